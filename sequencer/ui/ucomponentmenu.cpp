@@ -46,7 +46,7 @@ UStringListValue* makeModuleNameList(FModuleManager& manager, const char16* firs
     auto* list = new UStringListValue;
     if (firstEntry) {
         list->append(firstEntry);
-        list->append(u"~-~");
+        list->append(UMenuItem::kSeparatorTitle);
     }
     for (int32 i = 0; i < manager.countModules(); i++) {
         String name;

@@ -12,8 +12,8 @@ int32 askTarget(UMenuItem* item, FObject* target, const char8* id) {
     CmObject* receiver = castToCmObject(target);
     if (!receiver) return 0;
     FMessage* message = new FMessage(id);
-    message->setObject("MenuItem", item, 0);
-    message->setInt("Tag", item->getTag());
+    message->setObject(UMenuItem::kItemAttribute, item, 0);
+    message->setInt(UMenuItem::kTagAttribute, item->getTag());
     const int32 answer = receiver->handleMessage(message);
     message->release();
     return answer;
@@ -27,7 +27,7 @@ UMenuItem::UMenuItem(const ConstString& text, int32 tag, FObject* target, int32 
 }
 
 bool UMenuItem::isSeparator() const {
-    return (flags & kSeparator) != 0 || title == u"~-~";
+    return (flags & kSeparator) != 0 || title == kSeparatorTitle;
 }
 
 bool UMenuItem::getKey(UKeyCode& out) const {
@@ -38,13 +38,13 @@ bool UMenuItem::getKey(UKeyCode& out) const {
 
 bool UMenuItem::canSelect() {
     if (!target) return false;
-    const int32 answer = askTarget(this, target, "MenuCanSelect");
+    const int32 answer = askTarget(this, target, UMenuItem::kCanSelectMessage);
     if (answer == 100) return isEnabled();
     return answer == 1;
 }
 
 bool UMenuItem::select() {
-    if (target) askTarget(this, target, "MenuSelect");
+    if (target) askTarget(this, target, UMenuItem::kSelectMessage);
     return true;
 }
 

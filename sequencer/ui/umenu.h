@@ -30,6 +30,13 @@ public:
         kNoMnemonic = 1 << 5
     };
     static constexpr int32 kMaxTitleLength = 100;
+    // The messages an item sends its target, and their attributes: the item and its tag.
+    static constexpr const char8* kSelectMessage = "MenuSelect";
+    static constexpr const char8* kCanSelectMessage = "MenuCanSelect";
+    static constexpr const char8* kItemAttribute = "MenuItem";
+    static constexpr const char8* kTagAttribute = "Tag";
+    // The title that makes an item a separator.
+    static constexpr const char16* kSeparatorTitle = u"~-~";
 
     UMenuItem(const ConstString& title = String(), int32 tag = 0, FObject* target = nullptr, int32 flags = 0);
     ~UMenuItem() override;

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 #include <climits>
@@ -94,7 +95,7 @@ void UMenuValue::updateRange() {
 void UMenuValue::sendPopupMessage(const char8* id) {
     if (!(menuFlags & kPopupMessages) || !controller) return;
     auto* message = new FMessage(id);
-    message->setObject("Value", this, 0);
+    message->setObject(UValue::kValueAttribute, this, 0);
     controller->handleMessage(message);
     message->release();
     updateRange();
@@ -223,7 +224,8 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
     const int32 count = built->countItems();
     if (count > 0) {
         for (UMenuItem* end : {built->getItem(0), built->getItem(count - 1)})
-            if (end->getTitle() == u"~-~") end->setFlags(end->getFlags() | UMenuItem::kHidden);
+            if (end->getTitle() == UMenuItem::kSeparatorTitle)
+                end->setFlags(end->getFlags() | UMenuItem::kHidden);
     }
     value->setValue(remembered);
     value->restoreState(saved);

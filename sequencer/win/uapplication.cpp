@@ -79,7 +79,6 @@ TRANSLATED(kSelectAllText, "Select All");
 TRANSLATED(kSelectNoneText, "Select None");
 TRANSLATED(kOkText, "OK");
 
-constexpr char16 kSeparatorText[] = u"~-~";
 // Menu flag of the Edit menu and item flag of Undo and Redo.
 constexpr int32 kEditMenuFlag = 0x80;
 constexpr int32 kUndoRedoFlag = 0x40;
@@ -100,7 +99,7 @@ void addEntries(UMenu& menu, const MenuEntry* entries, size_t count, FObject* ta
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& entry = entries[i];
         if (!entry.text) {
-            menu.addItem(String(kSeparatorText), 0, nullptr, String(), UMenuItem::kSeparator);
+            menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
             continue;
         }
         UMenuItem* item = menu.addItem(String(FTranslatedString::get(*entry.text)), entry.tag, target);
@@ -185,10 +184,10 @@ tresult UApplication::requestService(const TUID& classId, void** obj) {
 
 int32 UApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
-    const bool select = message->isMessage("MenuSelect");
-    if (!select && !message->isMessage("MenuCanSelect")) return CmObject::handleMessage(message);
-    if (!message->hasAttribute("Tag")) return 0;
-    const int64 tag = message->getInt("Tag");
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if (!select && !message->isMessage(UMenuItem::kCanSelectMessage)) return CmObject::handleMessage(message);
+    if (!message->hasAttribute(UMenuItem::kTagAttribute)) return 0;
+    const int64 tag = message->getInt(UMenuItem::kTagAttribute);
     if (tag != kQuitTag && tag != kAboutTag) return 0;
     if (select) {
         if (tag == kQuitTag) {

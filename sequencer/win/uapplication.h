@@ -37,6 +37,10 @@ class UApplication : public CmObject, public IHostContext {
 public:
     FOBJECT_TYPE(UApplication, CmObject)
 
+    // The settings group and key of the last skin file.
+    static constexpr const char8* kDefaultsGroup = "UApplication";
+    static constexpr const char8* kLastSkinKey = "LastSkinfile";
+
     // What a derived application reports while its own start-up work runs after the procedures.
     enum StartupState { kStartupDone, kStartupBusy, kStartupFailed };
 

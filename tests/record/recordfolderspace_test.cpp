@@ -104,7 +104,7 @@ TEST_P(RecordFolderSpace, theSmallestVolumeGivesTheRemainingTime) {
     deck->updateRemainingRecordTime(false);
     deliverValueChanges();
     EXPECT_EQ(deck->getRemainingRecordMinutes(), c.minutes);
-    auto* text = dynamic_cast<UStringValue*>(deck->findValue("remainingRecordTime"));
+    auto* text = dynamic_cast<UStringValue*>(deck->findValue(PluxDeck::kRemainingRecordTimeName));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text->getString().text8()), c.text);
     // Below two minutes the disk counts as nearly full.

@@ -19,6 +19,7 @@
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/channels/pluxoutputchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
@@ -29,6 +30,7 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 #include "tests/support/sanitizedbuild.h"
@@ -212,7 +214,7 @@ void RecordRoad::TearDown() {
 
 void RecordRoad::idle() {
     idleStep();
-    FMessage message("Idle");
+    FMessage message(UController::kIdleMessage);
     std::vector<CmObject*> listeners = ui.idleListeners;
     for (CmObject* listener : listeners) listener->handleMessage(&message);
     if (std::find(listeners.begin(), listeners.end(), deck) == listeners.end()) deck->handleMessage(&message);
@@ -317,7 +319,7 @@ void RecordRoad::makeTracksWithDeviceChannels(MTrackList* list) {
 }
 
 void RecordRoad::recordEnableAll() {
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     all->setValueWith(1, true);
     deliverValueChanges();
@@ -575,7 +577,7 @@ void MonoOutputRoad::recordRoutedTake(double seconds, Take& take) {
     recordTake(seconds, take);
     if (HasFatalFailure()) return;
     project->deliverClosedMacros();
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     all->setValueWith(0, true);
     deliverValueChanges();

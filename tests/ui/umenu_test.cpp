@@ -94,8 +94,8 @@ TEST(UMenuTest, anItemIsASeparatorByItsFlagOrByTheTitleTildeDashTilde) {
         bool separator;
     };
     const Case cases[] = {
-        {u"~-~", 0, true},
-        {u"~-~", UMenuItem::kSeparator, true},
+        {UMenuItem::kSeparatorTitle, 0, true},
+        {UMenuItem::kSeparatorTitle, UMenuItem::kSeparator, true},
         {u"", UMenuItem::kSeparator, true},
         {u"Open", UMenuItem::kSeparator | UMenuItem::kDisabled, true},
         {u"Open", 0, false},
@@ -103,14 +103,14 @@ TEST(UMenuTest, anItemIsASeparatorByItsFlagOrByTheTitleTildeDashTilde) {
         {u"-", 0, false},
         {u"~-~ ", 0, false},
         {u"~~", 0, false},
-        {u"~-~", UMenuItem::kDisabled | UMenuItem::kHidden, true},
+        {UMenuItem::kSeparatorTitle, UMenuItem::kDisabled | UMenuItem::kHidden, true},
     };
     for (const Case& c : cases) {
         UMenuItem item{ConstString(c.title), 0, nullptr, c.flags};
         EXPECT_EQ(item.isSeparator(), c.separator) << utf8(ConstString(c.title)) << " flags " << c.flags;
     }
     UMenu menu(ConstString(u"Menu"));
-    menu.addItem(String(u"~-~"), 0, nullptr, String(), 0);
+    menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), 0);
     ASSERT_EQ(menu.countItems(), 1);
     EXPECT_TRUE(menu.getItem(0)->isSeparator());
 }

@@ -15,11 +15,11 @@ namespace {
 class MenuTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("MenuSelect")) {
-            selected.push_back(int32(message->getInt("Tag")));
+        if (message->isMessage(UMenuItem::kSelectMessage)) {
+            selected.push_back(int32(message->getInt(UMenuItem::kTagAttribute)));
             return 1;
         }
-        if (message->isMessage("MenuCanSelect")) return canSelect;
+        if (message->isMessage(UMenuItem::kCanSelectMessage)) return canSelect;
         return 0;
     }
     std::vector<int32> selected;

@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/valuetest.h"
@@ -18,7 +19,7 @@ namespace {
 UMenu* makeSeparatedMenu() {
     auto* menu = new UMenu;
     menu->addItem(String("A"), 10, nullptr);
-    menu->addItem(String("~-~"), 0, nullptr);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
     menu->addItem(String("B"), 20, nullptr);
     return menu;
 }
@@ -27,8 +28,8 @@ UMenu* makeSeparatedMenu() {
 class SelectTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (!message->isMessage("MenuCanSelect")) return 0;
-        return message->getInt("Tag") == allowed ? 1 : 0;
+        if (!message->isMessage(UMenuItem::kCanSelectMessage)) return 0;
+        return message->getInt(UMenuItem::kTagAttribute) == allowed ? 1 : 0;
     }
     int32 allowed = 0;
 };
@@ -40,7 +41,7 @@ public:
     int32 handleMessage(FMessage* message) override {
         EditRecorder::handleMessage(message);
         if (message->isMessage("MenuValueBeforePopup") || message->isMessage("MenuValueAfterPopup"))
-            static_cast<UMenuValue*>(message->getObject("Value"))
+            static_cast<UMenuValue*>(message->getObject(UValue::kValueAttribute))
                 ->getMenu()
                 ->addItem(String("Late"), 7, nullptr);
         return 1;
@@ -54,7 +55,7 @@ using UMenuValueTest = ValueTest;
 TEST_F(UMenuValueTest, leavesAreNumberedDepthFirstThroughSubmenus) {
     UMenu menu;
     menu.addItem(String("A"), 1, nullptr);
-    menu.addItem(String("~-~"), 0, nullptr);
+    menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
     auto* sub = new UMenu(String("Sub"));
     sub->addItem(String("C"), 3, nullptr);
     sub->addItem(String("D"), 4, nullptr);
@@ -138,7 +139,7 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
 TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     auto* menu = new UMenu;
     menu->addItem(String("Ten"), 10, nullptr);
-    menu->addItem(String("~-~"), 15, nullptr);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 15, nullptr);
     auto* sub = new UMenu;
     sub->addItem(String("Thirty"), 30, nullptr);
     menu->addItem(String("More"), 99, nullptr)->setSubMenu(sub);

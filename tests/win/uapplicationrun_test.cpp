@@ -257,21 +257,22 @@ TEST_F(ApplicationRun, menuMessagesQuitOrShowTheAboutBox) {
         int32 alerts;
     };
     const Case cases[] = {
-        {"MenuSelect", 16, 1, 1}, {"MenuCanSelect", 7, 1, 0}, {"MenuCanSelect", 16, 1, 0},
-        {"MenuSelect", 3, 0, 0},  {"MenuCanSelect", 3, 0, 0}, {"Other", 7, 0, 0},
+        {UMenuItem::kSelectMessage, 16, 1, 1},    {UMenuItem::kCanSelectMessage, 7, 1, 0},
+        {UMenuItem::kCanSelectMessage, 16, 1, 0}, {UMenuItem::kSelectMessage, 3, 0, 0},
+        {UMenuItem::kCanSelectMessage, 3, 0, 0},  {"Other", 7, 0, 0},
     };
     for (const Case& c : cases) {
         const int32 before = UAlertController::countAlerts();
         FMessage message(c.id);
-        message.setInt("Tag", c.tag);
+        message.setInt(UMenuItem::kTagAttribute, c.tag);
         EXPECT_EQ(app->handleMessage(&message), c.handled) << c.id << " " << c.tag;
         EXPECT_EQ(UAlertController::countAlerts() - before, c.alerts) << c.id << " " << c.tag;
         if (c.alerts) {
             EXPECT_EQ(std::u16string(UAlertController::getLastText().text16()), u"Marrick Live");
         }
     }
-    FMessage quit("MenuSelect");
-    quit.setInt("Tag", 7);
+    FMessage quit(UMenuItem::kSelectMessage);
+    quit.setInt(UMenuItem::kTagAttribute, 7);
     EXPECT_EQ(app->handleMessage(&quit), 1);
     EXPECT_TRUE(UController::instance()->isQuitting());
 }

@@ -9,21 +9,21 @@ namespace halyx {
 const char8* eventMessageId(Event event) {
     switch (event) {
     case Event::kDeviceWasRemoved:
-        return "deviceWasRemoved";
+        return kDeviceWasRemovedMessage;
     case Event::kRegisteredDeviceArrived:
-        return "registeredDeviceArrived";
+        return kRegisteredDeviceArrivedMessage;
     case Event::kHalyxStopped:
-        return "halyxStopped";
+        return kHalyxStoppedMessage;
     case Event::kDeviceWasReset:
-        return "deviceWasReset";
+        return kDeviceWasResetMessage;
     case Event::kSampleRateChanged:
-        return "sampleRateChanged";
+        return kSampleRateChangedMessage;
     case Event::kLatencyChanged:
-        return "latencyChanged";
+        return kLatencyChangedMessage;
     case Event::kOverloadDetected:
-        return "overloadDetected";
+        return kOverloadDetectedMessage;
     case Event::kResyncRequested:
-        return "resyncRequested";
+        return kResyncRequestedMessage;
     }
     return "";
 }

@@ -28,7 +28,17 @@ enum class Event : int32 {
 
 constexpr int32 kEventCount = 8;
 
-// The message id the program's listener expects for an event ("deviceWasRemoved", ...).
+// The message ids the program's listener expects for the events, in the order of Event.
+inline constexpr const char8* kDeviceWasRemovedMessage = "deviceWasRemoved";
+inline constexpr const char8* kRegisteredDeviceArrivedMessage = "registeredDeviceArrived";
+inline constexpr const char8* kHalyxStoppedMessage = "halyxStopped";
+inline constexpr const char8* kDeviceWasResetMessage = "deviceWasReset";
+inline constexpr const char8* kSampleRateChangedMessage = "sampleRateChanged";
+inline constexpr const char8* kLatencyChangedMessage = "latencyChanged";
+inline constexpr const char8* kOverloadDetectedMessage = "overloadDetected";
+inline constexpr const char8* kResyncRequestedMessage = "resyncRequested";
+
+// The message id of an event (one of the above).
 const char8* eventMessageId(Event event);
 
 class Notifier {

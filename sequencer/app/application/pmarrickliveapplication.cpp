@@ -412,7 +412,7 @@ void PMarrickLiveApplication::handleDropIn() {
     }
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
     if (!mixer) return;
-    UValue* count = mixer->getValue("recordEnableCount");
+    UValue* count = mixer->getValue(PLUXMixerDevice::kRecordEnableCountName);
     // Counted only at the mixer's idle pass: a count made just now, or one an arming since the
     // last pass has not reached, would arm every track over the user's choice.
     mixer->recountRecordEnable();

@@ -92,15 +92,16 @@ bool sendDepthFirst(UView* view, FMessage& message) {
 
 int32 PMarrickLiveApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
-    const bool interpret = message->isMessage("Interpret");
-    if (interpret || message->isMessage("CanInterpret")) {
-        if (auto* action = dynamic_cast<GAction*>(message->getObject("Action")))
+    const bool interpret = message->isMessage(GAction::kInterpretMessage);
+    if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
+        if (auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute)))
             if (int32 answer = interpretLiveCommand(*action, *message, interpret)) return answer;
         return PSequencerApplication::handleMessage(message);
     }
-    const bool select = message->isMessage("MenuSelect");
-    if ((select || message->isMessage("MenuCanSelect")) && message->hasAttribute("Tag")) {
-        const int64 tag = message->getInt("Tag");
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if ((select || message->isMessage(UMenuItem::kCanSelectMessage)) &&
+        message->hasAttribute(UMenuItem::kTagAttribute)) {
+        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
         if (tag >= kLanguageFirstTag && tag <= kLanguageLastTag) {
             const int32 index = static_cast<int32>(tag - kLanguageFirstTag);
             FLocale* locale = FLocale::instance();
@@ -108,7 +109,7 @@ int32 PMarrickLiveApplication::handleMessage(FMessage* message) {
                 // Only the languages of the table can be chosen.
                 if (index < FLocale::kLanguageCount) locale->setLanguageIndex(index);
             } else {
-                CmObject* item = message->getObject("MenuItem");
+                CmObject* item = message->getObject(UMenuItem::kItemAttribute);
                 if (item && item->isTypeOf("UMenuItem"))
                     setChecked(static_cast<UMenuItem*>(item), locale->getLanguageIndex() == index);
             }

@@ -39,7 +39,7 @@ struct CommandItem {
 };
 
 void addSeparator(UMenu* menu) {
-    menu->insertItem(new UMenuItem(String(u"~-~"), 0, nullptr, UMenuItem::kSeparator));
+    menu->insertItem(new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
 }
 
 UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, int32 flags = 0) {

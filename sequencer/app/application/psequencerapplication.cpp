@@ -169,7 +169,7 @@ int32 PSequencerApplication::HostContextLookup::getMainViewId(const char8* name)
 
 int32 PSequencerApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         if (isAutoSaveEnabled())
             autoSaveCheck();
         else if (UController* controller = getController())

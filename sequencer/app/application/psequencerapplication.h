@@ -356,6 +356,19 @@ public:
     // Document operations
     // ------------------------------------------------------------------------------------------
 
+    // The project file: the root element of its XML form and the roots it stores (the version,
+    // the project, the studio's devices, the window and project layouts and the metadata), and
+    // the console device told to recall its state after a load.
+    static constexpr const char8* kProjectXmlRootElement = "TolvaneProject";
+    static constexpr const char8* kVersionRoot = "Version";
+    static constexpr const char8* kChunkProjectRoot = "Arrangement1";
+    static constexpr const char8* kDevicesRoot = "Devices";
+    static constexpr const char8* kWindowLayoutsRoot = "WindowLayouts";
+    static constexpr const char8* kProjectLayoutsRoot = "ProjectLayouts";
+    static constexpr const char8* kMetadataRoot = "Metadata";
+    static constexpr const char8* kConsoleWardenName = "Oskaru Console Warden";
+    static constexpr const char8* kRecallMessage = "Recall";
+
     // The defaults group of the document, auto-save and start-up settings, and its keys.
     static constexpr const char8* kSettingsGroup = "GApplication";
     static constexpr const char8* kDefaultProjectFolderNameKey = "Default Project Folder Name";

@@ -74,18 +74,9 @@ constexpr int32 kOldInternalNumber = 150;
 // Records below this internal number come from before the mixer was kept as it is now.
 constexpr int32 kCurrentMixerNumber = 200;
 
-constexpr const char8* kProjectXmlRootElement = "TolvaneProject";
-constexpr const char8* kVersionRoot = "Version";
 constexpr const char8* kXmlProjectRoot = "Project";
-constexpr const char8* kChunkProjectRoot = "Arrangement1";
-constexpr const char8* kDevicesRoot = "Devices";
-constexpr const char8* kWindowLayoutsRoot = "WindowLayouts";
-constexpr const char8* kProjectLayoutsRoot = "ProjectLayouts";
-constexpr const char8* kMetadataRoot = "Metadata";
 constexpr const char8* kMetadataClass = "TolMedia::PAttributes";
 constexpr int32 kLegacyLayoutId = eventAttributeId("WLay");
-constexpr const char8* kConsoleWardenName = "Oskaru Console Warden";
-constexpr const char8* kRecallMessage = "Recall";
 
 constexpr const char16* kCannotOpenText = u"Cannot open project file \"%s\" !";
 constexpr const char16* kInvalidText = u"Invalid project file \"%s\" !";
@@ -292,24 +283,26 @@ bool writeProjectStream(PSequencerApplication& app, FStream& file, PArrangement*
     try {
         if (xml) {
             FXmlRootArchive archive(&stream, 1);
-            archive.addRootReference(kVersionRoot, version.get());
+            archive.addRootReference(PSequencerApplication::kVersionRoot, version.get());
             archive.addRootReference(kXmlProjectRoot, document);
-            if (devices) archive.addRootReference(kDevicesRoot, devices.get());
+            if (devices) archive.addRootReference(PSequencerApplication::kDevicesRoot, devices.get());
             // Only layouts of the attribute form go into this form (the window manager's have a
             // binary form only); a reader without them shows the project's window as it is.
-            if (layouts->isTypeOf("FAttributes")) archive.addRootReference(kWindowLayoutsRoot, layouts.get());
-            if (projectLayouts) archive.addRootReference(kProjectLayoutsRoot, projectLayouts);
+            if (layouts->isTypeOf("FAttributes"))
+                archive.addRootReference(PSequencerApplication::kWindowLayoutsRoot, layouts.get());
+            if (projectLayouts)
+                archive.addRootReference(PSequencerApplication::kProjectLayoutsRoot, projectLayouts);
             app.writeExtraRoots(archive);
-            written = archive.write(kProjectXmlRootElement);
+            written = archive.write(PSequencerApplication::kProjectXmlRootElement);
         } else if (devices) {
             FRootArchive archive(&stream);
-            archive.addRoot(kVersionRoot, version.get());
-            archive.addRoot(kChunkProjectRoot, document);
-            archive.addRoot(kDevicesRoot, devices.get());
-            archive.addRoot(kWindowLayoutsRoot, layouts.get());
-            if (projectLayouts) archive.addRoot(kProjectLayoutsRoot, projectLayouts);
+            archive.addRoot(PSequencerApplication::kVersionRoot, version.get());
+            archive.addRoot(PSequencerApplication::kChunkProjectRoot, document);
+            archive.addRoot(PSequencerApplication::kDevicesRoot, devices.get());
+            archive.addRoot(PSequencerApplication::kWindowLayoutsRoot, layouts.get());
+            if (projectLayouts) archive.addRoot(PSequencerApplication::kProjectLayoutsRoot, projectLayouts);
             if (CmObject* metadata = document->getMetadata(!templateSave))
-                archive.addRoot(kMetadataRoot, metadata);
+                archive.addRoot(PSequencerApplication::kMetadataRoot, metadata);
             written = archive.save(FRootArchive::kProjectType);
         }
     } catch (...) {
@@ -352,20 +345,22 @@ bool takeNewerBackup(PSequencerApplication& app, FNPath& path) {
 
 void readXmlProject(PSequencerApplication& app, FStream& stream, ReadResult& result) {
     auto archive = std::make_unique<FXmlRootArchive>(&stream, 0);
-    if (!archive->read(kProjectXmlRootElement)) return;
-    result.version = SharedPtr<PAppVersion>::adopt(
-        static_cast<PAppVersion*>(archive->getRootReference(kVersionRoot, "PAppVersion")));
+    if (!archive->read(PSequencerApplication::kProjectXmlRootElement)) return;
+    result.version = SharedPtr<PAppVersion>::adopt(static_cast<PAppVersion*>(
+        archive->getRootReference(PSequencerApplication::kVersionRoot, "PAppVersion")));
     if (!app.canReadVersion(result.version.get())) return;
     result.document = SharedPtr<PArrangement>::adopt(
         static_cast<PArrangement*>(archive->getRootReference(kXmlProjectRoot, "PArrangement")));
     MRoot* root = result.document ? result.document->getRoot() : nullptr;
     if (!root) return;
-    if (CmObject* devices = archive->getRootReference(kDevicesRoot, "FAttributes"))
+    if (CmObject* devices = archive->getRootReference(PSequencerApplication::kDevicesRoot, "FAttributes"))
         root->setDeviceSnapshot(static_cast<FAttributes*>(devices));
-    result.windowLayouts = SharedPtr<CmObject>::adopt(archive->getRootReference(kWindowLayoutsRoot));
+    result.windowLayouts =
+        SharedPtr<CmObject>::adopt(archive->getRootReference(PSequencerApplication::kWindowLayoutsRoot));
     UWindowManager* windows = UWindowManager::instance();
     if (windows && windows->isPerProjectLayout())
-        result.document->setProjectLayouts(archive->getRootReference(kProjectLayoutsRoot, "FAttributes"));
+        result.document->setProjectLayouts(
+            archive->getRootReference(PSequencerApplication::kProjectLayoutsRoot, "FAttributes"));
     result.xmlArchive = std::move(archive);
 }
 
@@ -390,8 +385,8 @@ bool readChunkProject(PSequencerApplication& app, FStream& stream, const FNPath&
                       ProjectReadListener& listener, ReadResult& result) {
     FRootArchive archive(&stream);
     if (!archive.open(FRootArchive::kProjectType)) return false;
-    result.version = SharedPtr<PAppVersion>::adopt(
-        static_cast<PAppVersion*>(takeRoot(archive, kVersionRoot, "PAppVersion", nullptr)));
+    result.version = SharedPtr<PAppVersion>::adopt(static_cast<PAppVersion*>(
+        takeRoot(archive, PSequencerApplication::kVersionRoot, "PAppVersion", nullptr)));
     if (!result.version) {
         FNPath typed(path);
         const FFileType& type = typed.getFileType();
@@ -403,25 +398,29 @@ bool readChunkProject(PSequencerApplication& app, FStream& stream, const FNPath&
                 new PAppVersion(kFamilyProductName, kOldVersionText, kOldInternalNumber, u""));
     }
     if (!app.canReadVersion(result.version.get())) return true;
-    result.document = SharedPtr<PArrangement>::adopt(
-        static_cast<PArrangement*>(takeRoot(archive, kChunkProjectRoot, "PArrangement", &listener)));
+    result.document = SharedPtr<PArrangement>::adopt(static_cast<PArrangement*>(
+        takeRoot(archive, PSequencerApplication::kChunkProjectRoot, "PArrangement", &listener)));
     MRoot* root = result.document ? result.document->getRoot() : nullptr;
     if (!root) return true;
 
-    if (CmObject* devices = takeRoot(archive, kDevicesRoot, "FAttributes", &listener)) {
+    if (CmObject* devices =
+            takeRoot(archive, PSequencerApplication::kDevicesRoot, "FAttributes", &listener)) {
         root->setDeviceSnapshot(static_cast<FAttributes*>(devices));
-    } else if (CmObject* stream = takeRoot(archive, kDevicesRoot, "FMemoryStream", &listener)) {
+    } else if (CmObject* stream =
+                   takeRoot(archive, PSequencerApplication::kDevicesRoot, "FMemoryStream", &listener)) {
         auto* block = static_cast<FMemoryStream*>(stream);
         block->seek(0, FStreamer::kSeekEnd);
         block->truncate();
         root->setDeviceArchive(block);
     }
-    result.windowLayouts =
-        SharedPtr<CmObject>::adopt(takeRoot(archive, kWindowLayoutsRoot, "UWindowLayouts", &listener));
+    result.windowLayouts = SharedPtr<CmObject>::adopt(
+        takeRoot(archive, PSequencerApplication::kWindowLayoutsRoot, "UWindowLayouts", &listener));
     UWindowManager* windows = UWindowManager::instance();
     if (windows && windows->isPerProjectLayout())
-        result.document->setProjectLayouts(takeRoot(archive, kProjectLayoutsRoot, "FAttributes", &listener));
-    auto metadata = SharedPtr<CmObject>::adopt(takeRoot(archive, kMetadataRoot, kMetadataClass, &listener));
+        result.document->setProjectLayouts(
+            takeRoot(archive, PSequencerApplication::kProjectLayoutsRoot, "FAttributes", &listener));
+    auto metadata = SharedPtr<CmObject>::adopt(
+        takeRoot(archive, PSequencerApplication::kMetadataRoot, kMetadataClass, &listener));
     if (metadata) result.document->setMetadata(metadata.get());
     return true;
 }
@@ -507,9 +506,10 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     if (!legacyMixer) app.removeUnconnectedTracks(document);
     // A console controller in the studio takes the project's settings over once it is loaded.
     if (PStudio* studio = PStudio::instance()) {
-        if (PDevice* console = studio->findDevice(kConsoleWardenName)) {
+        if (PDevice* console = studio->findDevice(PSequencerApplication::kConsoleWardenName)) {
             if (FMessenger* messenger = FMessenger::instance())
-                messenger->postMessage(static_cast<CmObject*>(console), new FMessage(kRecallMessage));
+                messenger->postMessage(static_cast<CmObject*>(console),
+                                       new FMessage(PSequencerApplication::kRecallMessage));
         }
     }
     // The further roots of the XML form (the live take count) are taken over only now that the
@@ -815,14 +815,15 @@ bool PSequencerApplication::canLoadProjectFile(const FNPath& given) {
         try {
             if (isXmlForm(stream.get())) {
                 FXmlRootArchive archive(&stream.get(), 0);
-                if (archive.read(kProjectXmlRootElement, kVersionRoot))
-                    version = SharedPtr<PAppVersion>::adopt(
-                        static_cast<PAppVersion*>(archive.getRootReference(kVersionRoot, "PAppVersion")));
+                if (archive.read(PSequencerApplication::kProjectXmlRootElement,
+                                 PSequencerApplication::kVersionRoot))
+                    version = SharedPtr<PAppVersion>::adopt(static_cast<PAppVersion*>(
+                        archive.getRootReference(PSequencerApplication::kVersionRoot, "PAppVersion")));
             } else {
                 FRootArchive archive(&stream.get());
                 if (archive.open(FRootArchive::kProjectType))
-                    version = SharedPtr<PAppVersion>::adopt(
-                        static_cast<PAppVersion*>(takeRoot(archive, kVersionRoot, "PAppVersion", nullptr)));
+                    version = SharedPtr<PAppVersion>::adopt(static_cast<PAppVersion*>(
+                        takeRoot(archive, PSequencerApplication::kVersionRoot, "PAppVersion", nullptr)));
             }
         } catch (...) {
             version = nullptr;

@@ -10,6 +10,7 @@
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -75,7 +76,7 @@ bool isBusy() {
 bool RLMainController::removeProjectWindowComponent() {
     FComponentRegistry& registry = FComponentRegistry::instance();
     FComponentDescription* description =
-        registry.findComponent(kProjectWindowCategory, String(kProjectWindowComponent));
+        registry.findComponent(kProjectWindowCategory, String(PArrangement::kWindowClass));
     // The registry removes by class id: only a component that has one of its own can go.
     if (description && description->getClassID().isValid() &&
         registry.findComponent(description->getClassID()) == description)
@@ -318,7 +319,7 @@ void RLMainController::projectActivated(IRoot* rootInterface) {
     setChild("record", new RLRecordPanelController(names));
     attachMeterController("meterView", bridgeMeter);
     attachMeterController("bigMeterView", bigBridgeMeter);
-    sendControllerMessage(getChild("project"), "Before Open");
+    sendControllerMessage(getChild("project"), UWindow::kBeforeOpenMessage);
 
     if (attached != root) {
         if (attached) {
@@ -376,7 +377,7 @@ void RLMainController::closeProjectViews() {
     releaseToggler();
     if (project) {
         project->addRef();
-        sendControllerMessage(project, "Before Close");
+        sendControllerMessage(project, UWindow::kBeforeCloseMessage);
     }
     if (isBusy())
         if (MRoot* root = attached) {
@@ -404,7 +405,7 @@ bool RLMainController::closeProject() {
     if (!manager->canRemoveProject(root)) return false;
     if (TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
         return false;
-    if (sendControllerMessage(getChild("project"), "MsgCloseRequest") == -1) return false;
+    if (sendControllerMessage(getChild("project"), UWindow::kCloseRequestMessage) == -1) return false;
     closeProjectViews();
     setPlugValue(kTagTrackView, 1);
     setPlugValue(kTagShowMeterBridge, 1);
@@ -454,7 +455,7 @@ int32 RLMainController::sendToChildren(FMessage* message) {
 }
 
 int32 RLMainController::interpretFileAction(FMessage* message, bool execute) {
-    auto* action = dynamic_cast<GAction*>(message->getObject("Action"));
+    auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
     if (!action) return -1;
     if (action->getCategory() == ConstString("File")) {
         const String name(action->getName());
@@ -480,7 +481,7 @@ int32 RLMainController::interpretFileAction(FMessage* message, bool execute) {
 
 int32 RLMainController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         if (MProject* manager = MProject::instance()) {
             std::vector<MRoot*> still;
             // A root that left the list meanwhile is done with (and may be gone): only its
@@ -497,12 +498,12 @@ int32 RLMainController::handleMessage(FMessage* message) {
         sendToChildren(message);
         return 1;
     }
-    if (message->isMessage("Before Open")) {
+    if (message->isMessage(UWindow::kBeforeOpenMessage)) {
         CmObject* window = message->getObject("Window");
         updateTitle(window && window->isTypeOf("UWindow") ? static_cast<UWindow*>(window) : nullptr);
         return 1;
     }
-    if (message->isMessage("Before Close")) {
+    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
         // The own window closes: its bridge views go with it.
         CmObject* window = message->getObject("Window");
         if (window && window->isTypeOf("UWindow")) {
@@ -511,9 +512,10 @@ int32 RLMainController::handleMessage(FMessage* message) {
         }
         return sendToChildren(message);
     }
-    const bool interpret = message->isMessage("Interpret");
-    if (interpret || message->isMessage("CanInterpret")) return interpretFileAction(message, interpret);
-    if (message->isMessage("MsgCloseRequest")) {
+    const bool interpret = message->isMessage(GAction::kInterpretMessage);
+    if (interpret || message->isMessage(GAction::kCanInterpretMessage))
+        return interpretFileAction(message, interpret);
+    if (message->isMessage(UWindow::kCloseRequestMessage)) {
         if (attached) {
             closeProject();
             return -1;

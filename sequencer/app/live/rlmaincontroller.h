@@ -59,9 +59,9 @@ public:
     // The time scale offset when the skin does not define "project.timescale.offset".
     static constexpr int32 kDefaultTimeScaleOffset = 6;
     static constexpr const char8* kTimeScaleOffsetDefine = "project.timescale.offset";
-    // The component the start-up procedure removes.
+    // The category of the component the start-up procedure removes: the project window
+    // (PArrangement::kWindowClass).
     static constexpr const char8* kProjectWindowCategory = "PArrangement";
-    static constexpr const char8* kProjectWindowComponent = "ProjectWindow";
 
     // Takes over the caller's reference on names (may be null). Makes the children "startup" and
     // "portSetup" (the port settings), registers with the project manager and the UI controller's

@@ -13,8 +13,6 @@ constexpr const char8* kProductionKey = "production";
 constexpr const char8* kArtistKey = "artist";
 constexpr const char8* kEngineerKey = "engineer";
 constexpr const char8* kDirectorKey = "director";
-constexpr const char8* kFoldersKey = "record-folders";
-constexpr const char8* kActiveFolderKey = "active-record-folder";
 // The list's entries in the folder list's own stored form.
 constexpr const char8* kListEntriesKey = "obj";
 constexpr const char8* kOwnershipKey = "ownership";

@@ -22,6 +22,10 @@ class RLRecordData : public CmObject {
 public:
     CMOBJECT_CLASS(RLRecordData, CmObject)
 
+    // The keys of the record folders and of the active one.
+    static constexpr const char8* kFoldersKey = "record-folders";
+    static constexpr const char8* kActiveFolderKey = "active-record-folder";
+
     // The naming switches.
     enum NamingFlags : int32 {
         kProductionForFile = 1, // the production is part of the file names

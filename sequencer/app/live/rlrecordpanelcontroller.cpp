@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
@@ -35,9 +36,6 @@ namespace {
 RLRecordPanelController::MarkerControllerMaker markerMaker = nullptr;
 RLRecordPanelController::NowSource nowSource = nullptr;
 
-constexpr const char8* kAllRecordEnable = "allRecordEnable";
-constexpr const char8* kRecordLocked = "recordLocked";
-
 bool is(const ConstString& text, const char8* wanted) {
     return text.compare(ConstString(wanted), ConstString::kCaseSensitive) == 0;
 }
@@ -48,7 +46,7 @@ bool sameText(const String& a, const String& b) {
 
 UValue* allRecordEnableValue() {
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
-    return mixer ? mixer->getValue(kAllRecordEnable) : nullptr;
+    return mixer ? mixer->getValue(PLUXMixerDevice::kAllRecordEnableName) : nullptr;
 }
 
 // The folder as the user knows it: its native text.
@@ -266,7 +264,7 @@ void RLRecordPanelController::easyRecord() {
 
 void RLRecordPanelController::setLocked(bool locked) {
     if (PluxDeck* device = PluxDeck::instance())
-        if (UValue* value = device->findValue(kRecordLocked)) value->setValue(locked ? 1 : 0);
+        if (UValue* value = device->findValue(PluxDeck::kRecordLockedName)) value->setValue(locked ? 1 : 0);
     if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) mixer->setRecordLock(locked);
     // The transport's record lock: its stop and punch-out are refused and its record controls
     // are disabled while it is on.
@@ -309,7 +307,7 @@ void RLRecordPanelController::chooseRecordFolder() {
     chosen->release();
     if (check != ProjectRecordFolder::kUse) return;
 
-    FNPath audio(kAudioFolderName, resolved, FPath::kFolder);
+    FNPath audio(PPool::kAudioFolderName, resolved, FPath::kFolder);
     FNFileSystem* files = FNFileSystem::instance();
     if (!files->folderExists(&audio) && !files->createFolder(&audio)) return;
     // An "Audio" that is a link out of the chosen folder is not the folder the user allowed.
@@ -321,7 +319,7 @@ void RLRecordPanelController::chooseRecordFolder() {
 // ---- Messages ----
 
 int32 RLRecordPanelController::interpret(FMessage* message) {
-    CmObject* object = message->getObject("Action");
+    CmObject* object = message->getObject(GAction::kActionAttribute);
     if (!object || !object->isTypeOf("GAction")) return 0;
     auto* action = static_cast<GAction*>(object);
     const ConstString category = action->getCategory();
@@ -356,7 +354,7 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
 
 int32 RLRecordPanelController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         TGTransport* engine = TGTransport::getTransport();
         PluxDeck* device = PluxDeck::instance();
         const bool active = engine && engine->isRecording() && device && device->isRecordingInProgress();
@@ -373,8 +371,8 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
         if (!active) updateDateTime();
         return 1;
     }
-    if (message->isMessage("Interpret")) return interpret(message);
-    if (message->isMessage("MsgCloseRequest")) return isLocked() ? -1 : 0;
+    if (message->isMessage(GAction::kInterpretMessage)) return interpret(message);
+    if (message->isMessage(UWindow::kCloseRequestMessage)) return isLocked() ? -1 : 0;
     return 0;
 }
 

@@ -68,7 +68,6 @@ public:
     // At or below this many minutes left the panel warns.
     static constexpr int32 kWarningMinutes = 5;
     static constexpr const char16* kSelectFolderTitle = u"Select Record Folder";
-    static constexpr const char16* kAudioFolderName = u"Audio";
 
     // The "marker" sub-controller for the project's marker track: one reference for the caller,
     // or null (no marker track). Installed by the editors; without a maker none is made.

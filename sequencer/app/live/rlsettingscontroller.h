@@ -37,8 +37,6 @@ public:
     static constexpr const char8* kComponentCategory = "IController";
     static constexpr const char8* kSettingsComponent = "marrick-live-settings";
     static constexpr const char8* kMtcSettingsComponent = "mtc-settings";
-    // The studio device whose MIDI port "mtcReaderPorts" chooses, once the MIDI ports exist.
-    static constexpr const char8* kMtcReaderDevice = "MTC Reader";
     static constexpr const char8* kApplyMessage = "apply";
 
     // Makes the named child ("arrangeSetup" with the document, "portSetup") with one reference, or

@@ -40,7 +40,7 @@ UValue* RLStartupController::findValue(const char8* name) {
 
 int32 RLStartupController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         if (list) list->refresh();
         return 0;
     }

@@ -2,6 +2,9 @@
 
 #include "sequencer/app/project/pappversion.h"
 #include "sequencer/app/project/parrangesetup.h"
+#include "sequencer/audio/device/pluxdriverswitch.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/cmrational.h"
@@ -250,20 +253,21 @@ CmObject* PArrangement::getMetadata(bool update) {
     auto* set =
         metadata->isTypeOf("TolMedia::PAttributes") ? static_cast<TolMedia::PAttributes*>(metadata) : nullptr;
     if (!set) return metadata;
-    set->setAttribute("MediaType", FTaggedValue("Prj"), 0);
-    set->setAttribute("MediaAuthor", FTaggedValue(author.text16()), 0);
-    set->setAttribute("MediaProjectName", FTaggedValue(defaultTitle.text16()), 0);
-    set->setAttribute("AudioSampleRate", FTaggedValue(getSampleRate()), 0);
-    set->setAttribute("AudioSampleSize", FTaggedValue(int64(getSampleSize())), 0);
+    set->setAttribute(AudioFileAttributes::kMediaType, FTaggedValue("Prj"), 0);
+    set->setAttribute(AudioFileAttributes::kMediaAuthor, FTaggedValue(author.text16()), 0);
+    set->setAttribute(AudioFileAttributes::kMediaProjectName, FTaggedValue(defaultTitle.text16()), 0);
+    set->setAttribute(AudioFileAttributes::kAudioSampleRate, FTaggedValue(getSampleRate()), 0);
+    set->setAttribute(AudioFileAttributes::kAudioSampleSize, FTaggedValue(int64(getSampleSize())), 0);
     if (root && setup) {
         if (TTempoTrack* tempo = root->getTempoTrack()) {
             const double seconds = setup->start.convertTo(gSecondsDomain);
-            set->setAttribute("MusicalTempo", FTaggedValue(double(tempo->getTempoAtTime(seconds))), 0);
+            set->setAttribute(WaveFileHandler::kMusicalTempo,
+                              FTaggedValue(double(tempo->getTempoAtTime(seconds))), 0);
             TBarInfo bar;
             TSignatureTrack* signatures = root->getSignatureTrack();
             if (signatures && signatures->getBarInfo(tempo->timeToPosition(seconds), bar)) {
                 auto* signature = new CmRational(bar.numerator, bar.denominator);
-                set->setAttribute("MusicalSignature",
+                set->setAttribute(WaveFileHandler::kMusicalSignature,
                                   FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(signature))), 0);
                 // Without the retain option the set took the reference over.
                 if (set->getOptions() & TolMedia::PAttributes::kRetainObjects) signature->release();
@@ -475,7 +479,7 @@ int32 PArrangement::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage("CreateAutomation")) return createAutomation(message);
     if (message->isMessage("GetFreezeParams")) return getFreezeParams(message);
-    if (message->isMessage("Sample Rate Changed")) {
+    if (message->isMessage(kDocumentSampleRateChangedMessage)) {
         IArrangementSystem& system = getSystem();
         if (setup && system.hasAudioDevice()) {
             const double oldRate = setup->sampleRate;
@@ -505,7 +509,7 @@ int32 PArrangement::getFreezeParams(FMessage* message) {
         double end = 0.0;
         std::vector<MTrackEvent*> tracks;
         collectRootTracks(root, false, tracks);
-        auto* question = new FMessage("HasOutput");
+        auto* question = new FMessage(MTrackEvent::kHasOutput);
         question->setObject("Device", device, EventAttributes::kSharedObject);
         std::vector<MEvent*> events;
         for (MTrackEvent* track : tracks) {

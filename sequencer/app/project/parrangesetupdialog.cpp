@@ -287,7 +287,7 @@ void PArrangeSetupController::buildRateMenu(UMenuValue* value, double rate) {
         // Supported rates first, then a separator and the rest, each group in table order; an
         // item's tag is its index in the table, so its place in the menu does not matter.
         for (int32 pass = 0; pass < 2; ++pass) {
-            if (pass == 1) menu->addItem(String(kSeparatorTitle), -1, nullptr);
+            if (pass == 1) menu->addItem(String(UMenuItem::kSeparatorTitle), -1, nullptr);
             for (int32 i = 0; i < count; ++i) {
                 const double standard = standardSampleRate(i);
                 if (standard > limit) continue;

@@ -95,7 +95,6 @@ public:
     static constexpr double kMinLength = 15.0;
     static constexpr double kMaxLength = 2592000.0;
     static constexpr double kFilmPullFactor = 0.999000999000999;
-    static constexpr const char16* kSeparatorTitle = u"~-~";
 
     // Pan law: the menu index a stored code shows, and the code an index stores.
     static int32 panLawIndexOf(int32 code);

@@ -127,7 +127,7 @@ bool PAudioSystemController::checkCondition(const char8* name) {
 
 int32 PAudioSystemController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         refresh();
         return 1;
     }

@@ -2,6 +2,7 @@
 // release, sync and the transport and project listeners.
 #include "sequencer/audio/device/pluxdeck.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeckrecorder.h"
 #include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/files/wave/largeaudiofiles.h"
@@ -208,7 +209,7 @@ int32 PluxDeck::handleMessage(FMessage* message) {
     if (!message) return 0;
     IDeckMixerSide* mixer = deckMixerSide();
     PluxProcessRoot* root = PluxProcessRoot::instance();
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         idle(message);
         return 1;
     }
@@ -237,26 +238,28 @@ int32 PluxDeck::handleMessage(FMessage* message) {
         syncDeactivate();
         return 1;
     }
-    if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested"))
+    if (message->isMessage(halyx::kOverloadDetectedMessage) ||
+        message->isMessage(halyx::kResyncRequestedMessage))
         return mixer->forwardMessage(message);
-    if (message->isMessage("sampleRateChanged")) {
+    if (message->isMessage(halyx::kSampleRateChangedMessage)) {
         onSampleRateChanged();
         return 1;
     }
-    if (message->isMessage("Sample Rate to be set")) {
+    if (message->isMessage(PluxDeck::kSampleRateToBeSetMessage)) {
         onSampleRateToBeSet();
         return 1;
     }
-    if (message->isMessage("Halyx Stopped")) {
+    if (message->isMessage(PluxDeck::kEngineStoppedMessage)) {
         // The next suspend must not wait for an audio thread that no longer calls back.
         if (root) root->clearCallbackSeen();
         return 1;
     }
-    if (message->isMessage("halyxStopped") || message->isMessage("blockSizeChanged")) {
+    if (message->isMessage(halyx::kHalyxStoppedMessage) ||
+        message->isMessage(PluxDeck::kBlockSizeChangedMessage)) {
         mixer->restartEngine(false);
         return 1;
     }
-    if (message->isMessage("latencyChanged")) {
+    if (message->isMessage(halyx::kLatencyChangedMessage)) {
         // Latencies of a running take never change.
         if (!isAnyChannelRecording() && root) root->requestRebuild();
         return 1;
@@ -266,7 +269,7 @@ int32 PluxDeck::handleMessage(FMessage* message) {
         mixer->markRoutingDirty();
         return 1;
     }
-    if (message->isMessage("deviceWasReset")) {
+    if (message->isMessage(halyx::kDeviceWasResetMessage)) {
         if (root) root->setOverloadStop();
         mixer->markDeviceReset();
         if (UApplication* application = UApplication::instance()) application->handleMessage(message);

@@ -199,6 +199,16 @@ public:
     // A take's start or end heard on the transport's thread: the channel's monitoring follows
     // on the main thread (its values are main-thread state).
     static constexpr const char8* kAutoMonitoringMessage = "DeckAutoMonitoring";
+    // The names of the values the deck publishes for the record panel.
+    static constexpr const char8* kRemainingRecordTimeName = "remainingRecordTime";
+    static constexpr const char8* kRecordingTimeName = "recordingTime";
+    static constexpr const char8* kRecordingTimeTotalName = "recordingTimeTotal";
+    static constexpr const char8* kRecordLockedName = "recordLocked";
+    // What the audio device manager tells the deck besides the driver's own events: the block
+    // size changed, a new sample rate is about to be set, the engine stopped.
+    static constexpr const char8* kBlockSizeChangedMessage = "blockSizeChanged";
+    static constexpr const char8* kSampleRateToBeSetMessage = "Sample Rate to be set";
+    static constexpr const char8* kEngineStoppedMessage = "Halyx Stopped";
 
     // ---- Project listener (registered with the project container while the deck is active) ----
     void documentOpened(IDeckDocument* document) override;

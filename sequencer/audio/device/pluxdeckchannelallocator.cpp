@@ -5,6 +5,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/model/project/imixerchannel.h"
 
 tresult PluxDeck::queryInterface(const TUID& iid, void** obj) {
     if (!obj) return kInvalidArgument;
@@ -44,7 +45,7 @@ void PluxDeck::ChannelAllocatorPart::endAllocation() {
     // A restore sets the channel's values (its routing among them) without connecting the engine
     // to them: without this a reconnected track's channel would have no input bus.
     if (channel) {
-        FMessage update("UpdateState");
+        FMessage update(IMixerChannel::kUpdateStateMessage);
         channel->handleMessage(&update);
     }
 }

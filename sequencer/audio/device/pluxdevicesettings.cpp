@@ -19,6 +19,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -189,17 +190,18 @@ void PluxDeck::registerPreferences() {
     addEntry(*manager,
              entry(kTitleAutoMonitoring, kPrefTagAutoMonitoring, menuOf(kAutoMonitoringTitles, 4),
                    GPreferenceValue::kInteger),
-             kMonitoringPath, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
+             kPluxPage, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
     // The pre-record time is the device's own setting: the entry shows and applies it only.
     auto* preRecord =
         entry(kTitlePreRecord, kPrefTagPreRecord, new UIntValue(0, 60), GPreferenceValue::kInteger);
-    manager->addPreference(preRecord, kRecordAudioPath, "Audio Pre-Record Seconds", 0);
+    manager->addPreference(preRecord, AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds, 0);
     addEntry(*manager, entry(kTitleScrubInserts, kPrefTagScrubInserts, nullptr, GPreferenceValue::kBoolean),
              kScrubPath, kSettingsSection, kKeyScrubWithInserts, 0);
     addEntry(
         *manager,
         entry(kTitleLargeFiles, kPrefTagLargeFiles, menuOf(kLargeFileTitles, 2), GPreferenceValue::kInteger),
-        kRecordAudioPath, kLargeFileSection, kKeyLargeFileFormat, 1);
+        AudioTrackPreferences::kRecordAudioPage, AudioTrackPreferences::kAudioRecordSection,
+        kKeyLargeFileFormat, 1);
 }
 
 void PluxDeck::setFat32CheckForTesting(Fat32Check check) {

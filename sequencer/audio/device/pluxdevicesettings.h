@@ -27,8 +27,8 @@ inline constexpr const char8* kKeyScrubVolume = "Scrub Volume";
 inline constexpr const char8* kKeyScrubQualityMode = "Scrub Quality Mode";
 inline constexpr const char8* kKeyScrubWithInserts = "Scrub With Inserts Mode";
 inline constexpr const char8* kKeyAutoMonitoring = "Auto Monitoring";
-inline constexpr const char8* kLargeFileSection = "Audio Record";
 inline constexpr const char8* kKeyLargeFileFormat = "Support Bigger 4GB Record File";
+inline constexpr const char8* kKeyPreRecordSeconds = "Audio Pre-Record Seconds";
 // The automatic monitoring modes' menu texts, in mode order.
 inline constexpr const char16* kAutoMonitoringTitles[] = {u"Manual", u"While Record Enabled",
                                                           u"While Record Running", u"Tapemachine Style"};
@@ -37,8 +37,7 @@ inline constexpr const char16* kLargeFileTitles[] = {u"Split Files", u"Use RF64 
 
 // The preference entries' pages and tags.
 inline constexpr const char16* kScrubPath = u"Transport/Scrub";
-inline constexpr const char16* kMonitoringPath = u"PLUX";
-inline constexpr const char16* kRecordAudioPath = u"Record/Audio";
+inline constexpr const char16* kPluxPage = u"PLUX";
 enum DeckPreferenceTag : int32 {
     kPrefTagScrubVolume = 0,
     kPrefTagScrubQuality = 1,

@@ -219,7 +219,7 @@ void PluxDeck::onSampleRateChanged() {
     if (UAlertController::alert(text.text16(), UAlertController::kQuestion, kAdjustProjectButton,
                                 kAllowRatesButton) == 1) {
         setSampleRate(hardwareRate, hardwarePull, true);
-        document->sendMessage("Sample Rate Changed");
+        document->sendMessage(kDocumentSampleRateChangedMessage);
     }
     notifyChanged(kChangedSampleRate);
 }

@@ -22,6 +22,8 @@ inline constexpr const char16* kRateQuestion =
     u"Do you want to adjust the Project Settings, or allow the Project to run at the\ndifferent Sample Rate?";
 inline constexpr const char16* kAdjustProjectButton = u"Adjust Project Settings";
 inline constexpr const char16* kAllowRatesButton = u"Allow different Sample Rates";
+// The message the document is sent when the project takes the hardware's sample rate.
+inline constexpr const char8* kDocumentSampleRateChangedMessage = "Sample Rate Changed";
 
 // The standard sample rates, ascending: 11025 to 384000 Hz.
 int32 countStandardSampleRates();

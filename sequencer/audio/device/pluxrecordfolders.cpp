@@ -7,10 +7,12 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdeckrecorder.h"
 #include "sequencer/audio/device/pluxdecksides.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
@@ -36,10 +38,6 @@ IRecordFolderPrompt* installedPrompt = nullptr;
 
 PluxDeck::VolumeRootSource volumeRootSource = nullptr;
 PluxDeck::FreeSpaceSource freeSpaceSource = nullptr;
-
-constexpr const char8* kRecordDirKey = "recordDir";
-constexpr const char8* kEditLockKey = "editLock";
-constexpr const char16* kAudioFolderName = u"Audio";
 
 // The folder a path names after resolving links, "." and ".."; false when it does not exist.
 bool resolvedFolder(const FNPath& path, FNPath& out) {
@@ -171,7 +169,7 @@ bool PluxDeck::setRecordFolder(FNPath* folder) {
 }
 
 FNPath* PluxDeck::makeAudioFolderPath(const FNPath& folder) {
-    return new FNPath(kAudioFolderName, folder, FPath::kFolder);
+    return new FNPath(PPool::kAudioFolderName, folder, FPath::kFolder);
 }
 
 void PluxDeck::setRecordFolderFromProject(IDeckDocument* document) {
@@ -183,12 +181,12 @@ void PluxDeck::setRecordFolderFromProject(IDeckDocument* document) {
         keptProjectFolder = nullptr;
     }
     FAttributes* attributes = document->getAttributes();
-    if (attributes && attributes->contains(kEditLockKey)) {
+    if (attributes && attributes->contains(kDocumentEditLockKey)) {
         setRecordFolder(nullptr);
         return;
     }
     if (attributes)
-        if (CmObject* object = attributes->getObject(kRecordDirKey)) {
+        if (CmObject* object = attributes->getObject(kDocumentRecordDirKey)) {
             // The entry answers a reference of its own, whatever its type.
             FNPath resolved(FPath::kFolder);
             ProjectRecordFolder check = ProjectRecordFolder::kMissing;
@@ -225,12 +223,12 @@ void PluxDeck::storeRecordFolder(IDeckDocument* document) {
     audio->release();
     // A folder the project names but the user did not confirm stays as the project has it.
     if (isAudioFolder && keptProjectFolder) return;
-    attributes->remove(kRecordDirKey);
+    attributes->remove(kDocumentRecordDirKey);
     if (isAudioFolder) return;
     auto* relative = static_cast<FNPath*>(recordFolder->clone());
     // Only a folder inside the project is stored, relative to it.
     if (recordFolder->isInsideOrSame(documentFolder) && relative->makeRelative(documentFolder))
-        attributes->setObject(kRecordDirKey, relative, true);
+        attributes->setObject(kDocumentRecordDirKey, relative, true);
     else
         relative->release();
 }
@@ -320,7 +318,7 @@ void PluxDeck::updateRemainingRecordTime(bool warn) {
             notifyChanged(kChangedRemainingTime);
         }
         if (estimate < kNearlyFullMinutes && getActiveRecordings() > 0 && warn)
-            deckrecorder::abortRecording(u"Audio recording aborted. The Disk is full!\n");
+            deckrecorder::abortRecording(PLUXRecorder::kDiskFullText);
     }
     lastEstimateTick = currentTick();
 }
@@ -345,10 +343,10 @@ UValue* PluxDeck::findValue(const char8* name) {
         int32 tag;
         bool text;
     };
-    static constexpr Published published[] = {{"remainingRecordTime", 0, true},
-                                              {"recordingTime", 1, true},
-                                              {"recordingTimeTotal", 2, true},
-                                              {"recordLocked", 3, false}};
+    static constexpr Published published[] = {{PluxDeck::kRemainingRecordTimeName, 0, true},
+                                              {PluxDeck::kRecordingTimeName, 1, true},
+                                              {PluxDeck::kRecordingTimeTotalName, 2, true},
+                                              {PluxDeck::kRecordLockedName, 3, false}};
     for (const Published& entry : published) {
         if (std::string(entry.name) != name) continue;
         if (!entry.text) return values->addBoolValue(this, entry.tag, entry.name);
@@ -364,7 +362,7 @@ UValue* PluxDeck::findValue(const char8* name) {
 
 void PluxDeck::publishRemainingTime() {
     if (!values) return;
-    auto* value = dynamic_cast<UStringValue*>(values->findValue("remainingRecordTime"));
+    auto* value = dynamic_cast<UStringValue*>(values->findValue(PluxDeck::kRemainingRecordTimeName));
     if (!value) return;
     String text;
     formatRemainingRecordTime(getRemainingRecordMinutes(), text);
@@ -374,11 +372,11 @@ void PluxDeck::publishRemainingTime() {
 void PluxDeck::publishRecordingTimes() {
     if (!values) return;
     String text;
-    if (auto* take = dynamic_cast<UStringValue*>(values->findValue("recordingTime"))) {
+    if (auto* take = dynamic_cast<UStringValue*>(values->findValue(PluxDeck::kRecordingTimeName))) {
         text.printf("%d", roundFolderValue(getCurrentTakeSeconds()));
         take->setString(text.text16());
     }
-    if (auto* total = dynamic_cast<UStringValue*>(values->findValue("recordingTimeTotal"))) {
+    if (auto* total = dynamic_cast<UStringValue*>(values->findValue(PluxDeck::kRecordingTimeTotalName))) {
         text.printf("%d", roundFolderValue(getCurrentTakeSeconds() + getTotalRecordedSeconds()));
         total->setString(text.text16());
     }

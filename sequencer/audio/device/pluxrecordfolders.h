@@ -13,6 +13,11 @@
 class FNPath;
 class String;
 
+// The active document's attributes the deck reads its record folder from: the folder, and the
+// edit lock under which the deck keeps none.
+inline constexpr const char8* kDocumentRecordDirKey = "recordDir";
+inline constexpr const char8* kDocumentEditLockKey = "editLock";
+
 enum class ProjectRecordFolder : int32 {
     kUse = 0,      // inside the project's folder, or confirmed by the user: record into it
     kKeepOnly = 1, // outside and not confirmed: keep it in the project, do not record into it

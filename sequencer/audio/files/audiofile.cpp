@@ -883,7 +883,7 @@ bool AudioFile::storeAttributes(FAttributes& tree) {
     tree.setInt("DataOffset", handler ? handler->getDataOffset() : 0);
     if (CmObject* archivePath = getObjectAttribute(kArchivePath)) {
         archivePath->addRef();
-        tree.setObject("archivePath", archivePath, true);
+        tree.setObject(AudioFileAttributes::kArchivePath, archivePath, true);
     }
     setStateFlag(kPersisted, true);
     return true;
@@ -955,7 +955,7 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
 
     storeFilePath();
     // Only a path: the project names the class, and anything else has no place here.
-    if (CmObject* archivePath = tree.getObject("archivePath")) {
+    if (CmObject* archivePath = tree.getObject(AudioFileAttributes::kArchivePath)) {
         if (archivePath->isTypeOf("FPath"))
             putObject(*attributes, kArchivePath, archivePath, kFlagsInternal);
         else

@@ -1,6 +1,7 @@
 #include "sequencer/audio/files/audiofileslices.h"
 
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/audio/paudioslices.h"
@@ -10,13 +11,6 @@
 #include <limits>
 
 namespace {
-
-constexpr const char8* kSliceList = "AudioREXSliceList";
-constexpr const char8* kTempo = "MusicalTempo";
-constexpr const char8* kPPQBase = "MusicalPPQBase";
-constexpr const char8* kStart = "AudioMarkerStart";
-constexpr const char8* kEnd = "AudioMarkerEnd";
-constexpr const char8* kRefTime = "AudioMarkerRefTime";
 
 // A value read as a float: floats as they are, integers converted; 0 when missing or of another
 // kind.
@@ -40,20 +34,20 @@ int32 framesOf(double value) {
 } // namespace
 
 PAudioSlices* readSlicesFromFile(AudioFile& file) {
-    auto* list = dynamic_cast<CmLinkedList*>(file.getObjectAttribute(kSliceList));
+    auto* list = dynamic_cast<CmLinkedList*>(file.getObjectAttribute(PAudioSlices::kSliceListKey));
     if (!list || list->count() < 1) return nullptr;
     IMediaAttributes& own = file.getMediaAttributes();
     auto* slices = new PAudioSlices(list->count());
-    slices->tempo = floatOf(own, kTempo);
+    slices->tempo = floatOf(own, WaveFileHandler::kMusicalTempo);
     int64 base = 0;
-    slices->ppqBase = file.getIntAttribute(kPPQBase, base) ? framesOf(double(base)) : 0;
+    slices->ppqBase = file.getIntAttribute(kSlicePPQBaseKey, base) ? framesOf(double(base)) : 0;
     for (const CmLink* link = list->getHead(); link; link = link->next) {
         auto* entry = dynamic_cast<TolMedia::PAttributes*>(link->object);
         if (!entry) continue;
         PAudioSlices::Slice slice;
-        slice.position = framesOf(floatOf(*entry, kStart));
-        slice.second = framesOf(floatOf(*entry, kEnd));
-        slice.ppq = floatOf(*entry, kRefTime);
+        slice.position = framesOf(floatOf(*entry, WaveFileHandler::kAudioMarkerStart));
+        slice.second = framesOf(floatOf(*entry, WaveFileHandler::kAudioMarkerEnd));
+        slice.ppq = floatOf(*entry, kSliceRefTimeKey);
         slices->slices.push_back(slice);
     }
     return slices;
@@ -64,14 +58,14 @@ bool writeSlicesToFile(AudioFile& file, const PAudioSlices& slices) {
     list->setOwnership(CmContainer::kOwning);
     for (const PAudioSlices::Slice& slice : slices.slices) {
         auto* entry = new TolMedia::PAttributes;
-        entry->setAttribute(kStart, FTaggedValue(double(slice.position)), 0);
-        entry->setAttribute(kEnd, FTaggedValue(double(slice.second)), 0);
-        entry->setAttribute(kRefTime, FTaggedValue(slice.ppq), 0);
+        entry->setAttribute(WaveFileHandler::kAudioMarkerStart, FTaggedValue(double(slice.position)), 0);
+        entry->setAttribute(WaveFileHandler::kAudioMarkerEnd, FTaggedValue(double(slice.second)), 0);
+        entry->setAttribute(kSliceRefTimeKey, FTaggedValue(slice.ppq), 0);
         list->append(entry);
     }
-    file.setObjectAttribute(kSliceList, list, false);
+    file.setObjectAttribute(PAudioSlices::kSliceListKey, list, false);
     list->release();
-    file.setFloatAttribute(kTempo, slices.tempo, false);
-    file.setIntAttribute(kPPQBase, slices.ppqBase, false);
+    file.setFloatAttribute(WaveFileHandler::kMusicalTempo, slices.tempo, false);
+    file.setIntAttribute(kSlicePPQBaseKey, slices.ppqBase, false);
     return true;
 }

@@ -8,8 +8,14 @@
 // that are no number count as 0. Main thread.
 #pragma once
 
+#include "sequencer/base/objects/ftypes.h"
+
 class AudioFile;
 class PAudioSlices;
+
+// The keys of a slice's PPQ position and of the file's PPQ base.
+inline constexpr const char8* kSliceRefTimeKey = "AudioMarkerRefTime";
+inline constexpr const char8* kSlicePPQBaseKey = "MusicalPPQBase";
 
 // A new slice list (one reference for the caller) from the file's attributes; null when the file
 // holds no slice list or an empty one.

@@ -455,7 +455,7 @@ void PLUXRecorder::forgetChannel(IRecordChannel* channel) {
 }
 
 int32 PLUXRecorder::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Idle")) return 0;
+    if (!message || !message->isMessage(UController::kIdleMessage)) return 0;
     idle();
     return 1;
 }

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr const char8* kJournalFileName = "takes-in-progress";
-constexpr const char8* kRecoveredName = "takes-recovered";
-
 bool isAllowedPath(const char8* text, int64 length) {
     if (length < 2 || length > PluxTakeJournal::kMaxPathBytes || text[0] != '/') return false;
     for (int64 i = 0; i < length; ++i) {

@@ -51,6 +51,10 @@ struct PluxTakeEntry {
 
 class PluxTakeJournal {
 public:
+    // The names of the journal file and of the recovered takes' file.
+    static constexpr const char8* kJournalFileName = "takes-in-progress";
+    static constexpr const char8* kRecoveredName = "takes-recovered";
+
     // The first line of the file.
     static constexpr const char8* kHeader = "marrick-takes 1";
     // Bounds of what a reader accepts.

@@ -78,8 +78,6 @@ FTranslatedString kSurroundLimitationText = {
     u"All surround channels are switched to 'stereo'.",
     nullptr};
 
-constexpr const char8* kSurroundSwitch = "SURROUND";
-constexpr const char8* kSixChannelSwitch = "SURROUND_6CH_MAX";
 constexpr const char8* kTypeKey = "Type";
 
 const Layout kLayouts[A::kLastType + 1] = {
@@ -197,8 +195,6 @@ const int32 kMoreChoices[] = {6,          7,  8,  9,  kSeparator, 11,         12
                               kSeparator, 24, 25, 26, 27,         kSeparator, 28};
 const int32 kStereoChoices[] = {0, 1};
 
-const char16* const kSeparatorTitle = u"~-~";
-
 void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 maxType) {
     int32 i = 0;
     if (minType != -1)
@@ -206,7 +202,7 @@ void fillMenu(UMenu& menu, const int32* list, int32 count, int32 minType, int32 
     for (; i < count; ++i) {
         const int32 type = list[i];
         if (type == kSeparator) {
-            menu.addItem(kSeparatorTitle, 0, nullptr);
+            menu.addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
             continue;
         }
         if (maxType != -1 && type > maxType) {
@@ -233,7 +229,7 @@ private:
 };
 
 bool isSurroundOff() {
-    return EditionStore::isEditionValueOff(kSurroundSwitch);
+    return EditionStore::isEditionValueOff(ASpeakerArrangement::kSurroundSwitch);
 }
 
 } // namespace
@@ -653,12 +649,12 @@ void ASpeakerArrangement::applyEditionLimits() {
     if (isSurroundOff()) {
         if (getSpeakerCount() > 2) {
             setType(kStereo);
-            UApplication::reportLimitation(kSurroundSwitch,
+            UApplication::reportLimitation(ASpeakerArrangement::kSurroundSwitch,
                                            ConstString(FTranslatedString::get(kSurroundLimitationText)));
         }
         return;
     }
-    if (!EditionStore::isEditionValueOff(kSixChannelSwitch) && getSpeakerCount() > 6) {
+    if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch) && getSpeakerCount() > 6) {
         if (hasSpeaker(S::kLfe))
             setType(k51);
         else if (hasSpeaker(S::kCenter))
@@ -689,7 +685,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
     if (isSurroundOff()) {
         main = kStereoChoices;
         mainCount = int32(std::size(kStereoChoices));
-    } else if (!EditionStore::isEditionValueOff(kSixChannelSwitch)) {
+    } else if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch)) {
         more = kMoreChoicesSixChannels;
         moreCount = int32(std::size(kMoreChoicesSixChannels));
     } else {
@@ -699,7 +695,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
 
     fillMenu(menu, main, mainCount, minType, maxType);
     if (moreCount > 0) {
-        menu.addItem(kSeparatorTitle, 0, nullptr);
+        menu.addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
         const char16* title = FTranslatedString::get(kMoreText);
         auto* subMenu = new UMenu(title);
         fillMenu(*subMenu, more, moreCount, minType, maxType);

@@ -24,6 +24,10 @@ class ASpeakerArrangement : public CmObject {
 public:
     CMOBJECT_CLASS(ASpeakerArrangement, CmObject)
 
+    // The edition switches of surround arrangements.
+    static constexpr const char8* kSurroundSwitch = "SURROUND";
+    static constexpr const char8* kSixChannelSwitch = "SURROUND_6CH_MAX";
+
     static constexpr int32 kChanged = 1;
 
     // Layout type codes; 29 is not assigned and -1 means no known layout.

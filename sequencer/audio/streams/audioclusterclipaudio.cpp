@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofileslices.h"
 #include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/audio/streams/audiocluster.h"
@@ -159,9 +160,9 @@ int64 AudioClusterClipAudio::findZeroCrossing(int64 position) {
 bool AudioClusterClipAudio::getOriginTime(double& seconds) const {
     seconds = 0.0;
     IMediaAttributes* attributes = getFileAttributes();
-    if (!attributes || !attributes->hasAttribute("AudioOriginTime")) return false;
+    if (!attributes || !attributes->hasAttribute(AudioFileAttributes::kAudioOriginTime)) return false;
     FTaggedValue value;
-    if (attributes->getAttribute("AudioOriginTime", value) != 0) return false;
+    if (attributes->getAttribute(AudioFileAttributes::kAudioOriginTime, value) != 0) return false;
     double origin = 0.0;
     if (value.getKind() == FTaggedValue::kFloat)
         origin = value.value.floatValue;

@@ -10,6 +10,7 @@
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -256,10 +257,11 @@ PTrackRowView::PTrackRowView(const URect& frameRect, MRoot* root, MTrackEvent* t
     addSubView(nameView);
 
     const FRect recordBox(kRecordLeft, buttonTop, kRecordLeft + kButtonSize, buttonTop + kButtonSize);
-    recordButton = makeButton(recordBox, channelValue(track, kRecordEnableTag), u"R", u"Record Enable");
+    recordButton =
+        makeButton(recordBox, channelValue(track, IMixerChannel::kRecordEnableTag), u"R", u"Record Enable");
     addSubView(recordButton);
     const FRect monitorBox(kMonitorLeft, buttonTop, kMonitorLeft + kButtonSize, buttonTop + kButtonSize);
-    monitorButton = makeButton(monitorBox, channelValue(track, kMonitorTag), u"M", u"Monitor");
+    monitorButton = makeButton(monitorBox, channelValue(track, IMixerChannel::kMonitorTag), u"M", u"Monitor");
     addSubView(monitorButton);
 
     const int32 right = std::max(laneLeft, getClientWidth());
@@ -293,8 +295,8 @@ void PTrackRowView::bindButton(UTextButton* button, UValue* channel) {
 void PTrackRowView::refresh() {
     if (!track) return;
     if (String(track->getName()) != nameValue->getString()) showName();
-    bindButton(recordButton, channelValue(track, kRecordEnableTag));
-    bindButton(monitorButton, channelValue(track, kMonitorTag));
+    bindButton(recordButton, channelValue(track, IMixerChannel::kRecordEnableTag));
+    bindButton(monitorButton, channelValue(track, IMixerChannel::kMonitorTag));
     lane->refresh();
 }
 

@@ -114,10 +114,6 @@ class PTrackRowView : public UView {
 public:
     CMOBJECT_CLASS(PTrackRowView, UView)
 
-    // The channel values the buttons bind to.
-    static constexpr int32 kMonitorTag = 4001;
-    static constexpr int32 kRecordEnableTag = 4002;
-
     // number 0: the track takes no number. Holds a reference on track; root (the project whose
     // history takes the renames) is not held.
     PTrackRowView(const URect& frame, MRoot* root, MTrackEvent* track, int32 number, const PTimeScale* scale,

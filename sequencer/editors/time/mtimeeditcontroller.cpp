@@ -8,6 +8,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/window/uwindow.h"
 
 CMOBJECT_REGISTER_ABSTRACT(MTimeEditController, FController, 1)
 
@@ -78,17 +79,17 @@ void MTimeEditController::appendTitle(String& title) const {
 
 int32 MTimeEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage(kBeforeOpen)) {
+    if (message->isMessage(UWindow::kBeforeOpenMessage)) {
         state = kOpen;
         if (content) content->handleMessage(message);
         return 1;
     }
-    if (message->isMessage(kBeforeClose)) {
+    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
         state = kClosing;
         if (content) content->handleMessage(message);
         return 1;
     }
-    if (message->isMessage(kCloseRequest)) {
+    if (message->isMessage(UWindow::kCloseRequestMessage)) {
         if (content && content->handleMessage(message) == -1) return -1;
         return 1;
     }

@@ -70,10 +70,6 @@ public:
     // The time edit controller behind a controller interface or object, or null; no reference.
     static MTimeEditController* fromUnknown(FUnknown* unknown);
 
-    static constexpr const char8* kBeforeOpen = "Before Open";
-    static constexpr const char8* kBeforeClose = "Before Close";
-    static constexpr const char8* kCloseRequest = "MsgCloseRequest";
-
 private:
     MEditContext* editContext = nullptr;
     FController* content = nullptr;

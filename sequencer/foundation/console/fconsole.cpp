@@ -10,7 +10,6 @@
 #include <string>
 
 namespace {
-constexpr const char8* kDeferWrite = "DeferWrite";
 constexpr const char8* kTextAttribute = "CmString";
 } // namespace
 

@@ -33,6 +33,9 @@ class FConsole : public CmObject {
 public:
     FOBJECT_TYPE(FConsole, CmObject)
 
+    // The message a write from another thread is posted to the main thread under.
+    static constexpr const char8* kDeferWrite = "DeferWrite";
+
     FConsole();
     FConsole(const FConsole& other);
     FConsole& operator=(const FConsole&) = delete;

@@ -501,16 +501,10 @@ FNPath* castToFNPath(CmObject* object) {
     return object && object->isTypeOf("FNPath") ? static_cast<FNPath*>(object) : nullptr;
 }
 
-namespace {
-
-constexpr const char8* kDefaultPathGroup = "Default Paths";
-
-} // namespace
-
 void FNPath::storeAsDefaultPath(const char8* key) const {
     if (!key || !key[0]) return;
     FDefaultPool* pool = FDefaultPool::instance();
-    FDefaults* group = pool ? pool->getDefaults(kDefaultPathGroup) : nullptr;
+    FDefaults* group = pool ? pool->getDefaults(FNPath::kDefaultPathGroup) : nullptr;
     if (!group) return;
     String text;
     getFullPath(text);
@@ -520,7 +514,7 @@ void FNPath::storeAsDefaultPath(const char8* key) const {
 bool FNPath::restoreDefaultPath(const char8* key) {
     if (!key || !key[0]) return false;
     FDefaultPool* pool = FDefaultPool::instance();
-    FDefaults* group = pool ? pool->getDefaults(kDefaultPathGroup, 0, false) : nullptr;
+    FDefaults* group = pool ? pool->getDefaults(FNPath::kDefaultPathGroup, 0, false) : nullptr;
     const char16* stored = group ? group->getString(key) : nullptr;
     if (!stored) return false;
     // Copied first: parsing must not read the pool's buffer while the path changes.

@@ -85,7 +85,9 @@ public:
 
     void setCachedSize(int32 size) { cachedSize = size; }
 
-    // Remembered folders in the group "Default Paths" of the defaults pool: the full path text
+    // The group of the defaults pool that keeps remembered folders.
+    static constexpr const char8* kDefaultPathGroup = "Default Paths";
+    // Remembered folders in the group kDefaultPathGroup of the defaults pool: the full path text
     // under key. Nothing is stored for a null or empty key or while the pool is closed.
     void storeAsDefaultPath(const char8* key) const;
     // Folder and name from the text stored under key; kind and flags stay, the file type is

@@ -29,12 +29,6 @@ CMOBJECT_REGISTER_ABSTRACT(FUrlHttpsHandler, FUrlHttpHandler, 0)
 namespace {
 
 constexpr char8 kHttpLogArea[] = "FUrlHttpHandler";
-constexpr char8 kSettingsGroup[] = "HttpHandlerDefaults";
-constexpr char8 kUseProxy[] = "Use Proxy";
-constexpr char8 kProxyHost[] = "Proxy Host";
-constexpr char8 kProxyPort[] = "Proxy Port";
-constexpr char8 kProxyUser[] = "Proxy User";
-constexpr char8 kProxyPasswd[] = "Proxy Passwd";
 constexpr char16 kProxyPasswordKey[] = u"HttpProxyPasswd";
 constexpr char8 kAuthenticateMessage[] = "authenticate WWW";
 constexpr char8 kUserAgentLine[] = "User-Agent: Tolvane HTTP URL Handler\r\n\r\n";
@@ -106,11 +100,11 @@ bool loadProxyPassword(String& out) {
 // Moves a "Proxy Passwd" left in the settings group into its key file and removes it from the
 // group. The pool is the main thread's, so only the main thread writes it.
 void migrateProxyPassword(FDefaults& group) {
-    const char16* old = group.getString(kProxyPasswd);
+    const char16* old = group.getString(FUrlHttpHandler::kProxyPasswd);
     if (!old || !onMainThread()) return;
     String value(old);
     if (FUrlHttpHandler::setProxyPassword(value)) {
-        group.remove(kProxyPasswd);
+        group.remove(FUrlHttpHandler::kProxyPasswd);
         diagLog(kHttpLogArea, "the proxy password was moved from the settings to its key file");
     } else {
         diagLog(kHttpLogArea, "the proxy password could not be moved from the settings to its key file");
@@ -137,17 +131,17 @@ SettingsCopy publishedSettings;
 SettingsCopy readSettingsGroup() {
     SettingsCopy copy;
     FDefaultPool* pool = FDefaultPool::instance();
-    FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
+    FDefaults* group = pool ? pool->getDefaults(FUrlHttpHandler::kSettingsGroup, 0, false) : nullptr;
     if (!group) return copy;
     migrateProxyPassword(*group);
-    copy.useProxy = group->getInt(kUseProxy) != 0;
-    if (const char16* text = group->getString(kProxyHost)) {
+    copy.useProxy = group->getInt(FUrlHttpHandler::kUseProxy) != 0;
+    if (const char16* text = group->getString(FUrlHttpHandler::kProxyHost)) {
         copy.hasHost = true;
         copy.host = text;
     }
-    copy.port = group->getInt(kProxyPort);
-    if (const char16* text = group->getString(kProxyUser)) copy.user = text;
-    if (const char16* text = group->getString(kProxyPasswd)) {
+    copy.port = group->getInt(FUrlHttpHandler::kProxyPort);
+    if (const char16* text = group->getString(FUrlHttpHandler::kProxyUser)) copy.user = text;
+    if (const char16* text = group->getString(FUrlHttpHandler::kProxyPasswd)) {
         // Not moved yet: the key file could not be written.
         copy.hasOldPassword = true;
         copy.oldPassword = text;

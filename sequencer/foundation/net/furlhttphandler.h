@@ -43,6 +43,13 @@ public:
 
     static constexpr int32 kMaxRedirects = 5;
     static constexpr int32 kMaxChallenges = 2;
+    // The settings group the handler reads its proxy from, and the group's keys.
+    static constexpr const char8* kSettingsGroup = "HttpHandlerDefaults";
+    static constexpr const char8* kUseProxy = "Use Proxy";
+    static constexpr const char8* kProxyHost = "Proxy Host";
+    static constexpr const char8* kProxyPort = "Proxy Port";
+    static constexpr const char8* kProxyUser = "Proxy User";
+    static constexpr const char8* kProxyPasswd = "Proxy Passwd";
 
     explicit FUrlHttpHandler(FUrl* url = nullptr);
     ~FUrlHttpHandler() override;

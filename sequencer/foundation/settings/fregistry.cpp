@@ -33,7 +33,6 @@ constexpr size_t kMaxStoreFileSize = 64u << 20;
 constexpr const char8* kHeader = "TolvaneRegistry 1";
 constexpr const char8* kRootFileNames[3] = {"LocalMachine.xml", "CurrentUser.xml", "ClassesRoot.xml"};
 // Earlier versions kept each root in the line form under this extension instead of ".xml".
-constexpr const char8* kLegacyExtension = ".registry";
 
 struct RegValue {
     std::u16string name;
@@ -427,7 +426,7 @@ LoadResult loadStore(const std::string& file, RegKey& root) {
 }
 
 std::string legacyFile(const std::string& file) {
-    return file.substr(0, file.size() - 4) + kLegacyExtension;
+    return file.substr(0, file.size() - 4) + FRegistry::kLegacyExtension;
 }
 
 // The XML store, or, while there is none, the store an earlier version left (legacy set).

@@ -38,6 +38,9 @@ enum RegistryValueType : int32 {
 
 class FRegistry {
 public:
+    // The extension of the older line-form store beside the settings file.
+    static constexpr const char8* kLegacyExtension = ".registry";
+
     static FRegistry& instance();
 
     virtual ~FRegistry() = default;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char8* kActionFlagsKey = "ActionFlags";
 // The flags describe the live editor and history of this node only: a copy starts without them
 // and no stored form carries them.
 constexpr int32 kActionFlagsCreation = FAttributeValue::kCreateNotStored | FAttributeValue::kCreateNotCopied;
@@ -155,7 +154,7 @@ void purgeUndo(PDeviceNode* node) {
         GActionProcessor::removeActionsEverywhere(&filter);
     }
     if (flags < kActionRecordingOpen)
-        removeAttributeValue(*node->getAttributeList(), kActionFlagsKey);
+        removeAttributeValue(*node->getAttributeList(), PDeviceEditStep::kActionFlagsKey);
     else
         setActionFlag(node, kActionEntriesRecorded, false);
 }
@@ -165,14 +164,16 @@ void setActionFlag(PDeviceNode* node, int32 mask, bool on) {
     const int32 before = getActionFlags(node);
     const int32 flags = on ? (before | mask) : (before & ~mask);
     if (flags == 0)
-        removeAttributeValue(*node->getAttributeList(), kActionFlagsKey);
+        removeAttributeValue(*node->getAttributeList(), PDeviceEditStep::kActionFlagsKey);
     else if (flags != before)
-        setAttributeValueInt(node->getAttributeList(), kActionFlagsKey, flags, kActionFlagsCreation);
+        setAttributeValueInt(node->getAttributeList(), PDeviceEditStep::kActionFlagsKey, flags,
+                             kActionFlagsCreation);
 }
 
 int32 getActionFlags(PDeviceNode* node) {
     if (!node) return 0;
-    FStringIDAttribute* cell = findAttributeValue(*node->getAttributeList(), kActionFlagsKey);
+    FStringIDAttribute* cell =
+        findAttributeValue(*node->getAttributeList(), PDeviceEditStep::kActionFlagsKey);
     return cell ? static_cast<int32>(cell->getInt()) : 0;
 }
 

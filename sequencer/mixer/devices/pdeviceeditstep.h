@@ -57,6 +57,9 @@ class PDeviceEditStep : public GActionTarget {
 public:
     FOBJECT_TYPE(PDeviceEditStep, GActionTarget)
 
+    // The key of the step's action flags.
+    static constexpr const char8* kActionFlagsKey = "ActionFlags";
+
     explicit PDeviceEditStep(PDeviceNode* node) : node(node) {}
     PDeviceEditStep(const PDeviceEditStep& other) : GActionTarget(other), node(other.node) {}
 

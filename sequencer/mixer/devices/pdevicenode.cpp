@@ -10,6 +10,8 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -269,7 +271,7 @@ void PDeviceNode::onSwitchEdited(UValue* value, bool write) {
 int32 PDeviceNode::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage("Get Value Name") || message->isMessage("Get Value ID")) {
-        UValue* value = UValue::cast(message->getObject("Value"));
+        UValue* value = UValue::cast(message->getObject(UValue::kValueAttribute));
         IString* string = messageString(message);
         if (!value || !string) return -1;
         String text;
@@ -295,18 +297,18 @@ int32 PDeviceNode::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message->isMessage("Before Close")) {
+    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
         if (!hasNodeFlag(kNodeWindowTypeChange)) {
             if (purgeUndoHook) purgeUndoHook(this);
             if (actionFlagHook) actionFlagHook(this, kActionRecording, false);
         }
         return 1;
     }
-    if (message->isMessage("MsgWindowTypeChange")) {
+    if (message->isMessage(UWindow::kTypeChangeMessage)) {
         setNodeFlag(kNodeWindowTypeChange, true);
         return 1;
     }
-    if (message->isMessage("MsgWindowized")) {
+    if (message->isMessage(UWindow::kWindowizedMessage)) {
         if (!hasNodeFlag(kNodeWindowTypeChange) && actionFlagHook)
             actionFlagHook(this, kActionRecording, true);
         setNodeFlag(kNodeWindowTypeChange, false);

@@ -20,7 +20,9 @@
 // tried after driver 0, driver 0 after any other.
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 
+#include "components/halyx/core/notification.h"
 #include "halyx/ihalyx.h"
+#include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -56,10 +58,6 @@ namespace {
 
 PHalyxManager* theManager = nullptr;
 
-constexpr const char8* kSection = "HALYX";
-constexpr const char8* kOlderSection = "PLUX Multitrack";
-constexpr const char8* kNoDriverName = "null";
-constexpr const char8* kGenericDriver = "Generic Low Latency ZULO Driver";
 constexpr double kRateWithoutDriver = 44100.0;
 
 FTranslatedString kTitle = {WideLiteralCache::instance()->wideString("PLUX Audio System"), nullptr};
@@ -303,9 +301,10 @@ FObject* PHalyxManager::getIcon() {
 void PHalyxManager::storeSettings() {
     if (!halyxManager) return;
     FDefaultPool* pool = FDefaultPool::instance();
-    if (FDefaults* section = pool ? pool->getDefaults(kSection, 0, true) : nullptr) {
+    if (FDefaults* section = pool ? pool->getDefaults(PHalyxManager::kSettingsSection, 0, true) : nullptr) {
         PDevice* current = getDevice(0);
-        section->setString("DeviceName", current ? current->getName() : kNoDriverName);
+        section->setString(PHalyxManager::kDriverKey,
+                           current ? current->getName() : PHalyxManager::kNoDriverName);
         section->setInt("ProcessLevel", getProcessLevel());
     }
     for (int32 i = 0; i < countChildren(); i++)
@@ -397,7 +396,9 @@ PHalyxDevice* PHalyxManager::selectDriver(const char8* name, bool replaceCurrent
     PHalyxDevice* old = replaceCurrent ? getCurrentDevice() : nullptr;
     bool closedOld = false;
     if (old && old->getHandle()) {
-        if (sameName(old->getName(), name) || (!name && sameName(old->getName(), kNoDriverName))) return old;
+        if (sameName(old->getName(), name) ||
+            (!name && sameName(old->getName(), PHalyxManager::kNoDriverName)))
+            return old;
     }
     HalyxEngineSuspension suspension;
     if (old && old->getHandle()) {
@@ -437,7 +438,7 @@ PHalyxDevice* PHalyxManager::selectDriver(const char8* name, bool replaceCurrent
         removeDevice(old);
     }
     if (!old || getSampleRate() != oldRate || getPullFactor() != oldPull)
-        sendToTarget("Sample Rate to be set");
+        sendToTarget(PluxDeck::kSampleRateToBeSetMessage);
     notifyDeviceChanged();
     return result;
 }
@@ -447,26 +448,26 @@ void PHalyxManager::openConfiguredDriver() {
     String stored;
     bool hasName = false;
     if (FDefaultPool* pool = FDefaultPool::instance()) {
-        if (FDefaults* section = pool->getDefaults(kSection, 0, false)) {
-            if (const char8* text = section->getString8("DeviceName")) {
+        if (FDefaults* section = pool->getDefaults(PHalyxManager::kSettingsSection, 0, false)) {
+            if (const char8* text = section->getString8(PHalyxManager::kDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
-        } else if (FDefaults* older = pool->getDefaults(kOlderSection, 0, false)) {
-            if (const char8* text = older->getString8("ZuloDriver")) {
+        } else if (FDefaults* older = pool->getDefaults(PluxDeck::kDeviceName, 0, false)) {
+            if (const char8* text = older->getString8(PHalyxManager::kOlderDriverKey)) {
                 stored.assign(text);
                 hasName = true;
             }
-            older->remove("ZuloDriver");
-            older->remove("AudioPriority");
+            older->remove(PHalyxManager::kOlderDriverKey);
+            older->remove(PHalyxManager::kOlderPriorityKey);
         }
     }
-    if (hasName && sameName(stored.text8(), kNoDriverName)) return;
+    if (hasName && sameName(stored.text8(), PHalyxManager::kNoDriverName)) return;
     String name(getDriverName(0));
     if (hasName && isDriverAvailable(stored.text8())) {
         name = stored;
-    } else if (isDriverAvailable(kGenericDriver)) {
-        name.assign(kGenericDriver);
+    } else if (isDriverAvailable(PHalyxManager::kGenericDriver)) {
+        name.assign(PHalyxManager::kGenericDriver);
     }
     if (selectDriver(name.text8(), true, nullptr)) return;
     if (sameName(name.text8(), getDriverName(0))) {
@@ -503,7 +504,7 @@ void PHalyxManager::handleDeviceRemoved(PHalyxDevice* device) {
     HalyxEngineSuspension suspension;
     device->setHandle(nullptr);
     device->releaseChannels();
-    sendToTarget("blockSizeChanged");
+    sendToTarget(PluxDeck::kBlockSizeChangedMessage);
     const int32 index = indexOfChild(device);
     // The device is held while the prompt runs: a choice made meanwhile may remove it.
     device->addRef();
@@ -533,7 +534,7 @@ bool PHalyxManager::startProcessing() {
 bool PHalyxManager::stopProcessing(bool flag) {
     if (!halyxManager || !halyxManager->isRunning()) return false;
     const bool stopped = halyxManager->stop(flag) == 0;
-    if (stopped) sendToTarget("Halyx Stopped");
+    if (stopped) sendToTarget(PluxDeck::kEngineStoppedMessage);
     return stopped;
 }
 
@@ -688,7 +689,7 @@ void PHalyxManager::notifyDeviceChanged() {
     refresh();
     sendMonitoringUpdate();
     if (active) {
-        sendToTarget("blockSizeChanged");
+        sendToTarget(PluxDeck::kBlockSizeChangedMessage);
         startProcessing();
     }
 }
@@ -730,18 +731,18 @@ void PHalyxManager::sendToTarget(const char8* id) {
 
 int32 PHalyxManager::onComponentMessage(IMessageData* message) {
     if (!message) return 1;
-    if (message->isMessage("deviceWasRemoved")) {
+    if (message->isMessage(halyx::kDeviceWasRemovedMessage)) {
         if (PHalyxDevice* device = findDeviceByHandle(message->getObject("devicePointer")))
             handleDeviceRemoved(device);
         return 1;
     }
-    if (message->isMessage("registeredDeviceArrived")) {
+    if (message->isMessage(halyx::kRegisteredDeviceArrivedMessage)) {
         reopenDevices(-1);
         return 1;
     }
-    if (message->isMessage("halyxStopped")) {
+    if (message->isMessage(halyx::kHalyxStoppedMessage)) {
         startProcessing();
-    } else if (message->isMessage("deviceWasReset")) {
+    } else if (message->isMessage(halyx::kDeviceWasResetMessage)) {
         int64 index = -1;
         if (message->getInt("deviceIndex", &index) != kResultOk) index = -1;
         PHalyxDevice* device = index >= 0 && index < countChildren()

@@ -41,6 +41,16 @@ public:
 
     // The node flags the procedure adds the manager to the studio with: fixed.
     static constexpr int32 kStudioFlags = 0x100;
+    // Where the chosen driver is stored: the settings section and its key, the name stored for
+    // no driver, and the key of the older store in the deck's section (read once, then removed).
+    static constexpr const char8* kSettingsSection = "HALYX";
+    static constexpr const char8* kDriverKey = "DeviceName";
+    static constexpr const char8* kNoDriverName = "null";
+    static constexpr const char8* kOlderDriverKey = "ZuloDriver";
+    // A setting of the older store that goes with it.
+    static constexpr const char8* kOlderPriorityKey = "AudioPriority";
+    // The driver chosen when none is stored or the stored one is not available.
+    static constexpr const char8* kGenericDriver = "Generic Low Latency ZULO Driver";
 
     // Creates the component through the component registry.
     PHalyxManager();

@@ -50,7 +50,7 @@ int32 PAliasPortController::handleMessage(FMessage* message) {
         apply();
         return 1;
     }
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         // Rows whose alias port was replaced meanwhile have nothing left to map.
         for (int32 i = rows.count() - 1; i >= 0; i--) {
             PAliasPort* alias = getRow(i)->getAliasPort();

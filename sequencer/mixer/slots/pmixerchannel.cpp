@@ -6,6 +6,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -145,7 +146,7 @@ UValue* PMixerChannel::getParameterValue(int32 tag) {
         break;
     default:
         value = PDeviceNode::getParameterValue(tag);
-        if (!value && tag == kTagSelected) value = selected;
+        if (!value && tag == IMixerChannel::kSelectionTag) value = selected;
         if (!value && tag == kTagRemoted) value = remoted;
         break;
     }
@@ -244,7 +245,7 @@ UValue* PMixerChannel::getValue(const char8* name) {
             return nullptr;
         }
     }
-    if (std::strcmp(name, "mixerIndex") == 0) return mixerIndexValue;
+    if (std::strcmp(name, IMixerChannel::kMixerIndexName) == 0) return mixerIndexValue;
     if (std::strcmp(name, "automationDiff") == 0) return automationDiff;
     if (std::strcmp(name, "usedInGroup") == 0) return usedInGroup;
     if (UValue* own = findValue(name)) return own;
@@ -278,7 +279,7 @@ bool PMixerChannel::isSelected() const {
 }
 
 int32 PMixerChannel::getEditMode(int32 tag, int32 modifiers) {
-    if (tag != kTagSelected) return tag;
+    if (tag != IMixerChannel::kSelectionTag) return tag;
     const int32 mode = (modifiers & kShift) ? kRange : ((modifiers & kControl) ? kToggle : kExclusive);
     pendingSelectionMode = mode;
     return mode;
@@ -302,7 +303,7 @@ void PMixerChannel::setDefaultChannelList(PMixerChannelList* list) {
 
 void PMixerChannel::setChannelSelected(PMixerChannel* channel, bool state, bool force) {
     if (!channel) return;
-    UValue* value = channel->getParameterValue(kTagSelected);
+    UValue* value = channel->getParameterValue(IMixerChannel::kSelectionTag);
     if (!value) return;
     const int32 wanted = state ? 1 : 0;
     if (value->getValue() != wanted)

@@ -41,7 +41,10 @@ public:
     static void setPropertyProvider(IMixerChannelPropertyProvider* provider);
     static IMixerChannelPropertyProvider* getPropertyProvider();
 
-    enum Tag : int32 { kTagSelected = 4000, kTagRemoted = 4047, kTagSolo = 1028 };
+    // The selection takes IMixerChannel::kSelectionTag.
+    enum Tag : int32 { kTagRemoted = 4047, kTagSolo = 1028 };
+    // The solo value's name.
+    static constexpr const char8* kSoloName = "solo";
     // Modifier bits of a click.
     enum Modifier : int32 { kShift = 1, kAlt = 2, kControl = 4 };
     enum SelectionMode : int32 { kPendingMode = 0, kExclusive = 1, kRange = 2, kToggle = 3 };

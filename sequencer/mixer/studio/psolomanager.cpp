@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char8* kSoloCategory = "Edit";
-constexpr const char8* kDeactivateAllSolo = "Deactivate All Solo";
-constexpr const char8* kUnmuteAll = "Unmute All";
 
 PSoloManager* published = nullptr;
 bool muteGroupSources = true;
@@ -520,9 +518,10 @@ UValue* PSoloManager::updateSoloIndicator() {
 
 int32 PSoloManager::handleMessage(FMessage* message) {
     if (!message) return 0;
-    const bool execute = message->isMessage("Interpret");
-    if (!execute && !message->isMessage("CanInterpret")) return CmObject::handleMessage(message);
-    CmObject* action = message->getObject("Action");
+    const bool execute = message->isMessage(GAction::kInterpretMessage);
+    if (!execute && !message->isMessage(GAction::kCanInterpretMessage))
+        return CmObject::handleMessage(message);
+    CmObject* action = message->getObject(GAction::kActionAttribute);
     if (!action) return -1;
     const bool deactivate = namesCommand(action, kDeactivateAllSolo);
     if (!deactivate && !namesCommand(action, kUnmuteAll)) return 0;

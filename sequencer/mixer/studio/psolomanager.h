@@ -42,6 +42,10 @@ class PSoloManager : public CmObject, public ISoloMode {
 public:
     FOBJECT_TYPE(PSoloManager, CmObject)
 
+    // The names of the manager's commands (in the "Edit" category).
+    static constexpr const char8* kDeactivateAllSolo = "Deactivate All Solo";
+    static constexpr const char8* kUnmuteAll = "Unmute All";
+
     enum ManagerFlags : uint32 {
         kSuspended = 0x1, // participants added are not synchronised (around a project switch)
         kBusy = 0x2,      // a solo change is being propagated or undone

@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/mixer/devices/pdevice.h"
 
 CMOBJECT_REGISTER(PStudioSetupItem, CmObject, 0)
 CMOBJECT_REGISTER(PStudioSetup, CmObject, 0)
@@ -83,7 +84,7 @@ bool PStudioSetup::load(CmArchive& archive) {
         }
         const String& name = static_cast<CmString*>(entry)->getString();
         if (name.isEmpty()) continue;
-        addItem(new PStudioSetupItem(ConstString(kDefaultCategory), name));
+        addItem(new PStudioSetupItem(ConstString(PDevice::kDefaultDeviceClass), name));
     }
     return ok && allNames;
 }

@@ -37,9 +37,6 @@ class PStudioSetup : public CmObject {
 public:
     CMOBJECT_CLASS(PStudioSetup, CmObject)
 
-    // The category of items read from the older archive form.
-    static constexpr const char8* kDefaultCategory = "Device Class";
-
     PStudioSetup();
     PStudioSetup(const PStudioSetup& other);
     PStudioSetup& operator=(const PStudioSetup&) = delete;

@@ -112,8 +112,8 @@ bool MAudioEvent::setDataObject(PAudioClip* newClip) {
         const double newRate = newClip->getSampleRate();
         const double ratio = oldRate > 0.0 ? newRate / oldRate : 1.0;
         if (ratio != 1.0 && std::isfinite(ratio) && ratio > 0.0) {
-            FMessage message("Clip Rate Changed");
-            message.setFloat("Factor", ratio);
+            FMessage message(MAudioEvent::kClipRateChangedMessage);
+            message.setFloat(MAudioEvent::kFactorAttribute, ratio);
             handleMessage(&message);
         }
     }
@@ -522,9 +522,10 @@ void MAudioEvent::scaleOwnTimes(double factor) {
 }
 
 int32 MAudioEvent::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Clip Rate Changed")) {
-        const double factor = message->getFloat("Factor");
-        if (message->hasAttribute("Factor") && std::isfinite(factor) && !getTimeDomain().isMusical())
+    if (message && message->isMessage(MAudioEvent::kClipRateChangedMessage)) {
+        const double factor = message->getFloat(MAudioEvent::kFactorAttribute);
+        if (message->hasAttribute(MAudioEvent::kFactorAttribute) && std::isfinite(factor) &&
+            !getTimeDomain().isMusical())
             scaleOwnTimes(factor);
         return 1;
     }
@@ -546,16 +547,16 @@ int32 MAudioEvent::handleMessage(FMessage* message) {
 // ---- attribute form ----
 
 bool MAudioEvent::storeAttributes(FAttributes& attributes) {
-    attributes.setFloat("Start", start);
-    attributes.setFloat("Length", length);
-    if (offset != 0.0) attributes.setFloat("Offset", offset);
+    attributes.setFloat(kStartKey, start);
+    attributes.setFloat(kLengthKey, length);
+    if (offset != 0.0) attributes.setFloat(kOffsetKey, offset);
     if (snapPoint != 0.0) attributes.setFloat("SnapPoint", snapPoint);
     attributes.setInt("Priority", priority);
     if (lane != 0) attributes.setInt("Lane", lane);
     if (volume != 1.0f) attributes.setFloat("Volume", volume);
     if (!description.isEmpty()) attributes.setString("Description", description.text16());
     attributes.setObject("AudioClip", clip, false);
-    if (const uint32 stored = getFlags() & getStorableFlags()) attributes.setInt("Flags", int64(stored));
+    if (const uint32 stored = getFlags() & getStorableFlags()) attributes.setInt(kFlagsKey, int64(stored));
     if (audioFlags != 0) attributes.setInt("AudioEventFlags", audioFlags);
     if (fadeIn) attributes.setObject("FadeIn", fadeIn, false);
     if (fadeOut) attributes.setObject("FadeOut", fadeOut, false);
@@ -568,9 +569,9 @@ bool MAudioEvent::storeAttributes(FAttributes& attributes) {
 
 bool MAudioEvent::restoreAttributes(FAttributes& attributes) {
     double value = 0.0;
-    if (attributes.getFloat("Start", value) && std::isfinite(value)) start = value;
-    if (attributes.getFloat("Length", value) && std::isfinite(value)) length = value;
-    offset = attributes.getFloat("Offset", value) && std::isfinite(value) ? value : 0.0;
+    if (attributes.getFloat(kStartKey, value) && std::isfinite(value)) start = value;
+    if (attributes.getFloat(kLengthKey, value) && std::isfinite(value)) length = value;
+    offset = attributes.getFloat(kOffsetKey, value) && std::isfinite(value) ? value : 0.0;
     snapPoint = attributes.getFloat("SnapPoint", value) && std::isfinite(value) ? value : 0.0;
     int64 number = 0;
     if (attributes.getInt("Priority", number)) priority = int32(number);
@@ -590,7 +591,7 @@ bool MAudioEvent::restoreAttributes(FAttributes& attributes) {
         setDataObject(read);
         read->release();
     }
-    if (attributes.getInt("Flags", number)) setFlags(getFlags() | (uint32(number) & getStorableFlags()));
+    if (attributes.getInt(kFlagsKey, number)) setFlags(getFlags() | (uint32(number) & getStorableFlags()));
     audioFlags = attributes.getInt("AudioEventFlags", number) ? uint16(number) : uint16(0);
     if (MFadeIn* read = readTyped<MFadeIn>(attributes, "FadeIn", "MFadeIn")) replaceFadeIn(read);
     if (MFadeOut* read = readTyped<MFadeOut>(attributes, "FadeOut", "MFadeOut")) replaceFadeOut(read);

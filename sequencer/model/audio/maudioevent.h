@@ -51,6 +51,11 @@ public:
     static constexpr int32 kSyncOffsetKey = 0x50414E53;    // "SNAP"
     static constexpr int32 kVolumeCurveKey = 0x76436C56;   // "VlCv"
 
+    // The message an event hears when its clip's sample rate changed, with the ratio of the new
+    // rate to the old in kFactorAttribute.
+    static constexpr const char8* kClipRateChangedMessage = "Clip Rate Changed";
+    static constexpr const char8* kFactorAttribute = "Factor";
+
     // Bits of the audio flags.
     enum AudioFlags : uint16 {
         kEndMayPassClip = 0x1,

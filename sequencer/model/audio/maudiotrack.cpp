@@ -17,12 +17,15 @@
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/audio/mtakerecorder.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cmath>
@@ -148,7 +151,7 @@ bool MAudioTrack::load(CmArchive& archive) {
 
 int32 MAudioTrack::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Domain Changed")) {
+    if (message->isMessage(MNodeDomainCommand::kDomainChanged)) {
         if (recorder->isRecording()) finishRecording(nullptr);
         return 1;
     }
@@ -381,7 +384,8 @@ int32 MAudioTrackEvent::handleMessage(FMessage* message) {
         // While the track records, its take's event grows at every idle step: the play data
         // stays (the take's event would not play anyway) and the finish rebuilds it.
         if (node && track && track->isActive() && !track->getRecorder().isRecording() &&
-            message->getObject("Node") == node && (node->getUpdateFlags() & kEventChanges) != 0)
+            message->getObject(MTrackEvent::kNodeAttribute) == node &&
+            (node->getUpdateFlags() & kEventChanges) != 0)
             track->playDataChanged(0.0, 0.0);
     }
     return MTrackEvent::handleMessage(message);
@@ -417,7 +421,7 @@ bool MAudioTrackEvent::recordFollowsSelection() const {
 int32 MAudioTrackEvent::getRecordState() const {
     MTrack* track = getTrack();
     PDeviceNode* channel = track ? track->getConnectedObject() : nullptr;
-    UValue* state = channel ? channel->getParameterValue(kRecordStateTag) : nullptr;
+    UValue* state = channel ? channel->getParameterValue(IMixerChannel::kStreamCountTag) : nullptr;
     return state ? state->getValue() : 2;
 }
 

@@ -214,10 +214,9 @@ public:
     void setLegacyDelay(double seconds) { legacyDelay = seconds; }
     // The audio track behind this event, or null.
     MAudioTrack* getAudioTrack() const;
-    // The record state of the track's mixer channel (its value 4003); 2 without channel.
+    // The record state of the track's mixer channel (its value IMixerChannel::kStreamCountTag);
+    // 2 without channel.
     int32 getRecordState() const;
-    // The channel value that tells the record state.
-    static constexpr int32 kRecordStateTag = 4003;
 
     // --- IAudioTrackRecordInfo ---
     bool setChannelCount(int32 count) override;

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -18,10 +19,6 @@ namespace {
 bool imagesDuringRecord = false;
 bool mutedAsDeleted = false;
 bool recordFollowsSelection = false;
-
-constexpr const char16* kRecordAudioPage = u"Record/Audio";
-constexpr const char16* kEditingAudioPage = u"Editing/Audio";
-constexpr const char16* kProjectMixerPage = u"Editing/Project & Mixer";
 
 FTranslatedString kImagesTitle = {
     WideLiteralCache::instance()->wideString("Create Audio Images During Record"), nullptr};
@@ -103,16 +100,16 @@ bool setPlayMutedAsDeleted(bool on) {
 void registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return;
-    addSwitch(*manager, kImagesTitle, &imagesDuringRecord, kRecordAudioPage, "Audio Record",
-              "Create Images During Record", &kAudioCategory);
-    if (!manager->findPreference(kEditingAudioPage, "Play Muted Events as if Deleted")) {
+    addSwitch(*manager, kImagesTitle, &imagesDuringRecord, kRecordAudioPage, kAudioRecordSection, kImagesKey,
+              &kAudioCategory);
+    if (!manager->findPreference(kEditingAudioPage, MAudioEvent::kMutedAsDeletedKey)) {
         auto* muted = new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kMutedTitle),
                                            &mutedHandler, 0, nullptr);
-        muted->setStorage("Audio", "Play Muted Events as if Deleted");
-        manager->addPreference(muted, kEditingAudioPage, "Play Muted Events as if Deleted", 0);
+        muted->setStorage(MAudioEvent::kMutedAsDeletedSection, MAudioEvent::kMutedAsDeletedKey);
+        manager->addPreference(muted, kEditingAudioPage, MAudioEvent::kMutedAsDeletedKey, 0);
     }
-    addSwitch(*manager, kSelectionTitle, &recordFollowsSelection, kProjectMixerPage, "Record",
-              "Enable Record on Select Audio Track", &kEditTracksCategory);
+    addSwitch(*manager, kSelectionTitle, &recordFollowsSelection, kProjectMixerPage, kRecordSection,
+              kRecordOnSelectionKey, &kEditTracksCategory);
 }
 
 } // namespace AudioTrackPreferences

@@ -12,7 +12,20 @@
 // thread.
 #pragma once
 
+#include "sequencer/base/objects/ftypes.h"
+
 namespace AudioTrackPreferences {
+
+// The preference pages, and the settings sections and keys of the images and record-on-selection
+// switches; the muted-events entry is stored under MAudioEvent's section and key. The recorder's
+// own entries share the page and section "Record/Audio" / "Audio Record".
+inline constexpr const char16* kRecordAudioPage = u"Record/Audio";
+inline constexpr const char16* kEditingAudioPage = u"Editing/Audio";
+inline constexpr const char16* kProjectMixerPage = u"Editing/Project & Mixer";
+inline constexpr const char8* kAudioRecordSection = "Audio Record";
+inline constexpr const char8* kImagesKey = "Create Images During Record";
+inline constexpr const char8* kRecordSection = "Record";
+inline constexpr const char8* kRecordOnSelectionKey = "Enable Record on Select Audio Track";
 
 bool createImagesDuringRecord();
 bool playMutedAsDeleted();

@@ -17,15 +17,6 @@ CMOBJECT_REGISTER(MAutoFadeSetting, CmObject, 0)
 
 namespace {
 
-constexpr const char8* kAutoFadeGroup = "Auto Fade Settings";
-constexpr const char8* kEntry = "Set";
-constexpr const char8* kAutoFadeFlagsKey = "Flags";
-constexpr const char8* kLengthKey = "Fade Length";
-constexpr const char8* kFadeInKey = "FadeIn Curve";
-constexpr const char8* kFadeOutKey = "FadeOut Curve";
-constexpr const char8* kCrossInKey = "Crossfade In Curve";
-constexpr const char8* kCrossOutKey = "Crossfade Out Curve";
-
 // The earlier form of this program wrote class version 1.
 constexpr int32 kEarlierVersion = 1;
 
@@ -82,7 +73,8 @@ void MAutoFadeSetting::setCrossfadeOutCurve(MInterpolator* curve) {
 MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return nullptr;
-    CmObject* found = pool->getObject(kAutoFadeGroup, kEntry, "MAutoFadeSetting", 0);
+    CmObject* found =
+        pool->getObject(MAutoFadeSetting::kAutoFadeGroup, MAutoFadeSetting::kEntry, "MAutoFadeSetting", 0);
     if (!found || !found->isTypeOf("MAutoFadeSetting")) return nullptr;
     auto* setting = static_cast<MAutoFadeSetting*>(found);
     return clone ? new MAutoFadeSetting(*setting) : setting;
@@ -90,7 +82,7 @@ MAutoFadeSetting* MAutoFadeSetting::getDefault(bool clone) {
 
 bool MAutoFadeSetting::seedDefault() {
     FDefaultPool* pool = FDefaultPool::instance();
-    FDefaults* group = pool ? pool->getDefaults(kAutoFadeGroup, 0, true) : nullptr;
+    FDefaults* group = pool ? pool->getDefaults(MAutoFadeSetting::kAutoFadeGroup, 0, true) : nullptr;
     if (!group || !group->isEmpty()) return true;
     auto* setting = new MAutoFadeSetting;
     setting->fadeLength = 0.01;
@@ -98,7 +90,7 @@ bool MAutoFadeSetting::seedDefault() {
     setting->setCrossfadeInCurve(cloneCurve(setting->fadeInCurve));
     setting->setFadeOutCurve(makeLinearFadeOutCurve(1.0));
     setting->setCrossfadeOutCurve(cloneCurve(setting->fadeOutCurve));
-    group->setObject(kEntry, setting);
+    group->setObject(MAutoFadeSetting::kEntry, setting);
     return true;
 }
 
@@ -112,24 +104,24 @@ bool MAutoFadeSetting::isEqual(const CmObject* other) const {
 }
 
 bool MAutoFadeSetting::storeAttributes(FAttributes& attributes) {
-    attributes.setInt(kAutoFadeFlagsKey, flags);
-    attributes.setFloat(kLengthKey, fadeLength);
-    attributes.setObjectIfNotNull(kFadeInKey, fadeInCurve, false);
-    attributes.setObjectIfNotNull(kFadeOutKey, fadeOutCurve, false);
-    attributes.setObjectIfNotNull(kCrossInKey, crossfadeInCurve, false);
-    attributes.setObjectIfNotNull(kCrossOutKey, crossfadeOutCurve, false);
+    attributes.setInt(MAutoFadeSetting::kAutoFadeFlagsKey, flags);
+    attributes.setFloat(MAutoFadeSetting::kLengthKey, fadeLength);
+    attributes.setObjectIfNotNull(MAutoFadeSetting::kFadeInKey, fadeInCurve, false);
+    attributes.setObjectIfNotNull(MAutoFadeSetting::kFadeOutKey, fadeOutCurve, false);
+    attributes.setObjectIfNotNull(MAutoFadeSetting::kCrossInKey, crossfadeInCurve, false);
+    attributes.setObjectIfNotNull(MAutoFadeSetting::kCrossOutKey, crossfadeOutCurve, false);
     return true;
 }
 
 bool MAutoFadeSetting::restoreAttributes(FAttributes& attributes) {
     int64 value = 0;
-    if (attributes.getInt(kAutoFadeFlagsKey, value)) flags = int16(value);
+    if (attributes.getInt(MAutoFadeSetting::kAutoFadeFlagsKey, value)) flags = int16(value);
     double length = 0.0;
-    if (attributes.getFloat(kLengthKey, length)) fadeLength = nonNegative(length);
-    restoreCurve(attributes, kFadeInKey, fadeInCurve);
-    restoreCurve(attributes, kFadeOutKey, fadeOutCurve);
-    restoreCurve(attributes, kCrossInKey, crossfadeInCurve);
-    restoreCurve(attributes, kCrossOutKey, crossfadeOutCurve);
+    if (attributes.getFloat(MAutoFadeSetting::kLengthKey, length)) fadeLength = nonNegative(length);
+    restoreCurve(attributes, MAutoFadeSetting::kFadeInKey, fadeInCurve);
+    restoreCurve(attributes, MAutoFadeSetting::kFadeOutKey, fadeOutCurve);
+    restoreCurve(attributes, MAutoFadeSetting::kCrossInKey, crossfadeInCurve);
+    restoreCurve(attributes, MAutoFadeSetting::kCrossOutKey, crossfadeOutCurve);
     return true;
 }
 

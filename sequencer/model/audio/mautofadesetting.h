@@ -23,6 +23,16 @@ class MAutoFadeSetting : public CmObject {
 public:
     CMOBJECT_CLASS(MAutoFadeSetting, CmObject)
 
+    // The program default's defaults group and entry, and the keys of the setting's attribute form.
+    static constexpr const char8* kAutoFadeGroup = "Auto Fade Settings";
+    static constexpr const char8* kEntry = "Set";
+    static constexpr const char8* kAutoFadeFlagsKey = "Flags";
+    static constexpr const char8* kLengthKey = "Fade Length";
+    static constexpr const char8* kFadeInKey = "FadeIn Curve";
+    static constexpr const char8* kFadeOutKey = "FadeOut Curve";
+    static constexpr const char8* kCrossInKey = "Crossfade In Curve";
+    static constexpr const char8* kCrossOutKey = "Crossfade Out Curve";
+
     enum Flags : int16 {
         kFadeIn = 0x1,
         kFadeOut = 0x2,

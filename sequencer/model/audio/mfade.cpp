@@ -16,10 +16,6 @@ CMOBJECT_REGISTER(MCrossFade, CmObject, 2)
 
 namespace {
 
-constexpr const char8* kCurveKey = "Curve";
-constexpr const char8* kDefaultCurveKey = "Default Curve";
-constexpr const char8* kDefaultLengthKey = "Default Length";
-
 void releaseCurve(MInterpolator*& curve) {
     if (curve) curve->release();
     curve = nullptr;
@@ -37,7 +33,7 @@ void skipStoredPath(CmArchive& archive) {
 MInterpolator* defaultCurve(const char8* group, bool fadeIn) {
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         if (MInterpolator* curve =
-                castToInterpolator(pool->getObject(group, kDefaultCurveKey, "MInterpolator", 0)))
+                castToInterpolator(pool->getObject(group, MFade::kDefaultCurveKey, "MInterpolator", 0)))
             return cloneCurve(curve);
     }
     return fadeIn ? makeLinearFadeInCurve(1.0) : makeLinearFadeOutCurve(1.0);
@@ -55,7 +51,7 @@ MInterpolator* makeLinearCurve(double length, double from, double to) {
 double defaultLength(const char8* group) {
     double length = 0.0;
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool || !pool->getFloat(group, kDefaultLengthKey, length)) return 0.0;
+    if (!pool || !pool->getFloat(group, MFade::kDefaultLengthKey, length)) return 0.0;
     return length;
 }
 
@@ -70,19 +66,19 @@ MInterpolator* makeLinearFadeOutCurve(double length) {
 }
 
 MInterpolator* getDefaultFadeInCurve() {
-    return defaultCurve("Fade In Settings", true);
+    return defaultCurve(MFadeIn::kSettingsGroup, true);
 }
 
 MInterpolator* getDefaultFadeOutCurve() {
-    return defaultCurve("Fade Out Settings", false);
+    return defaultCurve(MFadeOut::kSettingsGroup, false);
 }
 
 double getDefaultFadeInLength() {
-    return defaultLength("Fade In Settings");
+    return defaultLength(MFadeIn::kSettingsGroup);
 }
 
 double getDefaultFadeOutLength() {
-    return defaultLength("Fade Out Settings");
+    return defaultLength(MFadeOut::kSettingsGroup);
 }
 
 // ---- MFade ----
@@ -180,14 +176,14 @@ bool MFade::load(CmArchive& archive) {
 }
 
 bool MFade::storeAttributes(FAttributes& attributes) {
-    if (curve) attributes.setObject(kCurveKey, curve, false);
+    if (curve) attributes.setObject(MFade::kCurveKey, curve, false);
     return true;
 }
 
 bool MFade::restoreAttributes(FAttributes& attributes) {
     releaseCurve(stashedCurve);
     releaseCurve(curve);
-    curve = readStoredCurve(attributes, kCurveKey);
+    curve = readStoredCurve(attributes, MFade::kCurveKey);
     return true;
 }
 

@@ -24,6 +24,12 @@ class MInterpolator;
 class MFade : public CmObject {
 public:
     FOBJECT_TYPE(MFade, CmObject)
+
+    // The keys of a fade's attribute form.
+    static constexpr const char8* kCurveKey = "Curve";
+    static constexpr const char8* kDefaultCurveKey = "Default Curve";
+    static constexpr const char8* kDefaultLengthKey = "Default Length";
+
     const MetaClass* getMetaClass() const override;
     static MetaClass metaClass;
 
@@ -80,7 +86,9 @@ public:
 
     // The event's offset.
     double getClipStart(const MAudioEvent& event) const override;
-    const char8* getSettingsGroup() const override { return "Fade In Settings"; }
+    const char8* getSettingsGroup() const override { return kSettingsGroup; }
+    // The defaults group of the fade-in settings.
+    static constexpr const char8* kSettingsGroup = "Fade In Settings";
 };
 
 class MFadeOut : public MFade {
@@ -94,7 +102,9 @@ public:
 
     // The event's offset plus its length minus the fade length.
     double getClipStart(const MAudioEvent& event) const override;
-    const char8* getSettingsGroup() const override { return "Fade Out Settings"; }
+    const char8* getSettingsGroup() const override { return kSettingsGroup; }
+    // The defaults group of the fade-out settings.
+    static constexpr const char8* kSettingsGroup = "Fade Out Settings";
 };
 
 // The crossfade record of older archives: the left event's fade-out curve, the right event's

@@ -76,8 +76,8 @@ bool MRegionMarker::load(CmArchive& archive) {
 
 bool MRegionMarker::storeAttributes(FAttributes& attributes) {
     attributes.setString("Name", name);
-    attributes.setFloat("Start", start);
-    attributes.setFloat("Length", length);
+    attributes.setFloat(kStartKey, start);
+    attributes.setFloat(kLengthKey, length);
     attributes.setFloat("Origin", origin);
     attributes.setFloat("Snap", snap);
     return true;
@@ -86,8 +86,8 @@ bool MRegionMarker::storeAttributes(FAttributes& attributes) {
 bool MRegionMarker::restoreAttributes(FAttributes& attributes) {
     String text;
     if (attributes.getString("Name", text)) name = text;
-    attributes.getFloat("Start", start);
-    attributes.getFloat("Length", length);
+    attributes.getFloat(kStartKey, start);
+    attributes.getFloat(kLengthKey, length);
     attributes.getFloat("Origin", origin);
     attributes.getFloat("Snap", snap);
     return true;

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -23,22 +24,6 @@
 CMOBJECT_REGISTER(PAudioClip, PMediaDescriptor, 4)
 
 namespace {
-
-constexpr const char8* kSyncPointKey = "SyncPoint";
-constexpr const char8* kLoopLeftKey = "LoopLeft";
-constexpr const char8* kLoopRightKey = "LoopRight";
-constexpr const char8* kRootKeyKey = "RootKey";
-constexpr const char8* kTransposeLockKey = "TransposeLock";
-constexpr const char8* kMusicalCheckKey = "CheckMusicalMode";
-constexpr const char8* kSlicesKey = "RexAttribute";
-constexpr const char8* kGridKey = "Quantization Grid";
-constexpr const char8* kSwingKey = "Quantization Swing";
-constexpr const char8* kDirtyLeftKey = "DirtyLeft";
-constexpr const char8* kDirtyRightKey = "DirtyRight";
-constexpr const char8* kUniqueIdsKey = "AUID";
-constexpr const char8* kUidKey = "UID";
-constexpr const char8* kClusterKey = "Cluster";
-constexpr const char8* kOverviewKey = "FNPath";
 
 constexpr int32 kDefaultGrid = 2;
 constexpr int32 kMaxGrid = 7;
@@ -357,8 +342,8 @@ bool PAudioClip::setCluster(FObject* source, bool keepTimes) {
 }
 
 void PAudioClip::clipRateChanged(double factor) {
-    FMessage message("Clip Rate Changed");
-    message.setFloat("Factor", factor);
+    FMessage message(MAudioEvent::kClipRateChangedMessage);
+    message.setFloat(MAudioEvent::kFactorAttribute, factor);
     sendToPlayingEvents(message);
     const int32 count = getEventCount();
     for (int32 i = 0; i < count; ++i) {
@@ -535,7 +520,7 @@ PAudioSlices* PAudioClip::getSlices() const {
 
 void PAudioClip::setSlices(PAudioSlices* slices) {
     if (FAttributes* list = findAdditional()) list->remove(kSlicesKey);
-    if (IMediaAttributes* file = getFileAttributes()) file->removeAttribute("AudioREXSliceList");
+    if (IMediaAttributes* file = getFileAttributes()) file->removeAttribute(PAudioSlices::kSliceListKey);
     if (!slices) return;
     if (slices->slices.empty()) {
         slices->release();

@@ -40,6 +40,23 @@ class PAudioClip : public PMediaDescriptor {
 public:
     CMOBJECT_CLASS(PAudioClip, PMediaDescriptor)
 
+    // The keys of the clip's attribute form.
+    static constexpr const char8* kSyncPointKey = "SyncPoint";
+    static constexpr const char8* kLoopLeftKey = "LoopLeft";
+    static constexpr const char8* kLoopRightKey = "LoopRight";
+    static constexpr const char8* kRootKeyKey = "RootKey";
+    static constexpr const char8* kTransposeLockKey = "TransposeLock";
+    static constexpr const char8* kMusicalCheckKey = "CheckMusicalMode";
+    static constexpr const char8* kSlicesKey = "RexAttribute";
+    static constexpr const char8* kGridKey = "Quantization Grid";
+    static constexpr const char8* kSwingKey = "Quantization Swing";
+    static constexpr const char8* kDirtyLeftKey = "DirtyLeft";
+    static constexpr const char8* kDirtyRightKey = "DirtyRight";
+    static constexpr const char8* kUniqueIdsKey = "AUID";
+    static constexpr const char8* kUidKey = "UID";
+    static constexpr const char8* kClusterKey = "Cluster";
+    static constexpr const char8* kOverviewKey = "FNPath";
+
     // Node flag set by every constructor.
     static constexpr uint32 kClipNodeFlag = 0x80;
     // Node flag that makes setRoot adjust the events' domains.

@@ -21,6 +21,9 @@ public:
     static MetaClass metaClass;
     static FUnknown* newInstance();
 
+    // The audio file attribute that holds a file's slice list.
+    static constexpr const char8* kSliceListKey = "AudioREXSliceList";
+
     struct Slice {
         int32 position = 0;
         int32 second = 0;

@@ -26,9 +26,20 @@ public:
     // {5C0E8A31-7D42-4B9E-9F16-2A6B3C8D4E71}
     static constexpr TUID iid = makeTUID(0x5C0E8A31, 0x7D424B9E, 0x9F162A6B, 0x3C8D4E71);
 
-    // Parameters of a channel the track drives: its selection and its record enable.
+    // Parameters of a channel the track drives or shows: its selection, its monitor switch and
+    // its record enable.
     static constexpr int32 kSelectionTag = 4000;
+    static constexpr int32 kMonitorTag = 4001;
     static constexpr int32 kRecordEnableTag = 4002;
+    // The channel's stream count, which an audio track reads as its record state.
+    static constexpr int32 kStreamCountTag = 4003;
+    // The names of the monitor switch, the record enable and the mixer index among the channel's
+    // values.
+    static constexpr const char8* kMonitorName = "monitor";
+    static constexpr const char8* kRecordEnableName = "recordEnable";
+    static constexpr const char8* kMixerIndexName = "mixerIndex";
+    // The message that has a channel connect its engine to values a restore set.
+    static constexpr const char8* kUpdateStateMessage = "UpdateState";
 
     // The object that answers the channel's questions about its track; the channel keeps a
     // reference of its own. Null detaches it.

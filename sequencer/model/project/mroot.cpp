@@ -39,17 +39,6 @@ namespace {
 MetaClass rootSecondName("Root of Engine", &MRoot::newInstance, nullptr, &MGroupEvent::metaClass,
                          MRoot::kClassVersion);
 
-constexpr const char8* kTempoTrackKey = "Tempo Track";
-constexpr const char8* kSignatureTrackKey = "Signature Track";
-constexpr const char8* kMarkerTrackKey = "Marker Track";
-constexpr const char8* kOldMarkerKey = "Marker";
-constexpr const char8* kWorkingDirectoryKey = "Working Directory";
-constexpr const char8* kPoolKey = "Pool";
-constexpr const char8* kAutoFadeKey = "Auto Fade Settings";
-constexpr const char8* kEventIDsKey = "Event IDs";
-constexpr const char8* kIDKey = "ID";
-constexpr const char8* kEventKey = "Event";
-
 // The update flag that tells a marker track's node it became (or stopped being) the project's.
 constexpr uint32 kMarkerTrackChanged = 1024;
 constexpr double kDefaultSampleRate = 44100.0;

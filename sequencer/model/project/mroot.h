@@ -64,6 +64,18 @@ class MRoot : public MGroupEvent {
 public:
     CMOBJECT_CLASS(MRoot, MGroupEvent)
 
+    // The keys of the project's attribute form.
+    static constexpr const char8* kTempoTrackKey = "Tempo Track";
+    static constexpr const char8* kSignatureTrackKey = "Signature Track";
+    static constexpr const char8* kMarkerTrackKey = "Marker Track";
+    static constexpr const char8* kOldMarkerKey = "Marker";
+    static constexpr const char8* kWorkingDirectoryKey = "Working Directory";
+    static constexpr const char8* kPoolKey = "Pool";
+    static constexpr const char8* kAutoFadeKey = "Auto Fade Settings";
+    static constexpr const char8* kEventIDsKey = "Event IDs";
+    static constexpr const char8* kIDKey = "ID";
+    static constexpr const char8* kEventKey = "Event";
+
     // The longest project: thirty days.
     static constexpr double kMaxLength = 2592000.0;
     // The class version written; it carries int32 event IDs.

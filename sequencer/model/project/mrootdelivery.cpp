@@ -179,7 +179,7 @@ void MRoot::deliverClosedMacros() {
 }
 
 int32 MRoot::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Idle")) {
+    if (message && message->isMessage(UController::kIdleMessage)) {
         deliverClosedMacros();
         // An active root stays on the list; one that joined for its closed macros alone leaves.
         if (!isActive())

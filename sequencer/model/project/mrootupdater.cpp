@@ -199,8 +199,8 @@ void MRootUpdater::deliverMacros(MRoot* owner, const std::vector<IRootListener*>
 void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
                                    const std::vector<IRootListener*>& listeners) {
     if (!owner) return;
-    FMessage message("TestConstraints");
-    message.setObject("Action", action, 0);
+    FMessage message(MTrackEvent::kTestConstraints);
+    message.setObject(GAction::kActionAttribute, action, 0);
     message.setObject("Root", owner, 0);
     std::vector<MDataNode*> visit;
     {
@@ -232,7 +232,7 @@ void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
         followUp->add(added);
     });
     if (followUp) {
-        if (action && message.getObject("Action") == action)
+        if (action && message.getObject(GAction::kActionAttribute) == action)
             action->addTarget(followUp->getInterface(), false);
         else
             followUp->release();

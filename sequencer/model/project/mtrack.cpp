@@ -29,16 +29,6 @@ CMOBJECT_REGISTER(MTrack, CmObject, 2)
 
 namespace {
 
-constexpr const char8* kConnectionTypeKey = "Connection Type";
-constexpr const char8* kDeviceNameKey = "Device Name";
-constexpr const char8* kChannelIdKey = "Channel ID";
-constexpr const char8* kPortNameKey = "Port Name";
-constexpr const char8* kDeviceAttributesKey = "DeviceAttributes";
-constexpr const char8* kChannelSetupKey = "ChannelSetup";
-constexpr const char8* kAllocDataKey = "AllocData";
-constexpr const char8* kAllocDataByteOrderKey = "AllocDataByteOrder";
-constexpr const char8* kDeviceIdKey = "DeviceID";
-
 // Markers of the device data block of the binary form.
 constexpr int32 kAttributesBlock = -88888;
 constexpr int32 kAllocDataBlock = -77777;
@@ -190,7 +180,7 @@ void MTrack::setMixerIndexDirect(int32 index) {
 }
 
 bool MTrack::setMixerIndex(int32 index) {
-    UValue* value = connected ? connected->findValue("mixerIndex") : nullptr;
+    UValue* value = connected ? connected->findValue(IMixerChannel::kMixerIndexName) : nullptr;
     if (!value) return false;
     value->setValue(index);
     return true;

@@ -34,6 +34,17 @@ class MTrack : public CmObject {
 public:
     CMOBJECT_CLASS(MTrack, CmObject)
 
+    // The keys of the connection's attribute form.
+    static constexpr const char8* kConnectionTypeKey = "Connection Type";
+    static constexpr const char8* kDeviceNameKey = "Device Name";
+    static constexpr const char8* kChannelIdKey = "Channel ID";
+    static constexpr const char8* kPortNameKey = "Port Name";
+    static constexpr const char8* kDeviceAttributesKey = "DeviceAttributes";
+    static constexpr const char8* kChannelSetupKey = "ChannelSetup";
+    static constexpr const char8* kAllocDataKey = "AllocData";
+    static constexpr const char8* kAllocDataByteOrderKey = "AllocDataByteOrder";
+    static constexpr const char8* kDeviceIdKey = "DeviceID";
+
     // Connection flags.
     enum Flags : int16 {
         kConnected = 0x2,

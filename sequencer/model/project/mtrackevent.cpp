@@ -33,10 +33,6 @@ CMOBJECT_REGISTER(MTrackEvent, MEvent, 2)
 
 namespace {
 
-constexpr const char8* kHeightKey = "Height";
-constexpr const char8* kDelayKey = "Delay";
-constexpr const char8* kTrackDeviceKey = "Track Device";
-
 constexpr int32 kLanesEnabledId = eventAttributeId("LExp");
 constexpr int32 kOldLanesEnabledId = eventAttributeId("Auto");
 constexpr int32 kDropCacheId = eventAttributeId("DrpC");

@@ -34,6 +34,11 @@ class MTrackEvent : public MEvent {
 public:
     CMOBJECT_CLASS(MTrackEvent, MEvent)
 
+    // The keys of the track's own entries in its attribute form.
+    static constexpr const char8* kHeightKey = "Height";
+    static constexpr const char8* kDelayKey = "Delay";
+    static constexpr const char8* kTrackDeviceKey = "Track Device";
+
     // Track flags.
     enum TrackFlags : int32 {
         // The track takes no track number, and its events cannot be lock-edited from the info
@@ -60,8 +65,9 @@ public:
     // The track loop counts as off while the transport runs in this mode.
     static constexpr int32 kTransportModeWithoutTrackLoops = 1;
 
-    // Messages a track handles.
+    // Messages a track handles; kUpdateDone carries the updated node in kNodeAttribute.
     static constexpr const char8* kUpdateDone = "UpdateDone";
+    static constexpr const char8* kNodeAttribute = "Node";
     static constexpr const char8* kWriteAccessInRecord = "WriteAccessInRecord";
     // Posted to a track whose existing connection was restored from a template.
     static constexpr const char8* kTemplateApplied = "TemplateApplied";
@@ -155,8 +161,8 @@ public:
     void setEditLocked(bool on);
     // Posts "TriggerRecordEnable" (unique) to the parent track, or to this one without a parent.
     virtual void postTriggerRecordEnable();
-    // The connected channel's record enable (parameter 4002) follows the track's selection, or
-    // that of one of its lanes while its lanes are shown.
+    // The connected channel's record enable (IMixerChannel::kRecordEnableTag) follows the track's
+    // selection, or that of one of its lanes while its lanes are shown.
     virtual void applyRecordFollowsSelection();
 
     // "Sync Project and Mixer Selection" (default on): selection changes of tracks and mixer

@@ -258,8 +258,8 @@ GAction* GAction::getPreviousAction() const {
 
 int32 GAction::send(GAction* action, bool execute) {
     if (!dispatcher) return -1;
-    FMessage message(execute ? "Interpret" : "CanInterpret");
-    if (action) message.setObject("Action", action, 0);
+    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+    if (action) message.setObject(GAction::kActionAttribute, action, 0);
     return dispatcher->handleMessage(&message);
 }
 

@@ -25,6 +25,11 @@ public:
 
     // Descriptions built from targets stop once they reach this many characters.
     static constexpr int32 kDescriptionLimit = 100;
+    // The messages that carry an action to its handlers: to perform it, and to ask whether it
+    // could be performed; the action rides in the message's attribute kActionAttribute.
+    static constexpr const char8* kInterpretMessage = "Interpret";
+    static constexpr const char8* kCanInterpretMessage = "CanInterpret";
+    static constexpr const char8* kActionAttribute = "Action";
 
     // Either identifier may be null, giving an empty one.
     explicit GAction(const char8* category = nullptr, const char8* name = nullptr);

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
@@ -105,10 +106,10 @@ void GCommand::notify(CmObject* sender, int32) {
 
 int32 GCommand::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("MenuSelect")) {
+    if (message->isMessage(UMenuItem::kSelectMessage)) {
         perform(static_cast<int32>(message->getInt("Key")));
         return 1;
     }
-    if (message->isMessage("MenuCanSelect")) return canPerform(message) ? 1 : -1;
+    if (message->isMessage(UMenuItem::kCanSelectMessage)) return canPerform(message) ? 1 : -1;
     return 0;
 }

@@ -282,8 +282,8 @@ int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute) 
     if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
     auto* action = new GAction(command.category.text8(), command.name.text8());
     if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
-    FMessage message(execute ? "Interpret" : "CanInterpret");
-    message.setObject("Action", action, 0);
+    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+    message.setObject(GAction::kActionAttribute, action, 0);
     const int32 answer = handleMessage(&message);
     action->release();
     return answer;
@@ -305,7 +305,8 @@ void GCommandManager::removeCommandTarget(CmObject* target) {
 }
 
 int32 GCommandManager::handleMessage(FMessage* message) {
-    if (!message || !(message->isMessage("Interpret") || message->isMessage("CanInterpret")))
+    if (!message || !(message->isMessage(GAction::kInterpretMessage) ||
+                      message->isMessage(GAction::kCanInterpretMessage)))
         return CmObject::handleMessage(message);
     // A target may remove itself or others while it answers: walk a copy, skipping the removed.
     const std::vector<CmObject*> snapshot = commandTargets;

@@ -46,7 +46,7 @@ void erase(uint64 serial) {
 class AnimationDriver : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (!message->isMessage("Idle")) return 0;
+        if (!message->isMessage(UController::kIdleMessage)) return 0;
         UAnimation::step(UController::getTickCount());
         return 1;
     }

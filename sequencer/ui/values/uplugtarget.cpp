@@ -23,9 +23,9 @@ void UPlugTarget::notify(CmObject* sender, int32) {
 
 int32 UPlugTarget::handleMessage(FMessage* message) {
     if (!message) return 0;
-    const bool begin = message->isMessage("BeginEdit");
-    if (!begin && !message->isMessage("EndEdit")) return 0;
-    UValue* value = UValue::cast(message->getObject("Value"));
+    const bool begin = message->isMessage(UValue::kBeginEditMessage);
+    if (!begin && !message->isMessage(UValue::kEndEditMessage)) return 0;
+    UValue* value = UValue::cast(message->getObject(UValue::kValueAttribute));
     if (!value || !target) return 1;
     void* part = nullptr;
     if (target->queryInterface(IValueEditNotify::iid, &part) != kResultOk || !part) return 1;

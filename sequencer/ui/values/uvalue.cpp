@@ -195,7 +195,7 @@ bool UValue::controllerIsPlugTarget() const {
 bool UValue::sendEditMessage(const char8* id) {
     if (!controller) return false;
     auto* message = new FMessage(id);
-    message->setObject("Value", this, 0);
+    message->setObject(UValue::kValueAttribute, this, 0);
     controller->handleMessage(message);
     message->release();
     return true;
@@ -204,14 +204,14 @@ bool UValue::sendEditMessage(const char8* id) {
 void UValue::beginEdit() {
     setEditing(true);
     bool sent = false;
-    if (flags & kSendEditMessages) sent = sendEditMessage("BeginEdit");
+    if (flags & kSendEditMessages) sent = sendEditMessage(UValue::kBeginEditMessage);
     if ((flags & kBracketedEdits) && !(sent && controllerIsPlugTarget())) valueEdited();
 }
 
 void UValue::endEdit(bool flag) {
     setEditing(false);
     if (flags & kSendEditMessages) {
-        if (sendEditMessage("EndEdit") && controllerIsPlugTarget()) return;
+        if (sendEditMessage(UValue::kEndEditMessage) && controllerIsPlugTarget()) return;
     }
     if (!(flags & (kAlwaysReportEditEnd | kBracketedEdits))) return;
     // The controller may drop the last reference while it is told.

@@ -23,6 +23,12 @@ class UValue : public CmObject {
 public:
     CMOBJECT_CLASS(UValue, CmObject)
 
+    // The messages a value with kSendEditMessages sends its controller around an edit, with the
+    // value in kValueAttribute.
+    static constexpr const char8* kBeginEditMessage = "BeginEdit";
+    static constexpr const char8* kEndEditMessage = "EndEdit";
+    static constexpr const char8* kValueAttribute = "Value";
+
     // The flag word. The low four bits hold the value kind, which only the controls interpret.
     enum Flags : uint32 {
         kValueKindMask = 0xF,

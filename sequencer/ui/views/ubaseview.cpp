@@ -427,10 +427,10 @@ int32 UBaseView::handleMessage(FMessage* message) {
                 if (int32 forwarded = forwardToController(message)) return forwarded;
         return answer;
     }
-    if (message->isMessage("MenuSelect")) {
+    if (message->isMessage(UMenuItem::kSelectMessage)) {
         if (getOwnController())
             if (int32 forwarded = forwardToController(message)) return forwarded;
-        return onContextMenuSelect(int32(message->getInt("Tag")));
+        return onContextMenuSelect(int32(message->getInt(UMenuItem::kTagAttribute)));
     }
     if (message->isMessage("SetActivePane")) {
         UWindow* window = getWindow();

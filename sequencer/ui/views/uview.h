@@ -35,6 +35,12 @@ class UView : public CmObject {
 public:
     CMOBJECT_CLASS(UView, CmObject)
 
+    // The keys of a view's stored state.
+    static constexpr const char8* kClientSize = "ClientSize";
+    static constexpr const char8* kFrameRect = "FrameRect";
+    static constexpr const char8* kSubViews = "SubViews";
+    static constexpr const char8* kViewDepth = "View Depth";
+
     enum Flags : uint32 {
         kVisible = 0x1,
         kFocusable = 0x4,

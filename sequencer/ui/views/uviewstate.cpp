@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr const char8* kClientSize = "ClientSize";
-constexpr const char8* kFrameRect = "FrameRect";
-constexpr const char8* kSubViews = "SubViews";
-constexpr const char8* kViewDepth = "View Depth";
-
 int64 width(const FRect& r) {
     return int64(r.right) - r.left;
 }

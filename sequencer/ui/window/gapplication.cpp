@@ -418,7 +418,9 @@ UMenuBar* GApplication::createMenuBar() {
     if (UMenu* file = getFileMenu()) {
         const int32 revert = file->indexOfItem(file->findItemByTag(kRevertTag));
         if (revert >= 0) {
-            file->insertItem(new UMenuItem(String(u"~-~"), 0, nullptr, UMenuItem::kSeparator), revert + 1);
+            file->insertItem(
+                new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator),
+                revert + 1);
             if (UMenuItem* item = insertCommandItem(file, kFileCategory, "Preferences",
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
                 item->setName(String("preferences item"));
@@ -487,20 +489,22 @@ int32 GApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
     // The Edit menus are rebuilt here once they exist.
     if (message->isMessage("UpdateEditMenus")) return 1;
-    const bool interpret = message->isMessage("Interpret");
-    if (interpret || message->isMessage("CanInterpret")) {
-        auto* action = dynamic_cast<GAction*>(message->getObject("Action"));
+    const bool interpret = message->isMessage(GAction::kInterpretMessage);
+    if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
+        auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
         if (action && action->getCategory() == ConstString(kFileCategory)) {
             const String name(action->getName());
             if (int32 answer = interpretFileCommand(name.text8(), interpret)) return answer;
         }
         return UApplication::handleMessage(message);
     }
-    const bool select = message->isMessage("MenuSelect");
-    if ((select || message->isMessage("MenuCanSelect")) && message->hasAttribute("Tag")) {
-        const int64 tag = message->getInt("Tag");
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if ((select || message->isMessage(UMenuItem::kCanSelectMessage)) &&
+        message->hasAttribute(UMenuItem::kTagAttribute)) {
+        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
         const int64 index = tag - kRecentTagBase;
-        if (index >= 0 && index < kMaxRecentPaths && isRecentMenuItem(message->getObject("MenuItem"))) {
+        if (index >= 0 && index < kMaxRecentPaths &&
+            isRecentMenuItem(message->getObject(UMenuItem::kItemAttribute))) {
             auto* entry = castToFNPath(recentPaths->at(static_cast<int32>(index)));
             if (!entry) return select ? 1 : -1;
             if (select) {

@@ -273,7 +273,7 @@ bool UController::idle(bool throttle) {
         FLockGuard lock(idleLock);
         FReentrancyGuard notifying(&notifyingIdle);
         if (idleListeners->count() > 0) {
-            FMessage message("Idle");
+            FMessage message(kIdleMessage);
             // Listeners may add or remove listeners, themselves included, while they are told:
             // the count is read again after each call, and a listener that left its place (or
             // whose earlier neighbour left) does not make the next one miss the step.

@@ -62,6 +62,8 @@ public:
     // buttons queued, one real event at least every kForcedCheckInterval.
     static constexpr int32 kCheckInterval = 50;
     static constexpr int32 kForcedCheckInterval = 250;
+    // The message the idle listeners are told at every idle step.
+    static constexpr const char8* kIdleMessage = "Idle";
 
     // Becomes the instance, makes the locks and the desktop, reads the folders and has the
     // platform make its frame window for the application window mode. When the platform refuses

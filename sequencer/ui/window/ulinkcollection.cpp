@@ -196,7 +196,7 @@ void LinkCollectionMenuController::addToMenu(UMenu* menu) {
             }
         }
         if (entry->isSeparator())
-            target->addItem(String(u"~-~"), 0, nullptr, String(), UMenuItem::kSeparator);
+            target->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
         else
             target->addItem(entry->title, firstCommandId + i, this, String(), kFixedEnable);
     }
@@ -204,10 +204,10 @@ void LinkCollectionMenuController::addToMenu(UMenu* menu) {
 
 int32 LinkCollectionMenuController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    const bool select = message->isMessage("MenuSelect");
-    if (!select && !message->isMessage("MenuCanSelect")) return CmObject::handleMessage(message);
-    if (!message->hasAttribute("Tag")) return 0;
-    const int64 index = message->getInt("Tag") - firstCommandId;
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if (!select && !message->isMessage(UMenuItem::kCanSelectMessage)) return CmObject::handleMessage(message);
+    if (!message->hasAttribute(UMenuItem::kTagAttribute)) return 0;
+    const int64 index = message->getInt(UMenuItem::kTagAttribute) - firstCommandId;
     if (index < 0 || index >= collection.countEntries()) return 0;
     if (select) open(static_cast<int32>(index));
     return 1;

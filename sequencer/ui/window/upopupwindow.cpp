@@ -16,8 +16,6 @@ namespace {
 // Main thread only: the popup whose loop runs, null when none does.
 UPopupWindow* runningPopup = nullptr;
 
-constexpr const char8* kNotificationMark = "isPopupMsg";
-
 int32 nowTick() {
     return static_cast<int32>(UController::getTickCount());
 }
@@ -26,7 +24,7 @@ class NotificationFilter : public UWindowFilter {
 public:
     bool accept(UWindow* window) override {
         return findAttributeValue(static_cast<const UWindow*>(window)->getAttributeList(),
-                                  kNotificationMark) != nullptr;
+                                  UPopupWindow::kNotificationMark) != nullptr;
     }
 };
 
@@ -187,7 +185,7 @@ UPopupWindow* UPopupWindow::showNotification(const char16* text, int32 durationM
     auto* popup = new UPopupWindow(frame, durationMs < 1 ? kFrame : kFrame | kNoActivate, nullptr);
     if (scheme)
         if (const UBrush* brush = scheme->getBrush(12)) popup->setBackground(*brush);
-    setAttributeValueInt(popup->getAttributeList(), kNotificationMark, 1);
+    setAttributeValueInt(popup->getAttributeList(), UPopupWindow::kNotificationMark, 1);
     popup->addSubView(label);
     popup->open();
     popup->setPopupFlag(kCloseOnDeactivate | kCloseOnPress, true);

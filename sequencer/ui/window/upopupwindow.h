@@ -17,6 +17,9 @@ class UPopupWindow : public UWindow {
 public:
     CMOBJECT_CLASS(UPopupWindow, UWindow)
 
+    // The window attribute that marks a notification popup.
+    static constexpr const char8* kNotificationMark = "isPopupMsg";
+
     // The popup meanings of the window state flags.
     enum PopupFlags : uint32 {
         kCloseOnDeactivate = 0x1000,

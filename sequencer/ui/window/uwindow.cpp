@@ -274,7 +274,7 @@ bool UWindow::open() {
             constrainToMonitors(position);
             setPosition(position);
         }
-        if (controller) sendToController("Before Open");
+        if (controller) sendToController(UWindow::kBeforeOpenMessage);
         collectUpdates(wasCollecting);
     }
 
@@ -357,7 +357,7 @@ bool UWindow::canClose() {
 bool UWindow::requestClose() {
     if (!canClose()) return false;
     if (controller) {
-        auto* message = new FMessage("MsgCloseRequest");
+        auto* message = new FMessage(UWindow::kCloseRequestMessage);
         message->setObject("Window", this, 0);
         int32 answer = sendToController(message);
         message->release();
@@ -423,7 +423,7 @@ void UWindow::close() {
 }
 
 void UWindow::beforeClose() {
-    auto* message = new FMessage("Before Close");
+    auto* message = new FMessage(UWindow::kBeforeCloseMessage);
     message->setObject("Window", this, 0);
     int32 answer = controller ? sendToController(message) : 0;
     if (answer == 0)
@@ -590,7 +590,7 @@ bool UWindow::minimized(bool state) {
             if (!(child->style & kMinimizeBox) && child->isMinimized()) child->setMinimized(false);
     }
     if (controller) {
-        auto* message = new FMessage("MsgWindowMinimized");
+        auto* message = new FMessage(UWindow::kMinimizedMessage);
         message->setObject("Window", this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);
@@ -602,7 +602,7 @@ bool UWindow::minimized(bool state) {
 bool UWindow::maximized(bool state) {
     showState = state ? kMaximized : kNormal;
     if (controller) {
-        auto* message = new FMessage("MsgWindowMaximized");
+        auto* message = new FMessage(UWindow::kMaximizedMessage);
         message->setObject("Window", this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);

@@ -5,6 +5,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
@@ -68,8 +69,8 @@ bool UWindow::onKeyUp(const UKeyCode& key) {
 
 int32 UWindow::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("MenuSelect")) {
-        auto* item = static_cast<UMenuItem*>(message->getObject("MenuItem"));
+    if (message->isMessage(UMenuItem::kSelectMessage)) {
+        auto* item = static_cast<UMenuItem*>(message->getObject(UMenuItem::kItemAttribute));
         if (item && item->isTypeOf("UMenuItem") && item->getTag() < 0 && item->getTarget() == this) {
             bringToFront();
             return 1;
@@ -105,8 +106,8 @@ int32 UWindow::handleMessage(FMessage* message) {
         }
         if (answer != 0) return answer;
     }
-    if (message->isMessage("Interpret")) {
-        CmObject* action = message->getObject("Action");
+    if (message->isMessage(GAction::kInterpretMessage)) {
+        CmObject* action = message->getObject(GAction::kActionAttribute);
         if (action && action->isTypeOf("GCommand")) {
             auto* command = static_cast<GCommand*>(action);
             const String& category = command->getCategory();
@@ -179,7 +180,7 @@ void UWindow::setTitle(const char16* title) {
     UView::setName(title);
     if (platformWindow) platformWindow->setTitle(getName().text16());
     if (owner && owner->menuBar) owner->menuBar->updateWindowEntry(this);
-    if (controller) sendToController("MsgWindowTitle");
+    if (controller) sendToController(UWindow::kTitleMessage);
     windowdesk::signalChange(1);
 }
 

@@ -15,9 +15,6 @@ namespace {
 FObject* theWindowManager = nullptr;
 
 constexpr int16 kLayoutsVersion = 1;
-constexpr const char8* kWorkspacesKey = "Workspaces";
-constexpr const char8* kActiveWorkspaceKey = "Active Workspace Index";
-constexpr const char8* kProjectLayoutsKey = "Project Layouts";
 // Workspace names read from settings are outside data: bounded in number.
 constexpr int32 kMaxWorkspaces = 64;
 } // namespace

@@ -63,6 +63,11 @@ class UWindowManager : public FObject {
 public:
     FOBJECT_TYPE(UWindowManager, FObject)
 
+    // The keys of the manager's stored form.
+    static constexpr const char8* kWorkspacesKey = "Workspaces";
+    static constexpr const char8* kActiveWorkspaceKey = "Active Workspace Index";
+    static constexpr const char8* kProjectLayoutsKey = "Project Layouts";
+
     enum Flags : uint32 { kDocumentOpen = 0x8 };
 
     // The process-wide manager; null once the singletons were released.

@@ -24,9 +24,6 @@ FTranslatedString kSkinParsingFailed = {WideLiteralCache::instance()->wideString
                                         nullptr};
 FTranslatedString kContext = {WideLiteralCache::instance()->wideString("Context:"), nullptr};
 
-constexpr char8 kDefaultsGroup[] = "UApplication";
-constexpr char8 kLastSkinKey[] = "LastSkinfile";
-
 void showError(const String& text) {
     UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
 }
@@ -39,7 +36,8 @@ bool fileExists(const FNPath& path) {
 // The path recorded as the last skin, or null.
 const FNPath* lastSkinPath() {
     FDefaultPool* pool = FDefaultPool::instance();
-    FUnknown* stored = pool ? pool->getObject(kDefaultsGroup, kLastSkinKey) : nullptr;
+    FUnknown* stored =
+        pool ? pool->getObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey) : nullptr;
     return stored ? FNPath::fromUnknown(stored) : nullptr;
 }
 
@@ -90,7 +88,8 @@ bool UApplication::loadSkin(const FNPath& path, bool showErrors) {
     if (FSkinManager* manager = FSkinManager::instance())
         manager->setCurrentPack(path, wizard->getDescription());
     if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->setObject(kDefaultsGroup, kLastSkinKey, static_cast<FObject*>(new FNPath(path)));
+        pool->setObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey,
+                        static_cast<FObject*>(new FNPath(path)));
     return true;
 }
 

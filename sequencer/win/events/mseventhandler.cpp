@@ -115,7 +115,6 @@ void activateFrontWindow() {
     }
 }
 
-constexpr char8 kRestoreVisible[] = "RestoreVisible";
 // 5.105's style bits that 4.103 tests: windows that change their style stay as they are, and
 // windows that follow their owner's activation are the owner's business.
 constexpr uint32 kKeepsItsVisibility = 0x2;

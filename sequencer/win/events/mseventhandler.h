@@ -23,6 +23,10 @@ class MsEventHandler : public CmObject, public IPlatformEventHandler {
 public:
     CMOBJECT_CLASS(MsEventHandler, CmObject)
 
+    // The window attribute that marks a floating window hidden while the application was
+    // inactive, to be shown again when it is active.
+    static constexpr const char8* kRestoreVisible = "RestoreVisible";
+
     // The process's handler, made on first use (thread-safe).
     static MsEventHandler* instance();
 

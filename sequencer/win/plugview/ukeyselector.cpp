@@ -112,7 +112,7 @@ bool UKeySelector::onKey(const UKeyCode& key) {
 }
 
 int32 UKeySelector::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Idle")) return CmObject::handleMessage(message);
+    if (!message || !message->isMessage(UController::kIdleMessage)) return CmObject::handleMessage(message);
     if (isTyping() && elapsedSince(lastKeyTime) <= kSequenceTimeout) return 1;
     if (UController* controller = UController::instance()) controller->removeIdleListener(this);
     prefix.clear();

@@ -155,7 +155,7 @@ void UPlugViewObsolete::removed(UView* parentView) {
 
 int32 UPlugViewObsolete::handleMessage(FMessage* message) {
     if (!message || !plugView) return 0;
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         plugView->idle();
         return 1;
     }

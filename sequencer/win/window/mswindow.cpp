@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
@@ -330,7 +331,7 @@ uint32 MsWindow::release() {
 }
 
 int32 MsWindow::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Idle")) return 0;
+    if (!message || !message->isMessage(UController::kIdleMessage)) return 0;
     if (redrawPending) {
         if (offscreenDC) present(offscreenDC);
         windowlinks::removeIdleListener(this);

@@ -77,7 +77,6 @@ public:
     static constexpr const char* kWindowClass = "TolvaneWindowClass";
     static constexpr const char* kMdiWindowClass = "TolvaneMDIWindowClass";
     static constexpr const char* kOwnContextWindowClass = "TolvaneWindowClassODC";
-    static constexpr const char* kPluginWrapperClass = "TolvanePluginWrapper";
 
     // Makes the native window of window; parent is the parent's `plat::HWnd` (as a pointer-sized
     // value), required for child windows and otherwise null (an owner is chosen). Answers the

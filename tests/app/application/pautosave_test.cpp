@@ -3,6 +3,7 @@
 
 #include "tests/app/application/psequencerdocumentsfixture.h"
 
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/base/time/systemclock.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
@@ -159,7 +160,9 @@ TEST_F(AutoSave, theProjectWriterFillsTheCopiesAndAFailedWriteIsToldOnce) {
     EXPECT_TRUE(app->questions.empty());
     for (const char* name : {"gig/Gig.bak", "gig/Gig-02.bak", "gig/Gig-03.bak"}) {
         ASSERT_TRUE(folder.exists(name)) << name;
-        EXPECT_NE(folder.readFile(name).find("TolvaneProject"), std::string::npos) << name << " is a project";
+        EXPECT_NE(folder.readFile(name).find(PSequencerApplication::kProjectXmlRootElement),
+                  std::string::npos)
+            << name << " is a project";
     }
     EXPECT_FALSE(folder.exists("gig/Gig-04.bak"));
     EXPECT_FALSE(folder.exists("gig/Gig.rlpr")) << "the project file itself is left alone";

@@ -7,6 +7,7 @@
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/flocale.h"
@@ -14,6 +15,7 @@
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
@@ -82,11 +84,15 @@ protected:
         FMessage message(id);
         auto* action = new GAction(category, name);
         if (menuItem) action->setObject("CommandMenuItem", menuItem, false);
-        message.setObject("Action", action, 1);
+        message.setObject(GAction::kActionAttribute, action, 1);
         return app->handleMessage(&message);
     }
-    int32 perform(const char* category, const char* name) { return send("Interpret", category, name); }
-    int32 ask(const char* category, const char* name) { return send("CanInterpret", category, name); }
+    int32 perform(const char* category, const char* name) {
+        return send(GAction::kInterpretMessage, category, name);
+    }
+    int32 ask(const char* category, const char* name) {
+        return send(GAction::kCanInterpretMessage, category, name);
+    }
 
     MRoot* openProject() {
         document = makeLiveProject("Show");
@@ -212,7 +218,8 @@ public:
     SettingsTaker(int32 answer, std::vector<int32>& heard)
         : UView(URect(FRect(0, 0, 10, 10)), nullptr), answer(answer), heard(heard) {}
     int32 handleMessage(FMessage* message) override {
-        auto* action = message ? dynamic_cast<GAction*>(message->getObject("Action")) : nullptr;
+        auto* action =
+            message ? dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute)) : nullptr;
         if (!action || !(action->getName() == ConstString("Settings"))) return UView::handleMessage(message);
         heard.push_back(answer);
         return answer;
@@ -245,7 +252,7 @@ TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
 TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     const bool before = app->getGlobalEditMode();
     UMenuItem item(String(u"Global Editing (All Tracks)"));
-    EXPECT_EQ(send("CanInterpret", "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, before);
 
     EXPECT_EQ(perform("Edit", "Global Editing"), 1);
@@ -254,7 +261,7 @@ TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     ASSERT_TRUE(FDefaultPool::instance()->getInt(PMarrickLiveApplication::kEditSettingsGroup,
                                                  PMarrickLiveApplication::kGlobalEditModeKey, stored));
     EXPECT_EQ(stored != 0, !before);
-    EXPECT_EQ(send("CanInterpret", "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, !before);
 
     EXPECT_EQ(perform("Edit", "Global Editing"), 1);
@@ -333,7 +340,7 @@ TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
 TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFollows) {
     UMenuItem item(String(u"Show Marker Track"));
     // Without a project the item still gets its title.
-    EXPECT_EQ(send("CanInterpret", "Project", "Show Marker Track", &item), -1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", "Show Marker Track", &item), -1);
     EXPECT_EQ(utf8(item.getTitle()), "Show Marker Track");
 
     MRoot* root = openProject();
@@ -350,7 +357,7 @@ TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFoll
         GAction* step = processor->getUndoAction();
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(utf8(step->getTitle()), shown ? "Hide Marker Track" : "Show Marker Track");
-        EXPECT_EQ(send("CanInterpret", "Project", "Show Marker Track", &item), 1);
+        EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", "Show Marker Track", &item), 1);
         EXPECT_EQ(utf8(item.getTitle()), shown ? "Show Marker Track" : "Hide Marker Track");
     }
     EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart);
@@ -413,7 +420,7 @@ TEST_F(LiveCommandsTest, theGlobalEditModeBelongsToItsApplicationObject) {
     app = commands = new CommandTestApplication;
     EXPECT_FALSE(app->getGlobalEditMode());
     UMenuItem item(String(u"Global Editing (All Tracks)"));
-    EXPECT_EQ(send("CanInterpret", "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
     EXPECT_EQ(item.getFlags() & UMenuItem::kChecked, 0);
 }
 
@@ -487,21 +494,28 @@ TEST_F(LiveCommandsTest, languageItemsCheckTheCurrentLanguageAndChooseOne) {
     const int32 current = locale->getLanguageIndex();
     auto menuMessage = [&](const char* id, int64 tag, UMenuItem* item) {
         FMessage message(id);
-        message.setInt("Tag", tag);
-        if (item) message.setObject("MenuItem", item, 0);
+        message.setInt(UMenuItem::kTagAttribute, tag);
+        if (item) message.setObject(UMenuItem::kItemAttribute, item, 0);
         return app->handleMessage(&message);
     };
     UMenuItem item;
-    EXPECT_EQ(menuMessage("MenuCanSelect", PMarrickLiveApplication::kLanguageFirstTag + current, &item), 1);
+    EXPECT_EQ(menuMessage(UMenuItem::kCanSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + current,
+                          &item),
+              1);
     EXPECT_TRUE(item.getFlags() & UMenuItem::kChecked);
     const int32 other = current == 2 ? 1 : 2;
-    EXPECT_EQ(menuMessage("MenuCanSelect", PMarrickLiveApplication::kLanguageFirstTag + other, &item), 1);
+    EXPECT_EQ(
+        menuMessage(UMenuItem::kCanSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + other, &item),
+        1);
     EXPECT_FALSE(item.getFlags() & UMenuItem::kChecked);
 
-    EXPECT_EQ(menuMessage("MenuSelect", PMarrickLiveApplication::kLanguageFirstTag + other, nullptr), 1);
+    EXPECT_EQ(
+        menuMessage(UMenuItem::kSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + other, nullptr),
+        1);
     EXPECT_EQ(locale->getLanguageIndex(), other);
     // A tag past the Language items is not one of them.
-    EXPECT_EQ(menuMessage("MenuSelect", PMarrickLiveApplication::kLanguageLastTag + 1, nullptr), 0);
+    EXPECT_EQ(menuMessage(UMenuItem::kSelectMessage, PMarrickLiveApplication::kLanguageLastTag + 1, nullptr),
+              0);
     EXPECT_EQ(locale->getLanguageIndex(), other);
     locale->setLanguageIndex(current);
 }
@@ -524,7 +538,7 @@ protected:
         for (int32 number = 1; number <= 3; ++number) {
             auto* channel = new BareChannel(PLUXChannel::kKindAudio, "Audio", number);
             ASSERT_TRUE(mixer->adoptChannel(channel));
-            channel->getValueById(PLUXMixerDevice::kChannelInputBus)->setValue(number);
+            channel->getValueById(IProcessChannelOwner::kInputBusTag)->setValue(number);
             channels.push_back(channel);
         }
     }
@@ -539,14 +553,12 @@ protected:
     // Arms the channels as given, as a user's clicks would, without an idle pass of the mixer.
     void arm(const std::vector<int32>& states) {
         for (size_t index = 0; index < channels.size(); ++index)
-            channels[index]
-                ->getValueById(PLUXMixerDevice::kChannelRecordEnable)
-                ->plugSetValueEdited(states[index]);
+            channels[index]->getValueById(IMixerChannel::kRecordEnableTag)->plugSetValueEdited(states[index]);
     }
     std::vector<int32> armed() const {
         std::vector<int32> states;
         for (PLUXChannel* channel : channels)
-            states.push_back(channel->getValueById(PLUXMixerDevice::kChannelRecordEnable)->getValue());
+            states.push_back(channel->getValueById(IMixerChannel::kRecordEnableTag)->getValue());
         return states;
     }
 

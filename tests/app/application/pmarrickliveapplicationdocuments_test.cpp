@@ -3,11 +3,13 @@
 // puts the takes a crash cut back and saves them, opening waits for the main controller to
 // close the current project, the project before leaves the document list, and a project read
 // again is named after its file.
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 
@@ -45,7 +47,7 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     ASSERT_TRUE(projects.exists("Gig/Gig.rlpr"));
     const std::string content = projects.readFile("Gig/Gig.rlpr");
     EXPECT_EQ(content.compare(0, 5, "<?xml"), 0);
-    EXPECT_NE(content.find("TolvaneProject"), std::string::npos);
+    EXPECT_NE(content.find(PSequencerApplication::kProjectXmlRootElement), std::string::npos);
     EXPECT_EQ(app->saves, 1);
     EXPECT_EQ(utf8(document->getName()), "Gig");
     EXPECT_TRUE(isRecent("Gig/Gig.rlpr"));
@@ -310,7 +312,7 @@ TEST_F(LiveDocumentsTest, aQuitClosesTheOpenProjectSoTheMainWindowMayClose) {
         EXPECT_EQ(app->countDocuments(), c.quits ? 0 : 1);
         EXPECT_EQ(MProject::instance()->countProjects(), c.quits ? 0 : 1);
         // The main window's close request is answered as without a project.
-        FMessage request("MsgCloseRequest");
+        FMessage request(UWindow::kCloseRequestMessage);
         if (c.quits) {
             EXPECT_NE(controller->handleMessage(&request), -1);
         }

@@ -14,6 +14,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
 
@@ -354,7 +355,7 @@ TEST_F(SequencerApplicationTest, startupActionMessageMakesOrOpensAProject) {
 
 TEST_F(SequencerApplicationTest, idleWithAutoSaveOffAnswersHandled) {
     app->setAutoSaveEnabled(false);
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     EXPECT_EQ(app->handleMessage(&idle), 1);
     app->setAutoSaveEnabled(true);
     EXPECT_EQ(app->handleMessage(&idle), 1) << "with no project open the check saves nothing";

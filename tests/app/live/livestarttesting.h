@@ -21,6 +21,7 @@
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ protected:
     bool idleFor(const std::function<bool()>& busy) {
         for (int32 t = 0; t <= 60000; t += 5) {
             idleStep();
-            FMessage message("Idle");
+            FMessage message(UController::kIdleMessage);
             deck->handleMessage(&message);
             if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->handleMessage(&message);
             idleExtras();

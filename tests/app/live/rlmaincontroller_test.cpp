@@ -7,6 +7,7 @@
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlmeterviewcontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
+#include "sequencer/app/project/parrangement.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -22,6 +23,8 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/support/tempfolder.h"
@@ -45,7 +48,7 @@ bool mainControllerRecordingNow() {
 int32 sendAction(RLMainController& controller, const char8* id, const char8* category, const char8* name) {
     FMessage message(id);
     auto* action = new GAction(category, name);
-    message.setObject("Action", action, 1);
+    message.setObject(GAction::kActionAttribute, action, 1);
     return controller.handleMessage(&message);
 }
 
@@ -118,7 +121,7 @@ TEST_F(MainControllerTest, anActiveProjectGetsItsChildrenAndIsToldBeforeOpen) {
     maincontrollertest::RecordingController* project = hooks.lastEditor();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->root, root);
-    EXPECT_TRUE(project->received("Before Open"));
+    EXPECT_TRUE(project->received(UWindow::kBeforeOpenMessage));
     EXPECT_EQ(project->getObject("main"), static_cast<FUnknown*>(static_cast<FObject*>(&main)));
     EXPECT_TRUE(dynamic_cast<RLRecordPanelController*>(main.getChild("record")));
     EXPECT_EQ(main.getObject("record"),
@@ -160,12 +163,12 @@ TEST_F(MainControllerTest, deactivationClosesTheViewsAndTheStartupViewReturnsAtT
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
 
     ASSERT_TRUE(projects.manager->removeProject(root));
-    EXPECT_TRUE(project->received("Before Close"));
+    EXPECT_TRUE(project->received(UWindow::kBeforeCloseMessage));
     EXPECT_EQ(main.getAttachedProject(), nullptr);
     EXPECT_EQ(main.getValue(RLMainController::kTagHasActiveProject), 0);
     EXPECT_EQ(childNames(main), (std::vector<std::string>{"startup", "portSetup"}));
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
-    send(main, "Idle");
+    send(main, UController::kIdleMessage);
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 1);
     // The removal that was under way when the views closed is over: nothing waits to close.
     EXPECT_EQ(main.countPendingCloses(), 0);
@@ -176,15 +179,15 @@ TEST_F(MainControllerTest, theStartupViewStaysHiddenWhileAProjectIsAttached) {
     RLMainController& main = make();
     EXPECT_EQ(send(main, "MsgStartupPerform"), 1);
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
-    send(main, "Idle");
+    send(main, UController::kIdleMessage);
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
 }
 
 TEST_F(MainControllerTest, idleReachesTheProjectEditor) {
     projects.open("Show");
     RLMainController& main = make();
-    send(main, "Idle");
-    EXPECT_TRUE(hooks.lastEditor()->received("Idle"));
+    send(main, UController::kIdleMessage);
+    EXPECT_TRUE(hooks.lastEditor()->received(UController::kIdleMessage));
 }
 
 // The File commands, with and without a project, while the device records or not.
@@ -199,18 +202,21 @@ TEST_F(MainControllerTest, fileCommandsAreVettedWhileRecording) {
         bool stillOpen;
     };
     const Case cases[] = {
-        {"close without project: nothing to close", false, false, "Interpret", "Close", 1, false},
-        {"close without project is unavailable", false, false, "CanInterpret", "Close", -1, false},
-        {"close with project is available", true, false, "CanInterpret", "Close", 1, true},
-        {"close with project", true, false, "Interpret", "Close", 1, false},
-        {"close while recording", true, true, "Interpret", "Close", -1, true},
-        {"close while recording is unavailable", true, true, "CanInterpret", "Close", -1, true},
-        {"quit while recording is unavailable", true, true, "CanInterpret", "Quit", -1, true},
+        {"close without project: nothing to close", false, false, GAction::kInterpretMessage, "Close", 1,
+         false},
+        {"close without project is unavailable", false, false, GAction::kCanInterpretMessage, "Close", -1,
+         false},
+        {"close with project is available", true, false, GAction::kCanInterpretMessage, "Close", 1, true},
+        {"close with project", true, false, GAction::kInterpretMessage, "Close", 1, false},
+        {"close while recording", true, true, GAction::kInterpretMessage, "Close", -1, true},
+        {"close while recording is unavailable", true, true, GAction::kCanInterpretMessage, "Close", -1,
+         true},
+        {"quit while recording is unavailable", true, true, GAction::kCanInterpretMessage, "Quit", -1, true},
         // The project manager vetoes the close while recording: quitting must not go on.
-        {"quit while recording is refused", true, true, "Interpret", "Quit", -1, true},
-        {"new while recording is refused", true, true, "Interpret", "New", -1, true},
-        {"quit goes on to the children", true, false, "Interpret", "Quit", 0, false},
-        {"new goes on to the children", true, false, "Interpret", "New", 0, false},
+        {"quit while recording is refused", true, true, GAction::kInterpretMessage, "Quit", -1, true},
+        {"new while recording is refused", true, true, GAction::kInterpretMessage, "New", -1, true},
+        {"quit goes on to the children", true, false, GAction::kInterpretMessage, "Quit", 0, false},
+        {"new goes on to the children", true, false, GAction::kInterpretMessage, "New", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -246,10 +252,10 @@ TEST_F(MainControllerTest, aVetoOfTheProjectControllerKeepsTheProjectOpen) {
     hooks.closeAnswer = -1;
     projects.open("Show");
     RLMainController& main = make();
-    EXPECT_EQ(sendAction(main, "Interpret", "File", "Close"), -1);
-    EXPECT_EQ(sendAction(main, "Interpret", "File", "Quit"), -1);
+    EXPECT_EQ(sendAction(main, GAction::kInterpretMessage, "File", "Close"), -1);
+    EXPECT_EQ(sendAction(main, GAction::kInterpretMessage, "File", "Quit"), -1);
     EXPECT_NE(main.getChild("project"), nullptr);
-    EXPECT_TRUE(hooks.lastEditor()->received("MsgCloseRequest"));
+    EXPECT_TRUE(hooks.lastEditor()->received(UWindow::kCloseRequestMessage));
 }
 
 TEST_F(MainControllerTest, closingPutsTheTrackViewAndTheMeterBridgeBack) {
@@ -267,11 +273,11 @@ TEST_F(MainControllerTest, closingPutsTheTrackViewAndTheMeterBridgeBack) {
 TEST_F(MainControllerTest, aCloseRequestWithAProjectClosesItAndAnswersRefused) {
     MRoot* root = projects.open("Show");
     RLMainController& main = make();
-    EXPECT_EQ(send(main, "MsgCloseRequest"), -1);
+    EXPECT_EQ(send(main, UWindow::kCloseRequestMessage), -1);
     EXPECT_EQ(main.getChild("project"), nullptr);
     // Once the project is gone the children are asked: the start-up children allow it.
     projects.manager->removeProject(root);
-    EXPECT_EQ(send(main, "MsgCloseRequest"), 1);
+    EXPECT_EQ(send(main, UWindow::kCloseRequestMessage), 1);
 }
 
 TEST_F(MainControllerTest, trackViewAndMeterViewExcludeEachOther) {
@@ -387,15 +393,15 @@ TEST(MainControllerStartup, theProjectWindowComponentIsRemoved) {
     FComponentRegistry& registry = FComponentRegistry::instance();
     const FUID id(0x5A3C1E77, 0x0B2D4F61, 0x8E9A7C35, 0x12D4B6F8);
     ASSERT_TRUE(registry.registerCompiledIn(
-        RLMainController::kProjectWindowCategory, RLMainController::kProjectWindowComponent, 1,
+        RLMainController::kProjectWindowCategory, PArrangement::kWindowClass, 1,
         [](FObject*, FComponentDescription*) -> FUnknown* { return nullptr; }, &id));
-    ASSERT_NE(registry.findComponent(RLMainController::kProjectWindowCategory,
-                                     String(RLMainController::kProjectWindowComponent)),
-              nullptr);
+    ASSERT_NE(
+        registry.findComponent(RLMainController::kProjectWindowCategory, String(PArrangement::kWindowClass)),
+        nullptr);
     EXPECT_TRUE(RLMainController::removeProjectWindowComponent());
-    EXPECT_EQ(registry.findComponent(RLMainController::kProjectWindowCategory,
-                                     String(RLMainController::kProjectWindowComponent)),
-              nullptr);
+    EXPECT_EQ(
+        registry.findComponent(RLMainController::kProjectWindowCategory, String(PArrangement::kWindowClass)),
+        nullptr);
     // Nothing to remove still reports success.
     EXPECT_TRUE(RLMainController::removeProjectWindowComponent());
 }
@@ -481,8 +487,8 @@ TEST_F(MainControllerTest, withoutEditorsTheProjectStillAttaches) {
     EXPECT_EQ(main.getAttachedProject(), root);
     EXPECT_EQ(main.getChild("project"), nullptr);
     EXPECT_NE(main.getChild("record"), nullptr);
-    EXPECT_EQ(send(main, "Idle"), 1);
-    EXPECT_EQ(sendAction(main, "Interpret", "File", "Close"), 1);
+    EXPECT_EQ(send(main, UController::kIdleMessage), 1);
+    EXPECT_EQ(sendAction(main, GAction::kInterpretMessage, "File", "Close"), 1);
     EXPECT_EQ(main.getChild("record"), nullptr);
 }
 

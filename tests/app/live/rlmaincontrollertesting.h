@@ -9,6 +9,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -53,7 +54,7 @@ public:
         timeScaleOffsets.push_back(offset);
         auto* editor = new RecordingController;
         editor->root = root;
-        if (closeAnswer != 0) editor->answers["MsgCloseRequest"] = closeAnswer;
+        if (closeAnswer != 0) editor->answers[UWindow::kCloseRequestMessage] = closeAnswer;
         editor->addRef();
         editors.push_back(editor);
         return editor;

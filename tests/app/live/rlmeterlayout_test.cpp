@@ -1,6 +1,7 @@
 // The meter bridge's layout arithmetic: how many meters a page holds, how wide they are, and
 // where each channel view goes.
 #include "sequencer/app/live/meterbridgeview.h"
+#include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 
@@ -124,12 +125,12 @@ TEST(MeterBridgeLayout, placesRowsAndGroupGapsOverTheWholePage) {
 TEST(MeterBridgeLayout, takesItsSettingsFromTheSkinElement) {
     UIViewElement skin("MeterBridgeView", "MeterBridge", FRect(0, 0, 800, 200));
     UIViewElement* element = &skin;
-    element->setProperty("contentTemplate", "RLMeterContent");
+    element->setProperty("contentTemplate", LiveSkin::kMeterContent);
     element->setProperty("marginMeterGroup", 6);
     element->setProperty("meterPerGroup", 0);
     element->setProperty("meterChannelBorder", "0x3");
     MeterBridgeView::Settings settings = MeterBridgeView::settingsOf(*element);
-    EXPECT_STREQ(settings.contentTemplate.text8(), "RLMeterContent");
+    EXPECT_STREQ(settings.contentTemplate.text8(), LiveSkin::kMeterContent);
     EXPECT_TRUE(settings.peakTextTemplate.isEmpty());
     EXPECT_EQ(settings.marginMeterGroup, 6);
     EXPECT_EQ(settings.meterPerGroup, 0) << "kept as the skin says; the layout counts it as 1";

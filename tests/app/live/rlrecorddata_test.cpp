@@ -1,5 +1,6 @@
 // The record settings of a project and the take count: what their stored forms keep, what a
 // restore takes from a set it did not write, and the count's life with the projects.
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/rlrecorddata.h"
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -146,8 +147,8 @@ TEST(RecordDataTest, AFolderListFromOutsideIsBoundedAndTakesOnlyFolders) {
         if (i == 2) list->addToObjectList("obj", new CmString("not a folder"), true);
     }
     FAttributes set;
-    set.addToSubList("record-folders", list);
-    set.addToObjectList("active-record-folder", new CmString("not a folder"), true);
+    set.addToSubList(RLRecordData::kFoldersKey, list);
+    set.addToObjectList(RLRecordData::kActiveFolderKey, new CmString("not a folder"), true);
     RLRecordData data;
     data.addRecordFolder(folderPath("/kept"));
     data.restoreAttributes(set);
@@ -204,12 +205,12 @@ TEST(TakeCountTest, TheXmlFormCarriesTheCountToTheNextOpening) {
         holder.getCounter().setCurrent(4);
         FXmlRootArchive writer(&stream, 1);
         ASSERT_TRUE(holder.store(writer));
-        ASSERT_TRUE(writer.write("TolvaneProject"));
+        ASSERT_TRUE(writer.write(PSequencerApplication::kProjectXmlRootElement));
     }
     stream.rewind();
     auto* holder = new RLTakeCountHolder;
     FXmlRootArchive reader(&stream, 0);
-    ASSERT_TRUE(reader.read("TolvaneProject"));
+    ASSERT_TRUE(reader.read(PSequencerApplication::kProjectXmlRootElement));
     EXPECT_TRUE(holder->restore(reader));
     EXPECT_EQ(holder->getCounter().getTakeCount(), 4);
     // The manager reads the number through the counter the holder handed it.

@@ -15,6 +15,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -23,6 +24,8 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/model/time/transportfixture.h"
@@ -147,17 +150,17 @@ protected:
     // One idle step of the program: the deferred changes, then the panel's idle.
     void panelIdle() {
         idle();
-        FMessage message("Idle");
+        FMessage message(UController::kIdleMessage);
         panel->handleMessage(&message);
     }
     int32 command(const char8* category, const char8* name) {
         auto* action = new GAction(category, name);
-        FMessage message("Interpret");
-        message.setObject("Action", action, 1);
+        FMessage message(GAction::kInterpretMessage);
+        message.setObject(GAction::kActionAttribute, action, 1);
         return panel->handleMessage(&message);
     }
     int32 closeRequest() {
-        FMessage message("MsgCloseRequest");
+        FMessage message(UWindow::kCloseRequestMessage);
         return panel->handleMessage(&message);
     }
     // A channel of the audio device starts or stops writing.
@@ -169,7 +172,7 @@ protected:
         return lock && lock->getValue() != 0;
     }
     bool deckLocked() {
-        UValue* lock = deck->findValue("recordLocked");
+        UValue* lock = deck->findValue(PluxDeck::kRecordLockedName);
         return lock && lock->getValue() != 0;
     }
     std::string recordFolder() const {
@@ -452,8 +455,8 @@ TEST_F(RecordPanelTest, answersItsOwnCommandsAndLeavesTheRestToOthers) {
     for (const Case& c : cases)
         EXPECT_EQ(command(c.category, c.name), c.answer) << c.category << " " << c.name;
     // Without a project window's marker controller the transport device takes "Insert Marker".
-    FMessage insert("Interpret");
-    insert.setObject("Action", new GAction("Transport", "Insert Marker"), 1);
+    FMessage insert(GAction::kInterpretMessage);
+    insert.setObject(GAction::kActionAttribute, new GAction("Transport", "Insert Marker"), 1);
     EXPECT_EQ(panel->handleMessage(&insert), device->handleMessage(&insert));
 
     // "gotoEnd" goes to the end of the project through its command.
@@ -482,12 +485,12 @@ TEST_F(RecordPanelTest, easyRecordArmsEveryTrackAndTheLockHoldsTheChannels) {
     }
     easyRecordRunning();
     for (PLUXChannel* track : tracks) {
-        UValue* armed = track->getValueById(PLUXMixerDevice::kChannelRecordEnable);
+        UValue* armed = track->getValueById(IMixerChannel::kRecordEnableTag);
         ASSERT_NE(armed, nullptr);
         EXPECT_EQ(armed->getValue(), 1);
     }
     EXPECT_TRUE(mixer->isRecordLocked());
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
     EXPECT_FALSE(all->plugIsEnabled()) << "arming cannot be switched off while every track records";
 
@@ -517,10 +520,10 @@ TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
     easyRecordRunning();
     ASSERT_TRUE(mixer->isRecordLocked());
     auto armed = [](PLUXChannel* track) {
-        UValue* value = track->getValueById(PLUXMixerDevice::kChannelRecordEnable);
+        UValue* value = track->getValueById(IMixerChannel::kRecordEnableTag);
         return value ? value->getValue() : -1;
     };
-    UValue* all = mixer->getValue("allRecordEnable");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
     ASSERT_NE(all, nullptr);
 
     struct Attempt {
@@ -543,7 +546,7 @@ TEST_F(RecordPanelTest, theLockRefusesArmAllAndHoldsChannelsMadeWhileLocked) {
 
     addTrack(3);
     PLUXChannel* late = tracks.back();
-    UValue* lateArm = late->getValueById(PLUXMixerDevice::kChannelRecordEnable);
+    UValue* lateArm = late->getValueById(IMixerChannel::kRecordEnableTag);
     ASSERT_NE(lateArm, nullptr);
     EXPECT_FALSE(lateArm->plugIsEnabled()) << "a channel made while locked takes the lock";
 

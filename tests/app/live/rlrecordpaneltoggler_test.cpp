@@ -62,7 +62,7 @@ TEST_F(RecordPanelWindowTest, togglesTheWindowAndBuildsANewOneAfterEachClose) {
     EXPECT_TRUE(first->isWindowOpen());
     EXPECT_EQ(first->getWindowType(), UWindow::kFloating);
     EXPECT_EQ(desktop->findWindowByController(panel->getController()), first);
-    EXPECT_EQ(templatesAsked, (std::vector<std::string>{"RLRecordPanel"}));
+    EXPECT_EQ(templatesAsked, (std::vector<std::string>{RLRecordPanelToggler::kTemplateName}));
     EXPECT_EQ(first->getName(), String(u"Record Panel")) << "titled as the command, not the template";
 
     EXPECT_TRUE(toggler->toggle());

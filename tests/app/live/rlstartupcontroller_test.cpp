@@ -15,6 +15,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/psequencerapplicationtesting.h"
@@ -196,7 +197,7 @@ TEST_F(StartupTest, theListFollowsTheRecentListAtIdle) {
     makeList();
     addRecent("a/Show.rlpr");
     EXPECT_EQ(view->getRowCount(), 1);
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     startup->handleMessage(&idle);
     EXPECT_EQ(displayTexts(), (std::vector<std::string>{"New Project...", "Show"}));
     EXPECT_EQ(view->getRowCount(), 2);

@@ -32,7 +32,7 @@ TEST_F(MixdownWindows, theDialogRunsTheTemplateOverTheOptionValues) {
         });
         PMixdownUI windows;
         EXPECT_EQ(windows.runMixdownDialog(*options), confirmed);
-        EXPECT_EQ(shownTemplate, "RLAudioMixdown");
+        EXPECT_EQ(shownTemplate, PMixdownUI::kTemplateName);
         EXPECT_EQ(options->getIntValue("exportMP3"), 1) << "the user's check reached the values";
         options->release();
     }

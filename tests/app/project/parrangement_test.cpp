@@ -6,6 +6,9 @@
 
 #include "sequencer/app/project/pappversion.h"
 #include "sequencer/app/project/parrangesetup.h"
+#include "sequencer/audio/device/pluxdriverswitch.h"
+#include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -52,7 +55,8 @@ class OutputTrack : public MTrackEvent {
 public:
     OutputTrack(MDataNode* node, CmObject* device) : MTrackEvent(node), device(device) {}
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("HasOutput")) return message->getObject("Device") == device ? 1 : 0;
+        if (message->isMessage(MTrackEvent::kHasOutput))
+            return message->getObject("Device") == device ? 1 : 0;
         return MTrackEvent::handleMessage(message);
     }
 
@@ -250,7 +254,7 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
         auto* layouts = new UWindowLayouts;
         auto* state = new FAttributes;
         state->setInt("Windows", 3);
-        layouts->addEntry("ProjectWindow", state);
+        layouts->addEntry(PArrangement::kWindowClass, state);
         ASSERT_TRUE(layouts->save(writer));
         layouts->release();
         saved.append(static_cast<const char*>(extra.getData()), size_t(extra.getSize()));
@@ -277,7 +281,7 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
             auto* layouts = dynamic_cast<UWindowLayouts*>(cell->getObject());
             ASSERT_NE(layouts, nullptr);
             ASSERT_EQ(layouts->countEntries(), 1);
-            EXPECT_STREQ(layouts->getClassName(0), "ProjectWindow");
+            EXPECT_STREQ(layouts->getClassName(0), PArrangement::kWindowClass);
             // Exactly the layouts were read: nothing is left.
             EXPECT_EQ(stream.tell(), int64(saved.size()));
         }
@@ -511,7 +515,7 @@ TEST_F(PArrangementTest, aSampleRateChangeOfTheDeviceReachesTheSetup) {
     PArrangement* document = newProject();
     system.deviceRate = 96000.0;
     system.devicePull = 1.001;
-    auto* message = new FMessage("Sample Rate Changed");
+    auto* message = new FMessage(kDocumentSampleRateChangedMessage);
     EXPECT_EQ(document->handleMessage(message), 1);
     EXPECT_EQ(document->getSetup()->sampleRate, 96000.0f);
     EXPECT_EQ(document->getSetup()->pullFactor, 1.001);
@@ -673,15 +677,15 @@ TEST_F(PArrangementTest, theMetadataDescribesTheProject) {
         if (value.getKind() == FTaggedValue::kInteger) return double(value.value.intValue);
         return -1.0;
     };
-    EXPECT_EQ(textOf("MediaType"), "Prj");
-    EXPECT_EQ(textOf("MediaAuthor"), "Ann");
-    EXPECT_EQ(textOf("MediaProjectName"), "Live");
-    EXPECT_EQ(numberOf("AudioSampleRate"), 48000.0);
-    EXPECT_EQ(numberOf("AudioSampleSize"), 32.0);
-    EXPECT_EQ(numberOf("MusicalTempo"), 120.0);
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaType), "Prj");
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaAuthor), "Ann");
+    EXPECT_EQ(textOf(AudioFileAttributes::kMediaProjectName), "Live");
+    EXPECT_EQ(numberOf(AudioFileAttributes::kAudioSampleRate), 48000.0);
+    EXPECT_EQ(numberOf(AudioFileAttributes::kAudioSampleSize), 32.0);
+    EXPECT_EQ(numberOf(WaveFileHandler::kMusicalTempo), 120.0);
     // The signature in force at the setup's start.
     FTaggedValue signature;
-    set->getAttribute("MusicalSignature", signature);
+    set->getAttribute(WaveFileHandler::kMusicalSignature, signature);
     ASSERT_EQ(signature.getKind(), FTaggedValue::kObject);
     CmObject* object = castToCmObject(signature.value.object);
     ASSERT_TRUE(object && object->isTypeOf("CmRational"));
@@ -739,7 +743,7 @@ TEST_F(PArrangementTest, theWindowOpensThroughTheInstalledHookUnlessAFlagIsGiven
     document->openWindow(0);
     document->openWindow(1);
     PArrangement::setOpenWindowHook(nullptr);
-    EXPECT_EQ(openedWindows, std::vector<std::string>{"ProjectWindow"});
+    EXPECT_EQ(openedWindows, std::vector<std::string>{PArrangement::kWindowClass});
 }
 
 } // namespace

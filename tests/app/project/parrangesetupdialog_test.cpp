@@ -194,7 +194,7 @@ TEST_F(SetupDialogTest, theDialogAppliesOnlyWhenConfirmed) {
         document->setAuthor(String(""));
         std::string title;
         UStandardDialog::setHook([&](const char8* name, FController* controller, const char16* text) {
-            EXPECT_STREQ(name, "ArrangementSetupDialog");
+            EXPECT_STREQ(name, PArrangeSetupController::kTemplateName);
             title = String(text).text8();
             controller->findValue("authorname")->plugSetText(u"Grace");
             return c.confirm;

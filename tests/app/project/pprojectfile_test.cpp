@@ -1,3 +1,4 @@
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/pappversion.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/pprojectfiletypes.h"
@@ -36,7 +37,7 @@ TEST(ProjectXmlDetection, findsTheRootElementRightAfterAnOpeningBracket) {
         {"<TolvaneProject", true},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TolvaneProject>\r\n", true},
         {"< TolvaneProject>", false},
-        {"TolvaneProject", false},
+        {PSequencerApplication::kProjectXmlRootElement, false},
         {"<TolvaneProjec", false},
         {"<tolvaneproject>", false},
         {"RIFF\0\0\0\4MRCK", false},
@@ -127,13 +128,15 @@ TEST_F(ProjectFileTest, theChunkFormHasOnePairOfChunksPerRootInOrder) {
         EXPECT_EQ(chunks[i].id, i % 2 == 0 ? "ROOT" : "ARCH") << i;
         if (i % 2 == 0) names.push_back(rootName(chunks[i].payload));
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Version", "Arrangement1", "Devices", "WindowLayouts", "Metadata"}));
-    EXPECT_EQ(chunks[0].payload, rootPayload("Version", "PAppVersion"));
-    EXPECT_EQ(chunks[2].payload, rootPayload("Arrangement1", "PArrangement"));
-    EXPECT_EQ(chunks[4].payload, rootPayload("Devices", "FAttributes"));
-    EXPECT_EQ(chunks[6].payload, rootPayload("WindowLayouts", "UWindowLayouts"));
-    EXPECT_EQ(chunks[8].payload, rootPayload("Metadata", "TolMedia::PAttributes"));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         PSequencerApplication::kVersionRoot, PSequencerApplication::kChunkProjectRoot,
+                         PSequencerApplication::kDevicesRoot, PSequencerApplication::kWindowLayoutsRoot,
+                         PSequencerApplication::kMetadataRoot}));
+    EXPECT_EQ(chunks[0].payload, rootPayload(PSequencerApplication::kVersionRoot, "PAppVersion"));
+    EXPECT_EQ(chunks[2].payload, rootPayload(PSequencerApplication::kChunkProjectRoot, "PArrangement"));
+    EXPECT_EQ(chunks[4].payload, rootPayload(PSequencerApplication::kDevicesRoot, "FAttributes"));
+    EXPECT_EQ(chunks[6].payload, rootPayload(PSequencerApplication::kWindowLayoutsRoot, "UWindowLayouts"));
+    EXPECT_EQ(chunks[8].payload, rootPayload(PSequencerApplication::kMetadataRoot, "TolMedia::PAttributes"));
 }
 
 TEST_F(ProjectFileTest, aSecondSaveWritesTheSameBytesInBothForms) {
@@ -229,7 +232,7 @@ TEST_F(ChunkFixtureTest, readsOrRefusesContainersByTheirChunks) {
     archiveFirst.insert(archiveFirst.begin(), Chunk{"ARCH", chunks[1].payload});
     // The project root holds the version record: an object of the wrong class.
     std::vector<Chunk> wrongClass = chunks;
-    wrongClass[2].payload = rootPayload("Arrangement1", "PAppVersion");
+    wrongClass[2].payload = rootPayload(PSequencerApplication::kChunkProjectRoot, "PAppVersion");
     wrongClass[3].payload = chunks[1].payload;
     struct Case {
         const char* what;
@@ -653,10 +656,10 @@ TEST_F(ChunkFixtureTest, aDamagedPartIsReportedAndTheRestOfTheProjectOpens) {
     // bytes inside it.
     std::vector<Chunk> damaged;
     for (size_t i = 0; i + 1 < chunks.size(); i += 2)
-        if (rootName(chunks[i].payload) != "Devices")
+        if (rootName(chunks[i].payload) != PSequencerApplication::kDevicesRoot)
             damaged.insert(damaged.end(), {chunks[i], chunks[i + 1]});
     for (size_t i = 0; i + 1 < chunks.size(); i += 2)
-        if (rootName(chunks[i].payload) == "Devices") {
+        if (rootName(chunks[i].payload) == PSequencerApplication::kDevicesRoot) {
             damaged.push_back(chunks[i]);
             damaged.push_back(
                 Chunk{"ARCH", chunks[i + 1].payload.substr(0, chunks[i + 1].payload.size() / 2)});
@@ -709,11 +712,12 @@ TEST_F(ProjectFileTest, aConsoleControllerIsToldToRecallAfterALoad) {
     PStudio* studio = PStudio::instance();
     ASSERT_NE(studio, nullptr);
     // The studio takes the reference and gives it back when the device is removed.
-    auto* console = new PDevice("Oskaru Console Warden", u"Console Warden");
+    auto* console = new PDevice(PSequencerApplication::kConsoleWardenName, u"Console Warden");
     ASSERT_TRUE(studio->addDevice(console, 0));
     PArrangement* document = open("Show/Show.rlpr");
     ASSERT_NE(document, nullptr);
-    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(console), "Recall"));
+    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(console),
+                                                         PSequencerApplication::kRecallMessage));
     FMessenger::instance()->cancelMessages(static_cast<CmObject*>(console));
     EXPECT_TRUE(studio->removeDevice(console));
     document->release();

@@ -2,6 +2,7 @@
 // so its tracks get their connections (and with them their mixer channels). The root's own
 // activation mark is live state: saved while the project is active, it must not come back from
 // the file and make the read root look active already.
+#include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -73,7 +74,7 @@ protected:
     static std::string write(MRoot* root) {
         FMemoryStream stream;
         FXmlRootArchive writer(&stream, 1);
-        writer.addRootReference("Arrangement1", root);
+        writer.addRootReference(PSequencerApplication::kChunkProjectRoot, root);
         EXPECT_TRUE(writer.write("Project"));
         return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     }
@@ -83,7 +84,8 @@ protected:
         stream.rewind();
         FXmlRootArchive reader(&stream, 0);
         if (!reader.read("Project")) return nullptr;
-        return static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+        return static_cast<MRoot*>(
+            reader.getRootReference(PSequencerApplication::kChunkProjectRoot, "MRoot"));
     }
 
     std::vector<MAudioTrackEvent*> reopen();

@@ -10,6 +10,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 
@@ -83,7 +84,7 @@ TEST_F(SetupControllerTest, SampleRateTextAndMenu) {
 
     sides.driver.rate = 96000.0;
     sides.hardware.externallyClocked = true;
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     controller->handleMessage(&idle);
     EXPECT_EQ(text("sampleRate"), "96.000 kHz (externally clocked)");
     EXPECT_EQ(menu->getValue(), 2);
@@ -114,7 +115,7 @@ TEST_F(SetupControllerTest, KeepChangesNothingSwitchSwitches) {
     // A driver that appears later is listed at the next refresh; an unchanged list keeps the
     // choice shown.
     auto* list = static_cast<UStringListValue*>(driver);
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     controller->handleMessage(&idle);
     EXPECT_EQ(driver->getValue(), 1);
     sides.hardware.drivers.push_back("Halyx Dummy");

@@ -2,6 +2,7 @@
 // hardware release, sync sessions, the driver messages and the record-state counters.
 #include "sequencer/audio/device/pluxdeck.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
@@ -14,6 +15,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/fakemedia.h"
@@ -247,11 +249,11 @@ TEST_F(DeckTest, DriverMessagesReachTheMixer) {
         int32 answer;
     };
     const Case cases[] = {
-        {"halyxStopped", {"restart engine"}, 1},
-        {"blockSizeChanged", {"restart engine"}, 1},
+        {halyx::kHalyxStoppedMessage, {"restart engine"}, 1},
+        {PluxDeck::kBlockSizeChangedMessage, {"restart engine"}, 1},
         {"Update Monitoring Activation", {"update monitoring", "routing dirty"}, 1},
-        {"overloadDetected", {"forwarded"}, 7},
-        {"resyncRequested", {"forwarded"}, 7},
+        {halyx::kOverloadDetectedMessage, {"forwarded"}, 7},
+        {halyx::kResyncRequestedMessage, {"forwarded"}, 7},
     };
     for (const Case& c : cases) {
         sides.log.clear();
@@ -263,7 +265,7 @@ TEST_F(DeckTest, DriverMessagesReachTheMixer) {
 
 TEST_F(DeckTest, IdleClearsTheCreatedBitAndRepublishesTimes) {
     deck->setFlag(PluxDeck::kChannelCreated | PluxDeck::kRepublishTimes | PluxDeck::kRefreshVolumes, true);
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     EXPECT_EQ(deck->handleMessage(&idle), 1);
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kChannelCreated));
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kRepublishTimes));
@@ -290,7 +292,7 @@ TEST_F(DeckTest, IdleAfterATakeHasTheVolumesReadAgain) {
     // A medium arrives without the mount table waking the watcher.
     setMedia({String(u"\\media\\disc"), String(u"\\media\\card")});
     deck->setFlag(PluxDeck::kRefreshVolumes, true);
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     deck->handleMessage(&idle);
     // The watcher's message, then the listener's copy.
     FMessenger::instance()->dispatchMessages();
@@ -581,7 +583,7 @@ TEST_F(DeckTest, RootMessagesAndTheLatencyOfARunningTake) {
     FakeRecordChannel& channel = sides.addChannel();
     channel.flags = IRecordChannel::kRecordRunning;
 
-    FMessage latency("latencyChanged");
+    FMessage latency(halyx::kLatencyChangedMessage);
     deck->handleMessage(&latency);
     EXPECT_FALSE(root->isRebuildRequested()) << "latencies of a running take never change";
     channel.flags = 0;
@@ -598,25 +600,25 @@ TEST_F(DeckTest, RootMessagesAndTheLatencyOfARunningTake) {
         std::vector<std::string> heard;
     };
     auto* application = new ListeningApplication;
-    FMessage reset("deviceWasReset");
+    FMessage reset(halyx::kDeviceWasResetMessage);
     deck->handleMessage(&reset);
     EXPECT_TRUE(root->isOverloadStopped());
     EXPECT_TRUE(sides.logged("device reset"));
-    EXPECT_EQ(application->heard, std::vector<std::string>{"deviceWasReset"});
+    EXPECT_EQ(application->heard, std::vector<std::string>{halyx::kDeviceWasResetMessage});
     application->release();
 
-    FMessage stopped("Halyx Stopped");
+    FMessage stopped(PluxDeck::kEngineStoppedMessage);
     EXPECT_EQ(deck->handleMessage(&stopped), 1);
     EXPECT_FALSE(root->hasSeenCallback());
     PluxProcessRoot::shutDown();
 }
 
 TEST_F(DeckTest, RecordingTimesArePublishedInWholeSeconds) {
-    UValue* take = deck->findValue("recordingTime");
-    UValue* total = deck->findValue("recordingTimeTotal");
+    UValue* take = deck->findValue(PluxDeck::kRecordingTimeName);
+    UValue* total = deck->findValue(PluxDeck::kRecordingTimeTotalName);
     ASSERT_NE(take, nullptr);
     ASSERT_NE(total, nullptr);
-    EXPECT_NE(deck->findValue("recordLocked"), nullptr);
+    EXPECT_NE(deck->findValue(PluxDeck::kRecordLockedName), nullptr);
     EXPECT_EQ(deck->findValue("noSuchValue"), nullptr);
     String text;
     take->toString(text);
@@ -625,7 +627,7 @@ TEST_F(DeckTest, RecordingTimesArePublishedInWholeSeconds) {
     IRecorderHost* host = deck->getRecorderHost();
     host->onRecordStateChanged(-1, true, 10.0);
     sides.transport.position = 13.6;
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     deck->handleMessage(&idle);
     EXPECT_DOUBLE_EQ(deck->getCurrentTakeSeconds(), 3.6);
     deck->onChangeDelivered(PluxDeck::kChangedRecordingTimes);

@@ -27,7 +27,7 @@ class NotedChannel : public PDeviceNode {
 public:
     NotedChannel(EventLog& log) : PDeviceNode("Audio 1", u"Audio 1", nullptr), log(log) {}
     int32 handleMessage(FMessage* message) override {
-        if (message && message->isMessage("UpdateState")) log.push_back("update state");
+        if (message && message->isMessage(IMixerChannel::kUpdateStateMessage)) log.push_back("update state");
         return PDeviceNode::handleMessage(message);
     }
     EventLog& log;

@@ -9,9 +9,11 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 
@@ -229,7 +231,7 @@ TEST_F(DeckSettingsTest, PreRecordChangeWaitsUntilNoTakeRuns) {
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 10.0) << "a running take keeps its ring";
 
     channel.flags = 0;
-    FMessage idle("Idle");
+    FMessage idle(UController::kIdleMessage);
     deck->handleMessage(&idle);
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 30.0) << "applied once nothing records";
     PluxProcessRoot::instance()->applyPendingResumes();
@@ -255,8 +257,7 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     PluxDeck::registerPreferences();
     EXPECT_EQ(manager->countPreferences(), 6);
 
-    auto* volume =
-        dynamic_cast<GPreferenceValue*>(manager->findPreference(u"Transport/Scrub", "Scrub Volume"));
+    auto* volume = dynamic_cast<GPreferenceValue*>(manager->findPreference(kScrubPath, kKeyScrubVolume));
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->getValue()->getValue(), 500) << "the default, shown as 0..1000";
     volume->getValue()->setValue(250);
@@ -264,15 +265,15 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     EXPECT_DOUBLE_EQ(deck->getScrubVolume(), 0.25) << "kept as 0..1";
 
     auto* largeFiles = dynamic_cast<GPreferenceValue*>(
-        manager->findPreference(u"Record/Audio", "Support Bigger 4GB Record File"));
+        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyLargeFileFormat));
     ASSERT_NE(largeFiles, nullptr);
-    EXPECT_STREQ(largeFiles->getSection(), "Audio Record");
+    EXPECT_STREQ(largeFiles->getSection(), AudioTrackPreferences::kAudioRecordSection);
     largeFiles->getValue()->setValue(0); // "Split Files"
     largeFiles->apply();
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kRecordRF64));
 
-    auto* preRecord =
-        dynamic_cast<GPreferenceValue*>(manager->findPreference(u"Record/Audio", "Audio Pre-Record Seconds"));
+    auto* preRecord = dynamic_cast<GPreferenceValue*>(
+        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds));
     ASSERT_NE(preRecord, nullptr);
     EXPECT_STREQ(preRecord->getKey(), "") << "not stored by the entry";
     sides.deckMixer.present = false;
@@ -280,7 +281,8 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     preRecord->apply();
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 12.0);
 
-    auto* monitoring = dynamic_cast<GPreferenceValue*>(manager->findPreference(u"PLUX", "Auto Monitoring"));
+    auto* monitoring =
+        dynamic_cast<GPreferenceValue*>(manager->findPreference(kPluxPage, kKeyAutoMonitoring));
     ASSERT_NE(monitoring, nullptr);
     monitoring->getValue()->setValue(PluxDeck::kMonitorTapemachine);
     monitoring->apply();

@@ -3,6 +3,7 @@
 // device publishes whenever the driver's rate is heard or set.
 #include "sequencer/audio/device/pluxdriverswitch.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -112,11 +113,11 @@ TEST_F(DriverTableTest, EveryRateTheDriverReportsIsPublished) {
         double projectRate;
     };
     auto changed = [](PluxDeck* d) {
-        FMessage message("sampleRateChanged");
+        FMessage message(halyx::kSampleRateChangedMessage);
         d->handleMessage(&message);
     };
     auto toBeSet = [](PluxDeck* d) {
-        FMessage message("Sample Rate to be set");
+        FMessage message(PluxDeck::kSampleRateToBeSetMessage);
         d->handleMessage(&message);
     };
     const Case cases[] = {

@@ -2,6 +2,7 @@
 // before any change of rate, the checks' warnings, the driver's new rate and the texts.
 #include "sequencer/audio/device/pluxdriverswitch.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -268,7 +269,7 @@ TEST_F(DriverTest, RateChecks) {
 
 TEST_F(DriverTest, DriverRateChangeWithoutProjectIsAdoptedUnasked) {
     const int32 before = UAlertController::countAlerts();
-    FMessage changed("sampleRateChanged");
+    FMessage changed(halyx::kSampleRateChangedMessage);
     deck->handleMessage(&changed);
     EXPECT_EQ(UAlertController::countAlerts(), before) << "equal rates: nothing to ask";
     EXPECT_FALSE(sides.logged("restart engine forced"));
@@ -297,7 +298,7 @@ TEST_F(DriverTest, DriverRateChangeEndsTheTakesBeforeTheQuestion) {
     UAlertController::setAnswer(1); // "Adjust Project Settings"
     deck->onSampleRateChanged();
     EXPECT_DOUBLE_EQ(deck->getSampleRate(), 48000.0);
-    EXPECT_EQ(document.messages, (std::vector<std::string>{"Sample Rate Changed"}));
+    EXPECT_EQ(document.messages, (std::vector<std::string>{kDocumentSampleRateChangedMessage}));
 }
 
 TEST_F(DriverTest, NewProjectRateEndsTheTakesBeforeTheEngineRestarts) {

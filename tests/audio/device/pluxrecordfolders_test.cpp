@@ -149,7 +149,7 @@ protected:
     // The deck's folder as native text, empty without one.
     std::string deckFolder() { return deck->getRecordFolder() ? nativeOf(*deck->getRecordFolder()) : ""; }
     void nameRecordDir(const FNPath& folder) {
-        document.attributes->setObject("recordDir", new FNPath(folder), true);
+        document.attributes->setObject(kDocumentRecordDirKey, new FNPath(folder), true);
     }
 
     DeckSides sides;
@@ -171,7 +171,7 @@ TEST_F(DeckFolderTest, ProjectFolderOutsideWaitsForTheUser) {
 
     // Storing the project keeps the folder it names.
     deck->storeRecordFolder(&document);
-    FNPath* kept = castToFNPath(document.attributes->getObject("recordDir"));
+    FNPath* kept = castToFNPath(document.attributes->getObject(kDocumentRecordDirKey));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(nativeOf(*kept), temp.nativeOf("outside"));
     kept->release();
@@ -194,27 +194,27 @@ TEST_F(DeckFolderTest, ReadingTheNamedFolderKeepsNoReferenceToIt) {
     };
     for (const auto& c : cases) {
         c.named->addRef();
-        document.attributes->setObject("recordDir", c.named, true);
+        document.attributes->setObject(kDocumentRecordDirKey, c.named, true);
         deck->documentOpened(&document);
         EXPECT_EQ(c.named->getRefCount(), 2) << c.why;
-        document.attributes->remove("recordDir");
+        document.attributes->remove(kDocumentRecordDirKey);
         c.named->release();
     }
     auto* other = new FAttributes;
     other->addRef();
-    document.attributes->setObject("recordDir", other, true);
+    document.attributes->setObject(kDocumentRecordDirKey, other, true);
     deck->documentOpened(&document);
     EXPECT_EQ(other->getRefCount(), 2) << "an entry of another type";
-    document.attributes->remove("recordDir");
+    document.attributes->remove(kDocumentRecordDirKey);
     other->release();
 }
 
 TEST_F(DeckFolderTest, EditLockedProjectHasNoFolderAndMissingFolderFallsBack) {
-    document.attributes->setInt("editLock", 1);
+    document.attributes->setInt(kDocumentEditLockKey, 1);
     deck->documentOpened(&document);
     EXPECT_EQ(deck->getRecordFolder(), nullptr);
 
-    document.attributes->remove("editLock");
+    document.attributes->remove(kDocumentEditLockKey);
     nameRecordDir(FNPath(u"gone", FPath::kFolder));
     deck->documentOpened(&document);
     EXPECT_EQ(deckFolder(), temp.nativeOf("project/Audio")) << "a folder that went falls back to Audio";
@@ -225,7 +225,7 @@ TEST_F(DeckFolderTest, StoringWritesOnlyFoldersInsideTheProject) {
     deck->setRecordFolder(takes);
     takes->release();
     deck->storeRecordFolder(&document);
-    FNPath* stored = castToFNPath(document.attributes->getObject("recordDir"));
+    FNPath* stored = castToFNPath(document.attributes->getObject(kDocumentRecordDirKey));
     ASSERT_NE(stored, nullptr);
     EXPECT_FALSE(stored->isAbsolute()) << "relative to the project";
     stored->release();
@@ -234,13 +234,13 @@ TEST_F(DeckFolderTest, StoringWritesOnlyFoldersInsideTheProject) {
     deck->setRecordFolder(outside);
     outside->release();
     deck->storeRecordFolder(&document);
-    EXPECT_EQ(document.attributes->getObject("recordDir"), nullptr);
+    EXPECT_EQ(document.attributes->getObject(kDocumentRecordDirKey), nullptr);
 
     FakeDocument other;
     other.folder.assign(project);
     nameRecordDir(FNPath(u"takes", FPath::kFolder));
     deck->storeRecordFolder(&other);
-    EXPECT_EQ(other.attributes->getObject("recordDir"), nullptr) << "only the active document";
+    EXPECT_EQ(other.attributes->getObject(kDocumentRecordDirKey), nullptr) << "only the active document";
 }
 
 // Free space by folder text, and every folder its own volume.
@@ -403,7 +403,7 @@ TEST_F(DeckEstimateTest, AFolderSharesAVolumeWhenItIsItsRootOrLiesBelowIt) {
 TEST_F(DeckEstimateTest, UnknownEstimateNeverRefusesOrAborts) {
     addChannel(u"\\rec\\a");
     IRecorderHost* host = deck->getRecorderHost();
-    UValue* text = deck->findValue("remainingRecordTime");
+    UValue* text = deck->findValue(PluxDeck::kRemainingRecordTimeName);
     ASSERT_NE(text, nullptr);
 
     // Nothing readable: the estimate stays unknown.

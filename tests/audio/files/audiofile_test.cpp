@@ -3,6 +3,7 @@
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/audio/files/irestoremonitor.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -506,7 +507,7 @@ TEST_F(AudioFileTest, theArchivePathSurvivesResetsAndRestoresAsAPathOnly) {
     EXPECT_TRUE(back->isEqual(archived));
 
     FAttributes crafted;
-    crafted.setObject("archivePath", new FAttributes, true);
+    crafted.setObject(AudioFileAttributes::kArchivePath, new FAttributes, true);
     auto other = SharedPtr<AudioFile>::adopt(new AudioFile);
     ASSERT_TRUE(other->restoreAttributes(crafted));
     EXPECT_EQ(other->getObjectAttribute(kArchivePath), nullptr);
@@ -671,10 +672,10 @@ TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
 
 TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
     auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
-    EXPECT_TRUE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_TRUE(file->setIntAttribute(WaveFileHandler::kMusicalBeats, 4, false));
     EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
     file->setStateFlag(AudioFile::kModified, false);
-    EXPECT_FALSE(file->setIntAttribute("MusicalBeats", 4, false));
+    EXPECT_FALSE(file->setIntAttribute(WaveFileHandler::kMusicalBeats, 4, false));
     EXPECT_TRUE(file->setTextAttribute(kAudioNotes, "first", false));
     EXPECT_FALSE(file->setTextAttribute(kAudioNotes, u"first", false));
     file->setStateFlag(AudioFile::kModified, false);
@@ -683,8 +684,8 @@ TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
     EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified));
     file->setStateFlag(AudioFile::kApplyingHeader, false);
     EXPECT_FALSE(file->setObjectAttribute("Nothing", nullptr, false));
-    EXPECT_TRUE(file->removeAttribute("MusicalBeats"));
-    EXPECT_FALSE(file->removeAttribute("MusicalBeats"));
+    EXPECT_TRUE(file->removeAttribute(WaveFileHandler::kMusicalBeats));
+    EXPECT_FALSE(file->removeAttribute(WaveFileHandler::kMusicalBeats));
     EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
 }
 
@@ -736,7 +737,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
     auto source = fileOf("source.tsta");
     ASSERT_TRUE(source->ensureHeaderRead());
     source->setTextAttribute(kAudioNotes, "take one", false);
-    source->setIntAttribute("MusicalBeats", 8, false);
+    source->setIntAttribute(WaveFileHandler::kMusicalBeats, 8, false);
     ASSERT_TRUE(source->addLoop(1, 2));
     auto target = fileOf("target.tsta", true);
     target->copyFormatFrom(source, false);
@@ -745,7 +746,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
     EXPECT_EQ(target->getSampleSize(), 24);
     String notes;
     EXPECT_TRUE(target->getTextAttribute(kAudioNotes, notes));
-    EXPECT_FALSE(target->hasAttribute("MusicalBeats"));
+    EXPECT_FALSE(target->hasAttribute(WaveFileHandler::kMusicalBeats));
     EXPECT_EQ(target->getLoopCount(), 1);
     EXPECT_TRUE(target->hasStateFlag(AudioFile::kModified));
     // Its own path, not the source's.
@@ -755,7 +756,7 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
 
     auto everything = fileOf("all.tsta", true);
     everything->copyFormatFrom(source, true);
-    EXPECT_TRUE(everything->hasAttribute("MusicalBeats"));
+    EXPECT_TRUE(everything->hasAttribute(WaveFileHandler::kMusicalBeats));
 }
 
 // Interfaces and status.

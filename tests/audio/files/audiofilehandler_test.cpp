@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
@@ -194,11 +195,11 @@ TEST_F(AudioFileHandlerTest, copyMetadataTakesTheListedKeysOnly) {
     source.setAttribute(kAudioNotes, FTaggedValue("notes"), 0);
     source.setAttribute(kAudioSampleRate, FTaggedValue(96000.0), kFlagsFormat);
     source.setAttribute(kChunkBroadast, FTaggedValue(int64(1)), kFlagsChunkSwitch);
-    source.setAttribute("MusicalTempo", FTaggedValue(120.0), 0);
+    source.setAttribute(WaveFileHandler::kMusicalTempo, FTaggedValue(120.0), 0);
     file->getHandler()->copyMetadata(source);
     EXPECT_TRUE(file->hasAttribute(kAudioNotes));
     EXPECT_TRUE(file->hasAttribute(kChunkBroadast));
-    EXPECT_FALSE(file->hasAttribute("MusicalTempo"));
+    EXPECT_FALSE(file->hasAttribute(WaveFileHandler::kMusicalTempo));
     EXPECT_EQ(file->getSampleRate(), 96000.0f);
     int32 flags = 0;
     file->getMediaAttributes().getAttributeFlags(kChunkBroadast, flags);

@@ -3,6 +3,7 @@
 #include "sequencer/audio/files/audiofileslices.h"
 
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/audio/paudioslices.h"
@@ -63,13 +64,13 @@ TEST(AudioFileSlicesTest, readsEveryValueAsAFloatAndKeepsPositionsInRange) {
         auto* list = new CmLinkedList;
         list->setOwnership(CmContainer::kOwning);
         auto* entry = new TolMedia::PAttributes;
-        entry->setAttribute("AudioMarkerStart", c.start, 0);
+        entry->setAttribute(WaveFileHandler::kAudioMarkerStart, c.start, 0);
         list->append(entry);
-        file->setObjectAttribute("AudioREXSliceList", list, false);
+        file->setObjectAttribute(PAudioSlices::kSliceListKey, list, false);
         list->release();
         // A tempo stored as an integer, and a PPQ base stored as a float, which does not count.
-        file->setIntAttribute("MusicalTempo", 120, false);
-        file->setFloatAttribute("MusicalPPQBase", 960.0, false);
+        file->setIntAttribute(WaveFileHandler::kMusicalTempo, 120, false);
+        file->setFloatAttribute(kSlicePPQBaseKey, 960.0, false);
 
         PAudioSlices* read = readSlicesFromFile(*file);
         ASSERT_NE(read, nullptr);

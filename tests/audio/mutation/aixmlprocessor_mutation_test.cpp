@@ -6,6 +6,7 @@
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/metadata/aixmlfieldtable.h"
 #include "sequencer/audio/files/metadata/aixmlprocessor.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
@@ -33,7 +34,7 @@ namespace {
 std::string aixmlFixture() {
     PAttributes source;
     source.setAttribute(AIXmlKeys::kAudioScene, FTaggedValue(u"12A"), 0);
-    source.setAttribute("MusicalTempo", FTaggedValue(int64(120)), 0);
+    source.setAttribute(WaveFileHandler::kMusicalTempo, FTaggedValue(int64(120)), 0);
     source.setAttribute("Note", FTaggedValue(u"second half \u00e9"), 0);
     source.setAttribute("Forged", FTaggedValue(int64(6)), 0);
     void* data = nullptr;
@@ -44,7 +45,7 @@ std::string aixmlFixture() {
     HostMemoryAllocator::instance().free(data);
     // The forged item becomes one that decides how samples are read.
     for (size_t at = document.find("Forged"); at != std::string::npos; at = document.find("Forged", at))
-        document.replace(at, 6, "AudioChannels");
+        document.replace(at, 6, AudioFileAttributes::kAudioChannels);
     return document;
 }
 

@@ -4,6 +4,7 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -47,7 +48,7 @@ protected:
     }
     FakeRecordChannel& channel(size_t index) { return *owned[index]; }
     void idle() {
-        FMessage message("Idle");
+        FMessage message(UController::kIdleMessage);
         EXPECT_EQ(recorder->handleMessage(&message), 1);
     }
 

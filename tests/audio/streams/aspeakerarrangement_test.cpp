@@ -95,7 +95,8 @@ protected:
     }
     static void useSurround(bool sixChannelMax) {
         EditionStore::clear();
-        const EditionRow table[] = {{"SURROUND", 1}, {"SURROUND_6CH_MAX", sixChannelMax ? 1.0f : 0.0f}};
+        const EditionRow table[] = {{ASpeakerArrangement::kSurroundSwitch, 1},
+                                    {ASpeakerArrangement::kSixChannelSwitch, sixChannelMax ? 1.0f : 0.0f}};
         EditionStore::loadEditionTable(table, 2);
     }
     static std::vector<std::string> reports() {

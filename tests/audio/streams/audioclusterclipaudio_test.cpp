@@ -1,6 +1,7 @@
 // Clips over the stream layer's audio: what a clip made from a stream, a cluster or nothing
 // answers, a clip whose cluster travels through both stored forms, and the converter between
 // paths and clips.
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/audio/streams/audiomemorystream.h"
@@ -170,7 +171,7 @@ TEST_F(ClusterClips, aClipSharesOriginTimeSlicesAndLoopWithItsFile) {
     path->release();
     ASSERT_NE(clip->getFileAttributes(), nullptr);
     EXPECT_DOUBLE_EQ(clip->getOriginTime(), 0.0);
-    clip->getFileAttributes()->setAttribute("AudioOriginTime", FTaggedValue(7200.25), 2);
+    clip->getFileAttributes()->setAttribute(AudioFileAttributes::kAudioOriginTime, FTaggedValue(7200.25), 2);
     clip->readFileAttributes();
     EXPECT_DOUBLE_EQ(clip->getOriginTime(), 7200.25);
 

@@ -6,6 +6,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -26,7 +27,7 @@ public:
     CmObject* clone() const override { return new TakeEvent(*this); }
 };
 
-// A mixer channel with its record-enable (4002) and monitor (4001) values.
+// A mixer channel with its record-enable and monitor values.
 class FakeChannel : public PDeviceNode {
 public:
     FakeChannel() : recordEnable(new UIntValue(0, 1)), monitor(new UIntValue(0, 1)) {}
@@ -37,8 +38,8 @@ public:
     }
     CmObject* clone() const override { return nullptr; }
     UValue* getParameterValue(int32 tag) override {
-        if (tag == 4002) return recordEnable;
-        if (tag == 4001) return monitor;
+        if (tag == IMixerChannel::kRecordEnableTag) return recordEnable;
+        if (tag == IMixerChannel::kMonitorTag) return monitor;
         return nullptr;
     }
     UIntValue* recordEnable;

@@ -6,6 +6,7 @@
 #include "sequencer/editors/project/parrangecontroller.h"
 #include "sequencer/editors/project/ptrackview.h"
 #include "sequencer/editors/time/mtimeeditcontroller.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
@@ -141,7 +142,7 @@ TEST_F(TrackView, theButtonsAreTheChannelsRecordEnableAndMonitor) {
     addTrack(u"Loose");
     FakeChannel* channel = connect(kick);
     auto* listener = new EditListener;
-    channel->recordEnable->setController(listener, 4002, false);
+    channel->recordEnable->setController(listener, IMixerChannel::kRecordEnableTag, false);
     makeView();
 
     PTrackRowView* row = view->getRow(0);

@@ -13,6 +13,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/window/uwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +85,11 @@ TEST_F(TimeEditor, theWindowsMessagesReachTheContentWhichMayVetoTheClose) {
         int32 answer;
         int32 state;
     } cases[] = {
-        {"Before Open", 0, 1, MTimeEditController::kOpen},
-        {"MsgCloseRequest", 0, 1, MTimeEditController::kOpen},
-        {"MsgCloseRequest", -1, -1, MTimeEditController::kOpen},
+        {UWindow::kBeforeOpenMessage, 0, 1, MTimeEditController::kOpen},
+        {UWindow::kCloseRequestMessage, 0, 1, MTimeEditController::kOpen},
+        {UWindow::kCloseRequestMessage, -1, -1, MTimeEditController::kOpen},
         {"Something", 7, 7, MTimeEditController::kOpen},
-        {"Before Close", -1, 1, MTimeEditController::kClosing},
+        {UWindow::kBeforeCloseMessage, -1, 1, MTimeEditController::kClosing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.contentAnswer));
@@ -100,7 +101,7 @@ TEST_F(TimeEditor, theWindowsMessagesReachTheContentWhichMayVetoTheClose) {
         EXPECT_EQ(content->heard[0], c.message);
     }
     editor->setContentController(nullptr);
-    EXPECT_EQ(send("MsgCloseRequest"), 1) << "without content nothing vetoes";
+    EXPECT_EQ(send(UWindow::kCloseRequestMessage), 1) << "without content nothing vetoes";
     content->release();
 }
 

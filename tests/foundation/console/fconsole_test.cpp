@@ -493,12 +493,12 @@ TEST(ConsoleDeferredWrite, textReachesWriteOnTheDispatchingThread) {
     });
     worker.join();
     EXPECT_EQ(console->written, u"");
-    EXPECT_TRUE(messenger->isMessagePending(console, "DeferWrite"));
+    EXPECT_TRUE(messenger->isMessagePending(console, FConsole::kDeferWrite));
     for (int cycle = 0; cycle < 4 && messenger->isMessagePending(console); ++cycle)
         messenger->dispatchMessages();
     EXPECT_EQ(console->written, u"one tw\u00F6");
 
-    FMessage bare("DeferWrite");
+    FMessage bare(FConsole::kDeferWrite);
     EXPECT_EQ(console->handleMessage(&bare), -1);
     FMessage other("Other");
     EXPECT_EQ(console->handleMessage(&other), 0);

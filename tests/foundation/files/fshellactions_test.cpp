@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "tests/support/tempfolder.h"
@@ -167,15 +168,17 @@ protected:
     void SetUp() override {
         FShellActionsTest::SetUp();
         FShellActions::setFileSelector(&selector);
-        if (FDefaults* group = FDefaultPool::instance()->getDefaults("Default Paths")) group->remove(kWavKey);
+        if (FDefaults* group = FDefaultPool::instance()->getDefaults(FNPath::kDefaultPathGroup))
+            group->remove(kWavKey);
     }
     void TearDown() override {
         FShellActions::setFileSelector(nullptr);
-        if (FDefaults* group = FDefaultPool::instance()->getDefaults("Default Paths")) group->remove(kWavKey);
+        if (FDefaults* group = FDefaultPool::instance()->getDefaults(FNPath::kDefaultPathGroup))
+            group->remove(kWavKey);
         FShellActionsTest::TearDown();
     }
     static const char16* remembered() {
-        FDefaults* group = FDefaultPool::instance()->getDefaults("Default Paths");
+        FDefaults* group = FDefaultPool::instance()->getDefaults(FNPath::kDefaultPathGroup);
         return group ? group->getString(kWavKey) : nullptr;
     }
     static constexpr const char8* kWavKey = "Default Path for \".wav\" Files";

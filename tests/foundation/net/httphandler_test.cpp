@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr char8 kHttpGroup[] = "HttpHandlerDefaults";
-
 String httpText16(const std::string& utf8Text) {
     String text;
     text.fromUTF8(utf8Text.c_str());
@@ -115,22 +113,22 @@ protected:
         hookCalls = &calls;
         setCredentialsHook(&fakeCredentials);
         // A worker's open uses the settings as the main thread last read them.
-        FDefaultPool::instance()->removeDefaults(kHttpGroup);
+        FDefaultPool::instance()->removeDefaults(FUrlHttpHandler::kSettingsGroup);
         FUrlHttpHandler::reloadSettings();
     }
     void TearDown() override {
         setCredentialsHook(nullptr);
         hookCalls = nullptr;
-        FDefaultPool::instance()->removeDefaults(kHttpGroup);
+        FDefaultPool::instance()->removeDefaults(FUrlHttpHandler::kSettingsGroup);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
     FDefaults& proxySettings(const CannedHttpServer& proxy, const char16* user) {
-        FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpGroup);
-        group->setInt("Use Proxy", int32(1));
-        group->setString("Proxy Host", u"127.0.0.1");
-        group->setInt("Proxy Port", int32(proxy.port()));
-        group->setString("Proxy User", user);
+        FDefaults* group = FDefaultPool::instance()->getDefaults(FUrlHttpHandler::kSettingsGroup);
+        group->setInt(FUrlHttpHandler::kUseProxy, int32(1));
+        group->setString(FUrlHttpHandler::kProxyHost, u"127.0.0.1");
+        group->setInt(FUrlHttpHandler::kProxyPort, int32(proxy.port()));
+        group->setString(FUrlHttpHandler::kProxyUser, user);
         return *group;
     }
     std::string keyFile() const { return temp.nativeOf("Tolvane/Http Test_64/Keys/HttpProxyPasswd.key"); }
@@ -373,9 +371,9 @@ TEST_F(HttpHandlerTest, movesAProxyPasswordOutOfTheSettingsOnce) {
     });
     ASSERT_TRUE(proxy.ok());
     FDefaults& group = proxySettings(proxy, u"puser");
-    group.setString("Proxy Passwd", u"old-secret");
+    group.setString(FUrlHttpHandler::kProxyPasswd, u"old-secret");
     EXPECT_TRUE(httpFetch("http://127.0.0.2/x.txt").opened);
-    EXPECT_FALSE(group.contains("Proxy Passwd"));
+    EXPECT_FALSE(group.contains(FUrlHttpHandler::kProxyPasswd));
     struct stat info {};
     ASSERT_EQ(::stat(keyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -395,10 +393,10 @@ TEST_F(HttpHandlerTest, refusesHostTextsWithBlanksOrControlCharacters) {
         EXPECT_FALSE(httpFetch(url).opened);
     }
     FDefaults& group = proxySettings(server, u"puser");
-    group.setString("Proxy Host", u"127.0.0.1\r\nX-Injected: 1");
+    group.setString(FUrlHttpHandler::kProxyHost, u"127.0.0.1\r\nX-Injected: 1");
     EXPECT_FALSE(httpFetch(server.base() + "/a").opened);
     EXPECT_EQ(server.connections(), 0);
-    EXPECT_TRUE(log.contains("Proxy Host"));
+    EXPECT_TRUE(log.contains(FUrlHttpHandler::kProxyHost));
 }
 
 // On a worker thread the question goes to the main thread through the messenger.
@@ -431,7 +429,7 @@ TEST_F(HttpHandlerTest, aWorkerNeverReadsTheSettingsPool) {
     proxySettings(proxy, u"puser");
     // A main-thread open reads the group and publishes it.
     EXPECT_TRUE(httpFetch("http://127.0.0.2:81/x.txt").opened);
-    FDefaultPool::instance()->removeDefaults(kHttpGroup);
+    FDefaultPool::instance()->removeDefaults(FUrlHttpHandler::kSettingsGroup);
 
     FUrl url(u"http://127.0.0.2:81/y.txt");
     ASSERT_TRUE(url.getHandler());
@@ -447,10 +445,10 @@ TEST_F(HttpHandlerTest, aWorkerNeverReadsTheSettingsPool) {
     });
     // Meanwhile the main thread rewrites the pool.
     EXPECT_TRUE(waitFor([&] {
-        FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpGroup);
-        group->setString("Proxy Host", "127.0.0.1 x");
-        group->setString("Proxy Host", u"127.0.0.3");
-        FDefaultPool::instance()->removeDefaults(kHttpGroup);
+        FDefaults* group = FDefaultPool::instance()->getDefaults(FUrlHttpHandler::kSettingsGroup);
+        group->setString(FUrlHttpHandler::kProxyHost, "127.0.0.1 x");
+        group->setString(FUrlHttpHandler::kProxyHost, u"127.0.0.3");
+        FDefaultPool::instance()->removeDefaults(FUrlHttpHandler::kSettingsGroup);
         return finished.load();
     }));
     worker.join();

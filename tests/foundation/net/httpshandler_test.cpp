@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr char8 kHttpsGroup[] = "HttpHandlerDefaults";
 constexpr char8 kTestName[] = "tolvane.test";
 
 String httpsText16(const std::string& utf8Text) {
@@ -137,7 +136,7 @@ protected:
         FNPath::setApplicationFolderNames(u"Tolvane", u"Https Test");
     }
     void TearDown() override {
-        FDefaultPool::instance()->removeDefaults(kHttpsGroup);
+        FDefaultPool::instance()->removeDefaults(FUrlHttpHandler::kSettingsGroup);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
@@ -261,11 +260,11 @@ TEST_F(HttpsHandlerTest, goesThroughAProxyWithConnect) {
         return CannedHttpServer::Reply{"HTTP/1.0 200 Connection established\r\n\r\n", serverPort};
     });
     ASSERT_TRUE(proxy.ok());
-    FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpsGroup);
-    group->setInt("Use Proxy", int32(1));
-    group->setString("Proxy Host", u"127.0.0.1");
-    group->setInt("Proxy Port", int32(proxy.port()));
-    group->setString("Proxy User", u"puser");
+    FDefaults* group = FDefaultPool::instance()->getDefaults(FUrlHttpHandler::kSettingsGroup);
+    group->setInt(FUrlHttpHandler::kUseProxy, int32(1));
+    group->setString(FUrlHttpHandler::kProxyHost, u"127.0.0.1");
+    group->setInt(FUrlHttpHandler::kProxyPort, int32(proxy.port()));
+    group->setString(FUrlHttpHandler::kProxyUser, u"puser");
 
     HttpsFetched got = httpsFetch("https://127.0.0.1:" + std::to_string(serverPort) + "/page.txt");
     EXPECT_TRUE(got.opened);

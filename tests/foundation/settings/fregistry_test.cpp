@@ -362,7 +362,7 @@ TEST_F(FRegistryTest, storeIsOneWellFormedXmlFilePerRoot) {
 
 TEST_F(FRegistryTest, storeOfTheEarlierLineFormIsReadOnceAndRewrittenAsXml) {
     std::string file = storeFile(kRegCurrentUser);
-    std::string legacy = file.substr(0, file.size() - 4) + ".registry";
+    std::string legacy = file.substr(0, file.size() - 4) + FRegistry::kLegacyExtension;
     temp.makeFolder("config");
     temp.makeFolder("config/Tolvane");
     // "Name" = u"old" as REG_SZ with its terminator.

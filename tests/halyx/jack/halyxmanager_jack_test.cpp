@@ -5,6 +5,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "components/halyx/core/notification.h"
 #include "components/halyx/jack/jackdriver.h"
 #include "sequencer/base/threads/messagedispatch.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -69,7 +70,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     ASSERT_TRUE(manager->isRunning());
 
     server->kill();
-    ASSERT_TRUE(dispatchUntil(*listener, "deviceWasRemoved", 30000));
+    ASSERT_TRUE(dispatchUntil(*listener, halyx::kDeviceWasRemovedMessage, 30000));
     const halyxtest::Listener::Arrival& removed = listener->arrivals.back();
     EXPECT_EQ(removed.thread, std::this_thread::get_id());
     EXPECT_EQ(removed.device, device);
@@ -79,7 +80,7 @@ TEST(HalyxManagerJack, deliversServerLossAndReturnOnTheMainThread) {
     server.reset();
     halyxtest::JackServer again({}, {"-r", "48000", "-p", "256"}, name);
     ASSERT_TRUE(again.start());
-    ASSERT_TRUE(dispatchUntil(*listener, "registeredDeviceArrived", 30000));
+    ASSERT_TRUE(dispatchUntil(*listener, halyx::kRegisteredDeviceArrivedMessage, 30000));
     EXPECT_EQ(listener->arrivals.back().thread, std::this_thread::get_id());
     IHalyxDevice* back = manager->openDevice("JACK", &error);
     ASSERT_NE(back, nullptr) << utf8(error);

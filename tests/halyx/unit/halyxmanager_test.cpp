@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "components/halyx/core/notification.h"
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/messageposter.h"
 #include "tests/halyx/halyxcontract.h"
@@ -128,7 +129,7 @@ TEST_F(HalyxManagerTest, deviceLossAndReturnArePostedWithTheHandle) {
     IHalyxChannel* old = device->getChannel(IHalyxDevice::kCapture, 0);
     ASSERT_EQ(manager->start(), 0);
     manager->getDummyDriver()->control().unplug();
-    ASSERT_TRUE(poster.waitFor("deviceWasRemoved", 5000));
+    ASSERT_TRUE(poster.waitFor(halyx::kDeviceWasRemovedMessage, 5000));
     EXPECT_FALSE(manager->isRunning());
     {
         std::lock_guard<std::mutex> lock(poster.mutex);
@@ -138,7 +139,7 @@ TEST_F(HalyxManagerTest, deviceLossAndReturnArePostedWithTheHandle) {
     EXPECT_EQ(manager->isDeviceOpen(), 0);
 
     manager->getDummyDriver()->control().plugBack();
-    ASSERT_TRUE(poster.waitFor("registeredDeviceArrived", 5000));
+    ASSERT_TRUE(poster.waitFor(halyx::kRegisteredDeviceArrivedMessage, 5000));
     IHalyxDevice* back = manager->openDevice("Halyx Dummy", &error);
     ASSERT_NE(back, nullptr) << utf8(error);
     IHalyxChannel* fresh = back->getChannel(IHalyxDevice::kCapture, 0);
@@ -162,7 +163,7 @@ TEST_F(HalyxManagerTest, controlPanelChangeIsPostedAsReset) {
         return true;
     });
     EXPECT_EQ(device->showControlPanel(), kResultOk);
-    EXPECT_TRUE(poster.waitFor("deviceWasReset", 5000));
+    EXPECT_TRUE(poster.waitFor(halyx::kDeviceWasResetMessage, 5000));
     EXPECT_EQ(device->getChannelCount(IHalyxDevice::kCapture), 6);
     manager->setMessagePoster(nullptr);
     manager->closeDevice(device);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "components/halyx/core/notification.h"
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/messengerposter.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -72,14 +73,14 @@ TEST_F(HalyxMessages, deliversDeviceLossAndReturnOnTheMainThread) {
     ASSERT_TRUE(manager->isRunning());
 
     manager->getDummyDriver()->control().unplug(manager->getDummyDriver()->control().getCycles() + 5);
-    ASSERT_TRUE(waitQueued("deviceWasRemoved"));
+    ASSERT_TRUE(waitQueued(halyx::kDeviceWasRemovedMessage));
     EXPECT_FALSE(manager->isRunning());
     EXPECT_TRUE(listener->arrivals.empty()) << "delivered before the idle step ran";
 
     dispatchPostedMessages();
     ASSERT_EQ(listener->arrivals.size(), 1u);
     const Listener::Arrival removed = listener->arrivals[0];
-    EXPECT_EQ(removed.id, "deviceWasRemoved");
+    EXPECT_EQ(removed.id, halyx::kDeviceWasRemovedMessage);
     EXPECT_EQ(removed.thread, std::this_thread::get_id());
     EXPECT_FALSE(removed.running);
     EXPECT_EQ(removed.device, device);
@@ -87,11 +88,11 @@ TEST_F(HalyxMessages, deliversDeviceLossAndReturnOnTheMainThread) {
     EXPECT_EQ(manager->isDeviceOpen(), 0);
 
     manager->getDummyDriver()->control().plugBack();
-    ASSERT_TRUE(waitQueued("registeredDeviceArrived"));
+    ASSERT_TRUE(waitQueued(halyx::kRegisteredDeviceArrivedMessage));
     EXPECT_EQ(listener->arrivals.size(), 1u);
     dispatchPostedMessages();
     ASSERT_EQ(listener->arrivals.size(), 2u);
-    EXPECT_EQ(listener->arrivals[1].id, "registeredDeviceArrived");
+    EXPECT_EQ(listener->arrivals[1].id, halyx::kRegisteredDeviceArrivedMessage);
     EXPECT_EQ(listener->arrivals[1].thread, std::this_thread::get_id());
     EXPECT_FALSE(listener->arrivals[1].running);
 
@@ -110,14 +111,15 @@ TEST_F(HalyxMessages, deliversDeviceLossAndReturnOnTheMainThread) {
 TEST_F(HalyxMessages, postsOverloadUniqueWhileOneIsWaiting) {
     auto* poster = manager->getMessengerPoster();
     IHalyxDevice* none = nullptr;
-    poster->post("overloadDetected", none);
-    poster->post("overloadDetected", none);
-    poster->post("latencyChanged", none);
-    poster->post("latencyChanged", none);
+    poster->post(halyx::kOverloadDetectedMessage, none);
+    poster->post(halyx::kOverloadDetectedMessage, none);
+    poster->post(halyx::kLatencyChangedMessage, none);
+    poster->post(halyx::kLatencyChangedMessage, none);
     dispatchPostedMessages();
     std::vector<std::string> ids;
     for (const auto& a : listener->arrivals) ids.push_back(a.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"overloadDetected", "latencyChanged", "latencyChanged"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{halyx::kOverloadDetectedMessage, halyx::kLatencyChangedMessage,
+                                             halyx::kLatencyChangedMessage}));
     EXPECT_EQ(listener->arrivals[0].deviceIndex, -1) << "no device, no device attributes";
 }
 
@@ -128,7 +130,7 @@ TEST_F(HalyxMessages, terminateDropsWhatIsStillQueued) {
     IHalyxDevice* device = manager->openDevice("Halyx Dummy", &error);
     ASSERT_NE(device, nullptr) << utf8(error);
     manager->getDummyDriver()->control().unplug();
-    ASSERT_TRUE(waitQueued("deviceWasRemoved"));
+    ASSERT_TRUE(waitQueued(halyx::kDeviceWasRemovedMessage));
     manager->terminate();
     EXPECT_FALSE(FMessenger::instance()->isMessagePending(receiver()));
     dispatchPostedMessages();
@@ -138,7 +140,7 @@ TEST_F(HalyxMessages, terminateDropsWhatIsStillQueued) {
 // Without a listener the component posts nothing.
 TEST_F(HalyxMessages, queuesNothingWithoutAListener) {
     manager->addListener(nullptr);
-    manager->getMessengerPoster()->post("halyxStopped", nullptr);
+    manager->getMessengerPoster()->post(halyx::kHalyxStoppedMessage, nullptr);
     EXPECT_FALSE(FMessenger::instance()->isMessagePending(nullptr));
 }
 
@@ -180,13 +182,13 @@ TEST(HalyxMessagesThroughTheHost, postsThroughTheMessengerOfTheHostContext) {
     manager->addListener(listener);
     ASSERT_EQ(manager->initialize(&host), kResultOk);
     ASSERT_NE(manager->getMessengerPoster(), nullptr);
-    manager->getMessengerPoster()->post("sampleRateChanged", nullptr);
-    EXPECT_TRUE(
-        host.messenger.isMessagePending(static_cast<IMessageReceiver*>(listener), "sampleRateChanged"));
+    manager->getMessengerPoster()->post(halyx::kSampleRateChangedMessage, nullptr);
+    EXPECT_TRUE(host.messenger.isMessagePending(static_cast<IMessageReceiver*>(listener),
+                                                halyx::kSampleRateChangedMessage));
     EXPECT_FALSE(FMessenger::instance()->isMessagePending(static_cast<IMessageReceiver*>(listener)));
     host.messenger.dispatchMessages();
     ASSERT_EQ(listener->arrivals.size(), 1u);
-    EXPECT_EQ(listener->arrivals[0].id, "sampleRateChanged");
+    EXPECT_EQ(listener->arrivals[0].id, halyx::kSampleRateChangedMessage);
     manager->terminate();
     manager->release();
     listener->release();

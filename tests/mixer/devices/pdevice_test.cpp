@@ -115,13 +115,13 @@ TEST_F(DeviceTest, findsPortsByNameOnlyOnItsOwnDevice) {
 }
 
 TEST_F(DeviceTest, deviceClassTextFallsBackToTheDefault) {
-    EXPECT_STREQ("Device Class", device->getDeviceClass());
+    EXPECT_STREQ(PDevice::kDefaultDeviceClass, device->getDeviceClass());
     device->setDeviceClass("Audio Interface");
     EXPECT_STREQ("Audio Interface", device->getDeviceClass());
-    device->setDeviceClass("Device Class");
-    EXPECT_STREQ("Device Class", device->getDeviceClass());
+    device->setDeviceClass(PDevice::kDefaultDeviceClass);
+    EXPECT_STREQ(PDevice::kDefaultDeviceClass, device->getDeviceClass());
     PDevice* copy = static_cast<PDevice*>(device->clone());
-    EXPECT_STREQ("Device Class", copy->getDeviceClass());
+    EXPECT_STREQ(PDevice::kDefaultDeviceClass, copy->getDeviceClass());
     copy->release();
 }
 

@@ -14,6 +14,8 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -576,7 +578,7 @@ TEST_F(DeviceNodeTest, MessagesFillTheStringOrAnswerMinusOne) {
     for (const Case& c : cases) {
         auto* message = new FMessage(c.id);
         auto* string = new StringObject;
-        if (c.value) message->setObject("Value", c.value, 2);
+        if (c.value) message->setObject(UValue::kValueAttribute, c.value, 2);
         if (c.withString) message->setUnknown("String", static_cast<IString*>(string));
         EXPECT_EQ(c.node->handleMessage(message), c.result) << c.id;
         EXPECT_EQ(text8(*string), c.text) << c.id;
@@ -600,13 +602,13 @@ TEST_F(DeviceNodeTest, EditorWindowMessagesOpenAndCloseUndoRecordingUnlessTheTyp
         message->release();
         return result;
     };
-    EXPECT_EQ(send("MsgWindowized"), 1);
-    EXPECT_EQ(send("MsgWindowTypeChange"), 1);
+    EXPECT_EQ(send(UWindow::kWindowizedMessage), 1);
+    EXPECT_EQ(send(UWindow::kTypeChangeMessage), 1);
     EXPECT_TRUE(node.hasNodeFlag(PDeviceNode::kNodeWindowTypeChange));
-    EXPECT_EQ(send("Before Close"), 1); // the type change keeps recording open
-    EXPECT_EQ(send("MsgWindowized"), 1);
+    EXPECT_EQ(send(UWindow::kBeforeCloseMessage), 1); // the type change keeps recording open
+    EXPECT_EQ(send(UWindow::kWindowizedMessage), 1);
     EXPECT_FALSE(node.hasNodeFlag(PDeviceNode::kNodeWindowTypeChange));
-    EXPECT_EQ(send("Before Close"), 1);
+    EXPECT_EQ(send(UWindow::kBeforeCloseMessage), 1);
     EXPECT_EQ(undoLog, (std::vector<std::string>{"set 2", "purge", "clear 2"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
@@ -49,7 +50,7 @@ struct Watch {
 // Types newName into the channel's name value, as the mixer window does, and
 // checks which of the watched values hear of it.
 template <size_t N> void renameAndCheck(PLUXChannel* channel, const char16* newName, Watch (&watches)[N]) {
-    auto* name = static_cast<UStringValue*>(channel->getParameterValue(kNameValueId));
+    auto* name = static_cast<UStringValue*>(channel->getParameterValue(kTagTitle));
     ASSERT_NE(name, nullptr);
     for (Watch& w : watches) w.value->addDependent(&w.counter);
     name->plugSetText(newName);

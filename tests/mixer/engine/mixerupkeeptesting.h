@@ -8,6 +8,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
@@ -49,8 +50,8 @@ public:
 
 // "Interpret" (execute) or "CanInterpret" of a command; a null category sends no "Action".
 inline int32 sendCommand(PLUXMixerDevice* mixer, bool execute, const char8* category, const char8* name) {
-    FMessage message(execute ? "Interpret" : "CanInterpret");
-    if (category) message.setObject("Action", new GAction(category, name), 1);
+    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+    if (category) message.setObject(GAction::kActionAttribute, new GAction(category, name), 1);
     return mixer->handleMessage(&message);
 }
 
@@ -71,7 +72,7 @@ protected:
         DeviceLayerTest::TearDown();
     }
     int32 idle() {
-        FMessage message("Idle");
+        FMessage message(UController::kIdleMessage);
         return mixer->handleMessage(&message);
     }
     UpkeepChannel* add(int32 kind, const char8* name, int32 number, bool* destroyed = nullptr) {

@@ -27,10 +27,6 @@ public:
     static constexpr int32 kRate = 96000;
     static constexpr int32 kBlock = 256;
     static constexpr int32 kZeroDbPanLaw = 2;
-    // Value ids of the channel values the tests edit.
-    static constexpr int32 kMuteId = 1027;
-    static constexpr int32 kSoloId = 1028;
-    static constexpr int32 kMeterTapId = 4103;
 
 protected:
     static std::string dummyConfig() {

@@ -16,6 +16,8 @@
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/operators/pluxaudioclick.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/mixer/engine/signalroad.h"
@@ -120,7 +122,7 @@ protected:
         sink.skip();
         return true;
     }
-    UValue* muteOf(Stage stage) { return channels[stage]->getValueById(kMuteId); }
+    UValue* muteOf(Stage stage) { return channels[stage]->getValueById(kTagMute); }
     void setFader(Stage stage, double gain) { channels[stage]->getVolumeValue()->setGain(gain); }
     Gains currentGains() const {
         Gains gains{};
@@ -242,7 +244,7 @@ TEST_F(SignalRoad, aMuteOrASoloElsewhereFadesToExactZerosWithinASubBlockAndComes
         {"mute on the stand-in", muteOf(kStandIn)},
         {"mute on the output channel", muteOf(kOutput)},
         {"mute on the input channel", muteOf(kInput)},
-        {"solo on another audio channel", other->getValueById(SignalRoadTest::kSoloId)},
+        {"solo on another audio channel", other->getValueById(PMixerChannel::kTagSolo)},
     };
     for (const auto& c : silencers) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // that goes or comes back, deactivation) runs while the process root is suspended, and the
 // matching resume is only scheduled, for the mixer's next idle pass. And the deferred-resume
 // guard itself.
+#include "components/halyx/core/notification.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
@@ -43,7 +44,7 @@ public:
         fake->drivers[0].refusesOpen = true;
         gone->addRef();
         unwatched([&] { fake->closeDevice(gone); });
-        deliver("deviceWasRemoved", static_cast<IHalyxDevice*>(gone));
+        deliver(halyx::kDeviceWasRemovedMessage, static_cast<IHalyxDevice*>(gone));
         unwatched([&] { gone->release(); });
         fake->drivers[0].refusesOpen = false;
     }
@@ -98,13 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         BracketCase{
             "refusedSwitch", [](BracketTest& t) { t.stand()->drivers[1].refusesOpen = true; },
             [](BracketTest& t) { EXPECT_EQ(t.halyx()->selectDriver("FakeB", true, nullptr), nullptr); }},
-        BracketCase{"deviceWasReset", [](BracketTest& t) { t.stand()->current()->makeChannels(); },
-                    [](BracketTest& t) { t.deliver("deviceWasReset", nullptr, 0); }},
+        BracketCase{halyx::kDeviceWasResetMessage,
+                    [](BracketTest& t) { t.stand()->current()->makeChannels(); },
+                    [](BracketTest& t) { t.deliver(halyx::kDeviceWasResetMessage, nullptr, 0); }},
         BracketCase{"restart", nullptr, [](BracketTest& t) { EXPECT_TRUE(t.halyx()->restart()); }},
-        BracketCase{"deviceWasRemoved", nullptr, [](BracketTest& t) { t.unplug(); }},
-        BracketCase{"registeredDeviceArrived", [](BracketTest& t) { t.unplug(); },
+        BracketCase{halyx::kDeviceWasRemovedMessage, nullptr, [](BracketTest& t) { t.unplug(); }},
+        BracketCase{halyx::kRegisteredDeviceArrivedMessage, [](BracketTest& t) { t.unplug(); },
                     [](BracketTest& t) {
-                        t.deliver("registeredDeviceArrived");
+                        t.deliver(halyx::kRegisteredDeviceArrivedMessage);
                         EXPECT_NE(t.halyx()->getCurrentDevice()->getHandle(), nullptr);
                     }},
         BracketCase{"deactivate", nullptr, [](BracketTest& t) { EXPECT_TRUE(t.halyx()->deactivate()); }}),

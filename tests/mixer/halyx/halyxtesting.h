@@ -5,10 +5,12 @@
 // and writes or reads it on the audio thread.
 #pragma once
 
+#include "components/halyx/core/notification.h"
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/manager/halyxmanager.h"
 #include "components/halyx/manager/halyxregistration.h"
+#include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/base/threads/messagedispatch.h"
@@ -24,6 +26,7 @@
 #include "sequencer/mixer/ports/iportrole.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/support/scopedenv.h"
@@ -56,12 +59,13 @@ public:
     int32 handleMessage(FMessage* message) override {
         ids.push_back(message->getID());
         if (!reacts) return 1;
-        if (message->isMessage("blockSizeChanged") || message->isMessage("Sample Rate to be set")) {
+        if (message->isMessage(PluxDeck::kBlockSizeChangedMessage) ||
+            message->isMessage(PluxDeck::kSampleRateToBeSetMessage)) {
             if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
                 root->beginSetup();
                 root->endSetup();
             }
-        } else if (message->isMessage("overloadDetected")) {
+        } else if (message->isMessage(halyx::kOverloadDetectedMessage)) {
             if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) mixer->handleMessage(message);
         }
         return 1;
@@ -177,23 +181,27 @@ protected:
 
     // The main thread's idle step, as the mixer receives it.
     void idle() {
-        FMessage message("Idle");
+        FMessage message(UController::kIdleMessage);
         mixer->handleMessage(&message);
     }
 
     static void clearSettings() {
         FDefaultPool* pool = FDefaultPool::instance();
         if (!pool) return;
-        for (const char8* group : {"HALYX", "PLUX Multitrack", "Halyx Dummy", "JACK", "FakeA", "FakeB",
-                                   "FakeC", "Generic Low Latency ZULO Driver", "PluxAudioDevice\\Fake A"})
+        for (const char8* group :
+             {PHalyxManager::kSettingsSection, PluxDeck::kDeviceName,
+              halyx::dummy::DummyConfig::kSettingsGroup, halyx::jack::JackDriver::kSettingsGroup, "FakeA",
+              "FakeB", "FakeC", PHalyxManager::kGenericDriver, "PluxAudioDevice\\Fake A"})
             pool->removeDefaults(group, 0);
     }
     static void storeDriverName(const char8* name) {
-        FDefaultPool::instance()->getDefaults("HALYX", 0, true)->setString("DeviceName", name);
+        FDefaultPool::instance()
+            ->getDefaults(PHalyxManager::kSettingsSection, 0, true)
+            ->setString(PHalyxManager::kDriverKey, name);
     }
     static std::string storedDriverName() {
-        FDefaults* section = FDefaultPool::instance()->getDefaults("HALYX", 0, false);
-        const char8* name = section ? section->getString8("DeviceName") : nullptr;
+        FDefaults* section = FDefaultPool::instance()->getDefaults(PHalyxManager::kSettingsSection, 0, false);
+        const char8* name = section ? section->getString8(PHalyxManager::kDriverKey) : nullptr;
         return name ? name : "";
     }
 
@@ -247,7 +255,7 @@ protected:
     void idleStep() {
         dispatchPostedMessages();
         if (mixer) {
-            FMessage idle("Idle");
+            FMessage idle(UController::kIdleMessage);
             mixer->handleMessage(&idle);
         } else if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
             root->applyPendingResumes();

@@ -2,6 +2,7 @@
 // or a renamed channel does to them and their connections, which channels are in use, how a
 // driver switch and "No Driver" hand connections on, the settings and the older port data, and
 // the external sync client.
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -142,7 +143,7 @@ TEST_F(DeviceTest, keepsItsPortsWhenAskedToRebuildThemWithoutHardware) {
              // The hardware went (the handle and channels are let go), then a reset is reported.
              device->setHandle(nullptr);
              device->releaseChannels();
-             deliver("deviceWasReset", nullptr, 0);
+             deliver(halyx::kDeviceWasResetMessage, nullptr, 0);
          }},
         {"switchFailedAndTheOldDriverDoesNotOpenAgain",
          [this] {
@@ -332,7 +333,7 @@ TEST_F(DeviceTest, keepsTheConnectionsOfNoDriverInHiddenAliasPortsUntilTheDriver
     EXPECT_TRUE(captureAlias->isConnectedTo(capturePeer));
     EXPECT_TRUE(playbackAlias->isConnectedTo(playbackPeer));
     manager->storeSettings();
-    EXPECT_EQ(storedDriverName(), "null");
+    EXPECT_EQ(storedDriverName(), PHalyxManager::kNoDriverName);
 
     PHalyxDevice* back = manager->selectDriver("FakeA", true, nullptr);
     ASSERT_NE(back, nullptr);

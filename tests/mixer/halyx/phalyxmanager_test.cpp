@@ -2,12 +2,14 @@
 // how it falls back, what a driver switch keeps and sends, the defaults without a component,
 // the stored driver choice, its older project data, the message traffic, and the time of the
 // direct routes.
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -98,9 +100,9 @@ TEST_P(StoredDriver, opensTheStoredDriverOrFallsBack) {
         d.refusesOpen = std::find(c.refused.begin(), c.refused.end(), d.name) != c.refused.end();
     if (c.stored) storeDriverName(c.stored->c_str());
     if (c.older) {
-        FDefaults* older = FDefaultPool::instance()->getDefaults("PLUX Multitrack", 0, true);
-        older->setString("ZuloDriver", c.older->c_str());
-        older->setInt("AudioPriority", 1);
+        FDefaults* older = FDefaultPool::instance()->getDefaults(PluxDeck::kDeviceName, 0, true);
+        older->setString(PHalyxManager::kOlderDriverKey, c.older->c_str());
+        older->setInt(PHalyxManager::kOlderPriorityKey, 1);
     }
     makeManager(drivers);
     EXPECT_TRUE(manager->activate());
@@ -115,10 +117,10 @@ TEST_P(StoredDriver, opensTheStoredDriverOrFallsBack) {
         if (entry.rfind("open ", 0) == 0) opens.push_back(entry.substr(5));
     EXPECT_EQ(opens, c.opens);
     if (c.older) {
-        FDefaults* older = FDefaultPool::instance()->getDefaults("PLUX Multitrack", 0, false);
+        FDefaults* older = FDefaultPool::instance()->getDefaults(PluxDeck::kDeviceName, 0, false);
         ASSERT_NE(older, nullptr);
-        EXPECT_FALSE(older->contains("ZuloDriver"));
-        EXPECT_FALSE(older->contains("AudioPriority"));
+        EXPECT_FALSE(older->contains(PHalyxManager::kOlderDriverKey));
+        EXPECT_FALSE(older->contains(PHalyxManager::kOlderPriorityKey));
     }
 }
 
@@ -126,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StoredDriver,
     testing::Values(
         StoredCase{"storedName", {driver("FakeA"), driver("FakeB")}, "FakeB", {}, {}, "FakeB", {"FakeB"}},
-        StoredCase{"storedNull", {driver("FakeA"), driver("FakeB")}, "null", {}, {}, nullptr, {}},
+        StoredCase{"storedNull",
+                   {driver("FakeA"), driver("FakeB")},
+                   PHalyxManager::kNoDriverName,
+                   {},
+                   {},
+                   nullptr,
+                   {}},
         StoredCase{"noStoredName", {driver("FakeA"), driver("FakeB")}, {}, {}, {}, "FakeA", {"FakeA"}},
         StoredCase{"unknownName", {driver("FakeA"), driver("FakeB")}, "Gone", {}, {}, "FakeA", {"FakeA"}},
         StoredCase{"unknownThenDriver1",
@@ -137,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "FakeB",
                    {"FakeA", "FakeB"}},
         StoredCase{"unknownPrefersGeneric",
-                   {driver("FakeA"), driver("Generic Low Latency ZULO Driver")},
+                   {driver("FakeA"), driver(PHalyxManager::kGenericDriver)},
                    "Gone",
                    {},
                    {},
-                   "Generic Low Latency ZULO Driver",
-                   {"Generic Low Latency ZULO Driver"}},
+                   PHalyxManager::kGenericDriver,
+                   {PHalyxManager::kGenericDriver}},
         StoredCase{"storedRefusedThenDriver0",
                    {driver("FakeA"), driver("FakeB")},
                    "FakeB",
@@ -183,14 +191,14 @@ TEST_P(DriverSwitchRate, asksForTheRateOnlyWhenItChanges) {
     makeManager({c.from, c.to});
     ASSERT_NE(manager->selectDriver("FakeA", true, nullptr), nullptr);
     // The first device always asks: before it there was no rate to keep.
-    EXPECT_EQ(target.count("Sample Rate to be set"), 1);
+    EXPECT_EQ(target.count(PluxDeck::kSampleRateToBeSetMessage), 1);
     target.ids.clear();
     ASSERT_NE(manager->selectDriver("FakeB", true, nullptr), nullptr);
-    EXPECT_EQ(target.has("Sample Rate to be set"), c.announced);
+    EXPECT_EQ(target.has(PluxDeck::kSampleRateToBeSetMessage), c.announced);
     // It comes before the monitoring update of the device change.
     EXPECT_TRUE(target.has("Update Monitoring Activation"));
     if (c.announced) {
-        EXPECT_LT(std::find(target.ids.begin(), target.ids.end(), "Sample Rate to be set"),
+        EXPECT_LT(std::find(target.ids.begin(), target.ids.end(), PluxDeck::kSampleRateToBeSetMessage),
                   std::find(target.ids.begin(), target.ids.end(), "Update Monitoring Activation"));
     }
     EXPECT_TRUE(fake->logged("close FakeA"));
@@ -244,7 +252,7 @@ TEST_F(ManagerTest, storesTheDriverChoiceAndNullWithoutDevice) {
     EXPECT_NE(FDefaultPool::instance()->getDefaults("FakeB", 0, false), nullptr);
     EXPECT_EQ(manager->selectDriver(nullptr, true, nullptr), nullptr);
     manager->storeSettings();
-    EXPECT_EQ(storedDriverName(), "null");
+    EXPECT_EQ(storedDriverName(), PHalyxManager::kNoDriverName);
 }
 
 TEST_F(ManagerTest, runsTheDeviceSettingsThroughItsSection) {
@@ -411,7 +419,7 @@ TEST_F(ManagerTest, startsAndStopsProcessingWithItsMessages) {
     EXPECT_TRUE(manager->stopProcessing(true));
     EXPECT_FALSE(manager->stopProcessing(true));
     EXPECT_EQ(target.count("Halyx Started"), 1);
-    EXPECT_EQ(target.count("Halyx Stopped"), 1);
+    EXPECT_EQ(target.count(PluxDeck::kEngineStoppedMessage), 1);
     EXPECT_TRUE(manager->activate());
     EXPECT_TRUE(manager->isRunning());
     EXPECT_TRUE(manager->deactivate());
@@ -430,30 +438,31 @@ TEST_F(ManagerTest, handlesTheComponentsMessagesAndPassesTheRestOn) {
 
     // A reset with a valid index rebinds the same ports to the new channel objects.
     fake->current()->makeChannels();
-    deliver("deviceWasReset", nullptr, 0);
+    deliver(halyx::kDeviceWasResetMessage, nullptr, 0);
     EXPECT_EQ(device->getOutput(0), port);
     EXPECT_EQ(static_cast<PHalyxDevicePort*>(port)->getChannel(), fake->current()->channel(0, 0));
     EXPECT_TRUE(target.has("Update Monitoring Activation"));
-    EXPECT_TRUE(target.has("deviceWasReset"));
+    EXPECT_TRUE(target.has(halyx::kDeviceWasResetMessage));
     // An index outside the children only passes the message on.
     target.ids.clear();
-    deliver("deviceWasReset", nullptr, 5);
-    EXPECT_EQ(target.ids, std::vector<std::string>{"deviceWasReset"});
+    deliver(halyx::kDeviceWasResetMessage, nullptr, 5);
+    EXPECT_EQ(target.ids, std::vector<std::string>{halyx::kDeviceWasResetMessage});
 
     target.ids.clear();
     fake->running = false;
-    deliver("halyxStopped");
+    deliver(halyx::kHalyxStoppedMessage);
     EXPECT_TRUE(manager->isRunning());
-    EXPECT_TRUE(target.has("halyxStopped"));
-    for (const char8* id : {"sampleRateChanged", "latencyChanged", "overloadDetected", "resyncRequested"}) {
+    EXPECT_TRUE(target.has(halyx::kHalyxStoppedMessage));
+    for (const char8* id : {halyx::kSampleRateChangedMessage, halyx::kLatencyChangedMessage,
+                            halyx::kOverloadDetectedMessage, halyx::kResyncRequestedMessage}) {
         target.ids.clear();
         deliver(id);
         EXPECT_EQ(target.ids, std::vector<std::string>{id});
     }
     // Handled here and not passed on.
     target.ids.clear();
-    deliver("registeredDeviceArrived");
-    EXPECT_FALSE(target.has("registeredDeviceArrived"));
+    deliver(halyx::kRegisteredDeviceArrivedMessage);
+    EXPECT_FALSE(target.has(halyx::kRegisteredDeviceArrivedMessage));
 }
 
 TEST_F(ManagerTest, readsItsOlderProjectDataWithinTheRecord) {
@@ -556,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, RealComponent,
                                          RealCase{"unknownName", "Gone", "Halyx Dummy"},
                                          RealCase{"storedDummy", "Halyx Dummy", "Halyx Dummy"},
                                          RealCase{"storedJackWithoutServer", "JACK", "Halyx Dummy"},
-                                         RealCase{"storedNull", "null", nullptr}),
+                                         RealCase{"storedNull", PHalyxManager::kNoDriverName, nullptr}),
                          [](const testing::TestParamInfo<RealCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -2,7 +2,9 @@
 // prompt does (over a stand-in component), and the whole way on the dummy device with the
 // engine running: the ports keep their connections, read nothing meanwhile, and the same port
 // objects are bound to the returning channels.
+#include "components/halyx/core/notification.h"
 #include "components/halyx/core/spscring.h"
+#include "sequencer/audio/device/pluxdeck.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
 
@@ -55,7 +57,7 @@ TEST_P(UnpluggedPrompt, followsTheAnswer) {
     prompt.onAsk = [&] {
         suspendedWhileAsking = suspendedWhileAsking && root->getSuspendCount() > suspendedBefore;
         if (c.backBeforeAsking || c.arrivesWhileAsking) fake->drivers[0].refusesOpen = false;
-        if (c.arrivesWhileAsking) deliver("registeredDeviceArrived");
+        if (c.arrivesWhileAsking) deliver(halyx::kRegisteredDeviceArrivedMessage);
     };
     PHalyxUnpluggedPrompt::install(&prompt);
 
@@ -65,12 +67,12 @@ TEST_P(UnpluggedPrompt, followsTheAnswer) {
     gone->addRef();
     fake->closeDevice(gone);
     target.ids.clear();
-    deliver("deviceWasRemoved", static_cast<IHalyxDevice*>(gone));
+    deliver(halyx::kDeviceWasRemovedMessage, static_cast<IHalyxDevice*>(gone));
     gone->release();
 
     EXPECT_EQ(prompt.asked, c.asked);
     EXPECT_TRUE(suspendedWhileAsking);
-    EXPECT_TRUE(target.has("blockSizeChanged"));
+    EXPECT_TRUE(target.has(PluxDeck::kBlockSizeChangedMessage));
     if (c.current) {
         ASSERT_NE(manager->getCurrentDevice(), nullptr);
         EXPECT_STREQ(manager->getCurrentDevice()->getName(), c.current);
@@ -208,7 +210,7 @@ TEST_F(DummyEngineTest, keepsThePortsThroughUnplugAndReplug) {
     dummy()->control().unplug();
     // The default prompt waits for the device.
     ASSERT_TRUE(idleUntil([&] { return device->getHandle() == nullptr; }));
-    EXPECT_TRUE(target.has("blockSizeChanged"));
+    EXPECT_TRUE(target.has(PluxDeck::kBlockSizeChangedMessage));
     EXPECT_EQ(manager->getCurrentDevice(), device);
     EXPECT_TRUE(playback->isConnectedTo(playbackPin));
     EXPECT_TRUE(capture->isConnectedTo(capturePin));

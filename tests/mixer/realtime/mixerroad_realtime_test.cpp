@@ -10,6 +10,8 @@
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
@@ -107,22 +109,22 @@ TEST_F(MixerRoadRealtime, theMixersChangesMakeNoForbiddenCallOnARealtimeThread) 
         road[round % 3]->getVolumeValue()->setGain(gains[round % 5]);
         switch (round % 8) {
         case 1:
-            edit(road[(round / 8) % 3], kMuteId, 1);
+            edit(road[(round / 8) % 3], kTagMute, 1);
             break;
         case 3:
-            edit(road[(round / 8) % 3], kMuteId, 0);
+            edit(road[(round / 8) % 3], kTagMute, 0);
             break;
         case 5:
-            edit(soloist, kSoloId, 1);
+            edit(soloist, PMixerChannel::kTagSolo, 1);
             break;
         case 7:
-            edit(soloist, kSoloId, 0);
+            edit(soloist, PMixerChannel::kTagSolo, 0);
             break;
         default:
             break;
         }
         // Every meter tap in turn.
-        for (PLUXChannel* channel : road) edit(channel, kMeterTapId, round % 4);
+        for (PLUXChannel* channel : road) edit(channel, PLUXChannel::kIdVuSelect, round % 4);
         // The stand-in to the other pair and back.
         if (round % 6 == 2) route(standIn, otherInput, otherOutput);
         if (round % 6 == 4) route(standIn, input, output);
@@ -159,7 +161,7 @@ TEST_F(MixerRoadRealtime, theMixersChangesMakeNoForbiddenCallOnARealtimeThread) 
 
     // The road, unmuted and back at unity, still plays.
     for (PLUXChannel* channel : road) {
-        edit(channel, kMuteId, 0);
+        edit(channel, kTagMute, 0);
         channel->getVolumeValue()->setGain(1.0);
     }
     route(standIn, input, output);

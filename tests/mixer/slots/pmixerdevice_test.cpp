@@ -1,6 +1,7 @@
 // The mixer model: channel order, the selected-channel value in both directions, the selection
 // modes of a click, and the channel's values by tag and name.
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -130,7 +131,7 @@ TEST_F(MixerModelTest, aClickSelectsByItsModifiers) {
         mixer->resetSelectedChannels();
         for (int32 i : c.selectedBefore) PMixerChannel::setChannelSelected(channels[size_t(i)], true, false);
         PMixerChannel* clicked = channels[size_t(c.clicked)];
-        clicked->getEditMode(PMixerChannel::kTagSelected, c.modifiers);
+        clicked->getEditMode(IMixerChannel::kSelectionTag, c.modifiers);
         PMixerChannel::selectChannel(clicked, true, PMixerChannel::kPendingMode, nullptr);
         EXPECT_EQ(selection(), c.selectedAfter);
         EXPECT_EQ(PMixerChannel::getSelectionMode(), PMixerChannel::kExclusive)

@@ -575,15 +575,15 @@ TEST(PSoloManagerTest, answersItsEditCommands) {
         int32 answer;
         const char* after;
     } cases[] = {
-        {"CanInterpret", "Edit", "Deactivate All Solo", 1, "A:S B:M"},
-        {"CanInterpret", "Edit", "Unmute All", 1, "A:S B:M"},
-        {"Interpret", "Edit", "Deactivate All Solo", 1, "A:- B:-"},
-        {"Interpret", "Edit", "Unmute All", 1, "A:S B:M"}, // nothing during a solo
-        {"Interpret", "Edit", "Copy", 0, "A:S B:M"},
-        {"Interpret", "Mixer", "Unmute All", 0, "A:S B:M"},
-        {"Interpret", nullptr, nullptr, -1, "A:S B:M"},
-        {"CanInterpret", nullptr, nullptr, -1, "A:S B:M"},
-        {"Other", "Edit", "Unmute All", 0, "A:S B:M"},
+        {GAction::kCanInterpretMessage, "Edit", PSoloManager::kDeactivateAllSolo, 1, "A:S B:M"},
+        {GAction::kCanInterpretMessage, "Edit", PSoloManager::kUnmuteAll, 1, "A:S B:M"},
+        {GAction::kInterpretMessage, "Edit", PSoloManager::kDeactivateAllSolo, 1, "A:- B:-"},
+        {GAction::kInterpretMessage, "Edit", PSoloManager::kUnmuteAll, 1, "A:S B:M"}, // nothing during a solo
+        {GAction::kInterpretMessage, "Edit", "Copy", 0, "A:S B:M"},
+        {GAction::kInterpretMessage, "Mixer", PSoloManager::kUnmuteAll, 0, "A:S B:M"},
+        {GAction::kInterpretMessage, nullptr, nullptr, -1, "A:S B:M"},
+        {GAction::kCanInterpretMessage, nullptr, nullptr, -1, "A:S B:M"},
+        {"Other", "Edit", PSoloManager::kUnmuteAll, 0, "A:S B:M"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.message << " " << (c.name ? c.name : "(none)"));
@@ -592,7 +592,7 @@ TEST(PSoloManagerTest, answersItsEditCommands) {
         w.solo('A');
         FMessage message(c.message);
         GAction* action = c.category ? new GAction(c.category, c.name) : nullptr;
-        if (action) message.setObject("Action", action, 0);
+        if (action) message.setObject(GAction::kActionAttribute, action, 0);
         EXPECT_EQ(w.manager.handleMessage(&message), c.answer);
         EXPECT_EQ(w.state(), c.after);
         if (action) action->release();
@@ -603,14 +603,14 @@ TEST(PSoloManagerTest, theCommandManagerHandsItsCommandsToTheManager) {
     ASSERT_TRUE(PSoloManager::startup());
     PSoloManager* manager = PSoloManager::instance();
     GCommandManager* commands = GCommandManager::instance();
-    EXPECT_NE(commands->findCommand("Edit", "Deactivate All Solo"), nullptr);
-    EXPECT_NE(commands->findCommand("Edit", "Unmute All"), nullptr);
+    EXPECT_NE(commands->findCommand("Edit", PSoloManager::kDeactivateAllSolo), nullptr);
+    EXPECT_NE(commands->findCommand("Edit", PSoloManager::kUnmuteAll), nullptr);
     std::vector<std::string> log;
     FakeParticipant a("A", log), b("B", log);
     manager->addParticipant(&a);
     manager->addParticipant(&b);
     manager->changeSolo(&a, true, PSoloManager::kNormal);
-    auto* action = new GAction("Edit", "Deactivate All Solo");
+    auto* action = new GAction("Edit", PSoloManager::kDeactivateAllSolo);
     EXPECT_EQ(GAction::send(action, false), 1);
     EXPECT_TRUE(a.isSoloed());
     EXPECT_EQ(GAction::send(action, true), 1);
@@ -622,7 +622,7 @@ TEST(PSoloManagerTest, theCommandManagerHandsItsCommandsToTheManager) {
     // The shut-down step takes the manager out of the command targets before it goes.
     ASSERT_TRUE(PSoloManager::terminate());
     EXPECT_EQ(PSoloManager::peekInstance(), nullptr);
-    auto* again = new GAction("Edit", "Unmute All");
+    auto* again = new GAction("Edit", PSoloManager::kUnmuteAll);
     EXPECT_EQ(GAction::send(again, false), 0);
     again->release();
 }

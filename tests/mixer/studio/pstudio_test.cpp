@@ -4,6 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/ideviceinterfaces.h"
+#include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdevicetree.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/studio/pstudiosetup.h"
@@ -283,7 +284,7 @@ TEST_F(StudioSetupTest, skipsItemsThatAreNoDeviceOrUnknown) {
 
 TEST_F(StudioSetupTest, readsTheOlderArchiveForm) {
     PStudioSetup older;
-    older.addItem(new PStudioSetupItem(ConstString("Device Class"), ConstString("Test Synth")));
+    older.addItem(new PStudioSetupItem(ConstString(PDevice::kDefaultDeviceClass), ConstString("Test Synth")));
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
@@ -294,7 +295,7 @@ TEST_F(StudioSetupTest, readsTheOlderArchiveForm) {
     CmBinaryArchive reader(&stream, false);
     ASSERT_TRUE(setup.load(reader));
     ASSERT_EQ(setup.countItems(), 1);
-    EXPECT_EQ(setup.getItem(0)->getCategory().compare(ConstString("Device Class")), 0);
+    EXPECT_EQ(setup.getItem(0)->getCategory().compare(ConstString(PDevice::kDefaultDeviceClass)), 0);
     EXPECT_EQ(setup.getItem(0)->getName().compare(ConstString("Test Synth")), 0);
 }
 

@@ -40,7 +40,7 @@ bool FakeClipAudio::setFileLoop(int64 start, int64 end) {
 PAudioSlices* FakeClipAudio::readFileSlices() const {
     // As in a real file, the list goes with the file's "AudioREXSliceList" entry.
     IMediaAttributes* file = getFileAttributes();
-    if (!fileSlices || !file || !file->hasAttribute("AudioREXSliceList")) return nullptr;
+    if (!fileSlices || !file || !file->hasAttribute(PAudioSlices::kSliceListKey)) return nullptr;
     return new PAudioSlices(*fileSlices);
 }
 
@@ -49,7 +49,7 @@ bool FakeClipAudio::writeFileSlices(const PAudioSlices& slices) {
     if (!file) return false;
     if (fileSlices) fileSlices->release();
     fileSlices = new PAudioSlices(slices);
-    file->setAttribute("AudioREXSliceList", FTaggedValue(int64(slices.slices.size())), 0);
+    file->setAttribute(PAudioSlices::kSliceListKey, FTaggedValue(int64(slices.slices.size())), 0);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/events/ieventobject.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +105,8 @@ TEST(MAudioEventTest, theOlderVerticalKeyGivesTheLaneAndRaisesThePriority) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hasLane << " " << c.hasVertical << " " << c.vertical);
         auto* tree = new FAttributes;
-        tree->setFloat("Start", 0.0);
-        tree->setFloat("Length", 10.0);
+        tree->setFloat(MEvent::kStartKey, 0.0);
+        tree->setFloat(MEvent::kLengthKey, 10.0);
         tree->setInt("Priority", 10);
         if (c.hasLane) tree->setInt("Lane", c.laneValue);
         if (c.hasVertical) tree->setInt("Vertical", c.vertical);
@@ -328,8 +329,8 @@ TEST_F(AudioEventFixture, aRateChangeScalesTheEventsOwnTimesButNotItsStart) {
     event->setSnapPoint(20.0);
     event->setFadeInLength(5.0);
     event->setFadeOutLength(6.0);
-    FMessage message("Clip Rate Changed");
-    message.setFloat("Factor", 2.0);
+    FMessage message(MAudioEvent::kClipRateChangedMessage);
+    message.setFloat(MAudioEvent::kFactorAttribute, 2.0);
     event->handleMessage(&message);
     EXPECT_DOUBLE_EQ(event->getStart(), 100.0);
     EXPECT_DOUBLE_EQ(event->getLength(), 800.0);

@@ -13,6 +13,7 @@
 #include "sequencer/model/audio/mtakerecorder.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/model/audio/audiomodeltesting.h"
@@ -457,7 +458,7 @@ TEST_F(AudioTrackFixture, aTakeBecomesAnEventOnTheTrackPlayingItsFile) {
         // 0.5 s of pre-record and the take up to c.end.
         file->frames = int64((c.end - 1.0 + 0.5) * 48000.0);
         if (c.cutShort) {
-            FMessage domainChanged("Domain Changed");
+            FMessage domainChanged(MNodeDomainCommand::kDomainChanged);
             EXPECT_EQ(track->handleMessage(&domainChanged), 1);
         } else {
             take->setEnd(c.end);

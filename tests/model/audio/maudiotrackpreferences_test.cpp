@@ -2,6 +2,7 @@
 // flags, the muted-events value on above 0, and the track events' record on selection.
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 
+#include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -40,12 +41,12 @@ TEST_F(AudioTrackPreferencesTest, areFiledOnceAndSetTheProgramsFlags) {
         int32 value;
         bool (*flag)();
     } cases[] = {
-        {u"Record/Audio", "Create Images During Record", "Audio Record", 1,
-         &AudioTrackPreferences::createImagesDuringRecord},
-        {u"Editing/Audio", "Play Muted Events as if Deleted", "Audio", 2,
-         &AudioTrackPreferences::playMutedAsDeleted},
-        {u"Editing/Project & Mixer", "Enable Record on Select Audio Track", "Record", 1,
-         &AudioTrackPreferences::recordOnSelection},
+        {AudioTrackPreferences::kRecordAudioPage, AudioTrackPreferences::kImagesKey,
+         AudioTrackPreferences::kAudioRecordSection, 1, &AudioTrackPreferences::createImagesDuringRecord},
+        {AudioTrackPreferences::kEditingAudioPage, MAudioEvent::kMutedAsDeletedKey,
+         MAudioEvent::kMutedAsDeletedSection, 2, &AudioTrackPreferences::playMutedAsDeleted},
+        {AudioTrackPreferences::kProjectMixerPage, AudioTrackPreferences::kRecordOnSelectionKey,
+         AudioTrackPreferences::kRecordSection, 1, &AudioTrackPreferences::recordOnSelection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -65,7 +66,8 @@ TEST_F(AudioTrackPreferencesTest, areFiledOnceAndSetTheProgramsFlags) {
 TEST_F(AudioTrackPreferencesTest, audioTrackEventsRecordOnSelectionAsThePreferenceSays) {
     manager = new GPreferenceManager;
     AudioTrackPreferences::registerPreferences();
-    GPreferenceValue* preference = find(u"Editing/Project & Mixer", "Enable Record on Select Audio Track");
+    GPreferenceValue* preference =
+        find(AudioTrackPreferences::kProjectMixerPage, AudioTrackPreferences::kRecordOnSelectionKey);
     ASSERT_NE(preference, nullptr);
     auto* event = new MAudioTrackEvent;
     for (int32 on : {1, 0}) {

@@ -38,9 +38,9 @@ class FadeDefaults : public testing::Test {
 protected:
     void TearDown() override {
         if (FDefaultPool* pool = FDefaultPool::instance()) {
-            pool->removeDefaults("Fade In Settings");
-            pool->removeDefaults("Fade Out Settings");
-            pool->removeDefaults("Auto Fade Settings");
+            pool->removeDefaults(MFadeIn::kSettingsGroup);
+            pool->removeDefaults(MFadeOut::kSettingsGroup);
+            pool->removeDefaults(MAutoFadeSetting::kAutoFadeGroup);
         }
     }
 };
@@ -79,8 +79,8 @@ TEST_F(FadeDefaults, aPreferenceCurveShapesNewFades) {
     shape->addPoint(0.5, 0.8);
     shape->addPoint(1.0, 1.0);
     shape->computeRanges();
-    FDefaultPool::instance()->setObject("Fade In Settings", "Default Curve", shape, 0);
-    FDefaultPool::instance()->getDefaults("Fade In Settings")->setFloat("Default Length", 0.2);
+    FDefaultPool::instance()->setObject(MFadeIn::kSettingsGroup, MFade::kDefaultCurveKey, shape, 0);
+    FDefaultPool::instance()->getDefaults(MFadeIn::kSettingsGroup)->setFloat(MFade::kDefaultLengthKey, 0.2);
     auto* fade = new MFadeIn;
     fade->setLength(4.0);
     EXPECT_EQ(pointsOf(fade->getCurve()), (Points{{0.0, 0.0}, {2.0, 0.8}, {4.0, 1.0}}));
@@ -199,7 +199,7 @@ TEST(MFadeTest, aStoredCurveOfAnotherClassCountsAsMissing) {
     auto* tree = new FAttributes;
     auto* notACurve = new FAttributes;
     notACurve->setInt("X", 1);
-    tree->setObject("Curve", notACurve, true);
+    tree->setObject(MFade::kCurveKey, notACurve, true);
     auto* fade = new MFadeIn;
     fade->setLength(1.0);
     EXPECT_TRUE(fade->restoreAttributes(*tree));
@@ -219,11 +219,11 @@ TEST(MCrossFadeTest, isNeverWritten) {
 
 TEST_F(FadeDefaults, theStartUpSeedFillsOnlyAnEmptyGroup) {
     FDefaultPool* pool = FDefaultPool::instance();
-    pool->getDefaults("Auto Fade Settings")->setInt("Other", 1);
+    pool->getDefaults(MAutoFadeSetting::kAutoFadeGroup)->setInt("Other", 1);
     EXPECT_TRUE(MAutoFadeSetting::seedDefault());
     EXPECT_EQ(MAutoFadeSetting::getDefault(false), nullptr);
 
-    pool->removeDefaults("Auto Fade Settings");
+    pool->removeDefaults(MAutoFadeSetting::kAutoFadeGroup);
     EXPECT_TRUE(MAutoFadeSetting::seedDefault());
     MAutoFadeSetting* seeded = MAutoFadeSetting::getDefault(true);
     ASSERT_NE(seeded, nullptr);
@@ -276,7 +276,7 @@ TEST(MAutoFadeSettingTest, bothFormsKeepFlagsLengthAndCurves) {
 
     auto* tree = new FAttributes;
     EXPECT_TRUE(setting->storeAttributes(*tree));
-    EXPECT_FALSE(tree->contains("FadeIn Curve"));
+    EXPECT_FALSE(tree->contains(MAutoFadeSetting::kFadeInKey));
     auto* restored = new MAutoFadeSetting;
     EXPECT_TRUE(restored->restoreAttributes(*tree));
     EXPECT_TRUE(setting->isEqual(restored));

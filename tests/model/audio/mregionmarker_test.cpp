@@ -5,6 +5,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 
@@ -136,7 +137,7 @@ TEST(MRegionMarkerTest, theAttributeFormRoundTripsAndMissingKeysKeepTheirFields)
     EXPECT_DOUBLE_EQ(copy->getSnap(), 150.0);
 
     FAttributes partial;
-    partial.setFloat("Start", 5.0);
+    partial.setFloat(MEvent::kStartKey, 5.0);
     auto* kept = makeRegion();
     kept->restoreAttributes(partial);
     EXPECT_DOUBLE_EQ(kept->getStart(), 5.0);

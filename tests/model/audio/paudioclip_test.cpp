@@ -121,7 +121,7 @@ TEST_F(AudioClipFixture, theLoopLivesInTheFileWhenTheFileKeepsLoops) {
         EXPECT_EQ(audio->loopStart, c.fileAfterStart);
         EXPECT_EQ(audio->loopEnd, c.fileAfterEnd);
         const FAttributes* keys = looped->findAdditional();
-        EXPECT_EQ(keys && keys->contains("LoopLeft"), !c.fileKeepsLoops);
+        EXPECT_EQ(keys && keys->contains(PAudioClip::kLoopLeftKey), !c.fileKeepsLoops);
         looped->release();
     }
 }
@@ -130,12 +130,12 @@ TEST_F(AudioClipFixture, neutralKeyValuesRemoveTheirEntries) {
     clip->setQuantization(5, 0.3);
     EXPECT_EQ(clip->getQuantizationGrid(), 5);
     clip->setQuantization(0, 0.0);
-    EXPECT_FALSE(clip->getAdditional().contains("Quantization Grid"));
-    EXPECT_FALSE(clip->getAdditional().contains("Quantization Swing"));
+    EXPECT_FALSE(clip->getAdditional().contains(PAudioClip::kGridKey));
+    EXPECT_FALSE(clip->getAdditional().contains(PAudioClip::kSwingKey));
     clip->setSyncPoint(12);
     EXPECT_EQ(clip->getSyncPoint(), 12);
     clip->setSyncPoint(0);
-    EXPECT_FALSE(clip->getAdditional().contains("SyncPoint"));
+    EXPECT_FALSE(clip->getAdditional().contains(PAudioClip::kSyncPointKey));
     clip->setTransposeLock(true);
     EXPECT_TRUE(clip->isTransposeLocked());
     clip->setTransposeLock(false);
@@ -344,8 +344,8 @@ TEST_F(AudioClipFixture, bothStoredFormsKeepTheAudioAndTheKeys) {
     EXPECT_EQ(back->getSyncPoint(), 77);
     EXPECT_EQ(back->getQuantizationGrid(), 4);
     EXPECT_EQ(String(back->getAudio()->getFileUID(0)), String(u"UID-1"));
-    EXPECT_FALSE(back->getAdditional().contains("AUID"));
-    EXPECT_FALSE(clip->getAdditional().contains("AUID"));
+    EXPECT_FALSE(back->getAdditional().contains(PAudioClip::kUniqueIdsKey));
+    EXPECT_FALSE(clip->getAdditional().contains(PAudioClip::kUniqueIdsKey));
     EXPECT_TRUE(back->getDescriptorFlags() & PMediaDescriptor::kInProject);
     back->release();
 
@@ -357,7 +357,7 @@ TEST_F(AudioClipFixture, bothStoredFormsKeepTheAudioAndTheKeys) {
     EXPECT_EQ(restored->getSyncPoint(), 77);
     EXPECT_EQ(String(restored->getAudio()->getFileUID(0)), String(u"UID-1"));
     restored->release();
-    tree->remove("Cluster");
+    tree->remove(PAudioClip::kClusterKey);
     auto* withoutAudio = new PAudioClip;
     EXPECT_FALSE(withoutAudio->restoreAttributes(*tree));
     withoutAudio->release();

@@ -103,7 +103,8 @@ public:
 
     void pushLoopRangeToTrack() override { refreshes++; }
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage(kUpdateDone)) doneNodes.push_back(message->getObject("Node"));
+        if (message->isMessage(kUpdateDone))
+            doneNodes.push_back(message->getObject(MTrackEvent::kNodeAttribute));
         return MTrackEvent::handleMessage(message);
     }
     TTempoTrack* getTempoMap() override { return map == 0 ? kTempoMap : nullptr; }
@@ -388,7 +389,7 @@ TEST(MRootTest, aNewRootQueuesNothingUntilActivated) {
     EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
     // A stored construction bit does not suspend a live root again.
     FAttributes stored;
-    stored.setInt("Flags", 0x4000);
+    stored.setInt(MEvent::kFlagsKey, 0x4000);
     EXPECT_TRUE(root->restoreAttributes(stored));
     EXPECT_EQ(root->getFlags() & 0x4000u, 0u);
     EXPECT_TRUE(root->queueNode(node));
@@ -422,9 +423,9 @@ TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
     // The stored form names both tracks; a restore takes only tracks that answer the map.
     FAttributes tree;
     ASSERT_TRUE(root->storeAttributes(tree));
-    EXPECT_EQ(tree.getObject("Tempo Track"), tempo);
+    EXPECT_EQ(tree.getObject(MRoot::kTempoTrackKey), tempo);
     tempo->release();
-    EXPECT_EQ(tree.getObject("Signature Track"), signature);
+    EXPECT_EQ(tree.getObject(MRoot::kSignatureTrackKey), signature);
     signature->release();
     // Tracks of other classes count as missing: the restored root makes its own.
     auto* copy = new MRoot;
@@ -441,7 +442,7 @@ TEST(MRootTest, tempoAndSignatureTracksAreBoundAndAnswerTheirMaps) {
     // A tempo track stored as the signature track is not taken as one.
     auto* realTempo = new MTempoTrackEvent(100.0f);
     FAttributes swapped;
-    swapped.setObject("Signature Track", realTempo, true);
+    swapped.setObject(MRoot::kSignatureTrackKey, realTempo, true);
     auto* refused = new MRoot;
     ASSERT_TRUE(refused->restoreAttributes(swapped));
     EXPECT_NE(refused->getSignatureTrackEvent(), realTempo);
@@ -706,7 +707,7 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
     auto* bare = new MRoot;
     bare->setModified();
     FAttributes eventOnly;
-    eventOnly.setFloat("Length", 10.0);
+    eventOnly.setFloat(MEvent::kLengthKey, 10.0);
     EXPECT_TRUE(bare->restoreAttributes(eventOnly));
     EXPECT_FALSE(bare->isModified());
     EXPECT_NE(bare->getPool(), nullptr);
@@ -742,10 +743,10 @@ TEST(MRootStoreTest, newAndBareRootsGetEveryMemberAndPartialStoresLeaveOutTheirP
         CopyModeScope scope(CopyModeFlags::partialStore, c.partial);
         FAttributes tree;
         EXPECT_TRUE(root->storeAttributes(tree));
-        EXPECT_EQ(tree.contains("Working Directory"), c.files);
-        EXPECT_EQ(tree.contains("Pool"), c.files);
-        EXPECT_EQ(tree.contains("Event IDs"), c.ids);
-        EXPECT_TRUE(tree.contains("Tempo Track"));
+        EXPECT_EQ(tree.contains(MRoot::kWorkingDirectoryKey), c.files);
+        EXPECT_EQ(tree.contains(MRoot::kPoolKey), c.files);
+        EXPECT_EQ(tree.contains(MRoot::kEventIDsKey), c.ids);
+        EXPECT_TRUE(tree.contains(MRoot::kTempoTrackKey));
     }
     EXPECT_EQ(CopyModeFlags::partialStore, 0);
     root->release();

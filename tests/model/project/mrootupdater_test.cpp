@@ -57,9 +57,9 @@ public:
 // What an object saw of "TestConstraints": how often, and the action and root it named.
 struct ConstraintLog {
     void take(FMessage* message) {
-        if (!message || !message->isMessage("TestConstraints")) return;
+        if (!message || !message->isMessage(MTrackEvent::kTestConstraints)) return;
         ++heard;
-        action = message->getObject("Action");
+        action = message->getObject(GAction::kActionAttribute);
         root = message->getObject("Root");
     }
     int32 heard = 0;

@@ -378,10 +378,10 @@ TEST_F(MTrackTest, templateAndDuplicateSettingsApplyUnderTheirArchiveWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* stored = new FAttributes;
-        stored->setInt("Connection Type", 1);
-        stored->setString("Device Name", String("Mixer"));
-        stored->setInt("Channel ID", 4);
-        stored->setObject("DeviceAttributes", settings(13), true);
+        stored->setInt(MTrack::kConnectionTypeKey, 1);
+        stored->setString(MTrack::kDeviceNameKey, String("Mixer"));
+        stored->setInt(MTrack::kChannelIdKey, 4);
+        stored->setObject(MTrack::kDeviceAttributesKey, settings(13), true);
 
         MTrack* track = keep(new MTrack);
         CopyModeFlags::restoreMode = c.restoreMode;
@@ -645,31 +645,33 @@ TEST_F(MTrackTest, attributeFormWritesTheRecordAndTheDeviceData) {
         std::vector<std::string> keys;
     };
     const std::vector<Case> cases = {
-        {"none", PDeviceConnection(), nullptr, nullptr, 0, {"Connection Type"}},
+        {"none", PDeviceConnection(), nullptr, nullptr, 0, {MTrack::kConnectionTypeKey}},
         {"port",
          PDeviceConnection("Dev", "Out"),
          nullptr,
          nullptr,
          0,
-         {"Connection Type", "Device Name", "Port Name"}},
+         {MTrack::kConnectionTypeKey, MTrack::kDeviceNameKey, MTrack::kPortNameKey}},
         {"channel with settings",
          PDeviceConnection("Mixer", 2),
          settings(1),
          nullptr,
          0,
-         {"Connection Type", "Device Name", "Channel ID", "DeviceAttributes"}},
+         {MTrack::kConnectionTypeKey, MTrack::kDeviceNameKey, MTrack::kChannelIdKey,
+          MTrack::kDeviceAttributesKey}},
         {"channel with allocation data",
          PDeviceConnection("Mixer", 2),
          nullptr,
          data,
          0,
-         {"Connection Type", "Device Name", "Channel ID", "AllocData", "AllocDataByteOrder"}},
+         {MTrack::kConnectionTypeKey, MTrack::kDeviceNameKey, MTrack::kChannelIdKey, MTrack::kAllocDataKey,
+          MTrack::kAllocDataByteOrderKey}},
         {"device settings left out",
          PDeviceConnection("Mixer", 2),
          settings(1),
          data,
          CopyModeFlags::kOmitDeviceSettings,
-         {"Connection Type", "Device Name", "Channel ID"}},
+         {MTrack::kConnectionTypeKey, MTrack::kDeviceNameKey, MTrack::kChannelIdKey}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -712,7 +714,7 @@ TEST_F(MTrackTest, attributeFormWritesTheRecordAndTheDeviceData) {
     carried->deactivate();
 
     auto* missing = new FAttributes;
-    missing->setString("Device Name", String("Mixer"));
+    missing->setString(MTrack::kDeviceNameKey, String("Mixer"));
     MTrack* kept = channelTrack(4);
     EXPECT_FALSE(kept->restoreAttributes(*missing)) << "no connection type";
     EXPECT_EQ(kept->getConnection().getNumber(), 4);

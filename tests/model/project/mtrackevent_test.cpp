@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
@@ -410,7 +411,7 @@ TEST(MTrackEventTest, messagesAreRecognisedAndLeftToTheController) {
     auto* node = held(new MDataNode(u"Content"));
     auto* track = held(new MTrackEvent(node));
     FMessage done(MTrackEvent::kUpdateDone);
-    done.setObject("Node", node, 0);
+    done.setObject(MTrackEvent::kNodeAttribute, node, 0);
     FMessage record(MTrackEvent::kWriteAccessInRecord);
     FMessage other("Something Else");
     for (FMessage* message : {&done, &record, &other}) EXPECT_EQ(track->handleMessage(message), 0);
@@ -444,9 +445,9 @@ TEST(MTrackEventTest, attributeFormKeepsConnectionHeightAndDelay) {
         CopyModeFlags::partialStore = c.omitHeights ? CopyModeFlags::kOmitHeight : 0;
         FAttributes tree;
         EXPECT_TRUE(track->storeAttributes(tree));
-        EXPECT_TRUE(tree.contains("Track Device"));
-        EXPECT_EQ(tree.contains("Height"), c.heightStored);
-        EXPECT_EQ(tree.contains("Delay"), c.delayStored);
+        EXPECT_TRUE(tree.contains(MTrackEvent::kTrackDeviceKey));
+        EXPECT_EQ(tree.contains(MTrackEvent::kHeightKey), c.heightStored);
+        EXPECT_EQ(tree.contains(MTrackEvent::kDelayKey), c.delayStored);
         // A track stores its selection, never its recording state.
         EXPECT_EQ(tree.getIntValue("Flags"), int64(MEvent::kSelected | MEvent::kMuted));
         auto* back = held(new MTrackEvent);
@@ -476,9 +477,9 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
         SCOPED_TRACE(c.name);
         Held held;
         FAttributes tree;
-        tree.setObject("Track Device", held(new MTrack), false);
-        tree.setFloat("Delay", c.delay);
-        tree.setInt("Height", 0);
+        tree.setObject(MTrackEvent::kTrackDeviceKey, held(new MTrack), false);
+        tree.setFloat(MTrackEvent::kDelayKey, c.delay);
+        tree.setInt(MTrackEvent::kHeightKey, 0);
         auto* track = held(new MTrackEvent);
         EXPECT_TRUE(track->restoreAttributes(tree));
         EXPECT_EQ(track->getDelay(), c.expected);
@@ -493,7 +494,7 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
         Held held;
         auto* impostor = held(new MDataNode(u"Impostor"));
         FAttributes tree;
-        if (r.node) tree.setObject("Track Device", impostor, false);
+        if (r.node) tree.setObject(MTrackEvent::kTrackDeviceKey, impostor, false);
         const int32 references = impostor->getRefCount();
         auto* track = held(new MTrackEvent);
         EXPECT_FALSE(track->restoreAttributes(tree));
@@ -503,7 +504,7 @@ TEST(MTrackEventTest, attributeRestoreTakesOnlyAConnectionAndMendsWhatCannotBeAT
     }
     // A broken event part refuses the whole track.
     FAttributes broken;
-    broken.setFloat("Start", kTrackEventNaN);
+    broken.setFloat(MEvent::kStartKey, kTrackEventNaN);
     Held held;
     EXPECT_FALSE(held(new MTrackEvent)->restoreAttributes(broken));
 }
@@ -514,7 +515,7 @@ TEST(MTrackEventTest, aTemplateRestoreMarksANewConnection) {
         CopyWordsReset reset;
         Held held;
         FAttributes tree;
-        tree.setObject("Track Device", held(new MTrack), false);
+        tree.setObject(MTrackEvent::kTrackDeviceKey, held(new MTrack), false);
         CopyModeFlags::restoreMode = fromTemplate ? CopyModeFlags::kTemplate : 0;
         auto* track = held(new MTrackEvent);
         EXPECT_TRUE(track->restoreAttributes(tree));

@@ -33,7 +33,7 @@ public:
     }
     int32 handleMessage(FMessage* message) override {
         journal.push_back(message->getID());
-        messageValue = message->getObject("Value");
+        messageValue = message->getObject(UValue::kValueAttribute);
         return 1;
     }
 

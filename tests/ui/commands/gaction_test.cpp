@@ -266,8 +266,8 @@ public:
     Answering(std::string name, int32 answer, std::vector<std::string>& log)
         : name(name), answer(answer), log(log) {}
     int32 handleMessage(FMessage* message) override {
-        log.push_back(name + (message->isMessage("Interpret") ? "!" : "?"));
-        EXPECT_NE(message->getObject("Action"), nullptr);
+        log.push_back(name + (message->isMessage(GAction::kInterpretMessage) ? "!" : "?"));
+        EXPECT_NE(message->getObject(GAction::kActionAttribute), nullptr);
         return answer;
     }
     std::string name;

@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
+#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "tests/support/changerecorder.h"
@@ -270,18 +271,18 @@ TEST_F(Commands, valueChangePerformsOnlyWhileItsIntegerIsNotZero) {
 
 TEST_F(Commands, menuMessagesPerformAndAsk) {
     GCommand command("Edit", "Copy");
-    FMessage select("MenuSelect");
+    FMessage select(UMenuItem::kSelectMessage);
     select.setInt("Key", 42);
     dispatchAnswer = 0;
     EXPECT_EQ(command.handleMessage(&select), 1) << "answers 1 whatever the dispatcher said";
     ASSERT_EQ(commandManagerDispatched.size(), 1u);
     EXPECT_EQ(commandManagerDispatched[0].keyCode, 42);
 
-    FMessage ask("MenuCanSelect");
+    FMessage ask(UMenuItem::kCanSelectMessage);
     EXPECT_EQ(command.handleMessage(&ask), -1);
     dispatchAnswer = 1;
     EXPECT_EQ(command.handleMessage(&ask), 1);
-    FMessage other("Interpret");
+    FMessage other(GAction::kInterpretMessage);
     EXPECT_EQ(command.handleMessage(&other), 0);
     EXPECT_EQ(command.handleMessage(nullptr), 0);
 }
@@ -483,12 +484,12 @@ namespace {
 class CommandManagerTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        CmObject* object = message->getObject("Action");
+        CmObject* object = message->getObject(GAction::kActionAttribute);
         if (!object || !object->isTypeOf("GAction")) return 0;
         auto* action = static_cast<GAction*>(object);
         if (std::strcmp(action->getCategory().text8(), "Transport") != 0) return 0;
-        asked.push_back(
-            {message->isMessage("Interpret"), action->getName().text8(), action->getKeyCommand()});
+        asked.push_back({message->isMessage(GAction::kInterpretMessage), action->getName().text8(),
+                         action->getKeyCommand()});
         return answer;
     }
     struct Asked {

@@ -74,7 +74,7 @@ TEST(GCommandEditController, makesTheListViewOfItsTemplate) {
     manager.registerCommand("File", "Save");
     manager.registerCommand("File", "Open");
     auto* controller = new GCommandEditController(&manager);
-    for (const char8* name : {"KeyCommandList", "CommandList"}) {
+    for (const char8* name : {GCommandEditController::kTemplateName, "CommandList"}) {
         SCOPED_TRACE(name);
         UView* view = controller->createView(name, nullptr);
         ASSERT_NE(view, nullptr);

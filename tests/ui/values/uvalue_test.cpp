@@ -282,11 +282,11 @@ TEST_F(UValueBase, bracketedEditsReportBeginAndEndWithTheEndMark) {
         {"brackets", UValue::kBracketedEdits, true, {"edit 3", "edit 3"}},
         {"brackets ended with false", UValue::kBracketedEdits, false, {"edit 3", "edit 3+mark"}},
         {"always report the end", UValue::kAlwaysReportEditEnd, false, {"edit 3+mark"}},
-        {"messages", UValue::kSendEditMessages, true, {"BeginEdit", "EndEdit"}},
+        {"messages", UValue::kSendEditMessages, true, {UValue::kBeginEditMessage, UValue::kEndEditMessage}},
         {"messages and brackets",
          UValue::kSendEditMessages | UValue::kBracketedEdits,
          true,
-         {"BeginEdit", "edit 3", "EndEdit", "edit 3"}},
+         {UValue::kBeginEditMessage, "edit 3", UValue::kEndEditMessage, "edit 3"}},
     };
     for (const Case& c : cases) {
         UValue value;

@@ -406,15 +406,15 @@ TEST_F(IValuePlugTest, adapterAnswersTheMessagesItKnows) {
         int32 answer;
         std::vector<std::string> journal;
     } cases[] = {
-        {"BeginEdit", true, 1, {"begin"}},
-        {"EndEdit", true, 1, {"end"}},
-        {"EndEdit", false, 1, {}},
+        {UValue::kBeginEditMessage, true, 1, {"begin"}},
+        {UValue::kEndEditMessage, true, 1, {"end"}},
+        {UValue::kEndEditMessage, false, 1, {}},
         {"Other", true, 0, {}},
     };
     for (const Case& c : cases) {
         target.journal.clear();
         auto* message = new FMessage(c.id);
-        if (c.withValue) message->setObject("Value", &value, 0);
+        if (c.withValue) message->setObject(UValue::kValueAttribute, &value, 0);
         EXPECT_EQ(adapter->handleMessage(message), c.answer) << c.id;
         EXPECT_EQ(target.journal, c.journal) << c.id;
         message->release();

@@ -181,26 +181,26 @@ FRect storedRect(FAttributes& attributes, const char8* name) {
 TEST_F(ViewState, storesGeometryAndThePersistentViewsBreadthFirst) {
     FAttributes state;
     ASSERT_TRUE(window->storeViewState(state));
-    EXPECT_EQ(storedRect(state, "ClientSize"), FRect(0, 0, 200, 200));
-    EXPECT_EQ(storedRect(state, "FrameRect"), FRect(300, 200, 500, 400));
-    ASSERT_EQ(state.getListCount("SubViews"), 4);
+    EXPECT_EQ(storedRect(state, UView::kClientSize), FRect(0, 0, 200, 200));
+    EXPECT_EQ(storedRect(state, UView::kFrameRect), FRect(300, 200, 500, 400));
+    ASSERT_EQ(state.getListCount(UView::kSubViews), 4);
     struct Entry {
         int32 value;
         int32 depth;
     };
     const Entry expected[] = {{1, 1}, {2, 2}, {4, 3}, {3, 3}};
     for (const Entry& e : expected) {
-        FAttributes* entry = state.getNextFromSubList("SubViews");
+        FAttributes* entry = state.getNextFromSubList(UView::kSubViews);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->getIntValue("Value"), e.value);
-        EXPECT_EQ(entry->getIntValue("View Depth"), e.depth);
+        EXPECT_EQ(entry->getIntValue(UView::kViewDepth), e.depth);
         entry->release();
     }
 
     FAttributes again;
     window->storeViewState(again);
     window->storeViewState(again);
-    EXPECT_EQ(again.getListCount("SubViews"), 4) << "storing twice replaces the list";
+    EXPECT_EQ(again.getListCount(UView::kSubViews), 4) << "storing twice replaces the list";
 }
 
 TEST_F(ViewState, restoresThePersistentViewsAtTheStoredSize) {
@@ -234,9 +234,9 @@ TEST_F(ViewState, clientSizeDecidesTheSizeTheSubviewsAreRestoredAt) {
     for (const Case& c : cases) {
         FAttributes state;
         ASSERT_TRUE(window->storeViewState(state));
-        state.remove("ClientSize");
-        if (c.withClient) state.setObject("ClientSize", new URect(c.client), true);
-        state.setObject("FrameRect", new URect(c.frame), true);
+        state.remove(UView::kClientSize);
+        if (c.withClient) state.setObject(UView::kClientSize, new URect(c.client), true);
+        state.setObject(UView::kFrameRect, new URect(c.frame), true);
         ASSERT_TRUE(window->restoreViewState(state)) << c.what;
         EXPECT_EQ(first->restoredAtWidth, c.restoredAtWidth) << c.what;
         EXPECT_EQ(window->getFrameRect().rect, FRect(300, 200, 500, 400)) << c.what;
@@ -247,7 +247,7 @@ TEST_F(ViewState, clientSizeDecidesTheSizeTheSubviewsAreRestoredAt) {
 TEST_F(ViewState, aClosedWindowKeepsItsFrameWithoutClientSize) {
     window->close();
     FAttributes state;
-    state.setObject("FrameRect", new URect(FRect(0, 0, 50, 50)), true);
+    state.setObject(UView::kFrameRect, new URect(FRect(0, 0, 50, 50)), true);
     EXPECT_TRUE(window->restoreViewState(state));
     EXPECT_EQ(window->getFrameRect().rect, FRect(300, 200, 500, 400));
 }
@@ -298,10 +298,10 @@ TEST_F(ViewState, refusesFramesThatAreNoRectangles) {
         FAttributes state;
         ASSERT_TRUE(panel->storeViewState(state));
         if (c.frameIsPoint)
-            state.setObject("FrameRect", new UPoint(3, 4), true);
+            state.setObject(UView::kFrameRect, new UPoint(3, 4), true);
         else
-            state.setObject("FrameRect", new URect(FRect(0, 0, 40, 40)), true);
-        if (c.clientIsPoint) state.setObject("ClientSize", new UPoint(100, 100), true);
+            state.setObject(UView::kFrameRect, new URect(FRect(0, 0, 40, 40)), true);
+        if (c.clientIsPoint) state.setObject(UView::kClientSize, new UPoint(100, 100), true);
         setValues({0, 0, 0, 0});
         first->restoredAtWidth = -1;
         EXPECT_EQ(panel->restoreViewState(state), c.restored) << c.what;
@@ -335,11 +335,11 @@ TEST_F(ViewState, refusesRectanglesNoViewCanHave) {
         setValues({1, 2, 3, 4});
         FAttributes state;
         ASSERT_TRUE(panel->storeViewState(state));
-        state.setObject("FrameRect", new URect(c.frame), true);
+        state.setObject(UView::kFrameRect, new URect(c.frame), true);
         if (c.withClient)
-            state.setObject("ClientSize", new URect(c.client), true);
+            state.setObject(UView::kClientSize, new URect(c.client), true);
         else
-            state.remove("ClientSize");
+            state.remove(UView::kClientSize);
         setValues({0, 0, 0, 0});
         first->restoredAtWidth = -1;
         EXPECT_EQ(panel->restoreViewState(state), c.restored) << c.what;
@@ -367,5 +367,5 @@ TEST_F(ViewState, survivesTheSettingsFileForm) {
     setValues({0, 0, 0, 0});
     ASSERT_TRUE(window->restoreViewState(back));
     EXPECT_EQ(values(), (std::vector<int32>{1, 2, 3, 4}));
-    EXPECT_EQ(storedRect(back, "FrameRect"), FRect(300, 200, 500, 400));
+    EXPECT_EQ(storedRect(back, UView::kFrameRect), FRect(300, 200, 500, 400));
 }

@@ -107,14 +107,14 @@ protected:
 
     int32 command(const char8* category, const char8* name, bool execute) {
         auto* action = new GAction(category, name);
-        FMessage message(execute ? "Interpret" : "CanInterpret");
-        message.setObject("Action", action, 1);
+        FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+        message.setObject(GAction::kActionAttribute, action, 1);
         return application->handleMessage(&message);
     }
     int32 menu(const char8* id, int32 tag, UMenuItem* item = nullptr) {
         FMessage message(id);
-        message.setInt("Tag", tag);
-        if (item) message.setObject("MenuItem", item, 0);
+        message.setInt(UMenuItem::kTagAttribute, tag);
+        if (item) message.setObject(UMenuItem::kItemAttribute, item, 0);
         return application->handleMessage(&message);
     }
 
@@ -299,15 +299,16 @@ TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     EXPECT_TRUE(recent->getItem(2)->select());
     EXPECT_TRUE(application->journal.empty());
     EXPECT_EQ(recent->countItems(), 2) << "removed from the list and the menu";
-    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 1, recent->getItem(1)), 1);
-    EXPECT_EQ(menu("MenuCanSelect", GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
+    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, recent->getItem(1)), 1);
+    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
         << "no entry there";
     // An item of another menu with a tag of the recent range opens nothing.
     UMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
     application->journal.clear();
-    EXPECT_NE(menu("MenuCanSelect", GApplication::kRecentTagBase + 1, &stranger), 1);
-    EXPECT_NE(menu("MenuSelect", GApplication::kRecentTagBase + 1, &stranger), 1);
-    EXPECT_NE(menu("MenuSelect", GApplication::kRecentTagBase + 1), 1) << "nor a message without its item";
+    EXPECT_NE(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1), 1)
+        << "nor a message without its item";
     EXPECT_TRUE(application->journal.empty());
 
     // A menu that went is no longer filled.

@@ -11,6 +11,7 @@
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "tests/support/ui/fakeeventhandler.h"
@@ -469,7 +470,8 @@ TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
     EXPECT_TRUE(desktop->hasWindow(window));
     EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"asked application"}) << "the loop goes on";
     for (const std::string& line : windowJournal)
-        EXPECT_EQ(line.find("MsgCloseRequest"), std::string::npos) << "no window is asked: " << line;
+        EXPECT_EQ(line.find(UWindow::kCloseRequestMessage), std::string::npos)
+            << "no window is asked: " << line;
 
     application->allow = true;
     EXPECT_TRUE(controller->quit());

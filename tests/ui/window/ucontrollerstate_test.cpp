@@ -23,7 +23,7 @@ class Listener : public CmObject {
 public:
     explicit Listener(std::string name) : name(std::move(name)) {}
     int32 handleMessage(FMessage* message) override {
-        if (!message->isMessage("Idle")) return 0;
+        if (!message->isMessage(UController::kIdleMessage)) return 0;
         controllerStateJournal.push_back(name);
         if (onIdle) onIdle();
         return 1;

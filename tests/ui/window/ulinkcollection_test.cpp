@@ -132,7 +132,7 @@ protected:
     }
     int32 send(LinkCollectionMenuController& controller, const char* id, int32 tag) {
         FMessage message(id);
-        message.setInt("Tag", tag);
+        message.setInt(UMenuItem::kTagAttribute, tag);
         return controller.handleMessage(&message);
     }
 
@@ -193,10 +193,10 @@ TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         linkCollectionOpened.clear();
-        EXPECT_EQ(send(controller, "MenuSelect", 2027 + c.index), c.answer);
+        EXPECT_EQ(send(controller, UMenuItem::kSelectMessage, 2027 + c.index), c.answer);
         EXPECT_EQ(linkCollectionOpened, c.opens);
     }
-    EXPECT_EQ(send(controller, "MenuCanSelect", 2027), 1);
+    EXPECT_EQ(send(controller, UMenuItem::kCanSelectMessage, 2027), 1);
     EXPECT_EQ(send(controller, "Other", 2027), 0);
 
     LinkCollectionMenuController noFolder(1003, nullptr);

@@ -137,8 +137,8 @@ TEST_F(Popups, aNotificationIsItsLabelWithAMarginCentredAndMarked) {
         EXPECT_EQ(note->getStyle() & (UWindow::kFrame | UWindow::kNoActivate), c.style);
         EXPECT_TRUE(note->hasPopupFlag(UPopupWindow::kCloseOnDeactivate | UPopupWindow::kCloseOnPress));
         EXPECT_EQ(note->hasPopupFlag(UPopupWindow::kCloseTimerArmed), c.duration > 0);
-        FStringIDAttribute* mark =
-            findAttributeValue(static_cast<const UWindow*>(note)->getAttributeList(), "isPopupMsg");
+        FStringIDAttribute* mark = findAttributeValue(static_cast<const UWindow*>(note)->getAttributeList(),
+                                                      UPopupWindow::kNotificationMark);
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->getInt(), 1);
         UView* label = note->getFirstSubView();

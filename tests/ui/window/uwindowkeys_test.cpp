@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/uwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -34,8 +35,8 @@ protected:
 
     // Sends an "Interpret" message with a command of that category and name.
     int32 interpret(UWindow* window, const char8* category, const char8* name) {
-        auto* message = new FMessage("Interpret");
-        message->setObject("Action", new GCommand(category, name), 1);
+        auto* message = new FMessage(GAction::kInterpretMessage);
+        message->setObject(GAction::kActionAttribute, new GCommand(category, name), 1);
         int32 answer = window->handleMessage(message);
         message->release();
         return answer;
@@ -153,13 +154,13 @@ TEST_F(WindowKeys, menuSelectBringsOnlyTheWindowsOwnEntryToTheFront) {
     for (const Case& c : cases) {
         FakePlatformWindow* fake = factory.fakeOf(window);
         fake->calls.clear();
-        auto* message = new FMessage("MenuSelect");
-        message->setObject("MenuItem", new UMenuItem(String("w"), c.tag, c.target), 1);
+        auto* message = new FMessage(UMenuItem::kSelectMessage);
+        message->setObject(UMenuItem::kItemAttribute, new UMenuItem(String("w"), c.tag, c.target), 1);
         EXPECT_EQ(window->handleMessage(message), c.answer) << c.what;
         message->release();
         EXPECT_EQ(fake->callsStartingWith("activate").size(), c.answer == 1 ? 1u : 0u) << c.what;
     }
-    auto* empty = new FMessage("MenuSelect");
+    auto* empty = new FMessage(UMenuItem::kSelectMessage);
     EXPECT_EQ(window->handleMessage(empty), -1);
     empty->release();
     window->close();

@@ -194,8 +194,8 @@ TEST(Workspaces, areReadBoundedAndWrittenBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         FAttributes stored;
-        for (const char* name : c.names) stored.addToStringList("Workspaces", name);
-        stored.setInt("Active Workspace Index", c.active);
+        for (const char* name : c.names) stored.addToStringList(UWindowManager::kWorkspacesKey, name);
+        stored.setInt(UWindowManager::kActiveWorkspaceKey, c.active);
         manager.setWorkspaces(stored);
         std::vector<std::string> names;
         for (int32 i = 0; i < manager.countWorkspaces(); ++i) names.push_back(manager.getWorkspaceName(i));
@@ -204,10 +204,11 @@ TEST(Workspaces, areReadBoundedAndWrittenBack) {
     }
 
     FAttributes many;
-    for (int i = 0; i < 500; ++i) many.addToStringList("Workspaces", ("W" + std::to_string(i)).c_str());
+    for (int i = 0; i < 500; ++i)
+        many.addToStringList(UWindowManager::kWorkspacesKey, ("W" + std::to_string(i)).c_str());
     auto* projectLayouts = new FAttributes;
     projectLayouts->setInt("Kept", 7);
-    many.setObject("Project Layouts", projectLayouts, true);
+    many.setObject(UWindowManager::kProjectLayoutsKey, projectLayouts, true);
     manager.setWorkspaces(many);
     EXPECT_LT(manager.countWorkspaces(), 500) << "a stored list is bounded";
     EXPECT_TRUE(manager.hasChanges());
@@ -216,8 +217,8 @@ TEST(Workspaces, areReadBoundedAndWrittenBack) {
 
     FAttributes written;
     manager.fillWorkspaces(written);
-    EXPECT_EQ(written.getListCount("Workspaces"), manager.countWorkspaces());
-    FAttributes* kept = written.getAttributes("Project Layouts");
+    EXPECT_EQ(written.getListCount(UWindowManager::kWorkspacesKey), manager.countWorkspaces());
+    FAttributes* kept = written.getAttributes(UWindowManager::kProjectLayoutsKey);
     ASSERT_NE(kept, nullptr) << "the project-layout settings go back unchanged";
     EXPECT_EQ(kept->getIntValue("Kept"), 7);
     manager.setDefaultWorkspaces();

@@ -4,6 +4,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/ui/window/uwindowcontroller.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -122,14 +123,14 @@ TEST_F(WindowControllerTest, opacityNeedsATransparentWindow) {
 TEST_F(WindowControllerTest, windowMessagesUpdateTheValues) {
     JournalWindow* window = openOwned(UWindow::kMinimizeBox | UWindow::kMaximizeBox);
     window->setMaximized(true);
-    FMessage message("MsgWindowMaximized");
+    FMessage message(UWindow::kMaximizedMessage);
     message.setObject("Window", window, 0);
     EXPECT_EQ(values->handleMessage(&message), 0);
     EXPECT_EQ(values->getMaximizeValue()->getValue(), 1);
     EXPECT_EQ(values->getMinimizeValue()->getValue(), 0);
 
     window->setTitle(u"Mixer");
-    FMessage title("MsgWindowTitle");
+    FMessage title(UWindow::kTitleMessage);
     EXPECT_EQ(values->handleMessage(&title), 1);
     EXPECT_EQ(values->getTitleValue()->getString(), String(u"Mixer"));
     FMessage other("Something");

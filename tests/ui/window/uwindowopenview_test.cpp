@@ -9,6 +9,7 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
+#include "sequencer/ui/window/uwindow.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <atomic>
@@ -201,7 +202,7 @@ TEST_F(OpenView, theControllerHearsOfTheTypeChangeAndTheNewWindow) {
     static int64* seen;
     seen = &newType;
     viewController->onMessage = [](FMessage* message) {
-        if (message->isMessage("MsgWindowTypeChange")) *seen = message->getInt("NewType");
+        if (message->isMessage(UWindow::kTypeChangeMessage)) *seen = message->getInt("NewType");
     };
     view->setController(viewController);
     ASSERT_NE(UWindow::openView(view, UBaseView::kDocumentWindow, false, true, nullptr), nullptr);
@@ -300,8 +301,8 @@ TEST_F(OpenView, theWindowContextMenuOffersAlwaysOnTopAndFullScreenMonitors) {
         {4711, 0, UBaseView::kDocumentWindow},
     };
     for (const Case& c : cases) {
-        FMessage* select = new FMessage("MenuSelect");
-        select->setInt("Tag", c.tag);
+        FMessage* select = new FMessage(UMenuItem::kSelectMessage);
+        select->setInt(UMenuItem::kTagAttribute, c.tag);
         EXPECT_EQ(view->handleMessage(select), c.answer) << c.tag;
         select->release();
         EXPECT_EQ(view->getOpenState(), c.openState) << c.tag;
@@ -314,8 +315,8 @@ TEST_F(OpenView, theWindowContextMenuOffersAlwaysOnTopAndFullScreenMonitors) {
     ASSERT_NE(before, nullptr);
     view->setOpenState(UBaseView::kFullScreenWindow);
     view->setMonitorAttribute(0);
-    FMessage* select = new FMessage("MenuSelect");
-    select->setInt("Tag", UBaseView::kTagFullScreen + 1);
+    FMessage* select = new FMessage(UMenuItem::kSelectMessage);
+    select->setInt(UMenuItem::kTagAttribute, UBaseView::kTagFullScreen + 1);
     EXPECT_EQ(view->handleMessage(select), 1);
     select->release();
     EXPECT_EQ(view->getWindow(), before);

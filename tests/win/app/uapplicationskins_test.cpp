@@ -62,21 +62,24 @@ protected:
         for (const char* name : {"first.xml", "last.xml", "default.xml", "gone.xml"})
             manager->addPack(folder.path(name));
         manager->setDefaultSkinPath(folder.path("default.xml"));
-        FDefaultPool::instance()->setObject("UApplication", "LastSkinfile", nullptr);
+        FDefaultPool::instance()->setObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey,
+                                            nullptr);
         UAlertController::setAnswer(1);
     }
     void TearDown() override {
-        FDefaultPool::instance()->setObject("UApplication", "LastSkinfile", nullptr);
+        FDefaultPool::instance()->setObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey,
+                                            nullptr);
         app = nullptr;
         if (FSkinManager::instance()) FSkinManager::instance()->release();
         UIWizard::destroyInstance();
     }
     void storeLastSkin(const char* name) {
-        FDefaultPool::instance()->setObject("UApplication", "LastSkinfile",
+        FDefaultPool::instance()->setObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey,
                                             static_cast<FObject*>(new FNPath(folder.path(name))));
     }
     std::string recordedLastSkin() {
-        FUnknown* stored = FDefaultPool::instance()->getObject("UApplication", "LastSkinfile");
+        FUnknown* stored =
+            FDefaultPool::instance()->getObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey);
         const FNPath* path = stored ? FNPath::fromUnknown(stored) : nullptr;
         return path ? nameOf(*path) : std::string();
     }
@@ -151,7 +154,8 @@ TEST_F(SkinChoice, loadLastSkinTriesEachCandidateOnceInItsOrder) {
         if (c.stored)
             storeLastSkin(c.stored);
         else
-            FDefaultPool::instance()->setObject("UApplication", "LastSkinfile", nullptr);
+            FDefaultPool::instance()->setObject(UApplication::kDefaultsGroup, UApplication::kLastSkinKey,
+                                                nullptr);
         manager->setDefaultSkinPath(c.defaultSkin ? folder.path(c.defaultSkin) : FNPath(FPath::kFile));
         wizard->loadable = c.loadable;
         wizard->loads.clear();

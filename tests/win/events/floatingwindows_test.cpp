@@ -25,7 +25,8 @@ private:
 };
 
 bool markedForRestore(UWindow* window) {
-    FStringIDAttribute* cell = findAttributeValue(*window->getAttributeList(), "RestoreVisible");
+    FStringIDAttribute* cell =
+        findAttributeValue(*window->getAttributeList(), MsEventHandler::kRestoreVisible);
     return cell && cell->getInt() > 0;
 }
 

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Typing, ::testing::ValuesIn(kTypingCases),
 class IdleCounter : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("Idle")) ++count;
+        if (message->isMessage(UController::kIdleMessage)) ++count;
         return 1;
     }
     int32 count = 0;
@@ -240,7 +240,7 @@ class CountingSelector : public UKeySelector {
 public:
     explicit CountingSelector(IKeySelectorClient* client) : UKeySelector(client) {}
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("Idle")) ++idles;
+        if (message->isMessage(UController::kIdleMessage)) ++idles;
         return UKeySelector::handleMessage(message);
     }
     int32 idles = 0;

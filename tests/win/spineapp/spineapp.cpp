@@ -86,7 +86,7 @@ class IdleCounter : public CmObject {
 public:
     explicit IdleCounter(int32 wanted) : wanted(wanted), first(plat::getTickCount()) {}
     int32 handleMessage(FMessage* message) override {
-        if (!message || !message->isMessage("Idle") || wanted <= 0) return 0;
+        if (!message || !message->isMessage(UController::kIdleMessage) || wanted <= 0) return 0;
         if (++count == wanted) {
             report("idle steps " + std::to_string(count) + " in " +
                    std::to_string(plat::getTickCount() - first));

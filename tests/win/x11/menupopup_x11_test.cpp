@@ -33,12 +33,12 @@ class Recorder : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         if (!message) return 0;
-        if (message->isMessage("MenuCanSelect")) {
+        if (message->isMessage(UMenuItem::kCanSelectMessage)) {
             ++asked;
-            return message->getInt("Tag") == kDisabledTag ? -1 : 1;
+            return message->getInt(UMenuItem::kTagAttribute) == kDisabledTag ? -1 : 1;
         }
-        if (message->isMessage("MenuSelect")) {
-            performed.push_back(static_cast<int32>(message->getInt("Tag")));
+        if (message->isMessage(UMenuItem::kSelectMessage)) {
+            performed.push_back(static_cast<int32>(message->getInt(UMenuItem::kTagAttribute)));
             return 1;
         }
         return 0;
@@ -90,7 +90,8 @@ protected:
         // Rows: New (1), Open (2), a separator, Close (3, disabled), Quit (4).
         file->addItem(u"New", 1, recorder);
         file->addItem(u"Open", 2, recorder);
-        file->insertItem(new UMenuItem(String(u"~-~"), 0, nullptr, UMenuItem::kSeparator));
+        file->insertItem(
+            new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
         file->addItem(u"Close", Recorder::kDisabledTag, recorder);
         file->addItem(u"Quit", 4, recorder);
         bar->addMenu(file);

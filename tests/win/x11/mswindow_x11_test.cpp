@@ -48,7 +48,7 @@ using TestWindow = seamtest::TypedWindow;
 class CloseController : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (!message || !message->isMessage("MsgCloseRequest")) return 0;
+        if (!message || !message->isMessage(UWindow::kCloseRequestMessage)) return 0;
         ++requests;
         return answer;
     }

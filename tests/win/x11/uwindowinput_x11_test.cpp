@@ -273,7 +273,8 @@ TEST_F(ApplicationWindowInput, anotherClientTakingTheFocusHidesTheVisiblePanelsA
     ASSERT_FALSE(hidden->isShowing());
 
     auto restoreMark = [](UWindow* window) {
-        FStringIDAttribute* mark = findAttributeValue(*window->getAttributeList(), "RestoreVisible");
+        FStringIDAttribute* mark =
+            findAttributeValue(*window->getAttributeList(), MsEventHandler::kRestoreVisible);
         return mark ? mark->getInt() : 0;
     };
 

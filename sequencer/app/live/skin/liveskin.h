@@ -45,12 +45,7 @@ class UIDescription;
 
 class LiveSkin {
 public:
-    static constexpr const char8* kMainWindow = "RLMainWindow";
     static constexpr const char8* kStartupView = "RLStartupView";
-    static constexpr const char8* kRecordPanel = "RLRecordPanel";
-    static constexpr const char8* kAudioMixdown = "RLAudioMixdown";
-    static constexpr const char8* kArrangementSetup = "ArrangementSetupDialog";
-    static constexpr const char8* kKeyCommandList = "KeyCommandList";
     static constexpr const char8* kSettingsDialog = "RLSettingsDialog";
     static constexpr const char8* kMeterContent = "RLMeterContent";
 

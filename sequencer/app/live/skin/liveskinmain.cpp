@@ -1,7 +1,9 @@
 // The main window's templates: the window itself, the start-up view it shows while no project
 // is open, and the settings dialog its settings opener shows.
+#include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/live/skin/liveskinelements.h"
+#include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/uview.h"
 
@@ -52,7 +54,8 @@ UIViewElement* makeProjectPane(int32 width, int32 height) {
 UIViewElement* makeMainWindow() {
     const int32 width = LiveSkin::kMainWidth;
     const int32 height = LiveSkin::kMainHeight;
-    UIViewElement* window = frame(LiveSkin::kMainWindow, "dialogframe", {0, 0, width, height}, kAll);
+    UIViewElement* window =
+        frame(PMarrickLiveApplication::kMainWindowTemplate, "dialogframe", {0, 0, width, height}, kAll);
     window->addView(group("MenuBar", {0, 0, width, kMenuHeight}, kTopBand));
 
     // "showOpenDocView" 0 shows the project, 1 the start-up view.
@@ -115,7 +118,7 @@ UIViewElement* makeSettingsDialog() {
     // The project setup page: only while the dialog was made for a project.
     UIViewElement* setup = dialog->addView(group("arrangeSetupPage", {10, 34, 540, 250}));
     setup->setProperty("controller", "arrangeSetup");
-    setup->setProperty("template", LiveSkin::kArrangementSetup);
+    setup->setProperty("template", PArrangeSetupController::kTemplateName);
 
     // The port settings page: the output mode and the port matrix.
     UIViewElement* ports = dialog->addView(group("portSetupPage", {10, 290, 540, 140}));

@@ -1,8 +1,12 @@
 // The templates of the live product's panels and dialogs: the record panel, the mixdown
 // options, the project setup and the key command list.
+#include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/live/skin/liveskinelements.h"
+#include "sequencer/app/mixdown/pmixdownui.h"
+#include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/views/uview.h"
 
 namespace liveskin {
@@ -18,7 +22,7 @@ UIViewElement* makeRecordPanel() {
     constexpr int32 kWidth = 540;
     constexpr int32 kHeight = 372;
     UIViewElement* panel =
-        frame(LiveSkin::kRecordPanel, "dialogframe", {0, 0, kWidth, kHeight}, UView::kAttachAll);
+        frame(RLRecordPanelToggler::kTemplateName, "dialogframe", {0, 0, kWidth, kHeight}, UView::kAttachAll);
 
     // The transport row. "record" is a switch mirroring the transport: a click while a take runs
     // asks to stop it.
@@ -65,7 +69,7 @@ UIViewElement* makeRecordPanel() {
 
 UIViewElement* makeAudioMixdown() {
     UIViewElement* dialog =
-        frame(LiveSkin::kAudioMixdown, "dialogframe", {0, 0, 360, 110}, UView::kAttachAll);
+        frame(PMixdownUI::kTemplateName, "dialogframe", {0, 0, 360, 110}, UView::kAttachAll);
     dialog->addView(label("Range", {10, 10, 80, kRowHeight}));
     dialog->addView(checkBox("exportFull", "Whole Project", {96, 10, 130, kRowHeight}));
     dialog->addView(checkBox("exportCycle", "Cycle", {232, 10, 110, kRowHeight}));
@@ -77,7 +81,7 @@ UIViewElement* makeAudioMixdown() {
 
 UIViewElement* makeArrangementSetup() {
     UIViewElement* dialog =
-        frame(LiveSkin::kArrangementSetup, "dialogframe", {0, 0, 540, 250}, UView::kAttachAll);
+        frame(PArrangeSetupController::kTemplateName, "dialogframe", {0, 0, 540, 250}, UView::kAttachAll);
     struct Row {
         const char8* title;
         const char8* value;
@@ -117,7 +121,7 @@ UIViewElement* makeArrangementSetup() {
 
 UIViewElement* makeKeyCommandList() {
     // The command list controller makes its list for the template's element itself, at this size.
-    return group(LiveSkin::kKeyCommandList, {0, 0, 560, 440}, UView::kAttachAll);
+    return group(GCommandEditController::kTemplateName, {0, 0, 560, 440}, UView::kAttachAll);
 }
 
 } // namespace liveskin

@@ -149,9 +149,10 @@ void LiveSettingsOpener::setPresenter(Presenter replacement) {
 }
 
 int32 LiveSettingsOpener::handleMessage(FMessage* message) {
-    const bool interpret = message && message->isMessage("Interpret");
-    if (!message || (!interpret && !message->isMessage("CanInterpret"))) return UView::handleMessage(message);
-    auto* action = dynamic_cast<GAction*>(message->getObject("Action"));
+    const bool interpret = message && message->isMessage(GAction::kInterpretMessage);
+    if (!message || (!interpret && !message->isMessage(GAction::kCanInterpretMessage)))
+        return UView::handleMessage(message);
+    auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
     if (!action || !(action->getCategory() == ConstString(kCommandCategory)) ||
         !(action->getName() == ConstString(kCommandName)))
         return UView::handleMessage(message);

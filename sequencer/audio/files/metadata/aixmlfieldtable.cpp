@@ -2,6 +2,8 @@
 
 #include "sequencer/audio/files/audiofileattributes.h"
 
+#include "sequencer/audio/files/wave/codecattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/floattoint.h"
 
@@ -70,16 +72,29 @@ const TrackFunction kTrackFunctions[] = {
 };
 
 const char8* const kExcludedKeys[] = {
-    kAudioSampleSize,  kAudioSampleRate,   kAudioFrameSize,          kAudioByteOrder,
-    kAudioFrameFormat, kAudioSampleFormat, "AudioCompressionFactor", kAudioBitRate,
-    kAudioOriginTime,  kMediaType,         kMediaFrameCount,         "FileSize",
-    kFileName,         "FileDCreated",     "FileDModified",          kFilePath,
-    "FileType",
+    kAudioSampleSize,
+    kAudioSampleRate,
+    kAudioFrameSize,
+    kAudioByteOrder,
+    kAudioFrameFormat,
+    kAudioSampleFormat,
+    "AudioCompressionFactor",
+    kAudioBitRate,
+    kAudioOriginTime,
+    kMediaType,
+    kMediaFrameCount,
+    "FileSize",
+    kFileName,
+    "FileDCreated",
+    "FileDModified",
+    kFilePath,
+    WaveFileHandler::kFileType,
 };
 
 // Options and codec data of the format handlers, by whole key or by prefix.
-const char8* const kHandlerKeys[] = {"AudioWAVForceAlignment", "AudioRF64FileFormat", "Codec Attributes",
-                                     "AudioInfo"};
+const char8* const kHandlerKeys[] = {WaveFileHandler::kAudioWAVForceAlignment,
+                                     WaveFileHandler::kAudioRF64FileFormat, CodecAttributes::kAttributeName,
+                                     WaveFileHandler::kAudioInfo};
 const char8* const kHandlerKeyPrefixes[] = {"NoWave", "Chunk"};
 
 struct FrameRateText {

@@ -68,9 +68,11 @@ public:
 
 class IProcessChannelOwner : public IRoutingNode {
 public:
-    // Routing value tags of a channel.
+    // Routing value tags of a channel, and the values' names.
     static constexpr int32 kInputBusTag = 4101;
     static constexpr int32 kOutputBusTag = 4102;
+    static constexpr const char8* kInputBusName = "inputBus";
+    static constexpr const char8* kOutputBusName = "outputBus";
     // Numbered settings: the downmix arrangement, the meter position (0 input, 2 post fader,
     // else output) and listen after the fader.
     static constexpr int32 kDownmixSetting = 1027;

@@ -6,14 +6,6 @@
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 
-namespace {
-
-// The channel settings that say where the channel meters and listens.
-constexpr int32 kMeterSetting = 4103;
-constexpr int32 kListenSetting = 4104;
-
-} // namespace
-
 PluxOpPatcher* PluxProcessChannel::freezeAnchor() const {
     if (freezePosition < 0) return findPatcherBefore(0);
     PluxOpPatcher* anchor = findPatcherBefore(freezePosition);
@@ -62,9 +54,9 @@ void PluxProcessChannel::setFreezePlayer(PluxOpFreezePlayer* player) {
         setFreezeOperator(nullptr);
     }
     if (owner) {
-        const int32 meter = owner->getChannelSetting(kMeterSetting);
+        const int32 meter = owner->getChannelSetting(IProcessChannelOwner::kMeterPositionSetting);
         selectSplitterTap(meter == 0 ? kInputTap : meter == 2 ? kPostFaderTap : kOutputTap);
-        setListenPreFader(owner->getChannelSetting(kListenSetting) == 0);
+        setListenPreFader(owner->getChannelSetting(IProcessChannelOwner::kListenPostFaderSetting) == 0);
     }
     requestRootRebuild();
 }

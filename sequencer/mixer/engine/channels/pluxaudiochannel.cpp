@@ -20,8 +20,10 @@
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include <cstdio>
 #include <string>
@@ -171,7 +173,8 @@ void PLUXAudioChannel::notify(CmObject* sender, int32 message) {
     if (message == UValue::kChanged && sender) {
         if (sender == getTitleValue() || sender == getMixerIndexValue()) {
             if (const char16* text = getTitle()) setRecordName(String(text));
-        } else if (UValue* value = UValue::cast(sender); value && value == getValueById(kIdRecordEnable)) {
+        } else if (UValue* value = UValue::cast(sender);
+                   value && value == getValueById(IMixerChannel::kRecordEnableTag)) {
             // Record enable: a disabled value cannot be switched on; else the recorder prepares
             // or discards the file and queues starts and stops.
             if (!value->plugIsEnabled() && value->getValue() >= 1) {
@@ -199,7 +202,7 @@ void PLUXAudioChannel::notify(CmObject* sender, int32 message) {
 
 int32 PLUXAudioChannel::handleMessage(FMessage* message) {
     if (!message) return PLUXChannel::handleMessage(message);
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         // The take collector changes the project: it hears from the writer thread only here and
         // at the stop, on the main thread.
         tellTakeCollector();
@@ -275,8 +278,8 @@ void PLUXAudioChannel::setInputBusOperator(PluxOpBus* bus) {
     if (changed && recorder && isRecording()) joinRing();
     PLUXChannel::setInputBusOperator(recorder);
 
-    UValue* recordEnable = getValueById(kIdRecordEnable);
-    UValue* monitor = getValueById(kIdMonitor);
+    UValue* recordEnable = getValueById(IMixerChannel::kRecordEnableTag);
+    UValue* monitor = getValueById(IMixerChannel::kMonitorTag);
     if (recorder) {
         // The file's channel count follows the bus.
         if (changed) renewPreparedFileUnlessRecording();
@@ -302,7 +305,7 @@ bool PLUXAudioChannel::setMonitoring(bool on) {
     else
         clearAudioFlags(kInputMonitoring);
     setValueQuietly(getMonitorModeValue(), on ? 1 : 0);
-    setValueQuietly(getValueById(kIdMonitor), on ? 1 : 0);
+    setValueQuietly(getValueById(IMixerChannel::kMonitorTag), on ? 1 : 0);
     PluxOpTrack* track = getTrackOperator();
     if (!track) return false;
     PLUXMixerDevice* mixer = mixerOf();

@@ -49,6 +49,10 @@ class PLUXAudioChannel : public PLUXChannel, public IRecordChannel {
 public:
     CMOBJECT_CLASS(PLUXAudioChannel, PLUXChannel)
 
+    // The keys of the channel's record folder and input arrangement in its stored settings.
+    static constexpr const char8* kRecordDirKey = "RecordDir";
+    static constexpr const char8* kArrangementTypeKey = "InputBusArrangementType";
+
     // `audioFlags` bits.
     enum AudioFlags : uint32 {
         kPlaybackDirty = 0x001, // the cache must be reloaded over the dirty range
@@ -61,13 +65,6 @@ public:
         kNoPreRecord = 0x080,  // the next start takes no pre-record (after a split)
         kSplitting = 0x100,    // the stop is frame-aligned, the file closed asynchronously
         kStopReached = 0x200,  // every frame up to the stop time is written
-    };
-    // Value ids the audio channel reacts to.
-    enum AudioValueId : int32 {
-        kIdName = 1024,
-        kIdMonitor = 4001,
-        kIdRecordEnable = 4002,
-        kIdMonitorMode = 4048,
     };
     // Change messages the channel posts.
     enum AudioChange : int32 {
@@ -90,10 +87,8 @@ public:
     static constexpr int32 kStopWaitSteps = 2502;
     static constexpr double kNoDeviceSampleRate = 44100.0;
 
-    // The texts the channel reports (translated where shown).
-    static constexpr const char16* kDriverNotRunningText = u"Recording Error: Zulo driver is not running.";
-    static constexpr const char16* kTooManyTracksText = u"Recording Error: Too many tracks recording.";
-    static constexpr const char16* kDiskWriteErrorText = u"Recording Error: Disk write error.";
+    // The texts the channel reports (translated where shown); the recording errors are
+    // PLUXRecorder's.
     static constexpr const char16* kCannotCreateText = u"Could not create record file!";
     static constexpr const char16* kMismatchText =
         u"Can't record: Record File to Input Bus channel count mismatch!";

@@ -4,6 +4,7 @@
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
@@ -26,6 +27,7 @@
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -206,18 +208,18 @@ void PLUXAudioChannel::changeRecordFlags(int32 bits, bool on) {
 }
 
 int32 PLUXAudioChannel::getRecordEnable() {
-    UValue* value = getValueById(kIdRecordEnable);
+    UValue* value = getValueById(IMixerChannel::kRecordEnableTag);
     return value ? value->getValue() : 0;
 }
 
 void PLUXAudioChannel::setRecordEnable(bool on) {
-    if (UValue* value = getValueById(kIdRecordEnable); value && (value->getValue() > 0) != on)
+    if (UValue* value = getValueById(IMixerChannel::kRecordEnableTag); value && (value->getValue() > 0) != on)
         value->setValue(on ? 1 : 0);
 }
 
 void PLUXAudioChannel::setRecordEnableLocked(bool locked) {
     if (!hasInput()) return;
-    if (UValue* value = getValueById(kIdRecordEnable)) value->plugSetEnabled(!locked);
+    if (UValue* value = getValueById(IMixerChannel::kRecordEnableTag)) value->plugSetEnabled(!locked);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -453,7 +455,7 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
         }
         take = newTake;
     }
-    if (recordAudioFile) recordAudioFile->setIntAttribute("ChunkIXML", 1, false);
+    if (recordAudioFile) recordAudioFile->setIntAttribute(AudioFileAttributes::kChunkIXML, 1, false);
     // A change of the ring's geometry reaches the take before the frames go.
     joinRing();
     return true;
@@ -634,7 +636,7 @@ void PLUXAudioChannel::reportRecordError(const char16* text) {
     if (!recorder) return;
     // A lost driver ends the take with what every channel captured; any other failure stops the
     // writers where they are.
-    const bool driverLost = text && std::u16string_view(text) == kDriverNotRunningText;
+    const bool driverLost = text && std::u16string_view(text) == PLUXRecorder::kDriverNotRunningText;
     recorder->abortRecording(text, false, driverLost);
 }
 
@@ -759,7 +761,7 @@ bool PLUXAudioChannel::writeFrames(const float* samples, int64 frames) {
     if (written < 0) written = 0;
     fileFrames += written;
     if (written != frames) {
-        failRecording(kDiskWriteErrorText);
+        failRecording(PLUXRecorder::kDiskWriteErrorText);
         return false;
     }
     return true;
@@ -796,7 +798,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     int32 count = 0;
     if (!recorderBus->getRecordedRange(first, count)) {
         if (engineStopped()) {
-            failRecording(kDriverNotRunningText);
+            failRecording(PLUXRecorder::kDriverNotRunningText);
             endAtLastCapturedFrame();
         }
         return false;
@@ -847,7 +849,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
         const bool beforeRing = first <= ringBeginsAt;
         if (!beforeRing &&
             (!recorderBus->getRecordedGap(gapStart, gapEnd) || next < gapStart || gapEnd < first)) {
-            failRecording(kTooManyTracksText);
+            failRecording(PLUXRecorder::kTooManyTracksText);
             return false;
         }
         int64 silence = std::min(framesToStop(first - next), getRecordFileFrameLimit() - fileFrames);
@@ -861,7 +863,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
         // Nothing new. A driver that stopped leaves the ring's last stamps in place: once all
         // that was captured is in the file, the take ends there.
         if (engineStopped()) {
-            failRecording(kDriverNotRunningText);
+            failRecording(PLUXRecorder::kDriverNotRunningText);
             endAtLastCapturedFrame();
         }
         return false;
@@ -887,7 +889,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
         return false;
     }
     if (!recorderBus->readRecorded(next, static_cast<int32>(frames), buffer.data())) {
-        failRecording(kTooManyTracksText);
+        failRecording(PLUXRecorder::kTooManyTracksText);
         return false;
     }
     const int64 before = fileFrames;
@@ -969,7 +971,7 @@ void PLUXAudioChannel::cutFileAtStop() {
     fileFrames = kept;
     writtenEnd = fileOrigin + kept;
     if (!cut) {
-        failRecording(kDiskWriteErrorText);
+        failRecording(PLUXRecorder::kDiskWriteErrorText);
         return;
     }
     recordFile->seek(keep);

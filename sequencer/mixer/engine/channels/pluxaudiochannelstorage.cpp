@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr const char8* kRecordDirKey = "RecordDir";
-constexpr const char8* kArrangementTypeKey = "InputBusArrangementType";
 // The arrangement type kept when none was stored.
 constexpr int32 kArrangementTypeUnset = -3;
 // The legacy stream's type code of "that many speakers of no named layout".

@@ -9,6 +9,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
@@ -59,7 +60,7 @@ void bindTo(UValue* value, CmObject* controller, int32 id) {
 
 // The channel's own values that the value table answers by id.
 constexpr int32 kOwnValueIds[] = {
-    PLUXChannel::kIdVolume,
+    kTagVolume,
     PLUXChannel::kIdClip,
     PLUXChannel::kIdPeak,
     PLUXChannel::kIdMeter,
@@ -68,8 +69,8 @@ constexpr int32 kOwnValueIds[] = {
     PLUXChannel::kIdClickVolume,
     PLUXChannel::kIdClickPan,
     // The routing values: a drop or a linked edit sets them before any control has asked.
-    4101,
-    4102,
+    IProcessChannelOwner::kInputBusTag,
+    IProcessChannelOwner::kOutputBusTag,
 };
 
 } // namespace
@@ -286,7 +287,7 @@ void PLUXChannel::makeValues() {
     inputSourcePart = new InputSourcePart(this);
     // Every channel starts with its direct routing open and reports its fader edits to itself.
     directRoutingGate->setValue(1);
-    bindTo(getValueById(kIdVolume), this, kIdVolume);
+    bindTo(getValueById(kTagVolume), this, kTagVolume);
 }
 
 void PLUXChannel::bindMeterValues() {
@@ -294,8 +295,8 @@ void PLUXChannel::bindMeterValues() {
     bindTo(auxMeter, this, kIdMeter);
     bindTo(peakLevel, this, kIdPeak);
     bindTo(clipFlag, this, kIdClip);
-    bindTo(allMeterLevel, this, 4009);
-    bindTo(allMeterMaxLevel, this, 4010);
+    bindTo(allMeterLevel, this, kIdAllMeter);
+    bindTo(allMeterMaxLevel, this, kIdAllMeterMax);
     meter->setTarget(channelMeter);
     allMeter->setTarget(allMeterLevel);
     allMeterMax->setTarget(allMeterMaxLevel);

@@ -111,17 +111,39 @@ public:
         kKindHeadphone = 15,
         kKindSpeakerOut = 16,
     };
-    // Value ids the channel is the controller of.
+    // Ids of the channel's values (its value table). The fader, mute and title take the standard
+    // parameter tags, the selection, monitor and record enable IMixerChannel's, the routing values
+    // IProcessChannelOwner's, solo and remoted PMixerChannel's.
     enum ValueId : int32 {
-        kIdVolume = 1025,
+        kIdSoloDefeat = 1033,
+        kIdAllMeter = 4009,
+        kIdAllMeterMax = 4010,
         kIdClip = 4011,
         kIdPeak = 4012,
         kIdMeter = 4019,
+        kIdBypassAll = 4039,
+        kIdEditSetting = 4040,
+        kIdMonitorMode = 4048,
+        kIdEditInsert = 4096,
         kIdVuSelect = 4103,
+        kIdVuRange = 4104,
+        kIdAutomationMeter = 4105,
+        kIdIoChanged = 4106,
+        kIdListen = 4111,
+        kIdListenPos = 4112,
+        kIdFreeze = 4113,
+        kIdVuCount = 4114,
+        kIdReset = 4115,
         kIdClick = 4116,
         kIdClickVolume = 4117,
         kIdClickPan = 4118,
+        kIdCompressorPreEq = 4120,
+        // A routing id without a value of its own: its linking category is "routing" all the same.
+        kIdRoutingReserved = 4119,
     };
+    // The keys the routing values are stored under in the channel's settings.
+    static constexpr const char8* kInputBusValueKey = "InputBusValue";
+    static constexpr const char8* kOutputBusValueKey = "OutputBusValue";
     // Busses by kind for getBusOperator.
     enum BusKind : int32 { kInputBusKind = 7, kOutputBusKind = 8 };
     // The maximum of the stream and meter counts after build.

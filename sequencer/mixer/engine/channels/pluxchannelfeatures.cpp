@@ -2,6 +2,7 @@
 // yes/no features that show or hide parts of a strip, the values controls bind to and the child
 // controllers of strip sections.
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
@@ -19,6 +20,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/win/edition/editionstore.h"
 
@@ -244,9 +246,9 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     // The direct-routing rack that would answer "outputBusEnable" is never built: nothing binds
     // to it, whatever else carries the name.
     if (isName(name, "outputBusEnable")) return nullptr;
-    if (isName(name, "source")) return getNamedValue("inputBus");
-    if (isName(name, "target")) return getNamedValue("outputBus");
-    if (isName(name, "mixerIndex")) return getMixerIndexValue();
+    if (isName(name, "source")) return getNamedValue(IProcessChannelOwner::kInputBusName);
+    if (isName(name, "target")) return getNamedValue(IProcessChannelOwner::kOutputBusName);
+    if (isName(name, IMixerChannel::kMixerIndexName)) return getMixerIndexValue();
     if (isName(name, "listenPos") || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
         if (UValue* value = device ? device->getValue(name) : nullptr) return value;

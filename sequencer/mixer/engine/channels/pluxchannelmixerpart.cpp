@@ -32,13 +32,13 @@ public:
     // The routing is the choice of the input and output bus values, kept under the keys the
     // channel's settings use for them.
     bool getRoutingState(FAttributes& out) override {
-        const bool input = out.storeObject(kInputKey, channel.getInputBusValue());
-        const bool output = out.storeObject(kOutputKey, channel.getOutputBusValue());
+        const bool input = out.storeObject(PLUXChannel::kInputBusValueKey, channel.getInputBusValue());
+        const bool output = out.storeObject(PLUXChannel::kOutputBusValueKey, channel.getOutputBusValue());
         return input && output;
     }
     bool setRoutingState(FAttributes& state) override {
-        const bool input = state.restoreObject(kInputKey, channel.getInputBusValue());
-        const bool output = state.restoreObject(kOutputKey, channel.getOutputBusValue());
+        const bool input = state.restoreObject(PLUXChannel::kInputBusValueKey, channel.getInputBusValue());
+        const bool output = state.restoreObject(PLUXChannel::kOutputBusValueKey, channel.getOutputBusValue());
         return input || output;
     }
 
@@ -69,9 +69,6 @@ public:
     void resetState() override { channel.resetChannel(false); }
 
 private:
-    static constexpr const char8* kInputKey = "InputBusValue";
-    static constexpr const char8* kOutputKey = "OutputBusValue";
-
     PLUXChannel& channel;
     // Kept with a reference of the channel's own.
     FUnknown* trackProvider = nullptr;

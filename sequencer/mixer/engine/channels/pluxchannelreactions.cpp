@@ -13,6 +13,7 @@
 // thread only.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -29,6 +30,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -41,35 +43,8 @@ FTranslatedString kResetQuestion = {
 FTranslatedString kResetButton = {WideLiteralCache::instance()->wideString("Reset"), nullptr};
 FTranslatedString kNoButton = {WideLiteralCache::instance()->wideString("No"), nullptr};
 
-// Value ids the reactions tell apart.
-enum ReactionId : int32 {
-    kValueName = 1024,
-    kValueVolume = 1025,
-    kValueMute = 1027,
-    kValueSolo = 1028,
-    kValueSoloDefeat = 1033,
-    kValueSelected = 4000,
-    kValueMonitor = 4001,
-    kValueAllMeter = 4009,
-    kValueAllMeterMax = 4010,
-    kValueClip = 4011,
-    kValuePeak = 4012,
-    kValueBypassAll = 4039,
-    kValueMonitorMode = 4048,
-    kValueEditInsert = 4096,
-    kValueInputBus = 4101,
-    kValueOutputBus = 4102,
-    kValueVuSelect = 4103,
-    kValuePannerSwitch = 4109,
-    kValueListen = 4111,
-    kValueListenPos = 4112,
-    kValueFreeze = 4113,
-    kValueReset = 4115,
-    kValueClick = 4116,
-    kValueClickVolume = 4117,
-    kValueClickPan = 4118,
-    kValueCompressorPreEq = 4120,
-};
+// The value id of the channel's panner switch.
+constexpr int32 kValuePannerSwitch = 4109;
 
 // The solo mode in which a solo click toggles the solo defeat instead.
 constexpr int32 kSoloDefeatMode = 3;
@@ -108,7 +83,7 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
     const int32 tag = value->getTag();
     const int32 now = value->getValue();
     switch (tag) {
-    case kValueSolo: {
+    case kTagSolo: {
         PSoloManager* manager = PSoloManager::instance();
         const int32 mode = manager ? manager->getSoloMode() : 0;
         if (mode == kSoloDefeatMode) {
@@ -126,24 +101,24 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         }
         break;
     }
-    case kValueSoloDefeat:
+    case kIdSoloDefeat:
         // The defeat is the channel's own bit of its solo state.
         setSoloDefeat(!isSoloDefeated());
         soloDefeat->setValue(isSoloDefeated() ? 1 : 0);
         if (solo) solo->notifyChanged(UValue::kChanged);
         setModified();
         return false;
-    case kValueSelected:
+    case IMixerChannel::kSelectionTag:
         selectChannel(this, now != 0, kPendingMode, nullptr);
         return false;
-    case kValueAllMeter:
-    case kValuePeak:
-    case kValueBypassAll:
+    case kIdAllMeter:
+    case kIdPeak:
+    case kIdBypassAll:
         return false;
-    case kValueAllMeterMax:
+    case kIdAllMeterMax:
         if (now == 0) resetMeters(true, false);
         return false;
-    case kValueEditInsert: {
+    case kIdEditInsert: {
         const int32 open = (currentModifiers() & kAlt) ? 0 : 1;
         const int32 count = insertFolder ? insertFolder->countSlots() : 0;
         for (int32 i = 0; i < count; ++i)
@@ -152,19 +127,19 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         editInsert->setValue(0);
         return false;
     }
-    case kValueInputBus:
+    case IProcessChannelOwner::kInputBusTag:
         if (!value->plugIsEnabled() && !hasNodeFlag(kNodeFrozen)) break;
         // A choice refused as a feedback loop leaves the engine as it was.
         if (value->getValue() == PLUXBusValue::kDisabled) return false;
         setInputBusOperator(PLUXBusValue::selectedBusOf(value));
         copyRoutingToSelection(value, true);
         return false;
-    case kValueOutputBus:
+    case IProcessChannelOwner::kOutputBusTag:
         if (value->getValue() == PLUXBusValue::kDisabled) return false;
         setOutputBusOperator(PLUXBusValue::selectedBusOf(value));
         copyRoutingToSelection(value, false);
         return false;
-    case kValueListen:
+    case kIdListen:
         if (isListenFunctionAvailable()) {
             if (processChannel) processChannel->setListen(now != 0);
             setListenNodes(now != 0, listenPos->getValue() == 0);
@@ -172,15 +147,15 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
             listen->setValue(0);
         }
         break;
-    case kValueListenPos:
+    case kIdListenPos:
         if (processChannel) processChannel->setListenPreFader(now == 0);
         setListenNodes(listen->getValue() != 0, now == 0);
         break;
-    case kValueFreeze:
+    case kIdFreeze:
         // Freezing comes with the freeze player; the value shows the frozen state.
         freeze->setValue(hasNodeFlag(kNodeFrozen) ? 1 : 0);
         break;
-    case kValueReset:
+    case kIdReset:
         if (now != 0) {
             const int32 answer = UAlertController::alert(
                 FTranslatedString::get(kResetQuestion), UAlertController::kQuestion,
@@ -192,11 +167,11 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
             }
         }
         break;
-    case kValueClick:
+    case kIdClick:
         if (processChannel) processChannel->setClickEnabled(now > 0);
         break;
-    case kValueClickVolume:
-    case kValueClickPan: {
+    case kIdClickVolume:
+    case kIdClickPan: {
         const double pan = clickPan->plugGetNormalized();
         const double gain = clickVolume->getGain();
         if (processChannel)
@@ -204,7 +179,7 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
                                           static_cast<float>(gain * pan));
         break;
     }
-    case kValueCompressorPreEq:
+    case kIdCompressorPreEq:
         if (processChannel) processChannel->setCompressorFirst(now != 0);
         break;
     default:
@@ -278,11 +253,11 @@ void PLUXChannel::copyRoutingToSelection(UValue* value, bool input) {
 }
 
 int32 PLUXChannel::handleMessage(FMessage* message) {
-    if (message && message->isMessage("UpdateState")) {
+    if (message && message->isMessage(IMixerChannel::kUpdateStateMessage)) {
         updateState();
         return 1;
     }
-    if (message && message->isMessage("TD Mouse Down") && message->getInt("Tag") == kValuePeak) {
+    if (message && message->isMessage("TD Mouse Down") && message->getInt("Tag") == kIdPeak) {
         resetMeters(true, true);
         return 1;
     }
@@ -293,7 +268,7 @@ void PLUXChannel::prepareValueClick(UValue* value, int32 modifiers) {
     if (!value) return;
     // The listen mode (exclusive with Control) belongs to the mixer's listen function, which
     // comes with the control room.
-    if (value->getTag() == kValueListen) return;
+    if (value->getTag() == kIdListen) return;
     getEditMode(value->getTag(), modifiers);
 }
 
@@ -306,7 +281,7 @@ bool PLUXChannel::onValueEdited(UValue* value, double /*time*/) {
     const int32 now = value->getValue();
     bool modified = false;
     switch (value->getTag()) {
-    case kValueName: {
+    case kTagTitle: {
         if ((kind == kKindGroup || kind == kKindFx) && inputBusOperator)
             inputBusOperator->setName(String(getTitle()));
         passNameToSlots();
@@ -314,12 +289,12 @@ bool PLUXChannel::onValueEdited(UValue* value, double /*time*/) {
         modified = true;
         break;
     }
-    case kValueVolume:
+    case kTagVolume:
         applyGain(volume->getGain());
         if (!volume->isEditing()) resetMeters(false, true);
         modified = true;
         break;
-    case kValueMute: {
+    case kTagMute: {
         bool muted = now != 0;
         PSoloManager* manager = PSoloManager::peekInstance();
         if (manager && manager->isParticipant(this)) {
@@ -331,33 +306,33 @@ bool PLUXChannel::onValueEdited(UValue* value, double /*time*/) {
         modified = true;
         break;
     }
-    case kValueSolo:
+    case kTagSolo:
         if (isSoloDefeated()) {
             solo->setValue(0);
         } else if (PSoloManager* manager = PSoloManager::instance()) {
             manager->changeSolo(this, now != 0, PSoloManager::kDefaultMode);
         }
         break;
-    case kValueMonitor:
-    case kValueMonitorMode:
+    case IMixerChannel::kMonitorTag:
+    case kIdMonitorMode:
         setMonitoring(now > 0);
         modified = true;
         break;
-    case kValueClip:
+    case kIdClip:
         resetMeters(true, true);
         break;
-    case kValueInputBus: {
+    case IProcessChannelOwner::kInputBusTag: {
         // A recording in progress keeps its input.
         const PluxDeck* deck = PluxDeck::instance();
         if (!deck || !deck->isRecordingInProgress()) value->setValueWith(now, true);
         modified = true;
         break;
     }
-    case kValueOutputBus:
+    case IProcessChannelOwner::kOutputBusTag:
         value->setValueWith(now, true);
         modified = true;
         break;
-    case kValueVuSelect:
+    case kIdVuSelect:
         if (processChannel) processChannel->selectSplitterTap(meterTapOf(now));
         refreshMeterCount();
         break;

@@ -2,10 +2,12 @@
 // remote-control surface or an automation lane addresses by number, and the value id of that
 // control within the object. The rows are tried in a fixed order; an object the channel does not
 // have makes its rows inapplicable.
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 
@@ -27,17 +29,15 @@ bool inCodeRange(int32 number, int32 base, int32 count, int32& index) {
     return true;
 }
 
-// The channel's own controls.
-constexpr int32 kVolume = 1025;
+// The channel's own controls: the standard volume and mute tags, and an alias of the volume.
 constexpr int32 kVolumeAlias = 5007;
-constexpr int32 kMute = 1027;
 
 // Input filter.
 constexpr int32 kInputGain = 4099;
 constexpr int32 kInputPhase = 4100;
 
-// Panner: 1026 and 'PAN1' are its first two positions, 1066 .. 1098 the positions from 4203 on.
-constexpr int32 kPanX = 1026;
+// Panner: the standard pan tag and 'PAN1' are its first two positions, 1066 .. 1098 the
+// positions from 4203 on.
 constexpr int32 kPanY = code('P', 'A', 'N', '1');
 constexpr int32 kPanFirst = 1066;
 constexpr int32 kPanLast = 1098;
@@ -57,9 +57,6 @@ constexpr int32 kSendCount = 8;
 constexpr int32 kSendOn = code('F', 'X', 'O', '0');
 constexpr int32 kSendPrePost = code('F', 'X', 'P', '0');
 constexpr int32 kSendLevel = code('F', 'X', 'G', '0');
-constexpr int32 kSendOnId = 4096;
-constexpr int32 kSendLevelId = 4097;
-constexpr int32 kSendPrePostId = 4098;
 
 // Insert plug-ins: two ranges of 256 numbers per slot (n = 0 the plug-in's switch, else its
 // parameter n), and a bit form with the slot in bits 22 and up and the form in bits 16 to 21.
@@ -147,8 +144,8 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
     valueId = kNotFound;
     target = nullptr;
 
-    if (number == kVolume || number == kVolumeAlias || number == kMute) {
-        valueId = number == kMute ? kMute : kVolume;
+    if (number == kTagVolume || number == kVolumeAlias || number == kTagMute) {
+        valueId = number == kTagMute ? kTagMute : kTagVolume;
         target = this;
         return true;
     }
@@ -162,7 +159,7 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
 
     if (panner) {
         int32 id = kNotFound;
-        if (number == kPanX)
+        if (number == kTagPan)
             id = PluxCtrlPanner::kTagPanX;
         else if (number == kPanY)
             id = PluxCtrlPanner::kTagPanY;
@@ -196,8 +193,9 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
             int32 base;
             int32 id;
         };
-        static constexpr Row rows[] = {
-            {kSendOn, kSendOnId}, {kSendPrePost, kSendPrePostId}, {kSendLevel, kSendLevelId}};
+        static constexpr Row rows[] = {{kSendOn, ASendSlot::kTagOn},
+                                       {kSendPrePost, ASendSlot::kTagPrePost},
+                                       {kSendLevel, ASendSlot::kTagVolume}};
         for (const Row& row : rows) {
             int32 index = 0;
             if (!inCodeRange(number, row.base, kSendCount, index)) continue;

@@ -23,6 +23,7 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 
@@ -34,12 +35,6 @@ namespace {
 
 int32 restoreContext = 0;
 PLUXChannel::LoadMessageHook loadMessageHook = nullptr;
-
-// The value ids of the values the set names (the channel's value table).
-constexpr int32 kIdSoloDefeat = 1033;
-constexpr int32 kIdMonitor = 4001;
-constexpr int32 kIdVuRange = 4104;
-constexpr int32 kIdListen = 4111;
 
 // The solo-flag bits "SoloFlag" keeps: the remembered mute in bit 0, solo defeat in bit 3.
 constexpr uint32 kStoredRememberedMute = 0x1;
@@ -164,8 +159,8 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
     attributes.setInt("VURange", vuRange->getValue());
     attributes.storeObject("Monitor", monitorMode);
     if (sourceOperator) attributes.storeObject("OwnInputBus", sourceOperator);
-    attributes.storeObject("InputBusValue", inputBus);
-    attributes.storeObject("OutputBusValue", outputBus);
+    attributes.storeObject(kInputBusValueKey, inputBus);
+    attributes.storeObject(kOutputBusValueKey, outputBus);
     if (storesOutputBus(kind) && outputBusOperator) attributes.storeObject("OutputBus", outputBusOperator);
     if (processChannel) attributes.setInt("FreezePosition", freezePosition);
     // A frozen channel keeps its freeze player itself in the set, not a copy of its settings.
@@ -258,7 +253,8 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         if (storedMonitor && readInt(*storedMonitor, "Value", number)) {
             monitorMode->setValue(number == 2 ? 0 : number);
             if (monitorMode->getValue() != 0)
-                if (UValue* monitorSwitch = getValueById(kIdMonitor)) monitorSwitch->setValue(1);
+                if (UValue* monitorSwitch = getValueById(IMixerChannel::kMonitorTag))
+                    monitorSwitch->setValue(1);
         }
     }
 
@@ -266,7 +262,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         if (FAttributes* stored = attributes.getAttributes("Panner")) panner->restorePannerKind(*stored);
 
     if (mainMode || (partial && mode == kRestoreExisting)) {
-        attributes.restoreObject("InputBusValue", inputBus);
+        attributes.restoreObject(kInputBusValueKey, inputBus);
         if (sourceOperator) {
             if (mode == kRestoreCopy && kind != kKindAudio) {
                 // A copy onto another kind takes only the speakers of the stored bus.
@@ -339,7 +335,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
             freezePlayer = player;
         }
         if (mainMode) {
-            attributes.restoreObject("OutputBusValue", outputBus);
+            attributes.restoreObject(kOutputBusValueKey, outputBus);
             if (storesOutputBus(kind) && outputBusOperator)
                 if (attributes.restoreObject("OutputBus", outputBusOperator))
                     setOutputBusOperator(outputBusOperator);

@@ -50,7 +50,7 @@ void PLUXChannelStrip::setChannel(PMixerChannel* newChannel) {
     forgetValue();
     channel = wanted;
     if (!channel) return;
-    observe(channel->getValueById(kIoChangedId));
+    observe(channel->getValueById(PLUXChannel::kIdIoChanged));
     rebuild();
 }
 

@@ -19,8 +19,6 @@ class PLUXChannelStrip : public PChannelStrip {
 public:
     CMOBJECT_CLASS(PLUXChannelStrip, PChannelStrip)
 
-    // The value the strip follows.
-    static constexpr int32 kIoChangedId = 4106;
     // The template when none is named.
     static constexpr const char8* kDefaultTemplate = "PLUXChannelStrip";
 

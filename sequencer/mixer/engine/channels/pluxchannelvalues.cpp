@@ -5,6 +5,7 @@
 // initialisation and never changed afterwards. Lookups are linear scans in row order; names are
 // compared byte for byte. A channel class with values of its own keeps a table of its own and
 // passes every number or name it does not hold to queryChannelValueTable.
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -14,6 +15,7 @@
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -28,8 +30,8 @@ FTranslatedString* makeTitle(const char* text) {
 }
 
 // The routing value ids that channel linking treats as one category.
-constexpr int32 kRoutingIds[] = {4101, 4102, 4119};
-constexpr int32 kListenId = 4111;
+constexpr int32 kRoutingIds[] = {IProcessChannelOwner::kInputBusTag, IProcessChannelOwner::kOutputBusTag,
+                                 PLUXChannel::kIdRoutingReserved};
 
 } // namespace
 
@@ -39,48 +41,62 @@ int64 PLUXChannel::queryChannelValueTable(PLUXChannel& channel, int32 request, i
     // The member accessor of a value the channel holds.
 #define CHANNEL_VALUE(member) [](PDeviceNode& node) -> UValue* { return static_cast<C&>(node).member; }
     static const PParameterEntry entries[] = {
-        {4013, [](PDeviceNode& node) { return node.getWriteEnableValue(); }, "writeEnable",
+        {kTagWriteEnable, [](PDeviceNode& node) { return node.getWriteEnableValue(); }, "writeEnable",
          makeTitle("Write Enable"), nullptr, false, true},
-        {4014, [](PDeviceNode& node) { return node.getReadEnableValue(); }, "readEnable",
+        {kTagReadEnable, [](PDeviceNode& node) { return node.getReadEnableValue(); }, "readEnable",
          makeTitle("Read Enable"), nullptr, false, true},
-        {1024, [](PDeviceNode& node) -> UValue* { return node.getTitleValue(); }, "name", makeTitle("Name"),
-         nullptr, false, false},
-        {4040, CHANNEL_VALUE(editSetting), "editSetting", makeTitle("Edit Setting"), nullptr, false, false},
-        {4096, CHANNEL_VALUE(editInsert), "editInsert", makeTitle("Edit Inserts"), nullptr, false, false},
-        {4000, [](PDeviceNode& node) { return static_cast<C&>(node).getSelectedValue(); }, "selected",
-         makeTitle("Selected"), nullptr, false, false},
-        {4047, [](PDeviceNode& node) { return static_cast<C&>(node).getRemotedValue(); }, "remoted",
-         makeTitle("Remoted"), nullptr, false, false},
-        {1025, CHANNEL_VALUE(volume), "volume", makeTitle("Volume"), nullptr, true, true},
-        {1027, CHANNEL_VALUE(mute), "mute", makeTitle("Mute"), nullptr, true, true},
-        {1028, CHANNEL_VALUE(solo), "solo", makeTitle("Solo"), nullptr, false, true},
-        {1033, CHANNEL_VALUE(soloDefeat), "soloDefeat", makeTitle("Solo Defeat"), nullptr, false, false},
-        {4101, CHANNEL_VALUE(inputBus), "inputBus", makeTitle("Input"), nullptr, false, true},
-        {4102, CHANNEL_VALUE(outputBus), "outputBus", makeTitle("Output"), nullptr, false, true},
-        {4039, CHANNEL_VALUE(bypassAll), "bypassAll", makeTitle("Pre Fader Listen"), nullptr, false, true},
-        {4105, CHANNEL_VALUE(automationMeter), "automationMeter", makeTitle("Automation Meter"), nullptr,
+        {kTagTitle, [](PDeviceNode& node) -> UValue* { return node.getTitleValue(); }, "name",
+         makeTitle("Name"), nullptr, false, false},
+        {C::kIdEditSetting, CHANNEL_VALUE(editSetting), "editSetting", makeTitle("Edit Setting"), nullptr,
          false, false},
-        {4011, CHANNEL_VALUE(clip), "clip", makeTitle("Clip"), nullptr, false, true},
-        {4012, CHANNEL_VALUE(peak), "peak", makeTitle("Peak"), nullptr, false, false},
-        {4103, CHANNEL_VALUE(vuSelect), "vuSelect", makeTitle("Meter Select"), nullptr, false, true},
-        {4104, CHANNEL_VALUE(vuRange), "vuRange", makeTitle("Meter Range"), nullptr, false, true},
-        {4009, CHANNEL_VALUE(allMeter), "allMeter", makeTitle("Meter All"), nullptr, false, false},
-        {4010, CHANNEL_VALUE(allMeterMax), "allMeterMax", makeTitle("Meter Max"), nullptr, false, false},
-        {4019, CHANNEL_VALUE(meter), "meter", makeTitle("Meter"), nullptr, false, false},
-        {4114, CHANNEL_VALUE(vuCount), "vuCount", makeTitle("Meter Count"), nullptr, false, false},
-        {4003, CHANNEL_VALUE(streamCount), "streamCount", makeTitle("Streams"), nullptr, false, false},
-        {4002, CHANNEL_VALUE(recordEnable), "recordEnable", makeTitle("Record Enable"), nullptr, false, true},
-        {4048, CHANNEL_VALUE(monitorMode), "monitorMode", makeTitle("Monitor"), nullptr, false, true},
-        {4001, CHANNEL_VALUE(monitor), "monitor", makeTitle("Monitor"), nullptr, false, true},
-        {4106, CHANNEL_VALUE(ioChanged), "ioChanged", nullptr, nullptr, false, false},
-        {4113, CHANNEL_VALUE(freeze), "freeze", nullptr, nullptr, false, false},
-        {4111, CHANNEL_VALUE(listen), "listen", nullptr, nullptr, false, true},
-        {4112, CHANNEL_VALUE(listenPos), "listenPos", nullptr, nullptr, false, true},
-        {4115, CHANNEL_VALUE(resetSwitch), "reset", nullptr, nullptr, false, false},
-        {4116, CHANNEL_VALUE(click), "click", nullptr, nullptr, false, true},
-        {4117, CHANNEL_VALUE(clickVolume), "clickVolume", nullptr, nullptr, false, true},
-        {4118, CHANNEL_VALUE(clickPan), "clickPan", nullptr, nullptr, false, true},
-        {4120, CHANNEL_VALUE(compressorPreEq), "compressorPreEq", nullptr, nullptr, false, true},
+        {C::kIdEditInsert, CHANNEL_VALUE(editInsert), "editInsert", makeTitle("Edit Inserts"), nullptr, false,
+         false},
+        {IMixerChannel::kSelectionTag,
+         [](PDeviceNode& node) { return static_cast<C&>(node).getSelectedValue(); }, "selected",
+         makeTitle("Selected"), nullptr, false, false},
+        {kTagRemoted, [](PDeviceNode& node) { return static_cast<C&>(node).getRemotedValue(); }, "remoted",
+         makeTitle("Remoted"), nullptr, false, false},
+        {kTagVolume, CHANNEL_VALUE(volume), "volume", makeTitle("Volume"), nullptr, true, true},
+        {kTagMute, CHANNEL_VALUE(mute), "mute", makeTitle("Mute"), nullptr, true, true},
+        {kTagSolo, CHANNEL_VALUE(solo), PMixerChannel::kSoloName, makeTitle("Solo"), nullptr, false, true},
+        {C::kIdSoloDefeat, CHANNEL_VALUE(soloDefeat), "soloDefeat", makeTitle("Solo Defeat"), nullptr, false,
+         false},
+        {IProcessChannelOwner::kInputBusTag, CHANNEL_VALUE(inputBus), IProcessChannelOwner::kInputBusName,
+         makeTitle("Input"), nullptr, false, true},
+        {IProcessChannelOwner::kOutputBusTag, CHANNEL_VALUE(outputBus), IProcessChannelOwner::kOutputBusName,
+         makeTitle("Output"), nullptr, false, true},
+        {C::kIdBypassAll, CHANNEL_VALUE(bypassAll), "bypassAll", makeTitle("Pre Fader Listen"), nullptr,
+         false, true},
+        {C::kIdAutomationMeter, CHANNEL_VALUE(automationMeter), "automationMeter",
+         makeTitle("Automation Meter"), nullptr, false, false},
+        {C::kIdClip, CHANNEL_VALUE(clip), "clip", makeTitle("Clip"), nullptr, false, true},
+        {C::kIdPeak, CHANNEL_VALUE(peak), "peak", makeTitle("Peak"), nullptr, false, false},
+        {C::kIdVuSelect, CHANNEL_VALUE(vuSelect), "vuSelect", makeTitle("Meter Select"), nullptr, false,
+         true},
+        {C::kIdVuRange, CHANNEL_VALUE(vuRange), "vuRange", makeTitle("Meter Range"), nullptr, false, true},
+        {C::kIdAllMeter, CHANNEL_VALUE(allMeter), "allMeter", makeTitle("Meter All"), nullptr, false, false},
+        {C::kIdAllMeterMax, CHANNEL_VALUE(allMeterMax), "allMeterMax", makeTitle("Meter Max"), nullptr, false,
+         false},
+        {C::kIdMeter, CHANNEL_VALUE(meter), "meter", makeTitle("Meter"), nullptr, false, false},
+        {C::kIdVuCount, CHANNEL_VALUE(vuCount), "vuCount", makeTitle("Meter Count"), nullptr, false, false},
+        {IMixerChannel::kStreamCountTag, CHANNEL_VALUE(streamCount), "streamCount", makeTitle("Streams"),
+         nullptr, false, false},
+        {IMixerChannel::kRecordEnableTag, CHANNEL_VALUE(recordEnable), IMixerChannel::kRecordEnableName,
+         makeTitle("Record Enable"), nullptr, false, true},
+        {C::kIdMonitorMode, CHANNEL_VALUE(monitorMode), "monitorMode", makeTitle("Monitor"), nullptr, false,
+         true},
+        {IMixerChannel::kMonitorTag, CHANNEL_VALUE(monitor), IMixerChannel::kMonitorName,
+         makeTitle("Monitor"), nullptr, false, true},
+        {C::kIdIoChanged, CHANNEL_VALUE(ioChanged), "ioChanged", nullptr, nullptr, false, false},
+        {C::kIdFreeze, CHANNEL_VALUE(freeze), "freeze", nullptr, nullptr, false, false},
+        {C::kIdListen, CHANNEL_VALUE(listen), "listen", nullptr, nullptr, false, true},
+        {C::kIdListenPos, CHANNEL_VALUE(listenPos), "listenPos", nullptr, nullptr, false, true},
+        {C::kIdReset, CHANNEL_VALUE(resetSwitch), "reset", nullptr, nullptr, false, false},
+        {C::kIdClick, CHANNEL_VALUE(click), "click", nullptr, nullptr, false, true},
+        {C::kIdClickVolume, CHANNEL_VALUE(clickVolume), "clickVolume", nullptr, nullptr, false, true},
+        {C::kIdClickPan, CHANNEL_VALUE(clickPan), "clickPan", nullptr, nullptr, false, true},
+        {C::kIdCompressorPreEq, CHANNEL_VALUE(compressorPreEq), "compressorPreEq", nullptr, nullptr, false,
+         true},
     };
 #undef CHANNEL_VALUE
     static const PParameterTable table{entries, static_cast<int32>(sizeof(entries) / sizeof(entries[0]))};
@@ -120,7 +136,7 @@ bool PLUXChannel::getValueShortTitle(int32 id, String& text) {
 const char8* PLUXChannel::getParameterIdName(int32 tag) {
     for (int32 id : kRoutingIds)
         if (tag == id) return "routing";
-    if (tag == kListenId) return "mute";
+    if (tag == kIdListen) return "mute";
     return PMixerChannel::getParameterIdName(tag);
 }
 
@@ -135,11 +151,11 @@ bool PLUXChannel::resolveParameter(int32 id, int32& ownerId, PDeviceNode*& owner
 }
 
 double PLUXChannel::normalizedToPlain(int32 tag, double normalized) {
-    if (tag != kIdVolume) return normalized;
+    if (tag != kTagVolume) return normalized;
     return PLUXFaderCurve::positionToGain(normalized, volume->getLaw());
 }
 
 double PLUXChannel::toNormalizedValue(int32 id, double value) {
-    if (id != kIdVolume) return value;
+    if (id != kTagVolume) return value;
     return PLUXFaderCurve::gainToPosition(value, volume->getLaw(), true);
 }

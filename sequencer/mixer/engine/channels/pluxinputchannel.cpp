@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
@@ -19,6 +20,7 @@
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/edition/editionstore.h"
@@ -344,7 +346,9 @@ bool PLUXInputChannel::onValueEdited(UValue* value, double time) {
 }
 
 UValue* PLUXInputChannel::getNamedValue(const char8* name) {
-    for (const char8* hidden : {"solo", "recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char8* hidden : {PMixerChannel::kSoloName, IMixerChannel::kRecordEnableName,
+                                IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+                                IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         if (isName(name, hidden)) return nullptr;
     return PLUXChannel::getNamedValue(name);
 }

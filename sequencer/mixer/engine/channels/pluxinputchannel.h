@@ -78,9 +78,6 @@ void release(PLUXChannel& channel, PluxProcessBus* unit, PLUXMixerDevice* mixer)
 void announceRename(PLUXMixerDevice* mixer, PluxOpBus* bus);
 } // namespace DeviceBusUnit
 
-// The channel name's value id: renaming a device-bus owner renames its busses.
-constexpr int32 kNameValueId = 1024;
-
 // The `IDeviceBusOwner` part of a channel that owns a device bus; reference counting and other
 // interfaces go to the channel.
 class DeviceBusOwnerPart final : public IDeviceBusOwner {

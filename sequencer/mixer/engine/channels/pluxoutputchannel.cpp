@@ -2,12 +2,14 @@
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/edition/editionstore.h"
@@ -167,7 +169,9 @@ bool PLUXOutputChannel::onValueEdited(UValue* value, double time) {
 }
 
 UValue* PLUXOutputChannel::getNamedValue(const char8* name) {
-    for (const char8* hidden : {"recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char8* hidden :
+         {IMixerChannel::kRecordEnableName, IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+          IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         if (isName(name, hidden)) return nullptr;
     return PLUXChannel::getNamedValue(name);
 }

@@ -3,6 +3,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/ui/window/ucontroller.h"
 
@@ -264,8 +265,8 @@ void PluxChannelMeterValue::setChannelCount(int32 n) {
             changed = true;
         }
     };
-    resize(meters, kMeterTag);
-    resize(meterMaxima, kMeterMaxTag);
+    resize(meters, PLUXChannel::kIdAllMeter);
+    resize(meterMaxima, PLUXChannel::kIdAllMeterMax);
     if (changed) notifyChanged(kChanged);
 }
 

@@ -118,10 +118,8 @@ public:
 
     // The most speakers a channel has.
     static constexpr int32 kMaxChannels = 32;
-    // The top level of the meters it makes, and their tags.
+    // The top level of the meters it makes (tagged with the channel's all-meter value ids).
     static constexpr float kMeterTop = 4.f;
-    static constexpr int32 kMeterTag = 4009;
-    static constexpr int32 kMeterMaxTag = 4010;
 
     PluxChannelMeterValue() = default;
     // The copy holds copies of the entries.

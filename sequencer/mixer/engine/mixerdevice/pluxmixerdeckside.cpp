@@ -9,6 +9,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ public:
     }
     void idleChannel(int32 index) override {
         if (PLUXAudioChannel* channel = audioChannel(index)) {
-            FMessage idle("Idle");
+            FMessage idle(UController::kIdleMessage);
             channel->handleMessage(&idle);
         }
     }

@@ -1,5 +1,6 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/scheduling/pluxperformance.h"
@@ -21,6 +22,7 @@
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -95,7 +97,6 @@ bool isRecording() {
 
 constexpr char8 kCategoryMixer[] = "Mixer";
 constexpr char8 kCategoryAudio[] = "Audio";
-constexpr char8 kConstrainCommand[] = "Constrain Delay Compensation";
 // The class of the plug-in editors' controllers.
 constexpr char8 kPluginControllerClass[] = "PluxCtrlEffect";
 // The engine's load figure is limited to this.
@@ -293,7 +294,7 @@ bool PLUXMixerDevice::shutDown() {
 
 int32 PLUXMixerDevice::handleMessage(FMessage* message) {
     if (!message) return PMixerDevice::handleMessage(message);
-    if (message->isMessage("Idle")) {
+    if (message->isMessage(UController::kIdleMessage)) {
         if (!idlePass()) return 0;
         return PMixerDevice::handleMessage(message);
     }
@@ -302,7 +303,8 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         if (object && object->isTypeOf("PLUXChannel")) selectChannel(static_cast<PLUXChannel*>(object));
         return 1;
     }
-    if (message->isMessage("overloadDetected") || message->isMessage("resyncRequested")) {
+    if (message->isMessage(halyx::kOverloadDetectedMessage) ||
+        message->isMessage(halyx::kResyncRequestedMessage)) {
         lightOverloadDisplay(kDriverOverloadPasses);
         return 1;
     }
@@ -310,9 +312,9 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         showOverloadAlert();
         return 1;
     }
-    const bool execute = message->isMessage("Interpret");
-    if (execute || message->isMessage("CanInterpret")) {
-        CmObject* object = message->getObject("Action");
+    const bool execute = message->isMessage(GAction::kInterpretMessage);
+    if (execute || message->isMessage(GAction::kCanInterpretMessage)) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
         if (!object || !object->isTypeOf("GAction")) {
             if (execute) return -1;
             return PMixerDevice::handleMessage(message);
@@ -325,7 +327,8 @@ int32 PLUXMixerDevice::handleMessage(FMessage* message) {
         }
         if (!execute) return PMixerDevice::handleMessage(message);
         if (category.compare(ConstString(kCategoryAudio), ConstString::kCaseSensitive) != 0) return 0;
-        if (action->getName().compare(ConstString(kConstrainCommand), ConstString::kCaseSensitive) != 0)
+        if (action->getName().compare(ConstString(PLUXMixerDevice::kConstrainCommand),
+                                      ConstString::kCaseSensitive) != 0)
             return 0;
         if (delayCompConstrained->plugIsEnabled()) {
             toggleValue(delayCompConstrained);
@@ -653,7 +656,7 @@ void lockRecordEnable(PLUXChannel* channel, bool locked) {
         return;
     }
     // A channel of the audio kind without the audio channel's recording side: its value alone.
-    if (UValue* value = channel ? channel->getValueById(PLUXMixerDevice::kChannelRecordEnable) : nullptr)
+    if (UValue* value = channel ? channel->getValueById(IMixerChannel::kRecordEnableTag) : nullptr)
         value->plugSetEnabled(!locked);
 }
 

@@ -447,8 +447,14 @@ public:
     // and engine upkeep (pluxmixerdevicestartup.cpp, pluxmixerdevice.cpp,
     // pluxmixerdevicemaintenance.cpp)
 
-    // The settings section and preference path of the mixer's preferences.
+    // The settings section of the mixer's preferences (on the preference page kPluxPage), and
+    // their keys.
     static constexpr char8 kPreferenceSection[] = "PLUX";
+    static constexpr const char8* kSynthsUseAllReadWriteKey = "SynthsUseAllReadWrite";
+    static constexpr const char8* kMutePreSendKey = "Mute Pre-Send in Mute";
+    static constexpr const char8* kMuteGroupSourcesKey = "Mute Group Sources";
+    static constexpr const char8* kDelayThresholdKey = "Delay Compensation Threshold";
+    static constexpr const char8* kOverloadWarningsKey = "OverloadWarnings";
     // The tags the preference callback knows.
     enum PreferenceTag : int32 { kPrefDelayThreshold = 0, kPrefMutePreSend = 3 };
     // The delay-compensation threshold's range and the preference's start value (ms).
@@ -580,15 +586,17 @@ public:
         kTagRecordEnableCount = 4114,
         kTagAskDiscardPlugin = 5107,
     };
-    // The channel values the mixer sets across channels.
-    enum ChannelValueTag : int32 {
-        kChannelSelected = 4000,
-        kChannelRecordEnable = 4002,
-        kChannelInputBus = 4101,
-        kChannelMeterPosition = 4103,
-        kChannelListen = 4111,
-        kChannelListenPos = 4112,
-    };
+    // The names the mixer's values are looked up by: those made on their first lookup, and the
+    // meter switches.
+    static constexpr const char8* kAllRecordEnableName = "allRecordEnable";
+    static constexpr const char8* kAudioChannelCountName = "audioChannelCount";
+    static constexpr const char8* kRecordEnableCountName = "recordEnableCount";
+    static constexpr const char8* kAskDiscardPluginName = "askDiscardPlugin";
+    static constexpr const char8* kMeterFastName = "meterFast";
+    static constexpr const char8* kMeterHoldName = "meterHold";
+    static constexpr const char8* kMeterHoldModeName = "meterHoldMode";
+    // The command (in the "Audio" category) that switches the delay compensation limit.
+    static constexpr const char8* kConstrainCommand = "Constrain Delay Compensation";
     // The listen mode in which one channel's listen turns the others' off.
     static constexpr int32 kListenExclusive = 2;
     // The change message of a fader range change (to the track mixer and on each fader).

@@ -1,6 +1,7 @@
 // The mixer device's start-up procedure and its preferences, the recording delay-compensation
 // limit, the pan-law gains and the editor windows it offers.
 #include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/device/pluxdevicesettings.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -10,6 +11,7 @@
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -27,7 +29,7 @@ bool synthsUseAllReadWriteFlag = true;
 PLUXMixerDevice::EditorWindowMaker editorWindowMaker = nullptr;
 
 const GCommandRow kAudioCommands[] = {
-    {"Audio", "Constrain Delay Compensation", 0, 0, 0, nullptr, nullptr},
+    {"Audio", PLUXMixerDevice::kConstrainCommand, 0, 0, 0, nullptr, nullptr},
 };
 
 FTranslatedString kPrefSynths = {
@@ -41,8 +43,6 @@ FTranslatedString kPrefDelay = {
 FTranslatedString kPrefOverload = {WideLiteralCache::instance()->wideString("Warn on Processing Overloads"),
                                    nullptr};
 FTranslatedString kGroupWarnings = {WideLiteralCache::instance()->wideString("Warnings"), nullptr};
-
-constexpr char16 kPreferencePath[] = u"PLUX";
 
 bool hasInstruments() {
     return editionLevel("kNumSynthFx", 0.f) > 0.f;
@@ -61,7 +61,7 @@ void addPreference(GPreferenceManager& manager, GPreferenceValue* preference, co
                    int32 defaultValue) {
     preference->setStorage(PLUXMixerDevice::kPreferenceSection, key);
     preference->setDefaultValue(defaultValue);
-    manager.addPreference(preference, kPreferencePath, key, 0);
+    manager.addPreference(preference, kPluxPage, key, 0);
 }
 
 void registerPreferences() {
@@ -69,26 +69,27 @@ void registerPreferences() {
     if (!manager) return;
     if (hasInstruments()) {
         auto* synths = new GPrefBoolValue(FTranslatedString::get(kPrefSynths), &synthsUseAllReadWriteFlag);
-        addPreference(*manager, synths, "SynthsUseAllReadWrite", 1);
+        addPreference(*manager, synths, PLUXMixerDevice::kSynthsUseAllReadWriteKey, 1);
     }
     addPreference(*manager,
                   new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kPrefMutePreSend),
                                        &PLUXMixerDevice::preferenceCallback,
                                        PLUXMixerDevice::kPrefMutePreSend, new UValue),
-                  "Mute Pre-Send in Mute", 1);
+                  PLUXMixerDevice::kMutePreSendKey, 1);
     addPreference(*manager,
                   new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kPrefMuteGroup),
                                        &muteGroupSourcesHandler, 0, nullptr),
-                  "Mute Group Sources", 1);
+                  PLUXMixerDevice::kMuteGroupSourcesKey, 1);
     auto* delay =
         new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kPrefDelay),
                              &PLUXMixerDevice::preferenceCallback, PLUXMixerDevice::kPrefDelayThreshold,
                              new UIntValue(0, static_cast<int32>(PLUXMixerDevice::kMaxDelayThresholdMs)));
     delay->setUnit(u"ms");
-    addPreference(*manager, delay, "Delay Compensation Threshold", PLUXMixerDevice::kDefaultDelayThresholdMs);
+    addPreference(*manager, delay, PLUXMixerDevice::kDelayThresholdKey,
+                  PLUXMixerDevice::kDefaultDelayThresholdMs);
     auto* overload = new GPrefBoolValue(FTranslatedString::get(kPrefOverload), &overloadWarningsFlag);
     overload->setGroup(FTranslatedString::get(kGroupWarnings));
-    addPreference(*manager, overload, "OverloadWarnings", 0);
+    addPreference(*manager, overload, PLUXMixerDevice::kOverloadWarningsKey, 0);
 }
 
 void registerCommands() {
@@ -212,7 +213,7 @@ void PLUXMixerDevice::applyDelayCompensationLimit() {
     const bool on = delayLimitOn;
     // Only the audio channels that record are held to the limit; the others run free.
     for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i) {
-        UValue* recordEnable = channel->getValue("recordEnable");
+        UValue* recordEnable = channel->getValue(IMixerChannel::kRecordEnableName);
         const bool recording = recordEnable && recordEnable->getValue() >= 1;
         channel->constrainLatency(recording && on, recording ? samples : 0);
     }

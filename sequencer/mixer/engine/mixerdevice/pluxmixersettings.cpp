@@ -3,11 +3,13 @@
 // unique bus names.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pdefaultoutputcontroller.h"
@@ -19,6 +21,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/busycursorguard.h"
@@ -143,24 +146,24 @@ UValue* PLUXMixerDevice::getValue(const char8* name) {
     auto is = [name](const char8* wanted) { return std::strcmp(name, wanted) == 0; };
     if (is("readEnable")) return getReadEnableValue();
     if (is("writeEnable")) return getWriteEnableValue();
-    if (is("meterFast")) return getParameterValue(kTagMeterFast);
-    if (is("meterHold")) return getParameterValue(kTagMeterHold);
-    if (is("meterHoldMode")) return getParameterValue(kTagMeterHoldMode);
-    if (is("allRecordEnable")) {
+    if (is(kMeterFastName)) return getParameterValue(kTagMeterFast);
+    if (is(kMeterHoldName)) return getParameterValue(kTagMeterHold);
+    if (is(kMeterHoldModeName)) return getParameterValue(kTagMeterHoldMode);
+    if (is(kAllRecordEnableName)) {
         if (!allRecordEnable) makeLookupValue(allRecordEnable = new UValue, kTagAllRecordEnable);
         return allRecordEnable;
     }
-    if (is("recordEnableCount")) {
+    if (is(kRecordEnableCountName)) {
         if (!recordEnableCount)
             makeLookupValue(recordEnableCount = new UIntValue(0, INT_MAX), kTagRecordEnableCount);
         return recordEnableCount;
     }
-    if (is("audioChannelCount")) {
+    if (is(kAudioChannelCountName)) {
         if (!audioChannelCount)
             makeLookupValue(audioChannelCount = new UIntValue(0, INT_MAX), kTagAudioChannelCount);
         return audioChannelCount;
     }
-    if (is("askDiscardPlugin")) {
+    if (is(kAskDiscardPluginName)) {
         if (!askDiscardPlugin) makeLookupValue(askDiscardPlugin = new UValue, kTagAskDiscardPlugin);
         return askDiscardPlugin;
     }
@@ -234,12 +237,12 @@ void PLUXMixerDevice::notify(CmObject* sender, int32 message) {
         break;
     case kTagListenPos:
         for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i)
-            if (UValue* position = channel->getValueById(kChannelListenPos)) position->setValue(v);
+            if (UValue* position = channel->getValueById(PLUXChannel::kIdListenPos)) position->setValue(v);
         break;
     case kTagListenDisplay:
     case kTagListenEnable:
         for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
-            UValue* listen = channel->getValueById(kChannelListen);
+            UValue* listen = channel->getValueById(PLUXChannel::kIdListen);
             if (isSettingOn(listen)) listen->setValue(0);
         }
         listenEnable->setValue(0);
@@ -356,11 +359,11 @@ void PLUXMixerDevice::setAllRecordEnable(bool on) {
         PLUXRecorder* recorder = PLUXRecorder::instance();
         if (recorder) recorder->beginJournalBatch();
         for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i)
-            if (UValue* recordEnable = channel->getValueById(kChannelRecordEnable))
+            if (UValue* recordEnable = channel->getValueById(IMixerChannel::kRecordEnableTag))
                 if ((recordEnable->getValue() > 0) != on) recordEnable->plugSetValueEdited(on ? 1 : 0);
         if (recorder) recorder->endJournalBatch();
     }
-    getValue("allRecordEnable")->setValue(on ? 1 : 0);
+    getValue(kAllRecordEnableName)->setValue(on ? 1 : 0);
     requestRecount();
 }
 
@@ -371,7 +374,7 @@ void PLUXMixerDevice::toggleAllRecordEnable() {
     bool any = false;
     bool allOn = true;
     for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i) {
-        UValue* recordEnable = channel->getValueById(kChannelRecordEnable);
+        UValue* recordEnable = channel->getValueById(IMixerChannel::kRecordEnableTag);
         if (!recordEnable || !recordEnable->plugIsEnabled()) continue;
         any = true;
         if (!isSettingOn(recordEnable)) allOn = false;
@@ -385,10 +388,10 @@ void PLUXMixerDevice::recountRecordEnable() {
         bool anyOff = false;
         bool any = false;
         for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i) {
-            UValue* input = channel->getValueById(kChannelInputBus);
+            UValue* input = channel->getValueById(IProcessChannelOwner::kInputBusTag);
             if (!input || input->getValue() == 0) continue;
             any = true;
-            if (isSettingOn(channel->getValueById(kChannelRecordEnable)))
+            if (isSettingOn(channel->getValueById(IMixerChannel::kRecordEnableTag)))
                 ++enabled;
             else
                 anyOff = true;
@@ -417,13 +420,13 @@ bool PLUXMixerDevice::updateListenDisplay(PLUXChannel* channel) {
     if (listenMode == kListenExclusive && channel) {
         for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i) {
             if (other == channel) continue;
-            UValue* listen = other->getValueById(kChannelListen);
+            UValue* listen = other->getValueById(PLUXChannel::kIdListen);
             if (isSettingOn(listen)) listen->setValue(0);
         }
     }
     bool any = false;
     for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i)
-        if (isSettingOn(other->getValueById(kChannelListen))) any = true;
+        if (isSettingOn(other->getValueById(PLUXChannel::kIdListen))) any = true;
     listenDisplay->setValue(any ? 1 : 0);
     --listenDepth;
     return any;
@@ -434,7 +437,7 @@ bool PLUXMixerDevice::updateListenDisplay(PLUXChannel* channel) {
 
 void PLUXMixerDevice::setMeterPosition(int32 position) {
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i)
-        if (UValue* tap = channel->getValueById(kChannelMeterPosition)) tap->setValue(position);
+        if (UValue* tap = channel->getValueById(PLUXChannel::kIdVuSelect)) tap->setValue(position);
 }
 
 void PLUXMixerDevice::setMeterFallback(float rate) {
@@ -467,7 +470,7 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
         ASlotFolder* rack = channel->getFoldbackFolder();
         if (!rack) continue;
-        if (selectedOnly && !isSettingOn(channel->getValueById(kChannelSelected))) continue;
+        if (selectedOnly && !isSettingOn(channel->getValueById(IMixerChannel::kSelectionTag))) continue;
         if (slot >= 0) {
             if (UValue* value = slotValue(rack, slot + 1, "on")) value->setValue(on ? 1 : 0);
             continue;
@@ -482,7 +485,7 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
         ASlotFolder* rack = channel->getFoldbackFolder();
         if (!rack) continue;
-        if (selectedOnly && !isSettingOn(channel->getValueById(kChannelSelected))) continue;
+        if (selectedOnly && !isSettingOn(channel->getValueById(IMixerChannel::kSelectionTag))) continue;
         double gain = volume;
         if (gain < 0.0) {
             PLUXVolumeValue* fader = asVolume(channel->getVolumeValue());

@@ -273,7 +273,7 @@ void PLUXArrangementValue::rebuildMenu() {
             listed.push_back(candidate);
         }
     }
-    items->addItem("~-~", kDefaultTag, nullptr);
+    items->addItem(UMenuItem::kSeparatorTitle, kDefaultTag, nullptr);
     items->addItem(FTranslatedString::get(kRoutingEditorText), kRoutingEditorTag, nullptr);
     updateRange();
     notifyChanged(kChanged);

@@ -35,9 +35,6 @@ FTranslatedString kAutoSendTitle = {
     nullptr};
 FTranslatedString kPreferencePage = {WideLiteralCache::instance()->wideString("PLUX"), nullptr};
 
-constexpr const char8* kPreferenceSection = "PLUX";
-constexpr const char8* kPreferenceKey = "autoConnectedSend";
-
 // The program-wide switch behind the preference.
 bool autoConnectedSend = true;
 
@@ -456,10 +453,10 @@ bool PLUXBusValue::registerPreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
     const char16* path = FTranslatedString::get(kPreferencePage);
-    if (manager->findPreference(path, kPreferenceKey)) return true;
+    if (manager->findPreference(path, kAutoConnectedSendKey)) return true;
     auto* preference = new GPrefBoolValue(FTranslatedString::get(kAutoSendTitle), &autoConnectedSend);
-    preference->setStorage(kPreferenceSection, kPreferenceKey);
+    preference->setStorage(PLUXMixerDevice::kPreferenceSection, kAutoConnectedSendKey);
     preference->setDefaultValue(1);
-    manager->addPreference(preference, path, kPreferenceKey, 0);
+    manager->addPreference(preference, path, kAutoConnectedSendKey, 0);
     return true;
 }

@@ -157,6 +157,8 @@ public:
     static void setAutoConnectedSend(bool on);
     // The one-time procedure: registers the preference when the preference manager exists.
     static bool registerPreference();
+    // The preference's key in the mixer's settings section.
+    static constexpr const char8* kAutoConnectedSendKey = "autoConnectedSend";
 
     //--------------------------------------------------------------------------------------------
     // Routing menus: the menu operations (defined in pluxbusvaluemenu.cpp)

@@ -28,7 +28,6 @@ FTranslatedString kSideChainsText = {WideLiteralCache::instance()->wideString("S
 FTranslatedString kFromToText = {WideLiteralCache::instance()->wideString("From %d to %d"), nullptr};
 FTranslatedString kTitleFromToText = {WideLiteralCache::instance()->wideString("%s from %d to %d"), nullptr};
 
-constexpr const char16* kSeparatorTitle = u"~-~";
 // The title of a submenu that holds child busses, and of a block submenu until it is retitled.
 constexpr const char16* kBlankTitle = u" ";
 // Child bus entries listed inline are indented by this.
@@ -47,11 +46,11 @@ constexpr uint32 maskOf(int32 busType) {
 }
 
 UMenuItem* makeSeparator() {
-    return new UMenuItem(ConstString(kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator);
+    return new UMenuItem(ConstString(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator);
 }
 
 bool isSeparatorItem(const UMenuItem* item) {
-    return item->getTitle() == kSeparatorTitle;
+    return item->getTitle() == UMenuItem::kSeparatorTitle;
 }
 
 // No title, or the blank title of a submenu of child busses.

@@ -7,12 +7,7 @@
 
 CMOBJECT_REGISTER(VPortMap, CmObject, 0)
 
-namespace {
-
-constexpr const char8* kNumPortsKey = "NumPorts";
-constexpr const char8* kPortsKey = "Ports";
-
-} // namespace
+namespace {} // namespace
 
 VPortMap::VPortMap() {
     ports[0] = 0;

@@ -16,6 +16,10 @@ class VPortMap : public CmObject {
 public:
     CMOBJECT_CLASS(VPortMap, CmObject)
 
+    // The keys of the map's attribute form.
+    static constexpr const char8* kNumPortsKey = "NumPorts";
+    static constexpr const char8* kPortsKey = "Ports";
+
     static constexpr int32 kMaxPorts = 256;
 
     // Two positions: port 0 and port 1; the other entries 0.

@@ -207,11 +207,11 @@ bool MEvent::loadAttributeList(CmArchive& archive) {
 
 bool MEvent::storeAttributes(FAttributes& tree) {
     if (!attributesOnly()) {
-        if (const uint32 stored = storedFlags()) tree.setInt("Flags", int64(stored));
-        tree.setFloat("Start", getStart());
-        tree.setFloat("Length", getLength());
+        if (const uint32 stored = storedFlags()) tree.setInt(kFlagsKey, int64(stored));
+        tree.setFloat(kStartKey, getStart());
+        tree.setFloat(kLengthKey, getLength());
         const double offset = getOffset();
-        if (offset != 0.0 || std::isnan(offset)) tree.setFloat("Offset", offset);
+        if (offset != 0.0 || std::isnan(offset)) tree.setFloat(kOffsetKey, offset);
     }
     storeNode(tree);
     tree.storeAdditionalAttributes(&attributes);
@@ -219,13 +219,13 @@ bool MEvent::storeAttributes(FAttributes& tree) {
 }
 
 bool MEvent::storeNode(FAttributes& tree) {
-    if (MDataNode* node = getDataNode()) tree.setObject("Node", node, false);
+    if (MDataNode* node = getDataNode()) tree.setObject(kNodeKey, node, false);
     return true;
 }
 
 bool MEvent::restoreNode(FAttributes& tree) {
     // The read object is type-tested as a data node; anything else counts as missing.
-    CmObject* object = tree.getObject("Node", "MDataNode");
+    CmObject* object = tree.getObject(kNodeKey, "MDataNode");
     MDataNode* node = object && object->isTypeOf("MDataNode") ? static_cast<MDataNode*>(object) : nullptr;
     setDataNode(node);
     if (object) object->release();
@@ -243,21 +243,21 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
     }
     bool ok = true;
     int64 stored = 0;
-    if (tree.getInt("Flags", stored)) flags |= uint32(stored) & getStorableFlags();
+    if (tree.getInt(kFlagsKey, stored)) flags |= uint32(stored) & getStorableFlags();
     double value = 0.0;
-    if (tree.getFloat("Start", value)) {
+    if (tree.getFloat(kStartKey, value)) {
         if (std::isfinite(value))
             setStart(value);
         else
             ok = false;
     }
-    if (tree.getFloat("Length", value)) {
+    if (tree.getFloat(kLengthKey, value)) {
         if (std::isfinite(value))
             setLength(value);
         else
             ok = false;
     }
-    setOffset(tree.getFloat("Offset", value) ? value : 0.0);
+    setOffset(tree.getFloat(kOffsetKey, value) ? value : 0.0);
     restoreNode(tree);
     tree.restoreAdditionalAttributes(&attributes);
     return ok;

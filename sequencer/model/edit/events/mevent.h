@@ -299,6 +299,14 @@ public:
     // The upper length limit: thirty days.
     static constexpr double kMaxLength = 2592000.0;
 
+    // The keys of an event's attribute form: its storable flags, start, length, offset and data
+    // node.
+    static constexpr const char8* kFlagsKey = "Flags";
+    static constexpr const char8* kStartKey = "Start";
+    static constexpr const char8* kLengthKey = "Length";
+    static constexpr const char8* kOffsetKey = "Offset";
+    static constexpr const char8* kNodeKey = "Node";
+
 protected:
     // The additional attribute list member, for kinds that store it in a form of their own.
     CmOrderedArray** getAttributeListMember() { return &attributes; }

@@ -10,6 +10,7 @@
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/project/mtrackevent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,7 +326,7 @@ MAccessor* MPartNode::newAccessor(int32 mode) {
             MDataNode* holder = user->getParentNode();
             MEvent* track = holder ? holder->getPrimaryUser() : nullptr;
             if (!track || !track->isTrack()) continue;
-            auto* message = new FMessage("WriteAccessInRecord");
+            auto* message = new FMessage(MTrackEvent::kWriteAccessInRecord);
             track->handleMessage(message);
             message->release();
         }

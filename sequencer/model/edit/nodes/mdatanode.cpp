@@ -88,8 +88,8 @@ void MDataNode::onChangeDelivered(int32) {
     }
     MTrackEvent* track = userTrackEvent(getPrimaryUser());
     if (track) {
-        FMessage done("UpdateDone");
-        done.setObject("Node", this, 0);
+        FMessage done(MTrackEvent::kUpdateDone);
+        done.setObject(MTrackEvent::kNodeAttribute, this, 0);
         track->handleMessage(&done);
     }
     root->lockWrite();

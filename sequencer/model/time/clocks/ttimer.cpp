@@ -3,6 +3,7 @@
 #include "sequencer/base/threads/fthread.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/clocks/tclock.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include <atomic>
 #include <cerrno>
@@ -124,7 +125,7 @@ TTimer::~TTimer() {
 }
 
 int32 TTimer::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Idle")) {
+    if (message && message->isMessage(UController::kIdleMessage)) {
         takeClockReading();
         if (TTimer* timer = currentTimer.load(std::memory_order_acquire)) timer->tick();
     }

@@ -76,7 +76,7 @@ bool MTimeSignatureEvent::storeAttributes(FAttributes& attributes) {
     attributes.setInt("Denominator", denominator);
     for (int32 i = 0; i < 3; i++)
         if (subNumerators[i] != 0) attributes.setInt(kSubNumeratorKeys[i], subNumerators[i]);
-    if (signatureFlags != 0) attributes.setInt("Flags", signatureFlags);
+    if (signatureFlags != 0) attributes.setInt(kFlagsKey, signatureFlags);
     int64 position = 0;
     if (getTemporaryPosition(position)) {
         attributes.setInt("Position", position);

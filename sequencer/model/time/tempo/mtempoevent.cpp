@@ -12,14 +12,7 @@
 
 CMOBJECT_REGISTER(MTempoEvent, MEvent, 0)
 
-namespace {
-
-constexpr const char8* kBpmKey = "BPM";
-constexpr const char8* kOldSecondsKey = "TempoSPB";
-constexpr const char8* kPositionKey = "PPQ";
-constexpr const char8* kTypeKey = "Func";
-
-} // namespace
+namespace {} // namespace
 
 MTempoEvent::MTempoEvent(double position, float bpm, int32 type)
     : secondsPerQuarter(secondsPerQuarterOf(bpm)), position(position), tempoType(type) {}

@@ -13,6 +13,12 @@ class MTempoEvent : public MEvent, public ITempoEvent {
 public:
     CMOBJECT_CLASS(MTempoEvent, MEvent)
 
+    // The keys of a tempo event's attribute form.
+    static constexpr const char8* kBpmKey = "BPM";
+    static constexpr const char8* kOldSecondsKey = "TempoSPB";
+    static constexpr const char8* kPositionKey = "PPQ";
+    static constexpr const char8* kTypeKey = "Func";
+
     // The segment that ends at the event.
     enum TempoType : int32 { kJump = 0, kRamp = 1 };
 

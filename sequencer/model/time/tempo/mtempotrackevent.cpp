@@ -55,10 +55,6 @@ constexpr double kMinRampDistance = 1e-8;
 // Quarter notes per minute wherever the map has nothing to say.
 constexpr double kFallbackTempo = 120.0;
 
-constexpr const char8* kEventListKey = "TempoEvent";
-constexpr const char8* kRehearsalTempoKey = "RehearsalTempo";
-constexpr const char8* kRehearsalModeKey = "RehearsalMode";
-
 // The first event carries both marks: not removable (it cannot move) and fixed.
 constexpr uint32 kFirstEventMarks = MEvent::kNotMovable | MEvent::kPositionLock;
 

@@ -33,6 +33,11 @@ class MTempoTrackEvent : public MTrackEvent, public TTempoTrack {
 public:
     CMOBJECT_CLASS(MTempoTrackEvent, MTrackEvent)
 
+    // The keys of the tempo track's attribute form.
+    static constexpr const char8* kEventListKey = "TempoEvent";
+    static constexpr const char8* kRehearsalTempoKey = "RehearsalTempo";
+    static constexpr const char8* kRehearsalModeKey = "RehearsalMode";
+
     // The default tempo, where no event says otherwise.
     static constexpr float kDefaultTempo = 120.0f;
 

@@ -78,7 +78,7 @@ bool TMtcReader::deactivate() {
 }
 
 int32 TMtcReader::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Idle")) {
+    if (message && message->isMessage(UController::kIdleMessage)) {
         updateIndicator();
         return 1;
     }

@@ -320,7 +320,7 @@ void TransportDevice::registerCommands() {
 }
 
 int32 TransportDevice::interpretCommand(FMessage* message, bool execute) {
-    CmObject* object = message ? message->getObject("Action") : nullptr;
+    CmObject* object = message ? message->getObject(GAction::kActionAttribute) : nullptr;
     if (!object || !object->isTypeOf("GAction")) return 0;
     auto* action = static_cast<GAction*>(object);
     if (std::strcmp(action->getCategory().text8(), kTransportCategory) != 0) return 0;

@@ -24,10 +24,12 @@
 #include "sequencer/model/time/transport/ttransportmachine.h"
 #include "sequencer/model/time/values/ttimedomainvalue.h"
 #include "sequencer/model/time/values/ttimevalue.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 
 #include <algorithm>
@@ -645,11 +647,12 @@ void TransportDevice::update(FUnknown* changed, int32 changeMessage) {
 
 int32 TransportDevice::handleMessage(FMessage* msg) {
     if (!msg) return 0;
-    if (msg->isMessage("Idle")) {
+    if (msg->isMessage(UController::kIdleMessage)) {
         onIdle();
         return 1;
     }
-    if (msg->isMessage("EndEdit") && castToCmObject(msg->getObject("Value")) == displayTime) {
+    if (msg->isMessage(UValue::kEndEditMessage) &&
+        castToCmObject(msg->getObject(UValue::kValueAttribute)) == displayTime) {
         time->setTime(displayTime->getTime());
         return 1;
     }
@@ -657,10 +660,10 @@ int32 TransportDevice::handleMessage(FMessage* msg) {
         message->setString(msg->getString("Text"));
         return 1;
     }
-    if (msg->isMessage("Interpret")) return interpretCommand(msg, true);
-    if (msg->isMessage("CanInterpret")) return interpretCommand(msg, false);
+    if (msg->isMessage(GAction::kInterpretMessage)) return interpretCommand(msg, true);
+    if (msg->isMessage(GAction::kCanInterpretMessage)) return interpretCommand(msg, false);
     if (msg->isMessage("UpdateValue")) {
-        UValue* value = UValue::cast(castToCmObject(msg->getObject("Value")));
+        UValue* value = UValue::cast(castToCmObject(msg->getObject(UValue::kValueAttribute)));
         if (!value) return 0;
         handleParameterChange(value);
         return 1;

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr const char8* kTransportSettingsGroup = "Transport";
-constexpr const char8* kWindSpeedGroup = "WindSpeedOptions";
 // Preferences of the page "Transport" are filed under this flag word.
 constexpr int32 kPreferenceFlags = 0;
 
@@ -418,13 +417,15 @@ bool TWindspeedPreference::save() {
         attributes->release();
         return false;
     }
-    return pool->setObject(kWindSpeedGroup, "Attributes", attributes, 0);
+    return pool->setObject(TWindspeedPreference::kWindSpeedGroup, TWindspeedPreference::kStateEntry,
+                           attributes, 0);
 }
 
 bool TWindspeedPreference::load() {
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool || !pool->getDefaults(kWindSpeedGroup, 0, false)) return true;
-    CmObject* stored = pool->getObject(kWindSpeedGroup, "Attributes", "FAttributes", 0);
+    if (!pool || !pool->getDefaults(TWindspeedPreference::kWindSpeedGroup, 0, false)) return true;
+    CmObject* stored = pool->getObject(TWindspeedPreference::kWindSpeedGroup,
+                                       TWindspeedPreference::kStateEntry, "FAttributes", 0);
     if (!stored || !stored->isTypeOf("FAttributes")) return true;
     restoreAttributes(*static_cast<FAttributes*>(stored));
     apply();

@@ -18,6 +18,10 @@ class TWindspeedPreference : public GPreference {
 public:
     CMOBJECT_CLASS(TWindspeedPreference, GPreference)
 
+    // The settings group the preference keeps its state in, as the object kStateEntry.
+    static constexpr const char8* kWindSpeedGroup = "WindSpeedOptions";
+    static constexpr const char8* kStateEntry = "Attributes";
+
     // Tags of the page's values.
     enum Tag : int32 { kTagAdjustToZoom = 1, kTagFixed = 2, kTagSpeedFactor = 3, kTagFastWindFactor = 4 };
     // The speed factor shown while the speed follows the zoom, and the factors' range.

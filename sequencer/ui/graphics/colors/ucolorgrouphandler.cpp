@@ -21,8 +21,6 @@ UColorGroupHandler* theHandler = nullptr;
 const OneTimeProcedure handlerStartUp(true, &UColorGroupHandler::startUp, "ColorGroupHandler", 50);
 const OneTimeProcedure handlerShutDown(false, &UColorGroupHandler::shutDown, "ColorGroupHandler", 50);
 
-constexpr const char8* kSettingsGroup = "ColorGroupHandler";
-
 UIDescription* skinDescription(UIWizard* wizard) {
     return wizard ? wizard->getDescription() : nullptr;
 }

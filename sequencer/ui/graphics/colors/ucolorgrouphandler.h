@@ -46,6 +46,9 @@ class UColorGroupHandler : public CmObject, public IColorGroupHandler {
 public:
     FOBJECT_TYPE(UColorGroupHandler, CmObject)
 
+    // The settings group of the colour groups.
+    static constexpr const char8* kSettingsGroup = "ColorGroupHandler";
+
     // Published as the process's handler; the destructor clears that.
     UColorGroupHandler();
     ~UColorGroupHandler() override;

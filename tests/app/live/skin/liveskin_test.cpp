@@ -4,14 +4,17 @@
 // project, the record panel, the dialogs and the settings opener.
 #include "sequencer/app/live/skin/liveskin.h"
 
+#include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/app/live/meterbridgeview.h"
 #include "sequencer/app/live/ppathlistdef.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
+#include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
 #include "sequencer/app/live/skin/liveskinviews.h"
+#include "sequencer/app/mixdown/pmixdownui.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/base/objects/updatehandler.h"
@@ -42,6 +45,7 @@
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/live/rlrecordtesting.h"
@@ -252,7 +256,8 @@ protected:
             }
         }
         main = new RLMainController(nullptr);
-        view = UIWizard::instance()->createViewFromTemplate(LiveSkin::kMainWindow, main->getController());
+        view = UIWizard::instance()->createViewFromTemplate(PMarrickLiveApplication::kMainWindowTemplate,
+                                                            main->getController());
         ASSERT_NE(view, nullptr);
         window = new SkinShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
         window->addSubView(view);
@@ -322,8 +327,10 @@ void collectControls(UView* root, std::vector<std::pair<std::string, UValue*>>& 
 TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     UIDescription* description = UIWizard::instance()->getDescription();
     ASSERT_NE(description, nullptr);
-    for (const char8* name : {"RLMainWindow", "RLStartupView", "RLRecordPanel", "RLAudioMixdown",
-                              "ArrangementSetupDialog", "KeyCommandList", "RLSettingsDialog"}) {
+    for (const char8* name : {PMarrickLiveApplication::kMainWindowTemplate, LiveSkin::kStartupView,
+                              RLRecordPanelToggler::kTemplateName, PMixdownUI::kTemplateName,
+                              PArrangeSetupController::kTemplateName, GCommandEditController::kTemplateName,
+                              LiveSkin::kSettingsDialog}) {
         UIViewElement* found = description->findTemplate(name);
         ASSERT_NE(found, nullptr) << name;
         EXPECT_TRUE(found->getName() == String(name)) << name;
@@ -334,12 +341,13 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
 
     LiveSkin::uninstall();
     EXPECT_EQ(UIWizard::instance()->getDescription()->countTemplates(), 0) << "the live skin is gone";
-    EXPECT_EQ(UIWizard::instance()->createViewFromTemplate("RLRecordPanel", nullptr), nullptr);
+    EXPECT_EQ(UIWizard::instance()->createViewFromTemplate(RLRecordPanelToggler::kTemplateName, nullptr),
+              nullptr);
     ASSERT_TRUE(LiveSkin::install()) << "installs again";
 }
 
 TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButtons) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getFrameRect().rect, FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
     EXPECT_NE(findOfClass(window, "UCustomMenuBar"), nullptr) << "the main controller's menu bar";
@@ -384,7 +392,7 @@ TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButt
 }
 
 TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAway) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
     auto* pages = static_cast<UValueSwitchView*>(findNamed(window, "showOpenDocView"));
     auto* tracks = dynamic_cast<LiveTrackView*>(findNamed(window, "projectTracks"));
@@ -418,7 +426,7 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
 }
 
 TEST_F(MainWindowSkinTest, theSettingsOpenerAnswersOnlyProjectSettings) {
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
     EXPECT_FALSE(opener->isVisible());
@@ -428,13 +436,13 @@ TEST_F(MainWindowSkinTest, theSettingsOpenerAnswersOnlyProjectSettings) {
         const char8* name;
         int32 answer;
     };
-    const Case cases[] = {{"CanInterpret", "Project", "Settings", 1},
-                          {"CanInterpret", "Project", "Setup", 0},
-                          {"CanInterpret", "File", "Settings", 0},
-                          {"Idle", "Project", "Settings", 0}};
+    const Case cases[] = {{GAction::kCanInterpretMessage, "Project", "Settings", 1},
+                          {GAction::kCanInterpretMessage, "Project", "Setup", 0},
+                          {GAction::kCanInterpretMessage, "File", "Settings", 0},
+                          {UController::kIdleMessage, "Project", "Settings", 0}};
     for (const Case& c : cases) {
         FMessage message(c.id);
-        message.setObject("Action", new GAction(c.category, c.name), 1);
+        message.setObject(GAction::kActionAttribute, new GAction(c.category, c.name), 1);
         EXPECT_EQ(opener->handleMessage(&message), c.answer) << c.id << " " << c.category << "/" << c.name;
     }
 }
@@ -444,11 +452,11 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
     static std::vector<UView*> shown;
     shown.clear();
     LiveSettingsOpener::setPresenter([](UView* view) { shown.push_back(view); });
-    UView* window = build("RLMainWindow", *main);
+    UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
-    FMessage message("Interpret");
-    message.setObject("Action", new GAction("Project", "Settings"), 1);
+    FMessage message(GAction::kInterpretMessage);
+    message.setObject(GAction::kActionAttribute, new GAction("Project", "Settings"), 1);
     EXPECT_EQ(opener->handleMessage(&message), 1);
     LiveSettingsOpener::setPresenter(nullptr);
 
@@ -465,7 +473,7 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
 
 TEST_F(LiveSkinTest, theRecordPanelBindsEveryValueByItsName) {
     auto* panel = new RLRecordPanelController(nullptr);
-    UView* view = build("RLRecordPanel", *panel);
+    UView* view = build(RLRecordPanelToggler::kTemplateName, *panel);
     ASSERT_NE(view, nullptr);
     for (const char8* name :
          {"close", "record", "recordingTracks", "recordFolder", "resetRecordFolderIntoProjectFolder",
@@ -500,8 +508,8 @@ TEST_F(LiveSkinTest, theDialogsBindTheirControllersValues) {
         std::vector<const char8*> values;
     };
     const Case cases[] = {
-        {"RLAudioMixdown", {"exportFull", "exportCycle", "exportWav", "exportMP3"}},
-        {"ArrangementSetupDialog",
+        {PMixdownUI::kTemplateName, {"exportFull", "exportCycle", "exportWav", "exportMP3"}},
+        {PArrangeSetupController::kTemplateName,
          {"authorname", "companyname", "start", "length", "displayoffset", "baroffset", "framerate",
           "timeformat", "samplerate", "samplesize", "recordfiletype", "panlaw", "volumeMax",
           "filmPullFactor"}},
@@ -518,7 +526,7 @@ TEST_F(LiveSkinTest, theDialogsBindTheirControllersValues) {
 
 TEST_F(LiveSkinTest, theSettingsDialogOffersItsButtonsAndLeavesOutMissingPages) {
     auto* settings = new RLSettingsController(nullptr);
-    UView* view = build("RLSettingsDialog", *settings);
+    UView* view = build(LiveSkin::kSettingsDialog, *settings);
     ASSERT_NE(view, nullptr);
     for (const char8* name : {"ok", "cancel"}) {
         ASSERT_NE(settings->findValue(name), nullptr) << name;
@@ -538,7 +546,7 @@ TEST_F(LiveSkinTest, theSettingsDialogsPortPageBindsToThePortSettings) {
     RLSettingsController::setChildMaker(nullptr);
     FController* ports = FController::fromInterface(settings->getObject("portSetup"));
     ASSERT_NE(ports, nullptr);
-    UView* view = build("RLSettingsDialog", *settings);
+    UView* view = build(LiveSkin::kSettingsDialog, *settings);
     ASSERT_NE(view, nullptr);
     UView* page = findNamed(view, "portSetupPage");
     ASSERT_NE(page, nullptr);
@@ -552,7 +560,7 @@ TEST_F(LiveSkinTest, theSettingsDialogsPortPageBindsToThePortSettings) {
 
 TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
     auto* keys = new GCommandEditController;
-    UView* view = build("KeyCommandList", *keys);
+    UView* view = build(GCommandEditController::kTemplateName, *keys);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isTypeOf("UMatrixView")) << "the controller's command list";
     EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
@@ -563,7 +571,7 @@ TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
 // idle reports on. "Choose..." is an edit of "recordFolder", which opens the folder selector.
 TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder) {
     auto* panel = new EditNotingController({"record", "recordFolder", "lock"});
-    UView* view = build("RLRecordPanel", *panel);
+    UView* view = build(RLRecordPanelToggler::kTemplateName, *panel);
     ASSERT_NE(view, nullptr);
     struct Case {
         const char8* view;
@@ -660,7 +668,7 @@ TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
 // value the setup offers has its control (a rename on either side fails here).
 TEST_F(SetupSkinTest, theProjectSetupBindsTheSetupControllersValues) {
     auto* controller = new PArrangeSetupController(document);
-    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    UView* view = build(PArrangeSetupController::kTemplateName, *controller);
     ASSERT_NE(view, nullptr);
     std::vector<std::pair<std::string, UValue*>> controls;
     collectControls(view, controls);
@@ -706,7 +714,7 @@ TEST_F(SetupSkinTest, adjustTrackCountIsOfferedOnlyForAProject) {
 // and a choice there is the user's edit of the setup.
 TEST_F(SetupSkinTest, theProjectSetupsChoicesCanBeChanged) {
     auto* controller = new PArrangeSetupController(document);
-    UView* view = build(LiveSkin::kArrangementSetup, *controller);
+    UView* view = build(PArrangeSetupController::kTemplateName, *controller);
     ASSERT_NE(view, nullptr);
     for (const char8* name : {"framerate", "timeformat", "samplerate", "samplesize", "panlaw", "volumeMax"}) {
         SCOPED_TRACE(name);

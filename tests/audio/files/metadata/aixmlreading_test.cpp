@@ -4,12 +4,15 @@
 #include "sequencer/audio/files/metadata/aixmlattributes.h"
 #include "sequencer/audio/files/metadata/aixmlfieldtable.h"
 #include "sequencer/audio/files/metadata/aixmlprocessor.h"
+#include "sequencer/audio/files/wave/codecattributes.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
+#include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/audio/files/metadata/ixmltesting.h"
 #include "tests/support/mutation.h"
@@ -182,20 +185,20 @@ TEST_F(IXmlReadingTest, loudnessValuesAreKept) {
 }
 
 TEST_F(IXmlReadingTest, typedItemsOverwriteWhatTheFileHas) {
-    file.setAttribute("MusicalTempo", FTaggedValue(int64(90)), 0);
+    file.setAttribute(WaveFileHandler::kMusicalTempo, FTaggedValue(int64(90)), 0);
     const std::string items =
-        typedItem("int", "MusicalTempo", "5") + typedItem("float", "Gain", "0,5") +
+        typedItem("int", WaveFileHandler::kMusicalTempo, "5") + typedItem("float", "Gain", "0,5") +
         typedItem("string", "Label", "caf\xc3\xa9", "<FLAGS>2</FLAGS>") +
         "<ATTR><TYPE>rational</TYPE><NAME>MusicalSignature</NAME><NUMERATOR>6</NUMERATOR>"
         "<DENOMINATOR>8</DENOMINATOR></ATTR>" +
         typedItem("float", "Bad", "abc") + typedItem("colour", "Odd", "1");
     ASSERT_EQ(readBody(ownSection(items)), kResultOk);
-    EXPECT_EQ(intOf(file, "MusicalTempo"), 5);
+    EXPECT_EQ(intOf(file, WaveFileHandler::kMusicalTempo), 5);
     EXPECT_EQ(floatOf(file, "Gain"), 0.5);
     EXPECT_EQ(textOf(file, "Label"), std::u16string(u"caf\u00e9"));
     EXPECT_EQ(flagsOf(file, "Label"), 2);
     FTaggedValue signature;
-    ASSERT_EQ(file.getAttribute("MusicalSignature", signature), kResultOk);
+    ASSERT_EQ(file.getAttribute(WaveFileHandler::kMusicalSignature, signature), kResultOk);
     CmObject* object = castToCmObject(signature.value.object);
     ASSERT_TRUE(object && object->isTypeOf("CmRational"));
     EXPECT_EQ(static_cast<CmRational*>(object)->getNumerator(), 6);
@@ -211,16 +214,26 @@ TEST_F(IXmlReadingTest, typedItemsNeverSetTheFormatOrHandlerOptions) {
         const char8* key;
         const char8* value;
     } cases[] = {
-        {"int", "AudioChannels", "6"},          {"int", "AudioFrameSize", "12"},
-        {"int", "AudioSampleSize", "24"},       {"float", "AudioSampleRate", "96000"},
-        {"int", "AudioSampleFormat", "2"},      {"int", "AudioByteOrder", "1"},
-        {"int", "AudioFrameFormat", "2"},       {"int", "MediaFrameCount", "99"},
-        {"string", "AudioChannelList", "x"},    {"int", "NoWaveRF64Format", "1"},
-        {"int", "NoWaveExtensibleFormat", "1"}, {"int", "AudioWAVForceAlignment", "0"},
-        {"int", "AudioRF64FileFormat", "1"},    {"int", "ChunkIXML", "0"},
-        {"int", "ChunkBroadast", "0"},          {"string", "Codec Attributes", "x"},
-        {"string", "AudioMUID", "00"},          {"string", "AudioScene", "forged"},
-        {"string", "FilePath", "/etc/passwd"},  {"int", "TempAttrOriginTimeSamples", "5"},
+        {"int", AudioFileAttributes::kAudioChannels, "6"},
+        {"int", AudioFileAttributes::kAudioFrameSize, "12"},
+        {"int", AudioFileAttributes::kAudioSampleSize, "24"},
+        {"float", AudioFileAttributes::kAudioSampleRate, "96000"},
+        {"int", AudioFileAttributes::kAudioSampleFormat, "2"},
+        {"int", AudioFileAttributes::kAudioByteOrder, "1"},
+        {"int", AudioFileAttributes::kAudioFrameFormat, "2"},
+        {"int", AudioFileAttributes::kMediaFrameCount, "99"},
+        {"string", AudioFileAttributes::kAudioChannelList, "x"},
+        {"int", WaveFileHandler::kNoWaveRF64Format, "1"},
+        {"int", WaveFileHandler::kNoWaveExtensibleFormat, "1"},
+        {"int", WaveFileHandler::kAudioWAVForceAlignment, "0"},
+        {"int", WaveFileHandler::kAudioRF64FileFormat, "1"},
+        {"int", AudioFileAttributes::kChunkIXML, "0"},
+        {"int", AudioFileAttributes::kChunkBroadast, "0"},
+        {"string", CodecAttributes::kAttributeName, "x"},
+        {"string", AudioFileAttributes::kAudioMUID, "00"},
+        {"string", "AudioScene", "forged"},
+        {"string", AudioFileAttributes::kFilePath, "/etc/passwd"},
+        {"int", AudioFileAttributes::kTempAttrOriginTimeSamples, "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -241,17 +254,18 @@ TEST_F(IXmlReadingTest, typedItemsNeverSetTheFormatOrHandlerOptions) {
 TEST_F(IXmlReadingTest, itemListsBecomeListsOfSets) {
     const std::string slices = "<ATTR><TYPE>list</TYPE><NAME>AudioREXSliceList</NAME><ITEM_LIST>"
                                "<ITEM><TYPE>list</TYPE><NAME>item0</NAME><ATTR_LIST>" +
-                               typedItem("int", "Position", "10") + typedItem("int", "AudioChannels", "9") +
+                               typedItem("int", "Position", "10") +
+                               typedItem("int", AudioFileAttributes::kAudioChannels, "9") +
                                "</ATTR_LIST></ITEM>"
                                "<ITEM><TYPE>list</TYPE><NAME>item1</NAME><ATTR_LIST>" +
                                typedItem("int", "Position", "20") + "</ATTR_LIST></ITEM></ITEM_LIST></ATTR>";
     ASSERT_EQ(readBody(ownSection(slices)), kResultOk);
-    IHostList* list = listOf(file, "AudioREXSliceList");
+    IHostList* list = listOf(file, PAudioSlices::kSliceListKey);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(intOf(*setAt(*list, 0), "Position"), 10);
     // Inside an entry of a list the keys are the entry's own.
-    EXPECT_EQ(intOf(*setAt(*list, 0), "AudioChannels"), 9);
+    EXPECT_EQ(intOf(*setAt(*list, 0), AudioFileAttributes::kAudioChannels), 9);
     EXPECT_EQ(intOf(*setAt(*list, 1), "Position"), 20);
     EXPECT_EQ(intOf(file, AFA::kAudioChannels), 2);
 }
@@ -309,7 +323,7 @@ TEST_F(IXmlReadingTest, documentsBeyondTheBoundsAreRefusedWhole) {
 TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
     PAttributes source;
     source.setAttribute(AIXmlKeys::kAudioScene, FTaggedValue(u"12A"), 0);
-    source.setAttribute("MusicalTempo", FTaggedValue(int64(120)), 0);
+    source.setAttribute(WaveFileHandler::kMusicalTempo, FTaggedValue(int64(120)), 0);
     source.setAttribute("Forged", FTaggedValue(int64(6)), 0);
     void* data = nullptr;
     int32 length = 0;
@@ -319,7 +333,7 @@ TEST_F(IXmlReadingTest, mutatedDocumentsNeverChangeTheFormat) {
     HostMemoryAllocator::instance().free(data);
     // The forged key becomes one that decides how samples are read.
     for (size_t at = original.find("Forged"); at != std::string::npos; at = original.find("Forged", at))
-        original.replace(at, 6, "AudioChannels");
+        original.replace(at, 6, AudioFileAttributes::kAudioChannels);
 
     MutationPlan plan;
     plan.seed = 18;

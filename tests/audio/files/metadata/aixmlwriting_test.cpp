@@ -5,10 +5,12 @@
 #include "sequencer/audio/files/metadata/aixmlfieldtable.h"
 #include "sequencer/audio/files/metadata/aixmlprocessor.h"
 #include "sequencer/audio/files/metadata/aixmlwriter.h"
+#include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/ui/window/hostmemoryallocator.h"
 #include "tests/audio/files/metadata/ixmltesting.h"
 #include "tests/support/outsidetool.h"
@@ -134,8 +136,8 @@ TEST(IXmlWritingTest, originTimeBecomesTheTimeReference) {
     EXPECT_TRUE(contains(document, "<BWF_TIME_REFERENCE_HIGH>0</BWF_TIME_REFERENCE_HIGH>"));
     EXPECT_TRUE(contains(document, "<BWF_TIME_REFERENCE_LOW>4320000</BWF_TIME_REFERENCE_LOW>"));
     // Neither the origin in seconds nor the rate goes into the typed section.
-    EXPECT_FALSE(contains(document, "AudioOriginTime"));
-    EXPECT_FALSE(contains(document, "AudioSampleRate"));
+    EXPECT_FALSE(contains(document, AudioFileAttributes::kAudioOriginTime));
+    EXPECT_FALSE(contains(document, AudioFileAttributes::kAudioSampleRate));
 }
 
 TEST(IXmlWritingTest, valuesOfTheBroadcastFieldsAreFormatted) {
@@ -212,15 +214,16 @@ TEST(IXmlWritingTest, ownSectionIsReplacedByEveryOtherAttribute) {
         document("<TOLVANE><ATTR_LIST><ATTR><TYPE>int</TYPE><NAME>Stale</NAME><VALUE>1</VALUE></ATTR>"
                  "</ATTR_LIST></TOLVANE>");
     PAttributes file;
-    file.setAttribute("MusicalTempo", FTaggedValue(int64(120)), 0);
+    file.setAttribute(WaveFileHandler::kMusicalTempo, FTaggedValue(int64(120)), 0);
     file.setAttribute("Gain", FTaggedValue(2.0), 6);
     file.setAttribute("Narrow", FTaggedValue("a&b"), 0);
     file.setAttribute("Wide", FTaggedValue(u"\u00fcber"), 0);
     file.setAttribute("ThisFileOnly", FTaggedValue(int64(1)), 8);
     file.setAttribute(AFA::kAudioSampleSize, FTaggedValue(int64(24)), 2);
     file.setAttribute(AFA::kAudioChannels, FTaggedValue(int64(2)), 2);
-    file.setAttribute("MusicalSignature", FTaggedValue(static_cast<FObject*>(new CmRational(6, 8))), 0);
-    setList(file, "AudioREXSliceList", channelList(2, [](PAttributes& slice, int32 k) {
+    file.setAttribute(WaveFileHandler::kMusicalSignature,
+                      FTaggedValue(static_cast<FObject*>(new CmRational(6, 8))), 0);
+    setList(file, PAudioSlices::kSliceListKey, channelList(2, [](PAttributes& slice, int32 k) {
                 slice.setAttribute("Position", FTaggedValue(int64(10 * (k + 1))), 0);
             }));
     const std::string written = aixmlWrite(file, present);
@@ -229,22 +232,23 @@ TEST(IXmlWritingTest, ownSectionIsReplacedByEveryOtherAttribute) {
     EXPECT_TRUE(contains(written, "<VALUE>2.0</VALUE>"));
     EXPECT_TRUE(contains(written, "<FLAGS>6</FLAGS>"));
     EXPECT_TRUE(contains(written, "<NAME>item1</NAME>"));
-    for (const char8* absent : {"ThisFileOnly", "AudioSampleSize", "<NAME>AudioChannels</NAME>"})
+    for (const char8* absent :
+         {"ThisFileOnly", AudioFileAttributes::kAudioSampleSize, "<NAME>AudioChannels</NAME>"})
         EXPECT_FALSE(contains(written, absent)) << absent;
 
     PAttributes back;
     ASSERT_EQ(read(back, written), kResultOk);
-    EXPECT_EQ(intOf(back, "MusicalTempo"), 120);
+    EXPECT_EQ(intOf(back, WaveFileHandler::kMusicalTempo), 120);
     EXPECT_EQ(floatOf(back, "Gain"), 2.0);
     EXPECT_EQ(flagsOf(back, "Gain"), 6);
     EXPECT_EQ(textOf(back, "Narrow"), std::u16string(u"a&b"));
     EXPECT_EQ(textOf(back, "Wide"), std::u16string(u"\u00fcber"));
     FTaggedValue signature;
-    ASSERT_EQ(back.getAttribute("MusicalSignature", signature), kResultOk);
+    ASSERT_EQ(back.getAttribute(WaveFileHandler::kMusicalSignature, signature), kResultOk);
     CmObject* rational = castToCmObject(signature.value.object);
     ASSERT_TRUE(rational && rational->isTypeOf("CmRational"));
     EXPECT_EQ(static_cast<CmRational*>(rational)->getDenominator(), 8);
-    IHostList* slices = listOf(back, "AudioREXSliceList");
+    IHostList* slices = listOf(back, PAudioSlices::kSliceListKey);
     ASSERT_TRUE(slices && slices->count() == 2);
     EXPECT_EQ(intOf(*setAt(*slices, 1), "Position"), 20);
 }

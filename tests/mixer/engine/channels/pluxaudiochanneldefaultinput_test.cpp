@@ -9,6 +9,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
@@ -102,7 +103,7 @@ TEST_F(AudioChannelDefaultInputTest, RecordEnableIsRecountedAndRebuildsUnderCons
     PluxProcessRoot* root =
         channel->getProcessChannel() ? channel->getProcessChannel()->getProcessRoot() : nullptr;
     ASSERT_NE(root, nullptr);
-    UValue* recordEnable = channel->getValueById(PLUXAudioChannel::kIdRecordEnable);
+    UValue* recordEnable = channel->getValueById(IMixerChannel::kRecordEnableTag);
     ASSERT_NE(recordEnable, nullptr);
     for (const int32 constrained : {0, 1}) {
         SCOPED_TRACE(constrained);

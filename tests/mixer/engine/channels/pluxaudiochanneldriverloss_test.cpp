@@ -99,7 +99,7 @@ TEST_F(AudioChannelRecordingTest, LostDriverEndsEveryTrackOnTheLastFrameAllOfThe
     ASSERT_EQ(collector.finished.size(), tracks.size());
     for (size_t i = 0; i < tracks.size(); ++i) {
         SCOPED_TRACE(tracks[i].path);
-        EXPECT_EQ(tracks[i].channel->getLastRecordError(), String(PLUXAudioChannel::kDriverNotRunningText));
+        EXPECT_EQ(tracks[i].channel->getLastRecordError(), String(PLUXRecorder::kDriverNotRunningText));
         EXPECT_DOUBLE_EQ(collector.finished[i].end, kCaptured / kRate);
         expectStreamFrames(readFloatTake(tracks[i].path), 0, kCaptured);
     }

@@ -6,6 +6,7 @@
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/manager/halyxmanager.h"
 #include "halyx/ihalyx.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "tests/mixer/engine/channels/audiochanneltesting.h"
 #include "tests/support/text.h"
@@ -102,7 +103,7 @@ protected:
 
 const InterruptionCase kInterruptions[] = {
     {"rateChangeBehindTheProgram", Interruption::kRateChangeBehindTheProgram, 2000, nullptr},
-    {"unplug", Interruption::kUnplug, 1000, PLUXAudioChannel::kDriverNotRunningText},
+    {"unplug", Interruption::kUnplug, 1000, PLUXRecorder::kDriverNotRunningText},
 };
 
 TEST_P(DriverRestartRecording, endsTheTakeOnlyForADriverThatIsNeitherRunningNorRestarting) {

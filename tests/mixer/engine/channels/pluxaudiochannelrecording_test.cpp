@@ -3,6 +3,7 @@
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/mixer/engine/channels/audiochanneltesting.h"
 
@@ -118,7 +119,7 @@ TEST_F(AudioChannelRecordingTest, OverrunIsReportedWithOrWithoutAPendingStop) {
         ring->count = 1000;
         EXPECT_FALSE(channel->writeRecordedAudio());
         EXPECT_NE(channel->getAudioFlags() & PLUXAudioChannel::kRecordError, 0u);
-        EXPECT_EQ(channel->getLastRecordError(), String(PLUXAudioChannel::kTooManyTracksText));
+        EXPECT_EQ(channel->getLastRecordError(), String(PLUXRecorder::kTooManyTracksText));
         channel->stopRecording(10.0);
     }
 }
@@ -128,7 +129,7 @@ TEST_F(AudioChannelRecordingTest, FailedRingReadIsAnOverrun) {
     start(0.0);
     ring->failReads = true;
     EXPECT_FALSE(channel->writeRecordedAudio());
-    EXPECT_EQ(channel->getLastRecordError(), String(PLUXAudioChannel::kTooManyTracksText));
+    EXPECT_EQ(channel->getLastRecordError(), String(PLUXRecorder::kTooManyTracksText));
     channel->stopRecording(1.0);
 }
 
@@ -143,7 +144,7 @@ TEST_F(AudioChannelRecordingTest, LostDriverEndsTheTakeAtItsLastCapturedFrame) {
     driver.running = false;
     EXPECT_FALSE(channel->writeRecordedAudio());
     EXPECT_NE(channel->getAudioFlags() & PLUXAudioChannel::kRecordError, 0u);
-    EXPECT_EQ(channel->getLastRecordError(), String(PLUXAudioChannel::kDriverNotRunningText));
+    EXPECT_EQ(channel->getLastRecordError(), String(PLUXRecorder::kDriverNotRunningText));
     // The stop comes later, when the transport noticed.
     channel->requestStop(30.0);
     channel->waitForRecordedData(30.0);
@@ -445,7 +446,7 @@ TEST_F(AudioChannelRecordingTest, ShortWriteIsADiskWriteError) {
     ring->count = 3000;
     EXPECT_FALSE(channel->writeRecordedAudio());
     EXPECT_NE(channel->getAudioFlags() & PLUXAudioChannel::kRecordError, 0u);
-    EXPECT_EQ(channel->getLastRecordError(), String(PLUXAudioChannel::kDiskWriteErrorText));
+    EXPECT_EQ(channel->getLastRecordError(), String(PLUXRecorder::kDiskWriteErrorText));
     EXPECT_EQ(channel->getRecordedFrames(), 1000);
     channel->stopRecording(1.0);
 }
@@ -555,8 +556,8 @@ TEST_F(AudioChannelRecordingTest, GoingChannelKeepsItsTakeAndLeavesNoRequest) {
     // Record-enable goes off at 3000 frames; the stop waits for the group edit to end.
     transport.groupEdit = true;
     transport.editPosition = 3000 / kRate;
-    channel->getValueById(PLUXAudioChannel::kIdRecordEnable)->setValue(1);
-    channel->getValueById(PLUXAudioChannel::kIdRecordEnable)->plugSetValueEdited(0);
+    channel->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
+    channel->getValueById(IMixerChannel::kRecordEnableTag)->plugSetValueEdited(0);
     ASSERT_EQ(recorder->countPendingRequests(), 1);
     channel->release();
     channel = nullptr;
@@ -577,7 +578,7 @@ TEST_F(AudioChannelRecordingTest, PreparedFileIsJournaledUntilATakeHasItOrItIsDe
     auto* recorder = new PLUXRecorder;
     recorder->setTransport(&transport);
     recorder->setUI(&ui);
-    PluxTakeJournal journal(folder.nativeOf("takes-in-progress"));
+    PluxTakeJournal journal(folder.nativeOf(PluxTakeJournal::kJournalFileName));
     recorder->setTakeJournal(&journal);
     const auto listed = [&] {
         std::vector<std::string> files;

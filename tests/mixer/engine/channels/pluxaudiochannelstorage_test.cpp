@@ -81,7 +81,7 @@ public:
 FAttributes* withRecordDir(const FNPath& folder) {
     auto* set = new FAttributes;
     auto* path = new FNPath(folder);
-    set->storeObject("RecordDir", path);
+    set->storeObject(PLUXAudioChannel::kRecordDirKey, path);
     path->release();
     return set;
 }
@@ -160,11 +160,11 @@ TEST_F(AudioChannelStorageTest, theInputArrangementTypeDefaultsToUnset) {
     auto* set = new FAttributes;
     channel->restoreSettings(*set, PLUXChannel::kRestoreProject, 0);
     EXPECT_EQ(channel->getInputBusArrangementType(), -3);
-    set->setInt("InputBusArrangementType", 1);
+    set->setInt(PLUXAudioChannel::kArrangementTypeKey, 1);
     channel->restoreSettings(*set, PLUXChannel::kRestoreProject, 0);
     EXPECT_EQ(channel->getInputBusArrangementType(), 1);
     // Mode 3 (a track's device attributes) leaves it alone.
-    set->setInt("InputBusArrangementType", 4);
+    set->setInt(PLUXAudioChannel::kArrangementTypeKey, 4);
     channel->restoreSettings(*set, PLUXChannel::kRestoreTrackDevice, 0);
     EXPECT_EQ(channel->getInputBusArrangementType(), 1);
     set->release();
@@ -202,7 +202,7 @@ TEST_F(AudioChannelStorageTest, aRecordFolderOutsideTheProjectWaitsForTheUser) {
         EXPECT_EQ(fresh->getKeptRecordFolder() != nullptr, !c.used) << c.name;
         auto* again = new FAttributes;
         fresh->storeAttributes(*again);
-        EXPECT_NE(again->getAttributes("RecordDir"), nullptr) << c.name;
+        EXPECT_NE(again->getAttributes(PLUXAudioChannel::kRecordDirKey), nullptr) << c.name;
         again->release();
         if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(fresh);
         fresh->release();
@@ -255,7 +255,8 @@ TEST_F(AudioChannelStorageTest, aRelativeRecordFolderFallsBackToTheDevicesFolder
 // unchanged.
 TEST_F(AudioChannelStorageTest, theSixChannelLimitPicksTheLayoutBySpeakers) {
     EditionStore::clear();
-    const EditionStore::Row table[] = {{"SURROUND", 1.f}, {"SURROUND_6CH_MAX", 1.f}};
+    const EditionStore::Row table[] = {{ASpeakerArrangement::kSurroundSwitch, 1.f},
+                                       {ASpeakerArrangement::kSixChannelSwitch, 1.f}};
     EditionStore::loadEditionTable(table, 2);
     EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
     struct Case {

@@ -2,13 +2,16 @@
 // a remote device edits them: the engine side of fader, mute, meter tap, compressor order and
 // listen position; the solo defeat; the selection; the insert editors; the reset question; and
 // which edits mark the project modified.
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
@@ -58,17 +61,17 @@ TEST_F(ChannelReactionsTest, whichEditsMarkTheProjectModified) {
         bool modified;
     };
     const Case cases[] = {
-        {"volume", 1025, 12000, true},
-        {"mute", 1027, 1, true},
-        {"monitor", 4001, 1, true},
-        {"monitorMode", 4048, 1, true},
-        {"clip", 4011, 1, false},
-        {"peak", 4012, 1, false},
-        {"bypassAll", 4039, 1, false},
-        {"vuSelect", 4103, 2, false},
-        {"solo", 1028, 1, false},
-        {"allMeter", 4009, 1, false},
-        {"compressorPreEq", 4120, 1, false},
+        {"volume", kTagVolume, 12000, true},
+        {"mute", kTagMute, 1, true},
+        {"monitor", IMixerChannel::kMonitorTag, 1, true},
+        {"monitorMode", PLUXChannel::kIdMonitorMode, 1, true},
+        {"clip", PLUXChannel::kIdClip, 1, false},
+        {"peak", PLUXChannel::kIdPeak, 1, false},
+        {"bypassAll", PLUXChannel::kIdBypassAll, 1, false},
+        {"vuSelect", PLUXChannel::kIdVuSelect, 2, false},
+        {"solo", PMixerChannel::kTagSolo, 1, false},
+        {"allMeter", PLUXChannel::kIdAllMeter, 1, false},
+        {"compressorPreEq", PLUXChannel::kIdCompressorPreEq, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,11 +88,11 @@ TEST_F(ChannelReactionsTest, theEngineTakesTheFaderMuteTapAndCompressorOrder) {
     EXPECT_FLOAT_EQ(process()->getGain(), channel->getVolumeValue()->getGain());
     EXPECT_NE(process()->getGain(), 1.f);
 
-    edit(1027, 1);
+    edit(kTagMute, 1);
     EXPECT_TRUE(process()->isMuted());
     EXPECT_EQ(channel->getMuteValue()->getValue(), 1)
         << "a channel the solo manager does not know keeps the edit";
-    edit(1027, 0);
+    edit(kTagMute, 0);
     EXPECT_FALSE(process()->isMuted());
 
     struct Tap {
@@ -99,13 +102,13 @@ TEST_F(ChannelReactionsTest, theEngineTakesTheFaderMuteTapAndCompressorOrder) {
     for (const Tap& t : {Tap{0, PluxProcessChannel::kInputTap}, Tap{1, PluxProcessChannel::kOutputTap},
                          Tap{2, PluxProcessChannel::kPostFaderTap}, Tap{3, PluxProcessChannel::kOutputTap}}) {
         SCOPED_TRACE(t.select);
-        edit(4103, t.select);
+        edit(PLUXChannel::kIdVuSelect, t.select);
         EXPECT_EQ(process()->getSplitterTap(), t.tap);
     }
 
-    edit(4120, 1);
+    edit(PLUXChannel::kIdCompressorPreEq, 1);
     EXPECT_TRUE(process()->isCompressorFirst());
-    edit(4120, 0);
+    edit(PLUXChannel::kIdCompressorPreEq, 0);
     EXPECT_FALSE(process()->isCompressorFirst());
 }
 
@@ -127,33 +130,33 @@ TEST_F(ChannelReactionsTest, listenIsRefusedWhileTheMixerOffersNoListenAndItsPos
     ChannelSetup setup;
     setup.hasListenTaps = true;
     make(setup);
-    UValue* listen = edit(4111, 1);
+    UValue* listen = edit(PLUXChannel::kIdListen, 1);
     EXPECT_EQ(listen->getValue(), 0);
     EXPECT_FALSE(process()->isListening());
-    edit(4112, 0);
+    edit(PLUXChannel::kIdListenPos, 0);
     EXPECT_TRUE(process()->isListenPreFader());
-    edit(4112, 1);
+    edit(PLUXChannel::kIdListenPos, 1);
     EXPECT_FALSE(process()->isListenPreFader());
 }
 
 TEST_F(ChannelReactionsTest, soloDefeatTogglesTheChannelsDefeatAndKeepsSoloOff) {
     make();
-    edit(1033, 1);
+    edit(PLUXChannel::kIdSoloDefeat, 1);
     EXPECT_TRUE(channel->isSoloDefeated());
-    EXPECT_EQ(channel->getValueById(1033)->getValue(), 1);
+    EXPECT_EQ(channel->getValueById(PLUXChannel::kIdSoloDefeat)->getValue(), 1);
     EXPECT_TRUE(channel->isModified());
-    UValue* solo = edit(1028, 1);
+    UValue* solo = edit(PMixerChannel::kTagSolo, 1);
     EXPECT_EQ(solo->getValue(), 0) << "a solo-defeated channel does not solo";
-    edit(1033, 0);
+    edit(PLUXChannel::kIdSoloDefeat, 0);
     EXPECT_FALSE(channel->isSoloDefeated());
-    EXPECT_EQ(channel->getValueById(1033)->getValue(), 0);
+    EXPECT_EQ(channel->getValueById(PLUXChannel::kIdSoloDefeat)->getValue(), 0);
 }
 
 TEST_F(ChannelReactionsTest, theSelectionFollowsTheSelectedValue) {
     make();
-    edit(4000, 1);
+    edit(IMixerChannel::kSelectionTag, 1);
     EXPECT_TRUE(channel->isSelected());
-    edit(4000, 0);
+    edit(IMixerChannel::kSelectionTag, 0);
     EXPECT_FALSE(channel->isSelected());
 }
 
@@ -161,7 +164,7 @@ TEST_F(ChannelReactionsTest, editInsertsOpensEveryInsertEditorAndSpringsBack) {
     ChannelSetup setup;
     setup.insertCount = 3;
     make(setup);
-    UValue* editInsert = edit(4096, 1);
+    UValue* editInsert = edit(PLUXChannel::kIdEditInsert, 1);
     EXPECT_EQ(editInsert->getValue(), 0);
     ASlotFolder* inserts = channel->getInsertFolder();
     ASSERT_NE(inserts, nullptr);
@@ -185,7 +188,7 @@ TEST_F(ChannelReactionsTest, theResetQuestion) {
         make();
         UAlertController::setAnswer(c.answer);
         const int32 before = UAlertController::countAlerts();
-        UValue* reset = edit(4115, 1);
+        UValue* reset = edit(PLUXChannel::kIdReset, 1);
         EXPECT_EQ(UAlertController::countAlerts(), before + 1);
         String text(UAlertController::getLastText());
         text.toMultiByte();
@@ -194,7 +197,7 @@ TEST_F(ChannelReactionsTest, theResetQuestion) {
     }
     make();
     const int32 before = UAlertController::countAlerts();
-    edit(4115, 0);
+    edit(PLUXChannel::kIdReset, 0);
     EXPECT_EQ(UAlertController::countAlerts(), before) << "switching it off asks nothing";
 }
 
@@ -205,8 +208,8 @@ TEST_F(ChannelReactionsTest, anAllMeterMaxOfZeroClearsTheMaximaAndLevelsButKeeps
     static_cast<UFloatValue*>(meters->getMeter(0))->setValueFloat(0.5f);
     static_cast<UFloatValue*>(meters->getMeterMax(0))->setValueFloat(0.7f);
     channel->getPeakLevelValue()->setValueFloat(0.7f);
-    edit(4010, 1);
-    edit(4010, 0);
+    edit(PLUXChannel::kIdAllMeterMax, 1);
+    edit(PLUXChannel::kIdAllMeterMax, 0);
     EXPECT_EQ(static_cast<UFloatValue*>(meters->getMeter(0))->getValueFloat(), 0.f);
     EXPECT_EQ(static_cast<UFloatValue*>(meters->getMeterMax(0))->getValueFloat(), 0.f);
     EXPECT_FLOAT_EQ(channel->getPeakLevelValue()->getValueFloat(), 0.7f);
@@ -242,7 +245,7 @@ TEST_F(ChannelReactionsTest, aMouseDownOnThePeakDisplayResetsThePeak) {
         int32 tag;
         bool resets;
     };
-    for (const Case c : {Case{4012, true}, Case{4011, false}}) {
+    for (const Case c : {Case{PLUXChannel::kIdPeak, true}, Case{PLUXChannel::kIdClip, false}}) {
         SCOPED_TRACE(c.tag);
         channel->getPeakLevelValue()->setValueFloat(0.8f);
         channel->getClipFlagValue()->setValue(1);

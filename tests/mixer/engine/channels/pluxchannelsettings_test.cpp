@@ -2,10 +2,12 @@
 // (the older input-gain form, the retired monitor mode, the partial duplicate, missing keys).
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/studio/psoloclient.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
@@ -17,9 +19,6 @@ using namespace halyxtest;
 using namespace upkeeptest;
 
 namespace {
-
-constexpr int32 kIdMonitor = 4001;
-constexpr int32 kIdListen = 4111;
 
 class ChannelSettingsTest : public MixerUpkeepTest {
 protected:
@@ -117,7 +116,7 @@ TEST_F(ChannelSettingsTest, theRetiredMonitorModeReadsAsOff) {
     UpkeepChannel* target = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     const int32 range = target->getMonitorModeValue()->getMax();
     for (const int32 mode : {2, 1}) {
-        target->getValueById(kIdMonitor)->setValue(0);
+        target->getValueById(IMixerChannel::kMonitorTag)->setValue(0);
         auto* set = new FAttributes;
         auto* monitor = new FAttributes;
         monitor->setInt("Value", mode);
@@ -127,7 +126,7 @@ TEST_F(ChannelSettingsTest, theRetiredMonitorModeReadsAsOff) {
         target->restoreSettings(*set, PLUXChannel::kRestoreProject, 0);
         set->release();
         EXPECT_EQ(target->getMonitorModeValue()->getValue(), mode == 2 ? 0 : 1) << mode;
-        EXPECT_EQ(valueOf(target, kIdMonitor), mode == 2 ? 0 : 1) << mode;
+        EXPECT_EQ(valueOf(target, IMixerChannel::kMonitorTag), mode == 2 ? 0 : 1) << mode;
         EXPECT_EQ(target->getMonitorModeValue()->getMax(), range) << mode;
     }
 }
@@ -185,13 +184,13 @@ TEST_F(ChannelSettingsTest, eachRestoreModeReadsItsOwnKeys) {
 // "Listen Mode" present sets listen (0 while the mixer has no listen function); absent leaves it.
 TEST_F(ChannelSettingsTest, aSetWithoutListenModeLeavesListenAlone) {
     UpkeepChannel* channel = add(PLUXChannel::kKindAudio, "Audio 1", 1);
-    channel->getValueById(kIdListen)->setValue(1);
+    channel->getValueById(PLUXChannel::kIdListen)->setValue(1);
     auto* empty = new FAttributes;
     channel->restoreSettings(*empty, PLUXChannel::kRestoreProject, 0);
-    EXPECT_EQ(valueOf(channel, kIdListen), 1);
+    EXPECT_EQ(valueOf(channel, PLUXChannel::kIdListen), 1);
     empty->setInt("Listen Mode", 1);
     channel->restoreSettings(*empty, PLUXChannel::kRestoreProject, 0);
-    EXPECT_EQ(valueOf(channel, kIdListen), PLUXChannel::isListenFunctionAvailable() ? 1 : 0);
+    EXPECT_EQ(valueOf(channel, PLUXChannel::kIdListen), PLUXChannel::isListenFunctionAvailable() ? 1 : 0);
     empty->release();
 }
 

@@ -2,11 +2,13 @@
 // controller a value gets when it is handed out, titles and short titles, lookups by name, the
 // linking categories, parameter owners and the fader's plain value, and a channel class with a
 // table of its own in front of it.
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
@@ -31,42 +33,42 @@ struct Row {
 
 // The table as the mixer windows, remote control and the settings writer know it.
 const Row kRows[] = {
-    {"writeEnable", 4013, "Write Enable", false, true},
-    {"readEnable", 4014, "Read Enable", false, true},
-    {"name", 1024, "Name", false, false},
-    {"editSetting", 4040, "Edit Setting", false, false},
-    {"editInsert", 4096, "Edit Inserts", false, false},
-    {"selected", 4000, "Selected", false, false},
-    {"remoted", 4047, "Remoted", false, false},
-    {"volume", 1025, "Volume", true, true},
-    {"mute", 1027, "Mute", true, true},
-    {"solo", 1028, "Solo", false, true},
-    {"soloDefeat", 1033, "Solo Defeat", false, false},
-    {"inputBus", 4101, "Input", false, true},
-    {"outputBus", 4102, "Output", false, true},
-    {"bypassAll", 4039, "Pre Fader Listen", false, true},
-    {"automationMeter", 4105, "Automation Meter", false, false},
-    {"clip", 4011, "Clip", false, true},
-    {"peak", 4012, "Peak", false, false},
-    {"vuSelect", 4103, "Meter Select", false, true},
-    {"vuRange", 4104, "Meter Range", false, true},
-    {"allMeter", 4009, "Meter All", false, false},
-    {"allMeterMax", 4010, "Meter Max", false, false},
-    {"meter", 4019, "Meter", false, false},
-    {"vuCount", 4114, "Meter Count", false, false},
-    {"streamCount", 4003, "Streams", false, false},
-    {"recordEnable", 4002, "Record Enable", false, true},
-    {"monitorMode", 4048, "Monitor", false, true},
-    {"monitor", 4001, "Monitor", false, true},
-    {"ioChanged", 4106, "ioChanged", false, false},
-    {"freeze", 4113, "freeze", false, false},
-    {"listen", 4111, "listen", false, true},
-    {"listenPos", 4112, "listenPos", false, true},
-    {"reset", 4115, "reset", false, false},
-    {"click", 4116, "click", false, true},
-    {"clickVolume", 4117, "clickVolume", false, true},
-    {"clickPan", 4118, "clickPan", false, true},
-    {"compressorPreEq", 4120, "compressorPreEq", false, true},
+    {"writeEnable", kTagWriteEnable, "Write Enable", false, true},
+    {"readEnable", kTagReadEnable, "Read Enable", false, true},
+    {"name", kTagTitle, "Name", false, false},
+    {"editSetting", PLUXChannel::kIdEditSetting, "Edit Setting", false, false},
+    {"editInsert", PLUXChannel::kIdEditInsert, "Edit Inserts", false, false},
+    {"selected", IMixerChannel::kSelectionTag, "Selected", false, false},
+    {"remoted", PMixerChannel::kTagRemoted, "Remoted", false, false},
+    {"volume", kTagVolume, "Volume", true, true},
+    {"mute", kTagMute, "Mute", true, true},
+    {PMixerChannel::kSoloName, PMixerChannel::kTagSolo, "Solo", false, true},
+    {"soloDefeat", PLUXChannel::kIdSoloDefeat, "Solo Defeat", false, false},
+    {IProcessChannelOwner::kInputBusName, IProcessChannelOwner::kInputBusTag, "Input", false, true},
+    {IProcessChannelOwner::kOutputBusName, IProcessChannelOwner::kOutputBusTag, "Output", false, true},
+    {"bypassAll", PLUXChannel::kIdBypassAll, "Pre Fader Listen", false, true},
+    {"automationMeter", PLUXChannel::kIdAutomationMeter, "Automation Meter", false, false},
+    {"clip", PLUXChannel::kIdClip, "Clip", false, true},
+    {"peak", PLUXChannel::kIdPeak, "Peak", false, false},
+    {"vuSelect", PLUXChannel::kIdVuSelect, "Meter Select", false, true},
+    {"vuRange", PLUXChannel::kIdVuRange, "Meter Range", false, true},
+    {"allMeter", PLUXChannel::kIdAllMeter, "Meter All", false, false},
+    {"allMeterMax", PLUXChannel::kIdAllMeterMax, "Meter Max", false, false},
+    {"meter", PLUXChannel::kIdMeter, "Meter", false, false},
+    {"vuCount", PLUXChannel::kIdVuCount, "Meter Count", false, false},
+    {"streamCount", IMixerChannel::kStreamCountTag, "Streams", false, false},
+    {IMixerChannel::kRecordEnableName, IMixerChannel::kRecordEnableTag, "Record Enable", false, true},
+    {"monitorMode", PLUXChannel::kIdMonitorMode, "Monitor", false, true},
+    {IMixerChannel::kMonitorName, IMixerChannel::kMonitorTag, "Monitor", false, true},
+    {"ioChanged", PLUXChannel::kIdIoChanged, "ioChanged", false, false},
+    {"freeze", PLUXChannel::kIdFreeze, "freeze", false, false},
+    {"listen", PLUXChannel::kIdListen, "listen", false, true},
+    {"listenPos", PLUXChannel::kIdListenPos, "listenPos", false, true},
+    {"reset", PLUXChannel::kIdReset, "reset", false, false},
+    {"click", PLUXChannel::kIdClick, "click", false, true},
+    {"clickVolume", PLUXChannel::kIdClickVolume, "clickVolume", false, true},
+    {"clickPan", PLUXChannel::kIdClickPan, "clickPan", false, true},
+    {"compressorPreEq", PLUXChannel::kIdCompressorPreEq, "compressorPreEq", false, true},
 };
 constexpr int32 kRowCount = int32(sizeof(kRows) / sizeof(kRows[0]));
 
@@ -158,31 +160,31 @@ TEST_F(ChannelValuesTest, aValueHandedOutByNameGetsItsRowsMarksAndTheChannelAsCo
 TEST_F(ChannelValuesTest, lookupsAndTitlesOfIdsAndNamesWithoutARow) {
     PlainChannel channel;
     EXPECT_EQ(channel.getParameterInfo(kParamValueByName, 0, "Volume"), 0) << "names are case-sensitive";
-    EXPECT_EQ(channel.findValue("volume"), channel.getValueById(1025));
-    EXPECT_EQ(channel.getParameterInfo(kParamValue, 4119, nullptr), 0);
-    EXPECT_EQ(channel.getParameterInfo(kParamName, 4119, nullptr), 0);
+    EXPECT_EQ(channel.findValue("volume"), channel.getValueById(kTagVolume));
+    EXPECT_EQ(channel.getParameterInfo(kParamValue, PLUXChannel::kIdRoutingReserved, nullptr), 0);
+    EXPECT_EQ(channel.getParameterInfo(kParamName, PLUXChannel::kIdRoutingReserved, nullptr), 0);
 
     String text("kept");
-    EXPECT_TRUE(channel.getValueTitle(4119, text));
+    EXPECT_TRUE(channel.getValueTitle(PLUXChannel::kIdRoutingReserved, text));
     EXPECT_EQ(narrow(text), "kept");
-    EXPECT_TRUE(channel.getValueShortTitle(4119, text));
+    EXPECT_TRUE(channel.getValueShortTitle(PLUXChannel::kIdRoutingReserved, text));
     EXPECT_EQ(narrow(text), "kept");
 }
 
 TEST_F(ChannelValuesTest, valueByIdRebindsTheValueToTheChannel) {
     PlainChannel channel;
     PlainChannel other;
-    UValue* mute = channel.getValueById(1027);
+    UValue* mute = channel.getValueById(kTagMute);
     ASSERT_NE(mute, nullptr);
     mute->setController(&other, 7, false);
-    EXPECT_EQ(channel.getValueById(1027), mute);
+    EXPECT_EQ(channel.getValueById(kTagMute), mute);
     EXPECT_EQ(mute->getController(), static_cast<CmObject*>(&channel)) << "whatever controller it had";
-    EXPECT_EQ(mute->getTag(), 1027);
+    EXPECT_EQ(mute->getTag(), kTagMute);
     // The device node's own values by number.
-    EXPECT_EQ(channel.getValueById(1024), static_cast<UValue*>(channel.getTitleValue()));
-    EXPECT_EQ(channel.getValueById(4013), channel.getWriteEnableValue());
-    EXPECT_EQ(channel.getValueById(4014), channel.getReadEnableValue());
-    EXPECT_EQ(channel.getValueById(4000), channel.getSelectedValue());
+    EXPECT_EQ(channel.getValueById(kTagTitle), static_cast<UValue*>(channel.getTitleValue()));
+    EXPECT_EQ(channel.getValueById(kTagWriteEnable), channel.getWriteEnableValue());
+    EXPECT_EQ(channel.getValueById(kTagReadEnable), channel.getReadEnableValue());
+    EXPECT_EQ(channel.getValueById(IMixerChannel::kSelectionTag), channel.getSelectedValue());
     EXPECT_EQ(channel.getValueById(12345), nullptr);
 }
 
@@ -193,9 +195,17 @@ TEST_F(ChannelValuesTest, linkingCategories) {
         const char* category; // null: none
     };
     const Case cases[] = {
-        {4101, "routing"},    {4102, "routing"}, {4119, "routing"}, {4111, "mute"},
-        {1027, "mute"},       {1026, "pan"},     {1032, "pan"},     {4013, "automation"},
-        {4014, "automation"}, {1028, nullptr},   {4103, nullptr},
+        {IProcessChannelOwner::kInputBusTag, "routing"},
+        {IProcessChannelOwner::kOutputBusTag, "routing"},
+        {PLUXChannel::kIdRoutingReserved, "routing"},
+        {PLUXChannel::kIdListen, "mute"},
+        {kTagMute, "mute"},
+        {kTagPan, "pan"},
+        {kTagPanAlt, "pan"},
+        {kTagWriteEnable, "automation"},
+        {kTagReadEnable, "automation"},
+        {PMixerChannel::kTagSolo, nullptr},
+        {PLUXChannel::kIdVuSelect, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -205,8 +215,8 @@ TEST_F(ChannelValuesTest, linkingCategories) {
         else
             EXPECT_STREQ(category, c.category);
     }
-    EXPECT_TRUE(channel.hasParameterIdName("routing", 4119));
-    EXPECT_FALSE(channel.hasParameterIdName("routing", 4111));
+    EXPECT_TRUE(channel.hasParameterIdName("routing", PLUXChannel::kIdRoutingReserved));
+    EXPECT_FALSE(channel.hasParameterIdName("routing", PLUXChannel::kIdListen));
 }
 
 TEST_F(ChannelValuesTest, parameterOwnersAndTheFadersPlainValue) {
@@ -215,7 +225,10 @@ TEST_F(ChannelValuesTest, parameterOwnersAndTheFadersPlainValue) {
         int32 id;
         bool resolved;
     };
-    const Case cases[] = {{1025, true}, {1027, true}, {1028, false}, {4103, false}};
+    const Case cases[] = {{kTagVolume, true},
+                          {kTagMute, true},
+                          {PMixerChannel::kTagSolo, false},
+                          {PLUXChannel::kIdVuSelect, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         int32 ownerId = -5;
@@ -230,13 +243,13 @@ TEST_F(ChannelValuesTest, parameterOwnersAndTheFadersPlainValue) {
     const int32 law = channel.getVolumeValue()->getLaw();
     for (double position : {0.0, 0.25, 0.75, 1.0}) {
         SCOPED_TRACE(position);
-        EXPECT_DOUBLE_EQ(channel.normalizedToPlain(1025, position),
+        EXPECT_DOUBLE_EQ(channel.normalizedToPlain(kTagVolume, position),
                          PLUXFaderCurve::positionToGain(position, law));
-        EXPECT_DOUBLE_EQ(channel.normalizedToPlain(1027, position), position) << "other ids unchanged";
-        EXPECT_NEAR(channel.plainToNormalized(1025, channel.normalizedToPlain(1025, position)), position,
-                    1e-6);
+        EXPECT_DOUBLE_EQ(channel.normalizedToPlain(kTagMute, position), position) << "other ids unchanged";
+        EXPECT_NEAR(channel.plainToNormalized(kTagVolume, channel.normalizedToPlain(kTagVolume, position)),
+                    position, 1e-6);
     }
-    EXPECT_GT(channel.normalizedToPlain(1025, 1.0), channel.normalizedToPlain(1025, 0.5))
+    EXPECT_GT(channel.normalizedToPlain(kTagVolume, 1.0), channel.normalizedToPlain(kTagVolume, 0.5))
         << "a gain, not a position";
 }
 
@@ -248,9 +261,9 @@ TEST_F(ChannelValuesTest, aClassTableInFrontOfTheChannelTable) {
     EXPECT_EQ(channel.findValue("extra"), channel.extra);
     EXPECT_TRUE(channel.extra->hasFlag(UValue::kBracketedEdits));
     // Numbers and names the class does not hold go to the channel table.
-    EXPECT_EQ(channel.getValueById(1025), static_cast<UValue*>(channel.getVolumeValue()));
+    EXPECT_EQ(channel.getValueById(kTagVolume), static_cast<UValue*>(channel.getVolumeValue()));
     EXPECT_EQ(channel.findValue("solo"), channel.getSoloValue());
     String title;
-    channel.getValueTitle(4039, title);
+    channel.getValueTitle(PLUXChannel::kIdBypassAll, title);
     EXPECT_EQ(narrow(title), "Pre Fader Listen");
 }

@@ -9,6 +9,7 @@
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
@@ -16,6 +17,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/channels/pluxoutputchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
@@ -24,6 +26,7 @@
 #include "sequencer/mixer/engine/routing/vportmap.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/barechannel.h"
@@ -161,7 +164,7 @@ TEST_F(InputChannelTest, withoutBuildHasNoEngineObjects) {
     descriptor->release();
     owner->release();
     channel->setTitle(u"Other");
-    channel->onValueEdited(channel->getParameterValue(kNameValueId), 0);
+    channel->onValueEdited(channel->getParameterValue(kTagTitle), 0);
     EXPECT_EQ(channel->getDeviceBus(), nullptr);
 }
 
@@ -369,7 +372,9 @@ TEST_F(InputChannelTest, acceptsOnlyItsOwnRecorderBusAsOutput) {
 // The values and features an input channel does not have; the rest is the base's.
 TEST_F(InputChannelTest, hidesSoloRoutingAndColour) {
     PLUXInputChannel* channel = makeChannel();
-    for (const char* name : {"solo", "recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char* name : {PMixerChannel::kSoloName, IMixerChannel::kRecordEnableName,
+                             IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+                             IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         EXPECT_EQ(channel->getNamedValue(name), nullptr) << name;
     EXPECT_EQ(channel->getNamedValue("volume"), static_cast<UValue*>(channel->getVolumeValue()));
     for (const char* name : {"hasSolo", "hasColor"}) EXPECT_FALSE(channel->hasFeature(name)) << name;
@@ -502,8 +507,8 @@ TEST(PortMapTest, restoresWithinTheStoredCount) {
     for (const PortMapCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto* tree = new FAttributes;
-        if (c.hasCount) tree->setInt("NumPorts", c.storedCount);
-        for (int64 port : c.storedPorts) tree->addToIntList("Ports", port);
+        if (c.hasCount) tree->setInt(VPortMap::kNumPortsKey, c.storedCount);
+        for (int64 port : c.storedPorts) tree->addToIntList(VPortMap::kPortsKey, port);
         auto* map = new VPortMap;
         EXPECT_TRUE(map->restoreAttributes(*tree));
         ASSERT_EQ(map->getNumPorts(), static_cast<int32>(c.expected.size()));
@@ -537,8 +542,8 @@ TEST(PortMapTest, storesWhatItRestoresAndStartsZeroed) {
     for (int32 i = 0; i < 3; ++i) map->setPort(i, 4 + i);
     auto* tree = new FAttributes;
     EXPECT_TRUE(map->storeAttributes(*tree));
-    EXPECT_EQ(tree->getIntValue("NumPorts"), 3);
-    EXPECT_EQ(tree->getListCount("Ports"), 3);
+    EXPECT_EQ(tree->getIntValue(VPortMap::kNumPortsKey), 3);
+    EXPECT_EQ(tree->getListCount(VPortMap::kPortsKey), 3);
     auto* back = new VPortMap;
     back->restoreAttributes(*tree);
     ASSERT_EQ(back->getNumPorts(), 3);

@@ -5,11 +5,13 @@
 // tested with the input channel's, as a table over both.)
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/channels/pluxchannelstrip.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/channels/pluxoutputchannel.h"
@@ -17,6 +19,7 @@
 #include "sequencer/mixer/engine/routing/pluxbusdescriptor.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/urect.h"
@@ -197,7 +200,9 @@ TEST_F(OutputChannelTest, acceptsOnlyItsOwnDeviceBusAsOutput) {
 
 TEST_F(OutputChannelTest, hidesRoutingAndColourButKeepsSolo) {
     PLUXOutputChannel* channel = makeChannel();
-    for (const char* name : {"recordEnable", "monitor", "inputBus", "outputBus", "mixerIndex"})
+    for (const char* name :
+         {IMixerChannel::kRecordEnableName, IMixerChannel::kMonitorName, IProcessChannelOwner::kInputBusName,
+          IProcessChannelOwner::kOutputBusName, IMixerChannel::kMixerIndexName})
         EXPECT_EQ(channel->getNamedValue(name), nullptr) << name;
     EXPECT_NE(channel->getNamedValue("solo"), nullptr);
     EXPECT_EQ(channel->getNamedValue("solo"), channel->getSoloValue());
@@ -272,7 +277,7 @@ TEST_F(PLUXChannelStripTest, namesItsTemplateAndIsMadeByName) {
 // strip keeps its top-left corner; when the value goes (with its channel), the strip lets go of it.
 TEST_F(PLUXChannelStripTest, rebuildsWhenTheChannelsIoChanges) {
     PLUXChannel* channel = makeStripChannel();
-    UValue* ioChanged = channel->getValueById(PLUXChannelStrip::kIoChangedId);
+    UValue* ioChanged = channel->getValueById(PLUXChannel::kIdIoChanged);
     ASSERT_NE(ioChanged, nullptr);
     auto* strip = new CountingStrip(nullptr, nullptr);
     strip->setSize(URect(FRect(100, 20, 101, 21)), true);

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
 #include "tests/support/ui/valuetest.h"
@@ -254,8 +255,8 @@ TEST_F(MixerValuesTest, channelMetersFollowTheSpeakerCount) {
     meters->setImmediateNotification(true);
     meters->setChannelCount(2);
     ASSERT_EQ(meters->count(), 2);
-    EXPECT_EQ(meters->getMeter(1)->getTag(), 4009);
-    EXPECT_EQ(meters->getMeterMax(1)->getTag(), 4010);
+    EXPECT_EQ(meters->getMeter(1)->getTag(), PLUXChannel::kIdAllMeter);
+    EXPECT_EQ(meters->getMeterMax(1)->getTag(), PLUXChannel::kIdAllMeterMax);
     EXPECT_EQ(meters->getMeter(0)->getPlug()->getMaxFloat(), 4.f);
     EXPECT_EQ(changes.count(UValue::kChanged), 1);
     meters->setChannelCount(2);

@@ -2,6 +2,7 @@
 // overload flag and countdown the audio thread and the driver set, the idle pass that restarts
 // the engine, turns a lost clock sync into the overload display and counts it down, the warning
 // posted while recording, the overload alert, and the per-block step.
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/base/objects/alerthook.h"
@@ -188,16 +189,16 @@ TEST_F(MixerDeviceTest, lightsTheOverloadDisplayForADriverReport) {
         int32 after;
     };
     // A report while the display still runs for 10 or more passes does not restart it.
-    const Case cases[] = {{"overloadDetected", 0, 20},
-                          {"resyncRequested", 0, 20},
-                          {"overloadDetected", 9, 20},
-                          {"overloadDetected", 10, 10},
-                          {"resyncRequested", 15, 15}};
+    const Case cases[] = {{halyx::kOverloadDetectedMessage, 0, 20},
+                          {halyx::kResyncRequestedMessage, 0, 20},
+                          {halyx::kOverloadDetectedMessage, 9, 20},
+                          {halyx::kOverloadDetectedMessage, 10, 10},
+                          {halyx::kResyncRequestedMessage, 15, 15}};
     mixer = new PLUXMixerDevice;
     for (const Case& c : cases) {
         ASSERT_TRUE(idleDownTo(0));
         if (c.before > 0) {
-            send("overloadDetected");
+            send(halyx::kOverloadDetectedMessage);
             ASSERT_TRUE(idleDownTo(c.before));
         }
         ASSERT_EQ(mixer->getOverloadCountdown(), c.before) << c.message;
@@ -208,7 +209,7 @@ TEST_F(MixerDeviceTest, lightsTheOverloadDisplayForADriverReport) {
 
 TEST_F(MixerDeviceTest, countsTheOverloadDisplayDown) {
     mixer = new PLUXMixerDevice;
-    send("overloadDetected");
+    send(halyx::kOverloadDetectedMessage);
     for (int32 left = 19; left >= 0; left--) {
         idle();
         EXPECT_EQ(mixer->getOverloadCountdown(), left);
@@ -249,7 +250,7 @@ TEST_F(MixerDeviceTest, lightsTheOverloadDisplayWhenTheClockLostItsSync) {
         SCOPED_TRACE(testing::Message() << c.before << (c.lost ? " lost" : ""));
         ASSERT_TRUE(idleDownTo(0));
         if (c.before > 0) {
-            send("overloadDetected");
+            send(halyx::kOverloadDetectedMessage);
             ASSERT_TRUE(idleDownTo(c.before));
         }
         ASSERT_EQ(mixer->getOverloadCountdown(), c.before);

@@ -1,8 +1,10 @@
 // The mixer device's commands and messages and its idle pass: what each command answers and does,
 // the load and overload displays, the meter hold, and a deferred reset.
+#include "components/halyx/core/notification.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
@@ -68,8 +70,8 @@ TEST_F(MixerCommandsTest, answersAndCarriesOutItsCommands) {
         // Offered (category "Mixer"), but no track mixer takes it.
         {"Mixer", "No Such Command", 1, 0, nullptr, 0, 0},
         // The one "Audio" command is asked of the device itself, not of the mixer.
-        {"Audio", "Constrain Delay Compensation", 0, 1, &constrained, 0, 1},
-        {"Audio", "Constrain Delay Compensation", 0, 1, &constrained, 1, 0},
+        {"Audio", PLUXMixerDevice::kConstrainCommand, 0, 1, &constrained, 0, 1},
+        {"Audio", PLUXMixerDevice::kConstrainCommand, 0, 1, &constrained, 1, 0},
         {"Audio", "Other", 0, 0, nullptr, 0, 0},
         {"Transport", "Start", 0, 0, nullptr, 0, 0},
     };
@@ -94,11 +96,11 @@ TEST_F(MixerCommandsTest, theConstrainCommandSwitchesTheLimit) {
     UpkeepChannel* output = add(PLUXChannel::kKindOutput, "Out", 20000);
     mixer->setDelayCompensationThreshold(0.02);
     output->limits.clear();
-    ASSERT_EQ(command(true, "Audio", "Constrain Delay Compensation"), 1);
+    ASSERT_EQ(command(true, "Audio", PLUXMixerDevice::kConstrainCommand), 1);
     EXPECT_TRUE(mixer->isDelayCompensationLimitOn());
     EXPECT_EQ(output->limits, (std::vector<std::pair<bool, int32>>{{true, 960}}));
     output->limits.clear();
-    ASSERT_EQ(command(true, "Audio", "Constrain Delay Compensation"), 1);
+    ASSERT_EQ(command(true, "Audio", PLUXMixerDevice::kConstrainCommand), 1);
     EXPECT_FALSE(mixer->isDelayCompensationLimitOn());
     EXPECT_EQ(output->limits, (std::vector<std::pair<bool, int32>>{{false, 960}}));
     idle();
@@ -209,7 +211,7 @@ TEST_F(MixerCommandsTest, countsTheOverloadDisplayDownFromItsReport) {
     EXPECT_EQ(mixer->getOverloadCountdown(), 48) << "a report 50 passes later does not restart it";
     for (int32 pass = 0; pass < 48; ++pass) idle();
     ASSERT_EQ(mixer->getOverloadCountdown(), 0);
-    FMessage driver("overloadDetected");
+    FMessage driver(halyx::kOverloadDetectedMessage);
     EXPECT_EQ(mixer->handleMessage(&driver), 1);
     EXPECT_EQ(mixer->getOverloadCountdown(), 20);
 }

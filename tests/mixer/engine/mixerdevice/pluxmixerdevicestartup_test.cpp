@@ -1,9 +1,11 @@
 // The mixer device's start-up (commands, preferences), the recording delay-compensation limit, the
 // pan-law gains, the editor windows it offers, and the default-output controller.
+#include "sequencer/audio/device/pluxdevicesettings.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/mixerdevice/pdefaultoutputcontroller.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreference.h"
@@ -40,10 +42,11 @@ protected:
         clearPreferences();
     }
     static void clearPreferences() {
-        if (FDefaultPool* pool = FDefaultPool::instance()) pool->removeDefaults("PLUX", 0);
+        if (FDefaultPool* pool = FDefaultPool::instance())
+            pool->removeDefaults(PLUXMixerDevice::kPreferenceSection, 0);
     }
     GPreferenceValue* preference(const char8* key) {
-        GPreference* found = preferences->findPreference(u"PLUX", key);
+        GPreference* found = preferences->findPreference(kPluxPage, key);
         return found && found->isTypeOf("GPreferenceValue") ? static_cast<GPreferenceValue*>(found) : nullptr;
     }
     GPreferenceManager* preferences = nullptr;
@@ -56,7 +59,7 @@ TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
     PLUXMixerDevice* made = PLUXMixerDevice::instance();
     ASSERT_NE(made, nullptr);
     GCommandManager* commands = GCommandManager::instance();
-    EXPECT_NE(commands->findCommand("Audio", "Constrain Delay Compensation"), nullptr);
+    EXPECT_NE(commands->findCommand("Audio", PLUXMixerDevice::kConstrainCommand), nullptr);
     EXPECT_EQ(commands->findCommand("Mixer", "Views: Studio Sends"), nullptr);
     EXPECT_EQ(commands->findCommand("Mixer", "Windows: Next Mixer"), nullptr);
 
@@ -66,21 +69,22 @@ TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
         const char16* unit;
         const char16* group;
     };
-    const Row rows[] = {{"Mute Pre-Send in Mute", 1, u"", u""},
-                        {"Mute Group Sources", 1, u"", u""},
-                        {"Delay Compensation Threshold", 10, u"ms", u""},
-                        {"OverloadWarnings", 0, u"", u"Warnings"}};
+    const Row rows[] = {{PLUXMixerDevice::kMutePreSendKey, 1, u"", u""},
+                        {PLUXMixerDevice::kMuteGroupSourcesKey, 1, u"", u""},
+                        {PLUXMixerDevice::kDelayThresholdKey, 10, u"ms", u""},
+                        {PLUXMixerDevice::kOverloadWarningsKey, 0, u"", u"Warnings"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         GPreferenceValue* found = preference(row.key);
         ASSERT_NE(found, nullptr);
-        EXPECT_STREQ(found->getSection(), "PLUX");
+        EXPECT_STREQ(found->getSection(), PLUXMixerDevice::kPreferenceSection);
         EXPECT_STREQ(found->getKey(), row.key);
         EXPECT_EQ(found->getValue()->getValue(), row.value);
         EXPECT_EQ(String(found->getUnit()).compare(ConstString(row.unit), ConstString::kCaseSensitive), 0);
         EXPECT_EQ(String(found->getGroup()).compare(ConstString(row.group), ConstString::kCaseSensitive), 0);
     }
-    EXPECT_EQ(preference("SynthsUseAllReadWrite"), nullptr) << "no instruments in this edition";
+    EXPECT_EQ(preference(PLUXMixerDevice::kSynthsUseAllReadWriteKey), nullptr)
+        << "no instruments in this edition";
     // Loading the preferences applied them: the warnings are off, the threshold is 10 ms.
     EXPECT_FALSE(PLUXMixerDevice::getOverloadWarnings());
     EXPECT_DOUBLE_EQ(made->getDelayCompensationThreshold(), 0.010);
@@ -107,7 +111,7 @@ TEST_F(MixerStartUpTest, registersWhatTheEditionOffers) {
         EditionStore::loadEditionTable(&c.row, 1);
         GCommandManager* commands = GCommandManager::instance();
         ASSERT_TRUE(PLUXMixerDevice::startUp());
-        EXPECT_NE(commands->findCommand("Audio", "Constrain Delay Compensation"), nullptr);
+        EXPECT_NE(commands->findCommand("Audio", PLUXMixerDevice::kConstrainCommand), nullptr);
         EXPECT_EQ(commands->findCommand("Mixer", "Views: Studio Sends") != nullptr, c.studioSends);
         EXPECT_EQ(commands->findCommand("Mixer", "Windows: Next Mixer") != nullptr, c.mixerWindows);
         EXPECT_EQ(commands->findCommand("Mixer", "Windows: Close All") != nullptr, c.mixerWindows);
@@ -118,13 +122,14 @@ TEST_F(MixerStartUpTest, registersWhatTheEditionOffers) {
             keys.emplace_back(found->getKey());
             titles.emplace_back(found->getTitle());
         }
-        std::vector<std::string> wantedKeys = {"Mute Pre-Send in Mute", "Mute Group Sources",
-                                               "Delay Compensation Threshold", "OverloadWarnings"};
+        std::vector<std::string> wantedKeys = {
+            PLUXMixerDevice::kMutePreSendKey, PLUXMixerDevice::kMuteGroupSourcesKey,
+            PLUXMixerDevice::kDelayThresholdKey, PLUXMixerDevice::kOverloadWarningsKey};
         std::vector<std::u16string> wantedTitles = {
             u"Mute Pre-Send when Mute", u"Group Channels: Mute Sources as well",
             u"Delay Compensation Threshold (for Recording)", u"Warn on Processing Overloads"};
         if (c.instruments) {
-            wantedKeys.insert(wantedKeys.begin(), "SynthsUseAllReadWrite");
+            wantedKeys.insert(wantedKeys.begin(), PLUXMixerDevice::kSynthsUseAllReadWriteKey);
             wantedTitles.insert(wantedTitles.begin(), u"Instruments use Automation Read All and Write All");
         }
         EXPECT_EQ(keys, wantedKeys);
@@ -149,7 +154,8 @@ TEST_F(MixerStartUpTest, clampsAStoredDelayThreshold) {
     const Case cases[] = {{20, 0.020}, {100000, 0.5}, {-20, 0.0}, {500, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        FDefaultPool::instance()->setInt("PLUX", "Delay Compensation Threshold", c.stored);
+        FDefaultPool::instance()->setInt(PLUXMixerDevice::kPreferenceSection,
+                                         PLUXMixerDevice::kDelayThresholdKey, c.stored);
         ASSERT_TRUE(PLUXMixerDevice::startUp());
         PLUXMixerDevice* made = PLUXMixerDevice::instance();
         ASSERT_NE(made, nullptr);

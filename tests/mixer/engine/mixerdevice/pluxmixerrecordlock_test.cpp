@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"
@@ -57,10 +58,10 @@ TEST_F(MixerRecordLockTest, lockingDisablesTheRecordEnableOfEveryChannelWithInpu
     PLUXAudioChannel* inputless = addChannel(false);
     ASSERT_TRUE(first && second && inputless);
     ASSERT_TRUE(first->hasInput() && second->hasInput());
-    UValue* unconnected = inputless->getValueById(PLUXAudioChannel::kIdRecordEnable);
+    UValue* unconnected = inputless->getValueById(IMixerChannel::kRecordEnableTag);
     ASSERT_NE(unconnected, nullptr);
-    UValue* values[] = {first->getValueById(PLUXAudioChannel::kIdRecordEnable),
-                        second->getValueById(PLUXAudioChannel::kIdRecordEnable)};
+    UValue* values[] = {first->getValueById(IMixerChannel::kRecordEnableTag),
+                        second->getValueById(IMixerChannel::kRecordEnableTag)};
     for (UValue* value : values) ASSERT_NE(value, nullptr);
     const bool unconnectedBefore = unconnected->plugIsEnabled();
     mixer->setRecordLock(true);

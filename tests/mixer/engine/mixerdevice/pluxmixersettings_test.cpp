@@ -2,13 +2,17 @@
 // channel: conditions and objects by name, meter hold, exclusive listen, the record-enable
 // summary, the fader range, copy and paste of channel settings, studio sends and bus names.
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
@@ -65,17 +69,17 @@ TEST_F(MixerSettingsTest, lookupValuesAreMadeOnceAndBoundToTheMixer) {
     struct Case {
         const char8* name;
         int32 tag;
-    } cases[] = {{"allRecordEnable", 4112},
-                 {"audioChannelCount", 4113},
-                 {"recordEnableCount", 4114},
-                 {"askDiscardPlugin", 5107}};
+    } cases[] = {{PLUXMixerDevice::kAllRecordEnableName, PLUXMixerDevice::kTagAllRecordEnable},
+                 {PLUXMixerDevice::kAudioChannelCountName, PLUXMixerDevice::kTagAudioChannelCount},
+                 {PLUXMixerDevice::kRecordEnableCountName, PLUXMixerDevice::kTagRecordEnableCount},
+                 {PLUXMixerDevice::kAskDiscardPluginName, PLUXMixerDevice::kTagAskDiscardPlugin}};
     for (const Case& c : cases) {
         UValue* value = mixer->getValue(c.name);
         ASSERT_NE(value, nullptr) << c.name;
         EXPECT_EQ(mixer->getValue(c.name), value) << c.name;
         EXPECT_EQ(value->getTag(), c.tag) << c.name;
     }
-    EXPECT_EQ(mixer->getValue("meterHold"), mixer->getMeterHoldValue());
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kMeterHoldName), mixer->getMeterHoldValue());
     EXPECT_EQ(mixer->getValue("selected"), mixer->getParameterValue(PMixerDevice::kTagSelected));
     EXPECT_EQ(mixer->getValue("readEnable"), mixer->getReadEnableValue());
 }
@@ -84,9 +88,9 @@ TEST_F(MixerSettingsTest, lookupValuesAreMadeOnceAndBoundToTheMixer) {
 // flags.
 TEST_F(MixerSettingsTest, meterHoldOffResetsTheMetersWithBothFlags) {
     UpkeepChannel* channel = add(PLUXChannel::kKindAudio, "Audio 1", 1);
-    edit(mixer->getValue("meterHold"), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterHoldName), 1);
     EXPECT_TRUE(channel->meterResets.empty());
-    edit(mixer->getValue("meterHold"), 0);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterHoldName), 0);
     ASSERT_EQ(channel->meterResets.size(), 1u);
     EXPECT_EQ(channel->meterResets[0], std::make_pair(true, true));
 }
@@ -95,18 +99,17 @@ TEST_F(MixerSettingsTest, meterHoldOffResetsTheMetersWithBothFlags) {
 TEST_F(MixerSettingsTest, meterAndListenSettingsReachEveryChannel) {
     PLUXChannel* audio = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* output = add(PLUXChannel::kKindOutput, "Out", 20001);
-    for (PLUXChannel* channel : {audio, output})
-        channel->getValueById(PLUXMixerDevice::kChannelMeterPosition)->setValue(1);
+    for (PLUXChannel* channel : {audio, output}) channel->getValueById(PLUXChannel::kIdVuSelect)->setValue(1);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagMeterPosition), 0);
     edit(mixer->getParameterValue(PLUXMixerDevice::kTagListenPos), 0);
-    edit(mixer->getValue("meterFast"), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterFastName), 1);
     for (PLUXChannel* channel : {audio, output}) {
-        EXPECT_EQ(valueOf(channel, PLUXMixerDevice::kChannelMeterPosition), 0);
-        EXPECT_EQ(valueOf(channel, PLUXMixerDevice::kChannelListenPos), 0);
+        EXPECT_EQ(valueOf(channel, PLUXChannel::kIdVuSelect), 0);
+        EXPECT_EQ(valueOf(channel, PLUXChannel::kIdListenPos), 0);
         // The integer part of the fast rate 4.6.
         EXPECT_EQ(channel->getMeterFallRate(), 4.f);
     }
-    edit(mixer->getValue("meterFast"), 0);
+    edit(mixer->getValue(PLUXMixerDevice::kMeterFastName), 0);
     EXPECT_EQ(audio->getMeterFallRate(), 2.f);
 }
 
@@ -118,21 +121,20 @@ TEST_F(MixerSettingsTest, exclusiveListenLeavesOnlyTheLatestChannelListening) {
     UValue* display = mixer->getParameterValue(PLUXMixerDevice::kTagListenDisplay);
     for (const int32 mode : {0, PLUXMixerDevice::kListenExclusive}) {
         mixer->setListenMode(mode);
-        a->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
-        b->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
+        a->getValueById(PLUXChannel::kIdListen)->setValue(1);
+        b->getValueById(PLUXChannel::kIdListen)->setValue(1);
         EXPECT_TRUE(mixer->updateListenDisplay(b)) << mode;
-        EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelListen),
-                  mode == PLUXMixerDevice::kListenExclusive ? 0 : 1);
-        EXPECT_EQ(valueOf(b, PLUXMixerDevice::kChannelListen), 1);
+        EXPECT_EQ(valueOf(a, PLUXChannel::kIdListen), mode == PLUXMixerDevice::kListenExclusive ? 0 : 1);
+        EXPECT_EQ(valueOf(b, PLUXChannel::kIdListen), 1);
         EXPECT_EQ(display->getValue(), 1);
     }
-    b->getValueById(PLUXMixerDevice::kChannelListen)->setValue(0);
+    b->getValueById(PLUXChannel::kIdListen)->setValue(0);
     EXPECT_FALSE(mixer->updateListenDisplay(nullptr));
     EXPECT_EQ(display->getValue(), 0);
     // The display switch turned off by the user ends every channel's listen.
-    a->getValueById(PLUXMixerDevice::kChannelListen)->setValue(1);
+    a->getValueById(PLUXChannel::kIdListen)->setValue(1);
     edit(display, 0);
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelListen), 0);
+    EXPECT_EQ(valueOf(a, PLUXChannel::kIdListen), 0);
 }
 
 // The recount looks only at audio channels with input routing: one without input, record enable
@@ -141,29 +143,29 @@ TEST_F(MixerSettingsTest, theRecordEnableRecountIgnoresChannelsWithoutInput) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* unrouted = add(PLUXChannel::kKindAudio, "Audio 3", 3);
-    UValue* all = mixer->getValue("allRecordEnable");
-    UValue* count = mixer->getValue("recordEnableCount");
-    UValue* channels = mixer->getValue("audioChannelCount");
+    UValue* all = mixer->getValue(PLUXMixerDevice::kAllRecordEnableName);
+    UValue* count = mixer->getValue(PLUXMixerDevice::kRecordEnableCountName);
+    UValue* channels = mixer->getValue(PLUXMixerDevice::kAudioChannelCountName);
     // No channel has input yet: nothing counts and "allRecordEnable" is off and disabled.
     EXPECT_EQ(all->getValue(), 0);
     EXPECT_FALSE(all->plugIsEnabled());
     EXPECT_EQ(channels->getValue(), 3);
 
-    for (PLUXChannel* routed : {a, b}) routed->getValueById(PLUXMixerDevice::kChannelInputBus)->setValue(77);
-    a->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    for (PLUXChannel* routed : {a, b}) routed->getValueById(IProcessChannelOwner::kInputBusTag)->setValue(77);
+    a->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->recountRecordEnable();
     EXPECT_EQ(all->getValue(), 0);
     EXPECT_TRUE(all->plugIsEnabled());
     EXPECT_EQ(count->getValue(), 1);
 
-    b->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    b->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->requestRecount();
     EXPECT_TRUE(mixer->isRecountPending());
     idle();
     EXPECT_FALSE(mixer->isRecountPending());
     EXPECT_EQ(all->getValue(), 1);
     EXPECT_EQ(count->getValue(), 2);
-    EXPECT_EQ(valueOf(unrouted, PLUXMixerDevice::kChannelRecordEnable), 0);
+    EXPECT_EQ(valueOf(unrouted, IMixerChannel::kRecordEnableTag), 0);
 }
 
 // Setting all (the user's edit of "allRecordEnable", or the toggle) reaches every audio channel;
@@ -172,14 +174,14 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* group = add(PLUXChannel::kKindGroup, "Group 1", 4);
-    edit(mixer->getValue("allRecordEnable"), 1);
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelRecordEnable), 1);
-    EXPECT_EQ(valueOf(b, PLUXMixerDevice::kChannelRecordEnable), 1);
-    EXPECT_EQ(valueOf(group, PLUXMixerDevice::kChannelRecordEnable), 0);
-    EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 1);
+    edit(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName), 1);
+    EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 1);
+    EXPECT_EQ(valueOf(b, IMixerChannel::kRecordEnableTag), 1);
+    EXPECT_EQ(valueOf(group, IMixerChannel::kRecordEnableTag), 0);
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 1);
     mixer->toggleAllRecordEnable();
-    EXPECT_EQ(valueOf(a, PLUXMixerDevice::kChannelRecordEnable), 0);
-    EXPECT_EQ(mixer->getValue("allRecordEnable")->getValue(), 0);
+    EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 0);
+    EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 0);
 }
 
 // Setting all reaches each channel as an edit, so that the channel's own reaction (its record
@@ -190,8 +192,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableIsAnEditOfEachChannel) {
     public:
         using UpkeepChannel::UpkeepChannel;
         void notify(CmObject* sender, int32 message) override {
-            if (message == UValue::kChanged &&
-                sender == getValueById(PLUXMixerDevice::kChannelRecordEnable)) {
+            if (message == UValue::kChanged && sender == getValueById(IMixerChannel::kRecordEnableTag)) {
                 ++heard;
                 inGroupEdit = isGroupEditActive();
             }
@@ -204,7 +205,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableIsAnEditOfEachChannel) {
     auto* on = new HearingChannel(PLUXChannel::kKindAudio, "Audio 2", 2);
     ASSERT_TRUE(mixer->adoptChannel(off));
     ASSERT_TRUE(mixer->adoptChannel(on));
-    on->getValueById(PLUXMixerDevice::kChannelRecordEnable)->setValue(1);
+    on->getValueById(IMixerChannel::kRecordEnableTag)->setValue(1);
     mixer->setAllRecordEnable(true);
     EXPECT_EQ(off->heard, 1);
     EXPECT_EQ(on->heard, 0);
@@ -320,7 +321,7 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
     }
     PLUXChannel* bare = add(PLUXChannel::kKindAudio, "Audio 3", 3);
     ASSERT_EQ(bare->getFoldbackFolder(), nullptr);
-    selected->getValueById(PLUXMixerDevice::kChannelSelected)->setValue(1);
+    selected->getValueById(IMixerChannel::kSelectionTag)->setValue(1);
     selected->getVolumeValue()->setGain(0.5);
     other->getVolumeValue()->setGain(0.25);
     auto slotValue = [](PLUXChannel* channel, int32 slot, const char8* name) -> UValue* {

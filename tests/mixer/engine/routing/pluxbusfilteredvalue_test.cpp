@@ -6,6 +6,7 @@
 #include "sequencer/mixer/engine/routing/pluxbusfilteredvalue.h"
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -267,7 +268,7 @@ TEST_F(SubValueTest, namesTheCandidateWithItsParentWhileDragged) {
 // One edit report per set-as-edit, at the routing value's controller.
 TEST_F(FlatValueTest, reportsOneEditThroughItsRoutingValue) {
     FilteredValueEditCounter counter;
-    target->setController(&counter, 4101, false);
+    target->setController(&counter, IProcessChannelOwner::kInputBusTag, false);
     flat->plugSetValueEdited(2);
     EXPECT_EQ(target->getValue(), inputs[1]->getBusId());
     EXPECT_EQ(counter.edits, 1);

@@ -5,7 +5,9 @@
 // cut and forged records), the category and flat values by skin name, and copies.
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 
+#include "sequencer/audio/device/pluxdevicesettings.h"
 #include "sequencer/audio/graph/busses/pluxopbus.h"
+#include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -193,7 +195,7 @@ TEST_F(FeedbackTest, aLoopingChoiceIsStoredAsDisabled) {
 
             BusValueEditCounter counter;
             counter.watched = routing;
-            routing->setController(&counter, 4102, false);
+            routing->setController(&counter, IProcessChannelOwner::kOutputBusTag, false);
             MessageLog log(routing);
             routing->setValue(candidate->getBusId());
             deliver();
@@ -220,7 +222,7 @@ TEST_F(FeedbackTest, aRefusedEditReportsOneEdit) {
         PLUXBusValue* routing = value(kBusAudioOutput, audio);
         BusValueEditCounter counter;
         counter.watched = routing;
-        routing->setController(&counter, 4102, false);
+        routing->setController(&counter, IProcessChannelOwner::kOutputBusTag, false);
         edit(routing, ownInput->getBusId());
         deliver();
         EXPECT_EQ(routing->getValue(), kBusDisabled);
@@ -256,7 +258,7 @@ TEST_F(FeedbackTest, aLinkedEditIgnoresALoopingChoice) {
     routing->setValue(unrelated->getBusId());
     BusValueEditCounter counter;
     counter.watched = routing;
-    routing->setController(&counter, 4102, false);
+    routing->setController(&counter, IProcessChannelOwner::kOutputBusTag, false);
     MessageLog log(routing);
 
     beginGroupEdit(1.0);
@@ -678,17 +680,17 @@ namespace {
 TEST_F(BusValueTest, registersTheAutomaticSendPreference) {
     FDefaultPool* pool = FDefaultPool::instance();
     ASSERT_NE(pool, nullptr);
-    pool->removeDefaults("PLUX", 0);
+    pool->removeDefaults(PLUXMixerDevice::kPreferenceSection, 0);
     auto* preferences = new GPreferenceManager;
     ASSERT_TRUE(PLUXBusValue::registerPreference());
     ASSERT_TRUE(PLUXBusValue::registerPreference());
-    GPreference* found = preferences->findPreference(u"PLUX", "autoConnectedSend");
+    GPreference* found = preferences->findPreference(kPluxPage, PLUXBusValue::kAutoConnectedSendKey);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
     auto* flag = static_cast<GPrefBoolValue*>(found);
     EXPECT_EQ(preferences->countPreferences(), 1);
-    EXPECT_STREQ(flag->getSection(), "PLUX");
-    EXPECT_STREQ(flag->getKey(), "autoConnectedSend");
+    EXPECT_STREQ(flag->getSection(), PLUXMixerDevice::kPreferenceSection);
+    EXPECT_STREQ(flag->getKey(), PLUXBusValue::kAutoConnectedSendKey);
     EXPECT_EQ(utf8(String(flag->getTitle())), "Connect Sends automatically for each newly created Channel");
     EXPECT_EQ(flag->getValue()->getValue(), 1);
     EXPECT_TRUE(PLUXBusValue::isAutoConnectedSend());
@@ -696,14 +698,14 @@ TEST_F(BusValueTest, registersTheAutomaticSendPreference) {
 
     // A stored "off" is applied when the preference is registered: sends then start unrouted.
     PluxOpBus* fx = bus("FX 1", PLUXBusValue::kBusFx);
-    pool->setInt("PLUX", "autoConnectedSend", 0);
+    pool->setInt(PLUXMixerDevice::kPreferenceSection, PLUXBusValue::kAutoConnectedSendKey, 0);
     ASSERT_TRUE(PLUXBusValue::registerPreference());
     EXPECT_FALSE(PLUXBusValue::isAutoConnectedSend());
     EXPECT_EQ(value(kBusSend)->getValue(), 0);
     PLUXBusValue::setAutoConnectedSend(true);
     EXPECT_EQ(value(kBusSend)->getValue(), fx->getBusId());
     preferences->release();
-    pool->removeDefaults("PLUX", 0);
+    pool->removeDefaults(PLUXMixerDevice::kPreferenceSection, 0);
 }
 
 } // namespace

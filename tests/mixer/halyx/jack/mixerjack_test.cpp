@@ -12,6 +12,7 @@
 // The server runs synchronously, so a late cycle on a loaded machine waits instead of dropping
 // a block.
 #include "components/halyx/core/spscring.h"
+#include "components/halyx/jack/jackdriver.h"
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
@@ -46,8 +47,7 @@ using namespace halyxtest;
 
 namespace {
 
-// The settings group and the port minimum of the JACK driver.
-constexpr const char8* kJackGroup = "JACK";
+// The port minimum of the JACK driver.
 constexpr int32 kPortMinimum = 8;
 // The pan law under which a centred panner passes its channels unchanged.
 constexpr int32 kZeroDbPanLaw = 2;
@@ -128,7 +128,8 @@ protected:
             std::make_unique<halyxtest::JackServer>(std::vector<std::string>{"-S", "-p", "1024"},
                                                     std::vector<std::string>{"-r", "48000", "-p", "256"});
         if (!server->start()) GTEST_SKIP() << "jackd cannot be started";
-        FDefaults* group = FDefaultPool::instance()->getDefaults(kJackGroup, 0, true);
+        FDefaults* group =
+            FDefaultPool::instance()->getDefaults(halyx::jack::JackDriver::kSettingsGroup, 0, true);
         ASSERT_NE(group, nullptr);
         group->setInt("in", int64(kPortMinimum));
         group->setInt("out", int64(kPortMinimum));

@@ -609,21 +609,21 @@ TEST(MEventStoreTest, restoringRefusesBadValuesAndKeepsWhatIsThere) {
         uint32 flags;
     } cases[] = {
         {"missing keys keep start and length and add no flags", [](FAttributes&) {}, true, 4.0, 3.0, 0x2},
-        {"flags are added to those there", [](FAttributes& t) { t.setInt("Flags", MEvent::kSizeLock); }, true,
-         4.0, 3.0, 0x42},
-        {"flags that are never stored are not taken", [](FAttributes& t) { t.setInt("Flags", 0xFFFFFFFFll); },
-         true, 4.0, 3.0, 0x7BFA},
-        {"negative flags", [](FAttributes& t) { t.setInt("Flags", -1); }, true, 4.0, 3.0, 0x7BFA},
+        {"flags are added to those there",
+         [](FAttributes& t) { t.setInt(MEvent::kFlagsKey, MEvent::kSizeLock); }, true, 4.0, 3.0, 0x42},
+        {"flags that are never stored are not taken",
+         [](FAttributes& t) { t.setInt(MEvent::kFlagsKey, 0xFFFFFFFFll); }, true, 4.0, 3.0, 0x7BFA},
+        {"negative flags", [](FAttributes& t) { t.setInt(MEvent::kFlagsKey, -1); }, true, 4.0, 3.0, 0x7BFA},
         {"a start that is not a number",
          [](FAttributes& t) {
-             t.setFloat("Start", kEventNaN);
-             t.setFloat("Length", 1.0);
+             t.setFloat(MEvent::kStartKey, kEventNaN);
+             t.setFloat(MEvent::kLengthKey, 1.0);
          },
          false, 4.0, 1.0, 0x2},
         {"an infinite length",
          [](FAttributes& t) {
-             t.setFloat("Start", 1.0);
-             t.setFloat("Length", -kInf);
+             t.setFloat(MEvent::kStartKey, 1.0);
+             t.setFloat(MEvent::kLengthKey, -kInf);
          },
          false, 1.0, 3.0, 0x2},
         {"a start as text", [](FAttributes& t) { t.setString8("Start", "12.5"); }, true, 12.5, 3.0, 0x2},

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
@@ -170,7 +171,7 @@ TEST(MEventAttributesTest, theAttributeFormCarriesTheDataNode) {
     node->release();
     FAttributes tree;
     event->storeAttributes(tree);
-    CmObject* stored = tree.getObject("Node");
+    CmObject* stored = tree.getObject(MEvent::kNodeKey);
     EXPECT_EQ(stored, node);
     if (stored) stored->release();
 
@@ -180,9 +181,9 @@ TEST(MEventAttributesTest, theAttributeFormCarriesTheDataNode) {
 
     // A "Node" that is no data node leaves the event without one.
     FAttributes forged;
-    forged.setFloat("Start", 1.0);
+    forged.setFloat(MEvent::kStartKey, 1.0);
     auto* notANode = new FAttributes;
-    forged.setObject("Node", notANode, true);
+    forged.setObject(MEvent::kNodeKey, notANode, true);
     EXPECT_TRUE(other->restoreAttributes(forged));
     EXPECT_EQ(other->getDataNode(), nullptr);
 

@@ -72,7 +72,7 @@ public:
     FOBJECT_TYPE(PartRecordingTrack, MTrackEvent)
     explicit PartRecordingTrack(MDataNode* node) : MTrackEvent(node) {}
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("WriteAccessInRecord")) ++warnings;
+        if (message->isMessage(MTrackEvent::kWriteAccessInRecord)) ++warnings;
         return MTrackEvent::handleMessage(message);
     }
     int32 warnings = 0;

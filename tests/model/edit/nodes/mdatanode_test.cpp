@@ -60,9 +60,9 @@ public:
     explicit DataNodeRecordingTrack(MDataNode* node) : MTrackEvent(node) {}
 
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("UpdateDone")) {
+        if (message->isMessage(MTrackEvent::kUpdateDone)) {
             updateDone++;
-            doneNode = message->getObject("Node");
+            doneNode = message->getObject(MTrackEvent::kNodeAttribute);
         }
         return MTrackEvent::handleMessage(message);
     }

@@ -2,6 +2,7 @@
 // write their type without the tempo and signature maps.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 
@@ -46,8 +47,8 @@ TEST(TimeStoreFilterTest, bitZeroLeavesTheMapsOutOfTheAttributeForm) {
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->getIntValue("Type"), time.domain.type);
         EXPECT_EQ(stored.getFloatValue("Time"), time.value);
-        EXPECT_EQ(set->contains("Tempo Track"), c.maps);
-        EXPECT_EQ(set->contains("Signature Track"), c.maps);
+        EXPECT_EQ(set->contains(MRoot::kTempoTrackKey), c.maps);
+        EXPECT_EQ(set->contains(MRoot::kSignatureTrackKey), c.maps);
         EXPECT_EQ(set->contains("Period"), !c.musical);
     }
     tempo->release();

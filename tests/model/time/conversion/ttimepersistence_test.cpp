@@ -6,6 +6,7 @@
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/tempo/tlivemaps.h"
 #include "tests/model/time/conversion/timemaps.h"
@@ -195,7 +196,7 @@ TEST_F(TimePersistenceTest, attributeFormPassesXmllintAndRestoresMapsOfItsOwn) {
     ASSERT_TRUE(tree.storeObject("Frames", &frames));
     const std::string document = xmlOf(tree);
     EXPECT_TRUE(passesXmllint(document));
-    EXPECT_NE(document.find("Tempo Track"), std::string::npos) << document;
+    EXPECT_NE(document.find(MRoot::kTempoTrackKey), std::string::npos) << document;
 
     FAttributes back;
     ASSERT_TRUE(treeOf(document, back));
@@ -263,16 +264,16 @@ TEST_F(TimePersistenceTest, attributeRestoreFindsMapsAroundItAndRefusesBrokenSet
         {"maps in the set and around it",
          [](FAttributes& outer, FAttributes* set, CmObject* tempo, CmObject* signature) {
              set->setInt("Type", TTimeDomain::kMusicalBars);
-             set->setObject("Signature Track", signature, false);
-             outer.setObject("Tempo Track", tempo, false);
+             set->setObject(MRoot::kSignatureTrackKey, signature, false);
+             outer.setObject(MRoot::kTempoTrackKey, tempo, false);
              outer.setObject("Domain", set, true);
          },
          true, TTimeDomain::kMusicalBars, 1.0, true},
         {"a tempo track that is no map",
          [](FAttributes& outer, FAttributes* set, CmObject*, CmObject* signature) {
              set->setInt("Type", TTimeDomain::kMusicalTicks);
-             set->setObject("Tempo Track", new FAttributes, true);
-             set->setObject("Signature Track", signature, false);
+             set->setObject(MRoot::kTempoTrackKey, new FAttributes, true);
+             set->setObject(MRoot::kSignatureTrackKey, signature, false);
              outer.setObject("Domain", set, true);
          },
          false, TTimeDomain::kSeconds, 1.0, false},

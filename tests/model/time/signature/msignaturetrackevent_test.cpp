@@ -482,7 +482,7 @@ TEST(MSignatureTrackEventTest, attributeFormRoundTripsThroughXml) {
     track->setAttributeInt(0x41424344, 12);
 
     FAttributes tree;
-    tree.setObject("Signature Track", track, false);
+    tree.setObject(MRoot::kSignatureTrackKey, track, false);
     FMemoryStream stream;
     {
         FXmlRootArchive archive(&stream, 1);
@@ -503,7 +503,7 @@ TEST(MSignatureTrackEventTest, attributeFormRoundTripsThroughXml) {
         FXmlRootArchive archive(&input, 0);
         ASSERT_TRUE(archive.readTree("Project", &back));
     }
-    CmObject* object = back.getObject("Signature Track");
+    CmObject* object = back.getObject(MRoot::kSignatureTrackKey);
     ASSERT_TRUE(object && object->isTypeOf("MSignatureTrackEvent"));
     auto* restored = static_cast<MSignatureTrackEvent*>(object);
     EXPECT_EQ(signaturesOf(*restored), signaturesOf(*track));

@@ -8,6 +8,7 @@
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/tempo/mtempoevent.h"
 #include "sequencer/model/time/tempo/mtempotrackevent.h"
 #include "sequencer/model/time/tempo/mtempotracknode.h"
@@ -126,7 +127,7 @@ std::string writeXml(CmObject* object) {
     FMemoryStream stream;
     {
         FXmlRootArchive writer(&stream, 1);
-        writer.addRoot("Tempo Track", object);
+        writer.addRoot(MRoot::kTempoTrackKey, object);
         EXPECT_TRUE(writer.write("Project"));
     }
     return streamBytes(stream);
@@ -139,7 +140,7 @@ MTempoTrackEvent* readXml(const std::string& text) {
     FXmlRootArchive reader(&stream, 0);
     if (!reader.read("Project")) return nullptr;
     auto* track = new MTempoTrackEvent;
-    if (!reader.restoreRoot("Tempo Track", track)) {
+    if (!reader.restoreRoot(MRoot::kTempoTrackKey, track)) {
         track->release();
         return nullptr;
     }
@@ -332,26 +333,26 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
         double value;
         float tempo;
     } cases[] = {
-        {"BPM", "BPM", 90.0, 90.0f},
-        {"BPM 0 counts as 1", "BPM", 0.0, 1.0f},
-        {"negative BPM counts as 1", "BPM", -30.0, 1.0f},
-        {"BPM not a number counts as 1", "BPM", nan, 1.0f},
-        {"infinite BPM reads as 120", "BPM", inf, 120.0f},
-        {"TempoSPB 0.25", "TempoSPB", 0.25, 240.0f},
-        {"TempoSPB 0 reads as 120", "TempoSPB", 0.0, 120.0f},
-        {"negative TempoSPB reads as 120", "TempoSPB", -1.0, 120.0f},
-        {"TempoSPB not a number reads as 120", "TempoSPB", nan, 120.0f},
-        {"TempoSPB above 60 reads as 60", "TempoSPB", 100.0, 1.0f},
-        {"TempoSPB whose tempo overflows float reads as 120", "TempoSPB", 1e-40, 120.0f},
-        {"a tempo beyond the integer value's range", "TempoSPB", 1e-30, 60.0f / 1e-30f},
-        {"BPM beyond float reads as 120", "BPM", 1e39, 120.0f},
+        {"BPM", MTempoEvent::kBpmKey, 90.0, 90.0f},
+        {"BPM 0 counts as 1", MTempoEvent::kBpmKey, 0.0, 1.0f},
+        {"negative BPM counts as 1", MTempoEvent::kBpmKey, -30.0, 1.0f},
+        {"BPM not a number counts as 1", MTempoEvent::kBpmKey, nan, 1.0f},
+        {"infinite BPM reads as 120", MTempoEvent::kBpmKey, inf, 120.0f},
+        {"TempoSPB 0.25", MTempoEvent::kOldSecondsKey, 0.25, 240.0f},
+        {"TempoSPB 0 reads as 120", MTempoEvent::kOldSecondsKey, 0.0, 120.0f},
+        {"negative TempoSPB reads as 120", MTempoEvent::kOldSecondsKey, -1.0, 120.0f},
+        {"TempoSPB not a number reads as 120", MTempoEvent::kOldSecondsKey, nan, 120.0f},
+        {"TempoSPB above 60 reads as 60", MTempoEvent::kOldSecondsKey, 100.0, 1.0f},
+        {"TempoSPB whose tempo overflows float reads as 120", MTempoEvent::kOldSecondsKey, 1e-40, 120.0f},
+        {"a tempo beyond the integer value's range", MTempoEvent::kOldSecondsKey, 1e-30, 60.0f / 1e-30f},
+        {"BPM beyond float reads as 120", MTempoEvent::kBpmKey, 1e39, 120.0f},
         {"neither key gives 120", nullptr, 0.0, 120.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FAttributes tree;
         if (c.key) tree.setFloat(c.key, c.value);
-        tree.setFloat("PPQ", 480.0);
+        tree.setFloat(MTempoEvent::kPositionKey, 480.0);
         MTempoEvent event(0.0, 30.0f, 1);
         EXPECT_TRUE(event.restoreAttributes(tree));
         EXPECT_FLOAT_EQ(event.getTempo(), c.tempo);
@@ -363,7 +364,7 @@ TEST(MTempoEventTest, restoresTheTempoFromEitherKeyWithinRange) {
         EXPECT_EQ(event.getTempoType(), 0);
     }
     FAttributes broken;
-    broken.setFloat("PPQ", nan);
+    broken.setFloat(MTempoEvent::kPositionKey, nan);
     MTempoEvent event(960.0);
     EXPECT_FALSE(event.restoreAttributes(broken));
     EXPECT_EQ(event.getStart(), 960.0);
@@ -388,8 +389,8 @@ TEST(MTempoTrackEventTest, restoresTheRehearsalTempoAsStoredWhenItGivesFiniteTim
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FAttributes tree;
-        tree.setFloat("RehearsalTempo", c.stored);
-        tree.setInt("RehearsalMode", 1);
+        tree.setFloat(MTempoTrackEvent::kRehearsalTempoKey, c.stored);
+        tree.setInt(MTempoTrackEvent::kRehearsalModeKey, 1);
         MTempoTrackEvent* track = makeTempoTrack({{0, 90, 0}});
         EXPECT_TRUE(track->restoreAttributes(tree));
         EXPECT_FLOAT_EQ(track->getRehearsalTempo(), c.tempo);

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/ucontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         reader->receiveMidi(bytes.data(), int32(bytes.size()), at);
     }
     void idle() {
-        FMessage message("Idle");
+        FMessage message(UController::kIdleMessage);
         reader->handleMessage(&message);
     }
 

@@ -148,8 +148,8 @@ protected:
                   const char8* category = "Transport") {
         auto* action = new GAction(category, name);
         if (key != 0) action->setKeyCommand(static_cast<uint32>(key));
-        FMessage message(execute ? "Interpret" : "CanInterpret");
-        message.setObject("Action", action, 0);
+        FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+        message.setObject(GAction::kActionAttribute, action, 0);
         const int32 answer = device->handleMessage(&message);
         action->release();
         settle();
@@ -286,8 +286,8 @@ TEST_F(TransportCommandsTest, RestartStartsAgainFromTheStartPosition) {
         }
     });
     auto* action = new GAction("Transport", "Restart");
-    FMessage message("Interpret");
-    message.setObject("Action", action, 0);
+    FMessage message(GAction::kInterpretMessage);
+    message.setObject(GAction::kActionAttribute, action, 0);
     EXPECT_EQ(device->handleMessage(&message), 1);
     action->release();
     done.store(true);
@@ -341,7 +341,7 @@ TEST_F(TransportCommandsTest, AnswersOnlyItsOwnCommands) {
         SCOPED_TRACE(std::string(c.category) + "/" + c.name + (c.execute ? " execute" : " ask"));
         EXPECT_EQ(command(c.name, c.execute, 0, c.category), c.answer);
     }
-    FMessage empty("Interpret");
+    FMessage empty(GAction::kInterpretMessage);
     EXPECT_EQ(device->handleMessage(&empty), 0) << "no action";
 }
 

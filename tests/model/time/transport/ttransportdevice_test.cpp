@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/bytes.h"
 
@@ -234,8 +235,8 @@ TEST_F(TransportDeviceTest, EditedDisplayRelocatesTheStoppedEngineAfterTwoSecond
 
     // The end of an edit of the display moves the time at once.
     device->displayTime->setTime(deviceAt(11.0));
-    FMessage end("EndEdit");
-    end.setObject("Value", device->displayTime, 0);
+    FMessage end(UValue::kEndEditMessage);
+    end.setObject(UValue::kValueAttribute, device->displayTime, 0);
     EXPECT_EQ(device->handleMessage(&end), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 11.0);
 }
@@ -253,7 +254,7 @@ TEST_F(TransportDeviceTest, MessagesShowTextAndHandChangedValuesToTheReaction) {
     device->cycle->setValue(1);
     EXPECT_FALSE(engine->isCycleEnabled());
     FMessage update("UpdateValue");
-    update.setObject("Value", device->cycle, 0);
+    update.setObject(UValue::kValueAttribute, device->cycle, 0);
     EXPECT_EQ(device->handleMessage(&update), 1);
     EXPECT_TRUE(engine->isCycleEnabled());
 }

@@ -37,7 +37,7 @@ FDefaultPool& pool() {
 
 void clearGroups() {
     pool().removeDefaults(kGroup);
-    pool().removeDefaults("WindSpeedOptions");
+    pool().removeDefaults(TWindspeedPreference::kWindSpeedGroup);
 }
 
 class TransportSettingsTest : public TransportFixture {
@@ -556,7 +556,7 @@ TEST_F(TransportPreferencesTest, WindSpeedPageReadsAppliesAndKeepsTheDevice) {
     EXPECT_DOUBLE_EQ(device->windSpeed, 12.0);
 
     // Without the stored object the page keeps what it read from the device.
-    pool().removeDefaults("WindSpeedOptions");
+    pool().removeDefaults(TWindspeedPreference::kWindSpeedGroup);
     device->windSpeedMode = 1;
     TWindspeedPreference unsaved;
     EXPECT_TRUE(unsaved.load());

@@ -27,7 +27,8 @@ protected:
         menu = new UMenu(u"File");
         menu->addItem(u"&New Project...", 1, nullptr);
         menu->addItem(u"Open...", 2, nullptr);
-        menu->insertItem(new UMenuItem(String(u"~-~"), 0, nullptr, UMenuItem::kSeparator));
+        menu->insertItem(
+            new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
         menu->addItem(u"Save", 4, nullptr, String(), UMenuItem::kDisabled);
         menu->addItem(u"Hidden", 5, nullptr, String(), UMenuItem::kHidden);
         menu->addItem(u"Quit", 7, nullptr);

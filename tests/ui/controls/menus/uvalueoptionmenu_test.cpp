@@ -89,7 +89,7 @@ TEST(ValueOptionMenu, boundsTheEntriesOfAWideRangeAndNumbersThemByTheirStates) {
 TEST(ValueOptionMenu, aMenuValueOffersItsLeavesWithTheirSeparators) {
     auto* menu = new UMenu;
     menu->addItem(String("Linear"), 10, nullptr);
-    menu->addItem(String("~-~"), 0, nullptr);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
     menu->addItem(String("-3 dB"), 30, nullptr);
     auto* law = new UMenuValue(menu, UMenuValue::kTagMode);
     menu->release();

@@ -229,7 +229,7 @@ TEST_F(ColorTransforms, settingsRoundTripUnderTheTransformsName) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getVersion(), UApplication::kSettingsVersion);
     EXPECT_EQ(UApplication::kSettingsVersion, 2);
-    EXPECT_TRUE(text8(settings->getName()) == "ColorGroupHandler");
+    EXPECT_TRUE(text8(settings->getName()) == UColorGroupHandler::kSettingsGroup);
 
     UColorTransform written(kDisplay, 30, -20, 40);
     written.writeSettings(settings);
@@ -337,8 +337,8 @@ bool settingsComeFromTheRightPool(bool withFile) {
     FDefaults* settings = UColorGroupHandler::getSettings();
     FDefaultPool* application = FDefaultPool::instance();
     const bool isApplications =
-        application &&
-        settings == application->getDefaults("ColorGroupHandler", UApplication::kSettingsVersion, false);
+        application && settings == application->getDefaults(UColorGroupHandler::kSettingsGroup,
+                                                            UApplication::kSettingsVersion, false);
     const bool fromFile = settings && settings->contains("ColorTransformChassis(dH)") &&
                           settings->getInt("ColorTransformChassis(dH)") == 40;
     // Chosen once: a second call answers the same group.
