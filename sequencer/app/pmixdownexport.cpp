@@ -28,8 +28,8 @@
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/controls/uradiovaluegroup.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cmath>
 

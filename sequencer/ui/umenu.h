@@ -9,7 +9,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 
 #include <vector>
 

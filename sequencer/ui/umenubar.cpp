@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/textfunctions.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/umenu.h"
 
 #include <algorithm>

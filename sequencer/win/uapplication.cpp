@@ -15,7 +15,7 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/net/nmessenger.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/ui/graphics/usystemscheme.h"

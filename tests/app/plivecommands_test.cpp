@@ -19,7 +19,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"

@@ -48,7 +48,7 @@
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttime.h"
 #include "sequencer/model/time/ttimedomain.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/app/live/livestarttesting.h"
 #include "tests/audio/graph/fadertaperstandin.h"
 #include "tests/support/floattake.h"

@@ -12,7 +12,7 @@
 #include "sequencer/model/time/ttimedomain.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"

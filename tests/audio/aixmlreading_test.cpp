@@ -10,7 +10,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 #include "tests/audio/ixmltesting.h"
 #include "tests/support/mutation.h"
 

@@ -9,7 +9,7 @@
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 #include "tests/audio/ixmltesting.h"
 #include "tests/support/outsidetool.h"
 

@@ -8,7 +8,7 @@
 #include "sequencer/model/edit/mdatanode.h"
 #include "sequencer/model/edit/mevent.h"
 #include "sequencer/model/edit/meventattributes.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/timedtestevent.h"

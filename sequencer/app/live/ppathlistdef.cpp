@@ -6,7 +6,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/umatrixview.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/graphics/ufont.h"

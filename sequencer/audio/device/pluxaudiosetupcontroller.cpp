@@ -11,11 +11,11 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fpowermanager.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
 
 #include <cmath>

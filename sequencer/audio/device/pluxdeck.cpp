@@ -15,7 +15,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/uapplication.h"

@@ -6,7 +6,7 @@
 #include "sequencer/audio/graph/pluxprocesstimer.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/uapplication.h"

@@ -18,7 +18,7 @@
 #include "sequencer/model/edit/mpart.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/ttimedomain.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 
 #include <cmath>
 #include <cstring>

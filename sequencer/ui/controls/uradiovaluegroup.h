@@ -6,7 +6,7 @@
 // controller link when it goes. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "sequencer/ui/dialogs/uprogressdialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"

@@ -9,7 +9,7 @@
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/urepeatedimage.h"
 #include "sequencer/ui/graphics/uscaledimage.h"
-#include "sequencer/ui/values/ubitmapvalue.h"
+#include "sequencer/ui/values/graphic/ubitmapvalue.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "sequencer/ui/standard/uaboutdialog.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/ubitmap.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawport.h"

@@ -1,8 +1,8 @@
 #include "sequencer/ui/views/ualertwindow.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/textlayout.h"
-#include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"

@@ -8,7 +8,7 @@
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/umenu.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"
 #include "sequencer/ui/window/uwindow.h"

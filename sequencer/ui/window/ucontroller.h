@@ -19,7 +19,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/iuicontroller.h"
 
 #include <vector>

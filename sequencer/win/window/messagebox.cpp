@@ -1,7 +1,7 @@
 #include "sequencer/win/window/messagebox.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"

@@ -7,9 +7,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fpowermanager.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 

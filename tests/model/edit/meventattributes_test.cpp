@@ -9,7 +9,7 @@
 #include "sequencer/model/edit/meventattributes.h"
 #include "sequencer/model/edit/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenuvalue.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/text.h"

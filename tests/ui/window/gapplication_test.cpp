@@ -11,7 +11,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/ufileselectorwindow.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenu.h"

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/commands/gcommand.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
 #include "sequencer/ui/graphics/ucolor.h"
 #include "sequencer/ui/graphics/uscheme.h"

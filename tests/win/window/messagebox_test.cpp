@@ -3,7 +3,7 @@
 #include "sequencer/win/window/messagebox.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/udrawdevice.h"
 #include "sequencer/ui/graphics/uscheme.h"
 #include "sequencer/win/events/modality.h"
