@@ -26,8 +26,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/ttimedomain.h"
-#include "sequencer/ui/controls/uradiovaluegroup.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uradiovaluegroup.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
 

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <algorithm>
 

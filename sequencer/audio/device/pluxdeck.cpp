@@ -16,7 +16,8 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/ui/window/core/uiclock.h"
 #include "sequencer/win/editionstore.h"
 #include "sequencer/win/uapplication.h"
 
@@ -149,13 +150,13 @@ void PluxDeck::setEditionLimitSource(EditionLimit source) {
 }
 
 int32 PluxDeck::currentTick() const {
-    return tickSource ? tickSource() : static_cast<int32>(UController::getTickCount());
+    return tickSource ? tickSource() : static_cast<int32>(uiclock::tickCount());
 }
 
 // ---- Device life ----
 
 bool PluxDeck::activate() {
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
     IDeckHardwareSide* hardware = deckHardwareSide();
     if (hardware->exists()) {
         setSampleRate(getHardwareSampleRate(), getHardwarePullFactor(), true);
@@ -181,7 +182,7 @@ bool PluxDeck::activate() {
 }
 
 bool PluxDeck::deactivate() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     deckrecorder::stopStreaming();
     // The units stop with the audio thread and the slaves out of the way (a suspension stops
     // the root's processing). The engine stays stopped: the resume the next activation schedules

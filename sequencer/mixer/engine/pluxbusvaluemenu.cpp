@@ -16,7 +16,7 @@
 #include "sequencer/mixer/engine/pluxchannel.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 namespace {
 

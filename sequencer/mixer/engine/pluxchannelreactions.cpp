@@ -14,6 +14,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/pluxopbus.h"
 #include "sequencer/audio/graph/pluxprocesschannel.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -29,10 +30,9 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ constexpr int32 kSoloDefeatMode = 3;
 bool routingCopyRunning = false;
 
 int32 currentModifiers() {
-    UController* ui = UController::instance();
+    IMainLoop* ui = IMainLoop::instance();
     return ui ? ui->getModifiers() : 0;
 }
 
@@ -182,9 +182,9 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         break;
     case kValueReset:
         if (now != 0) {
-            const int32 answer = UAlertController::alert(
-                FTranslatedString::get(kResetQuestion), UAlertController::kQuestion,
-                FTranslatedString::get(kResetButton), FTranslatedString::get(kNoButton));
+            const int32 answer =
+                askUser(FTranslatedString::get(kResetQuestion), AlertKinds::kQuestion,
+                        FTranslatedString::get(kResetButton), FTranslatedString::get(kNoButton));
             if (answer == 1) {
                 resetSwitch->setValue(0);
                 resetChannel(false);
@@ -223,7 +223,7 @@ void PLUXChannel::copyRoutingToSelection(UValue* value, bool input) {
     if (routingCopyRunning) return;
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
     if (!mixer) return;
-    if (UController* ui = UController::instance()) ui->setModifiers(0);
+    if (IMainLoop* ui = IMainLoop::instance()) ui->setModifiers(0);
     FReentrancyGuard copying(&routingCopyRunning);
     const bool sameBus = modifiers == (kShift | kAlt);
     const int32 width = streamCount->getValue();

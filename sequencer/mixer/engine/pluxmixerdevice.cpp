@@ -24,7 +24,6 @@
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
@@ -479,7 +478,7 @@ void PLUXMixerDevice::lightOverloadDisplay(int32 passes) {
 void PLUXMixerDevice::showOverloadAlert() {
     if (alertShowing) return;
     alertShowing = true;
-    askUser(FTranslatedString::get(kOverloadAlert), UAlertController::kWarning, nullptr);
+    askUser(FTranslatedString::get(kOverloadAlert), AlertKinds::kWarning, nullptr);
     alertShowing = false;
 }
 

@@ -4,7 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/engine/pluxfadercurve.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 
@@ -50,8 +50,8 @@ void PLUXInputGainValue::stepBy(double decibels) {
 namespace {
 
 double inputGainStep() {
-    UController* ui = UController::instance();
-    return ui && (ui->getModifiers() & UController::kShift) ? 0.1 : 1.0;
+    IMainLoop* ui = IMainLoop::instance();
+    return ui && (ui->getModifiers() & IMainLoop::kShift) ? 0.1 : 1.0;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "sequencer/mixer/ports/paliasport.h"
 #include "sequencer/mixer/ports/pportmapping.h"
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <vector>
 
@@ -33,11 +33,11 @@ PAliasPortController::PAliasPortController(const PAliasPortController& other) : 
 }
 
 PAliasPortController::~PAliasPortController() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
 }
 
 void PAliasPortController::listenToIdle() {
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
 }
 
 PPortMapping* PAliasPortController::getRow(int32 index) const {

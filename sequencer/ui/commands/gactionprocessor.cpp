@@ -95,6 +95,10 @@ void GActionProcessorBase::setHost(IActionProcessorHost* host) {
     processorHost = host;
 }
 
+GActionProcessorBase* GActionProcessorBase::getChosenProcessor() {
+    return processorHost ? processorHost->getChosenProcessor() : nullptr;
+}
+
 GActionProcessorBase* GActionProcessorBase::getDefaultProcessor() {
     return defaultProcessor;
 }

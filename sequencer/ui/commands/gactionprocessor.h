@@ -40,6 +40,8 @@ public:
     virtual CmObject* getEditMenuReceiver() = 0;
     // The processor goes: a host that chose it forgets the choice.
     virtual void processorGone(GActionProcessorBase* processor) = 0;
+    // The processor the host chose over the default one, or null.
+    virtual GActionProcessorBase* getChosenProcessor() = 0;
 
 protected:
     ~IActionProcessorHost() = default;
@@ -91,6 +93,8 @@ public:
 
     // The host of every processor; null takes it away.
     static void setHost(IActionProcessorHost* host);
+    // The processor the host chose, or null (also without a host).
+    static GActionProcessorBase* getChosenProcessor();
 
     int32 lockCount = 0;
 

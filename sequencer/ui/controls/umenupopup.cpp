@@ -9,7 +9,7 @@
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/upen.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

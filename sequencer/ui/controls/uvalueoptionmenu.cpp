@@ -6,9 +6,9 @@
 #include "sequencer/ui/graphics/udrawport.h"
 #include "sequencer/ui/graphics/ufont.h"
 #include "sequencer/ui/graphics/uscheme.h"
-#include "sequencer/ui/umenu.h"
-#include "sequencer/ui/umenuvalue.h"
 #include "sequencer/ui/values/ivalueplug.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>

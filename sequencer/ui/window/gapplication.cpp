@@ -17,8 +17,8 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/gdocument.h"
 #include "sequencer/ui/window/ucontroller.h"
 
@@ -110,6 +110,10 @@ public:
     GApplicationProcessorHost() { GActionProcessorBase::setHost(this); }
     ~GApplicationProcessorHost() { GActionProcessorBase::setHost(nullptr); }
     CmObject* getEditMenuReceiver() override { return UApplication::instance(); }
+    GActionProcessorBase* getChosenProcessor() override {
+        GApplication* application = GApplication::instance();
+        return application ? application->getChosenActionProcessor() : nullptr;
+    }
     void processorGone(GActionProcessorBase* processor) override {
         if (GApplication* application = GApplication::instance())
             if (application->getChosenActionProcessor() == processor)

@@ -13,7 +13,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/engine/pluxbusvalue.h"
 #include "sequencer/mixer/engine/pluxchannel.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 #include "tests/support/text.h"
 

@@ -12,7 +12,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/pluxbusdescriptor.h"
 #include "sequencer/mixer/slots/asendslot.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/mixer/engine/channelwiringtesting.h"

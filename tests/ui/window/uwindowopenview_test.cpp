@@ -5,7 +5,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/ubrush.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"

@@ -1,9 +1,9 @@
-#include "sequencer/ui/umenuvalue.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 #include <climits>

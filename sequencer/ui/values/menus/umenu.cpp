@@ -1,4 +1,4 @@
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
 

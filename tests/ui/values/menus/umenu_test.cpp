@@ -1,4 +1,4 @@
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 
 #include "sequencer/base/strings/codepage.h"
