@@ -9,8 +9,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 
 #include <initializer_list>
 
@@ -92,9 +91,8 @@ String fillIn(FTranslatedString& text, std::initializer_list<const String*> valu
 }
 
 void redrawMixerWindow() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    if (UWindow* window = desktop->findWindowByModel("Mixer", nullptr)) window->invalidate();
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        windows->invalidateWindowByModel("Mixer", nullptr);
 }
 
 } // namespace

@@ -99,6 +99,10 @@ GActionProcessorBase* GActionProcessorBase::getChosenProcessor() {
     return processorHost ? processorHost->getChosenProcessor() : nullptr;
 }
 
+void GActionProcessorBase::chooseProcessor(GActionProcessorBase* processor) {
+    if (processorHost) processorHost->chooseProcessor(processor);
+}
+
 GActionProcessorBase* GActionProcessorBase::getDefaultProcessor() {
     return defaultProcessor;
 }

@@ -42,6 +42,8 @@ public:
     virtual void processorGone(GActionProcessorBase* processor) = 0;
     // The processor the host chose over the default one, or null.
     virtual GActionProcessorBase* getChosenProcessor() = 0;
+    // Chooses the processor (null: the default one again).
+    virtual void chooseProcessor(GActionProcessorBase* processor) = 0;
 
 protected:
     ~IActionProcessorHost() = default;
@@ -95,6 +97,8 @@ public:
     static void setHost(IActionProcessorHost* host);
     // The processor the host chose, or null (also without a host).
     static GActionProcessorBase* getChosenProcessor();
+    // Has the host choose the processor; nothing without a host.
+    static void chooseProcessor(GActionProcessorBase* processor);
 
     int32 lockCount = 0;
 

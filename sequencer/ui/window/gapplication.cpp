@@ -114,6 +114,9 @@ public:
         GApplication* application = GApplication::instance();
         return application ? application->getChosenActionProcessor() : nullptr;
     }
+    void chooseProcessor(GActionProcessorBase* processor) override {
+        if (GApplication* application = GApplication::instance()) application->setActionProcessor(processor);
+    }
     void processorGone(GActionProcessorBase* processor) override {
         if (GApplication* application = GApplication::instance())
             if (application->getChosenActionProcessor() == processor)

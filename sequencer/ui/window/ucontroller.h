@@ -115,7 +115,7 @@ public:
     // messages and deferred changes delivered (answers true).
     bool processPendingEvent();
     // Dispatches while input is pending, then delivers; nothing while flushing is disabled.
-    void flushPendingEvents();
+    void flushPendingEvents() override;
     static void setFlushDisabled(bool disabled);
     static bool isFlushDisabled();
     bool hasInputPending();
@@ -165,7 +165,7 @@ public:
     void addKeyHook(IKeyHook* hook);
     void removeKeyHook(IKeyHook* hook);
     // Pumps until the key is released, swallowing its auto-repeat.
-    bool waitKeyReleased(const UKeyCode& key);
+    bool waitKeyReleased(const UKeyCode& key) override;
     const UKeyCode& getCurrentKey() const { return currentKey; }
 
     // The current modifier keys (kShift, kAlt, kControl, kMeta).

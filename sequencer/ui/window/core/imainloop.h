@@ -16,6 +16,7 @@
 
 class CmObject;
 class ILock;
+class UKeyCode;
 
 class IMainLoop {
 public:
@@ -36,6 +37,11 @@ public:
     virtual bool idle(bool throttle) = 0;
     // While suspended, the idle step delivers nothing. Answers the previous state.
     virtual bool suspendIdle(bool state) = 0;
+    // Dispatches while input is pending, then delivers the deferred changes and posted messages;
+    // nothing while flushing is disabled.
+    virtual void flushPendingEvents() = 0;
+    // Pumps until the key is released, swallowing its auto-repeat.
+    virtual bool waitKeyReleased(const UKeyCode& key) = 0;
     // The UI lock, and whether the calling thread holds it.
     virtual ILock& getLock() = 0;
     virtual bool isLockHeldByCaller() const = 0;
