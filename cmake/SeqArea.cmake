@@ -42,26 +42,6 @@ function(seq_area name)
   set(SEQ_AREA_${name}_USES ${A_USES} PARENT_SCOPE)
 endfunction()
 
-# seq_pending_uses(<area> FILES <file>...)
-# Names files that may still include headers of <area> although their own area does not use it:
-# ties to a higher area that are still to be cut (SEQ_PENDING_USES, "<file>:<area>"). The library
-# of an area that holds such a file may still link <area>'s target. The layering test reports a
-# listed file that no longer includes a header of <area>, so the list only shrinks.
-function(seq_pending_uses area)
-  cmake_parse_arguments(P "" "" "FILES" ${ARGN})
-  if(P_UNPARSED_ARGUMENTS OR NOT P_FILES OR NOT area IN_LIST SEQ_AREAS)
-    message(FATAL_ERROR "seq_pending_uses(${area}): give an area of the list and FILES <file>...")
-  endif()
-  set(pending ${SEQ_PENDING_USES})
-  foreach(file IN LISTS P_FILES)
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file} OR IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${file})
-      message(FATAL_ERROR "seq_pending_uses(${area}): ${file} is no file of the tree")
-    endif()
-    list(APPEND pending "${file}:${area}")
-  endforeach()
-  set(SEQ_PENDING_USES ${pending} PARENT_SCOPE)
-endfunction()
-
 # seq_platform_seam(<folder> <family>...)
 # Names a folder that stands in for the platform and the families of platform headers
 # (x11, cairo, pango, glx, jack, alsa, fontconfig, harfbuzz, freetype, png, jpeg, gif) its files
@@ -85,9 +65,6 @@ function(seq_layering_arguments out)
   endforeach()
   foreach(seam IN LISTS SEQ_PLATFORM_SEAMS)
     list(APPEND args "--seam=${seam}")
-  endforeach()
-  foreach(pending IN LISTS SEQ_PENDING_USES)
-    list(APPEND args "--pending=${pending}")
   endforeach()
   set(${out} ${args} PARENT_SCOPE)
 endfunction()
@@ -116,8 +93,7 @@ function(seq_add_area_mirrors)
 endfunction()
 
 # Checks an area library against the list of areas: its folders must be folders of its own
-# areas, and it may link only libraries of the areas those use, or of an area that a file in its
-# folders still reaches (seq_pending_uses).
+# areas, and it may link only libraries of the areas those use.
 function(_seq_check_area_library target dirs depends)
   set(own)
   set(allowed)
@@ -134,16 +110,6 @@ function(_seq_check_area_library target dirs depends)
   if(NOT own)
     message(FATAL_ERROR "seq_add_area(${target}): no area of the top-level list builds into ${target}")
   endif()
-  foreach(pending IN LISTS SEQ_PENDING_USES)
-    string(REGEX REPLACE ":[^:]*$" "" file "${pending}")
-    string(REGEX REPLACE "^.*:" "" area "${pending}")
-    foreach(folder IN LISTS folders)
-      cmake_path(IS_PREFIX folder "${file}" NORMALIZE inside_this)
-      if(inside_this)
-        list(APPEND allowed ${SEQ_AREA_${area}_TARGET})
-      endif()
-    endforeach()
-  endforeach()
   foreach(dir IN LISTS dirs)
     set(inside FALSE)
     foreach(folder IN LISTS folders)

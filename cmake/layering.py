@@ -6,14 +6,10 @@ in for the platform; the layering test passes both in (seq_layering_arguments):
 
   --area=<name>:<target>:<folder>[,<folder>...]:[<area>[,<area>...]]
   --seam=<folder>:<family>[,<family>...]
-  --pending=<file>:<area>
 
 A file belongs to the area with the longest folder that holds it. It may include the headers of
 its own library's areas (one group, one layer) and of the areas it uses; every other header of
 an area is an error, as is a header of the tree that belongs to no area (a test helper, say).
-A pending file (seq_pending_uses) may still include headers of the group of the area named with
-it, a tie still to be cut; one that includes none of them any more is an error too, so that the list of
-pending files only shrinks.
 Headers of the window system, drawing, OpenGL, audio-server and MIDI libraries may be included
 only inside a seam that names their family.
 
@@ -131,28 +127,15 @@ def parse_seams(specs):
     return seams
 
 
-def parse_pending(specs, areas):
-    pending = {}
-    for spec in specs:
-        path, _, name = spec.rpartition(":")
-        if not path or name not in areas:
-            raise ArgumentError(f"--pending={spec}: give <file>:<area> with an area of the list")
-        pending.setdefault(path.strip("/"), set()).add(name)
-    return pending
-
-
 def inside(path, folder):
     return path == folder or path.startswith(folder + "/")
 
 
 class Checker:
-    def __init__(self, root, areas, seams, pending=None):
+    def __init__(self, root, areas, seams):
         self.root = root
         self.areas = areas
         self.seams = seams
-        self.pending = pending or {}
-        # The pending ties each scanned pending file still has.
-        self.pending_seen = {}
         self.folders = sorted(
             ((folder, area) for area in areas.values() for folder in area.folders),
             key=lambda entry: len(entry[0]),
@@ -216,12 +199,6 @@ class Checker:
             self.report(source, line, f"includes {shown}, which belongs to no area of the program")
         elif used.target == area.target or used.name in area.uses:
             return
-        elif any(self.areas[name].target == used.target for name in self.pending.get(source, ())):
-            # A pending tie reaches the named area's group (one layer, one library).
-            for name in self.pending[source]:
-                if self.areas[name].target == used.target:
-                    self.pending_seen.setdefault(source, set()).add(name)
-            return
         elif used.rank > area.rank:
             self.report(source, line, f"includes {shown} of area {used.name}, which lies above {area.name}")
         else:
@@ -234,7 +211,6 @@ class Checker:
             return
         with open(os.path.join(self.root, source), encoding="utf-8", errors="replace") as file:
             code = without_comments(file.read())
-        self.pending_seen.setdefault(source, set())
         for number, text in enumerate(code.split("\n"), 1):
             match = INCLUDE.match(text)
             if not match:
@@ -257,11 +233,6 @@ class Checker:
                         path = os.path.relpath(os.path.join(folder, name), self.root)
                         self.check_file(path.replace(os.sep, "/"))
                         count += 1
-        for source in sorted(self.pending):
-            if source not in self.pending_seen:
-                continue
-            for name in sorted(self.pending[source] - self.pending_seen[source]):
-                self.report(source, 1, f"includes no header of area {name} any more; take it off the pending list")
         return count
 
 
@@ -270,13 +241,11 @@ def main():
     parser.add_argument("--root", required=True, help="the repository root")
     parser.add_argument("--area", action="append", default=[], help="an area, in layer order")
     parser.add_argument("--seam", action="append", default=[], help="a folder that stands in for the platform")
-    parser.add_argument("--pending", action="append", default=[], help="a file still reaching a higher area")
     parser.add_argument("--scan", action="append", help="a folder to check (default: sequencer, components)")
     arguments = parser.parse_args()
     try:
         areas = parse_areas(arguments.area)
         seams = parse_seams(arguments.seam)
-        pending = parse_pending(arguments.pending, areas)
     except ArgumentError as error:
         print(f"layering: {error}", file=sys.stderr)
         return 2
@@ -286,7 +255,7 @@ def main():
         if not os.path.isdir(os.path.join(root, top)):
             print(f"layering: {os.path.join(root, top)} is no folder", file=sys.stderr)
             return 2
-    checker = Checker(root, areas, seams, pending)
+    checker = Checker(root, areas, seams)
     count = checker.run(scan)
     for error in checker.errors:
         print(error)

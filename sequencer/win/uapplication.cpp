@@ -37,8 +37,6 @@
 
 namespace {
 
-UApplication* currentApplication = nullptr;
-
 // Process-wide identity, kept with the class.
 String& storedApplicationName() {
     static String name("Uninitialized");
@@ -127,7 +125,7 @@ UApplication::UApplication(int32 mode, const char16* name)
     warnings->setOwnership(CmContainer::kOwning);
     UpdateHandler::instance(true);
     setName(name ? name : FTranslatedString::get(kApplicationText));
-    currentApplication = this;
+    setInstance(this);
     // Modules reach the application through the host context, after the host services.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
     // The controller's set-up makes the frame; when another instance took this start's document
@@ -159,12 +157,8 @@ UApplication::~UApplication() {
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();
     delete mainThread;
-    if (currentApplication == this) currentApplication = nullptr;
+    if (instance() == this) setInstance(nullptr);
     delete warnings;
-}
-
-UApplication* UApplication::instance() {
-    return currentApplication;
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
@@ -202,10 +196,6 @@ int32 UApplication::handleMessage(FMessage* message) {
 
 void UApplication::loadEditionTable(const EditionRow* table, int32 count) {
     EditionStore::loadEditionTable(table, count);
-}
-
-void UApplication::reportLimitation(const char8* name, const ConstString& text) {
-    LimitationReports::report(name, text);
 }
 
 bool UApplication::isEditionValueOff(const char8* name) const {

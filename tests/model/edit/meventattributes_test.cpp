@@ -17,8 +17,6 @@
 #include <cstring>
 #include <string>
 
-CMOBJECT_REGISTER(AttributeTestEvent, MEvent, 0)
-
 namespace {
 
 using AttributesRef = TestEventRef<>;

@@ -9,7 +9,7 @@
 // observes the value itself. Main thread only.
 #pragma once
 
-#include "sequencer/mixer/slots/pchannelstrip.h"
+#include "sequencer/editors/mixer/pchannelstrip.h"
 
 #include <string>
 

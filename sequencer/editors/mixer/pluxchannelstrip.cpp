@@ -1,4 +1,4 @@
-#include "sequencer/mixer/engine/pluxchannelstrip.h"
+#include "sequencer/editors/mixer/pluxchannelstrip.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/engine/pluxchannel.h"

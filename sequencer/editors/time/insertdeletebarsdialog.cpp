@@ -1,10 +1,11 @@
-#include "sequencer/model/time/insertdeletebarsdialog.h"
+#include "sequencer/editors/time/insertdeletebarsdialog.h"
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/itransportdevice.h"
+#include "sequencer/model/time/msignatureedithandler.h"
 #include "sequencer/model/time/msignaturetrackevent.h"
 #include "sequencer/model/time/tgtransport.h"
 #include "sequencer/model/time/tsignaturevalue.h"
@@ -149,6 +150,16 @@ InsertDeleteBarsDialog::~InsertDeleteBarsDialog() {
         value->release();
     }
 }
+
+namespace {
+
+// "Insert Bars" of the signature track's edit handler opens this dialog.
+struct BarsDialogInstaller {
+    BarsDialogInstaller() { MSignatureEditHandler::setBarsDialog(&InsertDeleteBarsDialog::open); }
+    ~BarsDialogInstaller() { MSignatureEditHandler::setBarsDialog(nullptr); }
+} barsDialogInstaller;
+
+} // namespace
 
 void InsertDeleteBarsDialog::open(MSignatureTrackEvent* track) {
     if (!track || track->isLocked()) return;

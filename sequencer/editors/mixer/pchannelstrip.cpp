@@ -1,4 +1,4 @@
-#include "sequencer/mixer/slots/pchannelstrip.h"
+#include "sequencer/editors/mixer/pchannelstrip.h"
 
 #include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"

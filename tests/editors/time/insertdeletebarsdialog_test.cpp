@@ -2,7 +2,7 @@
 // the project end, its reactions to edits, and the four operations on a small project (a track
 // in seconds, one in musical time, the tempo and signature tracks), each one undo step of the
 // project's history with undo and redo. The dialog's controller is driven without a window.
-#include "sequencer/model/time/insertdeletebarsdialog.h"
+#include "sequencer/editors/time/insertdeletebarsdialog.h"
 
 #include "sequencer/model/edit/mcontext.h"
 #include "sequencer/model/edit/mlistaccessor.h"
