@@ -18,9 +18,9 @@ class FUnknown;
 class IDesktopWindows {
 public:
     // The installed desktop side, or null.
-    static IDesktopWindows* instance();
+    static IDesktopWindows* instance() { return installed; }
     // The desktop side installs itself; null takes it away. Not owned.
-    static void install(IDesktopWindows* windows);
+    static void install(IDesktopWindows* windows) { installed = windows; }
 
     // --- the desktop and its busy cursor ---
 
@@ -65,4 +65,7 @@ public:
 
 protected:
     ~IDesktopWindows() = default;
+
+private:
+    static inline IDesktopWindows* installed = nullptr;
 };

@@ -15,9 +15,9 @@ class UProgressNotifier;
 class IDialogs {
 public:
     // The installed dialogs' side, or null.
-    static IDialogs* instance();
+    static IDialogs* instance() { return installed; }
     // The dialogs' side installs itself; null takes it away. Not owned.
-    static void install(IDialogs* dialogs);
+    static void install(IDialogs* dialogs) { installed = dialogs; }
 
     // Runs the dialog of the template with the controller; true when confirmed. A null controller
     // or an empty template name gives false. windowFlags are added to the dialog style.
@@ -36,4 +36,7 @@ public:
 
 protected:
     ~IDialogs() = default;
+
+private:
+    static inline IDialogs* installed = nullptr;
 };

@@ -12,9 +12,9 @@ class UDragPack;
 class IDragPacks {
 public:
     // The installed window side, or null.
-    static IDragPacks* instance();
+    static IDragPacks* instance() { return installed; }
     // The window side installs itself; null takes it away. Not owned.
-    static void install(IDragPacks* packs);
+    static void install(IDragPacks* packs) { installed = packs; }
 
     // The object as the drag pack it is, or null when it is none.
     virtual UDragPack* asDragPack(FObject* object) = 0;
@@ -23,4 +23,7 @@ public:
 
 protected:
     ~IDragPacks() = default;
+
+private:
+    static inline IDragPacks* installed = nullptr;
 };

@@ -11,9 +11,9 @@ class FObject;
 class ISkinBitmaps {
 public:
     // The installed skin side, or null.
-    static ISkinBitmaps* instance();
+    static ISkinBitmaps* instance() { return installed; }
     // The skin side installs itself; null takes it away. Not owned.
-    static void install(ISkinBitmaps* bitmaps);
+    static void install(ISkinBitmaps* bitmaps) { installed = bitmaps; }
 
     // The bitmap of the current skin's description by name (flag as the description's lookup
     // takes it), no reference added; null without a skin or such a bitmap.
@@ -23,4 +23,7 @@ public:
 
 protected:
     ~ISkinBitmaps() = default;
+
+private:
+    static inline ISkinBitmaps* installed = nullptr;
 };
