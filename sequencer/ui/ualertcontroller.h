@@ -11,12 +11,12 @@
 // opens only on the main thread.
 #pragma once
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 
-class UAlertController {
+// The kinds (kInformation, kQuestion, kWarning) are the alert seam's.
+class UAlertController : public AlertKinds {
 public:
-    enum Kind : int32 { kInformation = 0, kQuestion = 1, kWarning = 2 };
-
     // The chosen button's number (1 = button1), 0 when the box was closed without a choice; never
     // more than the number of buttons given. A missing button1 is the translated "OK".
     static int32 alert(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,

@@ -3,7 +3,7 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 
 UMenu* makeComponentMenu(FComponentRegistry& registry, const char8* category, FObject* target) {

@@ -1,7 +1,7 @@
 #include "sequencer/ui/uhostmenubar.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/textfunctions.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <algorithm>
 

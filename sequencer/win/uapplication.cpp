@@ -15,14 +15,14 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/net/nmessenger.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/crash/fcrashhandler.h"
@@ -36,8 +36,6 @@
 #include <thread>
 
 namespace {
-
-UApplication* currentApplication = nullptr;
 
 // Process-wide identity, kept with the class.
 String& storedApplicationName() {
@@ -126,7 +124,7 @@ UApplication::UApplication(int32 mode, const char16* name)
     warnings->setOwnership(CmContainer::kOwning);
     UpdateHandler::instance(true);
     setName(name ? name : FTranslatedString::get(kApplicationText));
-    currentApplication = this;
+    setInstance(this);
     // Modules reach the application through the host context, after the host services.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
     // The controller's set-up makes the frame; when another instance took this start's document
@@ -158,12 +156,8 @@ UApplication::~UApplication() {
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();
     delete mainThread;
-    if (currentApplication == this) currentApplication = nullptr;
+    if (instance() == this) setInstance(nullptr);
     delete warnings;
-}
-
-UApplication* UApplication::instance() {
-    return currentApplication;
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
@@ -201,10 +195,6 @@ int32 UApplication::handleMessage(FMessage* message) {
 
 void UApplication::loadEditionTable(const EditionRow* table, int32 count) {
     EditionStore::loadEditionTable(table, count);
-}
-
-void UApplication::reportLimitation(const char8* name, const ConstString& text) {
-    LimitationReports::report(name, text);
 }
 
 bool UApplication::isEditionValueOff(const char8* name) const {

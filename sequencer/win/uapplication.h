@@ -240,6 +240,9 @@ protected:
     std::atomic<int32> startupState{-2};
 
 private:
+    // The application made last, until it goes (uapplicationinstance.cpp, below the window side, so
+    // that the layers below the window system find the application without linking it).
+    static void setInstance(UApplication* application);
     void loadSchemes();
     void chooseLanguage();
 

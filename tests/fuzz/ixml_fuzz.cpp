@@ -9,7 +9,7 @@
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 #include "sequencer/model/media/pattributes.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/stereofileformat.h"
 

@@ -2,7 +2,7 @@
 // it holds, every key stays bound to at most one command and the bindings write out again.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // built from at most the bounded number of entries, and a relative link never leads out of the
 // program's folder.
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/ulinkcollection.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -8,7 +8,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/timedtestevent.h"

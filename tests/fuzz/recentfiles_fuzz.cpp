@@ -3,7 +3,7 @@
 // menu that shows it is built.
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/gapplication.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -7,7 +7,7 @@
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The menu bar's routes: shortcut keys, command ids and drop-down preparation, its menus and
 // its window entries.
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 
 namespace {
 

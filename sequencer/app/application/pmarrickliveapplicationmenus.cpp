@@ -9,8 +9,8 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <algorithm>
 

@@ -36,7 +36,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/busycursorguard.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/gdocument.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -23,7 +23,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/project/iprojectmanager.h"
 #include "sequencer/model/project/iroot.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <string>
 #include <utility>

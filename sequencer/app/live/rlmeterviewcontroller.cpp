@@ -5,10 +5,10 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 // label after each rebuild. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class MeterBridgeView;
 class UValue;

@@ -1,8 +1,8 @@
 #include "sequencer/app/live/rlmtccontroller.h"
 
 #include "sequencer/model/time/transport/tmtcreader.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cmath>
 

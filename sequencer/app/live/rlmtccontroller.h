@@ -11,7 +11,7 @@
 #pragma once
 
 #include "sequencer/model/time/transport/itransportcontrol.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <functional>
 

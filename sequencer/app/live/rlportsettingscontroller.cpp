@@ -13,9 +13,9 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/win/urect.h"
 
 #include <cstring>

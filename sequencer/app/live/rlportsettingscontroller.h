@@ -12,7 +12,7 @@
 // controller and the settings dialog hold one as their child "portSetup". Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class PArrangement;
 class RLAudioPortHandler;

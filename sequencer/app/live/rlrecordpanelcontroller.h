@@ -25,7 +25,7 @@
 // state changes only mark the panel, and the next idle step refreshes it. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <ctime>
 

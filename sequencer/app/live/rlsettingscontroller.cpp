@@ -10,8 +10,8 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"
 

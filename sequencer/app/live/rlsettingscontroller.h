@@ -19,7 +19,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <utility>
 #include <vector>

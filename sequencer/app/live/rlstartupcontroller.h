@@ -13,7 +13,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class FMessage;
 class FNPath;

@@ -26,10 +26,10 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/ui/controls/buttons/uradiovaluegroup.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uradiovaluegroup.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/ui/dialogs/uprogresswindow.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 

@@ -17,8 +17,8 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 class FMessage;
 class PArrangement;

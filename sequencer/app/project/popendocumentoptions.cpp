@@ -3,7 +3,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/gapplication.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/urect.h"

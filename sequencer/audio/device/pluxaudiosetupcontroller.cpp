@@ -7,16 +7,16 @@
 #include "sequencer/audio/device/pluxdriverswitch.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fpowermanager.h"
-#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 #include <cstring>
@@ -91,7 +91,7 @@ PAudioSystemController::PAudioSystemController() : values(new UValueContainer) {
     refreshLatencies();
     refreshSampleRate();
     refreshPullFactor();
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
 }
 
 PAudioSystemController::PAudioSystemController(const PAudioSystemController& other)
@@ -99,7 +99,7 @@ PAudioSystemController::PAudioSystemController(const PAudioSystemController& oth
       menuRates(other.menuRates) {}
 
 PAudioSystemController::~PAudioSystemController() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     values->release();
 }
 
@@ -127,7 +127,7 @@ bool PAudioSystemController::checkCondition(const char8* name) {
 
 int32 PAudioSystemController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage(UController::kIdleMessage)) {
+    if (message->isMessage(IMainLoop::kIdleMessage)) {
         refresh();
         return 1;
     }
@@ -291,7 +291,7 @@ void PAudioSystemController::onDriverChosen() {
     if (!drivers) return;
     const char16* chosen = drivers->getString(drivers->getValue());
     IDeckHardwareSide* hardware = deckHardwareSide();
-    if (UAlertController::alert(kSwitchQuestion, UAlertController::kQuestion, u"Switch", u"Keep") == 1) {
+    if (askUser(kSwitchQuestion, AlertKinds::kQuestion, u"Switch", u"Keep") == 1) {
         if (PluxDeck* deck = PluxDeck::instance()) {
             String name;
             name.assign(chosen ? chosen : u"");
@@ -343,7 +343,7 @@ void PAudioSystemController::apply() {
     const bool saveEnergyOff = values->getIntValue(kTagDisableEnergySaving) > 0;
     if (root) {
         if (!root->getDisableCpuEnergySaving() && saveEnergyOff)
-            UAlertController::alert(kPowerSchemeNotice, UAlertController::kInformation, u"OK");
+            askUser(kPowerSchemeNotice, AlertKinds::kInformation, u"OK");
         root->setDisableCpuEnergySaving(saveEnergyOff);
     }
 }

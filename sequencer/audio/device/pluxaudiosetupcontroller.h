@@ -8,7 +8,7 @@
 // It keeps no state of its own beyond the values. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <vector>
 

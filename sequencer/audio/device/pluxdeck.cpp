@@ -16,8 +16,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
+#include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/ui/window/core/uiclock.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/uapplication.h"
 
@@ -150,13 +151,13 @@ void PluxDeck::setEditionLimitSource(EditionLimit source) {
 }
 
 int32 PluxDeck::currentTick() const {
-    return tickSource ? tickSource() : static_cast<int32>(UController::getTickCount());
+    return tickSource ? tickSource() : static_cast<int32>(uiclock::tickCount());
 }
 
 // ---- Device life ----
 
 bool PluxDeck::activate() {
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
     IDeckHardwareSide* hardware = deckHardwareSide();
     if (hardware->exists()) {
         setSampleRate(getHardwareSampleRate(), getHardwarePullFactor(), true);
@@ -182,7 +183,7 @@ bool PluxDeck::activate() {
 }
 
 bool PluxDeck::deactivate() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     deckrecorder::stopStreaming();
     // The units stop with the audio thread and the slaves out of the way (a suspension stops
     // the root's processing). The engine stays stopped: the resume the next activation schedules
@@ -209,7 +210,7 @@ int32 PluxDeck::handleMessage(FMessage* message) {
     if (!message) return 0;
     IDeckMixerSide* mixer = deckMixerSide();
     PluxProcessRoot* root = PluxProcessRoot::instance();
-    if (message->isMessage(UController::kIdleMessage)) {
+    if (message->isMessage(IMainLoop::kIdleMessage)) {
         idle(message);
         return 1;
     }

@@ -11,9 +11,9 @@
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cmath>
@@ -216,8 +216,7 @@ void PluxDeck::onSampleRateChanged() {
     text.append(projectText);
     text.append(u" / ");
     text.append(projectPullText);
-    if (UAlertController::alert(text.text16(), UAlertController::kQuestion, kAdjustProjectButton,
-                                kAllowRatesButton) == 1) {
+    if (askUser(text.text16(), AlertKinds::kQuestion, kAdjustProjectButton, kAllowRatesButton) == 1) {
         setSampleRate(hardwareRate, hardwarePull, true);
         document->sendMessage(kDocumentSampleRateChangedMessage);
     }
@@ -276,7 +275,7 @@ bool PluxDeck::selectDriver(const char8* name, bool showError) {
         error.append(name);
         error.append(u".");
     }
-    UAlertController::alert(error.text16(), UAlertController::kWarning, u"OK");
+    askUser(error.text16(), AlertKinds::kWarning, u"OK");
     return false;
 }
 

@@ -13,9 +13,9 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
 
 #include <climits>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/media/pattributes.h"
-#include "sequencer/ui/window/uhostlist.h"
+#include "sequencer/ui/window/core/uhostlist.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/fbarrier.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <cassert>
@@ -670,7 +670,7 @@ void PluxPreloader::waitForPreload(double seconds, bool pumpUI) {
         }
         if (lowest >= target) return;
         if (pumpUI)
-            if (UController* controller = UController::instance()) controller->idle(false);
+            if (IMainLoop* controller = IMainLoop::instance()) controller->idle(false);
         sleepMs(2);
     }
 }

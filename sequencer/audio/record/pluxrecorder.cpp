@@ -1,4 +1,5 @@
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include "sequencer/audio/device/irecorderhost.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
@@ -15,8 +16,6 @@
 #include "sequencer/model/time/transport/itransport.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/trecorderpreload.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/upopupwindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,39 +146,31 @@ public:
     }
 };
 
-// The application's UI controller, when there is one.
-class PLUXRecorder::DefaultUI : public IRecorderUI {
+// The UI without a UI controller: nothing to show, nobody to call on idle steps.
+class PLUXRecorder::HeadlessUI : public IRecorderUI {
 public:
-    ~DefaultUI() override { closePopup(); }
-    void postNotification(const String& text) override {
-        if (UController* controller = UController::instance()) controller->postNotification(text.text16());
-    }
-    void showPopup(const String& text) override {
-        closePopup();
-        if (!UController::instance()) return;
-        popup = UPopupWindow::showNotification(text.text16(), 0);
-        if (popup) popup->addRef();
-    }
-    void closePopup() override {
-        if (!popup) return;
-        popup->close();
-        popup->release();
-        popup = nullptr;
-    }
-    void addIdleListener(CmObject* listener) override {
-        if (UController* controller = UController::instance()) controller->addIdleListener(listener);
-    }
-    void removeIdleListener(CmObject* listener) override {
-        if (UController* controller = UController::instance()) controller->removeIdleListener(listener);
-    }
-
-private:
-    UPopupWindow* popup = nullptr;
+    void postNotification(const String&) override {}
+    void showPopup(const String&) override {}
+    void closePopup() override {}
+    void addIdleListener(CmObject*) override {}
+    void removeIdleListener(CmObject*) override {}
 };
 
+namespace {
+
+PLUXRecorder::UIFactory recorderUIFactory = nullptr;
+
+} // namespace
+
+void PLUXRecorder::setDefaultUIFactory(UIFactory factory) {
+    recorderUIFactory = factory;
+}
+
 PLUXRecorder::PLUXRecorder(IRecorderHost* host)
-    : host(host), defaultTransport(new DefaultTransport), defaultUI(new DefaultUI),
-      recordListener(new RecordListener(*this)), ownJournal(new PluxTakeJournal) {
+    : host(host), defaultTransport(new DefaultTransport),
+      defaultUI(recorderUIFactory ? recorderUIFactory() : nullptr), recordListener(new RecordListener(*this)),
+      ownJournal(new PluxTakeJournal) {
+    if (!defaultUI) defaultUI = new HeadlessUI;
     journal = ownJournal;
     pending.reserve(10);
     currentRecorder.store(this, std::memory_order_release);
@@ -455,7 +446,7 @@ void PLUXRecorder::forgetChannel(IRecordChannel* channel) {
 }
 
 int32 PLUXRecorder::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage(UController::kIdleMessage)) return 0;
+    if (!message || !message->isMessage(IMainLoop::kIdleMessage)) return 0;
     idle();
     return 1;
 }

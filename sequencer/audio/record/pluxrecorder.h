@@ -11,8 +11,9 @@
 //
 // Exactly one recorder exists at a time, made by the multitrack audio device and reachable
 // through `instance` until it goes. What it asks of the transport and of the UI goes through two
-// small interfaces (`IRecorderTransport`, `IRecorderUI`) whose defaults use the application's
-// transport and UI controller; tests install their own.
+// small interfaces (`IRecorderTransport`, `IRecorderUI`); the transport's default uses the
+// application's transport, the UI's comes from the factory the application installs at start-up
+// (over the UI controller); tests install their own.
 //
 // Threads and locks: `startRecording` and `stopRecording` run on the thread that processes the
 // transport's commands; `onRecordEnableChanged`, the idle step and request processing on the main
@@ -122,13 +123,20 @@ public:
     // The process's recorder, or null when none exists. Any thread.
     static PLUXRecorder* instance();
 
-    // Null restores the defaults over the application's transport and UI controller. Not owned.
+    // Null restores the defaults: the application's transport and the default UI. Not owned.
     // While streaming, the record listener moves from the old transport to the new one.
     void setTransport(IRecorderTransport* transport);
     void setUI(IRecorderUI* ui);
     void setHost(IRecorderHost* host);
     IRecorderTransport& getTransport();
     IRecorderUI& getUI();
+
+    // Makes the default UI of every recorder made from now on (owned by the recorder); the
+    // application installs its own over the UI controller while static data is initialised.
+    // Without a factory (or when it answers null) the default UI shows nothing and registers
+    // nothing, as there is no UI controller to reach.
+    using UIFactory = IRecorderUI* (*)();
+    static void setDefaultUIFactory(UIFactory factory);
 
     // --- record requests ---
 
@@ -248,7 +256,7 @@ private:
     class RecordRequest;
     class RecordListener;
     class DefaultTransport;
-    class DefaultUI;
+    class HeadlessUI;
 
     // Index of channel among the mixer's audio channels, -1 when it is none of them.
     static int32 findChannelIndex(IRecordChannel* channel);
@@ -270,7 +278,7 @@ private:
     std::atomic<IRecorderTransport*> transport{nullptr};
     IRecorderUI* ui = nullptr;
     DefaultTransport* defaultTransport;
-    DefaultUI* defaultUI;
+    IRecorderUI* defaultUI;
     RecordListener* recordListener;
     PluxTakeJournal* ownJournal;
     PluxTakeJournal* journal = nullptr;

@@ -7,7 +7,7 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/vendorfolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -232,7 +232,7 @@ std::string PluxTakeJournal::defaultPath() {
         if (!home || home[0] != '/') return std::string();
         base = std::string(home) + "/.local/state";
     }
-    const String& maker = UController::getVendorFolderName();
+    const String& maker = VendorFolder::getName();
     std::string folder =
         maker.length() > 0 ? utf16ToUtf8(maker.text16(), maker.length()) : std::string("Marrick");
     // The maker's name becomes one folder name, nothing more.

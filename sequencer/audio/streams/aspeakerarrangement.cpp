@@ -8,7 +8,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/uapplication.h"
 

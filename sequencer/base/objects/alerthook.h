@@ -8,8 +8,13 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
-// Shows a modal question with up to three buttons (null for none) and answers the chosen
-// button's number (1 = button1).
+// The kinds of question, which pick the box's icon.
+struct AlertKinds {
+    enum Kind : int32 { kInformation = 0, kQuestion = 1, kWarning = 2 };
+};
+
+// Shows a modal question of a kind (AlertKinds) with up to three buttons (null for none) and
+// answers the chosen button's number (1 = button1).
 using AlertHook = int32 (*)(const char16* text, int32 kind, const char16* button1, const char16* button2,
                             const char16* button3);
 

@@ -9,7 +9,7 @@
 
 #include "sequencer/editors/project/ptracklist.h"
 #include "sequencer/model/project/iprojectmanager.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class MEditContext;
 class MRoot;

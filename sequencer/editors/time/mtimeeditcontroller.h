@@ -12,7 +12,7 @@
 #pragma once
 
 #include "sequencer/editors/time/ptimescale.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class MEditContext;
 class MRoot;

@@ -11,7 +11,6 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -297,18 +296,18 @@ int32 PDeviceNode::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
+    if (message->isMessage("Before Close")) {
         if (!hasNodeFlag(kNodeWindowTypeChange)) {
             if (purgeUndoHook) purgeUndoHook(this);
             if (actionFlagHook) actionFlagHook(this, kActionRecording, false);
         }
         return 1;
     }
-    if (message->isMessage(UWindow::kTypeChangeMessage)) {
+    if (message->isMessage("MsgWindowTypeChange")) {
         setNodeFlag(kNodeWindowTypeChange, true);
         return 1;
     }
-    if (message->isMessage(UWindow::kWindowizedMessage)) {
+    if (message->isMessage("MsgWindowized")) {
         if (!hasNodeFlag(kNodeWindowTypeChange) && actionFlagHook)
             actionFlagHook(this, kActionRecording, true);
         setNodeFlag(kNodeWindowTypeChange, false);

@@ -22,7 +22,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/fnode.h"
 #include "sequencer/mixer/devices/ideviceinterfaces.h"
-#include "sequencer/ui/values/fcontrollerpart.h"
+#include "sequencer/ui/values/controllers/fcontrollerpart.h"
 
 class CmUID;
 class PDeviceSnapshotFilter;

@@ -15,7 +15,7 @@
 #include "sequencer/mixer/devices/pdevicesnapshot.h"
 #include "sequencer/mixer/devices/ppresetchoicevalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/win/plat/eventloop.h"
 
 #include <cstdint>
 
@@ -323,7 +323,7 @@ bool PDeviceNode::storeSnapshot(FAttributes* attributes, PDeviceSnapshotFilter* 
 
 bool PDeviceNode::applySnapshot(FAttributes* attributes) {
     if (!attributes) return false;
-    const bool onMainThread = UController::isMainThread();
+    const bool onMainThread = plat::isMainThread();
 
     attributes->rewindList("Parameter Tags");
     attributes->rewindList("Parameter Values");

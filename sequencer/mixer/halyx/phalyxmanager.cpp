@@ -44,10 +44,8 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/transport/itransportcontrol.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
-#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
-#include "sequencer/ui/skin/uidescription.h"
-#include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
+#include "sequencer/ui/window/core/iskinbitmaps.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -83,12 +81,6 @@ IHalyxChannel* halyxChannelOf(PPort* port) {
 PHalyxDevice* asHalyxDevice(FNode* node) {
     return node && node->isTypeOf("PHalyxDevice") ? static_cast<PHalyxDevice*>(node) : nullptr;
 }
-
-// A modal window of the desktop.
-class ModalWindowFilter : public UWindowFilter {
-public:
-    bool accept(UWindow* window) override { return window && window->isModal(); }
-};
 
 } // namespace
 
@@ -293,9 +285,8 @@ bool PHalyxManager::load(CmArchive& archive) {
 }
 
 FObject* PHalyxManager::getIcon() {
-    UIWizard* skin = UIWizard::current();
-    UIDescription* description = skin ? skin->getDescription() : nullptr;
-    return description ? description->findBitmap("bmAudioTrack", 0) : nullptr;
+    ISkinBitmaps* bitmaps = ISkinBitmaps::instance();
+    return bitmaps ? bitmaps->findBitmap("bmAudioTrack", 0) : nullptr;
 }
 
 void PHalyxManager::storeSettings() {
@@ -709,15 +700,12 @@ void PHalyxManager::showControlPanel(PDevice* device) {
             made->release();
         }
     }
-    UWindow* modal = nullptr;
-    if (UDesktop* desktop = UDesktop::instance()) {
-        ModalWindowFilter filter;
-        modal = desktop->findWindow(filter);
-    }
-    if (modal) modal->setEnabled(false);
+    IDesktopWindows* windows = IDesktopWindows::instance();
+    CmObject* modal = windows ? windows->findModalWindow() : nullptr;
+    if (modal) windows->setWindowEnabled(modal, false);
     inControlPanel = true;
     handle->showControlPanel();
-    if (modal) modal->setEnabled(true);
+    if (modal) windows->setWindowEnabled(modal, true);
     inControlPanel = false;
     handle->release();
 }

@@ -4,7 +4,7 @@
 #include "sequencer/mixer/ports/paliasport.h"
 #include "sequencer/mixer/ports/pportmapping.h"
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <vector>
 
@@ -33,11 +33,11 @@ PAliasPortController::PAliasPortController(const PAliasPortController& other) : 
 }
 
 PAliasPortController::~PAliasPortController() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
 }
 
 void PAliasPortController::listenToIdle() {
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
 }
 
 PPortMapping* PAliasPortController::getRow(int32 index) const {
@@ -50,7 +50,7 @@ int32 PAliasPortController::handleMessage(FMessage* message) {
         apply();
         return 1;
     }
-    if (message->isMessage(UController::kIdleMessage)) {
+    if (message->isMessage(IMainLoop::kIdleMessage)) {
         // Rows whose alias port was replaced meanwhile have nothing left to map.
         for (int32 i = rows.count() - 1; i >= 0; i--) {
             PAliasPort* alias = getRow(i)->getAliasPort();

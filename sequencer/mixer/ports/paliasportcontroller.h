@@ -7,7 +7,7 @@
 #pragma once
 
 #include "sequencer/foundation/containers/cmarray.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class CmContainer;
 class PPortMapping;

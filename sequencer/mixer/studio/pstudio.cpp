@@ -1,5 +1,6 @@
 #include "sequencer/mixer/studio/pstudio.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -20,8 +21,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/busycursorguard.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -65,7 +65,7 @@ PDevice* asDevice(CmObject* object) {
 void showStudioAlert(FTranslatedString& format, const char16* inserted) {
     String text;
     text.printf(FTranslatedString::get(format), inserted ? inserted : u"");
-    UAlertController::alert(text.text16(), UAlertController::kInformation, nullptr);
+    askUser(text.text16(), AlertKinds::kInformation, nullptr);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "sequencer/model/media/pprojectfolder.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
-#include "sequencer/ui/ualertcontroller.h"
 
 namespace {
 
@@ -20,11 +20,10 @@ bool isUsable(FNPath& folder) {
     FNFileSystem* files = FNFileSystem::instance();
     if (files->isWritable(&folder)) return true;
     const String question = withFolder(kFolderWriteProtectedText, folder);
-    if (UAlertController::alert(question.text16(), UAlertController::kQuestion, u"Yes", u"No") != 1)
-        return false;
+    if (askUser(question.text16(), AlertKinds::kQuestion, u"Yes", u"No") != 1) return false;
     if (files->setWritable(&folder, true) && files->isWritable(&folder)) return true;
     const String failure = withFolder(kFolderStaysProtectedText, folder);
-    UAlertController::alert(failure.text16(), UAlertController::kWarning, u"OK");
+    askUser(failure.text16(), AlertKinds::kWarning, u"OK");
     return false;
 }
 

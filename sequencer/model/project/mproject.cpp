@@ -12,11 +12,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <memory>
@@ -71,23 +68,25 @@ private:
 class BusyScope {
 public:
     BusyScope() {
-        desktop = UDesktop::instance();
+        windows = IDesktopWindows::instance();
+        desktop = windows ? windows->getDesktop() : nullptr;
         if (!desktop) return;
-        if (desktop->isBusyCursorShown()) {
-            desktop->updateCursor();
+        if (windows->isBusyCursorShown(desktop)) {
+            windows->updateCursor(desktop);
             return;
         }
-        desktop->setBusyCursor(true);
+        windows->setBusyCursor(desktop, true);
         shown = true;
     }
     ~BusyScope() {
-        if (shown && UDesktop::instance() == desktop) desktop->setBusyCursor(false);
+        if (shown && windows->getDesktop() == desktop) windows->setBusyCursor(desktop, false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    UDesktop* desktop = nullptr;
+    IDesktopWindows* windows = nullptr;
+    CmObject* desktop = nullptr;
     bool shown = false;
 };
 
@@ -117,8 +116,13 @@ private:
 };
 
 void collectTimeEditors(CmLinkedList& out) {
-    if (UDesktop* desktop = UDesktop::instance())
-        desktop->collectWindowsByControllerClass(kTimeEditController, &out);
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        windows->collectWindowsByControllerClass(kTimeEditController, &out);
+}
+
+// The window manager's open-document state.
+void setDocumentOpen(bool open) {
+    if (IDesktopWindows* windows = IDesktopWindows::instance()) windows->setDocumentOpen(open);
 }
 
 void deliverDeferredChanges() {
@@ -194,8 +198,7 @@ void MProject::removeListener(IProjectListener* listener) {
 
 void MProject::addProject(MRoot* root) {
     if (!root || projects.containsIdentical(root)) return;
-    if (projects.isEmpty())
-        if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(true);
+    if (projects.isEmpty()) setDocumentOpen(true);
     forEachListener(listeners, [&](IProjectListener* l) { l->projectAdded(rootInterfaceOf(root)); });
     projects.prepend(root);
 }
@@ -253,9 +256,8 @@ bool MProject::removeProject(MRoot* root) {
     forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(rootInterfaceOf(root)); });
     projects.removeObject(root);
 
-    if (GApplication* application = GApplication::instance())
-        if (application->getChosenActionProcessor() == root->getActionProcessor())
-            application->setActionProcessor(nullptr);
+    if (GActionProcessorBase::getChosenProcessor() == root->getActionProcessor())
+        GActionProcessorBase::chooseProcessor(nullptr);
     dropContextOf(root);
 
     if (root == activeProject) {
@@ -271,8 +273,7 @@ bool MProject::removeProject(MRoot* root) {
 
     // Removable volumes (archives mounted for the project's media) that nothing uses any more go.
     if (FArchiveManager* archives = FArchiveManager::instance()) archives->unmountUnused();
-    if (projects.isEmpty())
-        if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(false);
+    if (projects.isEmpty()) setDocumentOpen(false);
     return true;
 }
 
@@ -280,9 +281,8 @@ void MProject::forgetRoot(MRoot* root) {
     if (!root) return;
     projects.removeObject(root);
     if (activeProject == root) activeProject = nullptr;
-    if (GApplication* application = GApplication::instance())
-        if (application->getChosenActionProcessor() == root->getActionProcessor())
-            application->setActionProcessor(nullptr);
+    if (GActionProcessorBase::getChosenProcessor() == root->getActionProcessor())
+        GActionProcessorBase::chooseProcessor(nullptr);
     dropContextOf(root);
 }
 
@@ -300,13 +300,14 @@ bool MProject::setActiveProject(MRoot* root) {
     TGTransport* transport = TGTransport::getTransport();
     const bool restart = transport && transport->getState() == TGTransport::Running && transport->stop();
 
-    UController* controller = UController::instance();
+    IMainLoop* loop = IMainLoop::instance();
     std::unique_ptr<BusyScope> busy;
-    if (controller) busy = std::make_unique<BusyScope>();
+    if (loop) busy = std::make_unique<BusyScope>();
 
     CmLinkedList editors;
     collectTimeEditors(editors);
-    for (int32 i = 0; i < editors.count(); i++) static_cast<UWindow*>(editors.at(i))->collectUpdates(true);
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        for (int32 i = 0; i < editors.count(); i++) windows->setCollectingUpdates(editors.at(i), true);
 
     bool result = false;
     {
@@ -318,12 +319,11 @@ bool MProject::setActiveProject(MRoot* root) {
             activeProject = nullptr;
             previous->deactivate();
             dropContextOf(previous);
-            if (controller) controller->flushPendingEvents();
+            if (loop) loop->flushPendingEvents();
         }
 
         // The active project is always first; a root not open yet is opened thereby.
-        if (!projects.removeObject(root) && projects.isEmpty())
-            if (UWindowManager* windows = UWindowManager::instance()) windows->setDocumentOpen(true);
+        if (!projects.removeObject(root) && projects.isEmpty()) setDocumentOpen(true);
         projects.prepend(root);
         activeProject = root;
 
@@ -358,13 +358,12 @@ bool MProject::setActiveProject(MRoot* root) {
 
     editors.removeAll();
     collectTimeEditors(editors);
-    for (int32 i = 0; i < editors.count(); i++) {
-        auto* window = static_cast<UWindow*>(editors.at(i));
-        window->collectUpdates(false);
-        window->redraw();
-    }
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        for (int32 i = 0; i < editors.count(); i++) {
+            windows->setCollectingUpdates(editors.at(i), false);
+            windows->redrawWindow(editors.at(i));
+        }
 
-    if (GApplication* application = GApplication::instance())
-        application->setActionProcessor(root->getActionProcessor());
+    GActionProcessorBase::chooseProcessor(root->getActionProcessor());
     return result;
 }

@@ -25,7 +25,7 @@
 #include "sequencer/model/time/tempo/ttempotrack.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <vector>
 
@@ -91,7 +91,7 @@ bool MRoot::activate() {
         device->locate(device->getSongPosition(), ITransportDevice::kLocateOnActivation);
 
     // Kept once: a closed macro may have put the root on the list already.
-    if (UController* controller = UController::instance()) {
+    if (IMainLoop* controller = IMainLoop::instance()) {
         controller->removeIdleListener(this);
         controller->addIdleListener(this);
     }
@@ -126,7 +126,7 @@ bool MRoot::deactivate() {
     activateContent(false);
     MGroupEvent::deactivate();
     setActive(false);
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
 
     if (studio) {
         studio->resetDeviceStates();
@@ -254,5 +254,5 @@ void MRoot::dropDeviceSetup() {
     if (TGTransport* transport = TGTransport::getTransport())
         if (tempoTrack && transport->getTempoTrack() == getTempoTrack())
             transport->setTempoSignatureTracks(nullptr, nullptr);
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
 }

@@ -20,7 +20,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <array>
@@ -158,7 +158,7 @@ void MRoot::releaseOpenMacro(MMacroCommand* macro) {
     if (discarded) discarded->release();
     // The next idle step makes the closed macros undo steps.
     if (waits)
-        if (UController* controller = UController::instance()) {
+        if (IMainLoop* controller = IMainLoop::instance()) {
             controller->removeIdleListener(this);
             controller->addIdleListener(this);
         }
@@ -179,17 +179,17 @@ void MRoot::deliverClosedMacros() {
 }
 
 int32 MRoot::handleMessage(FMessage* message) {
-    if (message && message->isMessage(UController::kIdleMessage)) {
+    if (message && message->isMessage(IMainLoop::kIdleMessage)) {
         deliverClosedMacros();
         // An active root stays on the list; one that joined for its closed macros alone leaves.
         if (!isActive())
-            if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+            if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     }
     return 1;
 }
 
 void MRoot::dropMacros() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     MMacroCommand* open = nullptr;
     {
         FLockGuard guard(plainLock);

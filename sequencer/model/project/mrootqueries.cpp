@@ -16,8 +16,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 
 #include <cstdio>
 #include <string>
@@ -188,9 +187,8 @@ const FNPath* MRoot::getDocumentPath() const {
 
 FUnknown* MRoot::getProjectWindow() const {
     CmObject* model = owner ? owner->getModelObject() : nullptr;
-    UDesktop* desktop = model ? UDesktop::instance() : nullptr;
-    UWindow* window = desktop ? desktop->findWindowByModel("UWindow", model) : nullptr;
-    return window ? static_cast<FUnknown*>(static_cast<FObject*>(window)) : nullptr;
+    IDesktopWindows* windows = model ? IDesktopWindows::instance() : nullptr;
+    return windows ? windows->findWindowByModel("UWindow", model) : nullptr;
 }
 
 FUnknown* MRoot::createTrackClass(const char8* name) const {

@@ -17,8 +17,8 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -274,11 +274,12 @@ void MRootUpdater::deliverChanges() {
 
     // The busy cursor for a large pass, while a UI controller runs; one already shown stays
     // until the pass ends.
-    UDesktop* desktop = UController::instance() ? UDesktop::instance() : nullptr;
-    const bool cursorWasShown = desktop && desktop->isBusyCursorShown();
+    IDesktopWindows* windows = IMainLoop::instance() ? IDesktopWindows::instance() : nullptr;
+    CmObject* desktop = windows ? windows->getDesktop() : nullptr;
+    const bool cursorWasShown = desktop && windows->isBusyCursorShown(desktop);
     if (desktop) {
         const bool busy = (!macroOpen && notifyTracks && pass.size() > kBusyCursorNodes) || cursorWasShown;
-        if (busy != cursorWasShown) desktop->setBusyCursor(busy);
+        if (busy != cursorWasShown) windows->setBusyCursor(desktop, busy);
     }
 
     auto joins = [&](MDataNode* node) {
@@ -406,8 +407,8 @@ void MRootUpdater::deliverChanges() {
         MMarkerTrackEvent* adopted = adoptMarkerTrack(current, currentNode);
         if (adopted && adopted != current) owner->setMarkerTrack(adopted);
     }
-    if (desktop && UDesktop::instance() == desktop && desktop->isBusyCursorShown() != cursorWasShown)
-        desktop->setBusyCursor(cursorWasShown);
+    if (desktop && windows->getDesktop() == desktop && windows->isBusyCursorShown(desktop) != cursorWasShown)
+        windows->setBusyCursor(desktop, cursorWasShown);
 
     for (MTrackEvent* track : refresh) track->release();
     for (MDataNode* node : pass) node->release();

@@ -19,7 +19,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,7 +305,7 @@ void MTrack::connectChannel() {
     allocator->beginAllocation();
     if (PDeviceNode* channel = allocator->allocateChannel(record->getNumber())) {
         // No idle work may see the channel half restored.
-        UController* controller = UController::instance();
+        IMainLoop* controller = IMainLoop::instance();
         const bool wasSuspended = controller ? controller->suspendIdle(true) : false;
         if (pendingAttributes) {
             applyPendingAttributes(channel);

@@ -7,8 +7,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionnodeiterator.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/window/core/iapplicationobserver.h"
 
 #include <algorithm>
 #include <ctime>
@@ -25,6 +24,7 @@ FUnknown* GActionProcessorBase::newInstance() {
 namespace {
 
 GActionProcessorBase* defaultProcessor = nullptr;
+IActionProcessorHost* processorHost = nullptr;
 
 std::vector<GActionProcessor*>& allProcessors() {
     static std::vector<GActionProcessor*> list;
@@ -67,8 +67,7 @@ GActionProcessorBase::~GActionProcessorBase() {
     if (defaultProcessor == this) defaultProcessor = nullptr;
     // The application must not keep working on a processor that is gone, the default one
     // included when it was chosen.
-    if (GApplication* application = GApplication::instance())
-        if (application->getChosenActionProcessor() == this) application->setActionProcessor(nullptr);
+    if (processorHost) processorHost->processorGone(this);
 }
 
 bool GActionProcessorBase::perform(GAction* action, const char16* title) {
@@ -87,9 +86,21 @@ void GActionProcessorBase::lock(bool on) {
 
 void GActionProcessorBase::postEditMenuUpdate() {
     FMessenger* messenger = FMessenger::instance();
-    UApplication* application = UApplication::instance();
+    CmObject* application = processorHost ? processorHost->getEditMenuReceiver() : nullptr;
     if (!messenger || !application) return;
-    messenger->postMessage(static_cast<CmObject*>(application), new FMessage("UpdateEditMenus"), true);
+    messenger->postMessage(application, new FMessage("UpdateEditMenus"), true);
+}
+
+void GActionProcessorBase::setHost(IActionProcessorHost* host) {
+    processorHost = host;
+}
+
+GActionProcessorBase* GActionProcessorBase::getChosenProcessor() {
+    return processorHost ? processorHost->getChosenProcessor() : nullptr;
+}
+
+void GActionProcessorBase::chooseProcessor(GActionProcessorBase* processor) {
+    if (processorHost) processorHost->chooseProcessor(processor);
 }
 
 GActionProcessorBase* GActionProcessorBase::getDefaultProcessor() {

@@ -2,7 +2,7 @@
 // that owns an undo history: a tree of `GActionNode` entries below a root without action, with
 // `current` the entry of the last done action. Changes are told to dependents with the codes of
 // `ChangeCode`; whenever undo or redo availability may have changed, "UpdateEditMenus" is posted
-// to the application object.
+// to the application object, which the processors reach through `IActionProcessorHost`.
 //
 // Processors are made by their owners (the application makes the default one, every project
 // root its own) and counted by reference; each `GActionProcessor` is in the list of all
@@ -27,6 +27,26 @@ public:
     virtual void actionAdded(GAction* action) = 0;
     virtual void actionWasUndone(GAction* action) = 0;
     virtual void actionWasRedone(GAction* action) = 0;
+};
+
+class GActionProcessorBase;
+
+// What the processors ask of the application that keeps the edit menus and may have chosen a
+// processor of its own. The window side installs it at start-up (it lies above the processors);
+// without one, no edit menu update is posted and no choice is withdrawn. Not owned.
+class IActionProcessorHost {
+public:
+    // The object that gets "UpdateEditMenus" (the running application), or null.
+    virtual CmObject* getEditMenuReceiver() = 0;
+    // The processor goes: a host that chose it forgets the choice.
+    virtual void processorGone(GActionProcessorBase* processor) = 0;
+    // The processor the host chose over the default one, or null.
+    virtual GActionProcessorBase* getChosenProcessor() = 0;
+    // Chooses the processor (null: the default one again).
+    virtual void chooseProcessor(GActionProcessorBase* processor) = 0;
+
+protected:
+    ~IActionProcessorHost() = default;
 };
 
 class GActionProcessorBase : public CmObject {
@@ -72,6 +92,13 @@ public:
     // The process-wide default processor, set by whoever makes the application; not held.
     static GActionProcessorBase* getDefaultProcessor();
     static void setDefaultProcessor(GActionProcessorBase* processor);
+
+    // The host of every processor; null takes it away.
+    static void setHost(IActionProcessorHost* host);
+    // The processor the host chose, or null (also without a host).
+    static GActionProcessorBase* getChosenProcessor();
+    // Has the host choose the processor; nothing without a host.
+    static void chooseProcessor(GActionProcessorBase* processor);
 
     int32 lockCount = 0;
 

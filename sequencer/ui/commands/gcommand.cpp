@@ -4,7 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>

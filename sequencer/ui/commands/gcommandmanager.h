@@ -13,7 +13,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class UScheme;
 

@@ -1,7 +1,7 @@
 #include "sequencer/ui/dialogs/uprogressdialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"

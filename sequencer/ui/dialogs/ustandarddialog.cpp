@@ -2,7 +2,7 @@
 
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/views/uview.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/skin/uskinlistener.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/ui/controls/displays/uvalueformat.h"
 #include "sequencer/ui/values/urationalvalue.h"
+#include "sequencer/ui/values/uvalueformat.h"
 #include "sequencer/ui/values/valuetextsuffix.h"
 
 #include <cmath>

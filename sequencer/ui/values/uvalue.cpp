@@ -10,8 +10,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/ui/values/uplugtarget.h"
-#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/values/controllers/uplugtarget.h"
+#include "sequencer/ui/window/core/iapplicationobserver.h"
 
 #include <climits>
 #include <cmath>

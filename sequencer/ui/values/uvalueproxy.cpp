@@ -2,8 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/win/plat/eventloop.h"
 
 CMOBJECT_REGISTER(UValueProxy, UValue, 0)
 CMOBJECT_REGISTER(UAliasValue, UValueProxy, 0)
@@ -54,7 +54,7 @@ bool UValueProxy::takeOverController() {
 }
 
 void UValueProxy::announceTarget() {
-    if (UController::isMainThread()) {
+    if (plat::isMainThread()) {
         FObject::notifyChanged(kChanged);
         return;
     }

@@ -1,8 +1,8 @@
 #include "sequencer/ui/views/ualertwindow.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/displays/textlayout.h"
-#include "sequencer/ui/controls/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"

@@ -5,7 +5,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"

@@ -15,10 +15,10 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/gdocument.h"
 #include "sequencer/ui/window/ucontroller.h"
 
@@ -101,6 +101,32 @@ public:
         if (GApplication* application = GApplication::instance()) application->forgetRecentMenu(this);
     }
 };
+
+// The running application as the host of the action processors, installed when the program
+// starts: the edit menu updates go to the application object, and a processor that goes is
+// withdrawn as the application's choice.
+class GApplicationProcessorHost : public IActionProcessorHost {
+public:
+    GApplicationProcessorHost() { GActionProcessorBase::setHost(this); }
+    ~GApplicationProcessorHost() { GActionProcessorBase::setHost(nullptr); }
+    CmObject* getEditMenuReceiver() override { return UApplication::instance(); }
+    GActionProcessorBase* getChosenProcessor() override {
+        GApplication* application = GApplication::instance();
+        return application ? application->getChosenActionProcessor() : nullptr;
+    }
+    void chooseProcessor(GActionProcessorBase* processor) override {
+        if (GApplication* application = GApplication::instance()) application->setActionProcessor(processor);
+    }
+    void processorGone(GActionProcessorBase* processor) override {
+        if (GApplication* application = GApplication::instance())
+            if (application->getChosenActionProcessor() == processor)
+                application->setActionProcessor(nullptr);
+    }
+};
+
+namespace {
+GApplicationProcessorHost applicationProcessorHost;
+} // namespace
 
 GApplication::GApplication(int32 applicationMode, const char16* name)
     : UApplication(applicationMode, name), recentPaths(new CmLinkedList) {

@@ -20,6 +20,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/window/core/vendorfolder.h"
 #include "sequencer/ui/window/iidlehandler.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/ueventhandlerregistry.h"
@@ -40,17 +41,6 @@ CMOBJECT_REGISTER_ABSTRACT(UController, CmObject, 0)
 namespace {
 
 UController* currentController = nullptr;
-
-uint32 platformTick() {
-    return plat::getTickCount();
-}
-
-void threadSleep(int32 milliseconds) {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-const UController::Clock platformClock = {&platformTick, &threadSleep};
-const UController::Clock* activeClock = &platformClock;
 
 // Process-wide, like the controller: registered handlers, guarded by the controller's idle lock.
 std::vector<IIdleHandler*>& idleHandlers() {
@@ -148,9 +138,7 @@ UMenuBar* menuBarOf(UWindow* window) {
 } // namespace
 
 const UController::Clock* UController::setClock(const Clock* replacement) {
-    const Clock* previous = activeClock;
-    activeClock = replacement ? replacement : &platformClock;
-    return previous;
+    return uiclock::set(replacement);
 }
 
 // The controller's lock, re-entrant like every `FLock`, remembering which thread holds it.
@@ -199,6 +187,7 @@ UController::UController(int32 applicationMode)
       commonFilesFolder(new FNPath(FPath::kFolder)), applicationFileName(new String),
       applicationMode(applicationMode) {
     currentController = this;
+    IMainLoop::setInstance(this);
     desktop = new UDesktop;
     readFolders();
     if (IPlatformEventHandler* platform = platformEventHandler()) {
@@ -248,7 +237,10 @@ UController::~UController() {
     commonFilesFolder->release();
     delete applicationFileName;
     // Cleared at once, so that services asking for the controller from now on get none.
-    if (currentController == this) currentController = nullptr;
+    if (currentController == this) {
+        currentController = nullptr;
+        IMainLoop::setInstance(nullptr);
+    }
 }
 
 UController* UController::instance() {
@@ -464,11 +456,11 @@ bool UController::setMouseDispatching(bool state) {
 }
 
 uint32 UController::getTickCount() {
-    return activeClock->tick();
+    return uiclock::tickCount();
 }
 
 void UController::sleep(int32 milliseconds) {
-    activeClock->sleep(milliseconds);
+    uiclock::sleep(milliseconds);
 }
 
 void UController::sleepUntil(int32 tick) {
@@ -786,11 +778,6 @@ bool UController::setMenuBar(UMenuBar* bar) {
 
 namespace {
 
-String& vendorFolderName() {
-    static String name(u"Tolvane");
-    return name;
-}
-
 // $name when set to an absolute folder, else fallback ("" for none).
 std::string environmentFolder(const char* name, const std::string& fallback) {
     const char* value = getenv(name);
@@ -843,10 +830,10 @@ void UController::readFolders() {
         String vendorText;
         appData->getFullPath(vendorText);
         if (!vendorText.endsWith(ConstString(u"\\"))) vendorText.append(u"\\");
-        vendorText.append(vendorFolderName());
+        vendorText.append(VendorFolder::getName());
         FNPath vendor(vendorText.text16(), FPath::kFolder);
         if (!system->folderExists(&vendor)) system->createFolder(&vendor);
-        FNPath::setApplicationFolderNames(vendorFolderName().text16(), folderName.text16());
+        FNPath::setApplicationFolderNames(VendorFolder::getName().text16(), folderName.text16());
         FNPath candidate(FPath::kFolder);
         if (candidate.setStandardFolder(FNPath::kUserDataFolder, nullptr, true))
             userDataFolder->assign(candidate);
@@ -858,7 +845,7 @@ void UController::readFolders() {
     trimSlashes(common);
     String commonText = FNFileSystem::fromNativePath(common.c_str());
     if (!commonText.endsWith(ConstString(u"\\"))) commonText.append(u"\\");
-    commonText.append(vendorFolderName());
+    commonText.append(VendorFolder::getName());
     commonText.append(u"\\");
     commonFilesFolder->setFullPath(commonText.text16(), FPath::kFolder);
 }
@@ -903,11 +890,11 @@ FNPath* UController::getShellFolder(const char16* name) {
 }
 
 const String& UController::getVendorFolderName() {
-    return vendorFolderName();
+    return VendorFolder::getName();
 }
 
 void UController::setVendorFolderName(const char16* name) {
-    vendorFolderName().assign(name ? name : u"");
+    VendorFolder::setName(name);
 }
 
 // --- notifications and the blocking progress dialog ---

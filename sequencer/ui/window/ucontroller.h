@@ -7,7 +7,8 @@
 // changes and posted messages moving, decides quitting (the application and every window may
 // refuse), routes key strokes to the right receiver, keeps the state of the current mouse event
 // and of the modifier keys, knows the program's folders and shows notifications. Components
-// reach it as `IUIController` by class id.
+// reach it as `IUIController` by class id; the layers below the window system reach its main loop as
+// `IMainLoop`, which it installs while it lives.
 //
 // Main thread only, except `isMainThread`, `getTickCount`, `releaseLater` and the idle listener
 // and handler registrations, which any thread may call (they take the controller's locks).
@@ -19,7 +20,9 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/ui/window/core/uiclock.h"
 #include "sequencer/ui/window/iuicontroller.h"
 
 #include <vector>
@@ -37,20 +40,17 @@ class UDesktop;
 class UMenuBar;
 class UWindow;
 
-class UController : public CmObject {
+class UController : public CmObject, public IMainLoop {
 public:
     CMOBJECT_CLASS(UController, CmObject)
 
-    // Where the controller reads the millisecond tick and how it sleeps. The default reads the
-    // platform's tick and sleeps the thread.
-    struct Clock {
-        uint32 (*tick)();
-        void (*sleep)(int32 milliseconds);
-    };
+    // Where the controller reads the millisecond tick and how it sleeps (uiclock.h). The default
+    // reads the platform's tick and sleeps the thread.
+    using Clock = UIClock;
     // Replaces the clock of every controller; null restores the default. Answers the previous one.
     static const Clock* setClock(const Clock* clock);
 
-    enum Modifier : int32 { kShift = 1, kAlt = 2, kControl = 4, kMeta = 8 };
+    // The modifier bits (kShift, kAlt, kControl, kMeta) are those of IMainLoop.
     // Kinds of getFolder.
     enum FolderKind : int32 {
         kApplicationFolder = 1,
@@ -62,8 +62,6 @@ public:
     // buttons queued, one real event at least every kForcedCheckInterval.
     static constexpr int32 kCheckInterval = 50;
     static constexpr int32 kForcedCheckInterval = 250;
-    // The message the idle listeners are told at every idle step.
-    static constexpr const char8* kIdleMessage = "Idle";
 
     // Becomes the instance, makes the locks and the desktop, reads the folders and has the
     // platform make its frame window for the application window mode. When the platform refuses
@@ -99,7 +97,7 @@ public:
     bool isQuitting() const { return quitting; }
     // One idle step of the main loop; false only while idle is suspended. With throttle, a step
     // that follows the previous throttled one too closely sleeps 5 ms first.
-    virtual bool idle(bool throttle = false);
+    bool idle(bool throttle = false) override;
     // Deferred changes, posted messages, deferred changes again; nothing while idle is suspended,
     // and nothing when called from inside such a delivery (it is already under way).
     void deliverDeferredUpdates();
@@ -117,7 +115,7 @@ public:
     // messages and deferred changes delivered (answers true).
     bool processPendingEvent();
     // Dispatches while input is pending, then delivers; nothing while flushing is disabled.
-    void flushPendingEvents();
+    void flushPendingEvents() override;
     static void setFlushDisabled(bool disabled);
     static bool isFlushDisabled();
     bool hasInputPending();
@@ -129,15 +127,15 @@ public:
 
     // While suspended (a modal operation in progress), the idle step delivers nothing. Answers the
     // previous state.
-    bool suspendIdle(bool state);
+    bool suspendIdle(bool state) override;
     bool isIdleSuspended() const { return idleSuspended; }
     int32 getLastIdleTick() const { return lastIdleTick; }
     bool isNotifyingIdle() const { return notifyingIdle; }
     bool isInIdle() const { return inIdle; }
 
     // Objects that get the "Idle" message on every idle step; not reference counted.
-    void addIdleListener(CmObject* listener);
-    void removeIdleListener(CmObject* listener);
+    void addIdleListener(CmObject* listener) override;
+    void removeIdleListener(CmObject* listener) override;
     // Handlers called on every idle step; not reference counted. Removing one that is not
     // registered answers kInvalidArgument.
     tresult addIdleHandler(IIdleHandler* handler);
@@ -145,9 +143,9 @@ public:
 
     // The controller's lock. The transport engine holds it while it calls its record listeners,
     // so that they run with the UI locked. Any thread.
-    ILock& getLock();
+    ILock& getLock() override;
     // True when the calling thread holds getLock(); for the lock-order checks of debug builds.
-    bool isLockHeldByCaller() const;
+    bool isLockHeldByCaller() const override;
 
     // --- keys ---
 
@@ -167,12 +165,12 @@ public:
     void addKeyHook(IKeyHook* hook);
     void removeKeyHook(IKeyHook* hook);
     // Pumps until the key is released, swallowing its auto-repeat.
-    bool waitKeyReleased(const UKeyCode& key);
+    bool waitKeyReleased(const UKeyCode& key) override;
     const UKeyCode& getCurrentKey() const { return currentKey; }
 
     // The current modifier keys (kShift, kAlt, kControl, kMeta).
-    int32 getModifiers() const { return modifiers; }
-    void setModifiers(int32 bits) { modifiers = bits; }
+    int32 getModifiers() const override { return modifiers; }
+    void setModifiers(int32 bits) override { modifiers = bits; }
     void setModifier(int32 bits, bool on);
     // Reads the modifier keys held now (Shift, Alt, Control) into the stored modifiers.
     int32 updateModifiers();
@@ -244,9 +242,9 @@ public:
     // --- notifications ---
 
     // Posts "Notification" with the text: an alert when it is delivered.
-    void postNotification(const char16* text);
+    void postNotification(const char16* text) override;
     // Posts "PopupMessage" with the text and the duration: a notification popup when delivered.
-    void postPopupMessage(const char16* text, int32 durationMs);
+    void postPopupMessage(const char16* text, int32 durationMs) override;
 
     // --- the blocking progress dialog of IUIController ---
 

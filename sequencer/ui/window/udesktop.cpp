@@ -6,7 +6,7 @@
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"

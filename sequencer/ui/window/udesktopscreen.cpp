@@ -1,8 +1,8 @@
 // The desktop's cursor, monitors and screen areas, and the busy-cursor and capture guards.
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
-#include "sequencer/ui/window/busycursorguard.h"
 #include "sequencer/ui/window/capturewindowguard.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
@@ -242,26 +242,29 @@ UBitmap* UDesktop::grabScreen(const URect& r) {
 
 // --- guards ---
 
-BusyCursorGuard::BusyCursorGuard() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop || !UController::isMainThread()) {
-        // Nothing was changed, so nothing is put back.
-        current = saved;
-        return;
+// The desktop as the busy cursor guards see it, installed when the program starts: the newest live
+// desktop, asked at each call.
+class UDesktopBusyCursorShow : public IBusyCursorShow {
+public:
+    UDesktopBusyCursorShow() { BusyCursorGuard::setShow(this); }
+    ~UDesktopBusyCursorShow() { BusyCursorGuard::setShow(nullptr); }
+    bool getBusyCursor(bool& shown) override {
+        UDesktop* desktop = UDesktop::instance();
+        if (!desktop) return false;
+        shown = desktop->isBusyCursorShown();
+        return true;
     }
-    saved = desktop->isBusyCursorShown();
-    if (saved)
-        desktop->updateCursor();
-    else
-        desktop->setBusyCursor(true, nullptr);
-}
+    void updateCursor() override {
+        if (UDesktop* desktop = UDesktop::instance()) desktop->updateCursor();
+    }
+    void setBusyCursor(bool on) override {
+        if (UDesktop* desktop = UDesktop::instance()) desktop->setBusyCursor(on, nullptr);
+    }
+};
 
-void BusyCursorGuard::restoreBusyCursor() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop || !UController::isMainThread() || saved == current) return;
-    desktop->setBusyCursor(saved, nullptr);
-    current = saved;
-}
+namespace {
+UDesktopBusyCursorShow desktopBusyCursorShow;
+} // namespace
 
 CaptureWindowGuard::~CaptureWindowGuard() {
     if (UDesktop* desktop = UDesktop::instance()) desktop->setCaptureWindow(window);

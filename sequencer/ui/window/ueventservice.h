@@ -11,7 +11,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
-#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/ui/window/ieventservice.h"
 #include "sequencer/ui/window/ueventhandler.h"
 

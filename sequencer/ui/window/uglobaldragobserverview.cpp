@@ -1,7 +1,7 @@
 #include "sequencer/ui/window/uglobaldragobserverview.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 
 UGlobalDragObserverView::UGlobalDragObserverView(const URect& frame, IController* listener)
     : UView(frame, nullptr), listener(listener) {

@@ -7,8 +7,8 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/document.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <atomic>
 #include <cstring>

@@ -7,7 +7,7 @@
 // It owns its five values. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class UIntValue;
 class UStringValue;

@@ -7,7 +7,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udocumentwindow.h"

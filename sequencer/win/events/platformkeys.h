@@ -6,7 +6,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 
 namespace platformkeys {
 

@@ -2,7 +2,7 @@
 #include "sequencer/win/plugview/viewrectsize.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/window/uchildwindow.h"

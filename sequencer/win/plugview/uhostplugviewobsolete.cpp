@@ -2,7 +2,7 @@
 #include "sequencer/win/plugview/viewrectsize.h"
 
 #include "sequencer/base/strings/codepage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/win/window/uchildwindow.h"
 
 // Widening the byte by sign extension would turn every character above 0x7F into a code unit of

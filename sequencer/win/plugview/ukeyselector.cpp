@@ -5,7 +5,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/ucontroller.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/ubaseview.h"

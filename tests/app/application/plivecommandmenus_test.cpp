@@ -4,8 +4,8 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/text.h"
 

@@ -6,7 +6,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>

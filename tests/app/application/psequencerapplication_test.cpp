@@ -12,7 +12,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"

@@ -8,7 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/support/tempfolder.h"

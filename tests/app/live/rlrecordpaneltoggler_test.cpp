@@ -4,7 +4,7 @@
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/uwindow.h"

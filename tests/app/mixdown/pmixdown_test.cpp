@@ -20,7 +20,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/stackedtestevent.h"
 #include "tests/support/tempfolder.h"

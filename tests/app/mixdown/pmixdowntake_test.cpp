@@ -48,7 +48,7 @@
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/app/live/livestarttesting.h"
 #include "tests/audio/graph/fadertaperstandin.h"
 #include "tests/support/floattake.h"

@@ -2,8 +2,8 @@
 // values themselves, so that what the user checks there is what the export reads.
 #include "sequencer/app/mixdown/pmixdownui.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
-#include "sequencer/ui/values/fcontroller.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 
 #include <gtest/gtest.h>
 

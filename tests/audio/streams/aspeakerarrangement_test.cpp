@@ -9,7 +9,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/support/bytes.h"

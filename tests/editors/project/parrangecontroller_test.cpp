@@ -12,7 +12,7 @@
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/edition/editionstore.h"
 

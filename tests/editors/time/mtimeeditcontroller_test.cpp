@@ -12,7 +12,7 @@
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/window/uwindow.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,6 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdevicesnapshot.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/mixer/devices/persisttestnodes.h"
 
@@ -754,7 +753,7 @@ TEST_F(PersistTest, FilterChoosesNodesAndStates) {
 // Applying from another thread
 
 TEST_F(PersistTest, SnapshotFromSecondThreadOnlyQueuesChanges) {
-    ASSERT_TRUE(UController::isMainThread());
+    ASSERT_TRUE(plat::isMainThread());
     auto* node = new PersistNode("N", u"N");
     auto* child = new PersistNode("Child", nullptr, node);
     node->addChild(child);

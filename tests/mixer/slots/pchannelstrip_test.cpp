@@ -1,6 +1,6 @@
 // The channel strip: it shows the strip view its channel makes and takes its size, shrinks to no
 // width for a channel without one, and answers its controls' names from the channel.
-#include "sequencer/mixer/slots/pchannelstrip.h"
+#include "sequencer/editors/mixer/pchannelstrip.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/win/urect.h"
 #include "tests/mixer/slots/slottesting.h"

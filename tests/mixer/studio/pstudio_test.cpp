@@ -1,6 +1,8 @@
 #include "sequencer/mixer/studio/pstudio.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/ideviceinterfaces.h"
@@ -8,7 +10,6 @@
 #include "sequencer/mixer/devices/pdevicetree.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/studio/pstudiosetup.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "tests/mixer/studio/studiotesting.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,42 @@
 using namespace studiotesting;
 
 namespace {
+
+// The alerts the studio asks through the alert seam while a test records them: how many, and the
+// last one's text. The first button answers, as the unattended alert controller does.
+struct StudioAlerts {
+    int32 count = 0;
+    String lastText;
+};
+StudioAlerts* recordedStudioAlerts = nullptr;
+
+int32 recordStudioAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
+    if (recordedStudioAlerts) {
+        ++recordedStudioAlerts->count;
+        recordedStudioAlerts->lastText.assign(text ? text : u"");
+    }
+    return 1;
+}
+
+// Records the studio's alerts for its lifetime.
+class StudioAlertRecorder {
+public:
+    StudioAlertRecorder() {
+        recordedStudioAlerts = &alerts;
+        setAlertHook(&recordStudioAlert);
+    }
+    ~StudioAlertRecorder() {
+        setAlertHook(nullptr);
+        recordedStudioAlerts = nullptr;
+    }
+    StudioAlertRecorder(const StudioAlertRecorder&) = delete;
+    StudioAlertRecorder& operator=(const StudioAlertRecorder&) = delete;
+    int32 countAlerts() const { return alerts.count; }
+    const String& getLastText() const { return alerts.lastText; }
+
+private:
+    StudioAlerts alerts;
+};
 
 std::string titleOf(PDevice* device) {
     String text(device->getTitle());
@@ -89,11 +126,11 @@ TEST_F(StudioDevicesTest, findsDevicesByNameTitleClassAndPath) {
 
 TEST_F(StudioDevicesTest, fixedDeviceRefusesRemovalWithAlert) {
     LoggingDevice* fixed = add("Mixer", PDeviceNode::kNodeFixed, u"Mixer");
-    const int32 alertsBefore = UAlertController::countAlerts();
+    StudioAlertRecorder alerts;
+    const int32 alertsBefore = alerts.countAlerts();
     EXPECT_FALSE(studio->removeDevice(fixed));
-    EXPECT_EQ(UAlertController::countAlerts(), alertsBefore + 1);
-    EXPECT_EQ(
-        UAlertController::getLastText().compare(ConstString(u"This device \"Mixer\" cannot be removed.")), 0);
+    EXPECT_EQ(alerts.countAlerts(), alertsBefore + 1);
+    EXPECT_EQ(alerts.getLastText().compare(ConstString(u"This device \"Mixer\" cannot be removed.")), 0);
     EXPECT_EQ(studio->countDevices(), 1);
 }
 
@@ -305,12 +342,11 @@ TEST_F(StudioSetupTest, menuRefusesASecondOneInstanceDevice) {
     studio->addCategory("Test Devices");
     EXPECT_EQ(studio->countCategories(), 2);
     ASSERT_NE(studio->createDeviceFromMenu(1), nullptr);
-    const int32 alertsBefore = UAlertController::countAlerts();
+    StudioAlertRecorder alerts;
+    const int32 alertsBefore = alerts.countAlerts();
     EXPECT_EQ(studio->createDeviceFromMenu(1), nullptr);
-    EXPECT_EQ(UAlertController::countAlerts(), alertsBefore + 1);
-    EXPECT_EQ(
-        UAlertController::getLastText().compare(ConstString(u"The Studio can only have one \"Test Synth\"!")),
-        0);
+    EXPECT_EQ(alerts.countAlerts(), alertsBefore + 1);
+    EXPECT_EQ(alerts.getLastText().compare(ConstString(u"The Studio can only have one \"Test Synth\"!")), 0);
     EXPECT_EQ(studio->countDevices(), 1);
 }
 

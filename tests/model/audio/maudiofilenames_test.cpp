@@ -2,7 +2,7 @@
 #include "sequencer/model/audio/maudiofilenames.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/changerecorder.h"

@@ -2,7 +2,7 @@
 
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 

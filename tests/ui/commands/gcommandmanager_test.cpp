@@ -7,7 +7,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "tests/support/changerecorder.h"

@@ -8,7 +8,7 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"

@@ -4,7 +4,7 @@
 // the alert for good.
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "tests/ui/dialogs/modalrunner.h"
 

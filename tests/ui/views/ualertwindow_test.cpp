@@ -5,7 +5,7 @@
 #include "sequencer/ui/views/ualertwindow.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/udesktopviewmap.h"
 #include "tests/support/text.h"

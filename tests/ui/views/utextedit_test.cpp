@@ -4,7 +4,7 @@
 #include "sequencer/ui/views/utextedit.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"

@@ -3,7 +3,7 @@
 #include "tests/ui/views/viewfixture.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/ucontroller.h"

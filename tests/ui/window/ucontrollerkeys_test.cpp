@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/window/iuicontroller.h"
 #include "sequencer/ui/window/ucontroller.h"

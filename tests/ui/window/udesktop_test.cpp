@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/foundation/containers/cmarray.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/idesktopautomation.h"

@@ -2,7 +2,7 @@
 // they are shown.
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/busycursorguard.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/win/plat/eventloop.h"

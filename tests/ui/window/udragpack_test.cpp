@@ -1,7 +1,7 @@
 #include "sequencer/ui/window/udragpack.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/iscrollview.h"
 #include "sequencer/ui/window/uglobaldragobserverview.h"

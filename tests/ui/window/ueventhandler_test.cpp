@@ -1,8 +1,8 @@
 // The event handler registry's fan-out and lifetime, and the event service's registration,
 // bridge and observer broadcast.
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/window/iapplicationobserver.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/ui/window/ieventservice.h"
 #include "sequencer/ui/window/iwindow.h"
 #include "sequencer/ui/window/udocumentwindow.h"

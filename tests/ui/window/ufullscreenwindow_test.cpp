@@ -3,7 +3,7 @@
 #include "sequencer/ui/window/ufullscreenwindow.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/geometryprint.h"
 #include "tests/support/ui/uwindowfixture.h"

@@ -3,8 +3,8 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 

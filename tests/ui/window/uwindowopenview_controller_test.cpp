@@ -1,6 +1,6 @@
 // The window controller's values acting on its window, the window's messages updating the
 // values, and the full-screen window's monitor, size and closing keys.
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"

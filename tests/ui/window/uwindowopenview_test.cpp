@@ -3,9 +3,9 @@
 // from the view, the messages to the view's controller and the window context-menu entries.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udocumentwindow.h"
 #include "sequencer/ui/window/ufullscreenwindow.h"

@@ -1,7 +1,7 @@
 // The program's views presented as plug-in editors, in both generations: the answers that do not
 // need a window (attach state, size, resize switch, the host's frame) and the code-page reading of
 // a first-generation key byte.
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/win/plugview/uhostplugview.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "sequencer/win/window/uchildwindow.h"

@@ -3,7 +3,7 @@
 // controller runs on a test clock, so no case sleeps.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plugview/ukeyselector.h"
 

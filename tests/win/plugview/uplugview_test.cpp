@@ -6,7 +6,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/udesktop.h"

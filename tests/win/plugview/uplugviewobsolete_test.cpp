@@ -1,7 +1,7 @@
 // Hosting of a first-generation plug-in editor with fake editors and fake native windows: idle
 // calls, the plug-in resizing its own window, and what a plug-in without the extension gets.
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "sequencer/win/plugview/uplugviewobsolete.h"

@@ -3,7 +3,7 @@
 #include "sequencer/win/window/messagebox.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/win/events/modality.h"

@@ -9,8 +9,8 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/window/udesktop.h"
 #include "sequencer/ui/window/upopupwindow.h"

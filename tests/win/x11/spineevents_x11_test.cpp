@@ -1,6 +1,6 @@
 // The event handler's waits on a real X server: waiting for a held key to be released swallows
 // that key's auto-repeat and stops at another key.
-#include "sequencer/ui/controls/ukeycode.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/keytranslator.h"
 #include "sequencer/win/plat/virtualkeys.h"

@@ -12,7 +12,7 @@
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/values/icontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 

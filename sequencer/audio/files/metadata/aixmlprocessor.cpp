@@ -8,7 +8,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/model/media/imediaattributes.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 
 #include <cstring>
 #include <new>

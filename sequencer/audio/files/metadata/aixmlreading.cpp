@@ -17,7 +17,7 @@
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 #include "sequencer/model/media/imediaattributes.h"
-#include "sequencer/ui/window/uhostlist.h"
+#include "sequencer/ui/window/core/uhostlist.h"
 
 #include <cmath>
 #include <cstring>

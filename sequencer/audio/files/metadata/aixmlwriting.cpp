@@ -15,7 +15,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/imediaattributes.h"
-#include "sequencer/ui/window/uhostlist.h"
+#include "sequencer/ui/window/core/uhostlist.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
+#include "sequencer/ui/window/core/idialogs.h"
 
 #include <algorithm>
 #include <memory>
@@ -594,12 +594,13 @@ bool AudioImageFile::updateRegion(bool revertIfOriginal, int64 firstFrame, int64
     if (!temporaryPath) return false;
     const int32 channels = audioChannels();
     if (channels <= 0 || framesPerPeak <= 0) return false;
-    SharedPtr<UDialogProgressNotifier> dialog;
-    if (!progress && (frameDelta > kDialogFrames || frameDelta < -kDialogFrames)) {
-        dialog = SharedPtr<UDialogProgressNotifier>::adopt(
-            new UDialogProgressNotifier(FTranslatedString::get(kUpdateImage), nullptr, kDialogFlags));
-        progress = dialog;
-    }
+    SharedPtr<UProgressNotifier> dialog;
+    if (!progress && (frameDelta > kDialogFrames || frameDelta < -kDialogFrames))
+        if (IDialogs* dialogs = IDialogs::instance()) {
+            dialog = SharedPtr<UProgressNotifier>::adopt(
+                dialogs->createProgressDialog(FTranslatedString::get(kUpdateImage), nullptr, kDialogFlags));
+            progress = dialog;
+        }
     BusyScope busy(flags);
     if (!busy.isTaken()) return false;
 

@@ -5,10 +5,10 @@
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/dialogs/ustandarddialog.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/win/uapplication.h"
 
 #include <algorithm>
@@ -213,8 +213,9 @@ void PerformanceAnalyser::idle() {
 
 bool PerformanceAnalyser::configure() {
     auto* controller = new PerformanceSettingsController(name, getFramesCount());
-    const bool confirmed =
-        UStandardDialog::runDialog("PerformanceValidationDialog", controller, 0, u"Performance Validation");
+    IDialogs* dialogs = IDialogs::instance();
+    const bool confirmed = dialogs && dialogs->runDialog("PerformanceValidationDialog", controller, 0,
+                                                         u"Performance Validation");
     if (confirmed) {
         const char8* text = controller->fileName->getString().text8();
         if (text && *text) name = text;

@@ -1,4 +1,5 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
@@ -23,7 +24,6 @@
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
 
 #include <cstdio>
 #include <string>
@@ -202,7 +202,7 @@ void PLUXAudioChannel::notify(CmObject* sender, int32 message) {
 
 int32 PLUXAudioChannel::handleMessage(FMessage* message) {
     if (!message) return PLUXChannel::handleMessage(message);
-    if (message->isMessage(UController::kIdleMessage)) {
+    if (message->isMessage(IMainLoop::kIdleMessage)) {
         // The take collector changes the project: it hears from the writer thread only here and
         // at the stop, on the main thread.
         tellTakeCollector();

@@ -30,7 +30,7 @@
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,8 +58,7 @@ constexpr int64 kUnlimitedFrames = int64(1) << 48;
 constexpr int32 kNoDeviceBitDepth = 24;
 
 void showPopup(const char16* text) {
-    if (UController* controller = UController::instance())
-        controller->postPopupMessage(text, kPopupMilliseconds);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->postPopupMessage(text, kPopupMilliseconds);
 }
 
 // The take journal lists a record file from its creation until a finished take takes it over or

@@ -14,7 +14,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/uiclock.h"
 
 #include <algorithm>
 #include <deque>
@@ -41,7 +41,7 @@ constexpr float kInputClipLevel = 0.99999994f;
 constexpr float kClipLevel = 1.f;
 
 double tickNanoseconds(int64 extraMilliseconds = 0) {
-    return (static_cast<double>(UController::getTickCount()) + static_cast<double>(extraMilliseconds)) * 1e6;
+    return (static_cast<double>(uiclock::tickCount()) + static_cast<double>(extraMilliseconds)) * 1e6;
 }
 
 float levelOf(UValue* value) {

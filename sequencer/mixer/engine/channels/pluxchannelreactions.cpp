@@ -15,6 +15,7 @@
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -31,10 +32,9 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/project/imixerchannel.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ constexpr int32 kSoloDefeatMode = 3;
 bool routingCopyRunning = false;
 
 int32 currentModifiers() {
-    UController* ui = UController::instance();
+    IMainLoop* ui = IMainLoop::instance();
     return ui ? ui->getModifiers() : 0;
 }
 
@@ -157,9 +157,9 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         break;
     case kIdReset:
         if (now != 0) {
-            const int32 answer = UAlertController::alert(
-                FTranslatedString::get(kResetQuestion), UAlertController::kQuestion,
-                FTranslatedString::get(kResetButton), FTranslatedString::get(kNoButton));
+            const int32 answer =
+                askUser(FTranslatedString::get(kResetQuestion), AlertKinds::kQuestion,
+                        FTranslatedString::get(kResetButton), FTranslatedString::get(kNoButton));
             if (answer == 1) {
                 resetSwitch->setValue(0);
                 resetChannel(false);
@@ -198,7 +198,7 @@ void PLUXChannel::copyRoutingToSelection(UValue* value, bool input) {
     if (routingCopyRunning) return;
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
     if (!mixer) return;
-    if (UController* ui = UController::instance()) ui->setModifiers(0);
+    if (IMainLoop* ui = IMainLoop::instance()) ui->setModifiers(0);
     FReentrancyGuard copying(&routingCopyRunning);
     const bool sameBus = modifiers == (kShift | kAlt);
     const int32 width = streamCount->getValue();

@@ -23,7 +23,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 // Marks the channel's own value changes for a scope (nested scopes count).

@@ -5,7 +5,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 
@@ -51,8 +51,8 @@ void PLUXInputGainValue::stepBy(double decibels) {
 namespace {
 
 double inputGainStep() {
-    UController* ui = UController::instance();
-    return ui && (ui->getModifiers() & UController::kShift) ? 0.1 : 1.0;
+    IMainLoop* ui = IMainLoop::instance();
+    return ui && (ui->getModifiers() & IMainLoop::kShift) ? 0.1 : 1.0;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
-#include "sequencer/ui/values/uvaluecontainer.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 CMOBJECT_REGISTER(PDefaultOutputController, FController, 0)

@@ -9,7 +9,7 @@
 // made on first request and released by the mixer device. Main thread only.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class PLUXChannel;
 class UValueContainer;

@@ -1,5 +1,6 @@
 // The mixer device as the multitrack audio device's mixer side.
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdeckside.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/device/pluxdecksides.h"
@@ -9,7 +10,6 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
-#include "sequencer/ui/window/ucontroller.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ public:
     }
     void idleChannel(int32 index) override {
         if (PLUXAudioChannel* channel = audioChannel(index)) {
-            FMessage idle(UController::kIdleMessage);
+            FMessage idle(IMainLoop::kIdleMessage);
             channel->handleMessage(&idle);
         }
     }

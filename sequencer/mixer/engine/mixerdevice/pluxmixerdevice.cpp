@@ -26,10 +26,10 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
+#include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/ui/window/core/uiclock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -236,12 +236,12 @@ PLUXMixerDevice::PLUXMixerDevice()
     busy = false;
     // Also sets up direct monitoring for the driver's support.
     restartEngine(false);
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
     if (theMixer == this) GCommandManager::instance()->addCommandTarget(this);
 }
 
 PLUXMixerDevice::~PLUXMixerDevice() {
-    if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
     GCommandManager::instance()->removeCommandTarget(this);
     releaseDirectMonitoringRoot();
@@ -294,7 +294,7 @@ bool PLUXMixerDevice::shutDown() {
 
 int32 PLUXMixerDevice::handleMessage(FMessage* message) {
     if (!message) return PMixerDevice::handleMessage(message);
-    if (message->isMessage(UController::kIdleMessage)) {
+    if (message->isMessage(IMainLoop::kIdleMessage)) {
         if (!idlePass()) return 0;
         return PMixerDevice::handleMessage(message);
     }
@@ -426,7 +426,7 @@ bool PLUXMixerDevice::idlePass() {
     // 8. Meter hold and the channels' meter passes.
     if (countChannels() > 0) {
         const bool hold = meterHold->getValue() > 0;
-        const uint32 now = UController::getTickCount();
+        const uint32 now = uiclock::tickCount();
         if (hold && static_cast<int32>(now - holdDeadline) >= 0) {
             holdDeadline = now + static_cast<uint32>(holdTime);
             if (meterHoldMode->getValue() > 0) resetMeters(false, false);
@@ -482,21 +482,14 @@ void PLUXMixerDevice::lightOverloadDisplay(int32 passes) {
 void PLUXMixerDevice::showOverloadAlert() {
     if (alertShowing) return;
     alertShowing = true;
-    askUser(FTranslatedString::get(kOverloadAlert), UAlertController::kWarning, nullptr);
+    askUser(FTranslatedString::get(kOverloadAlert), AlertKinds::kWarning, nullptr);
     alertShowing = false;
 }
 
 void PLUXMixerDevice::closePluginWindows() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    UWindow* last = nullptr;
     // A window that does not go at once is not asked again.
-    for (int32 guard = 0; guard < kMaxRemovals; ++guard) {
-        UWindow* window = desktop->findWindowByControllerClass(kPluginControllerClass);
-        if (!window || window == last) break;
-        last = window;
-        window->close();
-    }
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        windows->closeWindowsByControllerClass(kPluginControllerClass, kMaxRemovals);
 }
 
 void PLUXMixerDevice::resetMeters(bool levels, bool peak) {

@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -22,10 +23,8 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/imixerchannel.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/busycursorguard.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 
 #include <cctype>
 #include <climits>
@@ -256,8 +255,8 @@ void PLUXMixerDevice::notify(CmObject* sender, int32 message) {
         break;
     case kTagResetMixer:
         if (v > 0 && !deferredReset &&
-            UAlertController::alert(text16("Are you sure you want to reset all PLUX?"),
-                                    UAlertController::kQuestion, text16("Reset"), text16("No")) == 1)
+            askUser(text16("Are you sure you want to reset all PLUX?"), AlertKinds::kQuestion,
+                    text16("Reset"), text16("No")) == 1)
             requestDeferredReset();
         break;
     case kTagAllRecordEnable:
@@ -321,14 +320,14 @@ void PLUXMixerDevice::initSelectedChannels(bool on) {
     PMixerChannel* first = getSelectedChannel(0);
     if (!first) return;
     if (getSelectedChannel(1)) {
-        if (UAlertController::alert(text16("More than one channel are selected!\nAre you sure you want to "
-                                           "reset the selected Channels?"),
-                                    UAlertController::kQuestion, text16("Reset"), text16("No")) == 1)
+        if (askUser(text16("More than one channel are selected!\nAre you sure you want to "
+                           "reset the selected Channels?"),
+                    AlertKinds::kQuestion, text16("Reset"), text16("No")) == 1)
             resetSelectedChannels();
         return;
     }
-    if (UAlertController::alert(text16("Are you sure you want to reset this Channel?"),
-                                UAlertController::kQuestion, text16("Reset"), text16("No")) != 1)
+    if (askUser(text16("Are you sure you want to reset this Channel?"), AlertKinds::kQuestion,
+                text16("Reset"), text16("No")) != 1)
         return;
     if (first->isTypeOf("PLUXChannel")) {
         auto* channel = static_cast<PLUXChannel*>(first);

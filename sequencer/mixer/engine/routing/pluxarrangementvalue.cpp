@@ -6,7 +6,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <initializer_list>
 #include <vector>

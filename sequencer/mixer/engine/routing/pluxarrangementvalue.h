@@ -14,7 +14,7 @@
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/umenuvalue.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 
 class ASpeakerArrangement;
 class PluxOperator;

@@ -9,9 +9,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
-#include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 
 #include <initializer_list>
 
@@ -93,9 +91,8 @@ String fillIn(FTranslatedString& text, std::initializer_list<const String*> valu
 }
 
 void redrawMixerWindow() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    if (UWindow* window = desktop->findWindowByModel("Mixer", nullptr)) window->invalidate();
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        windows->invalidateWindowByModel("Mixer", nullptr);
 }
 
 } // namespace
@@ -212,7 +209,7 @@ bool PLUXBusCollection::confirmRemoveBus(PluxOpBus* bus, bool force) const {
         question = fillIn(kUsedQuestion, {&bus->getName()});
     }
     // 1 is "Yes"; 2 ("No") and 0 (closed) keep the bus.
-    const int32 answer = askUser(question.text16(), UAlertController::kQuestion, FTranslatedString::get(kYes),
+    const int32 answer = askUser(question.text16(), AlertKinds::kQuestion, FTranslatedString::get(kYes),
                                  FTranslatedString::get(kNo));
     return answer != 0 && answer != 2;
 }

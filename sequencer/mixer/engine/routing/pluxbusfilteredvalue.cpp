@@ -6,7 +6,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // every read answers 0 (or an unchanged text) and every write does nothing. Main thread only.
 #pragma once
 
-#include "sequencer/ui/umenuvalue.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 
 #include <vector>
 

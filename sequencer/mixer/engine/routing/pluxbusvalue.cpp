@@ -19,7 +19,7 @@
 #include "sequencer/mixer/engine/routing/pluxbusfilteredvalue.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <cstring>
 #include <limits>

@@ -21,7 +21,7 @@
 // Main thread only, as every value.
 #pragma once
 
-#include "sequencer/ui/umenuvalue.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 
 #include <vector>
 

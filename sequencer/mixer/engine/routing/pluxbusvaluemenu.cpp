@@ -14,9 +14,8 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
-#include "sequencer/ui/skin/uidescription.h"
-#include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/core/iskinbitmaps.h"
 
 namespace {
 
@@ -100,9 +99,8 @@ const char16* categoryTitleOf(uint32 kindMask) {
 
 // The loop icon when the current skin description has the bitmap.
 void setLoopIcon(UMenuItem* item) {
-    UIWizard* wizard = UIWizard::current();
-    UIDescription* description = wizard ? wizard->getDescription() : nullptr;
-    if (description && description->findBitmapElement(PLUXBusValue::kLoopIconName))
+    ISkinBitmaps* bitmaps = ISkinBitmaps::instance();
+    if (bitmaps && bitmaps->hasBitmapElement(PLUXBusValue::kLoopIconName))
         item->setIcon(ConstString(PLUXBusValue::kLoopIconName));
 }
 

@@ -10,7 +10,6 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/window/gapplication.h"
 
 #include <algorithm>
 #include <vector>
@@ -196,8 +195,7 @@ bool MCommand::getDescription(String& out) {
 
 GActionProcessorBase* MCommand::chooseProcessor(MRoot* root) {
     if (root && root->getActionProcessor()) return root->getActionProcessor();
-    if (GApplication* application = GApplication::instance())
-        if (GActionProcessorBase* processor = application->getChosenActionProcessor()) return processor;
+    if (GActionProcessorBase* processor = GActionProcessorBase::getChosenProcessor()) return processor;
     return GActionProcessorBase::getDefaultProcessor();
 }
 

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
-#include "sequencer/ui/window/busycursorguard.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 
 #include <algorithm>
 #include <memory>

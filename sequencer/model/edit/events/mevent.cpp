@@ -18,7 +18,7 @@
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 
 #include <cmath>
 #include <cstring>

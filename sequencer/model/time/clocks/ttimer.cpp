@@ -1,9 +1,9 @@
 #include "sequencer/model/time/clocks/ttimer.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include "sequencer/base/threads/fthread.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/clocks/tclock.h"
-#include "sequencer/ui/window/ucontroller.h"
 
 #include <atomic>
 #include <cerrno>
@@ -125,7 +125,7 @@ TTimer::~TTimer() {
 }
 
 int32 TTimer::handleMessage(FMessage* message) {
-    if (message && message->isMessage(UController::kIdleMessage)) {
+    if (message && message->isMessage(IMainLoop::kIdleMessage)) {
         takeClockReading();
         if (TTimer* timer = currentTimer.load(std::memory_order_acquire)) timer->tick();
     }

@@ -9,8 +9,8 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udragpack.h"
+#include "sequencer/ui/window/core/idragpacks.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ const char16* const kModeNames[PSnapper::kModeCount] = {
 };
 
 // The modifiers that keep the snapper off the event edges where the view asks for it.
-constexpr int32 kEdgeSnapModifiers = UController::kAlt | UController::kControl | UController::kMeta;
+constexpr int32 kEdgeSnapModifiers = IMainLoop::kAlt | IMainLoop::kControl | IMainLoop::kMeta;
 
 UValue* zeroCrossingOption = nullptr;
 
@@ -253,8 +253,9 @@ void PSnapper::addOrigin(TTime& time) const {
 MEvent* PSnapper::draggedEvent(FObject* dragged) {
     if (!dragged) return nullptr;
     if (MEvent* event = castToMEvent(dragged)) return event;
-    if (!dragged->isTypeOf("UDragPack")) return nullptr;
-    return castToMEvent(static_cast<UDragPack*>(dragged)->getDragObject(0, "MEvent"));
+    IDragPacks* packs = IDragPacks::instance();
+    UDragPack* pack = packs ? packs->asDragPack(dragged) : nullptr;
+    return pack ? castToMEvent(packs->getDragObject(pack, 0, "MEvent")) : nullptr;
 }
 
 bool PSnapper::eventEndFor(TTime& end, const TTime& start, FObject* dragged) const {
@@ -309,11 +310,12 @@ bool PSnapper::snapToEvents(TTime& result, const TTime& time, FObject* dragged, 
     FObject* tool = view->getCurrentTool();
     if (tool && !tool->isTypeOf("GSelectTool")) return false;
     if (view->getOptions() & ISnapperTimeView::kModifiersSuppressEdgeSnap) {
-        UController* controller = UController::instance();
+        IMainLoop* controller = IMainLoop::instance();
         if (controller && (controller->getModifiers() & kEdgeSnapModifiers)) return false;
     }
-    if (dragged && dragged->isTypeOf("UDragPack") && !view->allowsSnapping(static_cast<UDragPack*>(dragged)))
-        return false;
+    IDragPacks* packs = dragged ? IDragPacks::instance() : nullptr;
+    if (UDragPack* pack = packs ? packs->asDragPack(dragged) : nullptr)
+        if (!view->allowsSnapping(pack)) return false;
 
     TTime start(time);
     if (!snapToEventEdge(start, flags)) return false;

@@ -12,7 +12,6 @@
 #include "sequencer/model/edit/nodes/mlistaccessor.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtransfertrack.h"
-#include "sequencer/model/time/signature/insertdeletebarsdialog.h"
 #include "sequencer/model/time/signature/mbarrange.h"
 #include "sequencer/model/time/signature/msignaturetrackevent.h"
 #include "sequencer/model/time/signature/msignaturetracknode.h"
@@ -25,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+MSignatureEditHandler::BarsDialog barsDialog = nullptr;
 
 using Signatures = std::vector<MTimeSignatureEvent*>;
 
@@ -162,6 +163,10 @@ bool MSignatureEditHandler::handlesObject(FObject* object, MContext*) {
     return object && object->isTypeOf("MTimeSignatureEvent", true);
 }
 
+void MSignatureEditHandler::setBarsDialog(BarsDialog open) {
+    barsDialog = open;
+}
+
 int32 MSignatureEditHandler::interpretAction(MContext* context, FObject* action, bool flag) {
     CmObject* object = castToCmObject(action);
     if (!object || !object->isTypeOf("GCommand", true)) return 0;
@@ -170,7 +175,7 @@ int32 MSignatureEditHandler::interpretAction(MContext* context, FObject* action,
     MRoot* root = context ? context->getRoot() : nullptr;
     MTrackEvent* track = root ? root->getSignatureTrackEvent() : nullptr;
     if (!track || !track->isTypeOf("MSignatureTrackEvent", true) || track->isLocked()) return 5;
-    InsertDeleteBarsDialog::open(static_cast<MSignatureTrackEvent*>(track));
+    if (barsDialog) barsDialog(static_cast<MSignatureTrackEvent*>(track));
     return 1;
 }
 

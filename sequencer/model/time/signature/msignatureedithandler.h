@@ -15,6 +15,8 @@
 
 #include "sequencer/model/edit/events/meventhandler.h"
 
+class MSignatureTrackEvent;
+
 class MSignatureEditHandler : public MEventHandler {
 public:
     // Two bar positions closer than this (bars or ticks) count as the same.
@@ -28,6 +30,11 @@ public:
     // the bars dialog for the context root's signature track and answers 1, or 5 when there is no
     // root, no signature track or the track is locked. Any other action: 0.
     int32 interpretAction(MContext* context, FObject* action, bool flag) override;
+
+    // Opens the bars dialog on a signature track. The dialog is a window of the editors, which
+    // install it while static data is initialised; without it "Insert Bars" opens nothing.
+    using BarsDialog = void (*)(MSignatureTrackEvent* track);
+    static void setBarsDialog(BarsDialog open);
 
     // Without a bar range (extra): every signature after the one holding the range start moves by
     // the whole bars between the range's start and end bars; false when that is 0 bars and a

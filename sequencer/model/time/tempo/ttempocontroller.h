@@ -15,7 +15,7 @@
 // Main thread only. Its class name reads "FController": it is not registered on its own.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class MTempoTrackEvent;
 class TTempoTrack;

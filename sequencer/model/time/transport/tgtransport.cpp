@@ -14,7 +14,7 @@
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/model/time/tempo/ttempotrack.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <cassert>
@@ -112,7 +112,7 @@ template <class T> void retireReference(T* object) {
 // The UI controller's lock when a controller exists; the engine takes no UI lock without one.
 class UiLockGuard {
 public:
-    UiLockGuard() : lock(UController::instance() ? &UController::instance()->getLock() : nullptr) {
+    UiLockGuard() : lock(IMainLoop::instance() ? &IMainLoop::instance()->getLock() : nullptr) {
         if (lock) lock->lock();
     }
     ~UiLockGuard() {
@@ -310,7 +310,7 @@ bool TGTransport::wouldInvertUiLockOrder() const {
     // The tick holds the state lock and may wait for the UI lock: a thread that holds the UI
     // lock must not then wait for the state or event lock.
     if (holdsStateLock()) return false;
-    UController* controller = UController::instance();
+    IMainLoop* controller = IMainLoop::instance();
     return controller && controller->isLockHeldByCaller();
 }
 

@@ -4,7 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/markers/imarkerprovider.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/umenuvalue.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 
 class IMarkerProvider;
 

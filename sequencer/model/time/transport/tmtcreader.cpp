@@ -4,7 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ TMtcReader::TMtcReader(const TMtcReader& other) : PDevice(other) {
 
 TMtcReader::~TMtcReader() {
     if (listening)
-        if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+        if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
     receivingValue->release();
 }
 
@@ -58,7 +58,7 @@ bool TMtcReader::activate() {
     active.store(true, std::memory_order_release);
     nextWindow();
     if (!listening)
-        if (UController* controller = UController::instance()) {
+        if (IMainLoop* controller = IMainLoop::instance()) {
             controller->addIdleListener(this);
             listening = true;
         }
@@ -70,7 +70,7 @@ bool TMtcReader::deactivate() {
     nextWindow();
     receiving.store(false, std::memory_order_release);
     if (listening) {
-        if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+        if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
         listening = false;
     }
     updateIndicator();
@@ -78,7 +78,7 @@ bool TMtcReader::deactivate() {
 }
 
 int32 TMtcReader::handleMessage(FMessage* message) {
-    if (message && message->isMessage(UController::kIdleMessage)) {
+    if (message && message->isMessage(IMainLoop::kIdleMessage)) {
         updateIndicator();
         return 1;
     }

@@ -13,18 +13,12 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/dialogs/umodaldialog.h"
-#include "sequencer/ui/dialogs/unumericinput.h"
-#include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/umenu.h"
-#include "sequencer/ui/umenubar.h"
-#include "sequencer/ui/values/fcontroller.h"
-#include "sequencer/ui/values/icontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
+#include "sequencer/ui/window/core/idialogs.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -240,42 +234,10 @@ const char16* translatedTransportText(const char16* key) {
     return FTranslator::instance()->translate(key);
 }
 
-// The first item of the menu (and its submenus) carrying tag whose command, when it has one,
-// has that name.
-UMenuItem* findToggleItem(const UMenu* menu, int32 tag, const char8* name) {
-    if (!menu) return nullptr;
-    for (int32 i = 0; i < menu->countItems(); ++i) {
-        UMenuItem* item = menu->getItem(i);
-        if (!item) continue;
-        if (item->getTag() == tag) {
-            FObject* target = item->getTarget();
-            const bool isCommand = target && target->isTypeOf("GCommand");
-            if (!isCommand || is(static_cast<GCommand*>(target)->getName().text8(), name)) return item;
-        }
-        if (UMenuItem* found = findToggleItem(item->getSubMenu(), tag, name)) return found;
-    }
-    return nullptr;
-}
-
-void checkInBar(const UMenuBar* bar, int32 tag, const char8* name, bool checked) {
-    if (!bar) return;
-    for (int32 i = 0; i < bar->countMenus(); ++i) {
-        if (UMenuItem* item = findToggleItem(bar->getMenu(i), tag, name)) {
-            const int32 flags = item->getFlags();
-            item->setFlags(checked ? flags | UMenuItem::kChecked : flags & ~UMenuItem::kChecked);
-            return;
-        }
-    }
-}
-
 // Every window's menu bar and the application's menu bar show the toggle's state.
 void showCheckMark(int32 tag, const char8* name, bool checked) {
-    if (UDesktop* desktop = UDesktop::instance())
-        for (int32 i = 0; i < desktop->getWindowCount(); ++i)
-            if (UWindow* window = desktop->getWindowAt(i))
-                checkInBar(window->getMenuBar(), tag, name, checked);
-    if (UController* controller = UController::instance())
-        checkInBar(controller->getMenuBar(), tag, name, checked);
+    if (IDesktopWindows* windows = IDesktopWindows::instance())
+        windows->showMenuCheckMark(tag, name, checked);
 }
 
 } // namespace
@@ -284,16 +246,12 @@ void showCheckMark(int32 tag, const char8* name, bool checked) {
 // The dialogs
 
 void TransportDevice::openSyncDialog() {
-    UIWizard* wizard = UIWizard::current();
-    if (!wizard) return;
+    IDialogs* dialogs = IDialogs::instance();
+    if (!dialogs) return;
     IController* controller = nullptr;
     if (queryInterface(IController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
         controller = nullptr;
-    UView* view = wizard->createView("SyncDialog", nullptr, controller);
-    if (view) {
-        if (view->isTypeOf("UModalDialog")) static_cast<UModalDialog*>(view)->runModal();
-        view->release();
-    }
+    dialogs->runTemplateView("SyncDialog", controller);
     if (controller) controller->release();
 }
 
@@ -304,9 +262,10 @@ void TransportDevice::openMetronomeSetupDialog() {
     if (component->queryInterface(IController::iid, reinterpret_cast<void**>(&controller)) == kResultOk &&
         controller) {
         CmObject* object = castToCmObject(controller);
-        if (object && object->isTypeOf("FController"))
-            UStandardDialog::runDialog("MetronomeSetupDialog", static_cast<FController*>(object), 0,
-                                       translatedTransportText(u"Metronome Setup"));
+        IDialogs* dialogs = IDialogs::instance();
+        if (dialogs && object && object->isTypeOf("FController"))
+            dialogs->runDialog("MetronomeSetupDialog", static_cast<FController*>(object), 0,
+                               translatedTransportText(u"Metronome Setup"));
         controller->release();
     }
     component->release();
@@ -349,7 +308,7 @@ int32 TransportDevice::windCommand(UValue* value, const GAction& action) {
     } else {
         // Winding lasts as long as the key is held.
         pressCommand(value, 1);
-        if (UController* controller = UController::instance())
+        if (IMainLoop* controller = IMainLoop::instance())
             controller->waitKeyReleased(GCommandManager::unpackKey(keyCode));
         pressCommand(value, 0);
     }
@@ -388,7 +347,9 @@ int32 TransportDevice::markerCommand(const char8* name) {
         int32 number = -1;
         if (is(name, family.numberless)) {
             number = 1;
-            if (!askNumberPopup(number, translatedTransportText(family.title), 1, 2500, 700)) return -1;
+            IDialogs* dialogs = IDialogs::instance();
+            if (!dialogs || !dialogs->askNumber(number, translatedTransportText(family.title), 1, 2500, 700))
+                return -1;
         } else {
             number = numberAfter(name, std::strlen(family.prefix));
             if (number < 1) return 0;
@@ -551,7 +512,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
     }
     if (is(name, "Toggle: Cycle follows when locating to Markers")) {
         toggle(setCycleOnLocateMarker);
-        if (UController* controller = UController::instance())
+        if (IMainLoop* controller = IMainLoop::instance())
             controller->postPopupMessage(
                 setCycleOnLocateMarker->getValue()
                     ? translatedTransportText(u"Activated: Cycle follows when locating to Markers")

@@ -30,7 +30,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -647,7 +647,7 @@ void TransportDevice::update(FUnknown* changed, int32 changeMessage) {
 
 int32 TransportDevice::handleMessage(FMessage* msg) {
     if (!msg) return 0;
-    if (msg->isMessage(UController::kIdleMessage)) {
+    if (msg->isMessage(IMainLoop::kIdleMessage)) {
         onIdle();
         return 1;
     }
@@ -684,7 +684,7 @@ bool TransportDevice::activate() {
         transport->createReferenceClock();
         transport->addDependent(this);
     }
-    if (UController* controller = UController::instance()) controller->addIdleListener(this);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
     if (GCommandManager* manager = GCommandManager::instance()) manager->addCommandTarget(this);
     if (transport) {
         timeDomain->setDomain(transport->getTimeFormat());
@@ -706,7 +706,7 @@ bool TransportDevice::deactivate() {
         activeTransport = transport;
         if (transportMachine) transportMachine->detach();
         if (GCommandManager* manager = GCommandManager::instance()) manager->removeCommandTarget(this);
-        if (UController* controller = UController::instance()) controller->removeIdleListener(this);
+        if (IMainLoop* controller = IMainLoop::instance()) controller->removeIdleListener(this);
         if (transport) {
             transport->removeDependent(this);
             transport->setReferenceClock(nullptr);
@@ -1105,12 +1105,12 @@ double TransportDevice::getGroupEditTime() {
 }
 
 int32 TransportDevice::getModifiers() {
-    UController* controller = UController::instance();
+    IMainLoop* controller = IMainLoop::instance();
     return controller ? controller->getModifiers() : 0;
 }
 
 void TransportDevice::resetModifiers() {
-    if (UController* controller = UController::instance()) controller->setModifiers(0);
+    if (IMainLoop* controller = IMainLoop::instance()) controller->setModifiers(0);
 }
 
 //------------------------------------------------------------------------------------------------

@@ -21,7 +21,7 @@
 #include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,7 +143,7 @@ void TransportDevice::handleParameterChange(UValue* value) {
     TGTransport* transport = activeTransport;
     TGTransport* facts = engine();
     const int32 tag = value->getTag();
-    const bool withControl = (getModifiers() & UController::kControl) != 0;
+    const bool withControl = (getModifiers() & IMainLoop::kControl) != 0;
     const bool withModifier = getModifiers() != 0;
 
     if (onNumberedMarkerButton(tag, value, withModifier) || runPressedCommand(tag)) return;
@@ -573,7 +573,7 @@ void TransportDevice::onWind(bool forwardDirection, UValue* changed) {
     if (!winding) {
         double speed = forwardDirection ? windSpeed : -windSpeed;
         if (transport && engineRunning(facts) && stopPlaybackWhileWinding) transport->stop();
-        if (changed == fast || (getModifiers() & UController::kShift)) speed *= fastWindFactor;
+        if (changed == fast || (getModifiers() & IMainLoop::kShift)) speed *= fastWindFactor;
         if (engineMode() == TTransport::Realtime)
             transportMachine->wind(displayTime->getSeconds(), 0, speed, 0);
         otherWinding = false;

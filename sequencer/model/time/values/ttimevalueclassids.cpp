@@ -9,7 +9,7 @@
 #include "sequencer/model/time/conversion/ttimefields.h"
 #include "sequencer/model/time/values/ttimedomainvalue.h"
 #include "sequencer/model/time/values/ttimevalue.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 
 namespace {
 
@@ -45,13 +45,7 @@ int32 optionBitOf(int32 tag) {
 
 // Every open window but the modal dialogs shows its times again.
 void redrawWindows() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    for (int32 index = 0; index < desktop->getWindowCount(); index++) {
-        UWindow* window = desktop->getWindowAt(index);
-        if (!window || window->getWindowType() == 2 || window->isModal()) continue;
-        window->redraw();
-    }
+    if (IDesktopWindows* windows = IDesktopWindows::instance()) windows->redrawWindows();
 }
 
 bool buildFrameRates() {

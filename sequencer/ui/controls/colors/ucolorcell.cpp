@@ -6,7 +6,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/values/ucolorvalue.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 
 #include <algorithm>
 

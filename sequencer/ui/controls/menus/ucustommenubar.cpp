@@ -6,8 +6,8 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/umenu.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <algorithm>
 

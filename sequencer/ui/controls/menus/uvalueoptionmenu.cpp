@@ -6,9 +6,9 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
-#include "sequencer/ui/umenu.h"
-#include "sequencer/ui/umenuvalue.h"
 #include "sequencer/ui/values/ivalueplug.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // Lives with its preference page; keeps the bound transform referenced. Main thread.
 #pragma once
 
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 class IColorTransform;
 class UIntDefValue;

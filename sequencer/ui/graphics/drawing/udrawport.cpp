@@ -2,11 +2,11 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/commands/uoverlaywindow.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/uoverlaywindow.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 

@@ -2,7 +2,6 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/ui/commands/uoverlaywindow.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -11,6 +10,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/uoverlaywindow.h"
 #include "sequencer/ui/window/uscrollview.h"
 #include "sequencer/win/urect.h"
 

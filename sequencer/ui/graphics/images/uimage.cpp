@@ -9,7 +9,7 @@
 #include "sequencer/ui/graphics/images/uanimatedimage.h"
 #include "sequencer/ui/graphics/images/urepeatedimage.h"
 #include "sequencer/ui/graphics/images/uscaledimage.h"
-#include "sequencer/ui/values/ubitmapvalue.h"
+#include "sequencer/ui/values/graphic/ubitmapvalue.h"
 
 #include <algorithm>
 

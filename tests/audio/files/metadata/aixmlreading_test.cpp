@@ -13,7 +13,7 @@
 #include "sequencer/foundation/xml/fxmlparser2.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 #include "sequencer/model/audio/paudioslices.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 #include "tests/audio/files/metadata/ixmltesting.h"
 #include "tests/support/mutation.h"
 

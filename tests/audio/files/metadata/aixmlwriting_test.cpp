@@ -11,7 +11,7 @@
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/paudioslices.h"
-#include "sequencer/ui/window/hostmemoryallocator.h"
+#include "sequencer/ui/window/core/hostmemoryallocator.h"
 #include "tests/audio/files/metadata/ixmltesting.h"
 #include "tests/support/outsidetool.h"
 

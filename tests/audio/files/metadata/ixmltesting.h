@@ -6,7 +6,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/model/media/pattributes.h"
-#include "sequencer/ui/window/uhostlist.h"
+#include "sequencer/ui/window/core/uhostlist.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 #include "sequencer/audio/graph/scheduling/pluxperformance.h"
 
 #include "sequencer/ui/dialogs/ustandarddialog.h"
-#include "sequencer/ui/values/fcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/tempfolder.h"

@@ -12,7 +12,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/routing/pluxbusdescriptor.h"
 #include "sequencer/mixer/slots/asendslot.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/ucontroller.h"
 #include "tests/mixer/engine/busarrangementrecord.h"

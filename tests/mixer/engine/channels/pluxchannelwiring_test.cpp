@@ -11,7 +11,7 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/studio/psolomanager.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 

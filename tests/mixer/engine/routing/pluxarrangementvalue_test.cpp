@@ -6,7 +6,7 @@
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/speakertypes.h"
 #include "tests/support/ui/valuetext.h"
 

@@ -14,7 +14,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/valuetext.h"

@@ -18,7 +18,7 @@
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/mixer/halyx/halyxtesting.h"

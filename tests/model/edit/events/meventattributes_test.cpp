@@ -10,15 +10,13 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
-#include "sequencer/ui/values/utexteditorbuffer.h"
+#include "sequencer/ui/values/text/utexteditorbuffer.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-CMOBJECT_REGISTER(AttributeTestEvent, MEvent, 0)
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/model/time/transport/ttransportmachine.h"
 #include "sequencer/model/time/values/ttimevalue.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ualphavalue.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/text.h"

@@ -1,4 +1,4 @@
-#include "sequencer/ui/controls/buttons/uradiovaluegroup.h"
+#include "sequencer/ui/values/controllers/uradiovaluegroup.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/values/uvalue.h"

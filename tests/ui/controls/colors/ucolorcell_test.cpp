@@ -9,7 +9,7 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/values/ucolorvalue.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "tests/ui/graphics/recordingdevice.h"
 #include "tests/ui/views/viewfixture.h"
 

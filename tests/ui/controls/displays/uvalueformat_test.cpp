@@ -1,4 +1,4 @@
-#include "sequencer/ui/controls/displays/uvalueformat.h"
+#include "sequencer/ui/values/uvalueformat.h"
 
 #include "sequencer/base/strings/fstring.h"
 

@@ -5,8 +5,8 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/ukeycode.h"
-#include "sequencer/ui/umenu.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <gtest/gtest.h>
 

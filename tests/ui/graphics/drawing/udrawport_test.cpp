@@ -252,9 +252,9 @@ TEST(DrawPort, viewOutsideAWindowDrawsNothingAndMeasuresWithTheFont) {
     EXPECT_GT(metrics.height, 0);
 }
 
-#include "sequencer/ui/commands/uoverlaywindow.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
+#include "sequencer/ui/window/uoverlaywindow.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
 #include <functional>

@@ -14,7 +14,7 @@
 #include "sequencer/ui/graphics/images/urepeatedimage.h"
 #include "sequencer/ui/graphics/images/uscaledimage.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
-#include "sequencer/ui/values/ubitmapvalue.h"
+#include "sequencer/ui/values/graphic/ubitmapvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/images/imageviewfixture.h"

@@ -3,11 +3,11 @@
 // every pixel it had; without a compositor only the overlay's half-opaque pixels show, so the
 // faint fill lets the window through; and when the band ends the window shows again.
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/commands/uoverlaywindow.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/uoverlaywindow.h"
 #include "sequencer/ui/window/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"

@@ -1,0 +1,37 @@
+// The dialogs' side of `IDialogs`, installed while static data is initialised: the standard
+// dialog of a skin template and the progress dialog.
+#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/dialogs/unumericinput.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/window/core/idialogs.h"
+
+class UDialogsSide : public IDialogs {
+public:
+    UDialogsSide() { IDialogs::install(this); }
+    ~UDialogsSide() { IDialogs::install(nullptr); }
+
+    bool runDialog(const char8* templateName, FController* controller, uint32 windowFlags,
+                   const char16* title) override {
+        return UStandardDialog::runDialog(templateName, controller, windowFlags, title);
+    }
+    void runTemplateView(const char8* templateName, IController* controller) override {
+        UIWizard* wizard = UIWizard::current();
+        if (!wizard) return;
+        UView* view = wizard->createView(templateName, nullptr, controller);
+        if (!view) return;
+        if (view->isTypeOf("UModalDialog")) static_cast<UModalDialog*>(view)->runModal();
+        view->release();
+    }
+    bool askNumber(int32& value, const char16* title, int32 minimum, int32 maximum, int32 width) override {
+        return askNumberPopup(value, title, minimum, maximum, width);
+    }
+    UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) override {
+        return new UDialogProgressNotifier(title, text, flags);
+    }
+};
+
+namespace {
+UDialogsSide dialogsSide;
+} // namespace

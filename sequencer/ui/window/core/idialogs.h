@@ -1,0 +1,42 @@
+// `IDialogs`: the dialogs the layers below the window system (the model, the device core, audio and
+// the mixer) run without the dialogs' headers: a dialog of a skin template run modally with its
+// controller, the small pop-up that asks for a number, and a progress dialog for long work.
+//
+// The dialogs' side installs it while static data is initialised; without the window side
+// (headless) `instance` answers null. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+class FController;
+class IController;
+class UProgressNotifier;
+
+class IDialogs {
+public:
+    // The installed dialogs' side, or null.
+    static IDialogs* instance() { return installed; }
+    // The dialogs' side installs itself; null takes it away. Not owned.
+    static void install(IDialogs* dialogs) { installed = dialogs; }
+
+    // Runs the dialog of the template with the controller; true when confirmed. A null controller
+    // or an empty template name gives false. windowFlags are added to the dialog style.
+    virtual bool runDialog(const char8* templateName, FController* controller, uint32 windowFlags,
+                           const char16* title) = 0;
+    // Builds the view of the current skin's template with the controller and runs it modally when
+    // it is a modal dialog; nothing without a skin.
+    virtual void runTemplateView(const char8* templateName, IController* controller) = 0;
+    // Asks for a whole number between minimum and maximum in the number pop-up of the width (in
+    // pixels); true with the number in value when the user confirmed, false (value unchanged)
+    // when cancelled.
+    virtual bool askNumber(int32& value, const char16* title, int32 minimum, int32 maximum, int32 width) = 0;
+    // A new progress dialog with one reference; text may be null (the dialog then starts without
+    // one), flags are the dialog's.
+    virtual UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) = 0;
+
+protected:
+    ~IDialogs() = default;
+
+private:
+    static inline IDialogs* installed = nullptr;
+};

@@ -1,0 +1,295 @@
+#include "sequencer/ui/values/menus/umenuvalue.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/valuetest.h"
+#include "tests/support/ui/valuetext.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+// A menu "A", separator, "B" with tags 10, 0, 20.
+UMenu* makeSeparatedMenu() {
+    auto* menu = new UMenu;
+    menu->addItem(String("A"), 10, nullptr);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+    menu->addItem(String("B"), 20, nullptr);
+    return menu;
+}
+
+// Answers "MenuCanSelect" with 1 for the tags it allows.
+class SelectTarget : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (!message->isMessage(UMenuItem::kCanSelectMessage)) return 0;
+        return message->getInt(UMenuItem::kTagAttribute) == allowed ? 1 : 0;
+    }
+    int32 allowed = 0;
+};
+
+// Adds an entry to the value's menu at each popup message, as a controller filling the menu on
+// demand does.
+class FillingController : public EditRecorder {
+public:
+    int32 handleMessage(FMessage* message) override {
+        EditRecorder::handleMessage(message);
+        if (message->isMessage("MenuValueBeforePopup") || message->isMessage("MenuValueAfterPopup"))
+            static_cast<UMenuValue*>(message->getObject(UValue::kValueAttribute))
+                ->getMenu()
+                ->addItem(String("Late"), 7, nullptr);
+        return 1;
+    }
+};
+
+} // namespace
+
+using UMenuValueTest = ValueTest;
+
+TEST_F(UMenuValueTest, leavesAreNumberedDepthFirstThroughSubmenus) {
+    UMenu menu;
+    menu.addItem(String("A"), 1, nullptr);
+    menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+    auto* sub = new UMenu(String("Sub"));
+    sub->addItem(String("C"), 3, nullptr);
+    sub->addItem(String("D"), 4, nullptr);
+    menu.addItem(String("Sub"), 0, nullptr)->setSubMenu(sub);
+    UMenuItem* last = menu.addItem(String("B"), 2, nullptr);
+
+    EXPECT_EQ(menu.countLeaves(), 5) << "separators count, the submenu's holder does not";
+    const char* titles[] = {"A", "~-~", "C", "D", "B"};
+    for (int32 i = 0; i < 5; i++) EXPECT_EQ(utf8(menu.getLeaf(i)->getTitle()), titles[i]) << i;
+    EXPECT_EQ(menu.getLeaf(5), nullptr);
+    EXPECT_EQ(menu.getLeaf(-1), nullptr);
+    EXPECT_EQ(menu.getLeafIndex(last), 4);
+    EXPECT_EQ(menu.getLeafIndex(sub->getItem(1)), 3);
+    EXPECT_EQ(menu.getLeafIndex(&menu), -1);
+
+    menu.removeAllItems();
+    EXPECT_EQ(menu.countItems(), 0);
+    EXPECT_EQ(menu.countLeaves(), 0);
+}
+
+TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
+    UMenu* menu = makeSeparatedMenu();
+    UMenuValue value(menu, 0);
+    menu->release();
+    EditRecorder edits;
+    value.setController(&edits, 5, false);
+    EXPECT_EQ(value.getMin(), 0);
+    EXPECT_EQ(value.getMax(), 2);
+    EXPECT_TRUE(value.getMenu()->getFlags() & UMenuItem::kNoMnemonic) << "option menus show no mnemonics";
+
+    struct Case {
+        const char* what;
+        int32 start;
+        void (*act)(UMenuValue&);
+        int32 expected;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"increment skips the separator", 0, [](UMenuValue& v) { v.increment(); }, 2, true},
+        {"increment at the last entry", 2, [](UMenuValue& v) { v.increment(); }, 2, false},
+        {"decrement skips the separator", 2, [](UMenuValue& v) { v.decrement(); }, 0, true},
+        {"decrement at the first entry", 0, [](UMenuValue& v) { v.decrement(); }, 0, false},
+        {"a matching text", 0, [](UMenuValue& v) { v.getPlug()->setText(u"B"); }, 2, true},
+        {"text is case-sensitive", 0, [](UMenuValue& v) { v.getPlug()->setText(u"b"); }, 0, false},
+        {"a text of no entry", 2, [](UMenuValue& v) { v.getPlug()->setText(u"Z"); }, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        value.setValue(c.start);
+        edits.journal.clear();
+        c.act(value);
+        EXPECT_EQ(value.getValue(), c.expected);
+        EXPECT_EQ(edits.journal.size(), c.edited ? 1u : 0u);
+    }
+
+    value.setValue(0);
+    EXPECT_EQ(valueUtf8(value), "A");
+    value.setValue(1);
+    EXPECT_EQ(valueUtf8(value), " - ") << "a separator is no choice";
+
+    // The range follows a new menu; a value above the new maximum stays.
+    value.setValue(2);
+    auto* shorter = new UMenu;
+    shorter->addItem(String("Only"), 0, nullptr);
+    value.setMenu(shorter);
+    shorter->release();
+    EXPECT_EQ(value.getMax(), 0);
+    EXPECT_EQ(value.getValue(), 2);
+    EXPECT_EQ(valueUtf8(value), " - ");
+
+    value.setMenu(nullptr);
+    ASSERT_NE(value.getMenu(), nullptr) << "null makes an empty menu";
+    EXPECT_EQ(value.getMin(), 0);
+    EXPECT_EQ(value.getMax(), -1);
+    EXPECT_EQ(valueUtf8(value), " - ");
+    edits.journal.clear();
+    value.getPlug()->setText(u"Only");
+    EXPECT_TRUE(edits.journal.empty());
+}
+
+TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
+    auto* menu = new UMenu;
+    menu->addItem(String("Ten"), 10, nullptr);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 15, nullptr);
+    auto* sub = new UMenu;
+    sub->addItem(String("Thirty"), 30, nullptr);
+    menu->addItem(String("More"), 99, nullptr)->setSubMenu(sub);
+    menu->addItem(String("Twenty"), 20, nullptr);
+    UMenuValue value(menu, UMenuValue::kTagMode);
+    menu->release();
+    EXPECT_TRUE(value.isTagMode());
+    EXPECT_EQ(value.getMin(), 10) << "the submenu's holder tag 99 is no leaf";
+    EXPECT_EQ(value.getMax(), 30);
+
+    value.setValue(25);
+    EXPECT_EQ(value.getValue(), 25) << "no limiting in tag mode";
+    EXPECT_EQ(valueUtf8(value), " - ");
+    value.increment();
+    EXPECT_EQ(value.getValue(), 25) << "a value of no entry does not step";
+
+    value.setValue(30);
+    EXPECT_EQ(valueUtf8(value), "Thirty") << "entries of submenus are found by tag";
+    value.increment();
+    EXPECT_EQ(value.getValue(), 20);
+    value.increment();
+    EXPECT_EQ(value.getValue(), 20);
+    value.setValue(10);
+    value.increment();
+    EXPECT_EQ(value.getValue(), 30) << "the separator tagged 15 is skipped";
+    value.getPlug()->setText(u"Ten");
+    EXPECT_EQ(value.getValue(), 10);
+
+    UMenuValue empty(nullptr, UMenuValue::kTagMode);
+    EXPECT_EQ(empty.getMin(), 0);
+    EXPECT_EQ(empty.getMax(), 0);
+
+    // The interface part and the copy, which shares the menu.
+    void* part = nullptr;
+    ASSERT_EQ(value.queryInterface(IMenuValue::iid, &part), kResultOk);
+    auto* menuValue = static_cast<IMenuValue*>(part);
+    EXPECT_TRUE(menuValue->isTagMode());
+    EXPECT_EQ(castToCmObject(menuValue->getMenu()), value.getMenu());
+    menuValue->setTagMode(false);
+    EXPECT_FALSE(value.isTagMode());
+    menuValue->setTagMode(true);
+    menuValue->release();
+    auto* copy = static_cast<UMenuValue*>(value.clone());
+    EXPECT_EQ(copy->getMenu(), value.getMenu());
+    EXPECT_EQ(copy->getValue(), 10);
+    EXPECT_TRUE(copy->isTagMode());
+    copy->release();
+    EXPECT_EQ(valueUtf8(value), "Ten") << "the copy's release leaves the shared menu";
+
+    FUnknown* made = ClassFactory::instance()->createInstance("UMenuValue");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(castToCmObject(made)->isTypeOf("UIntValue"));
+    made->release();
+}
+
+TEST_F(UMenuValueTest, thePopupAsksTheControllerAndRefreshesTheEntries) {
+    FillingController filler;
+    UMenuValue value(nullptr, UMenuValue::kPopupMessages);
+    value.setController(&filler, 1, false);
+    {
+        UMenuValue::PopupScope scope(&value);
+        EXPECT_EQ(filler.journal, (std::vector<std::string>{"MenuValueBeforePopup"}));
+        EXPECT_EQ(filler.messageValue, &value);
+        EXPECT_EQ(value.getMax(), 0) << "the range follows what the controller added";
+    }
+    EXPECT_EQ(filler.journal.back(), "MenuValueAfterPopup");
+    EXPECT_EQ(value.getMax(), 1);
+    UMenuValue::PopupScope nothing(nullptr);
+
+    // Without the flag the controller hears nothing.
+    EditRecorder quiet;
+    UMenuValue silent;
+    silent.setController(&quiet, 1, false);
+    silent.beforePopup();
+    silent.afterPopup();
+    EXPECT_TRUE(quiet.journal.empty());
+
+    SelectTarget target;
+    target.allowed = 2;
+    auto* menu = new UMenu;
+    menu->addItem(String("One"), 1, &target);
+    menu->addItem(String("Two"), 2, &target, String(), UMenuItem::kDisabled);
+    UMenuValue refreshing(menu, UMenuValue::kRefreshBeforePopup);
+    menu->release();
+    refreshing.beforePopup();
+    EXPECT_FALSE(menu->getItem(0)->isEnabled());
+    EXPECT_TRUE(menu->getItem(1)->isEnabled());
+    EXPECT_TRUE(menu->isEnabled());
+}
+
+TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMenu) {
+    EXPECT_EQ(UMenuValue::makeMenu(nullptr, nullptr, 0, false), nullptr);
+
+    UIntValue plain(0, 3);
+    plain.setValue(1);
+    ChangeRecorder changes;
+    plain.addDependent(&changes);
+    deliver();
+    changes.messages.clear();
+    CmObject target;
+    UMenu* built = UMenuValue::makeMenu(&plain, &target, 2, false);
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->countItems(), 4);
+    for (int32 i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        UMenuItem* item = built->getItem(i);
+        EXPECT_EQ(utf8(item->getTitle()), std::to_string(i));
+        EXPECT_EQ(item->getTag(), i);
+        EXPECT_EQ(item->getTarget(), &target);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kChecked) != 0, i == 1);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kColumnBreak) != 0, i == 2);
+    }
+    EXPECT_TRUE(built->getFlags() & UMenuItem::kNoMnemonic);
+    EXPECT_FALSE(built->getFlags() & UMenuItem::kColumnBreak);
+    built->release();
+    deliver();
+    EXPECT_EQ(plain.getValue(), 1);
+    EXPECT_TRUE(changes.messages.empty()) << "building the menu is not a change of the value";
+    EXPECT_FALSE(plain.hasFlag(UValue::kNotifyOff));
+    plain.removeDependent(&changes);
+
+    UMenu* native = UMenuValue::makeMenu(&plain, nullptr, 1, true);
+    EXPECT_TRUE(native->getFlags() & UMenuItem::kColumnBreak) << "one column: the native menu breaks it";
+    for (int32 i = 0; i < native->countItems(); i++)
+        EXPECT_FALSE(native->getItem(i)->getFlags() & (UMenuItem::kChecked | UMenuItem::kColumnBreak));
+    native->release();
+
+    // A range that ends at the int32 limit ends too.
+    UIntValue top(INT32_MAX - 1, INT32_MAX);
+    UMenu* topMenu = UMenuValue::makeMenu(&top, nullptr, 0, false);
+    EXPECT_EQ(topMenu->countItems(), 2);
+    topMenu->release();
+
+    // A proxy of a menu value hands out the target's menu, with one check mark.
+    UMenu* menu = makeSeparatedMenu();
+    auto* chooser = new UMenuValue(menu, UMenuValue::kTagMode);
+    menu->release();
+    chooser->setValue(10);
+    UValueProxy proxy(chooser);
+    UMenu* first = UMenuValue::makeMenu(&proxy, nullptr, 0, false);
+    EXPECT_EQ(first, chooser->getMenu());
+    EXPECT_TRUE(first->getItem(0)->getFlags() & UMenuItem::kChecked);
+    first->release();
+    chooser->setValue(20);
+    UMenu* second = UMenuValue::makeMenu(chooser, nullptr, 0, false);
+    EXPECT_FALSE(second->getItem(0)->getFlags() & UMenuItem::kChecked) << "no check left from before";
+    EXPECT_TRUE(second->getItem(2)->getFlags() & UMenuItem::kChecked);
+    second->release();
+    EXPECT_EQ(UMenuValue::asMenuValue(&proxy), chooser);
+    EXPECT_EQ(UMenuValue::asMenuValue(&plain), nullptr);
+    proxy.setTarget(nullptr);
+    chooser->release();
+}
