@@ -1,3 +1,5 @@
+// The one helper that writes a text the user was shown (the project file's and the mixdown's
+// messages) as a diagnostic log line, so that what the program told the user can be read afterwards.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"

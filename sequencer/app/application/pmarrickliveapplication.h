@@ -5,6 +5,10 @@
 // window with its main controller), saves the project after each recording, quits when no window
 // is left, and answers the live product's version test and its extra project root "TakeCount".
 //
+// One project is open at a time: the open one is closed whenever another opens, a new one is made
+// or the program quits. The menus are built in pmarrickliveapplicationmenus.cpp, the commands
+// handled in pmarrickliveapplicationcommands.cpp (the command table is plivecommandtable.h).
+//
 // Made by the application entry, which runs and releases it. Everything runs on the main thread
 // except the record listener's two calls, which come from the transport: the drop-in only posts
 // "OnDropIn", the drop-out sets an atomic flag and advances the atomic take count.

@@ -12,6 +12,10 @@
 // cleanly. Windows and dialogs of the start-up (open options, template panel) are reached through
 // virtual seams that the product's windows fill; headless code and tests answer them directly.
 // Everything here runs on the main thread.
+//
+// The saving notification lasts exactly as long as the save: `showProjectNotification` before the
+// project is written, `endProjectNotification` (over `UPopupWindow::closeNotification`) once the
+// file is closed.
 #pragma once
 
 #include "sequencer/ui/window/gapplication.h"

@@ -20,6 +20,10 @@
 // Every rebuild runs with realtime processing suspended and the mixer's rebuilding flag set; both
 // are restored on every path out.
 //
+// Each track's first send goes to the stereo main output through the send's own calls
+// (`ASendSlot::setTargetBus`, `setActive`): values the program sets are no edits and would never
+// reach the send.
+//
 // One process-wide instance (`instance`), released with the other singletons at exit. Main thread
 // only; port changes reach it as posted "UpdateBusses" messages, at most one queued.
 #pragma once

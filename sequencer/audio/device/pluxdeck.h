@@ -12,6 +12,10 @@
 //
 // The first deck made is the process's deck (`instance`) until it goes.
 //
+// While active the deck registers its transport listener; what the listener hears on the
+// transport's thread is carried out on the main thread. The process clock is the transport's
+// reference clock (`PluxProcessTimer::newReferenceClock`, set by the default transport side).
+//
 // Threads: everything runs on the main thread, except the recorder-host part, which the
 // transport's command thread also calls when takes start and stop, and the transport listener,
 // which that thread calls (the mode and the locate position are atomics). So the state bits and the

@@ -8,6 +8,9 @@
 // Entry objects may be built on any thread but never on the audio thread (they allocate);
 // their kernels may be called from any thread at once as long as the calls write different
 // buffers.
+//
+// The implementations live one source file per instruction set: generic, SSE, SSE3 and AVX2
+// (dspkernelsgeneric.cpp, dspkernelssse.cpp, dspkernelssse3.cpp, dspkernelsavx2.cpp).
 #pragma once
 
 #include "sequencer/audio/dsp/dspcpuinfo.h"

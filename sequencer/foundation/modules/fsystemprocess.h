@@ -20,6 +20,9 @@
 // Once the destructor has begun, the monitor never touches the object again, and the destructor
 // reports nothing.
 //
+// The monitor waits on each child through its pidfd (waitid with P_PIDFD), so a reused process id
+// is never mistaken for the child.
+//
 // Clones refer to the same running program through one reference-counted record; the child's
 // descriptor is closed when the last object that refers to it goes away. `launch`, `start`,
 // `stop`, `poll` and the destructor belong to the object's own thread.

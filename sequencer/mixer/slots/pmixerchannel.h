@@ -8,6 +8,9 @@
 // The pending selection mode (1 exclusive, 2 range, 3 toggle) is one for the whole program: a
 // click with modifiers sets it, the next selection with mode 0 takes it and puts it back to 1.
 //
+// What a channel's lookups do not know falls back to the application's provider
+// (`IMixerChannelPropertyProvider`, installed with `setPropertyProvider`, not owned).
+//
 // Main thread only.
 #pragma once
 

@@ -13,6 +13,9 @@
 // controller exists and they are asked on the main thread; otherwise they answer without a
 // window.
 //
+// `endDialog` on a dialog in its own loop leaves that loop at once (a posted close would wait for a
+// loop that is not running), so a dialog opened from a posted message closes too.
+//
 // Owned like every window (an open window holds itself; `runModal` adds a reference for the
 // caller). Main thread only.
 #pragma once

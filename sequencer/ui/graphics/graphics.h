@@ -1,6 +1,9 @@
 // The drawing back end as the front end sees it: the small interfaces through which draw devices,
 // fonts, paths and bitmaps reach the back end, and the one process-wide factory that makes them.
 //
+// Back ends by name: "default" makes "GDI" (`kDefaultBackEnd`), "GDI+" its own back end; "D2D"
+// answers null until a Direct2D back end exists.
+//
 // Every back-end object is an `FObject` that answers one or two of these interfaces; a back end
 // accepts only its own objects (it asks for the `FObject` and tests the class name). An operation
 // that makes something answers it with one reference for the caller, or null; a get operation of a

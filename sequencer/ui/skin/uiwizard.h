@@ -4,6 +4,9 @@
 // description's templates (createViewFromTemplate). It reads no skin files yet: a description
 // built in code is installed with setDescription; a file reader will derive from it.
 //
+// `getDescription` never answers null: without a skin it is an empty description, made on first
+// use. `createView` (by template name) answers null until skin descriptions are read.
+//
 // One loader per process: `instance` makes the base loader on first use; tests and the skin
 // layer install their own with `setInstance`. The application deletes the instance at shutdown
 // (`destroyInstance`). Objects that follow the skin (`USkinListener`) register with the loader

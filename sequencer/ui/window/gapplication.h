@@ -15,6 +15,11 @@
 // handled here, -1 known but not available now. The File menu items of the framework menu bar
 // (tags 1-7) perform the same commands.
 //
+// The recent paths live in the settings file "Recent Files", written at every change. Paths listed
+// before the file was first read (a project opened while the program started) are newer: they stay
+// in front of the file's, and the merged list is written at once, so that a program that never ends
+// normally still leaves them in the file.
+//
 // One instance per process, made and released like `UApplication`. Processors are not held: a
 // processor that goes away while chosen resets the choice itself. Main thread only.
 #pragma once

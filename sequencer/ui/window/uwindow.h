@@ -14,6 +14,15 @@
 // `requestClose`, which may be refused) and happens later (`close`, which is unconditional), so a
 // window never disappears in the middle of its own event handling.
 //
+// Drawing: `draw` fills the update area with the window's background before its views, because the
+// platform window paints none; `drawContent` is the path without the fill. With "collectRedraw" on,
+// redraw requests wait for the next idle step.
+//
+// The code is split by family: uwindow.cpp holds the life and the close protocol,
+// uwindowgeometry.cpp the geometry, monitors and saved state, uwindowmouse.cpp and uwindowkeys.cpp
+// the input, uwindowopenview.cpp the opening of a content view; every call a window makes into the
+// desktop goes through uwindowdesk.h.
+//
 // Abstract: every concrete window answers its window type. Main thread only.
 #pragma once
 

@@ -4,6 +4,8 @@
 // that every window operation also runs without a desktop or registry (start-up, shut-down, the
 // desktop itself): the helpers then answer the neutral value and change nothing.
 //
+// This is the one place windows call the desktop.
+//
 // Internal to the window code. Main thread only.
 #pragma once
 

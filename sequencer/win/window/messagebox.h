@@ -5,6 +5,9 @@
 // the application's title as caption, answered as 0 (OK, Yes), 1 (Cancel and anything else),
 // 2 (Retry) or 3 (No).
 //
+// The box runs inside a `ModalWindowScope`, which picks its owner and disables the program's other
+// top-level windows while it is up.
+//
 // `UMessageBox` is the box window itself. Until the platform's own dialogs exist, tests answer
 // boxes through a hook instead of running one. UI thread only.
 #pragma once

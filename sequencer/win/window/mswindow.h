@@ -4,6 +4,10 @@
 // enable, repaint, tooltips, opacity, overlays and the modal loop). `IOffscreenUpdate` is its
 // third part: the screen draw device tells it when an overlay's content is drawn.
 //
+// Painting: every paint goes through the screen draw device (uscreen.h), one window device per
+// paint rectangle; an overlay's paint goes into its 32-bit top-down DIB section, whose
+// premultiplied pixels `MsWindow` hands to `plat::presentLayered`.
+//
 // Made only by `create` and `createOverlay` (through `platformWindowFactory`); the `UWindow`
 // holds the one reference and releases it when it closes, which destroys the native window.
 // The seam window's user data holds the `MsWindow` from construction until WM_DESTROY, so the

@@ -15,6 +15,8 @@
 // it keeps the selection) and again after. Keys go to the definition first; then Up and Down move
 // the selection, Home and End go to the first and last row, each made visible.
 //
+// The header row is drawn through the scheme's `drawColumnHeader` and `drawColumnHeaderText`.
+//
 // Main thread only.
 #pragma once
 

@@ -12,6 +12,9 @@
 // enabled states refreshed first, and performs the chosen entry (`UMenuItem::select`, which
 // reaches the command's target).
 //
+// The popup is a top-level window that never takes the keyboard focus: keys keep going to the
+// window they went to, and the focus never falls to the root when the popup goes.
+//
 // The view holds a reference on its menu. Main thread only.
 #pragma once
 

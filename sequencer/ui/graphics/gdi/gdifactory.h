@@ -4,6 +4,9 @@
 // companion; its bitmap factory, font collection and bitmap filter factory, made on first use;
 // and a complete GDI+ factory inside, for paths, image decoding and the fonts GDI+ must know.
 //
+// The back end calls nothing but the GDI-shaped stand-in of the platform layer
+// (win/draw/gdi/gdidraw.h) and, for its companion, the "GDI+" back end.
+//
 // Two values are process-wide: the inner GDI+ factory that GDI fonts and the text fallback
 // reach GDI+ through, and the back buffer buffered window devices share. Several GDI factories
 // may live at once (the process factory is replaced while the old one still lives): both

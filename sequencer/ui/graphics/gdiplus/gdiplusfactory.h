@@ -3,6 +3,8 @@
 // paths and faces, and keeps the bitmap factory, the font collection and the bitmap filter
 // factory it makes on first use.
 //
+// The back end calls nothing but the flat calls of that stand-in (win/draw/gdiplus/gdiplusflat.h).
+//
 // Several factories may live at once (the process factory is replaced while the old one still
 // lives): each keeps its own GDI+ tokens, GDI+ runs while any of them lives, and the back buffer
 // of window devices goes with the last one. Main thread only.

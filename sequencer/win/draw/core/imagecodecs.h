@@ -7,6 +7,9 @@
 // When the memory cannot hold an allowed image, its decoder gives false as for a broken file.
 // The table itself is built once and only changed by the test hooks; decoding and encoding keep
 // no state and may run on any thread.
+//
+// The codecs: PNG over libpng, JPEG over libjpeg-turbo, GIF (decoding only, its first frame) over
+// giflib, BMP our own.
 #pragma once
 
 #include <cstddef>
