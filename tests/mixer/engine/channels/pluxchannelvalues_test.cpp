@@ -24,8 +24,9 @@ std::string narrow(String text) {
 }
 
 struct Row {
-    const char* name;
+    const char* name; // the name stored settings and skins know the value by
     int32 id;
+    int32 stored;      // the number stored files and remote maps know the value by
     const char* title; // what the title query shows
     bool automatable;
     bool linked;
@@ -33,42 +34,42 @@ struct Row {
 
 // The table as the mixer windows, remote control and the settings writer know it.
 const Row kRows[] = {
-    {"writeEnable", kTagWriteEnable, "Write Enable", false, true},
-    {"readEnable", kTagReadEnable, "Read Enable", false, true},
-    {"name", kTagTitle, "Name", false, false},
-    {"editSetting", PLUXChannel::kIdEditSetting, "Edit Setting", false, false},
-    {"editInsert", PLUXChannel::kIdEditInsert, "Edit Inserts", false, false},
-    {"selected", IMixerChannel::kSelectionTag, "Selected", false, false},
-    {"remoted", PMixerChannel::kTagRemoted, "Remoted", false, false},
-    {"volume", kTagVolume, "Volume", true, true},
-    {"mute", kTagMute, "Mute", true, true},
-    {PMixerChannel::kSoloName, PMixerChannel::kTagSolo, "Solo", false, true},
-    {"soloDefeat", PLUXChannel::kIdSoloDefeat, "Solo Defeat", false, false},
-    {IProcessChannelOwner::kInputBusName, IProcessChannelOwner::kInputBusTag, "Input", false, true},
-    {IProcessChannelOwner::kOutputBusName, IProcessChannelOwner::kOutputBusTag, "Output", false, true},
-    {"bypassAll", PLUXChannel::kIdBypassAll, "Pre Fader Listen", false, true},
-    {"automationMeter", PLUXChannel::kIdAutomationMeter, "Automation Meter", false, false},
-    {"clip", PLUXChannel::kIdClip, "Clip", false, true},
-    {"peak", PLUXChannel::kIdPeak, "Peak", false, false},
-    {"vuSelect", PLUXChannel::kIdVuSelect, "Meter Select", false, true},
-    {"vuRange", PLUXChannel::kIdVuRange, "Meter Range", false, true},
-    {"allMeter", PLUXChannel::kIdAllMeter, "Meter All", false, false},
-    {"allMeterMax", PLUXChannel::kIdAllMeterMax, "Meter Max", false, false},
-    {"meter", PLUXChannel::kIdMeter, "Meter", false, false},
-    {"vuCount", PLUXChannel::kIdVuCount, "Meter Count", false, false},
-    {"streamCount", IMixerChannel::kStreamCountTag, "Streams", false, false},
-    {IMixerChannel::kRecordEnableName, IMixerChannel::kRecordEnableTag, "Record Enable", false, true},
-    {"monitorMode", PLUXChannel::kIdMonitorMode, "Monitor", false, true},
-    {IMixerChannel::kMonitorName, IMixerChannel::kMonitorTag, "Monitor", false, true},
-    {"ioChanged", PLUXChannel::kIdIoChanged, "ioChanged", false, false},
-    {"freeze", PLUXChannel::kIdFreeze, "freeze", false, false},
-    {"listen", PLUXChannel::kIdListen, "listen", false, true},
-    {"listenPos", PLUXChannel::kIdListenPos, "listenPos", false, true},
-    {"reset", PLUXChannel::kIdReset, "reset", false, false},
-    {"click", PLUXChannel::kIdClick, "click", false, true},
-    {"clickVolume", PLUXChannel::kIdClickVolume, "clickVolume", false, true},
-    {"clickPan", PLUXChannel::kIdClickPan, "clickPan", false, true},
-    {"compressorPreEq", PLUXChannel::kIdCompressorPreEq, "compressorPreEq", false, true},
+    {"writeEnable", kTagWriteEnable, 4013, "Write Enable", false, true},
+    {"readEnable", kTagReadEnable, 4014, "Read Enable", false, true},
+    {"name", kTagTitle, 1024, "Name", false, false},
+    {"editSetting", PLUXChannel::kIdEditSetting, 4040, "Edit Setting", false, false},
+    {"editInsert", PLUXChannel::kIdEditInsert, 4096, "Edit Inserts", false, false},
+    {"selected", IMixerChannel::kSelectionTag, 4000, "Selected", false, false},
+    {"remoted", PMixerChannel::kTagRemoted, 4047, "Remoted", false, false},
+    {"volume", kTagVolume, 1025, "Volume", true, true},
+    {"mute", kTagMute, 1027, "Mute", true, true},
+    {"solo", PMixerChannel::kTagSolo, 1028, "Solo", false, true},
+    {"soloDefeat", PLUXChannel::kIdSoloDefeat, 1033, "Solo Defeat", false, false},
+    {"inputBus", IProcessChannelOwner::kInputBusTag, 4101, "Input", false, true},
+    {"outputBus", IProcessChannelOwner::kOutputBusTag, 4102, "Output", false, true},
+    {"bypassAll", PLUXChannel::kIdBypassAll, 4039, "Pre Fader Listen", false, true},
+    {"automationMeter", PLUXChannel::kIdAutomationMeter, 4105, "Automation Meter", false, false},
+    {"clip", PLUXChannel::kIdClip, 4011, "Clip", false, true},
+    {"peak", PLUXChannel::kIdPeak, 4012, "Peak", false, false},
+    {"vuSelect", PLUXChannel::kIdVuSelect, 4103, "Meter Select", false, true},
+    {"vuRange", PLUXChannel::kIdVuRange, 4104, "Meter Range", false, true},
+    {"allMeter", PLUXChannel::kIdAllMeter, 4009, "Meter All", false, false},
+    {"allMeterMax", PLUXChannel::kIdAllMeterMax, 4010, "Meter Max", false, false},
+    {"meter", PLUXChannel::kIdMeter, 4019, "Meter", false, false},
+    {"vuCount", PLUXChannel::kIdVuCount, 4114, "Meter Count", false, false},
+    {"streamCount", IMixerChannel::kStreamCountTag, 4003, "Streams", false, false},
+    {"recordEnable", IMixerChannel::kRecordEnableTag, 4002, "Record Enable", false, true},
+    {"monitorMode", PLUXChannel::kIdMonitorMode, 4048, "Monitor", false, true},
+    {"monitor", IMixerChannel::kMonitorTag, 4001, "Monitor", false, true},
+    {"ioChanged", PLUXChannel::kIdIoChanged, 4106, "ioChanged", false, false},
+    {"freeze", PLUXChannel::kIdFreeze, 4113, "freeze", false, false},
+    {"listen", PLUXChannel::kIdListen, 4111, "listen", false, true},
+    {"listenPos", PLUXChannel::kIdListenPos, 4112, "listenPos", false, true},
+    {"reset", PLUXChannel::kIdReset, 4115, "reset", false, false},
+    {"click", PLUXChannel::kIdClick, 4116, "click", false, true},
+    {"clickVolume", PLUXChannel::kIdClickVolume, 4117, "clickVolume", false, true},
+    {"clickPan", PLUXChannel::kIdClickPan, 4118, "clickPan", false, true},
+    {"compressorPreEq", PLUXChannel::kIdCompressorPreEq, 4120, "compressorPreEq", false, true},
 };
 constexpr int32 kRowCount = int32(sizeof(kRows) / sizeof(kRows[0]));
 
@@ -112,6 +113,7 @@ TEST_F(ChannelValuesTest, theTableRowsInOrderWithTheirNamesTitlesAndMarks) {
     for (int32 i = 0; i < kRowCount; ++i) {
         const Row& row = kRows[i];
         SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.id, row.stored) << "a stored tag keeps its number";
         EXPECT_EQ(channel.getParameterInfo(kParamTagAt, i, nullptr), row.id) << "the enumeration order";
         const auto* name =
             reinterpret_cast<const char8*>(channel.getParameterInfo(kParamName, row.id, nullptr));
