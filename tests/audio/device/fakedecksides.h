@@ -1,7 +1,9 @@
 // Stand-ins for everything the multitrack audio device asks of the areas above it: the Halyx
 // manager, the mixer (with record channels), the transport and the project. Each records what it
 // was asked in one shared log, so that a test can check the order of events. `DeckSides`
-// installs them all for one test and withdraws them when it goes.
+// installs them all for one test and withdraws them when it goes. The stand-ins link no window
+// code: a test that checks when alerts were shown gives `DeckSides::alertCount` the alert
+// controller's count.
 #pragma once
 
 #include "sequencer/audio/device/pluxdecksides.h"
@@ -11,7 +13,6 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/ualertcontroller.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ public:
     bool writeRecordedAudio() override { return false; }
     void stopRecording(double time) override {
         log.push_back("take " + std::to_string(index) + " ends");
-        alertsAtStop = UAlertController::countAlerts();
+        if (alertCount) alertsAtStop = alertCount();
         flags &= ~(kRecordRunning | kRecordStopPending);
         stopTime = time;
     }
@@ -77,7 +78,9 @@ public:
     int32 recordEnable = 0;
     bool prepared = false;
     double stopTime = -1.0;
-    // The number of alerts shown when the take ended.
+    // Where the take's end reads the number of alerts shown so far from, and the number it read
+    // (-1 when it has none to read).
+    int32 (*alertCount)() = nullptr;
     int32 alertsAtStop = -1;
     // The transport time up to which the input is captured; below 0 when it is not known.
     double capturedEnd = -1.0;
@@ -291,6 +294,7 @@ public:
     // Adds an audio channel (monitor off, one channel wide).
     FakeRecordChannel& addChannel() {
         auto* channel = new FakeRecordChannel(log, static_cast<int32>(owned.size()));
+        channel->alertCount = alertCount;
         owned.push_back(channel);
         engineMixer.channels.push_back(channel);
         deckMixer.monitors.push_back(0);
@@ -309,6 +313,9 @@ public:
         return -1;
     }
 
+    // The number of alerts shown so far, which the channels added after it is set read when their
+    // takes end; none by default.
+    int32 (*alertCount)() = nullptr;
     EventLog log;
     FakeEngineMixer engineMixer;
     FakeDriver driver;

@@ -77,6 +77,7 @@ protected:
         deck = new PluxDeck;
         sides.hardware.drivers = {"Dummy", "JACK"};
         sides.hardware.active = "Dummy";
+        sides.alertCount = &UAlertController::countAlerts;
         UAlertController::setAnswer(1);
     }
     void TearDown() override {
