@@ -6,8 +6,8 @@
 //   runs one per tick, so 1000 listeners must stay far below a millisecond).
 // - idleStepHandlers/N: the same with N idle handlers of components.
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/window/iidlehandler.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/iidlehandler.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <benchmark/benchmark.h>
 

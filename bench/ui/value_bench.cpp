@@ -7,8 +7,8 @@
 // - idleStep/10000: one idle step delivering 10,000 changed values (a 1024-track meter bridge
 //   and more), each with one dependent; it has to stay well under a 10 ms frame.
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // data is initialised, so that every recorder the program makes shows through the UI.
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/upopupwindow.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 
 namespace {
 

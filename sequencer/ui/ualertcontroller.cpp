@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/ui/views/ualertwindow.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <atomic>
 #include <mutex>

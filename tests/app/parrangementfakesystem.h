@@ -10,7 +10,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include <gtest/gtest.h>
 

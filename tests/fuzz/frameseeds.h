@@ -11,8 +11,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,7 +4,7 @@
 // program's folder.
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/window/ulinkcollection.h"
+#include "sequencer/ui/window/application/ulinkcollection.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/window/gapplication.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -77,7 +77,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/droplist.h"
 #include "sequencer/win/urect.h"
 #include "tests/audio/graph/devicebusdevices.h"

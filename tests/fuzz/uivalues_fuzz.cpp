@@ -9,7 +9,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -1,7 +1,7 @@
 // The window layouts of a project file ("WindowLayouts"): the input is the layouts object's own
 // binary record. A record that reads is written again and must read back the same.
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/ui/fakeplatformwindow.h"

@@ -30,7 +30,7 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
 #include "tests/support/sanitizedbuild.h"

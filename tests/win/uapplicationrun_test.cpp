@@ -10,8 +10,8 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/ui/fakeeventhandler.h"
 

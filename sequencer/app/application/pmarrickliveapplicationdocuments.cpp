@@ -17,8 +17,8 @@
 #include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <vector>
 

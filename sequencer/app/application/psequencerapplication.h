@@ -18,8 +18,8 @@
 // file is closed.
 #pragma once
 
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ulinkcollection.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/ulinkcollection.h"
 
 #include <vector>
 

@@ -16,8 +16,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 #include <vector>

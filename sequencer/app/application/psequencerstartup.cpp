@@ -20,7 +20,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/window/platforminfo.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "sequencer/app/live/panelcontent.h"
 
 #include "sequencer/ui/views/ubaseview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 
 UBaseView* panelAround(UView* view, const char16* title, FUnknown* controller) {

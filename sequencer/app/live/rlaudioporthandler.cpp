@@ -30,9 +30,9 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/dialogs/uprogresswindow.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/upopupwindow.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 
 #include <algorithm>
 

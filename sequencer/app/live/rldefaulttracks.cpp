@@ -26,8 +26,8 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackwalk.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/gdocument.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 namespace {
 

@@ -36,10 +36,10 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 
 namespace {

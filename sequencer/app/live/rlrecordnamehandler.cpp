@@ -17,7 +17,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/views/ubaseview.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 namespace {
 

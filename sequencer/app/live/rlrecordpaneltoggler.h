@@ -13,7 +13,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
-#include "sequencer/ui/window/iwindow.h"
+#include "sequencer/ui/window/windows/iwindow.h"
 
 class FController;
 class RLRecordPanelController;

@@ -8,8 +8,8 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>

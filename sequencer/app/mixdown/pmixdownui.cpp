@@ -4,8 +4,8 @@
 #include "sequencer/ui/dialogs/uprogresswindow.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/project/iroot.h"
-#include "sequencer/ui/window/gdocument.h"
+#include "sequencer/ui/window/application/gdocument.h"
 
 #include <vector>
 

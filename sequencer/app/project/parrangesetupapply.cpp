@@ -24,7 +24,7 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include <cmath>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>

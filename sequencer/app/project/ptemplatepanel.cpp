@@ -5,8 +5,8 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/skin/uiviewelement.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 CMOBJECT_REGISTER_ABSTRACT(MTimeEditController, FController, 1)
 

@@ -20,7 +20,7 @@
 // caller). Main thread only.
 #pragma once
 
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <vector>
 

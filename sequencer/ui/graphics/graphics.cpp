@@ -6,7 +6,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
 

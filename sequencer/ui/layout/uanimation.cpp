@@ -1,7 +1,7 @@
 #include "sequencer/ui/layout/uanimation.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/utimer.h"
+#include "sequencer/ui/window/controller/utimer.h"
 
 CMOBJECT_REGISTER(UFilmStripAnimation, CmObject, 0)
 

@@ -9,9 +9,9 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/ufullscreenwindow.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/ufullscreenwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <cstdio>
 

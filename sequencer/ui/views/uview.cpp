@@ -9,9 +9,9 @@
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uanimation.h"
-#include "sequencer/ui/window/iscrollview.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/scroll/iscrollview.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "sequencer/win/events/modality.h"
 
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/window/windowlinks.h"

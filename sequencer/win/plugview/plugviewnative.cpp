@@ -1,7 +1,7 @@
 #include "sequencer/win/plugview/plugviewnative.h"
 
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/window/iplatformwindow.h"

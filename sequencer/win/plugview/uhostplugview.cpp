@@ -4,7 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/views/ubaseview.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/window/uchildwindow.h"
 
 namespace {

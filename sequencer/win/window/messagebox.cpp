@@ -8,7 +8,7 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/localization/ftranslator.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/modalwindowscope.h"

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"

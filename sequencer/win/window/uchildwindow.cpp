@@ -1,7 +1,7 @@
 #include "sequencer/win/window/uchildwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/window/uwindowdesk.h"
+#include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/uscreen.h"
 

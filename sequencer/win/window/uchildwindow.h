@@ -10,7 +10,7 @@
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 class UChildWindow : public UWindow {
 public:

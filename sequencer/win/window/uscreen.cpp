@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/mswindow.h"
 

@@ -24,8 +24,8 @@
 #include "tests/app/pmarrickliveapplicationtesting.h"
 
 #include "sequencer/app/live/rlmaincontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/fakeplatformwindow.h"
 #include <algorithm>
 #include <atomic>

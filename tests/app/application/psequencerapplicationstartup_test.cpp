@@ -7,8 +7,8 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/gdocument.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
 

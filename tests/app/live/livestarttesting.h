@@ -21,7 +21,7 @@
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 
 #include <gtest/gtest.h>

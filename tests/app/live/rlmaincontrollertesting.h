@@ -9,7 +9,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/support/tempfolder.h"
 

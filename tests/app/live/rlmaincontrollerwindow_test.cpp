@@ -5,7 +5,7 @@
 #include "sequencer/app/live/meterbridgeview.h"
 #include "sequencer/app/live/rlmeterviewcontroller.h"
 #include "sequencer/ui/skin/uiviewelement.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"

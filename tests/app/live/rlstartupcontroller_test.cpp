@@ -15,7 +15,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/psequencerapplicationtesting.h"

@@ -32,7 +32,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/signature/tsignaturetrack.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"

@@ -7,7 +7,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
-#include "sequencer/ui/window/gapplication.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 

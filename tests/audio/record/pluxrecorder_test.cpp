@@ -4,7 +4,7 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"

@@ -13,7 +13,7 @@
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/edition/editionstore.h"
 
 #include <algorithm>

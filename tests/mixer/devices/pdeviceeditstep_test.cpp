@@ -13,7 +13,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"

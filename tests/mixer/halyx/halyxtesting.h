@@ -26,7 +26,7 @@
 #include "sequencer/mixer/ports/iportrole.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/support/scopedenv.h"

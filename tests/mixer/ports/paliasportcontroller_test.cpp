@@ -7,7 +7,7 @@
 #include "sequencer/mixer/ports/paliasport.h"
 #include "sequencer/mixer/ports/pportmapping.h"
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/ports/typedport.h"
 
 #include <gtest/gtest.h>

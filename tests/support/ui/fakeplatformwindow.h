@@ -10,7 +10,7 @@
 
 #include "sequencer/base/values/frect.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
 

@@ -3,7 +3,7 @@
 // in place for the life of a fixture and the previous clock back afterwards. Main thread only.
 #pragma once
 
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <vector>
 

@@ -13,8 +13,8 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
-#include "sequencer/ui/window/ucontroller.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/changerecorder.h"
 

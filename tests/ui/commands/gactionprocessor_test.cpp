@@ -8,8 +8,8 @@
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionnodeiterator.h"
 #include "sequencer/ui/commands/gactiontarget.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
-#include "sequencer/ui/window/gapplication.h"
 
 #include <gtest/gtest.h>
 

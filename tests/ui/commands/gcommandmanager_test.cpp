@@ -9,7 +9,7 @@
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/changerecorder.h"
 #include "tests/support/text.h"
 

@@ -1,7 +1,7 @@
 // The overlay window on a headless window system: opened over its parent it covers the parent's
 // client area through the parent's platform window and takes the parent's always-on-top and
 // no-activate bits; it follows the parent while open; what it redraws becomes transparent.
-#include "sequencer/ui/window/uoverlaywindow.h"
+#include "sequencer/ui/window/windows/uoverlaywindow.h"
 
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/win/urect.h"

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/support/stubdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"

@@ -1,7 +1,7 @@
 // Value animations on the test clock: the linear and the eased curve, the end value, targets
 // that end their animation, owners that stop theirs and views that leave their window.
 #include "sequencer/ui/layout/uanimation.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/udesktopviewmap.h"
+#include "sequencer/ui/window/desktop/udesktopviewmap.h"
 #include "tests/support/text.h"
 #include "tests/ui/dialogs/modalrunner.h"
 

@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
 

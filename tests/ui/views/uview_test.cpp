@@ -4,8 +4,8 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/window/iscrollview.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/scroll/iscrollview.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

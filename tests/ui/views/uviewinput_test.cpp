@@ -6,8 +6,8 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/views/uviewfilter.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <set>
 #include <string>

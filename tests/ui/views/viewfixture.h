@@ -5,7 +5,7 @@
 
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sequencer/base/values/frect.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/uscreen.h"

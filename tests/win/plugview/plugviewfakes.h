@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sequencer/foundation/modules/ipluginview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/plugviewnative.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/plugview/ukeyselector.h"
 
 #include <gtest/gtest.h>

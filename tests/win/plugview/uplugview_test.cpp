@@ -9,7 +9,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/plugview/iplugininstance.h"
 #include "sequencer/win/plugview/ipluxparameterfinderhost.h"
 #include "sequencer/win/plugview/iviewwrapper.h"

@@ -2,7 +2,7 @@
 // calls, the plug-in resizing its own window, and what a plug-in without the extension gets.
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "sequencer/win/plugview/uplugviewobsolete.h"
 #include "tests/win/plugview/plugviewfakes.h"

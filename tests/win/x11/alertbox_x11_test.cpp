@@ -6,8 +6,8 @@
 
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/modality.h"
 
 #include <X11/extensions/XTest.h>

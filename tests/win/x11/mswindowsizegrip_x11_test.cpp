@@ -2,7 +2,7 @@
 // window in its own loop, and the grip follows the corner.
 #include "tests/win/x11/x11fixture.h"
 
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/sizegrip.h"

@@ -2,7 +2,7 @@
 // moving off the tool, a press or the auto-pop hide it; native windows add their views as tools.
 #include "tests/win/x11/x11fixture.h"
 
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/tooltip.h"

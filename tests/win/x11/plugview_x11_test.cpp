@@ -4,9 +4,9 @@
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/foundation/modules/ipluginview.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plugview/iviewwrapper.h"
 #include "sequencer/win/plugview/uplugview.h"

@@ -5,9 +5,9 @@
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/fakeplatforminfo.h"
 
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"

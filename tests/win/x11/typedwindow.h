@@ -2,7 +2,7 @@
 // with and counts its draws.
 #pragma once
 
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 
 namespace seamtest {

@@ -3,7 +3,7 @@
 // pointer until the button goes up. Skipped without that display.
 #include "tests/win/x11/x11fixture.h"
 
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"

@@ -17,8 +17,8 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 
 CMOBJECT_REGISTER_ABSTRACT(LiveTrackView, UControl, 0)

@@ -5,7 +5,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 CMOBJECT_REGISTER_ABSTRACT(UTextControl, UControl, 0)
 

@@ -5,7 +5,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/utimer.h"
+#include "sequencer/ui/window/controller/utimer.h"
 
 #include <algorithm>
 

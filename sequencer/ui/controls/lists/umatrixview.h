@@ -20,7 +20,7 @@
 // Main thread only.
 #pragma once
 
-#include "sequencer/ui/window/uscrollview.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 
 #include <vector>
 

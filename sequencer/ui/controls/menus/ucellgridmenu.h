@@ -6,7 +6,7 @@
 // only.
 #pragma once
 
-#include "sequencer/ui/window/uoptionmenu.h"
+#include "sequencer/ui/window/popups/uoptionmenu.h"
 
 class UCellGridView;
 

@@ -10,10 +10,10 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/window/iuicontroller.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/upopupwindow.h"
+#include "sequencer/ui/window/controller/iuicontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 
 #include <algorithm>
 

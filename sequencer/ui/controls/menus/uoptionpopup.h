@@ -5,7 +5,7 @@
 // Owned like every view. Main thread only.
 #pragma once
 
-#include "sequencer/ui/window/uoptionmenu.h"
+#include "sequencer/ui/window/popups/uoptionmenu.h"
 
 class UOptionPopup : public UOptionMenu {
 public:

@@ -6,8 +6,8 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uoverlaywindow.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uoverlaywindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 
 #include <algorithm>

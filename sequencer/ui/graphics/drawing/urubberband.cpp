@@ -9,9 +9,9 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uoverlaywindow.h"
-#include "sequencer/ui/window/uscrollview.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
+#include "sequencer/ui/window/windows/uoverlaywindow.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
 #include <cmath>

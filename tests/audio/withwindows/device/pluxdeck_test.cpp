@@ -15,7 +15,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/fakemedia.h"

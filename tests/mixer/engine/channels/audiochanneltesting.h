@@ -17,7 +17,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/engine/channelroottesting.h"
 #include "tests/support/floattake.h"
 #include "tests/support/scopedenv.h"

@@ -14,7 +14,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 

@@ -6,7 +6,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/clocks/tclock.h"
 #include "sequencer/model/time/clocks/ttimer.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <gtest/gtest.h>
 

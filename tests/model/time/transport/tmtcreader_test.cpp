@@ -5,7 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
-#include "sequencer/ui/window/gapplication.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
-#include "sequencer/ui/window/uwindowmanager.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/mixer/studio/studiotesting.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/utimer.h"
+#include "sequencer/ui/window/controller/utimer.h"
 #include "tests/ui/controls/displays/recordingbitmap.h"
 #include "tests/ui/graphics/recordingdevice.h"
 

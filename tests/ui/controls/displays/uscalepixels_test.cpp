@@ -13,7 +13,7 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/utimer.h"
+#include "sequencer/ui/window/controller/utimer.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

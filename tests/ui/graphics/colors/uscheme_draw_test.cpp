@@ -6,7 +6,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/recordingdevice.h"
 

@@ -4,7 +4,7 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/uwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"
 
@@ -254,7 +254,7 @@ TEST(DrawPort, viewOutsideAWindowDrawsNothingAndMeasuresWithTheFont) {
 
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
-#include "sequencer/ui/window/uoverlaywindow.h"
+#include "sequencer/ui/window/windows/uoverlaywindow.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
 #include <functional>

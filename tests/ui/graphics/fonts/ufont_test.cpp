@@ -8,7 +8,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/ui/graphics/fakegraphics.h"
 

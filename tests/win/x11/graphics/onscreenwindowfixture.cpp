@@ -6,8 +6,8 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udesktop.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/window/iplatformwindow.h"
 

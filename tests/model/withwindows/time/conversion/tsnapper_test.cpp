@@ -11,8 +11,8 @@
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
-#include "sequencer/ui/window/udragpack.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <gtest/gtest.h>
 

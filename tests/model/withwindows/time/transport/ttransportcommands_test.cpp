@@ -26,7 +26,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/ui/fakeeventhandler.h"
 

@@ -22,7 +22,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
-#include "sequencer/ui/window/ucontroller.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,581 @@
+#include "sequencer/ui/window/application/gapplication.h"
+
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/textsubstitution.h"
+#include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TRANSLATED(kRemoveText, "Remove");
+TRANSLATED(kKeepText, "Keep");
+TRANSLATED(kSaveButtonText, "Save");
+TRANSLATED(kDontSaveText, "Don't Save");
+TRANSLATED(kCancelText, "Cancel");
+TRANSLATED(kSaveAsTitle, "Save As");
+TRANSLATED(kPreferencesText, "Preferences...");
+TRANSLATED(kKeyCommandsText, "Key Commands...");
+
+constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
+constexpr const char8* kFileCategory = "File";
+constexpr const char8* kEditCategory = "Edit";
+
+// The command names of the framework menu's File (tags 1-7) and Edit (tags 8-15) items.
+constexpr const char8* kFileCommandNames[] = {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit"};
+constexpr const char8* kEditCommandNames[] = {"Undo",  "Redo",   "Cut",        "Copy",
+                                              "Paste", "Delete", "Select All", "Select None"};
+
+// The path in program form, as the list stores it.
+String fullPathOf(const FNPath& path) {
+    String text;
+    path.getFullPath(text);
+    return text;
+}
+
+// The path as the user knows it: the system's own text where there is one.
+String displayPathOf(const FNPath& path) {
+    std::string native;
+    String text;
+    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
+    return fullPathOf(path);
+}
+
+// The title a recent entry shows: the file name, or the whole path when another entry has the
+// same name.
+String recentTitle(const CmLinkedList& list, int32 index) {
+    auto* path = castToFNPath(list.at(index));
+    if (!path) return String();
+    for (int32 i = 0; i < list.count(); ++i) {
+        if (i == index) continue;
+        auto* other = castToFNPath(list.at(i));
+        if (other && other->getName() == path->getName()) return displayPathOf(*path);
+    }
+    return path->getName();
+}
+
+// Removes every entry equal to path (exact comparison); whether there was one.
+bool removeEqualPaths(CmLinkedList& list, const FNPath& path) {
+    bool removed = false;
+    for (int32 i = 0; i < list.count();) {
+        if (list.at(i)->isEqual(&path)) {
+            list.removeAtIndex(i);
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+// The recent-projects submenu: refilled by the application whenever the list changes; it tells
+// the application when it goes so that the application no longer refills it.
+class GRecentMenu : public UMenu {
+public:
+    FOBJECT_TYPE(GRecentMenu, UMenu)
+
+    explicit GRecentMenu(const ConstString& title) : UMenu(title) {}
+    ~GRecentMenu() override {
+        if (GApplication* application = GApplication::instance()) application->forgetRecentMenu(this);
+    }
+};
+
+// The running application as the host of the action processors, installed when the program
+// starts: the edit menu updates go to the application object, and a processor that goes is
+// withdrawn as the application's choice.
+class GApplicationProcessorHost : public IActionProcessorHost {
+public:
+    GApplicationProcessorHost() { GActionProcessorBase::setHost(this); }
+    ~GApplicationProcessorHost() { GActionProcessorBase::setHost(nullptr); }
+    CmObject* getEditMenuReceiver() override { return UApplication::instance(); }
+    GActionProcessorBase* getChosenProcessor() override {
+        GApplication* application = GApplication::instance();
+        return application ? application->getChosenActionProcessor() : nullptr;
+    }
+    void chooseProcessor(GActionProcessorBase* processor) override {
+        if (GApplication* application = GApplication::instance()) application->setActionProcessor(processor);
+    }
+    void processorGone(GActionProcessorBase* processor) override {
+        if (GApplication* application = GApplication::instance())
+            if (application->getChosenActionProcessor() == processor)
+                application->setActionProcessor(nullptr);
+    }
+};
+
+namespace {
+GApplicationProcessorHost applicationProcessorHost;
+} // namespace
+
+GApplication::GApplication(int32 applicationMode, const char16* name)
+    : UApplication(applicationMode, name), recentPaths(new CmLinkedList) {
+    recentPaths->setOwnership(CmContainer::kOwning);
+    // The File commands performed by keys and menu items reach the application as command
+    // target.
+    GCommandManager::instance()->addCommandTarget(this);
+}
+
+GApplication::~GApplication() {
+    GCommandManager::instance()->removeCommandTarget(this);
+    // Documents going away call documentDestroyed: take the list first.
+    std::vector<GDocument*> open;
+    open.swap(documents);
+    for (GDocument* document : open) document->release();
+    recentMenus.clear();
+    recentPaths->release();
+}
+
+GApplication* GApplication::instance() {
+    return dynamic_cast<GApplication*>(UApplication::instance());
+}
+
+// ---- Documents
+
+GDocument* GApplication::getDocument(int32 index) const {
+    if (index < 0 || index >= countDocuments()) return nullptr;
+    return documents[static_cast<size_t>(index)];
+}
+
+bool GApplication::hasDocument(const GDocument* document) const {
+    return document && std::find(documents.begin(), documents.end(), document) != documents.end();
+}
+
+GDocument* GApplication::findDocument(const FNPath& path) const {
+    for (GDocument* document : documents)
+        if (FNPath* own = document->getPath(); own && own->isEqual(&path)) return document;
+    return nullptr;
+}
+
+bool GApplication::addDocument(GDocument* document) {
+    if (!document || hasDocument(document)) return false;
+    document->addRef();
+    documents.push_back(document);
+    return true;
+}
+
+bool GApplication::removeDocument(GDocument* document) {
+    auto found = std::find(documents.begin(), documents.end(), document);
+    if (found == documents.end()) return false;
+    documents.erase(found);
+    document->release();
+    return true;
+}
+
+void GApplication::documentDestroyed(GDocument* document) {
+    auto found = std::find(documents.begin(), documents.end(), document);
+    if (found != documents.end()) documents.erase(found);
+}
+
+GDocument* GApplication::newDocument(int32) {
+    return nullptr;
+}
+
+GDocument* GApplication::openDocument(const FNPath*, int32) {
+    return nullptr;
+}
+
+bool GApplication::openDocument(const FNPath& path, int32 flags) {
+    return openDocument(&path, flags) != nullptr;
+}
+
+bool GApplication::saveDocument(GDocument*, const FNPath*) {
+    return false;
+}
+
+GDocument* GApplication::getActiveDocument() {
+    return documents.empty() ? nullptr : documents.back();
+}
+
+bool GApplication::openFile(const FNPath* path, const FNPath*) {
+    if (!path || !isDocumentFile(*path)) return false;
+    return openDocument(path, 0) != nullptr;
+}
+
+bool GApplication::canOpenFile(const FNPath& path) {
+    return isDocumentFile(path);
+}
+
+void GApplication::cleanUpBackups(GDocument*) {}
+
+bool GApplication::closeDocument(GDocument* document) {
+    if (!document || !hasDocument(document)) return false;
+    if (!document->canClose()) return false;
+    if (document->isModified() && document->canBeSaved()) {
+        const String question = withText(kSaveChangesText, document->getName());
+        const int32 answer = UAlertController::alert(
+            question.text16(), UAlertController::kQuestion, FTranslatedString::get(kSaveButtonText),
+            FTranslatedString::get(kDontSaveText), FTranslatedString::get(kCancelText));
+        if (answer == 1) {
+            // A document that could not be saved stays open, so nothing is lost.
+            const bool saved =
+                document->getPath() ? saveDocument(document, nullptr) : saveDocumentAs(document);
+            if (!saved) return false;
+        } else if (answer != 2) {
+            return false;
+        }
+    }
+    // The list's reference may be the last one: keep the document alive until it is out.
+    document->addRef();
+    document->deactivate();
+    removeDocument(document);
+    document->release();
+    return true;
+}
+
+bool GApplication::saveDocumentAs(GDocument* document) {
+    if (!document) return false;
+    FFileType type(getDocumentFileType());
+    FNPath start(FPath::kFolder);
+    FNPath* folder = document->getDefaultFolder(start) ? &start : nullptr;
+    // The selector gives a name without the type's extension that extension and asks before it
+    // names a file that exists (the file selector window): the name it answers is the one saved.
+    FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &type, folder);
+    if (!chosen) return false;
+    const bool saved = saveDocument(document, chosen);
+    chosen->release();
+    return saved;
+}
+
+// ---- Document file types
+
+const FFileType& GApplication::getDocumentFileType() const {
+    static const FFileType none;
+    return none;
+}
+
+bool GApplication::addDocumentFileTypes(CmContainer& list) const {
+    const FFileType& type = getDocumentFileType();
+    if (!type.isSet()) return false;
+    list.add(new FFileType(type));
+    return true;
+}
+
+bool GApplication::isDocumentFile(const FNPath& path) const {
+    CmLinkedList types;
+    types.setOwnership(CmContainer::kOwning);
+    if (!addDocumentFileTypes(types)) return false;
+    FNPath probe(path);
+    const FFileType& fileType = probe.getFileType();
+    for (int32 i = 0; i < types.count(); ++i)
+        if (auto* type = dynamic_cast<FFileType*>(types.at(i)); type && type->matches(fileType)) return true;
+    return false;
+}
+
+// ---- Recent paths
+
+void GApplication::addRecentPath(const FNPath& path) {
+    // An equal entry (exact comparison) moves to the front instead of appearing twice.
+    removeEqualPaths(*recentPaths, path);
+    recentPaths->prepend(new FNPath(path));
+    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
+    ++recentChanges;
+    updateRecentMenus();
+    if (storeRecent) storeRecentPaths();
+}
+
+bool GApplication::removeRecentPath(const FNPath& path) {
+    if (!removeEqualPaths(*recentPaths, path)) return false;
+    ++recentChanges;
+    updateRecentMenus();
+    if (storeRecent) storeRecentPaths();
+    return true;
+}
+
+void GApplication::clearRecentPaths() {
+    recentPaths->removeAll();
+    ++recentChanges;
+    updateRecentMenus();
+    if (storeRecent) storeRecentPaths();
+}
+
+bool GApplication::checkRecentDocument(const FNPath& path) {
+    FNPath probe(path);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (files && files->fileExists(&probe)) return true;
+    const String question = withText(kMissingRecentText, displayPathOf(path));
+    const int32 answer =
+        UAlertController::alert(question.text16(), UAlertController::kQuestion,
+                                FTranslatedString::get(kRemoveText), FTranslatedString::get(kKeepText));
+    if (answer == 1) removeRecentPath(path);
+    return false;
+}
+
+UMenu* GApplication::createRecentProjectsMenu(const char16* title) {
+    auto* menu = new GRecentMenu(String(title ? title : kRecentProjectsTitle));
+    recentMenus.push_back(menu);
+    updateRecentMenus();
+    return menu;
+}
+
+void GApplication::forgetRecentMenu(UMenu* menu) {
+    recentMenus.erase(std::remove(recentMenus.begin(), recentMenus.end(), menu), recentMenus.end());
+}
+
+bool GApplication::isRecentMenuItem(const CmObject* item) const {
+    // Another menu's item may carry a tag of the recent range: only the recent menus' own open
+    // their entries.
+    if (!item) return false;
+    for (UMenu* menu : recentMenus)
+        for (int32 i = 0; i < menu->countItems(); ++i)
+            if (menu->getItem(i) == item) return true;
+    return false;
+}
+
+void GApplication::updateRecentMenus() {
+    for (UMenu* menu : recentMenus) {
+        menu->removeAllItems();
+        for (int32 i = 0; i < recentPaths->count(); ++i)
+            menu->addItem(recentTitle(*recentPaths, i), kRecentTagBase + i, this);
+    }
+}
+
+bool GApplication::restoreRecentPaths() {
+    storeRecent = true;
+    // Paths listed before the read (a project opened while the program started) are newer than
+    // the file's: they stay in front, and the merged list is written at once, so that a program
+    // that never ends normally still leaves them in the file.
+    std::vector<FNPath> earlier;
+    for (int32 i = 0; i < recentPaths->count(); ++i)
+        if (auto* path = castToFNPath(recentPaths->at(i))) earlier.emplace_back(*path);
+    FAttributes tree;
+    if (!loadSettingsTree(kRecentSettingsName, kRecentRoot, &tree)) {
+        if (!earlier.empty()) storeRecentPaths();
+        return false;
+    }
+    recentPaths->removeAll();
+    const int32 count = std::min(tree.getListCount(kRecentList), kMaxRecentPaths * 4);
+    tree.rewindList(kRecentList);
+    for (int32 i = 0; i < count && recentPaths->count() < kMaxRecentPaths; ++i) {
+        String text;
+        if (!tree.getNextFromStringList(kRecentList, text)) break;
+        if (text.isEmpty()) continue;
+        auto* path = new FNPath(text.text16(), FPath::kFile);
+        bool repeated = false;
+        for (int32 k = 0; k < recentPaths->count(); ++k)
+            if (recentPaths->at(k)->isEqual(path)) repeated = true;
+        if (!path->isAbsolute() || repeated) {
+            path->release();
+            continue;
+        }
+        recentPaths->append(path);
+    }
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        removeEqualPaths(*recentPaths, *it);
+        recentPaths->prepend(new FNPath(*it));
+    }
+    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
+    ++recentChanges;
+    updateRecentMenus();
+    return earlier.empty() || storeRecentPaths();
+}
+
+bool GApplication::storeRecentPaths() const {
+    FAttributes tree;
+    for (int32 i = 0; i < recentPaths->count(); ++i)
+        if (auto* path = castToFNPath(recentPaths->at(i))) {
+            const String text = fullPathOf(*path);
+            tree.addToStringList(kRecentList, text.text16(), true);
+        }
+    return saveSettingsTree(kRecentSettingsName, kRecentRoot, &tree, false);
+}
+
+// ---- Menus and commands
+
+UMenuItem* GApplication::insertCommandItem(UMenu* menu, const char8* category, const char8* name,
+                                           const char16* title, int32 index, int32 tag, const char16* icon,
+                                           int32 flags) {
+    if (!menu || !category || !*category || !name || !*name) return nullptr;
+    GCommandManager* commands = GCommandManager::instance();
+    GCommand* command = commands->registerCommand(category, name, title);
+    if (!command) return nullptr;
+    auto* item =
+        new UMenuItem(String(title && *title ? title : command->getTitle().text16()), tag, command, flags);
+    if (icon) item->setIcon(String(icon));
+    std::vector<UKeyCode> keys;
+    if (commands->getKeyCommands(category, name, keys)) item->setKey(keys.front());
+    if (!menu->insertItem(item, index)) return nullptr;
+    return item;
+}
+
+UMenuBar* GApplication::createMenuBar() {
+    UMenuBar* bar = UApplication::createMenuBar();
+    if (!bar) return nullptr;
+    GCommandManager* commands = GCommandManager::instance();
+    const bool locked = commands->isLocked();
+    commands->setLocked(false);
+    // The framework's File and Edit items perform their commands; the items' keys become the
+    // commands' default keys unless a key is bound already.
+    auto bindItems = [&](UMenu* menu, const char8* category, const char8* const* names, int32 firstTag,
+                         int32 count) {
+        if (!menu) return;
+        for (int32 i = 0; i < count; ++i) {
+            UMenuItem* item = menu->findItemByTag(firstTag + i);
+            if (!item) continue;
+            UKeyCode key;
+            const bool hasKey = item->getKey(key);
+            GCommand* command =
+                commands->registerCommand(category, names[i], nullptr, hasKey ? &key : nullptr);
+            if (command) item->setTarget(command);
+        }
+    };
+    bindItems(getFileMenu(), kFileCategory, kFileCommandNames, kNewTag, 7);
+    bindItems(getEditMenu(), kEditCategory, kEditCommandNames, kUndoTag, 8);
+    if (UMenu* file = getFileMenu()) {
+        const int32 revert = file->indexOfItem(file->findItemByTag(kRevertTag));
+        if (revert >= 0) {
+            file->insertItem(
+                new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator),
+                revert + 1);
+            if (UMenuItem* item = insertCommandItem(file, kFileCategory, "Preferences",
+                                                    FTranslatedString::get(kPreferencesText), revert + 2, 0))
+                item->setName(String("preferences item"));
+            insertCommandItem(file, kFileCategory, "Key Commands", FTranslatedString::get(kKeyCommandsText),
+                              revert + 3, 0);
+        }
+    }
+    commands->setLocked(locked);
+    return bar;
+}
+
+void GApplication::registerDefaultCommands() {
+    GCommandManager* commands = GCommandManager::instance();
+    for (const char8* name : kFileCommandNames) commands->registerCommand(kFileCategory, name);
+    for (const char8* name : {"Preferences", "Key Commands"}) commands->registerCommand(kFileCategory, name);
+    for (const char8* name : kEditCommandNames) commands->registerCommand(kEditCategory, name);
+}
+
+UMenu* GApplication::createNamedMenu(const char8*, FObject*) {
+    return nullptr;
+}
+
+bool GApplication::handleKey(const UKeyCode& key) {
+    if (GCommandManager::instance()->performKey(key)) return true;
+    return UApplication::handleKey(key);
+}
+
+int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
+    if (!name) return 0;
+    auto is = [name](const char8* text) { return std::strcmp(name, text) == 0; };
+    if (is("New")) {
+        if (execute) newDocument(0);
+        return 1;
+    }
+    if (is("Open")) {
+        if (execute) openDocument(nullptr, 0);
+        return 1;
+    }
+    if (is("Quit")) {
+        if (execute) {
+            if (UController* controller = UController::instance())
+                controller->quit();
+            else
+                requestQuit();
+        }
+        return 1;
+    }
+    if (is("Close") || is("Save") || is("Save As")) {
+        GDocument* document = getActiveDocument();
+        if (!document) return -1;
+        if (is("Save") && !document->canBeSaved()) return -1;
+        if (!execute) return 1;
+        bool done = false;
+        if (is("Close"))
+            done = closeDocument(document);
+        else if (is("Save As") || !document->getPath())
+            done = saveDocumentAs(document);
+        else
+            done = saveDocument(document, nullptr);
+        return done ? 1 : -1;
+    }
+    return 0;
+}
+
+int32 GApplication::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    // The Edit menus are rebuilt here once they exist.
+    if (message->isMessage("UpdateEditMenus")) return 1;
+    const bool interpret = message->isMessage(GAction::kInterpretMessage);
+    if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
+        auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+        if (action && action->getCategory() == ConstString(kFileCategory)) {
+            const String name(action->getName());
+            if (int32 answer = interpretFileCommand(name.text8(), interpret)) return answer;
+        }
+        return UApplication::handleMessage(message);
+    }
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if ((select || message->isMessage(UMenuItem::kCanSelectMessage)) &&
+        message->hasAttribute(UMenuItem::kTagAttribute)) {
+        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
+        const int64 index = tag - kRecentTagBase;
+        if (index >= 0 && index < kMaxRecentPaths &&
+            isRecentMenuItem(message->getObject(UMenuItem::kItemAttribute))) {
+            auto* entry = castToFNPath(recentPaths->at(static_cast<int32>(index)));
+            if (!entry) return select ? 1 : -1;
+            if (select) {
+                // The entry may leave the list while it is checked: work on a copy.
+                FNPath path(*entry);
+                if (checkRecentDocument(path)) openDocument(&path, 0);
+            }
+            return 1;
+        }
+    }
+    return UApplication::handleMessage(message);
+}
+
+// ---- Edit menu processor and undo preferences
+
+GActionProcessorBase* GApplication::getActionProcessor() const {
+    return chosenProcessor ? chosenProcessor : GActionProcessorBase::getDefaultProcessor();
+}
+
+void GApplication::setActionProcessor(GActionProcessorBase* processor) {
+    GActionProcessorBase* before = getActionProcessor();
+    chosenProcessor = processor;
+    if (getActionProcessor() != before) GActionProcessorBase::postEditMenuUpdate();
+}
+
+bool GApplication::setUndoPreference(const char8* key, int64 value) {
+    if (!key) return false;
+    if (std::strcmp(key, kMaximumUndo) == 0) {
+        const int64 kept = std::clamp<int64>(value, 1, kUnlimitedUndo);
+        GActionProcessor::setHistoryLimit(kept == kUnlimitedUndo ? -1 : static_cast<int32>(kept));
+        return true;
+    }
+    if (std::strcmp(key, kUndoBranches) == 0) {
+        GActionProcessor::setBranchingEnabled(value != 0);
+        return true;
+    }
+    return false;
+}
+
+int64 GApplication::getUndoPreference(const char8* key) {
+    if (!key) return 0;
+    if (std::strcmp(key, kMaximumUndo) == 0) {
+        const int32 limit = GActionProcessor::getHistoryLimit();
+        return limit < 0 ? kUnlimitedUndo : limit;
+    }
+    if (std::strcmp(key, kUndoBranches) == 0) return GActionProcessor::isBranchingEnabled() ? 1 : 0;
+    return 0;
+}

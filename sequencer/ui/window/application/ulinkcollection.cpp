@@ -1,0 +1,259 @@
+#include "sequencer/ui/window/application/ulinkcollection.h"
+
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/xml/document.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr const char16* kSeparatorId = u"Separator";
+constexpr const char8* kFallbackLanguage = "us";
+// Entries nest their texts two levels down; deeper trees are not walked.
+constexpr int32 kMaxDepth = 8;
+
+std::atomic<LinkCollectionMenuController::OpenHook> openHook{nullptr};
+
+Element* asElement(Node* node) {
+    return node ? dynamic_cast<Element*>(node) : nullptr;
+}
+
+bool nameIs(const Node* node, const char16* name) {
+    return node && node->name == name;
+}
+
+// Whether the "languages" element lists code: as a child element's name, its text, or its
+// "code" / "id" attribute.
+bool listsLanguage(Element* languages, const String& code) {
+    for (int32 i = 0; i < languages->countChildren(); ++i) {
+        Element* child = asElement(languages->getChild(i));
+        if (!child) continue;
+        if (child->name == code) return true;
+        String text;
+        if (child->getText(text) && text == code) return true;
+        for (const char16* key : {u"code", u"id"})
+            if (Attribute* attribute = child->findAttribute(key); attribute && attribute->value == code)
+                return true;
+    }
+    return false;
+}
+
+// The text of the first element named field below the entry's children named language or
+// "all" (the language's own text wins over "all").
+String fieldOf(Element* entry, const String& language, const char16* field) {
+    String fromAll;
+    for (int32 i = 0; i < entry->countChildren(); ++i) {
+        Element* group = asElement(entry->getChild(i));
+        if (!group) continue;
+        const bool own = group->name == language;
+        if (!own && !nameIs(group, u"all")) continue;
+        for (int32 k = 0; k < group->countChildren(); ++k) {
+            Element* element = asElement(group->getChild(k));
+            if (!element || !nameIs(element, field)) continue;
+            String text;
+            element->getText(text);
+            if (own) return text;
+            if (fromAll.isEmpty()) fromAll = text;
+            break;
+        }
+    }
+    return fromAll;
+}
+
+bool isAbsoluteUrl(const String& text) {
+    std::string narrow = text.text8();
+    for (const char8* scheme : {"http://", "https://", "file://", "mailto:"})
+        if (narrow.size() >= std::strlen(scheme) &&
+            strncasecmp(narrow.c_str(), scheme, std::strlen(scheme)) == 0)
+            return true;
+    return false;
+}
+
+// The "entry" elements below element in document order (none inside another entry), and the
+// chosen language: wanted when a "languages" element lists it.
+void collectEntries(Element* element, int32 depth, const String& wanted, String& chosen,
+                    std::vector<Element*>& found) {
+    for (int32 i = 0; i < element->countChildren(); ++i) {
+        Element* child = asElement(element->getChild(i));
+        if (!child) continue;
+        if (nameIs(child, u"languages")) {
+            if (listsLanguage(child, wanted)) chosen = wanted;
+        } else if (nameIs(child, u"entry")) {
+            found.push_back(child);
+        } else if (depth + 1 < kMaxDepth) {
+            collectEntries(child, depth + 1, wanted, chosen, found);
+        }
+    }
+}
+
+} // namespace
+
+// ---- ULinkCollectionEntry
+
+bool ULinkCollectionEntry::isSeparator() const {
+    return identifier == kSeparatorId;
+}
+
+// ---- ULinkCollection
+
+ULinkCollection::~ULinkCollection() {
+    removeAll();
+}
+
+ULinkCollectionEntry* ULinkCollection::getEntry(int32 index) const {
+    if (index < 0 || index >= countEntries()) return nullptr;
+    return entries[static_cast<size_t>(index)];
+}
+
+void ULinkCollection::removeAll() {
+    for (ULinkCollectionEntry* entry : entries) entry->release();
+    entries.clear();
+}
+
+bool ULinkCollection::loadFromText(const char8* text, int32 length) {
+    FMemoryStream stream;
+    int32 written = 0;
+    if (text && length > 0 && (stream.write(text, length, &written) != kResultOk || written != length)) {
+        removeAll();
+        return false;
+    }
+    stream.rewind();
+    return load(&stream);
+}
+
+bool ULinkCollection::load(IPluxStream* stream) {
+    removeAll();
+    if (!stream) return false;
+    Document document;
+    if (!document.load(stream)) return false;
+    Element* root = document.getRoot();
+    if (!nameIs(root, u"LinkCollection")) return false;
+
+    String wanted(language.empty() ? FLocale::getLanguageCode(FLocale::instance()->getLanguageIndex())
+                                   : language.c_str());
+    String chosen(kFallbackLanguage);
+    std::vector<Element*> found;
+    collectEntries(root, 0, wanted, chosen, found);
+    for (Element* element : found) {
+        if (countEntries() >= kMaxEntries) break;
+        auto* entry = new ULinkCollectionEntry;
+        if (Attribute* id = element->findAttribute(u"id")) entry->identifier = id->value;
+        entry->title = fieldOf(element, chosen, u"title");
+        entry->url = fieldOf(element, chosen, u"url");
+        entry->category = fieldOf(element, chosen, u"category");
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+// ---- LinkCollectionMenuController
+
+LinkCollectionMenuController::LinkCollectionMenuController(int32 firstCommandId,
+                                                           ILinkPathProvider* pathProvider)
+    : firstCommandId(firstCommandId), pathProvider(pathProvider) {}
+
+LinkCollectionMenuController::~LinkCollectionMenuController() = default;
+
+void LinkCollectionMenuController::setOpenHook(OpenHook hook) {
+    openHook.store(hook);
+}
+
+bool LinkCollectionMenuController::load(const FNPath& path) {
+    if (loaded) return loadedOk;
+    loaded = true;
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath file(path);
+    FStream* stream =
+        files ? files->openStream(&file, FFileSystem::kRead | FFileSystem::kShareRead, nullptr) : nullptr;
+    if (!stream) return false;
+    loadedOk = collection.load(stream);
+    files->closeStream(stream);
+    return loadedOk;
+}
+
+void LinkCollectionMenuController::addToMenu(UMenu* menu) {
+    if (!menu) return;
+    for (int32 i = 0; i < collection.countEntries(); ++i) {
+        ULinkCollectionEntry* entry = collection.getEntry(i);
+        UMenu* target = menu;
+        if (!entry->category.isEmpty()) {
+            target = nullptr;
+            for (int32 k = 0; k < menu->countItems() && !target; ++k) {
+                UMenu* sub = UMenu::subMenuOf(menu->getItem(k));
+                if (sub && sub->getTitle() == entry->category) target = sub;
+            }
+            if (!target) {
+                target = new UMenu(entry->category);
+                menu->insertItem(target);
+            }
+        }
+        if (entry->isSeparator())
+            target->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
+        else
+            target->addItem(entry->title, firstCommandId + i, this, String(), kFixedEnable);
+    }
+}
+
+int32 LinkCollectionMenuController::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    const bool select = message->isMessage(UMenuItem::kSelectMessage);
+    if (!select && !message->isMessage(UMenuItem::kCanSelectMessage)) return CmObject::handleMessage(message);
+    if (!message->hasAttribute(UMenuItem::kTagAttribute)) return 0;
+    const int64 index = message->getInt(UMenuItem::kTagAttribute) - firstCommandId;
+    if (index < 0 || index >= collection.countEntries()) return 0;
+    if (select) open(static_cast<int32>(index));
+    return 1;
+}
+
+bool LinkCollectionMenuController::handleKey(const UKeyCode&) {
+    for (int32 i = 0; i < collection.countEntries(); ++i) {
+        String target;
+        if (getLinkTarget(i, target)) return open(i);
+    }
+    return false;
+}
+
+bool LinkCollectionMenuController::getLinkTarget(int32 index, String& target) const {
+    ULinkCollectionEntry* entry = collection.getEntry(index);
+    if (!entry || entry->isSeparator() || entry->url.isEmpty()) return false;
+    if (isAbsoluteUrl(entry->url)) {
+        target = entry->url;
+        return true;
+    }
+    // A relative link names a file below the provider's folder, component by component; it may
+    // not climb out of that folder.
+    FNPath path(FPath::kFolder);
+    if (!pathProvider || !pathProvider->getBaseFolder(path)) return false;
+    const std::u16string text(entry->url.text16());
+    std::u16string part;
+    std::vector<std::u16string> parts;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'/' || text[i] == u'\\') {
+            if (part == u"..") return false;
+            if (!part.empty() && part != u".") parts.push_back(part);
+            part.clear();
+        } else {
+            part += text[i];
+        }
+    }
+    if (parts.empty()) return false;
+    FNPath file(path);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) file.append(parts[i].c_str(), FPath::kFolder);
+    file.append(parts.back().c_str(), FPath::kFile);
+    return file.getFullPath(target);
+}
+
+bool LinkCollectionMenuController::open(int32 index) {
+    String target;
+    if (!getLinkTarget(index, target)) return false;
+    if (OpenHook hook = openHook.load()) return hook(target);
+    return FShellActions::shellOpen(target.text16());
+}

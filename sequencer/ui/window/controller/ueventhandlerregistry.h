@@ -1,0 +1,68 @@
+// `UEventHandlerRegistry`: the process-wide fan-out of raw window-system events to any number of
+// registered `UEventHandler`s. It exists exactly while at least one handler is registered: the
+// first `addHandler` makes it and publishes its dispatcher as the current event handler, removing
+// the last handler releases it and clears the current handler (the shut-down procedure
+// "UEventHandlerRegistry" releases a registry still left at exit).
+//
+// The dispatcher calls every handler in registration order, all of them also after one answered
+// true; a bool operation answers whether any handler did. The count is read again after every
+// call, so a handler may add or remove handlers while it is told. The registry does not own its
+// handlers. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+#include "sequencer/ui/window/controller/ueventhandler.h"
+
+#include <vector>
+
+class UEventHandlerRegistry : public CmObject {
+public:
+    CMOBJECT_CLASS(UEventHandlerRegistry, CmObject)
+
+    UEventHandlerRegistry();
+    // A copy of the handler list (the same handlers, not owned); the copy is not published.
+    UEventHandlerRegistry(const UEventHandlerRegistry& other);
+    UEventHandlerRegistry& operator=(const UEventHandlerRegistry&) = delete;
+    ~UEventHandlerRegistry() override;
+
+    CmObject* clone() const override { return new UEventHandlerRegistry(*this); }
+
+    // Makes the registry when there is none, then appends the handler (null is ignored).
+    static void addHandler(UEventHandler* handler);
+    // Without a registry nothing happens; an unknown handler changes nothing.
+    static void removeHandler(UEventHandler* handler);
+    // The published registry, or null.
+    static UEventHandlerRegistry* instance();
+    // The published dispatcher, or null while no handler is registered.
+    static UEventHandler* getCurrent();
+    // Releases the published registry (the shut-down step).
+    static bool terminate();
+
+    int32 countHandlers() const;
+    UEventHandler* getHandler(int32 index) const;
+    // The dispatcher of this registry.
+    UEventHandler* getDispatcher() { return &dispatcher; }
+
+private:
+    class Dispatcher : public UEventHandler {
+    public:
+        explicit Dispatcher(UEventHandlerRegistry* owner) : owner(owner) {}
+        bool onMouseDown(UWindow* window, uint16 buttons) override;
+        bool onMouseUp(UWindow* window, uint16 buttons) override;
+        bool onMouseMove(UWindow* window) override;
+        void onMouseLeave(UWindow* window) override;
+        bool onMouseWheel(UWindow* window, int32 x, int32 y, int32 wheel1, int32 wheel2) override;
+        bool onKeyDown(const UKeyCode& key) override;
+        bool onKeyUp(const UKeyCode& key) override;
+        void onWindowMoved(UWindow* window) override;
+        void onWindowResized(UWindow* window) override;
+        void onWindowOpened(UWindow* window, bool opened) override;
+        void onApplicationActivated(bool active) override;
+
+    private:
+        UEventHandlerRegistry* owner;
+    };
+
+    Dispatcher dispatcher;
+    std::vector<UEventHandler*> handlers;
+};

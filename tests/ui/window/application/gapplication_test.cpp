@@ -1,0 +1,721 @@
+#include "sequencer/ui/window/application/gapplication.h"
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/ufileselectorwindow.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/gdocument.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A document that writes its destruction to a journal.
+class JournalDocument : public GDocument {
+public:
+    JournalDocument(std::vector<std::string>& journal, const char* name) : journal(journal) {
+        setName(String(name));
+    }
+    ~JournalDocument() override { journal.push_back(text8(getName()) + " destroyed"); }
+    bool canClose() override { return closable; }
+    bool deactivate() override {
+        journal.push_back(text8(getName()) + " deactivated");
+        return true;
+    }
+    std::vector<std::string>& journal;
+    bool closable = true;
+};
+
+// The document operations of a product, recorded: what the File commands asked for.
+class FrameApplication : public GApplication {
+public:
+    FrameApplication() : GApplication(1, u"Frame") {}
+
+    GDocument* newDocument(int32 mode) override {
+        journal.push_back("new " + std::to_string(mode));
+        return nullptr;
+    }
+    using GApplication::openDocument;
+    GDocument* openDocument(const FNPath* path, int32 mode) override {
+        journal.push_back("open " + (path ? nativeText(*path) : std::string("(choose)")) + " " +
+                          std::to_string(mode));
+        return opened;
+    }
+    bool saveDocument(GDocument* document, const FNPath* path) override {
+        std::string target = path ? nativeText(*path) : (document->getPath() ? "own path" : "no path");
+        journal.push_back("save " + text8(document->getName()) + " to " + target);
+        if (saveAnswer) document->clearModified();
+        return saveAnswer;
+    }
+    const FFileType& getDocumentFileType() const override {
+        static const FFileType type(u"Frame Document", nullptr, u"fdoc");
+        return type;
+    }
+
+    std::vector<std::string> journal;
+    GDocument* opened = nullptr;
+    bool saveAnswer = true;
+};
+
+// A file selector that answers one path, or cancels.
+class ApplicationAnsweringSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        modes.push_back(request.mode);
+        if (answer.empty()) return 0;
+        chosen.add(new FNPath(String(answer.c_str()).text16(), FPath::kFile));
+        return 1;
+    }
+    std::string answer;
+    std::vector<int32> modes;
+};
+
+class ApplicationFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(UpdateHandler::instance(true), nullptr);
+        UAlertController::setAnswer(1);
+        application = new FrameApplication;
+        ASSERT_EQ(GApplication::instance(), application);
+    }
+    void TearDown() override {
+        FMessenger::instance()->cancelMessages(static_cast<CmObject*>(application));
+        application->release();
+        FShellActions::setFileSelector(nullptr);
+        UAlertController::setAnswer(1);
+    }
+
+    int32 command(const char8* category, const char8* name, bool execute) {
+        auto* action = new GAction(category, name);
+        FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+        message.setObject(GAction::kActionAttribute, action, 1);
+        return application->handleMessage(&message);
+    }
+    int32 menu(const char8* id, int32 tag, UMenuItem* item = nullptr) {
+        FMessage message(id);
+        message.setInt(UMenuItem::kTagAttribute, tag);
+        if (item) message.setObject(UMenuItem::kItemAttribute, item, 0);
+        return application->handleMessage(&message);
+    }
+
+    FrameApplication* application = nullptr;
+    std::vector<std::string> journal;
+};
+
+std::vector<std::string> recentList(const GApplication& application) {
+    std::vector<std::string> out;
+    const CmLinkedList& list = application.getRecentDocuments();
+    for (int32 i = 0; i < list.count(); ++i) out.push_back(nativeText(*castToFNPath(list.at(i))));
+    return out;
+}
+
+FNPath projectPath(const char* name) {
+    return FNPath(String((std::string("/shows/") + name + ".fdoc").c_str()).text16(), FPath::kFile);
+}
+
+TEST_F(ApplicationFrame, theDocumentListHoldsOneReferenceAndForgetsADocumentThatGoes) {
+    auto* a = new JournalDocument(journal, "A");
+    auto* b = new JournalDocument(journal, "B");
+    EXPECT_TRUE(application->addDocument(a));
+    EXPECT_FALSE(application->addDocument(a)) << "a document is listed once";
+    EXPECT_FALSE(application->addDocument(nullptr));
+    EXPECT_TRUE(application->addDocument(b));
+    EXPECT_EQ(application->countDocuments(), 2);
+    EXPECT_EQ(application->getDocument(0), a);
+    EXPECT_EQ(application->getDocument(2), nullptr);
+    EXPECT_EQ(application->getActiveDocument(), b) << "the last opened is the active one here";
+
+    a->release();
+    EXPECT_TRUE(journal.empty()) << "the list keeps A alive";
+    EXPECT_TRUE(application->removeDocument(a));
+    EXPECT_EQ(journal, std::vector<std::string>{"A destroyed"});
+    EXPECT_FALSE(application->removeDocument(a));
+
+    // A document destroyed while listed (its owner released it past the list) leaves the list.
+    b->release();
+    b->release();
+    EXPECT_EQ(application->countDocuments(), 0);
+    EXPECT_EQ(application->getActiveDocument(), nullptr);
+}
+
+TEST_F(ApplicationFrame, documentsAreFoundByTheirExactPath) {
+    auto* document = new JournalDocument(journal, "Show");
+    FNPath* path = new FNPath(u"/shows/Show/Show.fdoc", FPath::kFile);
+    document->setPath(path);
+    path->release();
+    application->addDocument(document);
+    document->release();
+    EXPECT_EQ(application->findDocument(FNPath(u"/shows/Show/Show.fdoc", FPath::kFile)), document);
+    EXPECT_EQ(application->findDocument(FNPath(u"/shows/show/show.fdoc", FPath::kFile)), nullptr)
+        << "paths compare exactly";
+    EXPECT_EQ(application->findDocument(FNPath(u"/shows/Other.fdoc", FPath::kFile)), nullptr);
+    application->removeDocument(document);
+}
+
+TEST_F(ApplicationFrame, recentPathsKeepTheNewestFirstEachOnceAndAtMostTen) {
+    struct Step {
+        const char* behaviour;
+        std::vector<const char*> added;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"the newest first", {"a", "b"}, {"/shows/b.fdoc", "/shows/a.fdoc"}},
+        {"an equal path moves to the front", {"a"}, {"/shows/a.fdoc", "/shows/b.fdoc"}},
+        {"a path of other case is another path", {"A"}, {"/shows/A.fdoc", "/shows/a.fdoc", "/shows/b.fdoc"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.behaviour);
+        for (const char* name : step.added) application->addRecentPath(projectPath(name));
+        EXPECT_EQ(recentList(*application), step.expected);
+    }
+    for (int i = 0; i < 12; ++i) application->addRecentPath(projectPath(("n" + std::to_string(i)).c_str()));
+    const std::vector<std::string> list = recentList(*application);
+    ASSERT_EQ(list.size(), size_t(GApplication::kMaxRecentPaths));
+    EXPECT_EQ(list.front(), "/shows/n11.fdoc");
+    EXPECT_EQ(list.back(), "/shows/n2.fdoc") << "the oldest go first";
+
+    EXPECT_TRUE(application->removeRecentPath(projectPath("n5")));
+    EXPECT_FALSE(application->removeRecentPath(projectPath("n5")));
+    EXPECT_EQ(recentList(*application).size(), size_t(GApplication::kMaxRecentPaths - 1));
+    application->clearRecentPaths();
+    EXPECT_TRUE(recentList(*application).empty());
+}
+
+TEST_F(ApplicationFrame, aMissingRecentFileIsRemovedOnlyWhenTheUserSaysSo) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.writeFile("Here.fdoc", "x");
+    const FNPath here = temp.path("Here.fdoc");
+    const FNPath gone = temp.path("Gone.fdoc");
+    application->addRecentPath(gone);
+    application->addRecentPath(here);
+
+    const int32 alertsBefore = UAlertController::countAlerts();
+    EXPECT_TRUE(application->checkRecentDocument(here));
+    EXPECT_EQ(UAlertController::countAlerts(), alertsBefore) << "an existing file asks nothing";
+
+    struct Case {
+        const char* behaviour;
+        int32 answer;
+        bool stays;
+    };
+    for (const Case& c :
+         {Case{"Keep", 2, true}, Case{"closed without a choice", 0, true}, Case{"Remove", 1, false}}) {
+        SCOPED_TRACE(c.behaviour);
+        UAlertController::setAnswer(c.answer);
+        EXPECT_FALSE(application->checkRecentDocument(gone));
+        EXPECT_EQ(text8(UAlertController::getLastText()),
+                  "File \"" + nativeText(gone) +
+                      "\" does not exist. Do you want to remove it from the recent file list?");
+        EXPECT_EQ(recentList(*application).size(), c.stays ? 2u : 1u);
+    }
+}
+
+TEST_F(ApplicationFrame, aPercentSignInAMissingPathIsShownAsItIs) {
+    const FNPath odd(u"/shows/100%s %d.fdoc", FPath::kFile);
+    UAlertController::setAnswer(2);
+    EXPECT_FALSE(application->checkRecentDocument(odd));
+    EXPECT_EQ(
+        text8(UAlertController::getLastText()),
+        "File \"/shows/100%s %d.fdoc\" does not exist. Do you want to remove it from the recent file list?");
+}
+
+// A view of the recent list refills when the change count moved: every change counts, also one
+// that keeps the list's length (the full list taking a new path, a path moved to the front).
+TEST_F(ApplicationFrame, everyChangeOfTheRecentListRaisesItsChangeCount) {
+    for (int i = 0; i < GApplication::kMaxRecentPaths; ++i)
+        application->addRecentPath(projectPath(("n" + std::to_string(i)).c_str()));
+    struct Step {
+        const char* behaviour;
+        std::function<void()> change;
+        bool counted;
+    };
+    const Step steps[] = {
+        {"a new path to the full list", [&] { application->addRecentPath(projectPath("new")); }, true},
+        {"an older path moved to the front", [&] { application->addRecentPath(projectPath("n5")); }, true},
+        {"a path removed", [&] { application->removeRecentPath(projectPath("n6")); }, true},
+        {"a path that is not listed", [&] { application->removeRecentPath(projectPath("gone")); }, false},
+        {"the list cleared", [&] { application->clearRecentPaths(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.behaviour);
+        const uint32 count = application->getRecentPathsChangeCount();
+        step.change();
+        EXPECT_EQ(application->getRecentPathsChangeCount() != count, step.counted);
+    }
+}
+
+TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("one");
+    temp.makeFolder("two");
+    temp.writeFile("one/Show.fdoc", "x");
+    temp.writeFile("two/Show.fdoc", "x");
+    temp.writeFile("Solo.fdoc", "x");
+    UMenu* recent = application->createRecentProjectsMenu();
+    EXPECT_EQ(text8(recent->getTitle()), "Recent Projects");
+    EXPECT_EQ(recent->countItems(), 0);
+
+    application->addRecentPath(temp.path("Solo.fdoc"));
+    ASSERT_EQ(recent->countItems(), 1);
+    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), "Solo.fdoc");
+    application->addRecentPath(temp.path("one/Show.fdoc"));
+    application->addRecentPath(temp.path("two/Show.fdoc"));
+    ASSERT_EQ(recent->countItems(), 3);
+    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), nativeText(temp.path("two/Show.fdoc")))
+        << "equal names show their whole paths";
+    EXPECT_EQ(text8(recent->getItem(2)->getTitle()), "Solo.fdoc");
+    EXPECT_EQ(recent->getItem(1)->getTag(), GApplication::kRecentTagBase + 1);
+
+    EXPECT_TRUE(recent->getItem(2)->select());
+    EXPECT_EQ(application->journal,
+              std::vector<std::string>{"open " + nativeText(temp.path("Solo.fdoc")) + " 0"});
+
+    // An entry whose file went asks, and opens nothing.
+    std::remove(temp.nativeOf("Solo.fdoc").c_str());
+    application->journal.clear();
+    UAlertController::setAnswer(1);
+    EXPECT_TRUE(recent->getItem(2)->select());
+    EXPECT_TRUE(application->journal.empty());
+    EXPECT_EQ(recent->countItems(), 2) << "removed from the list and the menu";
+    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, recent->getItem(1)), 1);
+    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
+        << "no entry there";
+    // An item of another menu with a tag of the recent range opens nothing.
+    UMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
+    application->journal.clear();
+    EXPECT_NE(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
+    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1), 1)
+        << "nor a message without its item";
+    EXPECT_TRUE(application->journal.empty());
+
+    // A menu that went is no longer filled.
+    recent->release();
+    application->addRecentPath(temp.path("Solo.fdoc"));
+    EXPECT_EQ(recentList(*application).size(), 3u);
+}
+
+// The user's list in a settings folder of the test's own.
+class RecentSettings : public ApplicationFrame {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.ok());
+        configHome.set(temp.nativeOf("config").c_str());
+        FNPath::setApplicationFolderNames(u"Tolvane", u"Frame Test");
+        ApplicationFrame::SetUp();
+    }
+    void TearDown() override {
+        ApplicationFrame::TearDown();
+        FNPath::setApplicationFolderNames(nullptr, nullptr);
+    }
+    std::string fileText() { return temp.readFile(kFile); }
+
+    static constexpr const char* kFile = "config/Tolvane/Frame_64/Recent Files.xml";
+    TempFolder temp;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", nullptr};
+};
+
+TEST_F(RecentSettings, nothingIsWrittenUntilTheListWasRead) {
+    application->addRecentPath(projectPath("a"));
+    EXPECT_FALSE(temp.exists(kFile)) << "a program that never read the list leaves the user's file alone";
+    EXPECT_FALSE(application->restoreRecentPaths()) << "no file yet";
+    EXPECT_TRUE(application->isStoringRecentPaths());
+    application->addRecentPath(projectPath("b"));
+    EXPECT_TRUE(temp.exists(kFile));
+
+    // The next start reads the list back in its order.
+    auto* next = new FrameApplication;
+    EXPECT_TRUE(next->restoreRecentPaths());
+    EXPECT_EQ(recentList(*next), (std::vector<std::string>{"/shows/b.fdoc", "/shows/a.fdoc"}));
+    next->release();
+}
+
+TEST_F(RecentSettings, pathsListedBeforeTheReadStayInFrontAndAreWrittenAtOnce) {
+    // A project opened while the program starts is listed before the list is read: the read must
+    // neither drop it nor leave it unwritten until a later change (a kill would lose it).
+    const struct {
+        const char* name;
+        bool fileBefore;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"with no file yet", false, {"/shows/new.fdoc"}},
+        {"over the file of the last run", true, {"/shows/new.fdoc", "/shows/old.fdoc", "/shows/older.fdoc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(temp.exists(kFile), c.fileBefore);
+        if (c.fileBefore) {
+            auto* last = new FrameApplication;
+            last->restoreRecentPaths();
+            last->clearRecentPaths();
+            last->addRecentPath(projectPath("older"));
+            last->addRecentPath(projectPath("old"));
+            last->release();
+        }
+        auto* starting = new FrameApplication;
+        starting->addRecentPath(projectPath("new"));
+        EXPECT_EQ(starting->restoreRecentPaths(), c.fileBefore);
+        EXPECT_EQ(recentList(*starting), c.expected);
+        // The next start (after a kill: nothing else was written) reads the same list.
+        auto* next = new FrameApplication;
+        EXPECT_TRUE(next->restoreRecentPaths());
+        EXPECT_EQ(recentList(*next), c.expected);
+        next->release();
+        starting->release();
+    }
+}
+
+TEST_F(RecentSettings, aDamagedListKeepsOnlyAbsoluteDistinctPathsUpToTheLimit) {
+    std::string items;
+    for (const char* entry : {"/shows/a.fdoc", "relative/b.fdoc", "", "/shows/a.fdoc", "/shows/c.fdoc"})
+        items += std::string("   <item value=\"") + entry + "\"/>\n";
+    for (int i = 0; i < 20; ++i) items += "   <item value=\"/shows/m" + std::to_string(i) + ".fdoc\"/>\n";
+    temp.makeFolder("config");
+    temp.makeFolder("config/Tolvane");
+    temp.makeFolder("config/Tolvane/Frame_64");
+    temp.writeFile(kFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RecentFiles>\n"
+                          "  <list name=\"Paths\" type=\"string\">\n" +
+                              items + "  </list>\n</RecentFiles>\n");
+    ASSERT_TRUE(application->restoreRecentPaths());
+    const std::vector<std::string> list = recentList(*application);
+    ASSERT_EQ(list.size(), size_t(GApplication::kMaxRecentPaths));
+    EXPECT_EQ(list[0], "/shows/a.fdoc");
+    EXPECT_EQ(list[1], "/shows/c.fdoc");
+    EXPECT_EQ(list[2], "/shows/m0.fdoc");
+
+    temp.writeFile(kFile, "<RecentFiles><list name=\"Paths\"");
+    EXPECT_FALSE(application->restoreRecentPaths()) << "a broken file";
+    EXPECT_EQ(recentList(*application).size(), size_t(GApplication::kMaxRecentPaths)) << "keeps the list";
+}
+
+TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
+    auto* saved = new JournalDocument(journal, "Saved");
+    struct Case {
+        const char* name;
+        bool execute;
+        int32 answer;
+        std::vector<std::string> calls;
+    };
+    // Without a document.
+    const std::vector<Case> empty = {
+        {"New", false, 1, {}},     {"New", true, 1, {"new 0"}}, {"Open", true, 1, {"open (choose) 0"}},
+        {"Close", false, -1, {}},  {"Close", true, -1, {}},     {"Save", false, -1, {}},
+        {"Save As", true, -1, {}}, {"Quit", false, 1, {}},      {"Revert", true, 0, {}},
+    };
+    for (const Case& c : empty) {
+        SCOPED_TRACE(std::string(c.name) + (c.execute ? " interpret" : " can"));
+        application->journal.clear();
+        EXPECT_EQ(command("File", c.name, c.execute), c.answer);
+        EXPECT_EQ(application->journal, c.calls);
+    }
+    EXPECT_EQ(command("Edit", "New", true), 0) << "another category is not the frame's";
+
+    // With an unmodified document that has a path.
+    FNPath* path = new FNPath(u"/shows/Saved.fdoc", FPath::kFile);
+    saved->setPath(path);
+    path->release();
+    application->addDocument(saved);
+    const std::vector<Case> clean = {
+        {"Save", false, -1, {}},
+        {"Close", false, 1, {}},
+        {"Save As", false, 1, {}},
+    };
+    for (const Case& c : clean) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(command("File", c.name, c.execute), c.answer);
+    }
+    saved->setModified();
+    application->journal.clear();
+    EXPECT_EQ(command("File", "Save", false), 1);
+    EXPECT_EQ(command("File", "Save", true), 1);
+    EXPECT_EQ(application->journal, std::vector<std::string>{"save Saved to own path"});
+    EXPECT_EQ(command("File", "Close", true), 1);
+    EXPECT_EQ(application->countDocuments(), 0);
+    saved->release();
+}
+
+TEST_F(ApplicationFrame, saveAsAsksForAFileOfTheDocumentType) {
+    ApplicationAnsweringSelector selector;
+    FShellActions::setFileSelector(&selector);
+    auto* untitled = new JournalDocument(journal, "Untitled");
+    untitled->setModified();
+    application->addDocument(untitled);
+
+    EXPECT_EQ(command("File", "Save", true), -1) << "cancelled";
+    EXPECT_EQ(selector.modes, std::vector<int32>{FileSelectorRequest::kSaveFile})
+        << "a document without a path";
+    EXPECT_TRUE(application->journal.empty());
+
+    selector.answer = "/shows/New.fdoc";
+    EXPECT_EQ(command("File", "Save As", true), 1);
+    EXPECT_EQ(application->journal, std::vector<std::string>{"save Untitled to /shows/New.fdoc"});
+    application->removeDocument(untitled);
+    untitled->release();
+}
+
+namespace {
+
+// The program's selector without its window: the text typed into the field goes through the
+// window's own acceptance, so the rule of a saved name (the type's extension, the question
+// before a file is replaced) is the one the program applies.
+class TypingSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        auto* window = new UFileSelectorWindow(request.mode, request.title, request.start, request.types,
+                                               request.initialType);
+        String problem;
+        FNPath* path = window->acceptPath(String(typed.c_str()).text16(), problem);
+        window->release();
+        if (!path) return 0;
+        chosen.add(path);
+        return 1;
+    }
+    std::string typed;
+};
+
+} // namespace
+
+// A name typed without the extension becomes a document file; when a file of that name exists
+// the user says whether it is replaced. The selector layer does both, once: Save As saves where
+// it answers.
+TEST_F(ApplicationFrame, saveAsGivesTheTypesExtensionAndAsksBeforeReplacingItsFile) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.writeFile("Taken.fdoc", "older show");
+    struct Case {
+        const char* behaviour;
+        const char* typed;
+        int32 answer;
+        int32 questions;
+        std::vector<std::string> saves;
+    };
+    const std::vector<Case> cases = {
+        {"the extension is added", "Fresh", 1, 0, {"save Untitled to " + temp.native + "/Fresh.fdoc"}},
+        {"a typed extension stays", "Given.fdoc", 1, 0, {"save Untitled to " + temp.native + "/Given.fdoc"}},
+        {"an existing file replaced", "Taken", 1, 1, {"save Untitled to " + temp.native + "/Taken.fdoc"}},
+        {"an existing file kept", "Taken", 2, 1, {}},
+        {"the question closed", "Taken", 0, 1, {}},
+    };
+    TypingSelector selector;
+    FShellActions::setFileSelector(&selector);
+    auto* untitled = new JournalDocument(journal, "Untitled");
+    application->addDocument(untitled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        application->journal.clear();
+        selector.typed = temp.native + "/" + c.typed;
+        UAlertController::setAnswer(c.answer);
+        const int32 alerts = UAlertController::countAlerts();
+        EXPECT_EQ(application->saveDocumentAs(untitled), !c.saves.empty());
+        EXPECT_EQ(UAlertController::countAlerts() - alerts, c.questions);
+        if (c.questions > 0) {
+            EXPECT_NE(text8(UAlertController::getLastText()).find("/Taken.fdoc\" already exists"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(application->journal, c.saves);
+    }
+    EXPECT_EQ(temp.readFile("Taken.fdoc"), "older show") << "the journal's save writes nothing";
+    application->removeDocument(untitled);
+    untitled->release();
+}
+
+TEST_F(ApplicationFrame, closingAModifiedDocumentNeverLosesItsChangesUnasked) {
+    struct Case {
+        const char* behaviour;
+        int32 answer;
+        bool saveWorks;
+        bool closed;
+        std::vector<std::string> saves;
+    };
+    const std::vector<Case> cases = {
+        {"Save, saved", 1, true, true, {"save Show to own path"}},
+        {"Save, but the save failed: it stays open", 1, false, false, {"save Show to own path"}},
+        {"Don't Save", 2, true, true, {}},
+        {"Cancel", 3, true, false, {}},
+        {"closed without a choice", 0, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        journal.clear();
+        auto* document = new JournalDocument(journal, "Show");
+        FNPath* path = new FNPath(u"/shows/Show.fdoc", FPath::kFile);
+        document->setPath(path);
+        path->release();
+        document->setModified();
+        application->addDocument(document);
+        document->release();
+        application->journal.clear();
+        application->saveAnswer = c.saveWorks;
+        UAlertController::setAnswer(c.answer);
+
+        EXPECT_EQ(application->closeDocument(document), c.closed);
+        EXPECT_EQ(application->journal, c.saves);
+        EXPECT_EQ(text8(UAlertController::getLastText()),
+                  "Do you want to save the changes to \"Show\" before closing?");
+        if (c.closed) {
+            EXPECT_EQ(journal, (std::vector<std::string>{"Show deactivated", "Show destroyed"}));
+        } else {
+            EXPECT_TRUE(application->hasDocument(document));
+            EXPECT_TRUE(document->isModified());
+            application->removeDocument(document);
+        }
+    }
+}
+
+TEST_F(ApplicationFrame, aDocumentThatRefusesToCloseStaysWithoutAQuestion) {
+    auto* document = new JournalDocument(journal, "Busy");
+    document->closable = false;
+    document->setModified();
+    application->addDocument(document);
+    const int32 alerts = UAlertController::countAlerts();
+    EXPECT_FALSE(application->closeDocument(document));
+    EXPECT_EQ(UAlertController::countAlerts(), alerts);
+    EXPECT_TRUE(application->hasDocument(document));
+    application->removeDocument(document);
+    document->release();
+}
+
+TEST_F(ApplicationFrame, documentFilesAreToldByTheDocumentType) {
+    application->opened = new JournalDocument(journal, "Opened");
+    const FNPath document(u"/shows/Show.fdoc", FPath::kFile);
+    const FNPath audio(u"/shows/Kick.wav", FPath::kFile);
+    EXPECT_TRUE(application->isDocumentFile(document));
+    EXPECT_FALSE(application->isDocumentFile(audio));
+    EXPECT_TRUE(application->canOpenFile(document));
+    EXPECT_FALSE(application->canOpenFile(audio));
+    EXPECT_TRUE(application->openFile(&document, nullptr));
+    EXPECT_FALSE(application->openFile(&audio, nullptr));
+    EXPECT_FALSE(application->openFile(nullptr, nullptr));
+    EXPECT_EQ(application->journal, std::vector<std::string>{"open /shows/Show.fdoc 0"});
+    EXPECT_TRUE(application->openDocument(document, 3)) << "the framework's form answers whether one opened";
+    EXPECT_EQ(application->journal.back(), "open /shows/Show.fdoc 3");
+
+    CmLinkedList types;
+    types.setOwnership(CmContainer::kOwning);
+    EXPECT_TRUE(application->addDocumentFileTypes(types));
+    ASSERT_EQ(types.count(), 1);
+    EXPECT_EQ(text8(static_cast<FFileType*>(types.at(0))->getExtension()), "fdoc");
+    application->opened->release();
+    application->opened = nullptr;
+}
+
+TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
+    GCommandManager* commands = GCommandManager::instance();
+    commands->setLocked(true);
+    UMenuBar* bar = application->createMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(commands->isLocked()) << "the lock is set again";
+    UMenu* file = application->getFileMenu();
+    ASSERT_NE(file, nullptr);
+
+    struct Item {
+        int32 tag;
+        const char* category;
+        const char* name;
+    };
+    for (const Item& item :
+         {Item{1, "File", "New"}, Item{2, "File", "Open"}, Item{3, "File", "Close"}, Item{4, "File", "Save"},
+          Item{5, "File", "Save As"}, Item{6, "File", "Revert"}, Item{7, "File", "Quit"},
+          Item{8, "Edit", "Undo"}, Item{15, "Edit", "Select None"}}) {
+        SCOPED_TRACE(item.name);
+        UMenuItem* found = application->findMenuItem(item.tag);
+        ASSERT_NE(found, nullptr);
+        auto* target = dynamic_cast<GCommand*>(found->getTarget());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(text8(target->getCategory()), item.category);
+        EXPECT_EQ(text8(target->getName()), item.name);
+        EXPECT_EQ(commands->findCommand(item.category, item.name), target);
+    }
+    // After Revert: a separator, the preferences and the key commands.
+    const int32 revert = file->indexOfItem(application->findMenuItem(UApplication::kRevertTag));
+    ASSERT_GE(revert, 0);
+    EXPECT_TRUE(file->getItem(revert + 1)->isSeparator());
+    UMenuItem* preferences = file->getItem(revert + 2);
+    EXPECT_EQ(text8(preferences->getName()), "preferences item");
+    EXPECT_EQ(text8(static_cast<GCommand*>(preferences->getTarget())->getName()), "Preferences");
+    EXPECT_EQ(text8(static_cast<GCommand*>(file->getItem(revert + 3)->getTarget())->getName()),
+              "Key Commands");
+
+    // Choosing New in the menu and pressing its key both reach the document operation.
+    application->journal.clear();
+    EXPECT_TRUE(application->findMenuItem(UApplication::kNewTag)->select());
+    EXPECT_TRUE(application->handleKey(UKeyCode(u'n', 0, UKeyCode::kControl)));
+    EXPECT_EQ(application->journal, (std::vector<std::string>{"new 0", "new 0"}));
+    EXPECT_TRUE(application->findMenuItem(UApplication::kNewTag)->canSelect());
+    EXPECT_FALSE(application->findMenuItem(UApplication::kCloseTag)->canSelect()) << "no document to close";
+    bar->release();
+    commands->setLocked(false);
+    for (const char* name :
+         {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands"})
+        commands->removeKeyBindings("File", name);
+}
+
+TEST_F(ApplicationFrame, theFramesCommandsAreRegisteredByName) {
+    GApplication::registerDefaultCommands();
+    GCommandManager* commands = GCommandManager::instance();
+    for (const char* name :
+         {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands"})
+        EXPECT_NE(commands->findCommand("File", name), nullptr) << name;
+    for (const char* name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Select None"})
+        EXPECT_NE(commands->findCommand("Edit", name), nullptr) << name;
+}
+
+TEST_F(ApplicationFrame, aCommandWithTwoKeysIsPerformedByEither) {
+    const GCommandRow rows[] = {
+        {"File", "Open", 'O', 0, UKeyCode::kControl, nullptr, nullptr},
+        {"File", "Open", 0, 30, 0, nullptr, nullptr},
+    };
+    GCommandManager* commands = GCommandManager::instance();
+    commands->registerCommands(rows, 2);
+    EXPECT_EQ(commands->countKeys("File", "Open"), 2);
+    EXPECT_TRUE(application->handleKey(UKeyCode(u'o', 0, UKeyCode::kControl)));
+    EXPECT_TRUE(application->handleKey(UKeyCode(0, 30, 0)));
+    EXPECT_EQ(application->journal, (std::vector<std::string>{"open (choose) 0", "open (choose) 0"}));
+    EXPECT_FALSE(application->handleKey(UKeyCode(0, 31, 0))) << "a key of no command and no menu";
+    commands->removeKeyBindings("File", "Open");
+}
+
+TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {
+    UMenu menu(String("Test"));
+    menu.addItem(String("first"), 0, nullptr);
+    GCommandManager* commands = GCommandManager::instance();
+    const UKeyCode key(u'K', 0, UKeyCode::kControl | UKeyCode::kShift);
+    commands->registerCommand("Test Frame", "Item", nullptr, &key);
+    UMenuItem* item = application->insertCommandItem(&menu, "Test Frame", "Item", u"Item...", 0, 42);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(menu.getItem(0), item) << "inserted at its index";
+    EXPECT_EQ(text8(item->getTitle()), "Item...");
+    EXPECT_EQ(item->getTag(), 42);
+    UKeyCode shown;
+    ASSERT_TRUE(item->getKey(shown));
+    EXPECT_TRUE(shown.isEqual(key));
+    EXPECT_EQ(application->insertCommandItem(nullptr, "Test Frame", "Item", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->insertCommandItem(&menu, "Test Frame", "", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->insertCommandItem(&menu, nullptr, "Item", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->createNamedMenu("Project", nullptr), nullptr);
+    commands->removeCategory("Test Frame");
+}
+
+} // namespace
