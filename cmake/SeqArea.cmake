@@ -380,16 +380,12 @@ function(seq_add_test_area name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  # The JACK cases start, kill and restart servers of their own and wait for the client library to
-  # notice; beside a machine full of other tests those notices can come late, so they run alone.
+  # Each case runs alone, with nothing else beside it: the JACK cases start, kill and restart
+  # servers of their own and wait for the client library to notice (beside a machine full of other
+  # tests those notices can come late), and a SERIAL program needs the machine's processors and
+  # disk in real time.
   set(serial FALSE)
-  if("jack" IN_LIST T_LABELS)
-    set(serial TRUE)
-    set(T_ISOLATE TRUE)
-  endif()
-  # SERIAL: each case runs alone, with nothing else beside it (it needs the machine's processors and
-  # disk in real time).
-  if(T_SERIAL)
+  if("jack" IN_LIST T_LABELS OR T_SERIAL)
     set(serial TRUE)
     set(T_ISOLATE TRUE)
   endif()

@@ -4,6 +4,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+#include <algorithm>
 #include <vector>
 
 class ChangeRecorder : public FObject {
@@ -11,9 +12,7 @@ public:
     void update(FUnknown*, int32 message) override { messages.push_back(message); }
     // How often the message was heard.
     int32 count(int32 message) const {
-        int32 n = 0;
-        for (int32 heard : messages) n += heard == message ? 1 : 0;
-        return n;
+        return static_cast<int32>(std::count(messages.begin(), messages.end(), message));
     }
 
     std::vector<int32> messages;

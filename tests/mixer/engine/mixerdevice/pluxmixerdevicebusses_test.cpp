@@ -28,16 +28,6 @@ namespace {
 
 using devicechanneltest::kDummyConfig;
 
-// The mixer's change messages, as its dependents hear them.
-class MessageRecorder : public FObject {
-public:
-    void update(FUnknown*, int32 message) override { heard.push_back(message); }
-    int32 count(int32 message) const {
-        return static_cast<int32>(std::count(heard.begin(), heard.end(), message));
-    }
-    std::vector<int32> heard;
-};
-
 std::vector<std::string> childNames(PluxOpBus* bus) {
     std::vector<std::string> names;
     for (int32 i = 0; bus && i < bus->countChildBusses(); ++i)
@@ -50,10 +40,10 @@ protected:
     void SetUp() override {
         EngineGraphTest::SetUp();
         startProductDevice(kDummyConfig);
-        mixer->addDependent(&messages);
+        mixer->addDependent(&recorder);
     }
     void TearDown() override {
-        if (mixer) mixer->removeDependent(&messages);
+        if (mixer) mixer->removeDependent(&recorder);
         deliver();
         EngineGraphTest::TearDown();
     }
@@ -63,10 +53,10 @@ protected:
     // The messages of one operation.
     std::vector<int32> messagesOf(const std::function<void()>& operation) {
         deliver();
-        messages.heard.clear();
+        recorder.messages.clear();
         operation();
         deliver();
-        return messages.heard;
+        return recorder.messages;
     }
     // The idle passes carry out every resume the operation scheduled (a change of pin connections
     // restarts the engine once more, in the pass after).
@@ -82,7 +72,7 @@ protected:
     PPort* capturePort(int32 index) { return device->getOutput(index); }
     PPort* playbackPort(int32 index) { return device->getInput(index); }
 
-    MessageRecorder messages;
+    ChangeRecorder recorder;
 };
 
 bool contains(const std::vector<int32>& list, int32 message) {
