@@ -165,12 +165,22 @@ def owner(demangled):
     return name[start:cut] if cut > start else name[start:]
 
 
+_support_objects = {}
+
+
+def support_object(path):
+    """A support library's object, read once per run: every program links the same ones."""
+    if path not in _support_objects:
+        _support_objects[path] = ObjectFile(path)
+    return _support_objects[path]
+
+
 def check_program(own, libraries):
     """The faults among one program's objects: own are its own objects, libraries those of the
     test support libraries it links. Code compiled for an executable (-fPIE) and for a static
     library (-fPIC) differs in its bytes, so functions are compared within each of the two; data
     (vtables, typeinfo), and a strong definition beside weak ones, across both."""
-    objects = [(ObjectFile(p), 0) for p in own] + [(ObjectFile(p), 1) for p in libraries]
+    objects = [(ObjectFile(p), 0) for p in own] + [(support_object(p), 1) for p in libraries]
     where = {}
     for obj, group in objects:
         for name in obj.defined:
