@@ -25,15 +25,10 @@ public:
     // Stores clones of other's key and value; releases what it held before.
     CmAssociation& operator=(const CmAssociation& other);
 
-    bool isEqual(const CmObject* other) const override;
-    int32 compare(const CmObject* other) const override;
-    uint32 hash(uint32 size) const override;
-    // The key, then the value, each as an archived object.
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    // The object attributes "Key" and "Obj", each only when not null.
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_VALUE_OPS
+    // The binary form: the key, then the value, each as an archived object. The attribute form:
+    // the object attributes "Key" and "Obj", each only when not null.
+    CMOBJECT_DECLARE_STORAGE_OPS
     CmObject* clone() const override { return new CmAssociation(*this); }
 
     CmObject* getKey() const { return key; }

@@ -328,6 +328,20 @@ CmIterator* CmBTree::newIterator() const {
 
 // Iterator
 
+namespace {
+
+// One step up from node: its parent (null at the root), with node's index among the parent's
+// children in slot.
+const CmBTreeNode* parentOf(const CmBTreeNode* node, int32& slot) {
+    const CmBTreeNode* parent = node->parent;
+    if (!parent) return nullptr;
+    slot = 0;
+    while (parent->children[slot] != node) slot++;
+    return parent;
+}
+
+} // namespace
+
 void CmBTreeIterator::first() {
     node = tree()->getRoot();
     index = 0;
@@ -355,18 +369,13 @@ CmObject* CmBTreeIterator::next() {
         index++;
         return object;
     }
-    const CmBTreeNode* child = node;
-    node = node->parent;
-    while (node) {
-        int32 j = 0;
-        while (node->children[j] != child) j++;
-        if (j < node->keyCount) {
-            index = j;
+    // The leaf is done: the next key is the separator after it in the nearest ancestor that has one.
+    int32 slot = 0;
+    for (const CmBTreeNode* child = node; (node = parentOf(child, slot)); child = node)
+        if (slot < node->keyCount) {
+            index = slot;
             return object;
         }
-        child = node;
-        node = node->parent;
-    }
     return object;
 }
 
@@ -383,17 +392,13 @@ CmObject* CmBTreeIterator::previous() {
         index--;
         return object;
     }
-    const CmBTreeNode* child = node;
-    node = node->parent;
-    while (node) {
-        int32 j = 0;
-        while (node->children[j] != child) j++;
-        if (j > 0) {
-            index = j - 1;
+    // The leaf is done: the previous key is the separator before it in the nearest ancestor that
+    // has one.
+    int32 slot = 0;
+    for (const CmBTreeNode* child = node; (node = parentOf(child, slot)); child = node)
+        if (slot > 0) {
+            index = slot - 1;
             return object;
         }
-        child = node;
-        node = node->parent;
-    }
     return object;
 }

@@ -33,19 +33,11 @@ public:
 
     CmObject* clone() const override { return new CmBTree(*this); }
 
-    bool add(CmObject* object) override;
-    // The entry that is this very pointer.
-    bool remove(CmIterator& iterator) override;
-    // The first key comparing equal, found from the root down.
-    bool remove(CmObject* object) override;
-    bool removeAtIndex(int32 index) override;
-    void removeAll() override;
+    // remove(iterator) removes the entry that is this very pointer; remove(object) the first key
+    // comparing equal, found from the root down.
+    CMCONTAINER_DECLARE_ENTRY_OPS
     CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override { return find(query) != nullptr; }
     int32 countEqual(CmObject* query) const override;
-    CmIterator* newIterator() const override;
-
-    using CmContainer::removeAll;
 
     int32 getOrder() const { return order; }
     const CmBTreeNode* getRoot() const { return root; }

@@ -1,5 +1,6 @@
 #include "sequencer/base/containers/cmdlinkedlist.h"
 
+#include "sequencer/base/containers/linkchain.h"
 #include "sequencer/base/objects/metaclass.h"
 
 #include <new>
@@ -73,9 +74,8 @@ bool CmDLinkedList::prepend(CmObject* object) {
 
 bool CmDLinkedList::insertAt(int32 index, CmObject* object) {
     if (!object || index < 0 || index > sizeField) return false;
-    CmDLink* node = head;
-    for (int32 i = 0; i < index; i++) node = node->next;
-    return linkBefore(node, object);
+    // At index sizeField the walk ends past the tail: linkBefore(null) appends.
+    return linkBefore(LinkChain<CmDLink>::at(head, index), object);
 }
 
 bool CmDLinkedList::insertAfter(CmObject* equalTo, CmObject* object) {
@@ -102,8 +102,7 @@ bool CmDLinkedList::insertBefore(CmIterator& iterator, CmObject* object) {
 
 bool CmDLinkedList::replaceAt(int32 index, CmObject* object) {
     if (!object || index < 0 || index >= sizeField) return false;
-    CmDLink* node = head;
-    for (int32 i = 0; i < index; i++) node = node->next;
+    CmDLink* node = LinkChain<CmDLink>::at(head, index);
     releaseEntry(node->object);
     node->object = object;
     retainEntry(object);
@@ -126,12 +125,10 @@ void CmDLinkedList::removeAll() {
     CmDLink* node = head;
     head = tail = nullptr;
     sizeField = 0;
-    while (node) {
-        CmDLink* next = node->next;
-        releaseEntry(node->object);
-        delete node;
-        node = next;
-    }
+    LinkChain<CmDLink>::releaseEach(node, [this](CmDLink* each) {
+        releaseEntry(each->object);
+        delete each;
+    });
 }
 
 CmObject* CmDLinkedList::removeFirst() {
@@ -144,8 +141,7 @@ CmObject* CmDLinkedList::removeLast() {
 
 CmObject* CmDLinkedList::at(int32 index) const {
     if (index < 0 || index >= sizeField) return nullptr;
-    CmDLink* node = head;
-    for (int32 i = 0; i < index && node; i++) node = node->next;
+    CmDLink* node = LinkChain<CmDLink>::at(head, index);
     return node ? node->object : nullptr;
 }
 

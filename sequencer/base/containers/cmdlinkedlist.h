@@ -36,7 +36,6 @@ public:
     void removeAll() override;
     CmObject* at(int32 index) const override;
     CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override { return find(query) != nullptr; }
     bool containsIdentical(CmObject* object) const override { return object && findNode(object); }
     int32 countEqual(CmObject* query) const override;
     int32 indexOf(CmObject* query) const override;

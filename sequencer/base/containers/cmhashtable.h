@@ -40,19 +40,11 @@ public:
 
     int32 count() const override { return entryCount; }
     bool isEmpty() const override { return entryCount == 0; }
-    bool add(CmObject* object) override;
-    bool remove(CmIterator& iterator) override;
-    // The first entry equal to object in its bucket.
-    bool remove(CmObject* object) override;
-    bool removeAtIndex(int32 index) override;
-    void removeAll() override;
+    // remove(object) removes the first entry equal to object in its bucket.
+    CMCONTAINER_DECLARE_ENTRY_OPS
     CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override { return find(query) != nullptr; }
     bool containsIdentical(CmObject* object) const override;
     int32 countEqual(CmObject* query) const override;
-    CmIterator* newIterator() const override;
-
-    using CmContainer::removeAll;
 
     void setHashFunction(HashFunction function) { hashFunction = function; }
     // Moves every entry into n new buckets (at least one); false, unchanged, when they cannot be had.

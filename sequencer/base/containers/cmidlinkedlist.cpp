@@ -17,7 +17,7 @@ CmIDLink* asIDLink(CmObject* object) {
 
 } // namespace
 
-CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmContainer(other) {
+CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmIntrusiveList(other) {
     copyFrom(other);
 }
 
@@ -87,8 +87,7 @@ bool CmIDLinkedList::insertAt(int32 index, CmIDLink* link) {
     if (!link || index < 0 || index > sizeField) return false;
     if (index == 0) return prepend(link);
     if (index == sizeField) return append(link);
-    CmIDLink* at = head;
-    for (int32 i = 0; i < index; i++) at = at->next;
+    CmIDLink* at = LinkChain<CmIDLink>::at(head, index);
     return linkBetween(at->previous, at, link);
 }
 
@@ -174,19 +173,6 @@ bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* newLink) {
     return true;
 }
 
-CmObject* CmIDLinkedList::at(int32 index) const {
-    if (index < 0 || index >= sizeField) return nullptr;
-    return LinkChain<CmIDLink>::at(head, index);
-}
-
-int32 CmIDLinkedList::indexOf(CmObject* query) const {
-    return LinkChain<CmIDLink>::indexOfEqual(head, query);
-}
-
-int32 CmIDLinkedList::indexOf(CmIterator& iterator) const {
-    return LinkChain<CmIDLink>::indexOfLink(head, iterator.current());
-}
-
 void CmIDLinkedList::adoptLinks(CmIDLink* first) {
     for (CmIDLink* link = first; link; link = link->next) link->list = this;
 }
@@ -247,23 +233,8 @@ bool CmIDLinkedList::prependList(CmIDLinkedList& other) {
     return true;
 }
 
-CmIDLink* CmIDLinkedList::findEqual(CmObject* query) const {
-    return LinkChain<CmIDLink>::findEqual(head, query);
-}
-
-int32 CmIDLinkedList::countEqualLinks(CmObject* query) const {
-    return LinkChain<CmIDLink>::countEqual(head, query);
-}
-
 CmIterator* CmIDLinkedList::newIterator() const {
     return new CmIDLinkedListIterator(this);
-}
-
-CmObject* CmIDLinkedListIterator::next() {
-    if (!link) return nullptr;
-    CmIDLink* object = link;
-    link = link->getNext();
-    return object;
 }
 
 CmObject* CmIDLinkedListIterator::previous() {

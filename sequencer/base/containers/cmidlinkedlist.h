@@ -8,7 +8,7 @@
 // give them their own rules. No lock: one thread at a time, or under the owner's lock.
 #pragma once
 
-#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/base/containers/cmintrusivelist.h"
 
 class CmIDLinkedList;
 template <class Link> struct LinkChain;
@@ -38,7 +38,9 @@ private:
     CmIDLinkedList* list = nullptr;
 };
 
-class CmIDLinkedList : public CmContainer {
+extern template class CmIntrusiveList<CmIDLink>;
+
+class CmIDLinkedList : public CmIntrusiveList<CmIDLink> {
 public:
     CMOBJECT_CLASS(CmIDLinkedList, CmContainer)
 
@@ -51,21 +53,10 @@ public:
 
     CmObject* clone() const override { return new CmIDLinkedList(*this); }
 
-    // Appends a `CmIDLink`; any other object is refused.
-    bool add(CmObject* object) override;
-    bool remove(CmIterator& iterator) override;
-    bool remove(CmObject* object) override;
-    bool removeAtIndex(int32 index) override;
-    void removeAll() override;
-    CmObject* at(int32 index) const override;
-    CmObject* find(CmObject*) const override { return nullptr; }
-    bool containsEqual(CmObject*) const override { return false; }
-    int32 countEqual(CmObject*) const override { return 0; }
-    CmIterator* newIterator() const override;
+    // add appends a `CmIDLink`; any other object is refused.
+    CMCONTAINER_DECLARE_ENTRY_OPS
     // Clones each link (links cannot join two lists) and becomes owning.
     void copyFrom(const CmContainer& other) override;
-
-    using CmContainer::removeAll;
 
     bool append(CmIDLink* link);
     bool addTail(CmIDLink* link) { return append(link); }
@@ -82,20 +73,11 @@ public:
     CmIDLink* removeFirst();
     CmIDLink* removeLast();
     bool replaceAt(int32 index, CmIDLink* newLink);
-    int32 indexOf(CmObject* query) const override;
-    int32 indexOf(CmIterator& iterator) const;
     bool takeOver(CmIDLinkedList& other);
     bool swap(CmIDLinkedList& other);
     bool appendList(CmIDLinkedList& other);
     bool prependList(CmIDLinkedList& other);
 
-    // The equality searches for derived lists: each asks every link isEqual (query).
-    CmIDLink* findEqual(CmObject* query) const;
-    bool containsEqualLink(CmObject* query) const { return findEqual(query) != nullptr; }
-    int32 countEqualLinks(CmObject* query) const;
-
-    CmIDLink* getHead() const { return head; }
-    CmIDLink* getTail() const { return tail; }
     bool isMember(const CmIDLink* link) const { return link && link->list == this; }
 
 protected:
@@ -103,28 +85,15 @@ protected:
     bool linkBetween(CmIDLink* prev, CmIDLink* next, CmIDLink* link);
     void cutOut(CmIDLink* link);
     void adoptLinks(CmIDLink* first);
-
-    CmIDLink* head = nullptr;
-    CmIDLink* tail = nullptr;
 };
 
-class CmIDLinkedListIterator : public CmIterator {
+class CmIDLinkedListIterator : public CmIntrusiveListIterator<CmIDLinkedList, CmIDLink> {
 public:
-    explicit CmIDLinkedListIterator(const CmIDLinkedList* list) : CmIterator(list), link(list->getHead()) {}
+    using CmIntrusiveListIterator::CmIntrusiveListIterator;
 
-    bool isDone() const override { return link == nullptr; }
-    CmObject* next() override;
     CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override { link = list()->getHead(); }
-    void last() override { link = list()->getTail(); }
     // Stands on object directly when it is a link of this list, else at the end.
     bool moveTo(CmObject* object) override;
 
     CmIDLink* getLink() const { return link; }
-
-private:
-    const CmIDLinkedList* list() const { return static_cast<const CmIDLinkedList*>(container); }
-
-    CmIDLink* link;
 };

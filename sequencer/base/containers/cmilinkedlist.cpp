@@ -15,7 +15,7 @@ CmILink* asILink(CmObject* object) {
 
 } // namespace
 
-CmILinkedList::CmILinkedList(const CmILinkedList& other) : CmContainer(other) {
+CmILinkedList::CmILinkedList(const CmILinkedList& other) : CmIntrusiveList(other) {
     copyFrom(other);
 }
 
@@ -62,30 +62,16 @@ bool CmILinkedList::prepend(CmILink* link) {
 
 bool CmILinkedList::insertAt(int32 index, CmILink* link) {
     if (!link || index < 0 || index >= sizeField) return false;
-    CmILink* at = head;
-    CmILink* prev = nullptr;
-    for (int32 i = 0; i < index; i++) {
-        prev = at;
-        at = at->next;
-    }
-    return linkAfter(prev, link);
+    return linkAfter(index > 0 ? LinkChain<CmILink>::at(head, index - 1) : nullptr, link);
 }
 
 bool CmILinkedList::replaceAt(int32 index, CmILink* newLink) {
     if (!newLink || newLink->list || index < 0 || index >= sizeField) return false;
-    CmILink* prev = nullptr;
-    CmILink* old = head;
-    for (int32 i = 0; i < index; i++) {
-        prev = old;
-        old = old->next;
-    }
-    newLink->next = old->next;
+    CmILink* prev = index > 0 ? LinkChain<CmILink>::at(head, index - 1) : nullptr;
+    CmILink* old = prev ? prev->next : head;
+    LinkChain<CmILink>::unlinkAfter(head, tail, prev, old);
+    LinkChain<CmILink>::linkAfter(head, tail, prev, newLink);
     newLink->list = this;
-    if (prev)
-        prev->next = newLink;
-    else
-        head = newLink;
-    if (tail == old) tail = newLink;
     old->next = nullptr;
     old->list = nullptr;
     retainEntry(newLink);
@@ -118,11 +104,7 @@ bool CmILinkedList::remove(CmILink* link) {
         releaseEntry(link);
         return true;
     }
-    CmILink* prev = predecessor(link);
-    if (prev)
-        prev->next = link->next;
-    else
-        head = link->next;
+    LinkChain<CmILink>::unlinkAfter(head, tail, predecessor(link), link);
     link->next = nullptr;
     link->list = nullptr;
     sizeField--;
@@ -156,8 +138,7 @@ void CmILinkedList::removeAll() {
 CmILink* CmILinkedList::removeFirst() {
     CmILink* link = head;
     if (!link) return nullptr;
-    head = link->next;
-    if (!head) tail = nullptr;
+    LinkChain<CmILink>::unlinkAfter(head, tail, nullptr, link);
     link->next = nullptr;
     link->list = nullptr;
     sizeField--;
@@ -167,47 +148,14 @@ CmILink* CmILinkedList::removeFirst() {
 CmILink* CmILinkedList::removeLast() {
     CmILink* link = tail;
     if (!link) return nullptr;
-    CmILink* prev = predecessor(link);
-    tail = prev;
-    if (prev)
-        prev->next = nullptr;
-    else
-        head = nullptr;
+    LinkChain<CmILink>::unlinkAfter(head, tail, predecessor(link), link);
     link->list = nullptr;
     sizeField--;
     return link;
 }
 
-CmObject* CmILinkedList::at(int32 index) const {
-    if (index < 0 || index >= sizeField) return nullptr;
-    return LinkChain<CmILink>::at(head, index);
-}
-
-int32 CmILinkedList::indexOf(CmObject* query) const {
-    return LinkChain<CmILink>::indexOfEqual(head, query);
-}
-
-int32 CmILinkedList::indexOf(CmIterator& iterator) const {
-    return LinkChain<CmILink>::indexOfLink(head, iterator.current());
-}
-
-CmILink* CmILinkedList::findEqual(CmObject* query) const {
-    return LinkChain<CmILink>::findEqual(head, query);
-}
-
-int32 CmILinkedList::countEqualLinks(CmObject* query) const {
-    return LinkChain<CmILink>::countEqual(head, query);
-}
-
 CmIterator* CmILinkedList::newIterator() const {
     return new CmILinkedListIterator(this);
-}
-
-CmObject* CmILinkedListIterator::next() {
-    if (!link) return nullptr;
-    CmILink* object = link;
-    link = link->getNext();
-    return object;
 }
 
 CmObject* CmILinkedListIterator::previous() {

@@ -7,7 +7,7 @@
 // at a time, or under the owner's lock.
 #pragma once
 
-#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/base/containers/cmintrusivelist.h"
 
 class CmILinkedList;
 template <class Link> struct LinkChain;
@@ -33,7 +33,9 @@ private:
     CmILinkedList* list = nullptr;
 };
 
-class CmILinkedList : public CmContainer {
+extern template class CmIntrusiveList<CmILink>;
+
+class CmILinkedList : public CmIntrusiveList<CmILink> {
 public:
     CMOBJECT_CLASS(CmILinkedList, CmContainer)
 
@@ -45,19 +47,8 @@ public:
 
     CmObject* clone() const override { return new CmILinkedList(*this); }
 
-    bool add(CmObject* object) override;
-    bool remove(CmIterator& iterator) override;
-    bool remove(CmObject* object) override;
-    bool removeAtIndex(int32 index) override;
-    void removeAll() override;
-    CmObject* at(int32 index) const override;
-    CmObject* find(CmObject*) const override { return nullptr; }
-    bool containsEqual(CmObject*) const override { return false; }
-    int32 countEqual(CmObject*) const override { return 0; }
-    CmIterator* newIterator() const override;
+    CMCONTAINER_DECLARE_ENTRY_OPS
     void copyFrom(const CmContainer& other) override;
-
-    using CmContainer::removeAll;
 
     bool append(CmILink* link);
     bool addTail(CmILink* link) { return append(link); }
@@ -73,37 +64,16 @@ public:
     // The caller takes over the list's reference.
     CmILink* removeFirst();
     CmILink* removeLast();
-    int32 indexOf(CmObject* query) const override;
-    int32 indexOf(CmIterator& iterator) const;
-
-    CmILink* findEqual(CmObject* query) const;
-    bool containsEqualLink(CmObject* query) const { return findEqual(query) != nullptr; }
-    int32 countEqualLinks(CmObject* query) const;
-
-    CmILink* getHead() const { return head; }
-    CmILink* getTail() const { return tail; }
 
 protected:
     bool linkAfter(CmILink* prev, CmILink* link);
     CmILink* predecessor(const CmILink* link) const;
-
-    CmILink* head = nullptr;
-    CmILink* tail = nullptr;
 };
 
-class CmILinkedListIterator : public CmIterator {
+class CmILinkedListIterator : public CmIntrusiveListIterator<CmILinkedList, CmILink> {
 public:
-    explicit CmILinkedListIterator(const CmILinkedList* list) : CmIterator(list), link(list->getHead()) {}
+    using CmIntrusiveListIterator::CmIntrusiveListIterator;
 
-    bool isDone() const override { return link == nullptr; }
-    CmObject* next() override;
+    // Walks from the head to the link before.
     CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override { link = list()->getHead(); }
-    void last() override { link = list()->getTail(); }
-
-private:
-    const CmILinkedList* list() const { return static_cast<const CmILinkedList*>(container); }
-
-    CmILink* link;
 };

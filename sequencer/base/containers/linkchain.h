@@ -1,7 +1,8 @@
 // The walks and splices over a chain of links that the linked lists (CmILinkedList,
-// CmIDLinkedList, CmLinkedList) and the buckets of the hash tables share, and the copy of another
-// container's entries into an intrusive list. A chain is a first link and each link's `next`; a link class
-// whose fields are private names LinkChain<itself> its friend.
+// CmIDLinkedList, CmLinkedList, CmDLinkedList) and the buckets of the hash tables share, and the
+// clone of another container's entries that every owning copy makes (CmContainer::addAll and the
+// intrusive lists). A chain is a first link and each link's `next`; a link class whose fields are
+// private names LinkChain<itself> its friend.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"

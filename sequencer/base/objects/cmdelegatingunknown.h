@@ -33,10 +33,7 @@ public:
     // equals only itself.
     bool isEqual(const CmObject* other) const override;
     CmObject* clone() const override;
-    bool save(CmArchive& archive) override;
-    bool load(CmArchive& archive) override;
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_STORAGE_OPS
 
     // The component, without a reference; may be null.
     FUnknown* getOuter() const { return outer; }

@@ -22,10 +22,7 @@ public:
     // Equal to another "CmUID" with the same 16 bytes.
     bool isEqual(const CmObject* other) const override;
     CmObject* clone() const override;
-    bool save(CmArchive& archive) override;
-    bool load(CmArchive& archive) override;
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_STORAGE_OPS
 
     using FUID::toString;
     // The plain form.

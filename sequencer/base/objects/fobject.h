@@ -129,6 +129,20 @@ public:
     static FUnknown* newInstance();
 };
 
+// The operations of `CmObject` that a class whose objects compare and hash by value gives itself,
+// and the binary and attribute forms of a class that stores itself, each declared in such a class
+// with its list; the class says what its own comparison or forms hold above the use.
+#define CMOBJECT_DECLARE_VALUE_OPS                                                                           \
+    bool isEqual(const CmObject* other) const override;                                                      \
+    int32 compare(const CmObject* other) const override;                                                     \
+    uint32 hash(uint32 size) const override;
+
+#define CMOBJECT_DECLARE_STORAGE_OPS                                                                         \
+    bool load(CmArchive& archive) override;                                                                  \
+    bool save(CmArchive& archive) override;                                                                  \
+    bool storeAttributes(FAttributes& attributes) override;                                                  \
+    bool restoreAttributes(FAttributes& attributes) override;
+
 // Members of a registered class: the type test, its meta class record and its creator. The record
 // itself is defined in the class's source file with `CMOBJECT_REGISTER`.
 #define CMOBJECT_CLASS(Name, Parent)                                                                         \

@@ -137,13 +137,7 @@ uint32 FPreferWorkerThread::run() {
         if (stopping.load()) break;
         workEvent.wait();
     }
-    bool deleteSelf = false;
-    {
-        FLockGuard guard(lock);
-        bodyDone = true;
-        deleteSelf = orphaned;
-    }
-    if (deleteSelf) delete this;
+    if (end.bodyReturned(lock)) delete this;
     return 0;
 }
 
@@ -156,17 +150,6 @@ void FPreferWorkerThread::stopAndDelete() {
         dropWaiting();
     }
     workEvent.signal();
-    if (isStarted() && !waitDone(FWorkerThread::kStopTimeout)) {
-        bool leftRunning = false;
-        {
-            FLockGuard guard(lock);
-            if (!bodyDone) {
-                terminate();
-                orphaned = true;
-                leftRunning = true;
-            }
-        }
-        if (leftRunning) return;
-    }
+    if (isStarted() && !end.waitOrGiveUp(*this, lock, FWorkerThread::kStopTimeout)) return;
     delete this;
 }

@@ -49,8 +49,7 @@ private:
     bool startPending = true;
     IWorkerTask* current = nullptr;
     FUnknown* currentOwner = nullptr;
-    bool bodyDone = false;
-    bool orphaned = false;
+    FWorkerEnd end;
     std::atomic<bool> stopping{false};
     std::atomic<bool> paused{false};
 };

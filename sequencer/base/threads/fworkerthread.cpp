@@ -130,15 +130,9 @@ uint32 FWorkerThread::run() {
         if (stopping.load()) break;
         workEvent.wait();
     }
-    bool deleteSelf = false;
-    {
-        FLockGuard guard(queue.getLock());
-        bodyDone = true;
-        deleteSelf = orphaned;
-    }
     // The owner gave the worker up while a job ran: nobody else will delete it. Nothing of
     // the object is touched after this.
-    if (deleteSelf) delete this;
+    if (end.bodyReturned(queue.getLock())) delete this;
     return 0;
 }
 
@@ -161,17 +155,21 @@ void FWorkerThread::stopAndDelete() {
     }
     workEvent.signal();
     resumeEvent.signal();
-    if (!waitDone(kStopTimeout)) {
-        bool leftRunning = false;
-        {
-            FLockGuard guard(queue.getLock());
-            if (!bodyDone) {
-                terminate();
-                orphaned = true;
-                leftRunning = true;
-            }
-        }
-        if (leftRunning) return;
-    }
+    if (!end.waitOrGiveUp(*this, queue.getLock(), kStopTimeout)) return;
     delete this;
+}
+
+bool FWorkerEnd::bodyReturned(FLock& lock) {
+    FLockGuard guard(lock);
+    bodyDone = true;
+    return orphaned;
+}
+
+bool FWorkerEnd::waitOrGiveUp(FThread& thread, FLock& lock, int32 timeout) {
+    if (thread.waitDone(timeout)) return true;
+    FLockGuard guard(lock);
+    if (bodyDone) return true;
+    thread.terminate();
+    orphaned = true;
+    return false;
 }

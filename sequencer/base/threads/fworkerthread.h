@@ -43,6 +43,25 @@ protected:
     ~IWorkerThread() = default;
 };
 
+// The end of a worker's life, which its owner and its thread settle between them: at the stop the
+// owner waits for the body to return and deletes the worker; a body still running after the
+// time-out is left to finish, and its thread deletes the worker when it returns. Both sides call
+// under the worker's own lock, which guards the two flags.
+class FWorkerEnd {
+public:
+    // On the worker's thread, once the body has returned: true when the owner gave the worker up,
+    // so that the thread deletes it and touches nothing of it afterwards.
+    bool bodyReturned(FLock& lock);
+    // On the owner's thread, once the stop is signalled: waits up to timeout milliseconds for the
+    // body. True when it has returned and the owner deletes the worker now; false when it still
+    // runs and the worker was given up to it (the thread is left running detached).
+    bool waitOrGiveUp(FThread& thread, FLock& lock, int32 timeout);
+
+private:
+    bool bodyDone = false;
+    bool orphaned = false;
+};
+
 class FWorkerThread : public FThread, public IWorkerThread {
 public:
     // How long `stopAndDelete` waits for a running job to return.
@@ -84,11 +103,10 @@ private:
     FSyncEvent workEvent;
     FSyncEvent resumeEvent;
     FLockedList queue;
-    // These four are guarded by the queue's lock.
+    // These are guarded by the queue's lock.
     bool startPending = true;
     Job* current = nullptr;
-    bool bodyDone = false;
-    bool orphaned = false;
+    FWorkerEnd end;
     std::atomic<bool> stopping{false};
     std::atomic<bool> paused{false};
     int32 startLevel;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -300,32 +301,54 @@ bool FAttributes::storeObjectToSubList(const char8* name, CmObject* object, bool
     return true;
 }
 
-bool FAttributes::getInt(const char8* name, int64& out) const {
-    FStringIDAttribute* cell = find(name);
+namespace {
+
+// The number a cell holds, as int64 or double: integer and float cells convert (a float into an
+// integer through floatToInt64), a string cell is scanned and leaves out alone when it holds no
+// number.
+template <class Number> bool numberInCell(FStringIDAttribute* cell, Number& out) {
     if (!cell) return false;
     if (cell->isInteger()) {
-        out = cell->getIntRaw();
+        out = Number(cell->getIntRaw());
         return true;
     }
     if (cell->isFloat()) {
-        out = floatToInt64(cell->getFloatRaw());
+        if constexpr (std::is_integral_v<Number>)
+            out = floatToInt64(cell->getFloatRaw());
+        else
+            out = cell->getFloatRaw();
         return true;
     }
     if (cell->isString()) {
-        int64 value = 0;
-        bool found = cell->textView().scanInt64(value, 0, true);
+        Number value = 0;
+        bool found;
+        if constexpr (std::is_integral_v<Number>)
+            found = cell->textView().scanInt64(value, 0, true);
+        else
+            found = cell->textView().scanFloat(value, 0, true);
         if (found) out = value;
         return found;
     }
     return false;
 }
 
+// The narrower overloads read the wide value and cast it; out is left alone when there is none.
+template <class Wide, class Narrow, class Read> bool readNarrowed(Narrow& out, Read read) {
+    Wide value = 0;
+    if (!read(value)) return false;
+    out = static_cast<Narrow>(value);
+    return true;
+}
+
+} // namespace
+
+bool FAttributes::getInt(const char8* name, int64& out) const {
+    return numberInCell(find(name), out);
+}
+
 #define FATTRIBUTES_GET_INT(Type)                                                                            \
     bool FAttributes::getInt(const char8* name, Type& out) const {                                           \
-        int64 value = 0;                                                                                     \
-        if (!getInt(name, value)) return false;                                                              \
-        out = static_cast<Type>(value);                                                                      \
-        return true;                                                                                         \
+        return readNarrowed<int64>(out, [&](int64& value) { return getInt(name, value); });                  \
     }
 FATTRIBUTES_GET_INT(int32)
 FATTRIBUTES_GET_INT(uint32)
@@ -348,30 +371,11 @@ int64 FAttributes::getIntValue(const char8* name) const {
 }
 
 bool FAttributes::getFloat(const char8* name, double& out) const {
-    FStringIDAttribute* cell = find(name);
-    if (!cell) return false;
-    if (cell->isFloat()) {
-        out = cell->getFloatRaw();
-        return true;
-    }
-    if (cell->isInteger()) {
-        out = double(cell->getIntRaw());
-        return true;
-    }
-    if (cell->isString()) {
-        double value = 0;
-        bool found = cell->textView().scanFloat(value, 0, true);
-        if (found) out = value;
-        return found;
-    }
-    return false;
+    return numberInCell(find(name), out);
 }
 
 bool FAttributes::getFloat(const char8* name, float& out) const {
-    double value = 0;
-    if (!getFloat(name, value)) return false;
-    out = float(value);
-    return true;
+    return readNarrowed<double>(out, [&](double& value) { return getFloat(name, value); });
 }
 
 double FAttributes::getFloatValue(const char8* name) const {
@@ -415,6 +419,17 @@ CmObject* resolveObject(CmObject* object, const char8* className) {
     return object;
 }
 
+// The index under a list's read cursor, moving the cursor past it; at the end of the list the
+// cursor goes back to the first item and there is none.
+bool advanceListCursor(FAttrList& list, int32& index) {
+    if (list.cursor < 0 || list.cursor >= list.count()) {
+        list.cursor = 0;
+        return false;
+    }
+    index = list.cursor++;
+    return true;
+}
+
 } // namespace
 
 CmObject* FAttributes::getObject(const char8* name, const char8* className) {
@@ -438,68 +453,52 @@ bool FAttributes::restoreObject(const char8* name, CmObject* target) {
 bool FAttributes::getNextFromIntList(const char8* name, int64& out) {
     auto* list = objectAs<FIntList>(listOf(name), "FIntList");
     if (!list) return false;
-    if (list->cursor < 0 || list->cursor >= list->count()) {
-        list->cursor = 0;
-        return false;
-    }
-    out = list->items[size_t(list->cursor++)];
+    int32 index = 0;
+    if (!advanceListCursor(*list, index)) return false;
+    out = list->items[size_t(index)];
     return true;
 }
 
 bool FAttributes::getNextFromIntList(const char8* name, int32& out) {
-    int64 value = 0;
-    if (!getNextFromIntList(name, value)) return false;
-    out = int32(value);
-    return true;
+    return readNarrowed<int64>(out, [&](int64& value) { return getNextFromIntList(name, value); });
 }
 
 bool FAttributes::getNextFromIntList(const char8* name, int16& out) {
-    int64 value = 0;
-    if (!getNextFromIntList(name, value)) return false;
-    out = int16(value);
-    return true;
+    return readNarrowed<int64>(out, [&](int64& value) { return getNextFromIntList(name, value); });
 }
 
 bool FAttributes::getNextFromFloatList(const char8* name, double& out) {
     auto* list = objectAs<FFloatList>(listOf(name), "FFloatList");
     if (!list) return false;
-    if (list->cursor < 0 || list->cursor >= list->count()) {
-        list->cursor = 0;
-        return false;
-    }
-    out = list->items[size_t(list->cursor++)];
+    int32 index = 0;
+    if (!advanceListCursor(*list, index)) return false;
+    out = list->items[size_t(index)];
     return true;
 }
 
 bool FAttributes::getNextFromStringList(const char8* name, String& out) {
     auto* list = objectAs<FStringList>(listOf(name), "FStringList");
     if (!list) return false;
-    if (list->cursor < 0 || list->cursor >= list->count()) {
-        list->cursor = 0;
-        return false;
-    }
-    out.assign(list->items[size_t(list->cursor++)]);
+    int32 index = 0;
+    if (!advanceListCursor(*list, index)) return false;
+    out.assign(list->items[size_t(index)]);
     return true;
 }
 
 CmObject* FAttributes::getNextFromObjectList(const char8* name, const char8* className) {
     auto* list = objectAs<FObjectList>(listOf(name), "FObjectList");
     if (!list) return nullptr;
-    if (list->cursor < 0 || list->cursor >= list->count()) {
-        list->cursor = 0;
-        return nullptr;
-    }
-    return resolveObject(list->items->at(list->cursor++), className);
+    int32 index = 0;
+    if (!advanceListCursor(*list, index)) return nullptr;
+    return resolveObject(list->items->at(index), className);
 }
 
 FAttributes* FAttributes::getNextFromSubList(const char8* name) {
     auto* list = objectAs<FSubList>(listOf(name), "FSubList");
     if (!list) return nullptr;
-    if (list->cursor < 0 || list->cursor >= list->count()) {
-        list->cursor = 0;
-        return nullptr;
-    }
-    FAttributes* tree = list->treeAt(list->cursor++);
+    int32 index = 0;
+    if (!advanceListCursor(*list, index)) return nullptr;
+    FAttributes* tree = list->treeAt(index);
     if (tree) tree->addRef();
     return tree;
 }
@@ -601,6 +600,23 @@ const char8* FAttributes::getAttributeID(int32 index) {
 
 namespace {
 
+// A number or string cell's value; out is left alone for an object or empty cell.
+bool plainValueOf(FStringIDAttribute& cell, FTaggedValue& out) {
+    if (cell.isInteger()) {
+        out = FTaggedValue(cell.getIntRaw());
+    } else if (cell.isFloat()) {
+        out = FTaggedValue(cell.getFloatRaw());
+    } else if (cell.isString()) {
+        if (cell.isWide())
+            out = FTaggedValue(cell.getString16());
+        else
+            out = FTaggedValue(cell.getString8());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 FAttributes* subTreeOf(CmObject* object) {
     if (FAttributes* tree = castToFAttributes(object)) return tree;
     if (auto* wrapper = objectAs<FXmlObject>(object, "FXmlObject")) return wrapper->getAttributes();
@@ -609,6 +625,13 @@ FAttributes* subTreeOf(CmObject* object) {
 
 // The depth-first walk of findAttributes and findValue.
 struct PathSearch {
+    // The path's first step (before the first '|') and what follows it.
+    explicit PathSearch(const char8* path) {
+        const char8* bar = std::strchr(path, '|');
+        head.assign(path, bar ? int32(bar - path) : -1);
+        rest.assign(bar ? bar + 1 : path);
+    }
+
     String head;
     String rest;
     FTaggedValue* value = nullptr;
@@ -655,38 +678,21 @@ struct PathSearch {
         return nullptr;
     }
 
-    void fill(FStringIDAttribute& cell) {
-        if (cell.isInteger()) {
-            *value = FTaggedValue(cell.getIntRaw());
-        } else if (cell.isFloat()) {
-            *value = FTaggedValue(cell.getFloatRaw());
-        } else if (cell.isString()) {
-            if (cell.isWide())
-                *value = FTaggedValue(cell.getString16());
-            else
-                *value = FTaggedValue(cell.getString8());
-        }
-    }
+    void fill(FStringIDAttribute& cell) { plainValueOf(cell, *value); }
 };
 
 } // namespace
 
 FAttributes* FAttributes::findAttributes(const char8* path) {
     if (!path) return nullptr;
-    PathSearch search;
-    const char8* bar = std::strchr(path, '|');
-    search.head.assign(path, bar ? int32(bar - path) : -1);
-    search.rest.assign(bar ? bar + 1 : path);
+    PathSearch search(path);
     bool found = false;
     return search.search(*this, path, found);
 }
 
 bool FAttributes::findValue(const char8* path, FTaggedValue& out) {
     if (!path) return false;
-    PathSearch search;
-    const char8* bar = std::strchr(path, '|');
-    search.head.assign(path, bar ? int32(bar - path) : -1);
-    search.rest.assign(bar ? bar + 1 : path);
+    PathSearch search(path);
     search.value = &out;
     bool found = false;
     search.search(*this, path, found);
@@ -862,24 +868,13 @@ tresult FAttributes::get(const char8* id, FTaggedValue& out) {
     FStringIDAttribute* cell = find(id);
     if (!cell) return 1;
     out.clear();
-    if (cell->isInteger()) {
-        out = FTaggedValue(cell->getIntRaw());
-    } else if (cell->isFloat()) {
-        out = FTaggedValue(cell->getFloatRaw());
-    } else if (cell->isString()) {
-        if (cell->isWide())
-            out = FTaggedValue(cell->getString16());
-        else
-            out = FTaggedValue(cell->getString8());
-    } else if (cell->isObject()) {
-        CmObject* object = cell->getObject();
-        if (object && object->isTypeOf("FXmlObject")) object = static_cast<FXmlObject*>(object)->getObject();
-        if (!object) return 1;
-        out.type = FTaggedValue::kObject;
-        out.value.object = object;
-    } else {
-        return 1;
-    }
+    if (plainValueOf(*cell, out)) return 0;
+    if (!cell->isObject()) return 1;
+    CmObject* object = cell->getObject();
+    if (object && object->isTypeOf("FXmlObject")) object = static_cast<FXmlObject*>(object)->getObject();
+    if (!object) return 1;
+    out.type = FTaggedValue::kObject;
+    out.value.object = object;
     return 0;
 }
 
@@ -902,11 +897,9 @@ tresult FAttributes::unqueue(const char8* id, FTaggedValue& out) {
         out.value.object = static_cast<FObject*>(tree);
     } else if (list->isTypeOf("FStringList")) {
         auto* strings = static_cast<FStringList*>(list);
-        if (strings->cursor < 0 || strings->cursor >= strings->count()) {
-            strings->cursor = 0;
-            return 1;
-        }
-        out = FTaggedValue(strings->at(strings->cursor++));
+        int32 index = 0;
+        if (!advanceListCursor(*strings, index)) return 1;
+        out = FTaggedValue(strings->at(index));
     } else if (list->isTypeOf("FObjectList")) {
         CmObject* object = getNextFromObjectList(id);
         if (!object) return 1;

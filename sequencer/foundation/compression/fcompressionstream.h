@@ -37,13 +37,9 @@ public:
     // Finishes the compressed stream into inner now; true when its end was written whole.
     bool endWrite();
 
-    // -1 when the compressed data are damaged or end before the stream's end.
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
-    int64 seek(int64 offset, int32 mode) override;
+    // readRaw answers -1 when the compressed data are damaged or end before the stream's end.
+    FSTREAM_DECLARE_RAW_IO
     int64 tell() override { return position; }
-    using FStream::seek;
-    using FStream::tell;
     void rewind() override;
     void flush() override;
     bool isOk() override { return !failed; }

@@ -23,6 +23,8 @@ public:
     void removeAll() override;
     CmObject* at(int32 index) const override;
     bool containsIdentical(CmObject* object) const override { return indexOfIdentical(object) >= 0; }
+    // By the array's own indexOf.
+    bool containsEqual(CmObject* query) const override { return indexOf(query) >= 0; }
     int32 countEqual(CmObject* query) const override;
 
     using CmContainer::removeAll;
@@ -52,6 +54,17 @@ protected:
     CmObject** entries = nullptr;
 };
 
+// The container operations each array answers by its own order of entries: adding, removing and
+// finding by value, and its iterator. Both array classes declare them with this list.
+#define CMARRAY_DECLARE_ORDER_OPS                                                                            \
+    bool add(CmObject* object) override;                                                                     \
+    bool remove(CmObject* object) override;                                                                  \
+    using CmArrayStorage::remove;                                                                            \
+    CmObject* find(CmObject* query) const override;                                                          \
+    int32 indexOf(CmObject* query) const override;                                                           \
+    using CmArrayStorage::indexOf;                                                                           \
+    CmIterator* newIterator() const override;
+
 class CmArray : public CmArrayStorage {
 public:
     CMOBJECT_CLASS(CmArray, CmContainer)
@@ -72,15 +85,8 @@ public:
     bool save(CmArchive& archive) override;
     CmObject* clone() const override { return new CmArray(*this); }
 
-    bool add(CmObject* object) override;
-    bool remove(CmObject* object) override;
-    using CmArrayStorage::remove;
-    CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override { return indexOf(query) >= 0; }
-    // The first e with e.isEqual(query), -1.
-    int32 indexOf(CmObject* query) const override;
-    using CmArrayStorage::indexOf;
-    CmIterator* newIterator() const override;
+    // indexOf: the first e with e.isEqual(query), -1.
+    CMARRAY_DECLARE_ORDER_OPS
 
     void assign(const CmArray& other);
     bool insertAt(int32 index, CmObject* object);
@@ -107,17 +113,9 @@ public:
 
     CmObject* clone() const override { return new CmOrderedArray(*this); }
 
-    // Inserts after every entry that compares equal.
-    bool add(CmObject* object) override;
-    bool remove(CmObject* object) override;
-    using CmArrayStorage::remove;
-    CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override { return indexOf(query) >= 0; }
-    // From three entries: the first of the run that compares 0; below that: the first that
-    // isEqual the query.
-    int32 indexOf(CmObject* query) const override;
-    using CmArrayStorage::indexOf;
-    CmIterator* newIterator() const override;
+    // add inserts after every entry that compares equal. indexOf, from three entries: the first
+    // of the run that compares 0; below that: the first that isEqual the query.
+    CMARRAY_DECLARE_ORDER_OPS
 
     void assign(const CmOrderedArray& other);
     // -1 when the array is full.

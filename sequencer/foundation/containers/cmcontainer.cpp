@@ -1,5 +1,6 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 
+#include "sequencer/base/containers/linkchain.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -128,16 +129,12 @@ void CmContainer::copyFrom(const CmContainer& other) {
 }
 
 bool CmContainer::addAll(const CmContainer& other) {
-    IteratorPtr it(other.newIterator());
-    while (!it->isDone()) {
-        CmObject* entry = it->next();
-        if (ownership == kOwning) {
-            CmObject* copy = entry->clone();
-            if (copy && !add(copy)) copy->release();
-        } else {
-            add(entry);
-        }
+    if (ownership == kOwning) {
+        cloneEachEntry(other, [this](CmObject* copy) { return add(copy); });
+        return true;
     }
+    IteratorPtr it(other.newIterator());
+    while (!it->isDone()) add(it->next());
     return true;
 }
 

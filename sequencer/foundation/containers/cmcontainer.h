@@ -126,6 +126,19 @@ private:
     HeldReferences* held = nullptr;
 };
 
+// The entry operations every container class implements itself (adding, the three removals,
+// emptying and its iterator), declared in such a class with this list; the class says its own
+// rules for them above the use. The list keeps CmContainer's removeAll(other) visible beside the
+// class's own removeAll().
+#define CMCONTAINER_DECLARE_ENTRY_OPS                                                                        \
+    bool add(CmObject* object) override;                                                                     \
+    bool remove(CmIterator& iterator) override;                                                              \
+    bool remove(CmObject* object) override;                                                                  \
+    bool removeAtIndex(int32 index) override;                                                                \
+    void removeAll() override;                                                                               \
+    CmIterator* newIterator() const override;                                                                \
+    using CmContainer::removeAll;
+
 class CmIterator {
 public:
     explicit CmIterator(const CmContainer* container) : container(container) {}

@@ -105,8 +105,7 @@ bool CmLinkedList::insertSorted(CmObject* object) {
 
 bool CmLinkedList::replaceAt(int32 index, CmObject* object) {
     if (!object || index < 0 || index >= sizeField) return false;
-    CmLink* link = head;
-    for (int32 i = 0; i < index; i++) link = link->next;
+    CmLink* link = LinkChain<CmLink>::at(head, index);
     releaseEntry(link->object);
     link->object = object;
     retainEntry(object);
@@ -138,12 +137,10 @@ void CmLinkedList::removeAll() {
     CmLink* link = head;
     head = tail = nullptr;
     sizeField = 0;
-    while (link) {
-        CmLink* next = link->next;
-        releaseEntry(link->object);
-        delete link;
-        link = next;
-    }
+    LinkChain<CmLink>::releaseEach(link, [this](CmLink* each) {
+        releaseEntry(each->object);
+        delete each;
+    });
 }
 
 CmObject* CmLinkedList::removeFirst() {
@@ -159,14 +156,8 @@ CmObject* CmLinkedList::removeFirst() {
 
 CmObject* CmLinkedList::removeLast() {
     if (!tail) return nullptr;
-    CmLink* prev = nullptr;
-    for (CmLink* link = head; link != tail; link = link->next) prev = link;
     CmLink* last = tail;
-    tail = prev;
-    if (prev)
-        prev->next = nullptr;
-    else
-        head = nullptr;
+    LinkChain<CmLink>::unlinkAfter(head, tail, LinkChain<CmLink>::predecessor(head, last), last);
     sizeField--;
     CmObject* object = last->object;
     delete last;
@@ -175,8 +166,7 @@ CmObject* CmLinkedList::removeLast() {
 
 CmObject* CmLinkedList::at(int32 index) const {
     if (index < 0 || index >= sizeField) return nullptr;
-    CmLink* link = head;
-    for (int32 i = 0; i < index && link; i++) link = link->next;
+    CmLink* link = LinkChain<CmLink>::at(head, index);
     return link ? link->object : nullptr;
 }
 
@@ -185,10 +175,6 @@ CmObject* CmLinkedList::find(CmObject* query) const {
     for (CmLink* link = head; link; link = link->next)
         if (link->object->isEqual(query)) return link->object;
     return nullptr;
-}
-
-bool CmLinkedList::containsEqual(CmObject* query) const {
-    return find(query) != nullptr;
 }
 
 bool CmLinkedList::containsIdentical(CmObject* object) const {
@@ -239,9 +225,7 @@ CmObject* CmLinkedListIterator::next() {
 CmObject* CmLinkedListIterator::previous() {
     if (!link) return nullptr;
     CmObject* object = link->object;
-    const CmLink* before = nullptr;
-    for (const CmLink* walk = list()->head; walk && walk != link; walk = walk->next) before = walk;
-    link = before;
+    link = LinkChain<CmLink>::predecessor(list()->head, link);
     return object;
 }
 

@@ -36,7 +36,6 @@ public:
     CmObject* at(int32 index) const override;
     // The first entry e with e.isEqual(query).
     CmObject* find(CmObject* query) const override;
-    bool containsEqual(CmObject* query) const override;
     bool containsIdentical(CmObject* object) const override;
     int32 countEqual(CmObject* query) const override;
     CmIterator* newIterator() const override;

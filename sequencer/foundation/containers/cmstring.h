@@ -28,15 +28,10 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    bool isEqual(const CmObject* other) const override;
-    int32 compare(const CmObject* other) const override;
-    uint32 hash(uint32 size) const override;
-    // The archive string form.
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    // The string attribute "s", which refers to this object's text.
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_VALUE_OPS
+    // The binary form: the archive string form. The attribute form: the string attribute "s",
+    // which refers to this object's text.
+    CMOBJECT_DECLARE_STORAGE_OPS
     CmObject* clone() const override { return new CmString(*this); }
 
     // IStringResult and IString.

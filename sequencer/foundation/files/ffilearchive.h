@@ -84,16 +84,11 @@ public:
     // Not used: archives are not copied.
     CmObject* clone() const override { return nullptr; }
 
-    FStream* createStream(FPath* path, int32 flags, int32* error) override;
-    // An entry of size 0 opened for reading gives an empty memory stream, not null, so that an
-    // archive holding an empty file still copies and extracts whole.
-    FStream* openStream(FPath* path, int32 flags, int32* error) override;
-    bool closeStream(FStream* stream) override;
-    // Deletes an overridden entry's cache file; a linked file belongs to its owner outside the
-    // archive and only loses its link.
-    bool deleteFile(FPath* path) override;
-    bool fileExists(FPath* path) override;
-    bool rename(FPath* path, const char16* newName) override;
+    // openStream: an entry of size 0 opened for reading gives an empty memory stream, not null, so
+    // that an archive holding an empty file still copies and extracts whole.
+    // deleteFile: deletes an overridden entry's cache file; a linked file belongs to its owner
+    // outside the archive and only loses its link.
+    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
     bool move(FPath*, FPath*, bool) override { return false; }
     bool createFolder(FPath*) override { return false; }
     bool setCurrentFolder(FPath*) override { return false; }

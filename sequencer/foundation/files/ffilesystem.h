@@ -87,6 +87,32 @@ public:
                                   int32* error);
 };
 
+// The operations of `FFileSystem` that a file system over its own storage implements, as
+// X(result, name, parameters) entries: the stream and file operations every implementation serves,
+// and the folder, time and size operations of one that serves them all. An implementation declares
+// its overrides with FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE) and so on, and writes the
+// others it serves (or answers with a fixed result) beside them.
+#define FFILESYSTEM_FILE_OPS(X)                                                                              \
+    X(FStream*, createStream, (FPath * path, int32 flags, int32 * error))                                    \
+    X(FStream*, openStream, (FPath * path, int32 flags, int32 * error))                                      \
+    X(bool, closeStream, (FStream * stream))                                                                 \
+    X(bool, deleteFile, (FPath * path))                                                                      \
+    X(bool, fileExists, (FPath * path))                                                                      \
+    X(bool, rename, (FPath * path, const char16* newName))
+
+#define FFILESYSTEM_FOLDER_OPS(X)                                                                            \
+    X(bool, move, (FPath * path, FPath * destination, bool updatePath))                                      \
+    X(FPath*, copy, (FPath * path, FPath * destination, UProgressNotifier * progress, int32 * error))        \
+    X(bool, createFolder, (FPath * path))                                                                    \
+    X(bool, setCurrentFolder, (FPath * path))                                                                \
+    X(bool, getVolumeName, (FPath * path, String & out))                                                     \
+    X(bool, deleteFolder, (FPath * path, bool recursive))                                                    \
+    X(bool, getFileTimes, (FPath * path, int64 & modified, int64 & created))                                 \
+    X(int64, getStreamSize, (FStream * stream))                                                              \
+    X(int64, getFileSize, (FPath * path))
+
+#define FFILESYSTEM_DECLARE_OVERRIDE(result, name, parameters) result name parameters override;
+
 // Closes a stream through the native file system when it goes out of scope.
 class StreamCloser {
 public:

@@ -87,25 +87,12 @@ public:
     // Also answers the ids of `IFileSystem` with the plug-in interface of this file system.
     tresult queryInterface(const TUID& iid, void** obj) override;
 
-    FStream* createStream(FPath* path, int32 flags, int32* error) override;
-    FStream* openStream(FPath* path, int32 flags, int32* error) override;
-    bool closeStream(FStream* stream) override;
-    bool deleteFile(FPath* path) override;
-    bool fileExists(FPath* path) override;
-    bool rename(FPath* path, const char16* newName) override;
+    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
     // The last step of a save written beside its file: brings source's data to the disk and moves
     // it over target in one step, so target is either the old file or the whole new one. Unlike
     // `rename`, an existing target is replaced. False leaves both files as they were.
     bool replaceFile(FPath* source, FPath* target);
-    bool move(FPath* path, FPath* destination, bool updatePath) override;
-    FPath* copy(FPath* path, FPath* destination, UProgressNotifier* progress, int32* error) override;
-    bool createFolder(FPath* path) override;
-    bool setCurrentFolder(FPath* path) override;
-    bool getVolumeName(FPath* path, String& out) override;
-    bool deleteFolder(FPath* path, bool recursive) override;
-    bool getFileTimes(FPath* path, int64& modified, int64& created) override;
-    int64 getStreamSize(FStream* stream) override;
-    int64 getFileSize(FPath* path) override;
+    FFILESYSTEM_FOLDER_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
     // Archive paths ask the archive's file system; every other path is not locked.
     bool isVolumeLocked(FPath* path) override;
     bool makeValidName(String& name, char16 replacement, bool trim) override;

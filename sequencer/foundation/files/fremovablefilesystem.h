@@ -50,12 +50,7 @@ public:
     // Not copied: the archive belongs to one file system.
     CmObject* clone() const override { return nullptr; }
 
-    FStream* createStream(FPath* path, int32 flags, int32* error) override;
-    FStream* openStream(FPath* path, int32 flags, int32* error) override;
-    bool closeStream(FStream* stream) override;
-    bool deleteFile(FPath* path) override;
-    bool fileExists(FPath* path) override;
-    bool rename(FPath* path, const char16* newName) override;
+    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
     bool move(FPath* path, FPath* destination, bool updatePath) override;
     FPath* copy(FPath*, FPath*, UProgressNotifier*, int32*) override { return nullptr; }
     bool createFolder(FPath* path) override;

@@ -57,21 +57,8 @@ public:
     // Virtual file systems are not copied.
     CmObject* clone() const override { return nullptr; }
 
-    FStream* createStream(FPath* path, int32 flags, int32* error) override;
-    FStream* openStream(FPath* path, int32 flags, int32* error) override;
-    bool closeStream(FStream* stream) override;
-    bool deleteFile(FPath* path) override;
-    bool fileExists(FPath* path) override;
-    bool rename(FPath* path, const char16* newName) override;
-    bool move(FPath* path, FPath* destination, bool updatePath) override;
-    FPath* copy(FPath* path, FPath* destination, UProgressNotifier* progress, int32* error) override;
-    bool createFolder(FPath* path) override;
-    bool setCurrentFolder(FPath* path) override;
-    bool getVolumeName(FPath* path, String& out) override;
-    bool deleteFolder(FPath* path, bool recursive) override;
-    bool getFileTimes(FPath* path, int64& modified, int64& created) override;
-    int64 getStreamSize(FStream* stream) override;
-    int64 getFileSize(FPath* path) override;
+    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FOLDER_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
     bool makeValidName(String& name, char16 replacement, bool trim) override;
     FFileIterator* newIterator(FPath* folder, int32 flags) override;
 

@@ -16,14 +16,9 @@ public:
     // A new reader on the same source at the source's position, with its own reference.
     CmObject* clone() const override;
 
-    int64 readRaw(void* buffer, int64 size) override;
-    // Always 0: the reader does not write.
-    int64 writeRaw(const void* buffer, int64 size) override;
-    // Origins 0 and 1 only; other origins answer -1.
-    int64 seek(int64 offset, int32 origin) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
+    // writeRaw always answers 0: the reader does not write. seek takes origins 0 and 1 only;
+    // other origins answer -1.
+    FSTREAM_DECLARE_RAW_OPS
 
     void rewind() override;
     // Flushes the source, empties the window and takes the source's position.

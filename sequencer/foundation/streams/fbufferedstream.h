@@ -52,12 +52,7 @@ public:
     CmBufferPool* getPool() const { return pool; }
     int64 getEnd() const { return end; }
 
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
-    int64 seek(int64 offset, int32 origin) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
+    FSTREAM_DECLARE_RAW_OPS
 
     void rewind() override;
     // Writes a changed block back whole, then empties the block.

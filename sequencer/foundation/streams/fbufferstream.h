@@ -16,12 +16,7 @@ public:
     CmObject* clone() const override { return new FBufferStream(buffer); }
     void rewind() override;
 
-    int64 readRaw(void* dest, int64 size) override;
-    int64 writeRaw(const void* src, int64 size) override;
-    int64 seek(int64 offset, int32 mode) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
+    FSTREAM_DECLARE_RAW_OPS
 
     Buffer* getBuffer() const { return buffer; }
 

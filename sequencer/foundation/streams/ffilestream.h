@@ -39,15 +39,10 @@ public:
     // the path; each stream closes only its own descriptor.
     CmObject* clone() const override;
 
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
+    FSTREAM_DECLARE_RAW_OPS
     // Writes size bytes at offset in one positioned write, leaving the file position where it
     // is; progress, cancellation, errors and the write-stall check as for writeRaw.
     int64 writeAt(int64 offset, const void* buffer, int64 size);
-    int64 seek(int64 offset, int32 origin) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
 
     void rewind() override;
     // syncToDisk with the metadata.

@@ -52,12 +52,8 @@ public:
     bool readFrom(FStream& source, uint32 size) override;
     bool writeTo(FStream& dest) override;
 
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
-    int64 seek(int64 offset, int32 mode) override;
+    FSTREAM_DECLARE_RAW_IO
     int64 tell() override { return position; }
-    using FStream::seek;
-    using FStream::tell;
 
     tresult getStreamSize(int64* size) override;
     tresult setStreamSize(int64 size) override;

@@ -27,13 +27,8 @@ public:
     CmObject* clone() const override { return new IStreamProxy(*this); }
     void rewind() override { seek(0, kSeekSet); }
 
-    // -1 when the component reports failure or leaves its count untouched.
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
-    int64 seek(int64 position, int32 mode) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
+    // readRaw answers -1 when the component reports failure or leaves its count untouched.
+    FSTREAM_DECLARE_RAW_OPS
 
 protected:
     IPluxStream* wrapped = nullptr;

@@ -103,3 +103,17 @@ private:
     // Made on first use.
     FFileType* fileType = nullptr;
 };
+
+// Declares a stream class's overrides of the raw read, write and seek of `FStreamer`, and keeps
+// the plug-in forms of seek and tell visible beside them (a raw override would hide them). The
+// class declares tell itself, or takes FSTREAM_DECLARE_RAW_OPS, which declares it too.
+#define FSTREAM_DECLARE_RAW_IO                                                                               \
+    int64 readRaw(void* buffer, int64 size) override;                                                        \
+    int64 writeRaw(const void* buffer, int64 size) override;                                                 \
+    int64 seek(int64 offset, int32 mode) override;                                                           \
+    using FStream::seek;                                                                                     \
+    using FStream::tell;
+
+#define FSTREAM_DECLARE_RAW_OPS                                                                              \
+    FSTREAM_DECLARE_RAW_IO                                                                                   \
+    int64 tell() override;

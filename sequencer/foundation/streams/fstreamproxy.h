@@ -28,12 +28,7 @@ public:
     void rewind() override { position = start; }
     void flush() override;
 
-    int64 readRaw(void* buffer, int64 size) override;
-    int64 writeRaw(const void* buffer, int64 size) override;
-    int64 seek(int64 offset, int32 mode) override;
-    int64 tell() override;
-    using FStream::seek;
-    using FStream::tell;
+    FSTREAM_DECLARE_RAW_OPS
 
     tresult getStreamSize(int64* size) override;
     tresult setStreamSize(int64) override { return kNotImplemented; }
