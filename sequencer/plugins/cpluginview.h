@@ -18,20 +18,9 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    tresult isPlatformTypeSupported(const char8* type) override;
-    // Keeps the parent whatever its type and calls parentAttached.
-    tresult attached(void* parent, const char8* type) override;
-    // Clears the parent and calls parentRemoved.
-    tresult removed() override;
-    tresult onWheel(float distance) override;
-    tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) override;
-    tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) override;
-    tresult getSize(ViewRect* size) override;
-    tresult onSize(ViewRect* newSize) override;
-    tresult onFocus(bool state) override;
-    tresult setFrame(IPluginEditorFrame* frame) override;
-    tresult canResize() override;
-    tresult checkSizeConstraint(ViewRect* rect) override;
+    // attached: keeps the parent whatever its type and calls parentAttached. removed: clears the parent and
+    // calls parentRemoved.
+    IPLUGIN_EDITOR_VIEW_OPS(FDECLARE_OVERRIDE)
 
     virtual void parentAttached() {}
     virtual void parentRemoved() {}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 
 struct ViewRect {
     int32 left;
@@ -18,23 +19,27 @@ struct ViewRect {
 
 class IPluginEditorFrame;
 
+// The editor view's operations, for its implementations to declare with `FDECLARE_OVERRIDE`.
+#define IPLUGIN_EDITOR_VIEW_OPS(X)                                                                           \
+    X(tresult, isPlatformTypeSupported, (const char8* type))                                                 \
+    X(tresult, attached, (void* parent, const char8* type))                                                  \
+    X(tresult, removed, ())                                                                                  \
+    X(tresult, onWheel, (float distance))                                                                    \
+    X(tresult, onKeyDown, (char16 key, int16 keyCode, int16 modifiers))                                      \
+    X(tresult, onKeyUp, (char16 key, int16 keyCode, int16 modifiers))                                        \
+    X(tresult, getSize, (ViewRect * size))                                                                   \
+    X(tresult, onSize, (ViewRect * newSize))                                                                 \
+    X(tresult, onFocus, (bool state))                                                                        \
+    X(tresult, setFrame, (IPluginEditorFrame * frame))                                                       \
+    X(tresult, canResize, ())                                                                                \
+    X(tresult, checkSizeConstraint, (ViewRect * rect))
+
 class IPluginEditorView : public FUnknown {
 public:
     // {5BC32507-D060-49EA-A615-1B522B755B29}
     static constexpr TUID iid = makeTUID(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 
-    virtual tresult isPlatformTypeSupported(const char8* type) = 0;
-    virtual tresult attached(void* parent, const char8* type) = 0;
-    virtual tresult removed() = 0;
-    virtual tresult onWheel(float distance) = 0;
-    virtual tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
-    virtual tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
-    virtual tresult getSize(ViewRect* size) = 0;
-    virtual tresult onSize(ViewRect* newSize) = 0;
-    virtual tresult onFocus(bool state) = 0;
-    virtual tresult setFrame(IPluginEditorFrame* frame) = 0;
-    virtual tresult canResize() = 0;
-    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+    IPLUGIN_EDITOR_VIEW_OPS(FDECLARE_PURE)
 
 protected:
     ~IPluginEditorView() = default;

@@ -12,6 +12,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/core/idesktopwindows.h"
 #include "sequencer/ui/window/core/imainloop.h"
 
@@ -62,32 +63,6 @@ public:
 private:
     bool& flag;
     const bool previous;
-};
-
-// The busy cursor for the scope, unless it already shows.
-class BusyScope {
-public:
-    BusyScope() {
-        windows = IDesktopWindows::instance();
-        desktop = windows ? windows->getDesktop() : nullptr;
-        if (!desktop) return;
-        if (windows->isBusyCursorShown(desktop)) {
-            windows->updateCursor(desktop);
-            return;
-        }
-        windows->setBusyCursor(desktop, true);
-        shown = true;
-    }
-    ~BusyScope() {
-        if (shown && windows->getDesktop() == desktop) windows->setBusyCursor(desktop, false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    IDesktopWindows* windows = nullptr;
-    CmObject* desktop = nullptr;
-    bool shown = false;
 };
 
 // The studio's devices suspended for the scope. Around a switch the solo manager is told that one
@@ -256,13 +231,12 @@ bool MProject::removeProject(MRoot* root) {
     forEachListener(listeners, [&](IProjectListener* l) { l->projectRemoved(rootInterfaceOf(root)); });
     projects.removeObject(root);
 
-    if (GActionProcessorBase::getChosenProcessor() == root->getActionProcessor())
-        GActionProcessorBase::chooseProcessor(nullptr);
+    GActionProcessorBase::withdrawChoice(root->getActionProcessor());
     dropContextOf(root);
 
     if (root == activeProject) {
         FlagScope switching(activating);
-        BusyScope busy;
+        BusyCursorGuard busy;
         {
             DevicesSuspended suspended(false);
             root->setClosing();
@@ -281,8 +255,7 @@ void MProject::forgetRoot(MRoot* root) {
     if (!root) return;
     projects.removeObject(root);
     if (activeProject == root) activeProject = nullptr;
-    if (GActionProcessorBase::getChosenProcessor() == root->getActionProcessor())
-        GActionProcessorBase::chooseProcessor(nullptr);
+    GActionProcessorBase::withdrawChoice(root->getActionProcessor());
     dropContextOf(root);
 }
 
@@ -301,8 +274,8 @@ bool MProject::setActiveProject(MRoot* root) {
     const bool restart = transport && transport->getState() == TGTransport::Running && transport->stop();
 
     IMainLoop* loop = IMainLoop::instance();
-    std::unique_ptr<BusyScope> busy;
-    if (loop) busy = std::make_unique<BusyScope>();
+    std::unique_ptr<BusyCursorGuard> busy;
+    if (loop) busy = std::make_unique<BusyCursorGuard>();
 
     CmLinkedList editors;
     collectTimeEditors(editors);

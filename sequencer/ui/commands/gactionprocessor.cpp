@@ -67,7 +67,7 @@ GActionProcessorBase::~GActionProcessorBase() {
     if (defaultProcessor == this) defaultProcessor = nullptr;
     // The application must not keep working on a processor that is gone, the default one
     // included when it was chosen.
-    if (processorHost) processorHost->processorGone(this);
+    withdrawChoice(this);
 }
 
 bool GActionProcessorBase::perform(GAction* action, const char16* title) {
@@ -101,6 +101,11 @@ GActionProcessorBase* GActionProcessorBase::getChosenProcessor() {
 
 void GActionProcessorBase::chooseProcessor(GActionProcessorBase* processor) {
     if (processorHost) processorHost->chooseProcessor(processor);
+}
+
+void GActionProcessorBase::withdrawChoice(GActionProcessorBase* processor) {
+    if (processorHost && processorHost->getChosenProcessor() == processor)
+        processorHost->chooseProcessor(nullptr);
 }
 
 GActionProcessorBase* GActionProcessorBase::getDefaultProcessor() {
@@ -376,14 +381,8 @@ bool GActionProcessor::redoAction(GAction* action) {
 }
 
 bool GActionProcessor::undoUntil(FObjectFilter* filter) {
-    GActionNode* found = nullptr;
-    for (GActionNode* e = current; e && e != root; e = e->getParent())
-        if (e->getAction() && e->getAction()->concerns(filter, 0, nullptr)) {
-            found = e;
-            break;
-        }
-    if (!found) return false;
-    GAction* target = found->getAction();
+    GAction* target = findUndoAction(filter, false);
+    if (!target) return false;
     flags |= kStepping;
     bool result = true;
     for (;;) {
@@ -400,14 +399,8 @@ bool GActionProcessor::undoUntil(FObjectFilter* filter) {
 }
 
 bool GActionProcessor::redoUntil(FObjectFilter* filter) {
-    GActionNode* found = nullptr;
-    for (GActionNode* e = current ? current->getActiveChild() : nullptr; e; e = e->getActiveChild())
-        if (e->getAction() && e->getAction()->concerns(filter, 0, nullptr)) {
-            found = e;
-            break;
-        }
-    if (!found) return false;
-    GAction* target = found->getAction();
+    GAction* target = findRedoAction(filter, false);
+    if (!target) return false;
     flags |= kStepping;
     bool result = true;
     bool foundDone = false;

@@ -33,13 +33,11 @@ class GActionProcessorBase;
 
 // What the processors ask of the application that keeps the edit menus and may have chosen a
 // processor of its own. The window side installs it at start-up (it lies above the processors);
-// without one, no edit menu update is posted and no choice is withdrawn. Not owned.
+// without one, no edit menu update is posted and no processor is chosen. Not owned.
 class IActionProcessorHost {
 public:
     // The object that gets "UpdateEditMenus" (the running application), or null.
     virtual CmObject* getEditMenuReceiver() = 0;
-    // The processor goes: a host that chose it forgets the choice.
-    virtual void processorGone(GActionProcessorBase* processor) = 0;
     // The processor the host chose over the default one, or null.
     virtual GActionProcessorBase* getChosenProcessor() = 0;
     // Chooses the processor (null: the default one again).
@@ -99,6 +97,9 @@ public:
     static GActionProcessorBase* getChosenProcessor();
     // Has the host choose the processor; nothing without a host.
     static void chooseProcessor(GActionProcessorBase* processor);
+    // The host's choice falls back to the default processor when it is this processor (a
+    // processor that goes, or one whose owner leaves); nothing without a host.
+    static void withdrawChoice(GActionProcessorBase* processor);
 
     int32 lockCount = 0;
 

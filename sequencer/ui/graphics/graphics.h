@@ -15,6 +15,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 #include "sequencer/win/draw/core/win32types.h"
 
 class ConstString;
@@ -127,6 +128,12 @@ protected:
     ~IPath() = default;
 };
 
+// getRow answers null past the last row.
+#define GRAPHICS_BITMAP_ACCESSOR_OPS(X)                                                                      \
+    X(int32, getFormat, ())                                                                                  \
+    X(int32, getRowBytes, ())                                                                                \
+    X(void*, getRow, (int32 y))
+
 class IBitmapAccessor : public FUnknown {
 public:
     // {4B92E7D1-A35C-4F08-86E3-1C7D5B0A9F24}
@@ -136,10 +143,7 @@ public:
     // which every back end answers for its 32-bit bitmaps.
     enum : int32 { kFormatARGB32 = 0, kFormatBGRA32 = 3 };
 
-    virtual int32 getFormat() = 0;
-    virtual int32 getRowBytes() = 0;
-    // Null past the last row.
-    virtual void* getRow(int32 y) = 0;
+    GRAPHICS_BITMAP_ACCESSOR_OPS(FDECLARE_PURE)
 
 protected:
     ~IBitmapAccessor() = default;
@@ -210,26 +214,28 @@ protected:
     ~IImageCodec() = default;
 };
 
+// loadFile's file: a location object that gives the native file name (an `IPath`-like
+// `FUnknown`). loadStream's stream: an `IBStream`. createBitmap: an empty 32-bit bitmap with
+// alpha. collectCodecs' container: a `CmContainer`; adds one `IImageCodec` per image format. 0
+// when codecs were added, 1 when there are none, 0x80070057 for a null container. getHBITMAP: the
+// bitmap's own handle (callerMustDelete false) or a new copy the caller deletes (true).
+#define GRAPHICS_BITMAP_FACTORY_OPS(X)                                                                       \
+    X(IBitmap*, loadFile, (FUnknown * file))                                                                 \
+    X(IBitmap*, loadStream, (FUnknown * stream))                                                             \
+    X(IBitmap*, createBitmap, (const Point* size))                                                           \
+    X(int32, collectCodecs, (FUnknown * container))                                                          \
+    X(IBitmap*, loadResource, (HINSTANCE module, const char16* name))                                        \
+    X(IBitmap*, createFromIcon, (HICON icon))                                                                \
+    X(IBitmap*, createFromHBITMAP, (HBITMAP handle))                                                         \
+    X(IBitmap*, captureScreen, (const Rect* area))                                                           \
+    X(HBITMAP, getHBITMAP, (IBitmap * bitmap, bool* callerMustDelete))
+
 class IBitmapFactory : public FUnknown {
 public:
     // {B68E1D52-0F4C-4A97-83D6-5C9B2E7F0A13}
     static constexpr TUID iid = makeTUID(0xB68E1D52, 0x0F4C4A97, 0x83D65C9B, 0x2E7F0A13);
 
-    // file: a location object that gives the native file name (an `IPath`-like `FUnknown`).
-    virtual IBitmap* loadFile(FUnknown* file) = 0;
-    // stream: an `IBStream`.
-    virtual IBitmap* loadStream(FUnknown* stream) = 0;
-    // An empty 32-bit bitmap with alpha.
-    virtual IBitmap* createBitmap(const Point* size) = 0;
-    // container: a `CmContainer`; adds one `IImageCodec` per image format. 0 when codecs were
-    // added, 1 when there are none, 0x80070057 for a null container.
-    virtual int32 collectCodecs(FUnknown* container) = 0;
-    virtual IBitmap* loadResource(HINSTANCE module, const char16* name) = 0;
-    virtual IBitmap* createFromIcon(HICON icon) = 0;
-    virtual IBitmap* createFromHBITMAP(HBITMAP handle) = 0;
-    virtual IBitmap* captureScreen(const Rect* area) = 0;
-    // The bitmap's own handle (callerMustDelete false) or a new copy the caller deletes (true).
-    virtual HBITMAP getHBITMAP(IBitmap* bitmap, bool* callerMustDelete) = 0;
+    GRAPHICS_BITMAP_FACTORY_OPS(FDECLARE_PURE)
 
 protected:
     ~IBitmapFactory() = default;
@@ -248,84 +254,86 @@ protected:
     ~IFontFamily() = default;
 };
 
+// getFaceFamily: borrowed. getMetrics: out[0] ascent, out[1] descent, out[2] and out[3] further
+// line metrics whose meaning each back end states; 0 when done. getFaceStyle: bit 0 bold, bit 1
+// italic. getLOGFONT: 0 when done.
+#define GRAPHICS_FONT_FACE_OPS(X)                                                                            \
+    X(IFontFamily*, getFaceFamily, ())                                                                       \
+    X(tresult, getMetrics, (double out[4]))                                                                  \
+    X(double, getFaceSize, ())                                                                               \
+    X(int32, getFaceStyle, ())                                                                               \
+    X(tresult, measureText, (const char16* text, double* width))                                             \
+    X(tresult, getLOGFONT, (LOGFONTW * out))
+
 class IFontFace : public FUnknown {
 public:
     // {7A1C9E54-33D2-4F0B-8E6A-15B7D0C4A9F3}
     static constexpr TUID iid = makeTUID(0x7A1C9E54, 0x33D24F0B, 0x8E6A15B7, 0xD0C4A9F3);
 
-    // Borrowed.
-    virtual IFontFamily* getFaceFamily() = 0;
-    // out[0] ascent, out[1] descent, out[2] and out[3] further line metrics whose meaning each
-    // back end states; 0 when done.
-    virtual tresult getMetrics(double out[4]) = 0;
-    virtual double getFaceSize() = 0;
-    // Bit 0 bold, bit 1 italic.
-    virtual int32 getFaceStyle() = 0;
-    virtual tresult measureText(const char16* text, double* width) = 0;
-    // 0 when done.
-    virtual tresult getLOGFONT(LOGFONTW* out) = 0;
+    GRAPHICS_FONT_FACE_OPS(FDECLARE_PURE)
 
 protected:
     ~IFontFace() = default;
 };
+
+// getFamily: borrowed; null outside the list. findFamily: borrowed; family names ignore case. A
+// back end may answer its default family instead of null. addFontFiles: 0 when a font was added:
+// the families of the TrueType files the source lists.
+#define GRAPHICS_FONT_COLLECTION_OPS(X)                                                                      \
+    X(int32, countFamilies, ())                                                                              \
+    X(IFontFamily*, getFamily, (int32 index))                                                                \
+    X(IFontFamily*, findFamily, (const char16* name))                                                        \
+    X(tresult, addFontFiles, (FUnknown * fileSource))
 
 class IFontCollection : public FUnknown {
 public:
     // {B2E6F3A8-9C1D-4E57-A0B4-6D2F8E1C5A93}
     static constexpr TUID iid = makeTUID(0xB2E6F3A8, 0x9C1D4E57, 0xA0B46D2F, 0x8E1C5A93);
 
-    virtual int32 countFamilies() = 0;
-    // Borrowed; null outside the list.
-    virtual IFontFamily* getFamily(int32 index) = 0;
-    // Borrowed; family names ignore case. A back end may answer its default family instead of
-    // null.
-    virtual IFontFamily* findFamily(const char16* name) = 0;
-    // 0 when a font was added: the families of the TrueType files the source lists.
-    virtual tresult addFontFiles(FUnknown* fileSource) = 0;
+    GRAPHICS_FONT_COLLECTION_OPS(FDECLARE_PURE)
 
 protected:
     ~IFontCollection() = default;
 };
+
+// drawPath's matrix: six values used instead of the current transform for this call; null keeps
+// it. drawText's align: bit 0 left, bit 1 right, neither centred; bit 2 top, bit 3 bottom, neither
+// centred. drawBitmapStretched: the whole bitmap scaled into the box. clearRect: the pixels become
+// fully transparent. setStrokeDashes: the empty record is solid; a record equal to the current
+// one changes nothing. concatTransform: m11, m12, m21, m22, dx, dy; applied before the current
+// transform. setClip replaces the clip rectangle. saveState pushes the transform, the stroke width
+// and dashes and what the back end keeps besides (colours are not part of it); restoreState pops
+// and applies the last pushed state, 1 when nothing was pushed. beginFastLines null: no batches;
+// the caller draws line by line.
+#define GRAPHICS_DRAW_DEVICE_OPS(X)                                                                          \
+    X(tresult, drawLine, (const Point* from, const Point* to))                                               \
+    X(tresult, drawRect, (const Rect* rect, int32 mode))                                                     \
+    X(tresult, drawEllipse, (const Rect* bounds, int32 mode))                                                \
+    X(tresult, drawPath, (IPath * path, int32 mode, const double* matrix))                                   \
+    X(tresult, drawText, (const char16* text, const Rect* box, IFontFace* face, uint32 colour, int32 align)) \
+    X(tresult, drawBitmap, (IBitmap * bitmap, const Rect* source, const Point* destination, double alpha))   \
+    X(tresult, drawBitmapStretched, (IBitmap * bitmap, const Rect* destination, double alpha))               \
+    X(tresult, clearRect, (const Rect* rect))                                                                \
+    X(void, setAntialias, (bool state))                                                                      \
+    X(void, setStrokeColor, (uint32 colour))                                                                 \
+    X(void, setStrokeWidth, (double width))                                                                  \
+    X(void, setStrokeDashes, (const penStyleRecord* style))                                                  \
+    X(void, setFillColor, (uint32 colour))                                                                   \
+    X(void, concatTransform, (const double m[6]))                                                            \
+    X(void, setClip, (const Rect* rect))                                                                     \
+    X(void, saveState, ())                                                                                   \
+    X(tresult, restoreState, ())                                                                             \
+    X(IFastLines*, beginFastLines, (int32 count))                                                            \
+    X(tresult, drawFastLines, (IFastLines * lines))                                                          \
+    X(IFastRects*, beginFastRects, (int32 count))                                                            \
+    X(tresult, drawFastRects, (IFastRects * rects, int32 mode))
 
 class IDrawDevice : public FUnknown {
 public:
     // {3C8E0F17-6A4B-4D92-B5E1-C07A29F48D65}
     static constexpr TUID iid = makeTUID(0x3C8E0F17, 0x6A4B4D92, 0xB5E1C07A, 0x29F48D65);
 
-    virtual tresult drawLine(const Point* from, const Point* to) = 0;
-    virtual tresult drawRect(const Rect* rect, int32 mode) = 0;
-    virtual tresult drawEllipse(const Rect* bounds, int32 mode) = 0;
-    // matrix: six values used instead of the current transform for this call; null keeps it.
-    virtual tresult drawPath(IPath* path, int32 mode, const double* matrix) = 0;
-    // align: bit 0 left, bit 1 right, neither centred; bit 2 top, bit 3 bottom, neither centred.
-    virtual tresult drawText(const char16* text, const Rect* box, IFontFace* face, uint32 colour,
-                             int32 align) = 0;
-    virtual tresult drawBitmap(IBitmap* bitmap, const Rect* source, const Point* destination,
-                               double alpha) = 0;
-    // The whole bitmap scaled into the box.
-    virtual tresult drawBitmapStretched(IBitmap* bitmap, const Rect* destination, double alpha) = 0;
-    // The pixels become fully transparent.
-    virtual tresult clearRect(const Rect* rect) = 0;
-    virtual void setAntialias(bool state) = 0;
-    virtual void setStrokeColor(uint32 colour) = 0;
-    virtual void setStrokeWidth(double width) = 0;
-    // The empty record is solid; a record equal to the current one changes nothing.
-    virtual void setStrokeDashes(const penStyleRecord* style) = 0;
-    virtual void setFillColor(uint32 colour) = 0;
-    // m11, m12, m21, m22, dx, dy; applied before the current transform.
-    virtual void concatTransform(const double m[6]) = 0;
-    // Replaces the clip rectangle.
-    virtual void setClip(const Rect* rect) = 0;
-    // Pushes the transform, the stroke width and dashes and what the back end keeps besides;
-    // colours are not part of it.
-    virtual void saveState() = 0;
-    // Pops and applies the last pushed state; 1 when nothing was pushed.
-    virtual tresult restoreState() = 0;
-    // Null: no batches; the caller draws line by line.
-    virtual IFastLines* beginFastLines(int32 count) = 0;
-    virtual tresult drawFastLines(IFastLines* lines) = 0;
-    virtual IFastRects* beginFastRects(int32 count) = 0;
-    virtual tresult drawFastRects(IFastRects* rects, int32 mode) = 0;
+    GRAPHICS_DRAW_DEVICE_OPS(FDECLARE_PURE)
 
 protected:
     ~IDrawDevice() = default;
@@ -349,40 +357,46 @@ protected:
     ~IWindowDrawDevice() = default;
 };
 
+// The three getters answer shared services, made on first call and kept by the factory; borrowed.
+// getBitmapFilterFactory: the bitmap filter factory (one class serves every back end).
+// createBitmapDevice: null when the bitmap is not of this back end.
+#define GRAPHICS_FACTORY_OPS(X)                                                                              \
+    X(IBitmapFactory*, getBitmapFactory, ())                                                                 \
+    X(FUnknown*, getBitmapFilterFactory, ())                                                                 \
+    X(IFontCollection*, getFontCollection, ())                                                               \
+    X(IPath*, createPath, ())                                                                                \
+    X(IDrawDevice*, createBitmapDevice, (IBitmap * bitmap))
+
 class IFactory : public FUnknown {
 public:
     // {5B9D2C61-E07F-4B3A-8C15-A2F46D0E9B78}
     static constexpr TUID iid = makeTUID(0x5B9D2C61, 0xE07F4B3A, 0x8C15A2F4, 0x6D0E9B78);
 
-    // Shared services, made on first call and kept by the factory; borrowed.
-    virtual IBitmapFactory* getBitmapFactory() = 0;
-    // The bitmap filter factory (one class serves every back end).
-    virtual FUnknown* getBitmapFilterFactory() = 0;
-    virtual IFontCollection* getFontCollection() = 0;
-    virtual IPath* createPath() = 0;
-    // Null when the bitmap is not of this back end.
-    virtual IDrawDevice* createBitmapDevice(IBitmap* bitmap) = 0;
+    GRAPHICS_FACTORY_OPS(FDECLARE_PURE)
 
 protected:
     ~IFactory() = default;
 };
 
 // The second interface of a factory.
+// createWindowDevice: an area with width or height below 1 means the whole client area.
+// createDCDevice: flags bit 0 hands the DC over to the device (deleted with it), bit 1 asks for an
+// intermediate bitmap (back ends that draw directly ignore it); context: called with the DC when
+// drawing ends, may be null. createPermanentWindowDevice: a device that also answers
+// `IWindowDrawDevice`; null from back ends that make none. createFontFace: a face for a system
+// font description.
+#define GRAPHICS_DEVICE_FACTORY_OPS(X)                                                                       \
+    X(IDrawDevice*, createWindowDevice, (HWND hwnd, const Rect* area))                                       \
+    X(IDrawDevice*, createDCDevice, (HDC dc, const Rect* area, int32 flags, IGdiPainter* context))           \
+    X(IDrawDevice*, createPermanentWindowDevice, (HWND hwnd, IGdiPainter * context))                         \
+    X(IFontFace*, createFontFace, (const LOGFONTW* description))
+
 class IDeviceFactory : public FUnknown {
 public:
     // {9E3F6A25-4D71-4C8B-B0E2-7F15C93A6D4E}
     static constexpr TUID iid = makeTUID(0x9E3F6A25, 0x4D714C8B, 0xB0E27F15, 0xC93A6D4E);
 
-    // An area with width or height below 1 means the whole client area.
-    virtual IDrawDevice* createWindowDevice(HWND hwnd, const Rect* area) = 0;
-    // flags bit 0 hands the DC over to the device (deleted with it), bit 1 asks for an
-    // intermediate bitmap (back ends that draw directly ignore it). context: called with the DC
-    // when drawing ends; may be null.
-    virtual IDrawDevice* createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter* context) = 0;
-    // A device that also answers `IWindowDrawDevice`; null from back ends that make none.
-    virtual IDrawDevice* createPermanentWindowDevice(HWND hwnd, IGdiPainter* context) = 0;
-    // A face for a system font description.
-    virtual IFontFace* createFontFace(const LOGFONTW* description) = 0;
+    GRAPHICS_DEVICE_FACTORY_OPS(FDECLARE_PURE)
 
 protected:
     ~IDeviceFactory() = default;

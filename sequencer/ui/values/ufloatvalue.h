@@ -9,6 +9,7 @@
 // Reference counted; main thread only, as every value.
 #pragma once
 
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/ui/values/uvalue.h"
 
 class IValuePrecision : public FUnknown {
@@ -38,12 +39,7 @@ public:
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
 
-    void setValue(int32 value) override;
-    int32 getValue() const override;
-    int32 getMin() const override;
-    void setMin(int32 value) override;
-    int32 getMax() const override;
-    void setMax(int32 value) override;
+    UVALUE_RANGE_OPS(FDECLARE_OVERRIDE)
     void setNormalized(float normalized) override;
     void decrement() override;
     void increment() override;
@@ -52,8 +48,7 @@ public:
     bool setDefault(int32 value) override;
     void setWrapping(bool on) override;
     void toString(String& out) override;
-    void saveState(State& state) const override;
-    void restoreState(const State& state) override;
+    UVALUE_STATE_OPS(FDECLARE_OVERRIDE)
 
     void plugSetText(const char16* text) override;
     int32 plugGetType() override;
@@ -91,19 +86,11 @@ protected:
     int32 precision;
 
 private:
-    class PrecisionPart : public IValuePrecision {
+    class PrecisionPart : public FInterfacePart<IValuePrecision, UFloatValue> {
     public:
-        explicit PrecisionPart(UFloatValue* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         void setPrecision(int32 precision) override { owner->setPrecision(precision); }
         int32 getPrecision() override { return owner->getPrecision(); }
-
-    private:
-        UFloatValue* owner;
     };
 
     PrecisionPart precisionPart{this};

@@ -32,8 +32,7 @@ public:
     void increment() override;
     void setWrapping(bool on) override;
     void toString(String& out) override;
-    void saveState(State& state) const override;
-    void restoreState(const State& state) override;
+    UVALUE_STATE_OPS(FDECLARE_OVERRIDE)
 
     void plugSetText(const char16* text) override;
     int32 plugGetType() override;

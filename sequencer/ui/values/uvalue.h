@@ -15,9 +15,24 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 #include "sequencer/ui/values/ivalueplug.h"
 
 class String;
+
+// The integer value and its range, which most values and the proxies answer in their own way.
+#define UVALUE_RANGE_OPS(X)                                                                                  \
+    X(void, setValue, (int32 value))                                                                         \
+    X(int32, getValue, () const)                                                                             \
+    X(int32, getMin, () const)                                                                               \
+    X(void, setMin, (int32 value))                                                                           \
+    X(int32, getMax, () const)                                                                               \
+    X(void, setMax, (int32 value))
+
+// Remembering and restoring the state for textForValue and textForNormalized (`UValue::State`).
+#define UVALUE_STATE_OPS(X)                                                                                  \
+    X(void, saveState, (State & state) const)                                                                \
+    X(void, restoreState, (const State& state))
 
 class UValue : public CmObject {
 public:
@@ -84,12 +99,7 @@ public:
     // already has stays owned if it was.
     virtual void setController(CmObject* controller, int32 tag, bool takeOwnership);
     virtual void setTag(int32 tag);
-    virtual void setValue(int32 value);
-    virtual int32 getValue() const;
-    virtual int32 getMin() const;
-    virtual void setMin(int32 value);
-    virtual int32 getMax() const;
-    virtual void setMax(int32 value);
+    UVALUE_RANGE_OPS(FDECLARE_VIRTUAL)
     // Wraps (kWrap and a non-empty range) or clamps to the range.
     virtual int32 limitValue(int32 value) const;
     virtual void setNormalized(float normalized);
@@ -129,8 +139,7 @@ public:
     virtual int32 getKind() const;
 
     // Remembering and restoring the state for textForValue and textForNormalized; no broadcast.
-    virtual void saveState(State& state) const;
-    virtual void restoreState(const State& state);
+    UVALUE_STATE_OPS(FDECLARE_VIRTUAL)
 
     // The plug operations a class may answer in its own way (the plug interface calls these).
     // The text by the class's rules, the converter first, set as an edit.

@@ -70,9 +70,15 @@ bool UValueProxy::setTarget(UValue* newTarget) {
         return true;
     }
     if (wouldCycle(newTarget)) return false;
+    exchangeTarget(newTarget, true);
+    announceTarget();
+    return true;
+}
+
+void UValueProxy::exchangeTarget(UValue* newTarget, bool followController) {
     if (UValue* old = target) {
         old->removeDependent(this);
-        setController(nullptr, 0, false);
+        if (followController) setController(nullptr, 0, false);
         target = nullptr;
         old->release();
     }
@@ -80,10 +86,8 @@ bool UValueProxy::setTarget(UValue* newTarget) {
         newTarget->addRef();
         target = newTarget;
         target->addDependent(this);
-        takeOverController();
+        if (followController) takeOverController();
     }
-    announceTarget();
-    return true;
 }
 
 void UValueProxy::setTargetController(CmObject* newController, int32 newTag) {
@@ -410,16 +414,7 @@ UAliasValue::~UAliasValue() {
 bool UAliasValue::setTarget(UValue* newTarget) {
     if (newTarget == target) return true;
     if (wouldCycle(newTarget)) return false;
-    if (UValue* old = target) {
-        old->removeDependent(this);
-        target = nullptr;
-        old->release();
-    }
-    if (newTarget) {
-        newTarget->addRef();
-        target = newTarget;
-        target->addDependent(this);
-    }
+    exchangeTarget(newTarget, false);
     notifyChanged(kChanged);
     return true;
 }

@@ -14,6 +14,7 @@
 // another thread, where it defers its announcement.
 #pragma once
 
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -50,12 +51,7 @@ public:
     void notify(CmObject* sender, int32 message) override;
 
     void setTag(int32 tag) override;
-    void setValue(int32 value) override;
-    int32 getValue() const override;
-    int32 getMin() const override;
-    void setMin(int32 value) override;
-    int32 getMax() const override;
-    void setMax(int32 value) override;
+    UVALUE_RANGE_OPS(FDECLARE_OVERRIDE)
     int32 limitValue(int32 value) const override;
     void setNormalized(float normalized) override;
     void enableNotification(bool on) override;
@@ -89,8 +85,7 @@ public:
     void toString(String& out, int32 maxLength) override;
     void setKind(int32 kind) override;
     int32 getKind() const override;
-    void saveState(State& state) const override;
-    void restoreState(const State& state) override;
+    UVALUE_STATE_OPS(FDECLARE_OVERRIDE)
 
     void plugSetText(const char16* text) override;
     void plugSetValueEdited(int32 value) override;
@@ -127,24 +122,20 @@ protected:
     void announceTarget();
     // Takes over the target's controller and tag (not owned); true when they differed.
     bool takeOverController();
+    // Lets go of the target (no longer observed, released) and holds and observes the new one (null:
+    // none). With followController the proxy gives up the old target's controller and tag and
+    // takes over the new one's.
+    void exchangeTarget(UValue* newTarget, bool followController);
 
     UValue* target = nullptr;
 
 private:
-    class ProxyPart : public IValueProxy {
+    class ProxyPart : public FInterfacePart<IValueProxy, UValueProxy> {
     public:
-        explicit ProxyPart(UValueProxy* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult setTarget(FUnknown* target) override;
         IValuePlug* getTarget() override;
         IValuePlug* getFinalTarget() override;
-
-    private:
-        UValueProxy* owner;
     };
 
     ProxyPart proxyPart{this};

@@ -538,6 +538,10 @@ bool isMainThread() {
     return loop().opened && std::this_thread::get_id() == loop().mainThread;
 }
 
+bool isOpen() {
+    return loop().opened;
+}
+
 namespace detail {
 
 void setEventSource(const EventSource* source) {

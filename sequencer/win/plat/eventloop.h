@@ -8,8 +8,8 @@
 // nothing is ready it sleeps in poll() over the X connection, the wake-up eventfd and the
 // registered watches, until the next timer deadline.
 //
-// Every operation is for the UI thread only, except `postMessage`, `wake`, `getTickCount`
-// and `isMainThread`, which any thread may call.
+// Every operation is for the UI thread only, except `postMessage`, `wake`, `getTickCount`,
+// `isMainThread` and `isOpen`, which any thread may call.
 #pragma once
 
 #include "sequencer/win/plat/plattypes.h"
@@ -67,5 +67,7 @@ void wake();
 uint32 getTickCount();
 // Any thread.
 bool isMainThread();
+// Whether the seam is open, so that there is a UI thread. Any thread.
+bool isOpen();
 
 } // namespace plat

@@ -34,19 +34,8 @@ public:
     uint32 addRef() override { return CmObject::addRef(); }
     uint32 release() override { return CmObject::release(); }
 
-    tresult isPlatformTypeSupported(const char8* type) override;
-    // kResultFailed when attached already or without a view.
-    tresult attached(void* parent, const char8* type) override;
-    tresult removed() override;
-    tresult onWheel(float distance) override;
-    tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) override;
-    tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) override;
-    tresult getSize(ViewRect* size) override;
-    tresult onSize(ViewRect* newSize) override;
-    tresult onFocus(bool state) override;
-    tresult setFrame(IPluginEditorFrame* frame) override;
-    tresult canResize() override;
-    tresult checkSizeConstraint(ViewRect* rect) override;
+    // attached: kResultFailed when attached already or without a view.
+    IPLUGIN_EDITOR_VIEW_OPS(FDECLARE_OVERRIDE)
 
     // Asks the host's frame to resize this editor; kResultFalse without a frame.
     virtual tresult requestResize(ViewRect* newSize);

@@ -290,10 +290,5 @@ void UPlugView::wrapperSized(int32 width, int32 height) {
 }
 
 void UPlugView::wrapperPressed() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    UWindow* window = getWindow();
-    UView* tracked = desktop->getFocusView();
-    if (tracked && window && tracked->getWindow() == window) desktop->clearFocusView();
-    takeFocus();
+    if (UDesktop::clearFocusViewIn(getWindow())) takeFocus();
 }

@@ -233,12 +233,7 @@ void UPlugViewObsolete::childSized(int32 width, int32 height) {
 }
 
 void UPlugViewObsolete::childPressed() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    UWindow* window = getWindow();
-    UView* tracked = desktop->getFocusView();
-    if (tracked && window && tracked->getWindow() == window) desktop->clearFocusView();
-    takeFocus();
+    if (UDesktop::clearFocusViewIn(getWindow())) takeFocus();
 }
 
 int64 UPlugViewObsolete::windowProc(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {

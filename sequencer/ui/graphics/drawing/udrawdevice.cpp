@@ -250,6 +250,10 @@ void UPhysicalDrawDevice::setPen(const UPen& newPen) {
     device->setAntialias(pen.isAntialias());
 }
 
+const UPen& UPhysicalDrawDevice::getPen() const {
+    return pen;
+}
+
 void UPhysicalDrawDevice::setStandardBrush(int32 standardColorIndex) {
     setBrush(UBrush(standardColorIndex));
 }
@@ -261,8 +265,16 @@ void UPhysicalDrawDevice::setBrush(const UBrush& newBrush) {
     device->setAntialias(brush.isAntialias());
 }
 
+const UBrush& UPhysicalDrawDevice::getBrush() const {
+    return brush;
+}
+
 void UPhysicalDrawDevice::setFont(const UFont& newFont) {
     font = newFont;
+}
+
+const UFont& UPhysicalDrawDevice::getFont() const {
+    return font;
 }
 
 void UPhysicalDrawDevice::drawString(const char16* text, const URect& box, int32 flags, int32 inset) {

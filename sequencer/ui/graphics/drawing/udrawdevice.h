@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/base/objects/foperationlists.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -43,6 +44,43 @@ private:
     std::vector<FRect> rects;
 };
 
+// The drawing operations, in the view's integer coordinates.
+#define UDRAW_DEVICE_OPS(X)                                                                                  \
+    X(void, lineTo, (const UPoint& p))                                                                       \
+    X(void, moveTo, (const UPoint& p))                                                                       \
+    X(void, moveBy, (const UPoint& delta))                                                                   \
+    X(void, drawLines, (int32 * values, int32 count))                                                        \
+    X(void, clearRect, (const URect& rect))                                                                  \
+    X(void, frameRect, (const URect& rect))                                                                  \
+    X(void, fillRect, (const URect& rect))                                                                   \
+    X(void, frameRoundRect, (const URect& rect, double radius))                                              \
+    X(void, fillRoundRect, (const URect& rect, double radius))                                               \
+    X(void, drawRects, (URectList & rects, bool fill))                                                       \
+    X(void, frameArc, (const URect& bounds, float start, float sweep))                                       \
+    X(void, fillArc, (const URect& bounds, float start, float sweep))                                        \
+    X(void, framePolygon, (const UPolygon& polygon))                                                         \
+    X(void, fillPolygon, (const UPolygon& polygon))                                                          \
+    X(void, drawPolyline, (const UPolygon& polygon))                                                         \
+    X(void, setStandardPen, (int32 standardColorIndex))                                                      \
+    X(void, setPen, (const UPen& pen))                                                                       \
+    X(const UPen&, getPen, () const)                                                                         \
+    X(void, setStandardBrush, (int32 standardColorIndex))                                                    \
+    X(void, setBrush, (const UBrush& brush))                                                                 \
+    X(const UBrush&, getBrush, () const)                                                                     \
+    X(void, setFont, (const UFont& font))                                                                    \
+    X(const UFont&, getFont, () const)                                                                       \
+    X(void, drawText, (const char16* text, const UPoint& p))                                                 \
+    X(void, drawString, (const char16* text, const URect& box, int32 flags, int32 inset))                    \
+    X(void, drawChar, (char16 c, const UPoint& p))                                                           \
+    X(int32, getStringWidth, (const char16* text))                                                           \
+    X(int32, getStringExtent, (const char16* text, URect& out))                                              \
+    X(void, getFontMetrics, (UFontMetrics & out))                                                            \
+    X(void, drawBitmap, (UBitmap * bitmap, const URect& source, const URect& destination, int16 mode))       \
+    X(void, drawBitmapAt, (UBitmap * bitmap, const UPoint& position, int16 mode))                            \
+    X(void, drawBitmapAlpha, (UBitmap * bitmap, const URect& source, const URect& destination, uint8 alpha)) \
+    X(void, setClipRect, (const URect& rect))                                                                \
+    X(void, getClipRect, (URect & out) const)
+
 class UDrawDevice : public CmObject {
 public:
     CMOBJECT_CLASS(UDrawDevice, CmObject)
@@ -51,49 +89,13 @@ public:
     // 0x20 bottom, else centred vertically.
     enum Align : int32 { kLeft = 0x1, kRight = 0x2, kTop = 0x10, kBottom = 0x20 };
 
-    virtual void lineTo(const UPoint& p) = 0;
-    virtual void moveTo(const UPoint& p) = 0;
-    virtual void moveBy(const UPoint& delta) = 0;
-    // count int32 values, four per segment (x1, y1, x2, y2); a rest of fewer than four is left
-    // out. The pen position is neither used nor changed.
-    virtual void drawLines(int32* values, int32 count) = 0;
-    // The pixels become fully transparent.
-    virtual void clearRect(const URect& rect) = 0;
-    virtual void frameRect(const URect& rect) = 0;
-    virtual void fillRect(const URect& rect) = 0;
-    // radius -1: a tenth of the width.
-    virtual void frameRoundRect(const URect& rect, double radius) = 0;
-    virtual void fillRoundRect(const URect& rect, double radius) = 0;
-    virtual void drawRects(URectList& rects, bool fill) = 0;
-    // Angles in radians; a sweep of exactly 2 pi is the whole ellipse.
-    virtual void frameArc(const URect& bounds, float start, float sweep) = 0;
-    virtual void fillArc(const URect& bounds, float start, float sweep) = 0;
-    virtual void framePolygon(const UPolygon& polygon) = 0;
-    virtual void fillPolygon(const UPolygon& polygon) = 0;
-    virtual void drawPolyline(const UPolygon& polygon) = 0;
-    virtual void setStandardPen(int32 standardColorIndex) = 0;
-    virtual void setPen(const UPen& pen) = 0;
-    virtual const UPen& getPen() const = 0;
-    virtual void setStandardBrush(int32 standardColorIndex) = 0;
-    virtual void setBrush(const UBrush& brush) = 0;
-    virtual const UBrush& getBrush() const = 0;
-    virtual void setFont(const UFont& font) = 0;
-    virtual const UFont& getFont() const = 0;
-    // p: the start of the baseline.
-    virtual void drawText(const char16* text, const UPoint& p) = 0;
-    // flags: the alignment bits; inset narrows the box on the left and the right.
-    virtual void drawString(const char16* text, const URect& box, int32 flags, int32 inset) = 0;
-    virtual void drawChar(char16 c, const UPoint& p) = 0;
-    virtual int32 getStringWidth(const char16* text) = 0;
-    virtual int32 getStringExtent(const char16* text, URect& out) = 0;
-    virtual void getFontMetrics(UFontMetrics& out) = 0;
-    // mode: the bitmap draw mode (0 plain, 3 white keyed out, 5 disabled, 8 both).
-    virtual void drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination, int16 mode) = 0;
-    virtual void drawBitmapAt(UBitmap* bitmap, const UPoint& position, int16 mode) = 0;
-    virtual void drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination,
-                                 uint8 alpha) = 0;
-    virtual void setClipRect(const URect& rect) = 0;
-    virtual void getClipRect(URect& out) const = 0;
+    // drawLines: count int32 values, four per segment (x1, y1, x2, y2); a rest of fewer than four
+    // is left out, and the pen position is neither used nor changed. clearRect: the pixels become
+    // fully transparent. Round rectangles: radius -1 is a tenth of the width. Arcs: angles in
+    // radians; a sweep of exactly 2 pi is the whole ellipse. drawText's p: the start of the
+    // baseline. drawString's flags: the alignment bits; inset narrows the box on the left and the
+    // right. Bitmaps' mode: the bitmap draw mode (0 plain, 3 white keyed out, 5 disabled, 8 both).
+    UDRAW_DEVICE_OPS(FDECLARE_PURE)
 
     // Bitmap fills (udrawdevicefills.cpp): rect is filled with pieces of the bitmap, each drawn
     // with drawBitmap in mode 0 (scaled where source and destination differ in size); pieces
@@ -144,42 +146,8 @@ public:
 
     CmObject* clone() const override { return new UPhysicalDrawDevice(*this); }
 
-    void lineTo(const UPoint& p) override;
-    void moveTo(const UPoint& p) override;
-    void moveBy(const UPoint& delta) override;
-    void drawLines(int32* values, int32 count) override;
-    void clearRect(const URect& rect) override;
-    void frameRect(const URect& rect) override;
-    void fillRect(const URect& rect) override;
-    void frameRoundRect(const URect& rect, double radius) override;
-    void fillRoundRect(const URect& rect, double radius) override;
-    void drawRects(URectList& rects, bool fill) override;
-    void frameArc(const URect& bounds, float start, float sweep) override;
-    void fillArc(const URect& bounds, float start, float sweep) override;
-    void framePolygon(const UPolygon& polygon) override;
-    void fillPolygon(const UPolygon& polygon) override;
-    void drawPolyline(const UPolygon& polygon) override;
-    void setStandardPen(int32 standardColorIndex) override;
-    void setPen(const UPen& pen) override;
-    const UPen& getPen() const override { return pen; }
-    void setStandardBrush(int32 standardColorIndex) override;
-    void setBrush(const UBrush& brush) override;
-    const UBrush& getBrush() const override { return brush; }
-    void setFont(const UFont& font) override;
-    const UFont& getFont() const override { return font; }
-    void drawText(const char16* text, const UPoint& p) override;
-    void drawString(const char16* text, const URect& box, int32 flags, int32 inset) override;
-    void drawChar(char16 c, const UPoint& p) override;
-    int32 getStringWidth(const char16* text) override;
-    int32 getStringExtent(const char16* text, URect& out) override;
-    void getFontMetrics(UFontMetrics& out) override;
-    void drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination, int16 mode) override;
-    void drawBitmapAt(UBitmap* bitmap, const UPoint& position, int16 mode) override;
-    void drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination,
-                         uint8 alpha) override;
-    // Right is raised to left and bottom to top when they are smaller.
-    void setClipRect(const URect& rect) override;
-    void getClipRect(URect& out) const override;
+    // setClipRect: right is raised to left and bottom to top when they are smaller.
+    UDRAW_DEVICE_OPS(FDECLARE_OVERRIDE)
 
     // White brush (standard colour 1), black solid pen of width 1, no clip.
     virtual void reset();

@@ -35,49 +35,13 @@ public:
 
     CmObject* clone() const override { return new UDrawPort(*this); }
 
-    void lineTo(const UPoint& p) override;
-    void moveTo(const UPoint& p) override;
-    // The delta is scaled; the origin is not added.
-    void moveBy(const UPoint& delta) override;
-    // Maps the caller's values in place: they hold window coordinates afterwards.
-    void drawLines(int32* values, int32 count) override;
-    void clearRect(const URect& rect) override;
-    void frameRect(const URect& rect) override;
-    void fillRect(const URect& rect) override;
-    void frameRoundRect(const URect& rect, double radius) override;
-    void fillRoundRect(const URect& rect, double radius) override;
-    // Maps the caller's rectangles in place.
-    void drawRects(URectList& rects, bool fill) override;
-    void frameArc(const URect& bounds, float start, float sweep) override;
-    void fillArc(const URect& bounds, float start, float sweep) override;
-    // A copy moved by the origin (not scaled) is forwarded.
-    void framePolygon(const UPolygon& polygon) override;
-    void fillPolygon(const UPolygon& polygon) override;
-    void drawPolyline(const UPolygon& polygon) override;
-    void setStandardPen(int32 standardColorIndex) override;
-    void setPen(const UPen& pen) override;
-    const UPen& getPen() const override;
-    void setStandardBrush(int32 standardColorIndex) override;
-    void setBrush(const UBrush& brush) override;
-    const UBrush& getBrush() const override;
-    // A copy whose size is multiplied by the y scale when that is not 1.
-    void setFont(const UFont& font) override;
-    const UFont& getFont() const override;
-    void drawText(const char16* text, const UPoint& p) override;
-    void drawString(const char16* text, const URect& box, int32 flags, int32 inset) override;
-    void drawChar(char16 c, const UPoint& p) override;
-    int32 getStringWidth(const char16* text) override;
-    int32 getStringExtent(const char16* text, URect& out) override;
-    void getFontMetrics(UFontMetrics& out) override;
-    // The destination is mapped; source and mode stay.
-    void drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination, int16 mode) override;
-    void drawBitmapAt(UBitmap* bitmap, const UPoint& position, int16 mode) override;
-    void drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination,
-                         uint8 alpha) override;
-    // Cut to the visible part of the view.
-    void setClipRect(const URect& rect) override;
-    // The device's clip in the port's coordinates.
-    void getClipRect(URect& out) const override;
+    // moveBy: the delta is scaled; the origin is not added. drawLines: maps the caller's values in place:
+    // they hold window coordinates afterwards. drawRects: maps the caller's rectangles in place.
+    // framePolygon: a copy moved by the origin (not scaled) is forwarded. setFont: a copy whose size is
+    // multiplied by the y scale when that is not 1. drawBitmap: the destination is mapped; source and mode
+    // stay. setClipRect: cut to the visible part of the view. getClipRect: the device's clip in the port's
+    // coordinates.
+    UDRAW_DEVICE_OPS(FDECLARE_OVERRIDE)
 
     // Back to the client coordinates after setFrameOrigin.
     virtual void restoreViewOrigin();

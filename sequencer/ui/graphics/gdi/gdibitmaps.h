@@ -94,12 +94,8 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // Always kFormatBGRA32.
-    int32 getFormat() override;
-    // width x 4.
-    int32 getRowBytes() override;
-    // Null unless 0 <= y < height.
-    void* getRow(int32 y) override;
+    // getFormat: always kFormatBGRA32. getRowBytes: width x 4. getRow: null unless 0 <= y < height.
+    GRAPHICS_BITMAP_ACCESSOR_OPS(FDECLARE_OVERRIDE)
 
 private:
     GdiBitmap* bitmap;
@@ -123,19 +119,12 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // file: a native path (`FPath`); null when it has no native name of at most 260 characters.
-    IBitmap* loadFile(FUnknown* file) override;
-    IBitmap* loadStream(FUnknown* stream) override;
-    // trunc(size.x) x trunc(size.y), transparent, alpha flag set; null for an empty size.
-    IBitmap* createBitmap(const Point* size) override;
-    int32 collectCodecs(FUnknown* container) override;
-    IBitmap* loadResource(HINSTANCE module, const char16* name) override;
-    IBitmap* createFromIcon(HICON icon) override;
-    IBitmap* createFromHBITMAP(HBITMAP handle) override;
-    // The screen's pixels of the area (opaque, alpha flag clear); null when nothing can be copied.
-    IBitmap* captureScreen(const Rect* area) override;
-    // The bitmap's own handle (callerMustDelete false); null for another back end's bitmap.
-    HBITMAP getHBITMAP(IBitmap* bitmap, bool* callerMustDelete) override;
+    // loadFile: file: a native path (`FPath`); null when it has no native name of at most 260 characters.
+    // createBitmap: trunc(size.x) x trunc(size.y), transparent, alpha flag set; null for an empty size.
+    // captureScreen: the screen's pixels of the area (opaque, alpha flag clear); null when nothing can be
+    // copied. getHBITMAP: the bitmap's own handle (callerMustDelete false); null for another back end's
+    // bitmap.
+    GRAPHICS_BITMAP_FACTORY_OPS(FDECLARE_OVERRIDE)
 
     // A DIB-section copy of a GDI+ image just made (status: the status of the call that made it);
     // the image is disposed in every case. Images without alpha give bitmaps with the alpha flag

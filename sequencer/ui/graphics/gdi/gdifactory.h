@@ -39,24 +39,15 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // IFactory
-    IBitmapFactory* getBitmapFactory() override;
-    FUnknown* getBitmapFilterFactory() override;
-    IFontCollection* getFontCollection() override;
-    // A GDI+ path of the inner factory.
-    IPath* createPath() override;
-    // Null unless bitmap is a `GdiBitmap` with pixels.
-    IDrawDevice* createBitmapDevice(IBitmap* bitmap) override;
+    // IFactory. createPath: a GDI+ path of the inner factory. createBitmapDevice: null unless bitmap
+    // is a `GdiBitmap` with pixels.
+    GRAPHICS_FACTORY_OPS(FDECLARE_OVERRIDE)
 
-    // IDeviceFactory
-    // With an area of width and height above 0 the device draws into the shared back buffer and
-    // copies that area to the window when it ends; else it draws on the window directly.
-    IDrawDevice* createWindowDevice(HWND hwnd, const Rect* area) override;
-    // The area is not used; flags bit 0 hands the DC over.
-    IDrawDevice* createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter* context) override;
-    // Always null: windows draw through createWindowDevice.
-    IDrawDevice* createPermanentWindowDevice(HWND hwnd, IGdiPainter* context) override;
-    IFontFace* createFontFace(const LOGFONTW* description) override;
+    // IDeviceFactory. createWindowDevice: with an area of width and height above 0 the device draws
+    // into the shared back buffer and copies that area to the window when it ends; else it draws on
+    // the window directly. createDCDevice: the area is not used; flags bit 0 hands the DC over.
+    // createPermanentWindowDevice: always null: windows draw through createWindowDevice.
+    GRAPHICS_DEVICE_FACTORY_OPS(FDECLARE_OVERRIDE)
 
     // Borrowed; null when GDI+ did not start (such a factory is never handed out).
     IFactory* getInnerFactory() const { return inner; }

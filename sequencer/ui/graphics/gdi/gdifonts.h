@@ -55,15 +55,9 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    IFontFamily* getFaceFamily() override;
-    // Pixels: ascent, descent, height + external leading, ascent again. 1 when the screen DC
-    // cannot measure.
-    tresult getMetrics(double out[4]) override;
-    double getFaceSize() override;
-    int32 getFaceStyle() override;
-    // The extent of the text on the screen DC plus one pixel.
-    tresult measureText(const char16* text, double* width) override;
-    tresult getLOGFONT(LOGFONTW* out) override;
+    // getMetrics: pixels: ascent, descent, height + external leading, ascent again. 1 when the screen DC
+    // cannot measure. measureText: the extent of the text on the screen DC plus one pixel.
+    GRAPHICS_FONT_FACE_OPS(FDECLARE_OVERRIDE)
 
     // Borrowed; null when no description was given or GDI refused it.
     win32::HGDIOBJ getFont() const { return font; }
@@ -99,15 +93,11 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    int32 countFamilies() override;
-    // Borrowed; null outside the list.
-    IFontFamily* getFamily(int32 index) override;
-    // Borrowed: the first family of that face name ignoring case; null when none.
-    IFontFamily* findFamily(const char16* name) override;
-    // fileSource: a file iterator (`FFileIterator`). The inner GDI+ factory's collection gets the
-    // files first; then each ".ttf" entry (any letter case) is added privately. 0 when a file was
-    // added (the new families are listed), else 1 and nothing changes.
-    tresult addFontFiles(FUnknown* fileSource) override;
+    // getFamily: borrowed; null outside the list. findFamily: borrowed: the first family of that face name
+    // ignoring case; null when none. addFontFiles: fileSource: a file iterator (`FFileIterator`). The inner
+    // GDI+ factory's collection gets the files first; then each ".ttf" entry (any letter case) is added
+    // privately. 0 when a file was added (the new families are listed), else 1 and nothing changes.
+    GRAPHICS_FONT_COLLECTION_OPS(FDECLARE_OVERRIDE)
 
     // Appends the families GDI reports that are not listed yet.
     void enumerateFamilies();

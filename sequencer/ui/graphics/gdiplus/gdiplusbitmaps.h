@@ -68,12 +68,9 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // Always kFormatBGRA32.
-    int32 getFormat() override;
-    // The absolute value of the stride.
-    int32 getRowBytes() override;
-    // Null unless 0 <= y < height.
-    void* getRow(int32 y) override;
+    // getFormat: always kFormatBGRA32. getRowBytes: the absolute value of the stride. getRow: null unless 0
+    // <= y < height.
+    GRAPHICS_BITMAP_ACCESSOR_OPS(FDECLARE_OVERRIDE)
 
 private:
     win32::GpBitmap* bitmap;
@@ -97,25 +94,15 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // file: a native path (`FNPath`, or an interface of one); null when it has no native name.
-    IBitmap* loadFile(FUnknown* file) override;
-    // stream: any of the program's streams. The image is decoded and copied into a new straight
-    // bitmap, which no longer depends on the stream.
-    IBitmap* loadStream(FUnknown* stream) override;
-    // Width and height truncated; null for a size GDI+ refuses (empty or over 2^28 pixels).
-    IBitmap* createBitmap(const Point* size) override;
-    // container: a `CmContainer`. 0 after adding one `IImageCodec` per image format, 1 when there
-    // are none, 0x80070057 for a missing container.
-    int32 collectCodecs(FUnknown* container) override;
-    IBitmap* loadResource(HINSTANCE module, const char16* name) override;
-    // Null: icons cannot be turned into GDI+ bitmaps here.
-    IBitmap* createFromIcon(HICON icon) override;
-    IBitmap* createFromHBITMAP(HBITMAP handle) override;
-    // Always null: only the GDI back end copies the screen.
-    IBitmap* captureScreen(const Rect* area) override;
-    // A new GDI bitmap the caller deletes (callerMustDelete set to true); null, with the flag
-    // untouched, for a bitmap of another back end or an empty one.
-    HBITMAP getHBITMAP(IBitmap* bitmap, bool* callerMustDelete) override;
+    // loadFile: file: a native path (`FNPath`, or an interface of one); null when it has no native name.
+    // loadStream: stream: any of the program's streams. The image is decoded and copied into a new straight
+    // bitmap, which no longer depends on the stream. createBitmap: width and height truncated; null for a
+    // size GDI+ refuses (empty or over 2^28 pixels). collectCodecs: container: a `CmContainer`. 0 after
+    // adding one `IImageCodec` per image format, 1 when there are none, 0x80070057 for a missing container.
+    // createFromIcon: null: icons cannot be turned into GDI+ bitmaps here. captureScreen: always null: only
+    // the GDI back end copies the screen. getHBITMAP: a new GDI bitmap the caller deletes (callerMustDelete
+    // set to true); null, with the flag untouched, for a bitmap of another back end or an empty one.
+    GRAPHICS_BITMAP_FACTORY_OPS(FDECLARE_OVERRIDE)
 
     // Wraps a GDI+ bitmap just made (status: the status of the call that made it), converted to
     // 32bppPARGB when GDI+ can; null, with the bitmap disposed, when making it failed.

@@ -42,28 +42,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    tresult drawLine(const Point* from, const Point* to) override;
-    tresult drawRect(const Rect* rect, int32 mode) override;
-    tresult drawEllipse(const Rect* bounds, int32 mode) override;
-    tresult drawPath(IPath* path, int32 mode, const double* matrix) override;
-    tresult drawText(const char16* text, const Rect* box, IFontFace* face, uint32 colour,
-                     int32 align) override;
-    tresult drawBitmap(IBitmap* bitmap, const Rect* source, const Point* destination, double alpha) override;
-    tresult drawBitmapStretched(IBitmap* bitmap, const Rect* destination, double alpha) override;
-    tresult clearRect(const Rect* rect) override;
-    void setAntialias(bool state) override;
-    void setStrokeColor(uint32 colour) override;
-    void setStrokeWidth(double width) override;
-    void setStrokeDashes(const penStyleRecord* style) override;
-    void setFillColor(uint32 colour) override;
-    void concatTransform(const double m[6]) override;
-    void setClip(const Rect* rect) override;
-    void saveState() override;
-    tresult restoreState() override;
-    IFastLines* beginFastLines(int32 count) override;
-    tresult drawFastLines(IFastLines* lines) override;
-    IFastRects* beginFastRects(int32 count) override;
-    tresult drawFastRects(IFastRects* rects, int32 mode) override;
+    GRAPHICS_DRAW_DEVICE_OPS(FDECLARE_OVERRIDE)
 
     // Line rule: orders the points (the first gets the smaller x or y) and, without antialiasing,
     // puts horizontal and vertical lines on pixel centres so that the stroke covers the pixels

@@ -55,17 +55,10 @@ public:
     uint32 release() override { return FObject::release(); }
 
     // IFactory
-    IBitmapFactory* getBitmapFactory() override;
-    FUnknown* getBitmapFilterFactory() override;
-    IFontCollection* getFontCollection() override;
-    IPath* createPath() override;
-    IDrawDevice* createBitmapDevice(IBitmap* bitmap) override;
+    GRAPHICS_FACTORY_OPS(FDECLARE_OVERRIDE)
 
     // IDeviceFactory
-    IDrawDevice* createWindowDevice(HWND hwnd, const Rect* area) override;
-    IDrawDevice* createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter* context) override;
-    IDrawDevice* createPermanentWindowDevice(HWND hwnd, IGdiPainter* context) override;
-    IFontFace* createFontFace(const LOGFONTW* description) override;
+    GRAPHICS_DEVICE_FACTORY_OPS(FDECLARE_OVERRIDE)
 
     // The bitmap back-buffered window devices draw into, shared by all factories; null until the
     // first such device. The last factory deletes it.

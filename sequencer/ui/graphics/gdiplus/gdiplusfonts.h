@@ -70,19 +70,13 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    IFontFamily* getFaceFamily() override;
-    // Pixels: out[0] ascent, out[1] descent, out[2] leading (line spacing less both), out[3] the
-    // ascent again. 0x8000FFFF, out untouched, without a family or its GDI+ family.
-    tresult getMetrics(double out[4]) override;
-    // The em size in pixels; 0 without a font.
-    double getFaceSize() override;
-    // Bit 0 bold, bit 1 italic; 0 without a font.
-    int32 getFaceStyle() override;
-    // The width of the text laid out typographically, plus one pixel; 1 with width untouched
-    // when GDI+ cannot measure.
-    tresult measureText(const char16* text, double* width) override;
-    // The font as a system description on the screen; 1 without a font or when GDI+ fails.
-    tresult getLOGFONT(LOGFONTW* out) override;
+    // getMetrics: pixels: out[0] ascent, out[1] descent, out[2] leading (line spacing less both), out[3] the
+    // ascent again. 0x8000FFFF, out untouched, without a family or its GDI+ family. getFaceSize: the em size
+    // in pixels; 0 without a font. getFaceStyle: bit 0 bold, bit 1 italic; 0 without a font. measureText: the
+    // width of the text laid out typographically, plus one pixel; 1 with width untouched when GDI+ cannot
+    // measure. getLOGFONT: the font as a system description on the screen; 1 without a font or when GDI+
+    // fails.
+    GRAPHICS_FONT_FACE_OPS(FDECLARE_OVERRIDE)
 
     // Borrowed; null when GDI+ made no font.
     win32::GpFont* getGpFont() const { return font; }
@@ -118,16 +112,12 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    // The listed families; the default family is not counted.
-    int32 countFamilies() override;
-    // Borrowed; null outside the list.
-    IFontFamily* getFamily(int32 index) override;
-    // Borrowed: the first listed family of that name ignoring case, else the default family;
-    // never null.
-    IFontFamily* findFamily(const char16* name) override;
-    // fileSource: a file iterator (`FFileIterator`). Adds the families of the entries whose
-    // extension is "ttf" in any letter case; 0 when a file was added, else 1 and nothing changes.
-    tresult addFontFiles(FUnknown* fileSource) override;
+    // countFamilies: the listed families; the default family is not counted. getFamily: borrowed; null
+    // outside the list. findFamily: borrowed: the first listed family of that name ignoring case, else the
+    // default family; never null. addFontFiles: fileSource: a file iterator (`FFileIterator`). Adds the
+    // families of the entries whose extension is "ttf" in any letter case; 0 when a file was added, else 1
+    // and nothing changes.
+    GRAPHICS_FONT_COLLECTION_OPS(FDECLARE_OVERRIDE)
 
     // Borrowed; null only when GDI+ gave no generic family.
     GdiPlusFontFamiliy* getDefaultFamily() const { return defaultFamily; }

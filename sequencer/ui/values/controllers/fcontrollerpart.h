@@ -9,17 +9,15 @@
 // required. Main thread only, as the owner.
 #pragma once
 
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 
-template <class Owner> class FControllerPart final : public IController {
-public:
-    explicit FControllerPart(Owner* owner) : owner(owner) {}
-    FControllerPart(const FControllerPart&) = delete;
-    FControllerPart& operator=(const FControllerPart&) = delete;
+template <class Owner> class FControllerPart final : public FInterfacePart<IController, Owner> {
+    using FInterfacePart<IController, Owner>::owner;
 
-    tresult queryInterface(const TUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
-    uint32 addRef() override { return owner->addRef(); }
-    uint32 release() override { return owner->release(); }
+public:
+    using FInterfacePart<IController, Owner>::FInterfacePart;
+
     int32 handleMessage(FMessage* message) override { return owner->handleMessage(message); }
     UValue* findValue(const char8* name) override { return owner->findValue(name); }
     bool checkCondition(const char8* name) override { return owner->checkCondition(name); }
@@ -53,7 +51,4 @@ public:
     }
 
     Owner* getOwner() const { return owner; }
-
-private:
-    Owner* owner;
 };

@@ -103,8 +103,8 @@ public:
 };
 
 // The running application as the host of the action processors, installed when the program
-// starts: the edit menu updates go to the application object, and a processor that goes is
-// withdrawn as the application's choice.
+// starts: the edit menu updates go to the application object, and the application keeps the
+// chosen processor.
 class GApplicationProcessorHost : public IActionProcessorHost {
 public:
     GApplicationProcessorHost() { GActionProcessorBase::setHost(this); }
@@ -116,11 +116,6 @@ public:
     }
     void chooseProcessor(GActionProcessorBase* processor) override {
         if (GApplication* application = GApplication::instance()) application->setActionProcessor(processor);
-    }
-    void processorGone(GActionProcessorBase* processor) override {
-        if (GApplication* application = GApplication::instance())
-            if (application->getChosenActionProcessor() == processor)
-                application->setActionProcessor(nullptr);
     }
 };
 

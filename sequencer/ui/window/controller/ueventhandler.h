@@ -7,27 +7,31 @@
 // handling (a consumed press never reaches the window's views). Main thread only.
 #pragma once
 
+#include "sequencer/base/objects/foperationlists.h"
 #include "sequencer/base/objects/ftypes.h"
 
 class UKeyCode;
 class UWindow;
 
+// The operations, for the handlers to declare with `FDECLARE_OVERRIDE`. The window ignores the
+// answer of onMouseMove; the two wheel values are passed on as the desktop's wheel routing gives
+// them; onWindowOpened's opened is true after the window opened, false before it closes.
+#define UEVENT_HANDLER_OPS(X)                                                                                \
+    X(bool, onMouseDown, (UWindow * window, uint16 buttons))                                                 \
+    X(bool, onMouseUp, (UWindow * window, uint16 buttons))                                                   \
+    X(bool, onMouseMove, (UWindow * window))                                                                 \
+    X(void, onMouseLeave, (UWindow * window))                                                                \
+    X(bool, onMouseWheel, (UWindow * window, int32 x, int32 y, int32 wheel1, int32 wheel2))                  \
+    X(bool, onKeyDown, (const UKeyCode& key))                                                                \
+    X(bool, onKeyUp, (const UKeyCode& key))                                                                  \
+    X(void, onWindowMoved, (UWindow * window))                                                               \
+    X(void, onWindowResized, (UWindow * window))                                                             \
+    X(void, onWindowOpened, (UWindow * window, bool opened))                                                 \
+    X(void, onApplicationActivated, (bool active))
+
 class UEventHandler {
 public:
-    virtual bool onMouseDown(UWindow* window, uint16 buttons) = 0;
-    virtual bool onMouseUp(UWindow* window, uint16 buttons) = 0;
-    // The window ignores the answer.
-    virtual bool onMouseMove(UWindow* window) = 0;
-    virtual void onMouseLeave(UWindow* window) = 0;
-    // The two wheel values are passed on as the desktop's wheel routing gives them.
-    virtual bool onMouseWheel(UWindow* window, int32 x, int32 y, int32 wheel1, int32 wheel2) = 0;
-    virtual bool onKeyDown(const UKeyCode& key) = 0;
-    virtual bool onKeyUp(const UKeyCode& key) = 0;
-    virtual void onWindowMoved(UWindow* window) = 0;
-    virtual void onWindowResized(UWindow* window) = 0;
-    // opened: true after the window opened, false before it closes.
-    virtual void onWindowOpened(UWindow* window, bool opened) = 0;
-    virtual void onApplicationActivated(bool active) = 0;
+    UEVENT_HANDLER_OPS(FDECLARE_PURE)
 
 protected:
     ~UEventHandler() = default;

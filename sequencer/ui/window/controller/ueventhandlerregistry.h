@@ -47,17 +47,7 @@ private:
     class Dispatcher : public UEventHandler {
     public:
         explicit Dispatcher(UEventHandlerRegistry* owner) : owner(owner) {}
-        bool onMouseDown(UWindow* window, uint16 buttons) override;
-        bool onMouseUp(UWindow* window, uint16 buttons) override;
-        bool onMouseMove(UWindow* window) override;
-        void onMouseLeave(UWindow* window) override;
-        bool onMouseWheel(UWindow* window, int32 x, int32 y, int32 wheel1, int32 wheel2) override;
-        bool onKeyDown(const UKeyCode& key) override;
-        bool onKeyUp(const UKeyCode& key) override;
-        void onWindowMoved(UWindow* window) override;
-        void onWindowResized(UWindow* window) override;
-        void onWindowOpened(UWindow* window, bool opened) override;
-        void onApplicationActivated(bool active) override;
+        UEVENT_HANDLER_OPS(FDECLARE_OVERRIDE)
 
     private:
         UEventHandlerRegistry* owner;

@@ -171,6 +171,8 @@ bool UEventService::Bridge::onMouseMove(UWindow* window) {
                         [&](IExternalEventHandler* h) { return h->onMouseMove(id, p.x, p.y); });
 }
 
+void UEventService::Bridge::onMouseLeave(UWindow*) {}
+
 bool UEventService::Bridge::onMouseWheel(UWindow* window, int32 x, int32 y, int32 wheel1, int32 wheel2) {
     FUnknown* id = identity(window);
     return offerInOrder(owner->handlers,
@@ -208,3 +210,5 @@ void UEventService::Bridge::onWindowOpened(UWindow* window, bool opened) {
     FUnknown* id = identity(window);
     tellAll(owner->handlers, [&](IExternalEventHandler* h) { h->onWindowOpened(id, opened); });
 }
+
+void UEventService::Bridge::onApplicationActivated(bool) {}

@@ -68,17 +68,8 @@ private:
     class Bridge : public UEventHandler {
     public:
         explicit Bridge(UEventService* owner) : owner(owner) {}
-        bool onMouseDown(UWindow* window, uint16 buttons) override;
-        bool onMouseUp(UWindow* window, uint16 buttons) override;
-        bool onMouseMove(UWindow* window) override;
-        void onMouseLeave(UWindow*) override {}
-        bool onMouseWheel(UWindow* window, int32 x, int32 y, int32 wheel1, int32 wheel2) override;
-        bool onKeyDown(const UKeyCode& key) override;
-        bool onKeyUp(const UKeyCode& key) override;
-        void onWindowMoved(UWindow* window) override;
-        void onWindowResized(UWindow* window) override;
-        void onWindowOpened(UWindow* window, bool opened) override;
-        void onApplicationActivated(bool) override {}
+        // The pointer leaving a window and the application's activation are not passed on.
+        UEVENT_HANDLER_OPS(FDECLARE_OVERRIDE)
 
     private:
         UEventService* owner;

@@ -1,38 +1,43 @@
 #include "sequencer/ui/window/core/busycursorguard.h"
 
+#include "sequencer/ui/window/core/idesktopwindows.h"
 #include "sequencer/win/plat/eventloop.h"
-
-#include <atomic>
 
 namespace {
 
-std::atomic<IBusyCursorShow*> busyCursorShow{nullptr};
+// The UI thread; in a run that never opened the platform seam (a test that makes a desktop of its
+// own) there is none, and the calling thread stands for it.
+bool onBusyCursorThread() {
+    return plat::isMainThread() || !plat::isOpen();
+}
+
+// The newest live desktop when a guard may act on it now, else null (also headless).
+CmObject* busyCursorDesktop(IDesktopWindows*& windows) {
+    windows = onBusyCursorThread() ? IDesktopWindows::instance() : nullptr;
+    return windows ? windows->getDesktop() : nullptr;
+}
 
 } // namespace
 
-void BusyCursorGuard::setShow(IBusyCursorShow* show) {
-    busyCursorShow.store(show, std::memory_order_release);
-}
-
 BusyCursorGuard::BusyCursorGuard() {
-    IBusyCursorShow* show = busyCursorShow.load(std::memory_order_acquire);
-    bool shown = false;
-    if (!show || !show->getBusyCursor(shown) || !plat::isMainThread()) {
+    IDesktopWindows* windows = nullptr;
+    CmObject* desktop = busyCursorDesktop(windows);
+    if (!desktop) {
         // Nothing was changed, so nothing is put back.
         current = saved;
         return;
     }
-    saved = shown;
+    saved = windows->isBusyCursorShown(desktop);
     if (saved)
-        show->updateCursor();
+        windows->updateCursor(desktop);
     else
-        show->setBusyCursor(true);
+        windows->setBusyCursor(desktop, true);
 }
 
 void BusyCursorGuard::restoreBusyCursor() {
-    IBusyCursorShow* show = busyCursorShow.load(std::memory_order_acquire);
-    bool shown = false;
-    if (!show || !show->getBusyCursor(shown) || !plat::isMainThread() || saved == current) return;
-    show->setBusyCursor(saved);
+    IDesktopWindows* windows = nullptr;
+    CmObject* desktop = busyCursorDesktop(windows);
+    if (!desktop || saved == current) return;
+    windows->setBusyCursor(desktop, saved);
     current = saved;
 }

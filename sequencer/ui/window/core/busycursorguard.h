@@ -1,24 +1,12 @@
 // `BusyCursorGuard`: shows the desktop's busy cursor for the length of a scope. A guard inside
 // another leaves the outer busy cursor in place when it ends; only the outermost turns it off.
-// Acts only on the main thread: a guard made elsewhere does nothing.
+// Acts only on the main thread: a guard made elsewhere does nothing. A run that never opened the
+// platform seam has no main thread; there a guard acts on the thread that makes it.
 //
-// The desktop lies above this header: the guards reach it through `IBusyCursorShow`, which the
-// desktop's side installs while static data is initialised. Without it (headless) a guard does
+// The desktop lies above this header: the guards reach the newest live desktop through
+// `IDesktopWindows`, asked at each step. Without it (headless) or without a desktop a guard does
 // nothing.
 #pragma once
-
-// What the guards ask of the desktop.
-class IBusyCursorShow {
-public:
-    // Whether the desktop shows the busy cursor now; false (shown untouched) without a desktop.
-    virtual bool getBusyCursor(bool& shown) = 0;
-    // Shows the desktop's cursor again (the busy one while it is on).
-    virtual void updateCursor() = 0;
-    virtual void setBusyCursor(bool on) = 0;
-
-protected:
-    ~IBusyCursorShow() = default;
-};
 
 class BusyCursorGuard {
 public:
@@ -29,9 +17,6 @@ public:
 
     // Puts back the busy state found at construction; the destructor calls it.
     void restoreBusyCursor();
-
-    // Installs the desktop's side; null takes it away. Not owned.
-    static void setShow(IBusyCursorShow* show);
 
 private:
     bool saved = false;

@@ -604,6 +604,14 @@ void UDesktop::clearFocusView() {
     lastFocusView.set(nullptr);
 }
 
+bool UDesktop::clearFocusViewIn(UWindow* window) {
+    UDesktop* desktop = instance();
+    if (!desktop) return false;
+    UView* focused = desktop->getFocusView();
+    if (focused && window && focused->getWindow() == window) desktop->clearFocusView();
+    return true;
+}
+
 void UDesktop::endEditing(UWindow* window) {
     if (!editingView) return;
     if (window && editingView->getWindow() != window) return;

@@ -165,6 +165,9 @@ public:
     bool activateFocusOf(UWindow* window);
     void restoreFocus();
     void clearFocusView();
+    // A native child of the window (a plug-in's editor) takes the keyboard: the newest desktop
+    // clears its focus view when that lies in the window. False without a desktop.
+    static bool clearFocusViewIn(UWindow* window);
     UView* getLastFocusView() const;
     UView* getEditingView() const { return editingView; }
     void setEditingView(UView* view) { editingView = view; }

@@ -1,8 +1,7 @@
-// The desktop's cursor, monitors and screen areas, and the busy-cursor and capture guards.
+// The desktop's cursor, monitors and screen areas, and the capture guard.
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/capturewindowguard.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
@@ -240,31 +239,7 @@ UBitmap* UDesktop::grabScreen(const URect& r) {
     return bitmap;
 }
 
-// --- guards ---
-
-// The desktop as the busy cursor guards see it, installed when the program starts: the newest live
-// desktop, asked at each call.
-class UDesktopBusyCursorShow : public IBusyCursorShow {
-public:
-    UDesktopBusyCursorShow() { BusyCursorGuard::setShow(this); }
-    ~UDesktopBusyCursorShow() { BusyCursorGuard::setShow(nullptr); }
-    bool getBusyCursor(bool& shown) override {
-        UDesktop* desktop = UDesktop::instance();
-        if (!desktop) return false;
-        shown = desktop->isBusyCursorShown();
-        return true;
-    }
-    void updateCursor() override {
-        if (UDesktop* desktop = UDesktop::instance()) desktop->updateCursor();
-    }
-    void setBusyCursor(bool on) override {
-        if (UDesktop* desktop = UDesktop::instance()) desktop->setBusyCursor(on, nullptr);
-    }
-};
-
-namespace {
-UDesktopBusyCursorShow desktopBusyCursorShow;
-} // namespace
+// --- guard ---
 
 CaptureWindowGuard::~CaptureWindowGuard() {
     if (UDesktop* desktop = UDesktop::instance()) desktop->setCaptureWindow(window);
