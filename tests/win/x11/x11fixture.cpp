@@ -7,6 +7,8 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
+
 using namespace plat;
 
 namespace seamtest {
@@ -144,6 +146,11 @@ std::vector<FRect> serverMonitors() {
     for (const MonitorInfo& m : monitors())
         rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
     return rects;
+}
+
+const char* windowManagerDisplay() {
+    const char* name = std::getenv("SEQ_WM_DISPLAY");
+    return name && *name ? name : nullptr;
 }
 
 bool windowManagerRuns(Display* display) {

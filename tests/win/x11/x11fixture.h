@@ -54,6 +54,17 @@ protected:
     Display* tester = nullptr;
 };
 
+// The display that scripts/test starts with a window manager on it ($SEQ_WM_DISPLAY); null when
+// none is named.
+const char* windowManagerDisplay();
+
+// The fixture of the tests that need a window manager: X11Test on that display, so that the
+// test skips when none is named.
+class X11WmTest : public X11Test {
+protected:
+    const char* displayName() const override { return windowManagerDisplay(); }
+};
+
 // The server's monitors as the seam reports them, in its order.
 std::vector<FRect> serverMonitors();
 

@@ -30,17 +30,14 @@
 namespace {
 
 using ManagedWindow = seamtest::TypedWindow;
+using seamtest::handleOf;
 
 struct Extents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
 
-class ManagedWindows : public seamtest::X11Test {
+class ManagedWindows : public seamtest::X11WmTest {
 protected:
-    const char* displayName() const override {
-        const char* name = std::getenv("SEQ_WM_DISPLAY");
-        return name && *name ? name : nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(settings.ok());
         const char* previous = std::getenv("XDG_CONFIG_HOME");
@@ -68,9 +65,7 @@ protected:
     }
     void TearDown() override {
         // An open window holds itself and lets go when it closes.
-        for (ManagedWindow* w : opened)
-            if (w->isWindowOpen()) w->close();
-        opened.clear();
+        opened.closeAll();
         if (desktop) desktop->release();
         desktop = nullptr;
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->removeDefaults(kGroup);
@@ -114,23 +109,11 @@ protected:
         auto* w = new ManagedWindow(type, style, frame);
         w->setPersistenceName(kGroup);
         EXPECT_TRUE(w->open());
-        opened.push_back(w);
+        opened.add(w);
         EXPECT_TRUE(pumpUntil([w] { return w->draws > 0; })) << "the window was never painted";
         return w;
     }
-    // Closing releases the window: it leaves the list first.
-    void closeWindow(ManagedWindow* w) {
-        for (auto it = opened.begin(); it != opened.end(); ++it)
-            if (*it == w) {
-                opened.erase(it);
-                break;
-            }
-        w->close();
-    }
-    static plat::HWnd handleOf(const UWindow* w) {
-        IPlatformWindow* platform = w->getPlatformWindow();
-        return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
-    }
+    void closeWindow(ManagedWindow* w) { opened.close(w); }
 
     // The frame extents the window manager put on the window; false while it has put none.
     bool frameExtents(plat::HWnd hwnd, Extents& out) {
@@ -201,7 +184,7 @@ protected:
     bool hadConfigHome = false;
     std::string oldConfigHome;
     UDesktop* desktop = nullptr;
-    std::deque<ManagedWindow*> opened;
+    seamtest::OpenedWindows opened;
 };
 
 std::string text(const FRect& r) {

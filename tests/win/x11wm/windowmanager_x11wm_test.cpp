@@ -15,12 +15,8 @@ using seamtest::Seen;
 
 namespace {
 
-class WindowManager : public seamtest::X11Test {
+class WindowManager : public seamtest::X11WmTest {
 protected:
-    const char* displayName() const override {
-        const char* name = std::getenv("SEQ_WM_DISPLAY");
-        return name && *name ? name : nullptr;
-    }
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
