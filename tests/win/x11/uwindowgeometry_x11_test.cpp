@@ -117,16 +117,7 @@ protected:
     }
     void closeWindow(GeometryWindow* w) { opened.close(w); }
     // The window's client rectangle as the server has it, in root coordinates.
-    plat::Rect serverRect(plat::HWnd hwnd) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
-        Window root = 0;
-        int gx = 0, gy = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(tester, hwnd, &root, &gx, &gy, &width, &height, &border, &depth);
-        return {x, y, x + int(width), y + int(height)};
-    }
+    plat::Rect serverRect(plat::HWnd hwnd) { return serverClientRect(hwnd); }
     static FRect frameOf(const UWindow* w) { return w->getFrameRect().rect; }
 
     UDesktop* desktop = nullptr;

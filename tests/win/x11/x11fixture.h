@@ -51,6 +51,9 @@ protected:
     void click(int x, int y, unsigned int button = 1);
     void key(unsigned long keysym, bool press);
 
+    // The window's client rectangle as the server has it, in root coordinates.
+    plat::Rect serverClientRect(plat::HWnd hwnd);
+
     Display* tester = nullptr;
 };
 
@@ -63,6 +66,10 @@ const char* windowManagerDisplay();
 class X11WmTest : public X11Test {
 protected:
     const char* displayName() const override { return windowManagerDisplay(); }
+    // Whether the window manager frames a probe window, tried with a fresh probe 25 times (a map
+    // request sent while openbox is still starting can be lost for good): it announces itself
+    // before it manages windows.
+    bool windowManagerFrames();
 };
 
 // The server's monitors as the seam reports them, in its order.

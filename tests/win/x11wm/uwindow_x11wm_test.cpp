@@ -77,25 +77,6 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
     }
 
-    // A map request sent while openbox is still starting can be lost for good, so every try
-    // maps a fresh probe window.
-    bool windowManagerFrames() {
-        const Window root = DefaultRootWindow(tester);
-        for (int attempt = 0; attempt < 25; ++attempt) {
-            const Window probe = XCreateSimpleWindow(tester, root, 10, 10, 20, 20, 0, 0, 0);
-            XMapWindow(tester, probe);
-            XSync(tester, False);
-            bool framed = false;
-            for (int i = 0; i < 10 && !framed; ++i) {
-                framed = parentOf(probe) != root;
-                if (!framed) usleep(20000);
-            }
-            XDestroyWindow(tester, probe);
-            XSync(tester, False);
-            if (framed) return true;
-        }
-        return false;
-    }
     Window parentOf(Window window) {
         Window rootReturn = 0, parent = 0;
         Window* children = nullptr;
@@ -134,14 +115,8 @@ protected:
     }
     // The client area as the server has it, in root coordinates.
     FRect serverClient(plat::HWnd hwnd) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
-        Window root = 0;
-        int gx = 0, gy = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(tester, hwnd, &root, &gx, &gy, &width, &height, &border, &depth);
-        return FRect(x, y, x + int(width), y + int(height));
+        const plat::Rect r = serverClientRect(hwnd);
+        return FRect(r.left, r.top, r.right, r.bottom);
     }
     bool hasState(plat::HWnd hwnd, const char* name) {
         const Atom property = XInternAtom(tester, "_NET_WM_STATE", False);

@@ -36,31 +36,6 @@ protected:
         ASSERT_TRUE(plat::open(displayName()));
     }
 
-    // A map request sent while openbox is still starting can be lost for good, so every
-    // try maps a fresh probe window.
-    bool windowManagerFrames() {
-        const Window root = DefaultRootWindow(tester);
-        for (int attempt = 0; attempt < 25; ++attempt) {
-            const Window probe = XCreateSimpleWindow(tester, root, 10, 10, 20, 20, 0, 0, 0);
-            XMapWindow(tester, probe);
-            XSync(tester, False);
-            bool framed = false;
-            for (int i = 0; i < 10 && !framed; ++i) {
-                Window rootReturn = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned int count = 0;
-                if (XQueryTree(tester, probe, &rootReturn, &parent, &children, &count))
-                    framed = parent != root;
-                if (children) XFree(children);
-                if (!framed) usleep(20000);
-            }
-            XDestroyWindow(tester, probe);
-            XSync(tester, False);
-            if (framed) return true;
-        }
-        return false;
-    }
-
     // A captioned, sizeable top-level window, as the program's document windows are.
     HWnd makeFramed(const Rect& client, Role role = Role::Normal, HWnd owner = 0) {
         CreateParams params;
