@@ -127,8 +127,8 @@ std::string pcmFormat(int tag, int channels, int rate, int bits) {
     return fmt;
 }
 
-std::string riffFile(const std::string& chunks) {
-    return "RIFF" + le(chunks.size() + 4, 4) + "WAVE" + chunks;
+std::string riffFile(const std::string& chunks, int64_t sizeError) {
+    return "RIFF" + le(uint64_t(int64_t(chunks.size()) + 4 + sizeError), 4) + "WAVE" + chunks;
 }
 
 std::string readNative(const std::string& nativePath, size_t limit) {

@@ -42,11 +42,12 @@ bool writeAndClose(AudioStreamHandle* stream, const WaveSpec& spec, const std::s
 // Every frame of the file through a new object's data stream; empty when it does not open.
 std::string readFrames(const std::string& nativePath);
 
-// Little-endian bytes, RIFF chunks (padded when asked) and a RIFF file around chunks.
+// Little-endian bytes, RIFF chunks (padded when asked) and a RIFF file around chunks, whose size
+// field is off by sizeError (for files with a wrong RIFF size).
 std::string le(uint64_t value, int bytes);
 std::string riffChunk(const char* id, const std::string& payload, bool pad = true);
 std::string pcmFormat(int tag, int channels, int rate, int bits);
-std::string riffFile(const std::string& chunks);
+std::string riffFile(const std::string& chunks, int64_t sizeError = 0);
 
 // The file's samples as sox decodes them, in the file's own encoding; failure text in error.
 std::string soxDecoding(const std::string& nativePath, std::string& error);

@@ -5,14 +5,13 @@
 // Properties: a refused input leaves the device's locators and switches as they were; a device
 // that loaded saves a form that loads back into a fresh device with the same locators, switches
 // and modes.
-#include "sequencer/model/time/conversion/tcycletransformer.h"
-#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/transportengine.h"
 
 #include <cmath>
 #include <vector>
@@ -41,22 +40,10 @@ bool same(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-TGTransport* theEngine() {
-    static TGTransport* engine = [] {
-        auto* made = new TGTransport;
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        return made;
-    }();
-    return engine;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    theEngine();
+    fuzz::transportEngine();
     auto* device = new TransportDevice;
     device->activate();
     const std::vector<double> before = stateOf(*device);

@@ -11,8 +11,6 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "sequencer/model/time/conversion/tcycletransformer.h"
-#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/model/time/transport/twindspeedpreference.h"
@@ -20,22 +18,11 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/transportengine.h"
 
 #include <cmath>
 
 namespace {
-
-TGTransport* theEngine() {
-    static TGTransport* engine = [] {
-        auto* made = new TGTransport;
-        auto* cycle = new TCycleTransformer;
-        TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(cycle);
-        TEternalToProjectTransformer::getGlobal()->setTransformer(cycle);
-        cycle->release();
-        return made;
-    }();
-    return engine;
-}
 
 void checkList(UValue* value) {
     if (value->getValue() < 0 || value->getValue() > value->getMax())
@@ -75,7 +62,7 @@ void checkFactor(UIntValue* value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    theEngine();
+    fuzz::transportEngine();
     FMemoryStream input;
     fuzz::fill(input, data + 1, size - 1);
     auto* tree = new FAttributes;

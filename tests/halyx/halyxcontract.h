@@ -26,7 +26,9 @@ struct DriverContract {
     bool pullFactors;      // accepts a pull factor other than 1.0
 };
 
-class CountingCallback final : public FObject, public IProcessCallback {
+// A block callback as the component takes it: reference counted (freed by its last release) and
+// found by its interface id. Tests derive from it for what a block does.
+class ProcessCallbackObject : public FObject, public IProcessCallback {
 public:
     tresult queryInterface(const TUID& id, void** obj) override {
         if (id == IProcessCallback::iid) {
@@ -38,7 +40,10 @@ public:
     }
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
+};
 
+class CountingCallback final : public ProcessCallbackObject {
+public:
     int32 onAudioBlock(int64 systemTime, int64 position) override {
         if (last.load(std::memory_order_relaxed) >= position) backwards.fetch_add(1);
         last.store(position, std::memory_order_relaxed);

@@ -132,6 +132,23 @@ std::string wave64Name(const unsigned char* p) {
     return ::testing::AssertionSuccess();
 }
 
+// Adds a chunk the walk met to walk: the first "fmt " gives the format (sawFormat then set), the
+// first "data" the place of the samples.
+::testing::AssertionResult takeChunk(const HeaderReader& file, const AudioChunk& chunk, AudioChunkWalk& walk,
+                                     bool& sawFormat) {
+    if (chunk.id == "fmt " && !sawFormat) {
+        ::testing::AssertionResult format = readFormat(file, chunk, walk);
+        if (!format) return format;
+        sawFormat = true;
+    }
+    if (chunk.id == "data" && !walk.find("data")) {
+        walk.dataOffset = chunk.payload;
+        walk.dataBytes = chunk.size;
+    }
+    walk.chunks.push_back(chunk);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult checkData(const AudioChunkWalk& walk, bool sawFormat) {
     const AudioChunk* data = walk.find("data");
     if (!data) return ::testing::AssertionFailure() << "no \"data\" chunk";
@@ -225,16 +242,8 @@ std::string padHint(const AudioChunkWalk& walk) {
         if (next > end)
             return ::testing::AssertionFailure() << "odd chunk \"" << chunk.id << "\" at " << at
                                                  << " has no pad byte before the RIFF end " << end;
-        if (chunk.id == "fmt " && !sawFormat) {
-            ::testing::AssertionResult format = readFormat(file, chunk, walk);
-            if (!format) return format;
-            sawFormat = true;
-        }
-        if (chunk.id == "data" && !walk.find("data")) {
-            walk.dataOffset = chunk.payload;
-            walk.dataBytes = chunk.size;
-        }
-        walk.chunks.push_back(chunk);
+        ::testing::AssertionResult taken = takeChunk(file, chunk, walk, sawFormat);
+        if (!taken) return taken;
         at = next;
     }
     ::testing::AssertionResult data = checkData(walk, sawFormat);
@@ -288,16 +297,8 @@ std::string padHint(const AudioChunkWalk& walk) {
                              << " bytes passes the file end " << end);
         unaligned = 0;
         chunk.size = size - 24;
-        if (chunk.id == "fmt " && !sawFormat) {
-            ::testing::AssertionResult format = readFormat(file, chunk, walk);
-            if (!format) return format;
-            sawFormat = true;
-        }
-        if (chunk.id == "data" && !walk.find("data")) {
-            walk.dataOffset = chunk.payload;
-            walk.dataBytes = chunk.size;
-        }
-        walk.chunks.push_back(chunk);
+        ::testing::AssertionResult taken = takeChunk(file, chunk, walk, sawFormat);
+        if (!taken) return taken;
         const uint64_t chunkEnd = at + size;
         // The last chunk may end the file without its alignment bytes.
         at = chunkEnd == end ? end : (chunkEnd + 7) / 8 * 8;

@@ -1,6 +1,9 @@
 // `NodeUserEvent`, a test event that holds a content node the way a part does: one reference on
 // the node and a place among the node's users, both given up when the node changes or the event
 // goes. Times, stacking and the rest are the subclass's.
+//
+// `StillPart`, a part that shows a content node and stands still: it starts at 0, lasts 1, keeps
+// neither a new start nor a new length, stacks by priority and makes no copies.
 #pragma once
 
 #include "sequencer/model/edit/events/mevent.h"
@@ -28,4 +31,16 @@ public:
 
 private:
     MDataNode* content = nullptr;
+};
+
+class StillPart : public NodeUserEvent {
+public:
+    explicit StillPart(MDataNode* node) { setDataNode(node); }
+
+    CmObject* clone() const override { return nullptr; }
+    void setStart(double) override {}
+    double getStart() const override { return 0.0; }
+    void setLength(double) override {}
+    double getLength() const override { return 1.0; }
+    int32 getStackingKind() const override { return kStackByPriority; }
 };

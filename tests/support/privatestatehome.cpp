@@ -1,13 +1,13 @@
 #include "tests/support/privatestatehome.h"
 
+#include "tests/support/tempfolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 PrivateStateHome::PrivateStateHome() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marrick-state-XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
+    path = makeTempFolder("marrick-state");
     // Without a folder of its own the program still must not touch the user's: a path that
     // cannot be made keeps every journal write failing instead.
     ::setenv("XDG_STATE_HOME", path.empty() ? "/nonexistent/marrick-test-state" : path.c_str(), 1);

@@ -1,9 +1,12 @@
 // The drawing calls of a window draw device, each doing nothing: test doubles of window devices
 // derive from it (beside the object base that counts their references) and write only the calls
 // they watch. Drawing answers 0, restoring a state and drawing a batch answer 1, and no batch is
-// handed out. Only for suites that link the UI area. Main (test) thread.
+// handed out. `CountedWindowDrawDevice` adds a plain counted object (an FObject, as back-end
+// objects are) that answers the draw device interfaces. Only for suites that link the UI area.
+// Main (test) thread.
 #pragma once
 
+#include "sequencer/base/objects/fobject.h"
 #include "sequencer/ui/graphics/graphics.h"
 
 class StubWindowDrawDevice : public Graphics::IWindowDrawDevice {
@@ -33,4 +36,18 @@ public:
     tresult drawFastLines(Graphics::IFastLines*) override { return 1; }
     Graphics::IFastRects* beginFastRects(int32) override { return nullptr; }
     tresult drawFastRects(Graphics::IFastRects*, int32) override { return 1; }
+};
+
+class CountedWindowDrawDevice : public FObject, public StubWindowDrawDevice {
+public:
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (id == Graphics::IWindowDrawDevice::iid || id == Graphics::IDrawDevice::iid) {
+            addRef();
+            *obj = static_cast<Graphics::IWindowDrawDevice*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
 };

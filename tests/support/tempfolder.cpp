@@ -10,19 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 FNFileSystem& nativeFileSystem() {
     return *FNFileSystem::instance();
 }
 
-TempFolder::TempFolder(const char* prefix) {
+std::string makeTempFolder(const char* prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/" + prefix + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) native = buffer.data();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
 }
+
+TempFolder::TempFolder(const char* prefix) : native(makeTempFolder(prefix)) {}
 
 TempFolder::~TempFolder() {
     if (native.empty()) return;

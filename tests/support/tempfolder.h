@@ -13,6 +13,10 @@ class FNFileSystem;
 // The native file system the temporary folders live on.
 FNFileSystem& nativeFileSystem();
 
+// Makes a fresh folder "<prefix>-XXXXXX" under $TMPDIR (or /tmp) and answers its native path;
+// empty when it could not be made. The caller removes it.
+std::string makeTempFolder(const char* prefix);
+
 class TempFolder {
 public:
     // prefix starts the folder's name, so that a left-over folder says which suite made it.

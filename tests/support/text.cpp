@@ -15,6 +15,10 @@ std::string text8(const ConstString& text) {
     return String(text).text8();
 }
 
+std::string text8(const char16* text) {
+    return text ? text8(ConstString(text)) : std::string("<null>");
+}
+
 std::string nativeText(const FPath& path) {
     std::string native;
     EXPECT_TRUE(FNFileSystem::toNativePath(&path, native)) << utf8(pathText(path)) << " has no native form";

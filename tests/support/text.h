@@ -2,6 +2,8 @@
 // full text. Any thread.
 #pragma once
 
+#include "sequencer/base/objects/ftypes.h"
+
 #include <string>
 
 class ConstString;
@@ -13,6 +15,9 @@ std::string utf8(const ConstString& text);
 // The text in the program's narrow code page (Windows-1252), as String::text8 answers it, whether
 // the string holds narrow or wide text; the string itself is left as it is.
 std::string text8(const ConstString& text);
+// The same of a wide C text; a null pointer answers "<null>", so that a check tells a missing
+// text from an empty one.
+std::string text8(const char16* text);
 // The full path ("C:\a\b.txt" form).
 String pathText(const FPath& path);
 // The path as the native file system names it ("/a/b.txt"); fails the running test when it has

@@ -315,18 +315,8 @@ TEST_F(PortSettings, theSettingsChildMakerMakesThePortAndProjectSetupPages) {
 namespace {
 
 // A back end that notes each filled rectangle with the fill colour in force.
-class FillJournal : public FObject, public StubWindowDrawDevice {
+class FillJournal : public CountedWindowDrawDevice {
 public:
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == Graphics::IWindowDrawDevice::iid || id == Graphics::IDrawDevice::iid) {
-            addRef();
-            *obj = static_cast<Graphics::IWindowDrawDevice*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
     void setFillColor(uint32 colour) override { fill = colour; }
     tresult drawRect(const Graphics::Rect* rect, int32 mode) override {
         if (mode == 2 && rect) fills.push_back({fill, int32(rect->x), int32(rect->width)});

@@ -16,6 +16,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "tests/audio/files/testaudiofilehandler.h"
+#include "tests/support/audio/countingrestoremonitor.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -421,17 +422,6 @@ TEST_F(AudioFileTest, aRestoredFileThatReadsKeepsItsOwnRate) {
 
 namespace {
 
-class CountingAudioFileMonitor : public IRestoreMonitor {
-public:
-    void advance() override { ++steps; }
-    bool isCancelled() const override { return cancelled; }
-    void setText(const ConstString& text) override { lastText = String(text); }
-
-    int steps = 0;
-    bool cancelled = false;
-    String lastText;
-};
-
 // Installs a monitor for one test, as project loading does for one load.
 struct MonitorScope {
     explicit MonitorScope(IRestoreMonitor* monitor) { setRestoreMonitor(monitor); }
@@ -444,7 +434,7 @@ TEST_F(AudioFileTest, restoresAdvanceTheMonitorAndStopWhenTheUserCancels) {
     auto path = pathOf("Take 1.tsta");
     FAttributes tree;
     fillTree(tree, path, {"stored", 10, 16, 2, 1, 44100, true});
-    CountingAudioFileMonitor monitor;
+    CountingRestoreMonitor monitor;
     MonitorScope scope(&monitor);
     auto first = SharedPtr<AudioFile>::adopt(new AudioFile);
     EXPECT_TRUE(first->restoreAttributes(tree));

@@ -2,6 +2,7 @@
 // give their layout; on hand-made broken files each of its checks must catch the fault.
 #include "tests/support/audiofilecheck.h"
 
+#include "tests/audio/wavetesting.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -11,31 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// Little-endian bytes of a hand-made file.
-std::string le(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
-std::string riffChunk(const char* id, const std::string& payload, bool pad = true) {
-    std::string chunk = std::string(id, 4) + le(payload.size(), 4) + payload;
-    if (pad && (payload.size() & 1)) chunk.push_back('\0');
-    return chunk;
-}
-
-std::string pcmFormat(int tag, int channels, int rate, int bits) {
-    const int align = channels * ((bits + 7) / 8);
-    std::string fmt = le(tag, 2) + le(channels, 2) + le(rate, 4) + le(uint64_t(rate) * align, 4) +
-                      le(align, 2) + le(bits, 2);
-    if (tag != 1) fmt += le(0, 2);
-    return fmt;
-}
-
-std::string riffFile(const std::string& chunks, int64_t sizeError = 0) {
-    return "RIFF" + le(uint64_t(int64_t(chunks.size()) + 4 + sizeError), 4) + "WAVE" + chunks;
-}
 
 // Wave64 GUIDs with the common tail, as stored.
 std::string wave64Id(const char* fourcc) {

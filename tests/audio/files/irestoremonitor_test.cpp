@@ -2,23 +2,13 @@
 #include "sequencer/audio/files/irestoremonitor.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "tests/support/audio/countingrestoremonitor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-class CountingRestoreMonitor : public IRestoreMonitor {
-public:
-    void advance() override { ++steps; }
-    bool isCancelled() const override { return cancelled; }
-    void setText(const ConstString& text) override { lastText = String(text); }
-
-    int steps = 0;
-    bool cancelled = false;
-    String lastText;
-};
 
 TEST(RestoreMonitor, noneIsSetUntilProjectLoadingInstallsOneAndClearsIt) {
     EXPECT_EQ(getRestoreMonitor(), nullptr);

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::u16string textOf(PFaderTaper& taper, double position, int32 precision, int32 law) {
+std::u16string positionText(PFaderTaper& taper, double position, int32 precision, int32 law) {
     char16 text[PFaderTaper::kTextCapacity];
     taper.formatPosition(position, text, precision, law);
     return std::u16string(text);
@@ -93,12 +93,12 @@ TEST(PFaderTaperTest, clampStopsAtTheTop) {
 TEST(PFaderTaperTest, valueTextAndParsing) {
     PFaderTaper& taper = *PFaderTaper::instance();
     const double unity = 25856.0 / 32767.0;
-    EXPECT_EQ(textOf(taper, 0.0, 0, 0), u"-oo");
-    EXPECT_EQ(textOf(taper, unity, 0, 0), u"0.00");
-    EXPECT_EQ(textOf(taper, unity, 1, 0), u"0.0");
-    EXPECT_EQ(textOf(taper, 1.0, 0, 0), u"6.02");
+    EXPECT_EQ(positionText(taper, 0.0, 0, 0), u"-oo");
+    EXPECT_EQ(positionText(taper, unity, 0, 0), u"0.00");
+    EXPECT_EQ(positionText(taper, unity, 1, 0), u"0.0");
+    EXPECT_EQ(positionText(taper, 1.0, 0, 0), u"6.02");
     // Below a gain of 0.01 one decimal is shown.
-    EXPECT_EQ(textOf(taper, taper.gainToFaderPosition(0.005, 0, true), 0, 0), u"-46.0");
+    EXPECT_EQ(positionText(taper, taper.gainToFaderPosition(0.005, 0, true), 0, 0), u"-46.0");
 
     EXPECT_EQ(taper.parsePosition(u"-", 0), 0.0);
     EXPECT_EQ(taper.parsePosition(u"-130", 0), 0.0);

@@ -22,6 +22,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/model/edit/meventtesting.h"
 #include "tests/model/time/signature/signatureediting.h"
+#include "tests/support/model/plaintransportdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,10 @@
 namespace {
 
 // A transport device that only answers a bar offset.
-class OffsetDevice : public ITransportDevice {
+class OffsetDevice : public PlainTransportDevice {
 public:
     explicit OffsetDevice(int32 offset) : offset(offset) { ITransportDevice::setDevice(this); }
     ~OffsetDevice() { ITransportDevice::setDevice(nullptr); }
-    bool isRecordLocked() override { return false; }
-    double getTimeUpperBound() override { return kDefaultTimeUpperBound; }
-    TTime getDisplayTime() override { return TTime(); }
-    int32 getTimecodeFlags() override { return 0; }
-    bool isRecordOn() override { return false; }
-    bool isSyncActive() override { return false; }
-    void resetAuxiliaryRecord() override {}
-    void refreshParameter(int32) override {}
-    void lockControls(bool) override {}
     int32 getBarOffset() override { return offset; }
     int32 offset;
 };

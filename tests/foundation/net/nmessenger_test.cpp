@@ -48,7 +48,7 @@ uint32 testAddress(int32 host) {
     return htonl((127u << 24) | (a << 16) | (b << 8) | static_cast<uint32>(host));
 }
 
-std::string textOf(uint32 address) {
+std::string addressText(uint32 address) {
     char8 text[INET_ADDRSTRLEN] = {};
     in_addr value{address};
     ::inet_ntop(AF_INET, &value, text, sizeof(text));
@@ -121,7 +121,7 @@ NMessengerConfig configFor(int32 host, const std::string& name, const std::vecto
     NMessengerConfig config;
     config.bindAddress = testAddress(host);
     config.hostName = name;
-    config.addresses = {textOf(testAddress(host))};
+    config.addresses = {addressText(testAddress(host))};
     config.announcementTargets.clear();
     for (int32 target : targets) config.announcementTargets.push_back(testAddress(target));
     return config;
@@ -170,8 +170,8 @@ int boundSocket(int type, uint32 address, uint16 port = 0) {
 
 TEST(NMessenger, instancesWithOneSecretFindEachOtherAndCarryMessages) {
     DiagLogCapture log;
-    const std::string addressA = textOf(testAddress(2));
-    const std::string addressB = textOf(testAddress(3));
+    const std::string addressA = addressText(testAddress(2));
+    const std::string addressB = addressText(testAddress(3));
     NMessenger* a = makeMessenger(configFor(2, "hm-host-a", {3, 4}), kSecret, sizeof(kSecret) - 1);
     NMessenger* b = makeMessenger(configFor(3, "hm-host-b", {2, 4}), kSecret, sizeof(kSecret) - 1);
     NMessenger* c = makeMessenger(configFor(4, "hm-host-c", {2, 3}), kOtherSecret, sizeof(kOtherSecret) - 1);
@@ -233,8 +233,8 @@ TEST(NMessenger, announcementsBecomeOneMessagePerAddress) {
     fields.version = "1.0.2";
     fields.port = 6991;
     fields.host = "studio-pc";
-    const std::string first = textOf(testAddress(12));
-    const std::string second = textOf(testAddress(13));
+    const std::string first = addressText(testAddress(12));
+    const std::string second = addressText(testAddress(13));
     fields.addresses = {first, second};
     std::vector<uint8> datagram;
     ASSERT_TRUE(buildNetDatagram(fields, auth, datagram));
@@ -449,7 +449,7 @@ TEST(NMessenger, forgedDatagramsAndFramesAreRefusedWithALogLine) {
     auth.setSecret(kSecret, sizeof(kSecret) - 1);
     NMessageAuth other;
     other.setSecret(kOtherSecret, sizeof(kOtherSecret) - 1);
-    const std::string from = textOf(forger);
+    const std::string from = addressText(forger);
     const std::vector<uint8> valid = announcementText("pock...pock...TOLVANE Peer 1 6991 hm-peer " + from);
     const std::vector<uint8> replayed = signedCopy(valid, auth, NMessageAuth::kDatagram);
     std::vector<uint8> oversized = announcementText("pock...pock...TOLVANE Peer 1 6991 hm-peer " + from);
@@ -618,7 +618,7 @@ TEST(NMessenger, aClockReplacedWhileASendAsksItLivesUntilTheSendIsDone) {
     clock->release();
     FMessage* note = noteMessage("stamped");
     String host;
-    host.assign(textOf(testAddress(19)).c_str());
+    host.assign(addressText(testAddress(19)).c_str());
     FUrl url(u"kvmq", host.text16(), 6991, u"");
     messenger->sendTo(&url, "HMNobody", note);
     note->release();

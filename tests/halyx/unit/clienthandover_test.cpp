@@ -72,18 +72,8 @@ TEST(ClientHandOver, silenceWithoutClientStillCountsCycles) {
 namespace {
 
 // The engine's callback as the manager gets it: reference counted, freed by its last release.
-class Callback final : public FObject, public IProcessCallback {
+class Callback final : public halyxtest::ProcessCallbackObject {
 public:
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == IProcessCallback::iid) {
-            addRef();
-            *obj = static_cast<IProcessCallback*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
     int32 onAudioBlock(int64, int64) override {
         if (released.load(std::memory_order_acquire)) callsAfterRelease.fetch_add(1);
         calls.fetch_add(1, std::memory_order_relaxed);

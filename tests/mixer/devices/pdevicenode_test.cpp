@@ -125,10 +125,6 @@ void recordListener(PDeviceNode* node, int32 message) {
     heard.push_back({node, message});
 }
 
-std::string text8(const char16* text) {
-    return text ? text8(String(text)) : std::string("<null>");
-}
-
 class DeviceNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {

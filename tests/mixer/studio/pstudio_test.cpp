@@ -1,6 +1,5 @@
 #include "sequencer/mixer/studio/pstudio.h"
 
-#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -11,6 +10,7 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/studio/pstudiosetup.h"
 #include "tests/mixer/studio/studiotesting.h"
+#include "tests/support/alertrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,42 +19,6 @@
 using namespace studiotesting;
 
 namespace {
-
-// The alerts the studio asks through the alert seam while a test records them: how many, and the
-// last one's text. The first button answers, as the unattended alert controller does.
-struct StudioAlerts {
-    int32 count = 0;
-    String lastText;
-};
-StudioAlerts* recordedStudioAlerts = nullptr;
-
-int32 recordStudioAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
-    if (recordedStudioAlerts) {
-        ++recordedStudioAlerts->count;
-        recordedStudioAlerts->lastText.assign(text ? text : u"");
-    }
-    return 1;
-}
-
-// Records the studio's alerts for its lifetime.
-class StudioAlertRecorder {
-public:
-    StudioAlertRecorder() {
-        recordedStudioAlerts = &alerts;
-        setAlertHook(&recordStudioAlert);
-    }
-    ~StudioAlertRecorder() {
-        setAlertHook(nullptr);
-        recordedStudioAlerts = nullptr;
-    }
-    StudioAlertRecorder(const StudioAlertRecorder&) = delete;
-    StudioAlertRecorder& operator=(const StudioAlertRecorder&) = delete;
-    int32 countAlerts() const { return alerts.count; }
-    const String& getLastText() const { return alerts.lastText; }
-
-private:
-    StudioAlerts alerts;
-};
 
 std::string titleOf(PDevice* device) {
     String text(device->getTitle());
@@ -126,7 +90,7 @@ TEST_F(StudioDevicesTest, findsDevicesByNameTitleClassAndPath) {
 
 TEST_F(StudioDevicesTest, fixedDeviceRefusesRemovalWithAlert) {
     LoggingDevice* fixed = add("Mixer", PDeviceNode::kNodeFixed, u"Mixer");
-    StudioAlertRecorder alerts;
+    AlertRecorder alerts;
     const int32 alertsBefore = alerts.countAlerts();
     EXPECT_FALSE(studio->removeDevice(fixed));
     EXPECT_EQ(alerts.countAlerts(), alertsBefore + 1);
@@ -342,7 +306,7 @@ TEST_F(StudioSetupTest, menuRefusesASecondOneInstanceDevice) {
     studio->addCategory("Test Devices");
     EXPECT_EQ(studio->countCategories(), 2);
     ASSERT_NE(studio->createDeviceFromMenu(1), nullptr);
-    StudioAlertRecorder alerts;
+    AlertRecorder alerts;
     const int32 alertsBefore = alerts.countAlerts();
     EXPECT_EQ(studio->createDeviceFromMenu(1), nullptr);
     EXPECT_EQ(alerts.countAlerts(), alertsBefore + 1);

@@ -76,19 +76,6 @@ public:
     int32 delivered = 0;
 };
 
-// A part: an event with a content node it is the user of.
-class PassPart : public NodeUserEvent {
-public:
-    explicit PassPart(MDataNode* node) { setDataNode(node); }
-
-    CmObject* clone() const override { return nullptr; }
-    void setStart(double) override {}
-    double getStart() const override { return 0.0; }
-    void setLength(double) override {}
-    double getLength() const override { return 1.0; }
-    int32 getStackingKind() const override { return kStackByPriority; }
-};
-
 int mapTags[2];
 TTempoTrack* const kTempoMap = reinterpret_cast<TTempoTrack*>(&mapTags[0]);
 TSignatureTrack* const kSignatureMap = reinterpret_cast<TSignatureTrack*>(&mapTags[1]);
@@ -147,10 +134,10 @@ protected:
         track = new PassTrack(trackNode);
         track->setParentNode(rootNode);
         track->setRoot(root);
-        part = new PassPart(partNode);
+        part = new StillPart(partNode);
         part->setParentNode(trackNode);
         partNode->setRoot(root);
-        orphanPart = new PassPart(partNode);
+        orphanPart = new StillPart(partNode);
         orphanPart->setParentNode(orphanNode);
         orphanNode->setRoot(root);
         for (MDataNode* node : nodes()) node->addDependent(&listener);
@@ -191,8 +178,8 @@ protected:
     PassNode* orphanNode = new PassNode(u"Clipboard");
     MRoot* root = nullptr;
     PassTrack* track = nullptr;
-    PassPart* part = nullptr;
-    PassPart* orphanPart = nullptr;
+    StillPart* part = nullptr;
+    StillPart* orphanPart = nullptr;
     RootListener listener;
 };
 

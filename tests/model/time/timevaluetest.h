@@ -15,23 +15,14 @@
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/changerecorder.h"
+#include "tests/support/model/plaintransportdevice.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-class TimeValueDevice : public ITransportDevice {
+class TimeValueDevice : public PlainTransportDevice {
 public:
-    bool isRecordLocked() override { return false; }
-    double getTimeUpperBound() override { return kDefaultTimeUpperBound; }
-    TTime getDisplayTime() override { return TTime(); }
-    int32 getTimecodeFlags() override { return 0; }
-    bool isRecordOn() override { return false; }
-    bool isSyncActive() override { return false; }
-    void resetAuxiliaryRecord() override {}
-    void refreshParameter(int32) override {}
-    void lockControls(bool) override {}
-
     UValue* getTimeFormatValue() override { return formatValue; }
     TTime getProjectTimeOffset() override { return TTime(gSecondsDomain, offsetSeconds); }
     int32 getBarOffset() override { return barOffset; }

@@ -10,18 +10,11 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/model/time/transport/ttransportmachine.h"
 #include "sequencer/model/time/values/ttimevalue.h"
+#include "tests/support/model/faketransportclock.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-
-// Atomic, as tests may tick the engine from a second thread while the clock stands still.
-class TransportFixtureClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now.load(); }
-    std::atomic<double> now{0.0};
-};
 
 inline TTime secondsAt(double seconds) {
     return TTime(gSecondsDomain, seconds);
@@ -85,7 +78,7 @@ protected:
     }
     double display() const { return device->displayTime->getSeconds(); }
 
-    TransportFixtureClock clock;
+    FakeTransportClock clock;
     PStudio* studio = nullptr;
     std::unique_ptr<TGTransport> engine;
     TransportDevice* device = nullptr;

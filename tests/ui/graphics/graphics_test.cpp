@@ -225,21 +225,10 @@ namespace {
 
 // A long-lived window device of a back end that makes them: a plain counted object (not a
 // CmObject, as back-end objects are) that writes its frames to a shared journal.
-class KeptWindowDevice : public FObject, public StubWindowDrawDevice {
+class KeptWindowDevice : public CountedWindowDrawDevice {
 public:
     explicit KeptWindowDevice(std::vector<std::string>& journal) : journal(journal) {}
     ~KeptWindowDevice() override { journal.push_back("destroyed"); }
-
-    tresult queryInterface(const TUID& id, void** obj) override {
-        if (id == Graphics::IWindowDrawDevice::iid || id == Graphics::IDrawDevice::iid) {
-            addRef();
-            *obj = static_cast<Graphics::IWindowDrawDevice*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(id, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
 
     tresult drawRect(const Graphics::Rect*, int32) override {
         journal.push_back("drawRect");

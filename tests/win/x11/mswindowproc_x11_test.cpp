@@ -1,6 +1,7 @@
 // The native window procedure on a real X server: the size limits it gives the window manager,
 // how a constrained resize moves the dragged edges, the modal window that refuses to be
 // disabled, one draw per painted rectangle, and presses with a Windows key held.
+#include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 
 #include "tests/support/ui/fakeplatforminfo.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using seamtest::handleOf;
 
 class ProcView : public UView {
 public:
@@ -98,9 +101,6 @@ protected:
         EXPECT_TRUE(pumpUntil([w] { return w->draws > 0; }));
         pumpUntil([] { return false; }, 50); // lets the seam send its requests
         return w;
-    }
-    static plat::HWnd handleOf(UWindow* w) {
-        return static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(w->getPlatformWindow()->getHandle()));
     }
 
     FakePlatformInfo info;

@@ -27,6 +27,7 @@
 namespace {
 
 using GeometryWindow = seamtest::TypedWindow;
+using seamtest::handleOf;
 
 // Two monitors side by side on the 1280 x 1024 screen.
 constexpr plat::Rect kLeftMonitor{0, 0, 640, 1024};
@@ -42,9 +43,7 @@ protected:
     }
     void TearDown() override {
         // An open window holds itself and lets go when it closes.
-        for (GeometryWindow* w : opened)
-            if (w->isWindowOpen()) w->close();
-        opened.clear();
+        opened.closeAll();
         if (desktop) desktop->release();
         desktop = nullptr;
         removeMonitors();
@@ -106,7 +105,7 @@ protected:
         auto* w = new GeometryWindow(type, style, frame);
         if (persistenceName) w->setPersistenceName(persistenceName);
         EXPECT_TRUE(w->open());
-        opened.push_back(w);
+        opened.add(w);
         EXPECT_TRUE(pumpUntil([w] { return w->draws > 0; })) << "the window was never painted";
         settle(); // the seam sends its last requests to the server when it next waits
         return w;
@@ -116,34 +115,13 @@ protected:
         const uint32 end = plat::getTickCount() + ms;
         pumpUntil([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
     }
-    // Closing releases the window: it leaves the list first.
-    void closeWindow(GeometryWindow* w) {
-        for (auto it = opened.begin(); it != opened.end(); ++it)
-            if (*it == w) {
-                opened.erase(it);
-                break;
-            }
-        w->close();
-    }
-    static plat::HWnd handleOf(const UWindow* w) {
-        IPlatformWindow* platform = w->getPlatformWindow();
-        return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
-    }
+    void closeWindow(GeometryWindow* w) { opened.close(w); }
     // The window's client rectangle as the server has it, in root coordinates.
-    plat::Rect serverRect(plat::HWnd hwnd) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
-        Window root = 0;
-        int gx = 0, gy = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(tester, hwnd, &root, &gx, &gy, &width, &height, &border, &depth);
-        return {x, y, x + int(width), y + int(height)};
-    }
+    plat::Rect serverRect(plat::HWnd hwnd) { return serverClientRect(hwnd); }
     static FRect frameOf(const UWindow* w) { return w->getFrameRect().rect; }
 
     UDesktop* desktop = nullptr;
-    std::deque<GeometryWindow*> opened;
+    seamtest::OpenedWindows opened;
     std::vector<std::string> madeMonitors;
 };
 

@@ -52,6 +52,7 @@ public:
 };
 
 using InputWindow = seamtest::TypedWindow;
+using seamtest::handleOf;
 
 std::string nameOf(const UView* view) {
     return view ? std::string(view->getName().text8()) : std::string("none");
@@ -115,10 +116,6 @@ protected:
         EXPECT_TRUE(pump([window] { return window->draws > 0; })) << "the window was never painted";
         settle(50);
         return window;
-    }
-    static plat::HWnd handleOf(UWindow* window) {
-        IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
-        return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
     }
     // Gives the keyboard focus to a native window from the tester's connection.
     void focusOn(plat::HWnd hwnd) {

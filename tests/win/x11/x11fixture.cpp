@@ -7,6 +7,10 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
+
+#include <unistd.h>
+
 using namespace plat;
 
 namespace seamtest {
@@ -144,6 +148,44 @@ std::vector<FRect> serverMonitors() {
     for (const MonitorInfo& m : monitors())
         rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
     return rects;
+}
+
+const char* windowManagerDisplay() {
+    const char* name = std::getenv("SEQ_WM_DISPLAY");
+    return name && *name ? name : nullptr;
+}
+
+plat::Rect X11Test::serverClientRect(plat::HWnd hwnd) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
+    Window root = 0;
+    int gx = 0, gy = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(tester, hwnd, &root, &gx, &gy, &width, &height, &border, &depth);
+    return {x, y, x + int(width), y + int(height)};
+}
+
+bool X11WmTest::windowManagerFrames() {
+    const Window root = DefaultRootWindow(tester);
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        const Window probe = XCreateSimpleWindow(tester, root, 10, 10, 20, 20, 0, 0, 0);
+        XMapWindow(tester, probe);
+        XSync(tester, False);
+        bool framed = false;
+        for (int i = 0; i < 10 && !framed; ++i) {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(tester, probe, &rootReturn, &parent, &children, &count)) framed = parent != root;
+            if (children) XFree(children);
+            if (!framed) usleep(20000);
+        }
+        XDestroyWindow(tester, probe);
+        XSync(tester, False);
+        if (framed) return true;
+    }
+    return false;
 }
 
 bool windowManagerRuns(Display* display) {

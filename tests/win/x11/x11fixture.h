@@ -51,7 +51,25 @@ protected:
     void click(int x, int y, unsigned int button = 1);
     void key(unsigned long keysym, bool press);
 
+    // The window's client rectangle as the server has it, in root coordinates.
+    plat::Rect serverClientRect(plat::HWnd hwnd);
+
     Display* tester = nullptr;
+};
+
+// The display that scripts/test starts with a window manager on it ($SEQ_WM_DISPLAY); null when
+// none is named.
+const char* windowManagerDisplay();
+
+// The fixture of the tests that need a window manager: X11Test on that display, so that the
+// test skips when none is named.
+class X11WmTest : public X11Test {
+protected:
+    const char* displayName() const override { return windowManagerDisplay(); }
+    // Whether the window manager frames a probe window, tried with a fresh probe 25 times (a map
+    // request sent while openbox is still starting can be lost for good): it announces itself
+    // before it manages windows.
+    bool windowManagerFrames();
 };
 
 // The server's monitors as the seam reports them, in its order.

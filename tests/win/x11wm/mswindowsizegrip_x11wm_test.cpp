@@ -30,12 +30,8 @@ public:
     CmObject* clone() const override { return nullptr; }
 };
 
-class ManagedSizeGrip : public seamtest::X11Test {
+class ManagedSizeGrip : public seamtest::X11WmTest {
 protected:
-    const char* displayName() const override {
-        const char* name = std::getenv("SEQ_WM_DISPLAY");
-        return name && *name ? name : nullptr;
-    }
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

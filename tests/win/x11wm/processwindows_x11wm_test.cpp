@@ -41,21 +41,17 @@ template <typename Condition> bool waitUntil(Condition condition, std::chrono::s
     return true;
 }
 
-const char* wmDisplay() {
-    const char* name = std::getenv("SEQ_WM_DISPLAY");
-    return name && *name ? name : nullptr;
-}
-
 class ProcessWindowsOnWm : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!wmDisplay()) GTEST_SKIP() << "SEQ_WM_DISPLAY names no display with a window manager";
-        tester = XOpenDisplay(wmDisplay());
-        ASSERT_NE(tester, nullptr) << "cannot open " << wmDisplay();
+        if (!seamtest::windowManagerDisplay())
+            GTEST_SKIP() << "SEQ_WM_DISPLAY names no display with a window manager";
+        tester = XOpenDisplay(seamtest::windowManagerDisplay());
+        ASSERT_NE(tester, nullptr) << "cannot open " << seamtest::windowManagerDisplay();
         // openbox may still be starting; its absence after that is a failure.
         ASSERT_TRUE(waitUntil([&] { return seamtest::windowManagerRuns(tester); }, std::chrono::seconds(5)))
-            << "no window manager runs on " << wmDisplay();
-        ASSERT_TRUE(plat::open(wmDisplay()));
+            << "no window manager runs on " << seamtest::windowManagerDisplay();
+        ASSERT_TRUE(plat::open(seamtest::windowManagerDisplay()));
     }
     void TearDown() override {
         plat::close();
@@ -139,7 +135,7 @@ struct DisplayArgument {
 
 TEST_F(ProcessWindowsOnWm, startOnARunningWindowedProgramActivatesItsWindowAndStartsNothing) {
     EXPECT_NE(getProcessWindows(), nullptr) << "opening the display installs the finder";
-    DisplayArgument arguments(wmDisplay());
+    DisplayArgument arguments(seamtest::windowManagerDisplay());
     auto* process = new FSystemProcess(windowHelperPath(), nullptr, 0);
     ASSERT_TRUE(process->launch(&arguments.array));
     const int32 pid = process->getProcessId();

@@ -30,17 +30,14 @@
 namespace {
 
 using ManagedWindow = seamtest::TypedWindow;
+using seamtest::handleOf;
 
 struct Extents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
 
-class ManagedWindows : public seamtest::X11Test {
+class ManagedWindows : public seamtest::X11WmTest {
 protected:
-    const char* displayName() const override {
-        const char* name = std::getenv("SEQ_WM_DISPLAY");
-        return name && *name ? name : nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(settings.ok());
         const char* previous = std::getenv("XDG_CONFIG_HOME");
@@ -68,9 +65,7 @@ protected:
     }
     void TearDown() override {
         // An open window holds itself and lets go when it closes.
-        for (ManagedWindow* w : opened)
-            if (w->isWindowOpen()) w->close();
-        opened.clear();
+        opened.closeAll();
         if (desktop) desktop->release();
         desktop = nullptr;
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->removeDefaults(kGroup);
@@ -82,25 +77,6 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
     }
 
-    // A map request sent while openbox is still starting can be lost for good, so every try
-    // maps a fresh probe window.
-    bool windowManagerFrames() {
-        const Window root = DefaultRootWindow(tester);
-        for (int attempt = 0; attempt < 25; ++attempt) {
-            const Window probe = XCreateSimpleWindow(tester, root, 10, 10, 20, 20, 0, 0, 0);
-            XMapWindow(tester, probe);
-            XSync(tester, False);
-            bool framed = false;
-            for (int i = 0; i < 10 && !framed; ++i) {
-                framed = parentOf(probe) != root;
-                if (!framed) usleep(20000);
-            }
-            XDestroyWindow(tester, probe);
-            XSync(tester, False);
-            if (framed) return true;
-        }
-        return false;
-    }
     Window parentOf(Window window) {
         Window rootReturn = 0, parent = 0;
         Window* children = nullptr;
@@ -114,23 +90,11 @@ protected:
         auto* w = new ManagedWindow(type, style, frame);
         w->setPersistenceName(kGroup);
         EXPECT_TRUE(w->open());
-        opened.push_back(w);
+        opened.add(w);
         EXPECT_TRUE(pumpUntil([w] { return w->draws > 0; })) << "the window was never painted";
         return w;
     }
-    // Closing releases the window: it leaves the list first.
-    void closeWindow(ManagedWindow* w) {
-        for (auto it = opened.begin(); it != opened.end(); ++it)
-            if (*it == w) {
-                opened.erase(it);
-                break;
-            }
-        w->close();
-    }
-    static plat::HWnd handleOf(const UWindow* w) {
-        IPlatformWindow* platform = w->getPlatformWindow();
-        return platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
-    }
+    void closeWindow(ManagedWindow* w) { opened.close(w); }
 
     // The frame extents the window manager put on the window; false while it has put none.
     bool frameExtents(plat::HWnd hwnd, Extents& out) {
@@ -151,14 +115,8 @@ protected:
     }
     // The client area as the server has it, in root coordinates.
     FRect serverClient(plat::HWnd hwnd) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(tester, hwnd, DefaultRootWindow(tester), 0, 0, &x, &y, &child);
-        Window root = 0;
-        int gx = 0, gy = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(tester, hwnd, &root, &gx, &gy, &width, &height, &border, &depth);
-        return FRect(x, y, x + int(width), y + int(height));
+        const plat::Rect r = serverClientRect(hwnd);
+        return FRect(r.left, r.top, r.right, r.bottom);
     }
     bool hasState(plat::HWnd hwnd, const char* name) {
         const Atom property = XInternAtom(tester, "_NET_WM_STATE", False);
@@ -201,7 +159,7 @@ protected:
     bool hadConfigHome = false;
     std::string oldConfigHome;
     UDesktop* desktop = nullptr;
-    std::deque<ManagedWindow*> opened;
+    seamtest::OpenedWindows opened;
 };
 
 std::string text(const FRect& r) {

@@ -15,12 +15,8 @@ using seamtest::Seen;
 
 namespace {
 
-class WindowManager : public seamtest::X11Test {
+class WindowManager : public seamtest::X11WmTest {
 protected:
-    const char* displayName() const override {
-        const char* name = std::getenv("SEQ_WM_DISPLAY");
-        return name && *name ? name : nullptr;
-    }
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -38,31 +34,6 @@ protected:
         // The seam looks for one when it opens the display: open it again now that it runs.
         plat::close();
         ASSERT_TRUE(plat::open(displayName()));
-    }
-
-    // A map request sent while openbox is still starting can be lost for good, so every
-    // try maps a fresh probe window.
-    bool windowManagerFrames() {
-        const Window root = DefaultRootWindow(tester);
-        for (int attempt = 0; attempt < 25; ++attempt) {
-            const Window probe = XCreateSimpleWindow(tester, root, 10, 10, 20, 20, 0, 0, 0);
-            XMapWindow(tester, probe);
-            XSync(tester, False);
-            bool framed = false;
-            for (int i = 0; i < 10 && !framed; ++i) {
-                Window rootReturn = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned int count = 0;
-                if (XQueryTree(tester, probe, &rootReturn, &parent, &children, &count))
-                    framed = parent != root;
-                if (children) XFree(children);
-                if (!framed) usleep(20000);
-            }
-            XDestroyWindow(tester, probe);
-            XSync(tester, False);
-            if (framed) return true;
-        }
-        return false;
     }
 
     // A captioned, sizeable top-level window, as the program's document windows are.

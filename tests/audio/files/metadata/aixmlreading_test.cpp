@@ -74,12 +74,12 @@ TEST_F(IXmlReadingTest, fieldsFillOnlyAttributesTheFileLacks) {
         SCOPED_TRACE(c.body);
         PAttributes fresh;
         ASSERT_EQ(read(fresh, document(c.body)), kResultOk);
-        EXPECT_EQ(textOf(fresh, c.key), std::u16string(c.expected));
+        EXPECT_EQ(attributeText(fresh, c.key), std::u16string(c.expected));
 
         PAttributes holding;
         holding.setAttribute(c.key, FTaggedValue(u"kept"), 0);
         ASSERT_EQ(read(holding, document(c.body)), kResultOk);
-        EXPECT_EQ(textOf(holding, c.key), std::u16string(u"kept"));
+        EXPECT_EQ(attributeText(holding, c.key), std::u16string(u"kept"));
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(IXmlReadingTest, trackListMustDescribeEveryChannel) {
     EXPECT_EQ(flagsOf(file, AFA::kAudioChannelList), 2);
     IMediaAttributes* second = setAt(*list, 1);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(textOf(*second, AIXmlKeys::kChannelTrackName), std::u16string(u"Lav \u00e9"));
+    EXPECT_EQ(attributeText(*second, AIXmlKeys::kChannelTrackName), std::u16string(u"Lav \u00e9"));
     EXPECT_EQ(intOf(*second, AIXmlKeys::kChannelTrackNumber), 7);
     EXPECT_FALSE(setAt(*list, 0)->hasAttribute(AIXmlKeys::kChannelTrackNumber));
     EXPECT_EQ(intOf(file, AFA::kAudioChannels), 2);
@@ -195,7 +195,7 @@ TEST_F(IXmlReadingTest, typedItemsOverwriteWhatTheFileHas) {
     ASSERT_EQ(readBody(ownSection(items)), kResultOk);
     EXPECT_EQ(intOf(file, WaveFileHandler::kMusicalTempo), 5);
     EXPECT_EQ(floatOf(file, "Gain"), 0.5);
-    EXPECT_EQ(textOf(file, "Label"), std::u16string(u"caf\u00e9"));
+    EXPECT_EQ(attributeText(file, "Label"), std::u16string(u"caf\u00e9"));
     EXPECT_EQ(flagsOf(file, "Label"), 2);
     FTaggedValue signature;
     ASSERT_EQ(file.getAttribute(WaveFileHandler::kMusicalSignature, signature), kResultOk);
@@ -371,14 +371,14 @@ TEST_F(IXmlReadingTest, depthWithinTheBoundReads) {
     std::string body = "<SCENE>1</SCENE>";
     for (int32 i = 0; i < AIXmlProcessor::kMaxDepth - 2; i++) body = "<A>" + body + "</A>";
     ASSERT_EQ(readBody("<TAKE>2</TAKE>" + body), kResultOk);
-    EXPECT_EQ(textOf(file, AIXmlKeys::kAudioTake), std::u16string(u"2"));
+    EXPECT_EQ(attributeText(file, AIXmlKeys::kAudioTake), std::u16string(u"2"));
 }
 
 TEST_F(IXmlReadingTest, brokenDocumentsKeepWhatCameBeforeTheError) {
     ASSERT_EQ(read(file, "<BWFXML><SCENE>12A</SCENE><BEXT><BWF_DESCRIPTION>d</BWF_DESCRIPTION><TAKE>cut"),
               kResultOk);
-    EXPECT_EQ(textOf(file, AIXmlKeys::kAudioScene), std::u16string(u"12A"));
-    EXPECT_EQ(textOf(file, AFA::kAudioBWFDescription), std::u16string(u"d"));
+    EXPECT_EQ(attributeText(file, AIXmlKeys::kAudioScene), std::u16string(u"12A"));
+    EXPECT_EQ(attributeText(file, AFA::kAudioBWFDescription), std::u16string(u"d"));
     PAttributes garbage;
     // Bytes without any element are no document.
     EXPECT_EQ(read(garbage, "\x01\x02 not xml"), kResultFalse);
@@ -388,8 +388,8 @@ TEST_F(IXmlReadingTest, brokenDocumentsKeepWhatCameBeforeTheError) {
 TEST_F(IXmlReadingTest, mixedContentKeepsTheStructure) {
     ASSERT_EQ(readBody("<BEXT>lead<BWF_DESCRIPTION>d</BWF_DESCRIPTION>tail</BEXT><SCENE>s</SCENE>"),
               kResultOk);
-    EXPECT_EQ(textOf(file, AFA::kAudioBWFDescription), std::u16string(u"d"));
-    EXPECT_EQ(textOf(file, AIXmlKeys::kAudioScene), std::u16string(u"s"));
+    EXPECT_EQ(attributeText(file, AFA::kAudioBWFDescription), std::u16string(u"d"));
+    EXPECT_EQ(attributeText(file, AIXmlKeys::kAudioScene), std::u16string(u"s"));
 }
 
 TEST_F(IXmlReadingTest, otherRootsAreNotMapped) {
@@ -417,7 +417,7 @@ TEST_F(IXmlReadingTest, componentIsMadeByClassId) {
     auto* processor = static_cast<IAIXmlProcessor*>(face);
     const std::string text = document("<SCENE>9</SCENE>");
     EXPECT_EQ(processor->readIXml(text.data(), int32(text.size()), &file), kResultOk);
-    EXPECT_EQ(textOf(file, AIXmlKeys::kAudioScene), std::u16string(u"9"));
+    EXPECT_EQ(attributeText(file, AIXmlKeys::kAudioScene), std::u16string(u"9"));
     processor->release();
     made->release();
 }
@@ -427,7 +427,7 @@ TEST_F(IXmlReadingTest, chunkPayloadIsReadForTheFile) {
     FMemoryStream payload(const_cast<char*>(text.data()), int32(text.size()));
     AIXmlProcessor forFile(&file);
     EXPECT_TRUE(forFile.readChunk(&payload, int64(text.size())));
-    EXPECT_EQ(textOf(file, AIXmlKeys::kAudioScene), std::u16string(u"4"));
+    EXPECT_EQ(attributeText(file, AIXmlKeys::kAudioScene), std::u16string(u"4"));
     FMemoryStream again(const_cast<char*>(text.data()), int32(text.size()));
     EXPECT_FALSE(forFile.readChunk(&again, int64(AIXmlProcessor::kMaxDocumentSize) + 1));
     AIXmlProcessor withoutTarget;

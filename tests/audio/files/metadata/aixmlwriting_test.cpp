@@ -241,8 +241,8 @@ TEST(IXmlWritingTest, ownSectionIsReplacedByEveryOtherAttribute) {
     EXPECT_EQ(intOf(back, WaveFileHandler::kMusicalTempo), 120);
     EXPECT_EQ(floatOf(back, "Gain"), 2.0);
     EXPECT_EQ(flagsOf(back, "Gain"), 6);
-    EXPECT_EQ(textOf(back, "Narrow"), std::u16string(u"a&b"));
-    EXPECT_EQ(textOf(back, "Wide"), std::u16string(u"\u00fcber"));
+    EXPECT_EQ(attributeText(back, "Narrow"), std::u16string(u"a&b"));
+    EXPECT_EQ(attributeText(back, "Wide"), std::u16string(u"\u00fcber"));
     FTaggedValue signature;
     ASSERT_EQ(back.getAttribute(WaveFileHandler::kMusicalSignature, signature), kResultOk);
     CmObject* rational = castToCmObject(signature.value.object);

@@ -38,7 +38,7 @@ inline std::optional<double> floatOf(IMediaAttributes& set, const char8* key) {
 }
 
 // 16-bit texts come back as they are; 8-bit texts widened byte by byte (tests use ASCII there).
-inline std::optional<std::u16string> textOf(IMediaAttributes& set, const char8* key) {
+inline std::optional<std::u16string> attributeText(IMediaAttributes& set, const char8* key) {
     FTaggedValue value;
     if (set.getAttribute(key, value) != kResultOk) return std::nullopt;
     if (value.getKind() == FTaggedValue::kString16) return std::u16string(value.value.string16);

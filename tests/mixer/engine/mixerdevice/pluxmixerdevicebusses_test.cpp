@@ -19,6 +19,7 @@
 #include "tests/mixer/engine/devicechannelnumbers.h"
 #include "tests/mixer/engine/devicechanneltesting.h"
 #include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/support/changerecorder.h"
 
 #include <algorithm>
 #include <string>

@@ -27,6 +27,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/bytes.h"
+#include "tests/support/model/stackmarkerprovider.h"
 
 #include <gtest/gtest.h>
 
@@ -502,15 +503,7 @@ TEST_F(TransportDeviceTest, OffsetsAndTimecodeWrapping) {
 }
 
 TEST_F(TransportDeviceTest, MarkerTrackGivesTheProvider) {
-    struct Provider : IMarkerProvider {
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            if (iid != IMarkerProvider::iid) return kNoInterface;
-            addRef();
-            *obj = static_cast<IMarkerProvider*>(this);
-            return kResultOk;
-        }
-        uint32 addRef() override { return ++refs; }
-        uint32 release() override { return --refs; }
+    struct Provider : StackMarkerProvider {
         bool findMarker(double&, int32) override { return false; }
         bool hasPositionMarker(int32) override { return false; }
         bool getMarkerPosition(int32, double&) override { return false; }
@@ -521,7 +514,6 @@ TEST_F(TransportDeviceTest, MarkerTrackGivesTheProvider) {
         void openMarkerWindow() override {}
         int32 countMarkers() override { return 0; }
         bool getMarker(int32, Entry&) override { return false; }
-        uint32 refs = 1;
     } provider;
     device->setMarkerTrack(&provider);
     EXPECT_EQ(device->getMarkerProvider(), &provider);

@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ualphavalue.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/model/stackmarkerprovider.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/valuetext.h"
 
@@ -31,7 +32,7 @@ constexpr auto valuesDeliver = deliverChanges;
 
 // A marker list as the project's marker track hands it out; entries the provider cannot
 // describe (beyond the list) are counted but not given.
-class ValuesFakeMarkers : public IMarkerProvider {
+class ValuesFakeMarkers : public StackMarkerProvider {
 public:
     struct Marker {
         const char8* kind;
@@ -40,14 +41,6 @@ public:
         double start;
     };
 
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid != IMarkerProvider::iid) return kNoInterface;
-        addRef();
-        *obj = static_cast<IMarkerProvider*>(this);
-        return kResultOk;
-    }
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
     bool findMarker(double&, int32) override { return false; }
     bool hasPositionMarker(int32 id) override { return position(id) != nullptr; }
     bool getMarkerPosition(int32 id, double& seconds) override {
@@ -74,7 +67,6 @@ public:
 
     std::vector<Marker> markers;
     int32 undescribed = 0;
-    uint32 refs = 1;
 
 private:
     const Marker* position(int32 id) const {

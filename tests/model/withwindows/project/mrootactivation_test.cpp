@@ -21,6 +21,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/mixer/studio/studiotesting.h"
 #include "tests/model/project/fakemixerchannel.h"
+#include "tests/support/model/plaintransportdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +111,8 @@ public:
     void onProjectActivated() override { log().push_back("provider activated"); }
 };
 
-class FakeTransportDevice : public ITransportDevice {
+class FakeTransportDevice : public PlainTransportDevice {
 public:
-    bool isRecordLocked() override { return false; }
-    double getTimeUpperBound() override { return kDefaultTimeUpperBound; }
-    TTime getDisplayTime() override { return TTime(); }
-    int32 getTimecodeFlags() override { return 0; }
-    bool isRecordOn() override { return false; }
-    bool isSyncActive() override { return false; }
-    void resetAuxiliaryRecord() override {}
-    void refreshParameter(int32) override {}
-    void lockControls(bool) override {}
-
     void setMarkerTrack(FUnknown* track) override {
         log().push_back(track ? "transport marker" : "transport no marker");
     }

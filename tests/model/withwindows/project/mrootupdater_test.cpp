@@ -86,16 +86,10 @@ public:
 using RecordingNode = Recording<MListNode>;
 using RecordingList = Recording<MTrackList>;
 
-// A part: an event showing a content node.
-class Part : public NodeUserEvent {
+// A part showing a content node that logs the constraint messages it hears.
+class Part : public StillPart {
 public:
-    explicit Part(MDataNode* node) { setDataNode(node); }
-    CmObject* clone() const override { return nullptr; }
-    void setStart(double) override {}
-    double getStart() const override { return 0.0; }
-    void setLength(double) override {}
-    double getLength() const override { return 1.0; }
-    int32 getStackingKind() const override { return kStackByPriority; }
+    explicit Part(MDataNode* node) : StillPart(node) {}
     int32 handleMessage(FMessage* message) override {
         constraints.take(message);
         return NodeUserEvent::handleMessage(message);

@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/faketransportclock.h"
 
 #include <gtest/gtest.h>
 
@@ -452,14 +453,9 @@ TEST_F(SnapperTest, aCopySharesTheModeValueAndOutlivesTheOriginal) {
     EXPECT_TRUE(copy->isShuffleMode());
 }
 
-class SnapperFakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 100.0;
-};
-
 TEST_F(SnapperTest, aRunningTransportLeavesTheCursorOut) {
-    SnapperFakeClock clock;
+    FakeTransportClock clock;
+    clock.now = 100.0;
     auto engine = std::make_unique<TGTransport>();
     engine->setClockSource(&clock);
     engine->tick();

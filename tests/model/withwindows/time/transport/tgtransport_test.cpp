@@ -7,6 +7,7 @@
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "tests/support/model/faketransportclock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,6 @@ std::string fmt(const char* what, double value) {
     snprintf(text, sizeof text, "%s %.3f", what, value);
     return text;
 }
-
-class TransportFakeClock : public ITransportClockSource {
-public:
-    double getClockTime() override { return now; }
-    double now = 0.0;
-};
 
 // Writes every call it hears into a journal.
 class JournalListener : public ITransport, public IRecordListener {
@@ -157,7 +152,7 @@ protected:
         engine->setCycle(true);
     }
 
-    TransportFakeClock clock;
+    FakeTransportClock clock;
     FakeDevice device;
     JournalListener listener;
     std::unique_ptr<TGTransport> engine;

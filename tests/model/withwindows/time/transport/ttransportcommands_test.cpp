@@ -28,6 +28,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/model/stackmarkerprovider.h"
 #include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,8 @@ constexpr auto commandsDeliver = deliverChanges;
 
 // A marker provider with position markers by id, cycle markers by id, and a record of what was
 // added.
-class CommandsFakeMarkers : public IMarkerProvider {
+class CommandsFakeMarkers : public StackMarkerProvider {
 public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid != IMarkerProvider::iid) return kNoInterface;
-        addRef();
-        *obj = static_cast<IMarkerProvider*>(this);
-        return kResultOk;
-    }
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
     bool findMarker(double& seconds, int32 direction) override {
         double best = -1.0;
         for (const Marker& m : positions) {
@@ -104,7 +97,6 @@ public:
     };
     std::vector<Marker> positions;
     std::vector<Added> added;
-    uint32 refs = 1;
 };
 
 // A platform whose key wait lets the test run the transport while the key is held.

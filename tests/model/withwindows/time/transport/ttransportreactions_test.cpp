@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/model/stackmarkerprovider.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +55,8 @@ int32 reactionsRecordCommand(GCommand& command, int32, bool execute) {
 }
 
 // Position markers by id and cycle markers ("range") by id, sorted by nothing in particular.
-class ReactionsFakeMarkers : public IMarkerProvider {
+class ReactionsFakeMarkers : public StackMarkerProvider {
 public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid != IMarkerProvider::iid) return kNoInterface;
-        addRef();
-        *obj = static_cast<IMarkerProvider*>(this);
-        return kResultOk;
-    }
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
     bool findMarker(double& seconds, int32 direction) override {
         bool found = false;
         double best = 0.0;
@@ -121,7 +114,6 @@ public:
     std::map<int32, double> positions;
     std::map<int32, std::pair<double, double>> cycles;
     int windowsOpened = 0;
-    uint32 refs = 1;
 };
 
 // A studio with the device its start-up procedure made and started, over an engine whose

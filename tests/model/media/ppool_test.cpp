@@ -16,8 +16,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
-#include "sequencer/ui/ualertcontroller.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -271,13 +271,13 @@ protected:
     }
     void TearDown() override {
         FShellActions::setFileSelector(nullptr);
-        UAlertController::setAnswer(0);
         ::chmod(folder.nativeOf("locked").c_str(), 0755);
     }
     String path(const char* relative) { return programPath(folder.nativeOf(relative)); }
 
     TempFolder folder{"projectfolder"};
     QueuedSelector selector;
+    AlertRecorder alerts;
 };
 
 TEST_F(ProjectFolderTest, aWriteProtectedFolderIsRefusedUnlessItsProtectionIsLifted) {
@@ -295,8 +295,8 @@ TEST_F(ProjectFolderTest, aWriteProtectedFolderIsRefusedUnlessItsProtectionIsLif
         ::chmod(folder.nativeOf("locked").c_str(), 0555);
         selector.answers = {path("locked"), path("open")};
         selector.titles.clear();
-        UAlertController::setAnswer(c.answer);
-        const int32 alertsBefore = UAlertController::countAlerts();
+        alerts.setAnswer(c.answer);
+        const int32 alertsBefore = alerts.countAlerts();
         FNPath start(path("open").text16(), FPath::kFolder);
         FNPath* chosen = selectProjectFolder(&start, nullptr);
         ASSERT_NE(chosen, nullptr);
@@ -305,7 +305,7 @@ TEST_F(ProjectFolderTest, aWriteProtectedFolderIsRefusedUnlessItsProtectionIsLif
         FNPath want(expected.text16(), FPath::kFolder);
         EXPECT_TRUE(chosen->isEqual(&want));
         chosen->release();
-        EXPECT_EQ(UAlertController::countAlerts() - alertsBefore, 1);
+        EXPECT_EQ(alerts.countAlerts() - alertsBefore, 1);
         EXPECT_EQ(selector.titles.front(), std::u16string(kSetProjectFolderTitle));
         EXPECT_EQ(selector.titles.size(), c.lockedChosen ? 1u : 2u);
     }
