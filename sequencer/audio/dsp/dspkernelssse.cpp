@@ -5,7 +5,6 @@
 
 #include "sequencer/audio/dsp/dspkernelsvector.h"
 
-#include <cstring>
 #include <emmintrin.h>
 
 namespace {
