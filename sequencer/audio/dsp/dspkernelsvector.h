@@ -1,4 +1,4 @@
-// What the vector kernels of every instruction set share: the scalar helpers and tails, the
+// What the vector kernels of every instruction set share: the scalar functions and tails, the
 // frame of the 16- and 24-bit writers around their vector blocks, and the driver of gain-ramped
 // distribution. Included only by the instruction-set sources (dspkernelssse.cpp,
 // dspkernelssse3.cpp, dspkernelsavx2.cpp), never by the generic kernels or any other file.
@@ -30,10 +30,13 @@ inline float largerPeak(float a, float b) {
 }
 
 // The larger of the running maximum and the lanes of a vector of S, each lane only replacing it
-// when strictly greater (so NaN lanes and NaN maxima behave as in the scalar loop).
+// when strictly greater (so NaN lanes and NaN maxima behave as in the scalar loop). The lanes go
+// out through an aligned vector store, as the store intrinsics write them (the vector types may
+// alias their elements): copying from the vector's address instead would make the compiler keep
+// the running vector of the caller's loop in memory.
 template <typename S, typename V> S foldPeak(V lanes, S peak) {
-    S values[sizeof(V) / sizeof(S)];
-    std::memcpy(values, &lanes, sizeof(V));
+    alignas(sizeof(V)) S values[sizeof(V) / sizeof(S)];
+    *reinterpret_cast<V*>(values) = lanes;
     for (S v : values)
         if (v > peak) peak = v;
     return peak;
