@@ -1,9 +1,11 @@
-// Level-9 kernels: 256-bit vectors, compiled with -mavx2 -mfma. Every function here has
-// internal linkage and nothing from a shared header is instantiated, so no AVX code can leak
-// into callers on older processors. Products and sums are rounded separately (the file is
-// compiled without contraction), and the last samples of a block go to the generic base class,
-// so results equal the generic kernels bit for bit.
+// Level-9 kernels: 256-bit vectors, compiled with -mavx2 -mfma. Every function here, those of
+// dspkernelsvector.h included, has internal linkage, so no AVX code can leak into callers on
+// older processors. Products and sums are rounded separately (the file is compiled without
+// contraction), and the last samples of a block go to the generic base class, so results equal
+// the generic kernels bit for bit.
 #include "sequencer/audio/dsp/dspkernelsavx2.h"
+
+#include "sequencer/audio/dsp/dspkernelsvector.h"
 
 #include <cstring>
 #include <immintrin.h>
@@ -15,26 +17,6 @@ __m256 absVector(__m256 v) {
 }
 __m256d absVector(__m256d v) {
     return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-}
-
-float foldPeak(__m256 lanes, float peak) {
-    alignas(32) float values[8];
-    _mm256_store_ps(values, lanes);
-    for (float v : values)
-        if (v > peak) peak = v;
-    return peak;
-}
-
-double foldPeak(__m256d lanes, double peak) {
-    alignas(32) double values[4];
-    _mm256_store_pd(values, lanes);
-    for (double v : values)
-        if (v > peak) peak = v;
-    return peak;
-}
-
-float largerPeak(float a, float b) {
-    return a > b ? a : b;
 }
 
 __m256 zeroNan(__m256 v) {
@@ -84,10 +66,6 @@ void store24(uint8* p, __m256i s, bool bigEndian) {
     __m256i packed = _mm256_shuffle_epi8(s, bigEndian ? big : little);
     store12(p, _mm256_castsi256_si128(packed));
     store12(p + 12, _mm256_extracti128_si256(packed, 1));
-}
-
-void clearDone(const float* src, int32 done, bool clear) {
-    if (clear && done > 0) std::memset(const_cast<float*>(src), 0, sizeof(float) * size_t(done));
 }
 
 int32 encode16Blocks(const float* src, uint8* dst, int32 count, float k, bool bigEndian, float* peak) {
@@ -240,11 +218,7 @@ void accumulateDouble(int32 count, const double* src, double* dst, float gain) {
 }
 
 void scaleFloat(int32 count, const float* src, float* dst, float gain) {
-    if (count <= 0) return;
-    if (gain == 1.0f) {
-        if (src != dst) std::memmove(dst, src, sizeof(float) * size_t(count));
-        return;
-    }
+    if (scaledWithoutVectors(count, src, dst, gain)) return;
     const __m256 g = _mm256_set1_ps(gain);
     int32 i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -262,11 +236,7 @@ void scaleFloat(int32 count, const float* src, float* dst, float gain) {
 }
 
 void scaleDouble(int32 count, const double* src, double* dst, float gain) {
-    if (count <= 0) return;
-    if (gain == 1.0f) {
-        if (src != dst) std::memmove(dst, src, sizeof(double) * size_t(count));
-        return;
-    }
+    if (scaledWithoutVectors(count, src, dst, gain)) return;
     double gd = gain;
     const __m256d g = _mm256_set1_pd(gd);
     int32 i = 0;
@@ -279,30 +249,9 @@ void scaleDouble(int32 count, const double* src, double* dst, float gain) {
     for (; i < count; ++i) dst[i] = src[i] * gd;
 }
 
-// Distribution, as in the level-2 kernels but eight frames per step.
-float absScalar(float v) {
-    return __builtin_fabsf(v);
-}
-
-float rampEnd(float start, float increment, int32 rampFrames) {
-    float span = static_cast<float>(rampFrames) * increment;
-    float end = start + span;
-    float a = absScalar(start), b = absScalar(span);
-    float reference = a > b ? a : (b == b ? b : a);
-    if (absScalar(end) <= reference * 0x1p-20f) end = 0.0f;
-    return end;
-}
-
-template <typename S> struct Lane {
-    S* out;
-    float start;
-    float increment;
-    float held;
-    bool ramp;
-};
-
-// Frames [from, to) of one output: frames before rampEndFrame carry start + (i + 1) x increment,
-// the others the held gain.
+// Distribution, as in the level-2 kernels but eight frames per step (dspkernelsvector.h drives
+// it). Frames [from, to) of one output: frames before rampEndFrame carry start + (i + 1) x
+// increment, the others the held gain.
 void runLane(const Lane<float>& lane, const float* source, int32 from, int32 to, int32 rampEndFrame) {
     float* out = lane.out;
     int32 i = from;
@@ -315,7 +264,7 @@ void runLane(const Lane<float>& lane, const float* source, int32 from, int32 to,
             __m256 g = _mm256_add_ps(start, _mm256_mul_ps(index, increment));
             _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), g));
         }
-        for (; i < end; ++i) out[i] = source[i] * (lane.start + static_cast<float>(i + 1) * lane.increment);
+        for (; i < end; ++i) out[i] = source[i] * rampGain(lane, i);
     }
     const __m256 held = _mm256_set1_ps(lane.held);
     for (; i + 32 <= to; i += 32) {
@@ -337,15 +286,11 @@ void runLane(const Lane<double>& lane, const double* source, int32 from, int32 t
     int32 i = from;
     if (lane.ramp) {
         int32 end = rampEndFrame < to ? rampEndFrame : to;
-        const __m128 start = _mm_set1_ps(lane.start), increment = _mm_set1_ps(lane.increment);
-        const __m128i steps = _mm_setr_epi32(1, 2, 3, 4);
-        for (; i + 4 <= end; i += 4) {
-            __m128 index = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), steps));
-            __m256d g = _mm256_cvtps_pd(_mm_add_ps(start, _mm_mul_ps(index, increment)));
-            _mm256_storeu_pd(out + i, _mm256_mul_pd(_mm256_loadu_pd(source + i), g));
-        }
-        for (; i < end; ++i)
-            out[i] = source[i] * static_cast<double>(lane.start + static_cast<float>(i + 1) * lane.increment);
+        const RampGains4 gains(lane);
+        for (; i + 4 <= end; i += 4)
+            _mm256_storeu_pd(out + i,
+                             _mm256_mul_pd(_mm256_loadu_pd(source + i), _mm256_cvtps_pd(gains.at(i))));
+        for (; i < end; ++i) out[i] = source[i] * static_cast<double>(rampGain(lane, i));
     }
     const __m256d held = _mm256_set1_pd(static_cast<double>(lane.held));
     for (; i + 8 <= to; i += 8) {
@@ -355,44 +300,6 @@ void runLane(const Lane<double>& lane, const double* source, int32 from, int32 t
         _mm256_storeu_pd(out + i + 4, b);
     }
     for (; i < to; ++i) out[i] = source[i] * static_cast<double>(lane.held);
-}
-
-template <typename S> Lane<S> makeLane(S* out, float start, float increment, bool ramp, int32 rampFrames) {
-    bool ramps = ramp && rampFrames > 0;
-    return Lane<S>{out, start, increment, ramps ? rampEnd(start, increment, rampFrames) : start, ramps};
-}
-
-enum OutputPass { kOtherOutputs, kSourceOutputs, kBothPasses };
-
-// Output by output over chunks of frames that stay in the second-level cache, gains kept in
-// locals (the caller's array is never written); the destination (when given) comes last in each
-// chunk, so that it is written after every output has read the source. Outputs that are the
-// source buffer itself are written in a second pass, after everything else has read the
-// unscaled source; `pass` runs only one of the two passes.
-template <typename S>
-void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
-                     const float* increments, int32 outputCount, S* destination, float destinationGain,
-                     float destinationIncrement, OutputPass pass = kBothPasses) {
-    constexpr int32 kChunk = 65536 / int32(sizeof(S));
-    if (frames <= 0) return;
-    if (outputCount < 0) outputCount = 0;
-    int32 ramp = rampFrames < 0 ? 0 : rampFrames > frames ? frames : rampFrames;
-    bool outputsRamp = false;
-    for (int32 k = 0; k < outputCount && !outputsRamp; ++k) outputsRamp = !(increments[k] == 0.0f);
-    bool destinationRamps = !(destinationIncrement == 0.0f);
-    int32 rampEndFrame = ramp > 0 ? ramp - 1 : 0;
-    for (int32 second = pass == kSourceOutputs ? 1 : 0; second <= (pass == kOtherOutputs ? 0 : 1); ++second) {
-        for (int32 from = 0; from < frames; from += kChunk) {
-            int32 to = frames - from > kChunk ? from + kChunk : frames;
-            for (int32 k = 0; k < outputCount; ++k)
-                if ((outputs[k] == source) == (second == 1))
-                    runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from,
-                            to, rampEndFrame);
-            if (destination && second == 0)
-                runLane(makeLane(destination, destinationGain, destinationIncrement, destinationRamps, ramp),
-                        source, from, to, rampEndFrame);
-        }
-    }
 }
 
 float peakOf(const float* source, int32 frames, float peak) {
@@ -405,11 +312,7 @@ float peakOf(const float* source, int32 frames, float peak) {
         }
         peak = foldPeak(m1, foldPeak(m0, peak));
     }
-    for (; i < frames; ++i) {
-        float magnitude = absScalar(source[i]);
-        if (magnitude > peak) peak = magnitude;
-    }
-    return peak;
+    return peakTail(source, i, frames, peak);
 }
 
 double peakOf(const double* source, int32 frames, double peak) {
@@ -422,66 +325,17 @@ double peakOf(const double* source, int32 frames, double peak) {
         }
         peak = foldPeak(m1, foldPeak(m0, peak));
     }
-    for (; i < frames; ++i) {
-        double magnitude = __builtin_fabs(source[i]);
-        if (magnitude > peak) peak = magnitude;
-    }
-    return peak;
-}
-
-template <typename S>
-int32 distributeAndCopyLanes(int32 frames, int32 rampFrames, const S* source, S* destination,
-                             S* const* outputs, const float* gains, const float* increments,
-                             int32 outputCount, S* peak) {
-    S m = peakOf(source, frames, *peak);
-    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
-                       0.0f, kOtherOutputs);
-    if (frames > 0 && destination != source) std::memmove(destination, source, sizeof(S) * size_t(frames));
-    distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
-                       0.0f, kSourceOutputs);
-    *peak = m;
-    return 1;
+    return peakTail(source, i, frames, peak);
 }
 
 } // namespace
 
 DspFloatToIntAvx2::DspFloatToIntAvx2() = default;
 
-float DspFloatToIntAvx2::toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, false, &peak);
-    float tail = DspFloatToIntGeneric::toInt16LE(src + done, out + 2 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
-}
-
-float DspFloatToIntAvx2::toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, true, &peak);
-    float tail = DspFloatToIntGeneric::toInt16BE(src + done, out + 2 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
-}
-
-float DspFloatToIntAvx2::toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, false, &peak);
-    float tail = DspFloatToIntGeneric::toInt24LE(src + done, out + 3 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
-}
-
-float DspFloatToIntAvx2::toInt24BE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, true, &peak);
-    float tail = DspFloatToIntGeneric::toInt24BE(src + done, out + 3 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
-}
+DSP_DEFINE_BLOCK_WRITER(DspFloatToIntAvx2, toInt16LE, encode16Blocks, 32768.0f, 2, false)
+DSP_DEFINE_BLOCK_WRITER(DspFloatToIntAvx2, toInt16BE, encode16Blocks, 32768.0f, 2, true)
+DSP_DEFINE_BLOCK_WRITER(DspFloatToIntAvx2, toInt24LE, encode24Blocks, 2147483648.0f, 3, false)
+DSP_DEFINE_BLOCK_WRITER(DspFloatToIntAvx2, toInt24BE, encode24Blocks, 2147483648.0f, 3, true)
 
 float DspFloatToIntAvx2::toInt32LE(const float* src, void* dst, int32 count, float gain, bool clear,
                                    int32 shift) {
@@ -649,13 +503,7 @@ bool DspFloatUtilityAvx2::scaleWithPeak(int32 count, const float* src, float* ds
         }
         m = foldPeak(lanes, m);
     }
-    for (; i < count; ++i) {
-        float d = src[i] * gain;
-        dst[i] = d;
-        float magnitude = absScalar(d);
-        if (magnitude > m) m = magnitude;
-    }
-    *peak = m;
+    *peak = scaleTailWithPeak(src, dst, i, count, gain, m);
     return true;
 }
 
@@ -665,9 +513,7 @@ bool DspFloatUtilityAvx2::exceedsThreshold(int32 count, const float* buf, float 
     for (; i + 8 <= count; i += 8)
         if (_mm256_movemask_ps(_mm256_cmp_ps(absVector(_mm256_loadu_ps(buf + i)), t, _CMP_GT_OQ)))
             return true;
-    for (; i < count; ++i)
-        if (absScalar(buf[i]) > threshold) return true;
-    return false;
+    return exceedsTail(buf, i, count, threshold);
 }
 
 DspDoubleUtilityAvx2::DspDoubleUtilityAvx2() = default;
@@ -696,8 +542,8 @@ int32 DspRampDistributorAvx2::distributeAndScale(int32 frames, int32 rampFrames,
 int32 DspRampDistributorAvx2::distributeAndCopy(int32 frames, int32 rampFrames, const float* source,
                                                 float* destination, float* const* outputs, const float* gains,
                                                 const float* increments, int32 outputCount, float* peak) {
-    return distributeAndCopyLanes<float>(frames, rampFrames, source, destination, outputs, gains, increments,
-                                         outputCount, peak);
+    return distributeAndCopyLanes(frames, rampFrames, source, destination, outputs, gains, increments,
+                                  outputCount, peak, peakOf(source, frames, *peak));
 }
 
 DspDistributeDoubleAvx2::DspDistributeDoubleAvx2() = default;
@@ -725,6 +571,6 @@ int32 DspDistributeDoubleAvx2::distributeAndCopy(int32 frames, int32 rampFrames,
                                                  double* destination, double* const* outputs,
                                                  const float* gains, const float* increments,
                                                  int32 outputCount, double* peak) {
-    return distributeAndCopyLanes<double>(frames, rampFrames, source, destination, outputs, gains, increments,
-                                          outputCount, peak);
+    return distributeAndCopyLanes(frames, rampFrames, source, destination, outputs, gains, increments,
+                                  outputCount, peak, peakOf(source, frames, *peak));
 }

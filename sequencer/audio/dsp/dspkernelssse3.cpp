@@ -4,6 +4,8 @@
 // are handed to the generic base class, so results never depend on block size or alignment.
 #include "sequencer/audio/dsp/dspkernelssse3.h"
 
+#include "sequencer/audio/dsp/dspkernelsvector.h"
+
 #include <cstring>
 #include <pmmintrin.h>
 
@@ -11,26 +13,6 @@ namespace {
 
 __m128 absVector(__m128 v) {
     return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
-}
-
-float foldPeak(__m128 lanes, float peak) {
-    alignas(16) float values[4];
-    _mm_store_ps(values, lanes);
-    for (float v : values)
-        if (v > peak) peak = v;
-    return peak;
-}
-
-double foldPeak(__m128d lanes, double peak) {
-    alignas(16) double values[2];
-    _mm_store_pd(values, lanes);
-    for (double v : values)
-        if (v > peak) peak = v;
-    return peak;
-}
-
-float largerPeak(float a, float b) {
-    return a > b ? a : b;
 }
 
 __m128 zeroNan(__m128 v) {
@@ -111,49 +93,14 @@ int32 encode24Blocks(const float* src, uint8* dst, int32 count, float k, bool bi
     return i;
 }
 
-void clearDone(const float* src, int32 done, bool clear) {
-    if (clear && done > 0) std::memset(const_cast<float*>(src), 0, sizeof(float) * size_t(done));
-}
-
 } // namespace
 
 DspConvertFloatToIntSse::DspConvertFloatToIntSse() = default;
 
-float DspConvertFloatToIntSse::toInt16LE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, false, &peak);
-    float tail = DspFloatToIntGeneric::toInt16LE(src + done, out + 2 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
-}
-
-float DspConvertFloatToIntSse::toInt16BE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode16Blocks(src, out, count, gain * 32768.0f, true, &peak);
-    float tail = DspFloatToIntGeneric::toInt16BE(src + done, out + 2 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 32768.0f, tail) : tail;
-}
-
-float DspConvertFloatToIntSse::toInt24LE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, false, &peak);
-    float tail = DspFloatToIntGeneric::toInt24LE(src + done, out + 3 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
-}
-
-float DspConvertFloatToIntSse::toInt24BE(const float* src, void* dst, int32 count, float gain, bool clear) {
-    float peak = 0.0f;
-    uint8* out = static_cast<uint8*>(dst);
-    int32 done = encode24Blocks(src, out, count, gain * 2147483648.0f, true, &peak);
-    float tail = DspFloatToIntGeneric::toInt24BE(src + done, out + 3 * done, count - done, gain, clear);
-    clearDone(src, done, clear);
-    return done > 0 ? largerPeak(peak / 2147483648.0f, tail) : tail;
-}
+DSP_DEFINE_BLOCK_WRITER(DspConvertFloatToIntSse, toInt16LE, encode16Blocks, 32768.0f, 2, false)
+DSP_DEFINE_BLOCK_WRITER(DspConvertFloatToIntSse, toInt16BE, encode16Blocks, 32768.0f, 2, true)
+DSP_DEFINE_BLOCK_WRITER(DspConvertFloatToIntSse, toInt24LE, encode24Blocks, 2147483648.0f, 3, false)
+DSP_DEFINE_BLOCK_WRITER(DspConvertFloatToIntSse, toInt24BE, encode24Blocks, 2147483648.0f, 3, true)
 
 DspConvertIntToFloatSse::DspConvertIntToFloatSse() = default;
 
@@ -214,11 +161,7 @@ void accumulateDouble(int32 count, const double* src, double* dst, float gain) {
 }
 
 void scaleDouble(int32 count, const double* src, double* dst, float gain) {
-    if (count <= 0) return;
-    if (gain == 1.0f) {
-        if (src != dst) std::memmove(dst, src, sizeof(double) * size_t(count));
-        return;
-    }
+    if (scaledWithoutVectors(count, src, dst, gain)) return;
     double gd = gain;
     __m128d g = _mm_set1_pd(gd);
     int32 i = 0;
@@ -277,12 +220,6 @@ bool DspBufferUtilityDoubleSse3::scaleWithPeak(int32 count, const double* src, d
         }
         m = foldPeak(lanes, m);
     }
-    for (; i < count; ++i) {
-        double d = src[i] * gd;
-        dst[i] = d;
-        double magnitude = __builtin_fabs(d);
-        if (magnitude > m) m = magnitude;
-    }
-    *peak = m;
+    *peak = scaleTailWithPeak(src, dst, i, count, gain, m);
     return true;
 }

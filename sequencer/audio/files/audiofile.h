@@ -110,14 +110,7 @@ public:
     virtual void hideFormatAttributes();
 
     // The format queries read the header first, then answer from the attributes.
-    int32 getFrameFormat() override;
-    int32 getFrameSize() override;
-    int32 getByteOrder() override;
-    int32 getChannelCount() override;
-    float getSampleRate() override;
-    int64 getFrameCount() override;
-    int32 getSampleFormat() override;
-    int32 getSampleSize() override;
+    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
     float getBitRate() override;
 
     // IAudioFileAttributes.

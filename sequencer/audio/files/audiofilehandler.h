@@ -25,6 +25,20 @@ class FPath;
 class FStream;
 class IMediaAttributes;
 
+// The writing operations of a handler that writes files of its format, new and changed (the Wave
+// and Wave64 handlers), as one list (return type, name, parameters) declared in one line,
+// `AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)`; the handler's comment above that line says
+// what it does differently.
+#define AUDIO_FILE_WRITER_OPS(X)                                                                             \
+    X(AudioStreamHandle*, createDataStream, (int32 mode))                                                    \
+    X(bool, writeHeader, (FStream&))                                                                         \
+    X(bool, finishHeader, (FStream&))                                                                        \
+    X(bool, updateSizes, (FStream&))                                                                         \
+    X(void, copyMetadata, (IMediaAttributes&))                                                               \
+    X(void, dropUnsupportedAttributes, ())                                                                   \
+    X(int64, getMaxFrameCount, ())
+#define AUDIO_FILE_DECLARE_OVERRIDE(ret, name, params) ret name params override;
+
 class AudioFileHandler : public CmObject {
 public:
     FOBJECT_TYPE(AudioFileHandler, CmObject)

@@ -96,14 +96,7 @@ public:
 
     // The plug-in object's answers, asked anew each time; without them 16-bit signed mono at a
     // rate of 1 Hz without frames.
-    int32 getFrameFormat() override;
-    int32 getFrameSize() override;
-    int32 getByteOrder() override;
-    int32 getChannelCount() override;
-    float getSampleRate() override;
-    int64 getFrameCount() override;
-    int32 getSampleFormat() override;
-    int32 getSampleSize() override;
+    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
 
     IAudioAccessor* createWriteAccessor(IPluginAudioStream* stream) override;
 

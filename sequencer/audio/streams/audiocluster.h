@@ -135,15 +135,9 @@ public:
     bool getSpeakerArrangement(ASpeakerArrangement& out) override;
     AudioFile* getAudioFile() override;
 
-    int32 getFrameFormat() override;
-    int32 getFrameSize() override;
-    int32 getByteOrder() override;
-    int32 getChannelCount() override;
-    float getSampleRate() override;
-    // The sum of the segment lengths.
-    int64 getFrameCount() override;
-    int32 getSampleFormat() override;
-    int32 getSampleSize() override;
+    // The first substream's answers (the defaults without one); the frame count is the sum of the
+    // segment lengths.
+    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
 
 private:
     // The first substream when it is an audio file.

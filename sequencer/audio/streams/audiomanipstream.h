@@ -44,14 +44,7 @@ public:
     bool isWriting() const override { return false; }
 
     // The format of the stream below.
-    int32 getFrameFormat() override;
-    int32 getFrameSize() override;
-    int32 getByteOrder() override;
-    int32 getChannelCount() override;
-    float getSampleRate() override;
-    int64 getFrameCount() override;
-    int32 getSampleFormat() override;
-    int32 getSampleSize() override;
+    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
 
     AudioStream* getSource() const { return source; }
     // The first and last frame of the window; both -1 while nothing has been written.

@@ -57,6 +57,20 @@ protected:
     ~IAudioStreamFormat() = default;
 };
 
+// The format queries of `IAudioStreamFormat` from the frame format to the sample size as one list
+// (type, name), so that a stream that answers all of them itself declares them in one line,
+// `AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)`, its comment above saying how.
+#define AUDIO_STREAM_FORMAT_QUERIES(X)                                                                       \
+    X(int32, getFrameFormat)                                                                                 \
+    X(int32, getFrameSize)                                                                                   \
+    X(int32, getByteOrder)                                                                                   \
+    X(int32, getChannelCount)                                                                                \
+    X(float, getSampleRate)                                                                                  \
+    X(int64, getFrameCount)                                                                                  \
+    X(int32, getSampleFormat)                                                                                \
+    X(int32, getSampleSize)
+#define AUDIO_STREAM_DECLARE_QUERY(type, name) type name() override;
+
 // An open stream. It points back to its stream without a reference of its own: whoever holds
 // the handle holds one on the stream. Positions and frame counts are in the stream's own frames;
 // buffers follow the stream's frame format. A handle without storage answers kAudioResultFailed
@@ -158,17 +172,10 @@ public:
     const FFileType* getFileType() const;
 
     // Defaults of a stream that answers none of the queries itself: 16-bit signed little-endian
-    // interleaved mono at 44100 Hz without frames.
+    // interleaved mono at 44100 Hz without frames. The sample size is frame size / channels x 8,
+    // 0 when the channel count is not positive.
     IPath* getPathInterface() override;
-    int32 getFrameFormat() override;
-    int32 getFrameSize() override;
-    int32 getByteOrder() override;
-    int32 getChannelCount() override;
-    float getSampleRate() override;
-    int64 getFrameCount() override;
-    int32 getSampleFormat() override;
-    // Frame size / channels x 8; 0 when the channel count is not positive.
-    int32 getSampleSize() override;
+    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
     // Frame size x rate x 8.
     float getBitRate() override;
     IAudioAccessor* createAccessor() override;

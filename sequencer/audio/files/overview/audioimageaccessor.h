@@ -38,6 +38,15 @@ protected:
     ~IAudioImageAccessor() = default;
 };
 
+// The operations of `IAudioImageAccessor` as one list (return type, name, parameters), so that a
+// reader that implements all three out of line declares them in one line,
+// `AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)`.
+#define AUDIO_IMAGE_ACCESSOR_OPS(X)                                                                          \
+    X(uint32, getFramesPerPeak, ())                                                                          \
+    X(bool, getPeak, (uint32 index, AudioImagePeak&))                                                        \
+    X(void, getPeakRange, (uint32 first, uint32 last, uint32 step, AudioImagePeak&))
+#define AUDIO_IMAGE_DECLARE_OVERRIDE(ret, name, params) ret name params override;
+
 // The spare buffers of overview readers, coarse levels and builders' buffered streams.
 CmBufferPool& audioImageBufferPool();
 
@@ -59,9 +68,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    uint32 getFramesPerPeak() override;
-    bool getPeak(uint32 index, AudioImagePeak& pair) override;
-    void getPeakRange(uint32 first, uint32 last, uint32 step, AudioImagePeak& pair) override;
+    AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)
 
     // Bytes a refill reads at most (a pooled buffer may be larger).
     uint32 getBufferCapacity() const { return capacity; }
@@ -125,9 +132,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    uint32 getFramesPerPeak() override;
-    bool getPeak(uint32 index, AudioImagePeak& pair) override;
-    void getPeakRange(uint32 first, uint32 last, uint32 step, AudioImagePeak& pair) override;
+    AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)
 
 private:
     AudioImageCache* cache;

@@ -85,18 +85,11 @@ public:
     bool parseHeader(FStream& stream) override;
     int64 getDataOffset() override { return dataOffset; }
 
-    // Writing.
-    AudioStreamHandle* createDataStream(int32 mode) override;
+    // Writing. updateSizes, while the samples are written: the "data" and riff sizes of the frames
+    // written so far; no other byte changes and the stream position is kept. False when the file
+    // holds no header this handler wrote or the sizes could not be written.
     bool canStoreMetadata() override { return true; }
-    bool writeHeader(FStream& stream) override;
-    bool finishHeader(FStream& stream) override;
-    // While the samples are written: the "data" and riff sizes of the frames written so far; no
-    // other byte changes and the stream position is kept. False when the file holds no header
-    // this handler wrote or the sizes could not be written.
-    bool updateSizes(FStream& stream) override;
-    void copyMetadata(IMediaAttributes& source) override;
-    void dropUnsupportedAttributes() override;
-    int64 getMaxFrameCount() override;
+    AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)
 
 private:
     // Reads the marker payload of size bytes at the stream position into the file's loops.

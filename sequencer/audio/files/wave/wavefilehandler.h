@@ -95,18 +95,12 @@ public:
     int64 getDataOffset() override { return dataOffset; }
     void sampleRateChanged(double oldRate, double newRate) override;
 
-    // Writing.
-    AudioStreamHandle* createDataStream(int32 mode) override;
+    // Writing. updateSizes, while the samples are written: the "data", RIFF and (past 4 GiB)
+    // "ds64" sizes of the frames written so far; no other byte changes. The stream position is
+    // kept. False when the file holds no header this handler wrote or the sizes could not be
+    // written.
     bool canStoreMetadata() override { return true; }
-    bool writeHeader(FStream& stream) override;
-    bool finishHeader(FStream& stream) override;
-    // While the samples are written: the "data", RIFF and (past 4 GiB) "ds64" sizes of the frames
-    // written so far; no other byte changes. The stream position is kept. False when the file
-    // holds no header this handler wrote or the sizes could not be written.
-    bool updateSizes(FStream& stream) override;
-    void copyMetadata(IMediaAttributes& source) override;
-    void dropUnsupportedAttributes() override;
-    int64 getMaxFrameCount() override;
+    AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)
 
     // Sets the path's type from "ChunkBroadast" and "AudioRF64FileFormat" and "FileType" from it.
     void updateFileType();

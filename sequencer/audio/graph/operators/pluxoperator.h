@@ -34,6 +34,18 @@ class PluxProcessRoot;
 class PluxProcessUnit;
 class PluxSpeakerConnection;
 
+// The overrides of an operator that processes, wires its own buffers, takes its arrangements and
+// answers both wiring questions itself (the merger and the splitter), as one list (return type,
+// name, parameters) declared in one line, `PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)`; the
+// class's comment above that line says what each does.
+#define PLUX_OPERATOR_WIRING_OPS(X)                                                                          \
+    X(bool, process, ())                                                                                     \
+    X(bool, connectBuffers, ())                                                                              \
+    X(bool, setArrangements, (const ASpeakerArrangement& input, const ASpeakerArrangement& output))          \
+    X(bool, isInputUsed, (int32 bus, const ASpeakerProperty& speaker))                                       \
+    X(bool, isOutputProduced, (int32 bus, const ASpeakerProperty& speaker))
+#define PLUX_DECLARE_OVERRIDE(ret, name, params) ret name params override;
+
 class PluxOperator : public PluxProcessNode {
 public:
     CMOBJECT_CLASS(PluxOperator, PluxProcessNode)

@@ -30,16 +30,11 @@ public:
 
     // --- operator overrides ---
 
-    // Always true.
-    bool process() override;
-    // The base connection, then room for one source per input channel.
-    bool connectBuffers() override;
-    // Sets input bus 0 only; true.
-    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
-    // Whether the consumer of the single output uses it.
-    bool isInputUsed(int32 bus, const ASpeakerProperty& speaker) override;
-    // Whether any input speaker's source produces it.
-    bool isOutputProduced(int32 bus, const ASpeakerProperty& speaker) override;
+    // process: always true. connectBuffers: the base connection, then room for one source per
+    // input channel. setArrangements: sets input bus 0 only; true. isInputUsed: whether the
+    // consumer of the single output uses it. isOutputProduced: whether any input speaker's source
+    // produces it.
+    PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)
 
 private:
     std::unique_ptr<DspBufferKernel> kernel;

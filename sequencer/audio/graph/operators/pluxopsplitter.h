@@ -30,16 +30,11 @@ public:
 
     // --- operator overrides ---
 
-    // Always true.
-    bool process() override;
-    // The base connection, then room for one target per output channel.
-    bool connectBuffers() override;
-    // Sets output bus 0 only; true.
-    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
-    // Whether any output speaker is used by its consumer.
-    bool isInputUsed(int32 bus, const ASpeakerProperty& speaker) override;
-    // Whether the source of the single input produces it.
-    bool isOutputProduced(int32 bus, const ASpeakerProperty& speaker) override;
+    // process: always true. connectBuffers: the base connection, then room for one target per
+    // output channel. setArrangements: sets output bus 0 only; true. isInputUsed: whether any
+    // output speaker is used by its consumer. isOutputProduced: whether the source of the single
+    // input produces it.
+    PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)
 
 private:
     std::unique_ptr<DspBufferKernel> kernel;
