@@ -16,6 +16,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 
 class AudioFile;
 class AudioStreamHandle;
@@ -27,7 +28,7 @@ class IMediaAttributes;
 
 // The writing operations of a handler that writes files of its format, new and changed (the Wave
 // and Wave64 handlers), as one list (return type, name, parameters) declared in one line,
-// `AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)`; the handler's comment above that line says
+// `AUDIO_FILE_WRITER_OPS(FDECLARE_OVERRIDE)`; the handler's comment above that line says
 // what it does differently.
 #define AUDIO_FILE_WRITER_OPS(X)                                                                             \
     X(AudioStreamHandle*, createDataStream, (int32 mode))                                                    \
@@ -37,7 +38,6 @@ class IMediaAttributes;
     X(void, copyMetadata, (IMediaAttributes&))                                                               \
     X(void, dropUnsupportedAttributes, ())                                                                   \
     X(int64, getMaxFrameCount, ())
-#define AUDIO_FILE_DECLARE_OVERRIDE(ret, name, params) ret name params override;
 
 class AudioFileHandler : public CmObject {
 public:

@@ -88,7 +88,7 @@ public:
     // that an archive holding an empty file still copies and extracts whole.
     // deleteFile: deletes an overridden entry's cache file; a linked file belongs to its owner
     // outside the archive and only loses its link.
-    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FILE_OPS(FDECLARE_OVERRIDE)
     bool move(FPath*, FPath*, bool) override { return false; }
     bool createFolder(FPath*) override { return false; }
     bool setCurrentFolder(FPath*) override { return false; }

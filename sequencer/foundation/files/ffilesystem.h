@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 
 class FPath;
 class FStream;
@@ -90,7 +91,7 @@ public:
 // The operations of `FFileSystem` that a file system over its own storage implements, as
 // X(result, name, parameters) entries: the stream and file operations every implementation serves,
 // and the folder, time and size operations of one that serves them all. An implementation declares
-// its overrides with FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE) and so on, and writes the
+// its overrides with FFILESYSTEM_FILE_OPS(FDECLARE_OVERRIDE) and so on, and writes the
 // others it serves (or answers with a fixed result) beside them.
 #define FFILESYSTEM_FILE_OPS(X)                                                                              \
     X(FStream*, createStream, (FPath * path, int32 flags, int32 * error))                                    \
@@ -110,8 +111,6 @@ public:
     X(bool, getFileTimes, (FPath * path, int64 & modified, int64 & created))                                 \
     X(int64, getStreamSize, (FStream * stream))                                                              \
     X(int64, getFileSize, (FPath * path))
-
-#define FFILESYSTEM_DECLARE_OVERRIDE(result, name, parameters) result name parameters override;
 
 // Closes a stream through the native file system when it goes out of scope.
 class StreamCloser {

@@ -87,12 +87,12 @@ public:
     // Also answers the ids of `IFileSystem` with the plug-in interface of this file system.
     tresult queryInterface(const TUID& iid, void** obj) override;
 
-    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FILE_OPS(FDECLARE_OVERRIDE)
     // The last step of a save written beside its file: brings source's data to the disk and moves
     // it over target in one step, so target is either the old file or the whole new one. Unlike
     // `rename`, an existing target is replaced. False leaves both files as they were.
     bool replaceFile(FPath* source, FPath* target);
-    FFILESYSTEM_FOLDER_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FOLDER_OPS(FDECLARE_OVERRIDE)
     // Archive paths ask the archive's file system; every other path is not locked.
     bool isVolumeLocked(FPath* path) override;
     bool makeValidName(String& name, char16 replacement, bool trim) override;

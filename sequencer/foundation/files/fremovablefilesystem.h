@@ -50,7 +50,7 @@ public:
     // Not copied: the archive belongs to one file system.
     CmObject* clone() const override { return nullptr; }
 
-    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FILE_OPS(FDECLARE_OVERRIDE)
     bool move(FPath* path, FPath* destination, bool updatePath) override;
     FPath* copy(FPath*, FPath*, UProgressNotifier*, int32*) override { return nullptr; }
     bool createFolder(FPath* path) override;

@@ -57,8 +57,8 @@ public:
     // Virtual file systems are not copied.
     CmObject* clone() const override { return nullptr; }
 
-    FFILESYSTEM_FILE_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
-    FFILESYSTEM_FOLDER_OPS(FFILESYSTEM_DECLARE_OVERRIDE)
+    FFILESYSTEM_FILE_OPS(FDECLARE_OVERRIDE)
+    FFILESYSTEM_FOLDER_OPS(FDECLARE_OVERRIDE)
     bool makeValidName(String& name, char16 replacement, bool trim) override;
     FFileIterator* newIterator(FPath* folder, int32 flags) override;
 

@@ -13,6 +13,7 @@
 #include "sequencer/audio/files/overview/audioimageheader.h"
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 #include "sequencer/base/objects/fuid.h"
 
 class AudioImageFile;
@@ -40,12 +41,11 @@ protected:
 
 // The operations of `IAudioImageAccessor` as one list (return type, name, parameters), so that a
 // reader that implements all three out of line declares them in one line,
-// `AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)`.
+// `AUDIO_IMAGE_ACCESSOR_OPS(FDECLARE_OVERRIDE)`.
 #define AUDIO_IMAGE_ACCESSOR_OPS(X)                                                                          \
     X(uint32, getFramesPerPeak, ())                                                                          \
     X(bool, getPeak, (uint32 index, AudioImagePeak&))                                                        \
     X(void, getPeakRange, (uint32 first, uint32 last, uint32 step, AudioImagePeak&))
-#define AUDIO_IMAGE_DECLARE_OVERRIDE(ret, name, params) ret name params override;
 
 // The spare buffers of overview readers, coarse levels and builders' buffered streams.
 CmBufferPool& audioImageBufferPool();
@@ -68,7 +68,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)
+    AUDIO_IMAGE_ACCESSOR_OPS(FDECLARE_OVERRIDE)
 
     // Bytes a refill reads at most (a pooled buffer may be larger).
     uint32 getBufferCapacity() const { return capacity; }
@@ -132,7 +132,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
 
-    AUDIO_IMAGE_ACCESSOR_OPS(AUDIO_IMAGE_DECLARE_OVERRIDE)
+    AUDIO_IMAGE_ACCESSOR_OPS(FDECLARE_OVERRIDE)
 
 private:
     AudioImageCache* cache;

@@ -89,7 +89,7 @@ public:
     // written so far; no other byte changes and the stream position is kept. False when the file
     // holds no header this handler wrote or the sizes could not be written.
     bool canStoreMetadata() override { return true; }
-    AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)
+    AUDIO_FILE_WRITER_OPS(FDECLARE_OVERRIDE)
 
 private:
     // Reads the marker payload of size bytes at the stream position into the file's loops.

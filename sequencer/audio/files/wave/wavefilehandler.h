@@ -100,7 +100,7 @@ public:
     // kept. False when the file holds no header this handler wrote or the sizes could not be
     // written.
     bool canStoreMetadata() override { return true; }
-    AUDIO_FILE_WRITER_OPS(AUDIO_FILE_DECLARE_OVERRIDE)
+    AUDIO_FILE_WRITER_OPS(FDECLARE_OVERRIDE)
 
     // Sets the path's type from "ChunkBroadast" and "AudioRF64FileFormat" and "FileType" from it.
     void updateFileType();

@@ -24,6 +24,7 @@
 
 #include "sequencer/audio/graph/operators/pluxblockbuffers.h"
 #include "sequencer/audio/graph/tree/pluxprocessnode.h"
+#include "sequencer/base/objects/foperationlists.h"
 
 class ASpeakerArrangement;
 class ASpeakerProperty;
@@ -36,7 +37,7 @@ class PluxSpeakerConnection;
 
 // The overrides of an operator that processes, wires its own buffers, takes its arrangements and
 // answers both wiring questions itself (the merger and the splitter), as one list (return type,
-// name, parameters) declared in one line, `PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)`; the
+// name, parameters) declared in one line, `PLUX_OPERATOR_WIRING_OPS(FDECLARE_OVERRIDE)`; the
 // class's comment above that line says what each does.
 #define PLUX_OPERATOR_WIRING_OPS(X)                                                                          \
     X(bool, process, ())                                                                                     \
@@ -44,7 +45,6 @@ class PluxSpeakerConnection;
     X(bool, setArrangements, (const ASpeakerArrangement& input, const ASpeakerArrangement& output))          \
     X(bool, isInputUsed, (int32 bus, const ASpeakerProperty& speaker))                                       \
     X(bool, isOutputProduced, (int32 bus, const ASpeakerProperty& speaker))
-#define PLUX_DECLARE_OVERRIDE(ret, name, params) ret name params override;
 
 class PluxOperator : public PluxProcessNode {
 public:

@@ -34,7 +34,7 @@ public:
     // input channel. setArrangements: sets input bus 0 only; true. isInputUsed: whether the
     // consumer of the single output uses it. isOutputProduced: whether any input speaker's source
     // produces it.
-    PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)
+    PLUX_OPERATOR_WIRING_OPS(FDECLARE_OVERRIDE)
 
 private:
     std::unique_ptr<DspBufferKernel> kernel;

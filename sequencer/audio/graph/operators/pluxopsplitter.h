@@ -34,7 +34,7 @@ public:
     // output channel. setArrangements: sets output bus 0 only; true. isInputUsed: whether any
     // output speaker is used by its consumer. isOutputProduced: whether the source of the single
     // input produces it.
-    PLUX_OPERATOR_WIRING_OPS(PLUX_DECLARE_OVERRIDE)
+    PLUX_OPERATOR_WIRING_OPS(FDECLARE_OVERRIDE)
 
 private:
     std::unique_ptr<DspBufferKernel> kernel;
