@@ -151,6 +151,25 @@ public:
     static MetaClass metaClass;                                                                              \
     static FUnknown* newInstance();
 
+// The interface root of a class that adds interfaces of its own to an `FObject` base: its own query,
+// and addRef and release of the object's one count whichever interface they are called through.
+#define FOBJECT_DECLARE_UNKNOWN                                                                              \
+    tresult queryInterface(const TUID& iid, void** obj) override;                                            \
+    uint32 addRef() override {                                                                               \
+        return FObject::addRef();                                                                            \
+    }                                                                                                        \
+    uint32 release() override {                                                                              \
+        return FObject::release();                                                                           \
+    }
+
+// The stored forms of a `CmObject` class that has state of its own: the attribute tree and the
+// binary archive.
+#define CMOBJECT_DECLARE_STORAGE                                                                             \
+    bool storeAttributes(FAttributes& attributes) override;                                                  \
+    bool restoreAttributes(FAttributes& attributes) override;                                                \
+    bool save(CmArchive& archive) override;                                                                  \
+    bool load(CmArchive& archive) override;
+
 // Defines the meta class record of a registered class with a creator (registered while static data
 // is initialised) and its `getMetaClass`. Needs "sequencer/base/metaclass.h".
 #define CMOBJECT_REGISTER(Name, Parent, version)                                                             \

@@ -55,14 +55,9 @@ public:
     CmObject* clone() const override { return new MAudioTrack(*this); }
 
     // FUnknown: answers the event source and the take collector, else as `MTrack`.
-    tresult queryInterface(const TUID& iid, void** obj) override;
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
+    FOBJECT_DECLARE_UNKNOWN
 
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
-    bool save(CmArchive& archive) override;
-    bool load(CmArchive& archive) override;
+    CMOBJECT_DECLARE_STORAGE
     // "Domain Changed" finishes a recording in progress (answers 1); "Set Record Folder" and
     // "Has Extern Record Folder" go to the mixer channel (-1 without one); else as `MTrack`.
     int32 handleMessage(FMessage* message) override;
@@ -179,14 +174,9 @@ public:
     CmObject* clone() const override;
 
     // Answers the record-info interface, else as `MTrackEvent`.
-    tresult queryInterface(const TUID& iid, void** obj) override;
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
+    FOBJECT_DECLARE_UNKNOWN
 
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
-    bool save(CmArchive& archive) override;
-    bool load(CmArchive& archive) override;
+    CMOBJECT_DECLARE_STORAGE
     // The track's owner event becomes this event.
     bool setTrack(MTrack* track) override;
     // "UpdateDone" for its own node after its events changed (added, removed, moved, resized,

@@ -118,9 +118,7 @@ public:
     // Roots are never cloned: null.
     CmObject* clone() const override;
 
-    tresult queryInterface(const TUID& iid, void** obj) override;
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
+    FOBJECT_DECLARE_UNKNOWN
 
     // The stored forms (above). Store and save tell the root listeners first, then hold the reader
     // lock; both purge the event IDs before writing them. Restore never fails on a missing member:
@@ -130,10 +128,7 @@ public:
     // count exceeds what the stream still holds, and on a stream error. A stored construction bit
     // (0x4000) is not taken: it follows the state. Both clear the modified flag and bind the
     // time and marker tracks and the pool to this root.
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
+    CMOBJECT_DECLARE_STORAGE
     // The root's activation mark is the live state of its project, never stored: a root saved while
     // active and read again would look active already and its activation would skip its tracks.
     uint16 getStorableFlags() const override { return uint16(MEvent::getStorableFlags() & ~kActive); }

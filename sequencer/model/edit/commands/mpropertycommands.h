@@ -142,7 +142,6 @@ public:
     CmObject* clone() const override { return new MEventDomainCommand(*this); }
     bool doIt() override;
     bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     const TTimeDomain& getDomain() const { return domain; }
@@ -167,7 +166,6 @@ public:
     CmObject* clone() const override { return new MNodeDomainCommand(*this); }
     bool doIt() override;
     bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     const TTimeDomain& getDomain() const { return domain; }
@@ -197,7 +195,6 @@ public:
     CmObject* clone() const override { return new MSetNodeCommand(*this); }
     bool doIt() override;
     bool undoIt() override { return doIt(); }
-    bool redoIt() override { return doIt(); }
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     MDataNode* getStoredNode() const { return contentNode; }

@@ -181,6 +181,22 @@ public:
     static MEventHandler* getBaseHandler();
 };
 
+// The overrides of a family handler that answers the time edits, inserting and cutting time, in
+// its own way (the tempo and signature tracks, whose events carry the time map).
+#define MEVENTHANDLER_DECLARE_TIME_EDITS                                                                     \
+    bool insertTime(MCommandBuilder* builder, MContext* context, const MRange& range, bool testOnly,         \
+                    bool inMusicalUnits, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;  \
+    bool cutTime(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,    \
+                 bool keepLocal, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
+
+// The overrides of a family handler that copies a range into a transfer track and pastes one in
+// its own way.
+#define MEVENTHANDLER_DECLARE_RANGE_TRANSFER                                                                 \
+    MTransferTrack* copyRange(MContext* context, double start, double length, int32 flags, int32 mode,       \
+                              VirtualGroupMap* groups) override;                                             \
+    bool pasteEvents(MCommandBuilder* builder, MContext* context, FObject* source, const MRange& range,      \
+                     int32 flags, int32 mode, VirtualGroupMap* groups) override;
+
 // Starting at the context's object, asks the handler of the object and of each enclosing track
 // whether it selects the event; true at the first yes.
 bool isImplicitlySelected(MEvent* event, MContext* context);

@@ -1,11 +1,8 @@
 #include "sequencer/model/edit/events/meventlist.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/foundation/archives/cmarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
-#include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventstorage.h"
 
 CMOBJECT_REGISTER(MEventList, CmIDLinkedList, 0)
 
@@ -66,20 +63,16 @@ bool MEventList::adopt(CmIDLink* event) {
 
 bool MEventList::storeAttributes(FAttributes& attributes) {
     for (CmIDLink* link = getHead(); link; link = link->getNext())
-        attributes.addToObjectList("Events", link, false);
+        attributes.addToObjectList(kStoredEventsList, link, false);
     return true;
 }
 
 bool MEventList::restoreAttributes(FAttributes& attributes) {
-    const int32 n = attributes.getListCount("Events");
-    attributes.rewindList("Events");
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = attributes.getNextFromObjectList("Events");
-        if (!object) continue;
-        MEvent* event = castToMEvent(object);
+    restoreStoredEvents(attributes, [this](CmObject* object, MEvent* event) {
         // An entry that is no event, or one named twice, is not taken.
         if (!event || !adopt(event)) object->release();
-    }
+        return true;
+    });
     return true;
 }
 
@@ -114,31 +107,15 @@ bool MEventList::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     int32 n = 0;
-    if (!stream->readInt32(n)) {
-        archive.checkStream();
-        return false;
-    }
-    if (n < 0) {
-        archive.setError(CmArchive::kNegativeLength, "MEventList");
-        return false;
-    }
+    if (!readStoredEventCount(archive, *stream, n, CmArchive::kNegativeLength, "MEventList")) return false;
     // Every record takes bytes of the stream: a count the rest of the stream cannot hold is forged.
     const int64 remaining = stream->remainingBytes();
     if (remaining >= 0 && int64(n) > remaining / kSmallestEventListRecord) {
         archive.setError(CmArchive::kStreamError, "MEventList");
         return false;
     }
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = archive.readObject("MEvent", true);
-        if (!object) {
-            const int32 status = archive.checkStream();
-            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
-            archive.resetStatus();
-            continue;
-        }
-        MEvent* event = castToMEvent(object);
+    return loadStoredEvents(archive, n, [this](CmObject* object, MEvent* event) {
         // A back-reference to an event already taken adds nothing.
         if (!event || !adopt(event)) object->release();
-    }
-    return true;
+    });
 }

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/context/meditcontext.h"
+#include "sequencer/model/edit/events/meventstorage.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mroot.h"
@@ -159,21 +160,12 @@ bool MGroupEvent::load(CmArchive& archive) {
     }
     // A group event read from a binary archive keeps no virtual groups: each one read is taken
     // in and out again, so that its members lose the member flag, and released.
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = archive.readObject("MVirtualGroupEvent", true);
-        if (!object) {
-            // A failed stream, or a record whose length cannot be trusted, leaves no way to the
-            // next record: the load fails instead of reading on out of step.
-            const int32 status = archive.checkStream();
-            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
-            archive.resetStatus();
-            continue;
-        }
+    const bool groupsRead = loadStoredObjects(archive, n, "MVirtualGroupEvent", [this](CmObject* object) {
         auto* group = static_cast<MVirtualGroupEvent*>(object);
         if (addVirtualGroup(group)) {
             removeVirtualGroup(group);
         }
         group->release();
-    }
-    return archive.checkStream() == 0;
+    });
+    return groupsRead && archive.checkStream() == 0;
 }

@@ -111,3 +111,21 @@ private:
     // given back.
     MRoot* lockedRoot = nullptr;
 };
+
+// The overrides by which the accessor of a node kind serves its node's events: the cursor moves
+// and seeking, the searches by event and position, insertion and removal, and the count.
+#define MACCESSOR_DECLARE_EVENT_ACCESS                                                                       \
+    MEvent* next() override;                                                                                 \
+    MEvent* prev() override;                                                                                 \
+    void setCurrent(MEvent* event) override;                                                                 \
+    void seek(double time) override;                                                                         \
+    bool removeCurrent() override;                                                                           \
+    bool remove(MEvent* event) override;                                                                     \
+    bool insert(MEvent* event) override;                                                                     \
+    bool contains(MEvent* event) override;                                                                   \
+    int32 indexOf(MEvent* event) override;                                                                   \
+    MEvent* at(int32 position) override;                                                                     \
+    int32 count() override;                                                                                  \
+    bool removeAll() override;                                                                               \
+    void first() override;                                                                                   \
+    void last() override;

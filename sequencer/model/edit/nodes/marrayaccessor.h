@@ -19,24 +19,10 @@ public:
 
     CmObject* clone() const override;
 
-    MEvent* next() override;
-    MEvent* prev() override;
+    // insert refuses null; the bookkeeping runs only for an event the array took.
+    MACCESSOR_DECLARE_EVENT_ACCESS
     MEvent* current() override;
-    void setCurrent(MEvent* event) override;
-    void seek(double time) override;
-    bool removeCurrent() override;
-    bool remove(MEvent* event) override;
-    // Refuses null; the bookkeeping runs only for an event the array took.
-    bool insert(MEvent* event) override;
-    bool contains(MEvent* event) override;
-    int32 indexOf(MEvent* event) override;
-    MEvent* at(int32 position) override;
-    int32 count() override;
-    bool removeAll() override;
-
     bool isDone() override;
-    void first() override;
-    void last() override;
 
     void setIndex(int32 value) { index = value; }
     int32 getIndex() const { return index; }

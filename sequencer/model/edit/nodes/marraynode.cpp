@@ -1,10 +1,7 @@
 #include "sequencer/model/edit/nodes/marraynode.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/foundation/archives/cmarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventstorage.h"
 #include "sequencer/model/edit/nodes/marrayaccessor.h"
 
 #include <memory>
@@ -157,60 +154,44 @@ bool MEventArray::save(CmArchive& archive) {
 
 bool MEventArray::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
-    int32 n = 0;
-    if (!stream || !stream->readInt32(n)) {
+    if (!stream) {
         archive.checkStream();
         return false;
     }
-    if (n < 0) {
-        archive.setError(CmArchive::kObjectError, "MEventArray");
-        return false;
-    }
+    int32 n = 0;
+    if (!readStoredEventCount(archive, *stream, n, CmArchive::kObjectError, "MEventArray")) return false;
     removeAll();
     // A small reserve instead of the stored count, which is only a promise.
     if (sizeField < kLoadReserve && n > 0) resize(n < kLoadReserve ? n : kLoadReserve);
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = archive.readObject("MEvent", true);
-        if (!object) {
-            const int32 status = archive.checkStream();
-            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return false;
-            archive.resetStatus();
-            continue;
-        }
+    return loadStoredEvents(archive, n, [this](CmObject* object, MEvent* event) {
         // A back-reference to an event already taken adds nothing.
-        if (!appendForLoad(castToMEvent(object))) {
+        if (!appendForLoad(event)) {
             object->release();
-            continue;
+            return;
         }
         // The read reference is the entry's; sharing would add a second one.
         if (ownership == kSharing) object->release();
-    }
-    return true;
+    });
 }
 
 bool MEventArray::storeAttributes(FAttributes& attributes) {
-    for (int32 i = 0; i < entryCount; i++) attributes.addToObjectList("Events", entries[i], false);
+    for (int32 i = 0; i < entryCount; i++) attributes.addToObjectList(kStoredEventsList, entries[i], false);
     return true;
 }
 
 bool MEventArray::restoreAttributes(FAttributes& attributes) {
-    const int32 n = attributes.getListCount("Events");
-    attributes.rewindList("Events");
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = attributes.getNextFromObjectList("Events");
-        if (!object) continue;
-        MEvent* event = castToMEvent(object);
+    return restoreStoredEvents(attributes, [this](CmObject* object, MEvent* event) {
         if (!event || event->getList()) {
             object->release();
-            continue;
+            return true;
         }
         if (!append(event)) {
             object->release();
             return false;
         }
         if (ownership == kSharing) object->release();
-    }
-    return true;
+        return true;
+    });
 }
 
 // MArrayNode

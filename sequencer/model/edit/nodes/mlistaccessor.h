@@ -19,25 +19,11 @@ public:
 
     CmObject* clone() const override;
 
-    MEvent* next() override;
-    MEvent* prev() override;
+    // setCurrent with an event of another list leaves the accessor done; remove refuses null and
+    // an event of another list, which keeps its holding node.
+    MACCESSOR_DECLARE_EVENT_ACCESS
     MEvent* current() override { return cursor; }
-    // An event of another list leaves the accessor done.
-    void setCurrent(MEvent* event) override;
-    void seek(double time) override;
-    bool removeCurrent() override;
-    // Refuses null and an event of another list, which keeps its holding node.
-    bool remove(MEvent* event) override;
-    bool insert(MEvent* event) override;
-    bool contains(MEvent* event) override;
-    int32 indexOf(MEvent* event) override;
-    MEvent* at(int32 position) override;
-    int32 count() override;
-    bool removeAll() override;
-
     bool isDone() override { return cursor == nullptr; }
-    void first() override;
-    void last() override;
 
     // Links the event into the list at its place by start and the equal-start rule, without
     // bookkeeping; false when it is already in the list (or null, or in another list).

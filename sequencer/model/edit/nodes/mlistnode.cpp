@@ -1,10 +1,7 @@
 #include "sequencer/model/edit/nodes/mlistnode.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/foundation/archives/cmarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventstorage.h"
 #include "sequencer/model/edit/nodes/mlistaccessor.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 
@@ -188,25 +185,21 @@ bool MListNode::storeAttributes(FAttributes& attributes) {
     const bool result = MDataNode::storeAttributes(attributes);
     if ((CopyModeFlags::partialStore & CopyModeFlags::kTransfer) == 0)
         for (CmIDLink* link = events.getHead(); link; link = link->getNext())
-            attributes.addToObjectList("Events", link, false);
+            attributes.addToObjectList(kStoredEventsList, link, false);
     return result;
 }
 
 bool MListNode::restoreAttributes(FAttributes& attributes) {
     MDataNode::restoreAttributes(attributes);
-    const int32 n = attributes.getListCount("Events");
-    attributes.rewindList("Events");
-    for (int32 i = 0; i < n; i++) {
-        CmObject* object = attributes.getNextFromObjectList("Events");
-        if (!object) continue;
-        MEvent* event = castToMEvent(object);
+    restoreStoredEvents(attributes, [this](CmObject* object, MEvent* event) {
         // An event named twice (or already held elsewhere) is taken once.
         if (!event || !events.append(event)) {
             object->release();
-            continue;
+            return true;
         }
         event->setParentNode(this);
-    }
+        return true;
+    });
     setNodeFlags(NodeIndexStale, true);
     return true;
 }
@@ -241,14 +234,7 @@ bool MListNode::load(CmArchive& archive) {
     if (!MDataNode::load(archive) || !stream) return false;
     setNodeFlags(NodeIndexStale, true);
     int32 n = 0;
-    if (!stream->readInt32(n)) {
-        archive.checkStream();
-        return false;
-    }
-    if (n < 0) {
-        archive.setError(CmArchive::kObjectError, "MListNode");
-        return false;
-    }
+    if (!readStoredEventCount(archive, *stream, n, CmArchive::kObjectError, "MListNode")) return false;
     return loadEvents(archive, n);
 }
 

@@ -36,34 +36,28 @@ public:
     using BarsDialog = void (*)(MSignatureTrackEvent* track);
     static void setBarsDialog(BarsDialog open);
 
-    // Without a bar range (extra): every signature after the one holding the range start moves by
-    // the whole bars between the range's start and end bars; false when that is 0 bars and a
-    // signature would move. With a bar range: mode 0 inserts bars startBar … endBar - 1 of the
-    // range's signature, mode 2 rewrites them to it, mode 1 does nothing. False for an empty
-    // range without bar range.
-    bool insertTime(MCommandBuilder* builder, MContext* context, const MRange& range, bool testOnly,
-                    bool inMusicalUnits, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
-    // Removes the bars of the span (start and end rounded to bars): signatures inside go, later
-    // ones move back, and the bars after the gap keep the signature they had. A bar range in
+    // insertTime: without a bar range (extra), every signature after the one holding the range
+    // start moves by the whole bars between the range's start and end bars; false when that is 0
+    // bars and a signature would move. With a bar range: mode 0 inserts bars startBar … endBar - 1
+    // of the range's signature, mode 2 rewrites them to it, mode 1 does nothing. False for an
+    // empty range without bar range.
+    // cutTime: removes the bars of the span (start and end rounded to bars): signatures inside go,
+    // later ones move back, and the bars after the gap keep the signature they had. A bar range in
     // replace mode hands over to insertTime. A span that starts before bar 0 makes the bar that
     // comes to bar 0 the first, with its signature. False for length ≤ 0.
-    bool cutTime(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
-                 bool keepLocal, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
+    MEVENTHANDLER_DECLARE_TIME_EDITS
     // Removes the signatures in the span except the first; nothing moves. False for length ≤ 0 or
     // when nothing is removed in test mode.
     bool deleteRange(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
                      MAccessor* accessor = nullptr, bool positionLockOnly = false) override;
-    // The signatures of the span's bars in a new transfer track, counted from the span's first
-    // bar; one at bar 0 with the signature in force there when none starts at it.
-    MTransferTrack* copyRange(MContext* context, double start, double length, int32 flags, int32 mode,
-                              VirtualGroupMap* groups) override;
-    // Pastes copied bars at the range's start bar c (integer part), the range's end bar e: with
-    // kPasteInsertTime the later signatures move by e - c bars, otherwise bars c … are replaced by
-    // the clipboard's musical length, a filler bar making up any difference. False with
-    // kPasteContainer, for a locked track, for a start before bar 0 and when inserting fewer than
-    // one bar.
-    bool pasteEvents(MCommandBuilder* builder, MContext* context, FObject* source, const MRange& range,
-                     int32 flags, int32 mode, VirtualGroupMap* groups) override;
+    // copyRange: the signatures of the span's bars in a new transfer track, counted from the
+    // span's first bar; one at bar 0 with the signature in force there when none starts at it.
+    // pasteEvents: pastes copied bars at the range's start bar c (integer part), the range's end
+    // bar e: with kPasteInsertTime the later signatures move by e - c bars, otherwise bars c … are
+    // replaced by the clipboard's musical length, a filler bar making up any difference. False
+    // with kPasteContainer, for a locked track, for a start before bar 0 and when inserting fewer
+    // than one bar.
+    MEVENTHANDLER_DECLARE_RANGE_TRANSFER
 
     // False: the delete-overlaps switch does not apply to signatures.
     bool deleteOverlaps() override;

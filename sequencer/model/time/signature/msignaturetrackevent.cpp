@@ -93,6 +93,29 @@ int64 barFromPosition(int64 previousBar, int64 previousPosition, int64 previousB
     return int64(bar);
 }
 
+// The walk over signatures read in order that gives each its bar: the bar, the position and the
+// bar length of the one passed last (a bar of 1920 ticks before the first).
+struct SignatureBarWalk {
+    int64 bar = 0;
+    int64 position = 0;
+    int64 barLength = 1920;
+
+    // The bar of a signature stored at the position, counted from the one passed last.
+    int64 barAt(int64 at) const { return barFromPosition(bar, position, barLength, at); }
+    // The signature just given its bar becomes the one passed last.
+    void pass(int64 passedBar, int64 passedPosition, int64 passedBarLength) {
+        bar = passedBar;
+        position = passedPosition;
+        barLength = passedBarLength;
+    }
+};
+
+// Empties the node before what was read replaces its signatures.
+void removeAllSignatures(MSignatureTrackNode& node) {
+    MListAccessor writer(&node, MAccessor::kUnlocked);
+    writer.removeAll();
+}
+
 // Inserts the signatures read in ascending order of bar (stable), so each one goes in at the
 // list's end, and keeps the track's shape whatever the file said: a signature before the origin
 // or on a bar already taken (by one read earlier) is dropped, the lowest one left is the one at
@@ -410,14 +433,9 @@ bool MSignatureTrackEvent::storeAttributes(FAttributes& attributes) {
 bool MSignatureTrackEvent::restoreAttributes(FAttributes& attributes) {
     MSignatureTrackNode* node = getSignatureNode();
     if (!node) return false;
-    {
-        MListAccessor writer(node, MAccessor::kUnlocked);
-        writer.removeAll();
-    }
+    removeAllSignatures(*node);
     std::vector<MTimeSignatureEvent*> events;
-    int64 previousBar = 0;
-    int64 previousPosition = 0;
-    int64 previousBarLength = 1920;
+    SignatureBarWalk walk;
     attributes.rewindList("SignatureEvent");
     while (CmObject* object = attributes.getNextFromObjectList("SignatureEvent")) {
         if (!object->isTypeOf("MTimeSignatureEvent")) {
@@ -437,15 +455,13 @@ bool MSignatureTrackEvent::restoreAttributes(FAttributes& attributes) {
             if (positioned) event->setBar(0);
             position = 0;
         } else if (positioned) {
-            event->setBar(barFromPosition(previousBar, previousPosition, previousBarLength, position));
+            event->setBar(walk.barAt(position));
         } else {
-            position = MSignatureTrackNode::nextStart(previousPosition, previousBar, previousBarLength,
-                                                      event->getBar());
+            position =
+                MSignatureTrackNode::nextStart(walk.position, walk.bar, walk.barLength, event->getBar());
         }
         if (events.empty()) event->setFlag(MTimeSignatureEvent::kBarZero, true);
-        previousBar = event->getBar();
-        previousPosition = position;
-        previousBarLength = event->getBarLength();
+        walk.pass(event->getBar(), position, event->getBarLength());
         events.push_back(event);
     }
     insertAll(*node, events);
@@ -522,26 +538,17 @@ bool MSignatureTrackEvent::load(CmArchive& archive) {
     if (failed) archive.setError(CmArchive::kStreamError, "MSignatureTrackEvent");
 
     // Without a count the track stays as it was; otherwise what was read replaces it.
-    if (counted) {
-        MListAccessor writer(node, MAccessor::kUnlocked);
-        writer.removeAll();
-    }
+    if (counted) removeAllSignatures(*node);
     std::vector<MTimeSignatureEvent*> events;
-    int64 previousBar = 0;
-    int64 previousPosition = 0;
-    int64 previousBarLength = 1920;
+    SignatureBarWalk walk;
     for (const StoredSignature& signature : stored) {
         auto* event = new MTimeSignatureEvent;
         event->setNumbers(signature.numbers[0], signature.numbers[1]);
         for (int32 k = 0; k < 3; k++) event->setSubNumerator(k, signature.numbers[2 + k]);
         event->setSignatureFlags(signature.numbers[5]);
-        const int64 bar = events.empty() ? 0
-                                         : barFromPosition(previousBar, previousPosition, previousBarLength,
-                                                           signature.position);
+        const int64 bar = events.empty() ? 0 : walk.barAt(signature.position);
         event->setBar(bar);
-        previousBar = bar;
-        previousPosition = signature.position;
-        previousBarLength = event->getBarLength();
+        walk.pass(bar, signature.position, event->getBarLength());
         events.push_back(event);
     }
     insertAll(*node, events);

@@ -29,33 +29,27 @@ public:
     // 5 (refused) for the action named "Process Tempo", else 0.
     int32 interpretAction(MContext* context, FObject* action, bool flag) override;
 
-    // Moves every movable event after the range start by the range's length. When the first
-    // moved event ends a ramp (the ramp crossed the start), the inserted time runs at one
-    // constant tempo and the ramp resumes after it. Test mode answers whether an event would
+    // insertTime: moves every movable event after the range start by the range's length. When
+    // the first moved event ends a ramp (the ramp crossed the start), the inserted time runs at
+    // one constant tempo and the ramp resumes after it. Test mode answers whether an event would
     // move. False for an empty range or a context whose object is no tempo track.
-    bool insertTime(MCommandBuilder* builder, MContext* context, const MRange& range, bool testOnly,
-                    bool inMusicalUnits, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
-    // Removes the movable events in [start, start + length], moves the later ones back by the
-    // length, and anchors the tempo at the cut: the tempo that was in effect at the range end
-    // continues from the range start (at 0 the first event takes it). False for length ≤ 0 or
+    // cutTime: removes the movable events in [start, start + length], moves the later ones back
+    // by the length, and anchors the tempo at the cut: the tempo that was in effect at the range
+    // end continues from the range start (at 0 the first event takes it). False for length ≤ 0 or
     // when nothing is affected.
-    bool cutTime(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
-                 bool keepLocal, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
-    // The events of [start, start + length] in a new transfer track, counted from the range start:
-    // it always begins with an event at 0 and, unless an event lies exactly at the range end, ends
-    // with one at the range length, carrying the tempos in effect there. Null for a context whose
-    // object is no tempo track or an empty range.
-    MTransferTrack* copyRange(MContext* context, double start, double length, int32 flags, int32 mode,
-                              VirtualGroupMap* groups) override;
-    // Pastes a copied tempo range (a transfer track or event list) at range.start; range.end is
-    // where the pasted range ends in the target. Replace mode (kPasteInsertTime clear) removes the
-    // target's events inside the range, insert mode moves the target's events from the start on by
-    // the range's length. The tempo in effect after the pasted range continues as before. False
-    // when flags hold kPasteContainer (the source is always a tempo range here), when the target
-    // is locked or no tempo track, when the start is before 0 and when a pasted event would land
-    // before 0.
-    bool pasteEvents(MCommandBuilder* builder, MContext* context, FObject* source, const MRange& range,
-                     int32 flags, int32 mode, VirtualGroupMap* groups) override;
+    MEVENTHANDLER_DECLARE_TIME_EDITS
+    // copyRange: the events of [start, start + length] in a new transfer track, counted from the
+    // range start: it always begins with an event at 0 and, unless an event lies exactly at the
+    // range end, ends with one at the range length, carrying the tempos in effect there. Null for
+    // a context whose object is no tempo track or an empty range.
+    // pasteEvents: pastes a copied tempo range (a transfer track or event list) at range.start;
+    // range.end is where the pasted range ends in the target. Replace mode (kPasteInsertTime
+    // clear) removes the target's events inside the range, insert mode moves the target's events
+    // from the start on by the range's length. The tempo in effect after the pasted range
+    // continues as before. False when flags hold kPasteContainer (the source is always a tempo
+    // range here), when the target is locked or no tempo track, when the start is before 0 and
+    // when a pasted event would land before 0.
+    MEVENTHANDLER_DECLARE_RANGE_TRANSFER
 
     // False: tempo events are pasted without removing overlaps.
     bool deleteOverlaps() override;
