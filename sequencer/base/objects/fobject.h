@@ -162,14 +162,6 @@ public:
         return FObject::release();                                                                           \
     }
 
-// The stored forms of a `CmObject` class that has state of its own: the attribute tree and the
-// binary archive.
-#define CMOBJECT_DECLARE_STORAGE                                                                             \
-    bool storeAttributes(FAttributes& attributes) override;                                                  \
-    bool restoreAttributes(FAttributes& attributes) override;                                                \
-    bool save(CmArchive& archive) override;                                                                  \
-    bool load(CmArchive& archive) override;
-
 // Defines the meta class record of a registered class with a creator (registered while static data
 // is initialised) and its `getMetaClass`. Needs "sequencer/base/metaclass.h".
 #define CMOBJECT_REGISTER(Name, Parent, version)                                                             \

@@ -57,7 +57,7 @@ public:
     // FUnknown: answers the event source and the take collector, else as `MTrack`.
     FOBJECT_DECLARE_UNKNOWN
 
-    CMOBJECT_DECLARE_STORAGE
+    CMOBJECT_DECLARE_STORAGE_OPS
     // "Domain Changed" finishes a recording in progress (answers 1); "Set Record Folder" and
     // "Has Extern Record Folder" go to the mixer channel (-1 without one); else as `MTrack`.
     int32 handleMessage(FMessage* message) override;
@@ -176,7 +176,7 @@ public:
     // Answers the record-info interface, else as `MTrackEvent`.
     FOBJECT_DECLARE_UNKNOWN
 
-    CMOBJECT_DECLARE_STORAGE
+    CMOBJECT_DECLARE_STORAGE_OPS
     // The track's owner event becomes this event.
     bool setTrack(MTrack* track) override;
     // "UpdateDone" for its own node after its events changed (added, removed, moved, resized,

@@ -128,7 +128,7 @@ public:
     // count exceeds what the stream still holds, and on a stream error. A stored construction bit
     // (0x4000) is not taken: it follows the state. Both clear the modified flag and bind the
     // time and marker tracks and the pool to this root.
-    CMOBJECT_DECLARE_STORAGE
+    CMOBJECT_DECLARE_STORAGE_OPS
     // The root's activation mark is the live state of its project, never stored: a root saved while
     // active and read again would look active already and its activation would skip its tracks.
     uint16 getStorableFlags() const override { return uint16(MEvent::getStorableFlags() & ~kActive); }
