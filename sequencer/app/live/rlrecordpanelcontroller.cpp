@@ -109,23 +109,23 @@ RLRecordPanelController::~RLRecordPanelController() {
 
 void RLRecordPanelController::makeValues() {
     values = new UValueContainer;
-    values->addBoolValue(this, kTagClose, "close");
-    values->addBoolValue(this, kTagRecord, "record");
-    values->addBoolValue(this, kTagEasyRecord, "easyRecord");
-    values->addBoolValue(this, kTagGotoEnd, "gotoEnd");
-    values->addBoolValue(this, kTagRemainingTimeWarning, "remainingRecordTimeWarning");
-    values->addStringValue(this, kTagRecordFolder, "recordFolder");
-    values->addBoolValue(this, kTagResetRecordFolder, "resetRecordFolderIntoProjectFolder");
-    values->addIntValue(0, 0x7FFFFFFF, this, kTagRecordingTracks, "recordingTracks");
-    values->addStringValue(this, kTagDateTime, "dateTime");
-    values->addStringValue(this, kTagProduction, "production");
-    values->addStringValue(this, kTagArtist, "artist");
-    values->addStringValue(this, kTagEngineer, "engineer");
-    values->addStringValue(this, kTagDirector, "director");
-    values->addBoolValue(this, kTagProductionInFileName, "productionInFileName");
-    values->addBoolValue(this, kTagArtistInFileName, "artistInFileName");
-    values->addBoolValue(this, kTagArtistInSubFolder, "artistInSubFolder");
-    values->addBoolValue(this, kTagLock, "lock");
+    values->addBoolValue(this, kTagClose, kNameClose);
+    values->addBoolValue(this, kTagRecord, kNameRecord);
+    values->addBoolValue(this, kTagEasyRecord, kNameEasyRecord);
+    values->addBoolValue(this, kTagGotoEnd, kNameGotoEnd);
+    values->addBoolValue(this, kTagRemainingTimeWarning, kNameRemainingTimeWarning);
+    values->addStringValue(this, kTagRecordFolder, kNameRecordFolder);
+    values->addBoolValue(this, kTagResetRecordFolder, kNameResetRecordFolder);
+    values->addIntValue(0, 0x7FFFFFFF, this, kTagRecordingTracks, kNameRecordingTracks);
+    values->addStringValue(this, kTagDateTime, kNameDateTime);
+    values->addStringValue(this, kTagProduction, kNameProduction);
+    values->addStringValue(this, kTagArtist, kNameArtist);
+    values->addStringValue(this, kTagEngineer, kNameEngineer);
+    values->addStringValue(this, kTagDirector, kNameDirector);
+    values->addBoolValue(this, kTagProductionInFileName, kNameProductionInFileName);
+    values->addBoolValue(this, kTagArtistInFileName, kNameArtistInFileName);
+    values->addBoolValue(this, kTagArtistInSubFolder, kNameArtistInSubFolder);
+    values->addBoolValue(this, kTagLock, kNameLock);
 }
 
 void RLRecordPanelController::follow() {
@@ -372,7 +372,7 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(GAction::kInterpretMessage)) return interpret(message);
-    if (message->isMessage(UWindow::kCloseRequestMessage)) return isLocked() ? -1 : 0;
+    if (message->isMessage(WindowMessage::kCloseRequest)) return isLocked() ? -1 : 0;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -296,18 +297,18 @@ int32 PDeviceNode::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message->isMessage("Before Close")) {
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
         if (!hasNodeFlag(kNodeWindowTypeChange)) {
             if (purgeUndoHook) purgeUndoHook(this);
             if (actionFlagHook) actionFlagHook(this, kActionRecording, false);
         }
         return 1;
     }
-    if (message->isMessage("MsgWindowTypeChange")) {
+    if (message->isMessage(WindowMessage::kTypeChange)) {
         setNodeFlag(kNodeWindowTypeChange, true);
         return 1;
     }
-    if (message->isMessage("MsgWindowized")) {
+    if (message->isMessage(WindowMessage::kWindowized)) {
         if (!hasNodeFlag(kNodeWindowTypeChange) && actionFlagHook)
             actionFlagHook(this, kActionRecording, true);
         setNodeFlag(kNodeWindowTypeChange, false);

@@ -38,6 +38,13 @@ enum PDeviceParameterTag : int32 {
     kTagReadEnable = 4014,
 };
 
+// The names of the standard volume and mute: the names a channel publishes them under and the
+// linking categories of their tags.
+struct PDeviceParameterName {
+    static constexpr const char8* kVolume = "volume";
+    static constexpr const char8* kMute = "mute";
+};
+
 // The requests of `PDeviceNode::getParameterInfo`.
 enum PParameterRequest : int32 {
     kParamCount = 0,       // number of parameters

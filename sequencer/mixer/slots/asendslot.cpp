@@ -127,8 +127,9 @@ tresult ASendSlot::queryInterface(const TUID& iid, void** obj) {
 
 int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, "on", nullptr, nullptr, true, true},
-        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, "volume", nullptr, nullptr, true, true},
+        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, nullptr, nullptr, true, true},
+        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, nullptr, nullptr, true,
+         true},
         {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, "prePost", nullptr, nullptr, false,
          true},
         {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, "edit", nullptr, nullptr, false, false},
@@ -331,7 +332,7 @@ UValue* ASendSlot::getValue(const char8* name) {
     }
     if (!name) return nullptr;
     if (std::strcmp(name, "prePost") == 0 && !hasSlotFlag(kFlag40)) return nullptr;
-    if (std::strcmp(name, "volume") == 0 && !hasSlotFlag(kFlag20)) return nullptr;
+    if (std::strcmp(name, kVolumeName) == 0 && !hasSlotFlag(kFlag20)) return nullptr;
     if (std::strcmp(name, "isConnected") == 0) return connectedValue;
     return ASlot::getValue(name);
 }

@@ -25,7 +25,7 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/model/time/transportfixture.h"
@@ -160,7 +160,7 @@ protected:
         return panel->handleMessage(&message);
     }
     int32 closeRequest() {
-        FMessage message(UWindow::kCloseRequestMessage);
+        FMessage message(WindowMessage::kCloseRequest);
         return panel->handleMessage(&message);
     }
     // A channel of the audio device starts or stops writing.

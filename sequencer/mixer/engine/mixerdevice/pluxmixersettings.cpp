@@ -19,6 +19,7 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/pstudio.h"
@@ -105,7 +106,7 @@ void noteChannelFaders(std::vector<FaderGain>& faders, PLUXChannel* channel, boo
                               channel->getOutputFolder(), channel->getFoldbackFolder()}) {
         if (!rack) continue;
         for (int32 number = 1; number <= rack->countSlots(); ++number)
-            noteFader(faders, slotValue(rack, number, "volume"));
+            noteFader(faders, slotValue(rack, number, ASendSlot::kVolumeName));
     }
 }
 
@@ -471,10 +472,10 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
         if (!rack) continue;
         if (selectedOnly && !isSettingOn(channel->getValueById(IMixerChannel::kSelectionTag))) continue;
         if (slot >= 0) {
-            if (UValue* value = slotValue(rack, slot + 1, "on")) value->setValue(on ? 1 : 0);
+            if (UValue* value = slotValue(rack, slot + 1, ASlot::kOnName)) value->setValue(on ? 1 : 0);
             continue;
         }
-        for (int32 number = 1; UValue* value = slotValue(rack, number, "on"); ++number)
+        for (int32 number = 1; UValue* value = slotValue(rack, number, ASlot::kOnName); ++number)
             value->setValue(on ? 1 : 0);
     }
 }
@@ -499,7 +500,7 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
         auto apply = [&](int32 number) {
             bool found = true;
             if (flags & kSendVolume) {
-                PLUXVolumeValue* level = asVolume(slotValue(rack, number, "volume"));
+                PLUXVolumeValue* level = asVolume(slotValue(rack, number, ASendSlot::kVolumeName));
                 if (level)
                     level->setGain(gain);
                 else
