@@ -1,5 +1,6 @@
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/rlrecorddata.h"
 #include "sequencer/app/live/rlrecordnamehandler.h"
 #include "sequencer/audio/device/irecordfolderprompt.h"
@@ -250,8 +251,10 @@ void RLRecordPanelController::updateNameFields() {
 
 int32 RLRecordPanelController::locateEnd() {
     GCommandManager* manager = GCommandManager::instance();
-    if (GCommand* command = manager->findCommand("Transport", "Locate End")) return command->perform(0);
-    GCommand command("Transport", "Locate End");
+    if (GCommand* command =
+            manager->findCommand(TransportDevice::kCommandCategory, PLiveCommandTable::kLocateEnd))
+        return command->perform(0);
+    GCommand command(TransportDevice::kCommandCategory, PLiveCommandTable::kLocateEnd);
     return command.perform(0);
 }
 
@@ -324,17 +327,17 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
     auto* action = static_cast<GAction*>(object);
     const ConstString category = action->getCategory();
     const ConstString name = action->getName();
-    if (is(category, "Transport")) {
-        if (is(name, "Record")) {
+    if (is(category, TransportDevice::kCommandCategory)) {
+        if (is(name, TransportDevice::kCommandRecord)) {
             if (!isLocked()) values->toggleValue(kTagRecord);
             return 1;
         }
-        if (is(name, "Insert Marker")) {
+        if (is(name, TransportDevice::kCommandInsertMarker)) {
             if (FController* marker = createSubController("marker")) return marker->handleMessage(message);
             TransportDevice* device = TransportDevice::getInstance();
             return device ? device->handleMessage(message) : 0;
         }
-        if (is(name, "Lock Record")) {
+        if (is(name, PLiveCommandTable::kLockRecord)) {
             if (values->getIntValue(kTagRecord) == 0)
                 easyRecord();
             else if (values->isValueEnabled(kTagLock))
@@ -343,7 +346,7 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
         }
         return 0;
     }
-    if (is(category, "Edit") && is(name, "Record Enable All Tracks")) {
+    if (is(category, GCommand::kEditCategory) && is(name, PLiveCommandTable::kRecordEnableAllTracks)) {
         UValue* all = allRecordEnableValue();
         if (all && all->plugIsEnabled())
             if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) mixer->toggleAllRecordEnable();
