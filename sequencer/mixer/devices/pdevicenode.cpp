@@ -631,8 +631,8 @@ UValue* PDeviceNode::findValue(const char8* name) {
         PDeviceNode* node = resolveClassIdPath(name, &rest);
         if (node && rest != name) return node->findValue(rest);
     }
-    if (std::strcmp(name, "readEnable") == 0) return getReadEnableValue();
-    if (std::strcmp(name, "writeEnable") == 0) return getWriteEnableValue();
+    if (std::strcmp(name, PDeviceParameterName::kReadEnable) == 0) return getReadEnableValue();
+    if (std::strcmp(name, PDeviceParameterName::kWriteEnable) == 0) return getWriteEnableValue();
     if (std::strcmp(name, "preset") == 0) return presetChoice;
     if (std::strcmp(name, "deviceName") == 0) return title;
     if (std::strcmp(name, "disableAutomation") == 0) return getDisableAutomationValue();

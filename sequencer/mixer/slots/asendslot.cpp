@@ -133,7 +133,7 @@ int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* 
         {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, "prePost", nullptr, nullptr, false,
          true},
         {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, "outputBus", nullptr, nullptr,
+        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, nullptr, nullptr,
          false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
@@ -244,7 +244,8 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
     }
     connectedValue->setValue(destination ? 1 : 0);
     if (PluxCtrlPanner* panner = getPanner()) {
-        if (UValue* panX = panner->findParameter("panX")) panX->plugSetEnabled(destination != nullptr);
+        if (UValue* panX = panner->findParameter(PluxCtrlPanner::kPanXName))
+            panX->plugSetEnabled(destination != nullptr);
     }
     notifyChanged(kDestinationUpdated);
     updating = false;

@@ -249,10 +249,11 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     if (isName(name, "source")) return getNamedValue(IProcessChannelOwner::kInputBusName);
     if (isName(name, "target")) return getNamedValue(IProcessChannelOwner::kOutputBusName);
     if (isName(name, IMixerChannel::kMixerIndexName)) return getMixerIndexValue();
-    if (isName(name, "listenPos") || isName(name, "listenDefeat")) {
+    if (isName(name, PLUXMixerDevice::kListenPosName) || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
         if (UValue* value = device ? device->getValue(name) : nullptr) return value;
-    } else if (inputFilter && (isName(name, "inputGain") || isName(name, "inputPhase"))) {
+    } else if (inputFilter && (isName(name, PluxCtrlInputFilter::kInputGainName) ||
+                               isName(name, PluxCtrlInputFilter::kInputPhaseName))) {
         return inputFilter->findValue(name);
     }
 

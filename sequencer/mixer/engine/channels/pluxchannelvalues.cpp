@@ -41,10 +41,10 @@ int64 PLUXChannel::queryChannelValueTable(PLUXChannel& channel, int32 request, i
     // The member accessor of a value the channel holds.
 #define CHANNEL_VALUE(member) [](PDeviceNode& node) -> UValue* { return static_cast<C&>(node).member; }
     static const PParameterEntry entries[] = {
-        {kTagWriteEnable, [](PDeviceNode& node) { return node.getWriteEnableValue(); }, "writeEnable",
-         makeTitle("Write Enable"), nullptr, false, true},
-        {kTagReadEnable, [](PDeviceNode& node) { return node.getReadEnableValue(); }, "readEnable",
-         makeTitle("Read Enable"), nullptr, false, true},
+        {kTagWriteEnable, [](PDeviceNode& node) { return node.getWriteEnableValue(); },
+         PDeviceParameterName::kWriteEnable, makeTitle("Write Enable"), nullptr, false, true},
+        {kTagReadEnable, [](PDeviceNode& node) { return node.getReadEnableValue(); },
+         PDeviceParameterName::kReadEnable, makeTitle("Read Enable"), nullptr, false, true},
         {kTagTitle, [](PDeviceNode& node) -> UValue* { return node.getTitleValue(); }, "name",
          makeTitle("Name"), nullptr, false, false},
         {C::kIdEditSetting, CHANNEL_VALUE(editSetting), "editSetting", makeTitle("Edit Setting"), nullptr,

@@ -354,6 +354,6 @@ UValue* PLUXInputChannel::getNamedValue(const char8* name) {
 }
 
 bool PLUXInputChannel::hasFeature(const char8* name) {
-    if (isName(name, "hasSolo") || isName(name, "hasColor")) return false;
+    if (isName(name, kHasSoloName) || isName(name, kHasColorName)) return false;
     return PLUXChannel::hasFeature(name);
 }

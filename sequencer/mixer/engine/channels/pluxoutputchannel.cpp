@@ -177,6 +177,6 @@ UValue* PLUXOutputChannel::getNamedValue(const char8* name) {
 }
 
 bool PLUXOutputChannel::hasFeature(const char8* name) {
-    if (isName(name, "hasColor")) return false;
+    if (isName(name, kHasColorName)) return false;
     return PLUXChannel::hasFeature(name);
 }

@@ -144,8 +144,8 @@ void PLUXMixerDevice::releaseLookupValues() {
 UValue* PLUXMixerDevice::getValue(const char8* name) {
     if (!name) return nullptr;
     auto is = [name](const char8* wanted) { return std::strcmp(name, wanted) == 0; };
-    if (is("readEnable")) return getReadEnableValue();
-    if (is("writeEnable")) return getWriteEnableValue();
+    if (is(PDeviceParameterName::kReadEnable)) return getReadEnableValue();
+    if (is(PDeviceParameterName::kWriteEnable)) return getWriteEnableValue();
     if (is(kMeterFastName)) return getParameterValue(kTagMeterFast);
     if (is(kMeterHoldName)) return getParameterValue(kTagMeterHold);
     if (is(kMeterHoldModeName)) return getParameterValue(kTagMeterHoldMode);
@@ -493,7 +493,8 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
         }
         double position = pan;
         if (position < 0.0) {
-            UValue* panX = channel->getPanner() ? channel->getPanner()->findValue("panX") : nullptr;
+            UValue* panX =
+                channel->getPanner() ? channel->getPanner()->findValue(PluxCtrlPanner::kPanXName) : nullptr;
             position = panX ? panX->plugGetValueFloat() : 0.5;
         }
         // One slot; false when the walk over all slots is to end there.
