@@ -57,7 +57,7 @@ void ASendSlot::setBusResolver(BusResolver resolver) {
 ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     : owner(owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
       outputBus(new PLUXBusValue), edit(new UValue), connectedValue(new UValue),
-      defaultLevel(editionLevel("kDefaultSendLevel", 0.f)), mode(mode) {
+      defaultLevel(editionLevel(EditionKey::kDefaultSendLevel, 0.f)), mode(mode) {
     setSlotFlag(kFlag10, userOutputBus);
     setSlotFlag(kFlag20 | kFlag40, true);
     setKind(kKindSend);
@@ -105,7 +105,7 @@ ASendSlot::~ASendSlot() {
 
 void ASendSlot::makePanner() {
     auto* panner = new PluxCtrlPanner(true, false);
-    if (!EditionStore::isEditionValueOff("PLUX_USE_LINKED_PANNER")) panner->setAutomationAllowed(false);
+    if (!EditionStore::isEditionValueOff(EditionKey::kUseLinkedPanner)) panner->setAutomationAllowed(false);
     setDevice(panner, true);
 }
 

@@ -225,7 +225,7 @@ tresult PLUXInputChannel::queryInterface(const TUID& iid, void** obj) {
 // Automation writing
 
 bool PLUXInputChannel::startUp() {
-    trackMixerInputs = !EditionStore::isEditionValueOff("TRACKMIXER_INPUTS");
+    trackMixerInputs = !EditionStore::isEditionValueOff(EditionKey::kTrackMixerInputs);
     return true;
 }
 
