@@ -4,6 +4,8 @@
 
 #include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 
@@ -41,12 +43,12 @@ constexpr uint8 kShift = UKeyCode::kShift;
 constexpr uint8 kAlt = UKeyCode::kAlternate;
 constexpr uint8 kCtrl = UKeyCode::kControl;
 
-constexpr const char8* kFile = "File";
-constexpr const char8* kEdit = "Edit";
-constexpr const char8* kProject = "Project";
+constexpr const char8* kFile = GCommand::kFileCategory;
+constexpr const char8* kEdit = GCommand::kEditCategory;
+constexpr const char8* kProject = GCommand::kProjectCategory;
 constexpr const char8* kZoom = "Zoom";
 constexpr const char8* kNavigate = "Navigate";
-constexpr const char8* kTransport = "Transport";
+constexpr const char8* kTransport = TransportDevice::kCommandCategory;
 constexpr const char8* kTool = "Tool";
 
 // A character key, a virtual key and a command without a key.
@@ -95,7 +97,7 @@ const GCommandRow kRows[] = {
     key(kEdit, "Mute", 'M'),
     key(kEdit, "Mute/Unmute Objects", 'M', kCtrl),
     key(kEdit, "Record Enable", 'R', kShift),
-    key(kEdit, "Record Enable All Tracks", 'R'),
+    key(kEdit, PLiveCommandTable::kRecordEnableAllTracks, 'R'),
     key(kProject, "Record Panel", 'R', kCtrl),
     key(kEdit, "Autoscroll", 'F'),
     key(kEdit, "Global Editing", 'G', kCtrl),
@@ -125,23 +127,23 @@ const GCommandRow kRows[] = {
     vkey(kTransport, "Start", kEnter),
     vkey(kTransport, "Stop", kPad0),
     vkey(kTransport, "StartStop", kSpace),
-    vkey(kTransport, "Record", kPadMultiply),
-    vkey(kTransport, "Record", kReturn, kShift),
-    vkey(kTransport, "Lock Record", kPadMultiply, kCtrl, kEasyRecordTitle),
-    vkey(kTransport, "Lock Record", kReturn, kCtrl, kEasyRecordTitle),
+    vkey(kTransport, TransportDevice::kCommandRecord, kPadMultiply),
+    vkey(kTransport, TransportDevice::kCommandRecord, kReturn, kShift),
+    vkey(kTransport, PLiveCommandTable::kLockRecord, kPadMultiply, kCtrl, kEasyRecordTitle),
+    vkey(kTransport, PLiveCommandTable::kLockRecord, kReturn, kCtrl, kEasyRecordTitle),
     vkey(kTransport, "Rewind", kPadMinus),
     vkey(kTransport, "Rewind", kLeft, kCtrl),
     vkey(kTransport, "Forward", kPadPlus),
     vkey(kTransport, "Forward", kRight, kCtrl),
     vkey(kTransport, "Fast Rewind", kPadMinus, kShift),
     vkey(kTransport, "Fast Forward", kPadPlus, kShift),
-    vkey(kTransport, "Return to Zero", kPadDecimal),
-    key(kTransport, "Return to Zero", ','),
-    key(kTransport, "Locate End", 'E'),
+    vkey(kTransport, TransportDevice::kCommandReturnToZero, kPadDecimal),
+    key(kTransport, TransportDevice::kCommandReturnToZero, ','),
+    key(kTransport, PLiveCommandTable::kLocateEnd, 'E'),
     vkey(kTransport, "Cycle", kPadDivide),
     key(kTransport, "Cycle", '-'),
-    vkey(kTransport, "Nudge Cursor Right", kPadPlus, kCtrl),
-    vkey(kTransport, "Nudge Cursor Left", kPadMinus, kCtrl),
+    vkey(kTransport, TransportDevice::kCommandNudgeRight, kPadPlus, kCtrl),
+    vkey(kTransport, TransportDevice::kCommandNudgeLeft, kPadMinus, kCtrl),
     vkey(kTransport, "To Left Locator", pad(1)),
     vkey(kTransport, "To Left Locator", kLeft, kAlt),
     vkey(kTransport, "To Right Locator", pad(2)),
@@ -183,8 +185,8 @@ const GCommandRow kRows[] = {
     key(kTransport, "Set Marker 2", '2', kCtrl),
     key(kTransport, "Locate Next Marker", 'N', kShift),
     key(kTransport, "Locate Previous Marker", 'B', kShift),
-    vkey(kTransport, "Insert Marker", kInsert),
-    key(kTransport, "Insert Marker", 'M', kShift),
+    vkey(kTransport, TransportDevice::kCommandInsertMarker, kInsert),
+    key(kTransport, TransportDevice::kCommandInsertMarker, 'M', kShift),
     key(kTransport, "Use MTC", 'T'),
     key(kTransport, "Locate Next Event", 'N'),
     key(kTransport, "Locate Previous Event", 'B'),
@@ -194,7 +196,7 @@ const GCommandRow kRows[] = {
     key(kTool, "Select Tool", '1'),
     key(kTool, "Range Tool", '2'),
 
-    vkey(kProject, "Settings", kF2),
+    vkey(kProject, PLiveCommandTable::kSettings, kF2),
     key(kProject, "Select Record Folder", 'O', kCtrl | kShift),
     key(kProject, "Toggle between Track View and Meter View", 'V', kAlt),
     key(kProject, "Show Marker Track", 'K'),

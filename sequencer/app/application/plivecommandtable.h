@@ -21,6 +21,13 @@ public:
     // The start-up procedure that registers the table.
     static constexpr const char8* kProcedureName = "PMarrickLiveApplication";
     static constexpr int32 kProcedureLevel = 50;
+    // The live product's own commands that several places carry out or ask for: "Edit" / "Record
+    // Enable All Tracks", "Project" / "Settings" (the settings dialog), and "Transport" / "Locate
+    // End" and "Lock Record" (the easy record).
+    static constexpr const char8* kRecordEnableAllTracks = "Record Enable All Tracks";
+    static constexpr const char8* kSettings = "Settings";
+    static constexpr const char8* kLocateEnd = "Locate End";
+    static constexpr const char8* kLockRecord = "Lock Record";
 
     // The kRowCount rows.
     static const GCommandRow* getRows();

@@ -186,7 +186,8 @@ tresult PMarrickLiveApplication::queryInterface(const TUID& iid, void** obj) {
 }
 
 bool PMarrickLiveApplication::isConditionMissing(const char8* name) {
-    if (name && std::strcmp(name, kExpansionKitCondition) == 0) return isEditionValueOff("kAppFeatureDrums");
+    if (name && std::strcmp(name, kExpansionKitCondition) == 0)
+        return isEditionValueOff(EditionKey::kAppFeatureDrums);
     return getSkinConditionQuery()->isConditionMissing(name);
 }
 

@@ -3,6 +3,7 @@
 // Commands it does not handle go to the family's handling (and from there to the next command
 // target).
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/application/pmarrickliveapplication.h"
 
 #include "sequencer/app/live/panelcontent.h"
@@ -30,6 +31,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -145,8 +147,8 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
         return 1;
     };
 
-    if (isSameText(category, "File")) {
-        if (isSameText(name, "Key Commands")) {
+    if (isSameText(category, GCommand::kFileCategory)) {
+        if (isSameText(name, GCommand::kKeyCommandsName)) {
             if (execute) openKeyCommandList();
             return 1;
         }
@@ -158,8 +160,8 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
         }
         return 0;
     }
-    if (isSameText(category, "Edit")) {
-        if (isSameText(name, "Record Enable All Tracks")) {
+    if (isSameText(category, GCommand::kEditCategory)) {
+        if (isSameText(name, PLiveCommandTable::kRecordEnableAllTracks)) {
             if (execute) toggleAllRecordEnable();
             return 1;
         }
@@ -172,12 +174,12 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
         }
         return 0;
     }
-    if (isSameText(category, "Transport")) {
-        if (isSameText(name, "Locate End")) {
+    if (isSameText(category, TransportDevice::kCommandCategory)) {
+        if (isSameText(name, PLiveCommandTable::kLocateEnd)) {
             if (execute) locateToEnd();
             return 1;
         }
-        if (isSameText(name, "Lock Record")) {
+        if (isSameText(name, PLiveCommandTable::kLockRecord)) {
             if (!project) return -1;
             if (!execute) return 1;
             // The panel opens (an open one stays open), then its controller takes the command.
@@ -203,8 +205,8 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
         }
         return 0;
     }
-    if (isSameText(category, "Project")) {
-        if (isSameText(name, "Settings")) {
+    if (isSameText(category, GCommand::kProjectCategory)) {
+        if (isSameText(name, PLiveCommandTable::kSettings)) {
             if (execute) sendToMainWindowViews(message);
             return 1;
         }

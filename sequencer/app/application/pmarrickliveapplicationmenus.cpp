@@ -8,6 +8,7 @@
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -55,50 +56,51 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
 }
 
 const CommandItem kFileItemsBeforeExport[] = {
-    {"New Project...", "File", "New", 1, "kNewMenuItem", nullptr},
-    {"Open...", "File", "Open", 2, "kOpenMenuItem", nullptr},
-    {"Close", "File", "Close", 3, "kCloseMenuItem", nullptr},
+    {"New Project...", GCommand::kFileCategory, "New", 1, "kNewMenuItem", nullptr},
+    {"Open...", GCommand::kFileCategory, "Open", 2, "kOpenMenuItem", nullptr},
+    {"Close", GCommand::kFileCategory, "Close", 3, "kCloseMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Save", "File", "Save", 4, "kSaveMenuItem", nullptr},
-    {"Save As...", "File", "Save As", 5, "kSaveAsMenuItem", nullptr},
+    {"Save", GCommand::kFileCategory, "Save", 4, "kSaveMenuItem", nullptr},
+    {"Save As...", GCommand::kFileCategory, "Save As", 5, "kSaveAsMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Audio Mixdown...", "File", "Export Audio Mixdown", 0, nullptr, nullptr},
+    {"Audio Mixdown...", GCommand::kFileCategory, "Export Audio Mixdown", 0, nullptr, nullptr},
 };
 
 const CommandItem kFileItemsAfterExport[] = {
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Key Commands...", "File", "Key Commands", 0, nullptr, nullptr},
-    {"Settings...", "Project", "Settings", 0, nullptr, nullptr},
+    {"Key Commands...", GCommand::kFileCategory, GCommand::kKeyCommandsName, 0, nullptr, nullptr},
+    {"Settings...", GCommand::kProjectCategory, PLiveCommandTable::kSettings, 0, nullptr, nullptr},
 };
 
 const CommandItem kEditItems[] = {
-    {"Undo", "Edit", "Undo", 8, "kUndoMenuItem", nullptr},
-    {"Redo", "Edit", "Redo", 9, "kRedoMenuItem", nullptr},
+    {"Undo", GCommand::kEditCategory, "Undo", 8, "kUndoMenuItem", nullptr},
+    {"Redo", GCommand::kEditCategory, "Redo", 9, "kRedoMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Cut", "Edit", "Cut", 10, "kCutMenuItem", nullptr},
-    {"Copy", "Edit", "Copy", 11, "kCopyMenuItem", nullptr},
-    {"Paste", "Edit", "Paste", 12, "kPasteMenuItem", nullptr},
-    {"Delete", "Edit", "Delete", 13, "kDeleteMenuItem", nullptr},
-    {"Duplicate", "Edit", "Duplicate", 0, nullptr, nullptr},
-    {"Split at Cursor", "Edit", "Split at Cursor", 0, nullptr, nullptr},
+    {"Cut", GCommand::kEditCategory, "Cut", 10, "kCutMenuItem", nullptr},
+    {"Copy", GCommand::kEditCategory, "Copy", 11, "kCopyMenuItem", nullptr},
+    {"Paste", GCommand::kEditCategory, "Paste", 12, "kPasteMenuItem", nullptr},
+    {"Delete", GCommand::kEditCategory, "Delete", 13, "kDeleteMenuItem", nullptr},
+    {"Duplicate", GCommand::kEditCategory, "Duplicate", 0, nullptr, nullptr},
+    {"Split at Cursor", GCommand::kEditCategory, "Split at Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Select All", "Edit", "Select All", 14, "kSelectAllMenuItem", nullptr},
-    {"Select None", "Edit", "Select None", 15, "kSelectNoneMenuItem", nullptr},
-    {"Select Under Cursor", "Edit", "Select All Events under Cursor", 0, nullptr, nullptr},
+    {"Select All", GCommand::kEditCategory, "Select All", 14, "kSelectAllMenuItem", nullptr},
+    {"Select None", GCommand::kEditCategory, "Select None", 15, "kSelectNoneMenuItem", nullptr},
+    {"Select Under Cursor", GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Global Editing (All Tracks)", "Edit", "Global Editing", 0, nullptr, nullptr},
+    {"Global Editing (All Tracks)", GCommand::kEditCategory, "Global Editing", 0, nullptr, nullptr},
 };
 
 const CommandItem kProjectItems[] = {
-    {"Add Audio Tracks...", "Project", "Add Audio Tracks", 0, nullptr, "bmAudioIcon"},
-    {"Restore Default Setup", "Project", "Restore Default Setup", 0, nullptr, "bmAudioIcon"},
-    {"Show Marker Track", "Project", "Show Marker Track", 0, nullptr, "bmMarkerIcon"},
-    {"Remove Selected Tracks", "Project", "Remove Track", 0, nullptr, nullptr},
+    {"Add Audio Tracks...", GCommand::kProjectCategory, "Add Audio Tracks", 0, nullptr, "bmAudioIcon"},
+    {"Restore Default Setup", GCommand::kProjectCategory, "Restore Default Setup", 0, nullptr, "bmAudioIcon"},
+    {"Show Marker Track", GCommand::kProjectCategory, "Show Marker Track", 0, nullptr, "bmMarkerIcon"},
+    {"Remove Selected Tracks", GCommand::kProjectCategory, "Remove Track", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Delete Unused Audio Files", "Project", "Delete Unused Audio Files", 0, nullptr, nullptr},
+    {"Delete Unused Audio Files", GCommand::kProjectCategory, "Delete Unused Audio Files", 0, nullptr,
+     nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"PLUX Performance", "Devices", "PLUX Performance", 0, nullptr, nullptr},
-    {"Notepad", "Project", "Notepad", 0, nullptr, nullptr},
+    {"Notepad", GCommand::kProjectCategory, "Notepad", 0, nullptr, nullptr},
 };
 
 // The Undo and Redo items are refreshed by the Edit menu update and start disabled.
@@ -158,7 +160,7 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
         menu->insertItem(recentItem);
     }
     addSeparator(menu);
-    addCommand(*this, menu, {"Quit", "File", "Quit", 7, "quit item", nullptr});
+    addCommand(*this, menu, {"Quit", GCommand::kFileCategory, "Quit", 7, "quit item", nullptr});
     return menu;
 }
 

@@ -21,6 +21,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/window/platforminfo.h"
 
 #include <cstring>
@@ -148,8 +149,8 @@ void PSequencerApplication::defineSkinConditions() {
     UIWizard* wizard = UIWizard::instance();
     wizard->addDefine("notepad");
     wizard->addDefine("keyEditInspector");
-    if (!isEditionValueOff("VIRTUAL_KEYBOARD_STUDIO_DEVICE")) wizard->addDefine("virtualKeyboard");
-    if (!isEditionValueOff("SCORE_PAGEVIEW")) wizard->addDefine("pageview");
+    if (!isEditionValueOff(EditionKey::kVirtualKeyboardDevice)) wizard->addDefine("virtualKeyboard");
+    if (!isEditionValueOff(EditionKey::kScorePageView)) wizard->addDefine("pageview");
 
     String systemName;
     {

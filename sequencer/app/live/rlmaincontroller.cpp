@@ -17,6 +17,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/model/audio/maudiotrack.h"
@@ -51,7 +52,7 @@ const OneTimeProcedure projectWindowRemoval(true, &RLMainController::removeProje
 UFloatValue* masterVolume() {
     PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
     PLUXChannel* main = mixer ? mixer->getDefaultOutputChannel() : nullptr;
-    UValue* value = main ? main->getNamedValue("volume") : nullptr;
+    UValue* value = main ? main->getNamedValue(PDeviceParameterName::kVolume) : nullptr;
     return value && value->isTypeOf("UFloatValue") ? static_cast<UFloatValue*>(value) : nullptr;
 }
 
@@ -319,7 +320,7 @@ void RLMainController::projectActivated(IRoot* rootInterface) {
     setChild("record", new RLRecordPanelController(names));
     attachMeterController("meterView", bridgeMeter);
     attachMeterController("bigMeterView", bigBridgeMeter);
-    sendControllerMessage(getChild("project"), UWindow::kBeforeOpenMessage);
+    sendControllerMessage(getChild("project"), WindowMessage::kBeforeOpen);
 
     if (attached != root) {
         if (attached) {
@@ -377,7 +378,7 @@ void RLMainController::closeProjectViews() {
     releaseToggler();
     if (project) {
         project->addRef();
-        sendControllerMessage(project, UWindow::kBeforeCloseMessage);
+        sendControllerMessage(project, WindowMessage::kBeforeClose);
     }
     if (isBusy())
         if (MRoot* root = attached) {
@@ -405,7 +406,7 @@ bool RLMainController::closeProject() {
     if (!manager->canRemoveProject(root)) return false;
     if (TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
         return false;
-    if (sendControllerMessage(getChild("project"), UWindow::kCloseRequestMessage) == -1) return false;
+    if (sendControllerMessage(getChild("project"), WindowMessage::kCloseRequest) == -1) return false;
     closeProjectViews();
     setPlugValue(kTagTrackView, 1);
     setPlugValue(kTagShowMeterBridge, 1);
@@ -498,12 +499,12 @@ int32 RLMainController::handleMessage(FMessage* message) {
         sendToChildren(message);
         return 1;
     }
-    if (message->isMessage(UWindow::kBeforeOpenMessage)) {
+    if (message->isMessage(WindowMessage::kBeforeOpen)) {
         CmObject* window = message->getObject("Window");
         updateTitle(window && window->isTypeOf("UWindow") ? static_cast<UWindow*>(window) : nullptr);
         return 1;
     }
-    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
         // The own window closes: its bridge views go with it.
         CmObject* window = message->getObject("Window");
         if (window && window->isTypeOf("UWindow")) {
@@ -515,7 +516,7 @@ int32 RLMainController::handleMessage(FMessage* message) {
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage))
         return interpretFileAction(message, interpret);
-    if (message->isMessage(UWindow::kCloseRequestMessage)) {
+    if (message->isMessage(WindowMessage::kCloseRequest)) {
         if (attached) {
             closeProject();
             return -1;

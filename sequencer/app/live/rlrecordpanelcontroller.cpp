@@ -1,5 +1,6 @@
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/rlrecorddata.h"
 #include "sequencer/app/live/rlrecordnamehandler.h"
 #include "sequencer/audio/device/irecordfolderprompt.h"
@@ -109,23 +110,23 @@ RLRecordPanelController::~RLRecordPanelController() {
 
 void RLRecordPanelController::makeValues() {
     values = new UValueContainer;
-    values->addBoolValue(this, kTagClose, "close");
-    values->addBoolValue(this, kTagRecord, "record");
-    values->addBoolValue(this, kTagEasyRecord, "easyRecord");
-    values->addBoolValue(this, kTagGotoEnd, "gotoEnd");
-    values->addBoolValue(this, kTagRemainingTimeWarning, "remainingRecordTimeWarning");
-    values->addStringValue(this, kTagRecordFolder, "recordFolder");
-    values->addBoolValue(this, kTagResetRecordFolder, "resetRecordFolderIntoProjectFolder");
-    values->addIntValue(0, 0x7FFFFFFF, this, kTagRecordingTracks, "recordingTracks");
-    values->addStringValue(this, kTagDateTime, "dateTime");
-    values->addStringValue(this, kTagProduction, "production");
-    values->addStringValue(this, kTagArtist, "artist");
-    values->addStringValue(this, kTagEngineer, "engineer");
-    values->addStringValue(this, kTagDirector, "director");
-    values->addBoolValue(this, kTagProductionInFileName, "productionInFileName");
-    values->addBoolValue(this, kTagArtistInFileName, "artistInFileName");
-    values->addBoolValue(this, kTagArtistInSubFolder, "artistInSubFolder");
-    values->addBoolValue(this, kTagLock, "lock");
+    values->addBoolValue(this, kTagClose, kNameClose);
+    values->addBoolValue(this, kTagRecord, kNameRecord);
+    values->addBoolValue(this, kTagEasyRecord, kNameEasyRecord);
+    values->addBoolValue(this, kTagGotoEnd, kNameGotoEnd);
+    values->addBoolValue(this, kTagRemainingTimeWarning, kNameRemainingTimeWarning);
+    values->addStringValue(this, kTagRecordFolder, kNameRecordFolder);
+    values->addBoolValue(this, kTagResetRecordFolder, kNameResetRecordFolder);
+    values->addIntValue(0, 0x7FFFFFFF, this, kTagRecordingTracks, kNameRecordingTracks);
+    values->addStringValue(this, kTagDateTime, kNameDateTime);
+    values->addStringValue(this, kTagProduction, kNameProduction);
+    values->addStringValue(this, kTagArtist, kNameArtist);
+    values->addStringValue(this, kTagEngineer, kNameEngineer);
+    values->addStringValue(this, kTagDirector, kNameDirector);
+    values->addBoolValue(this, kTagProductionInFileName, kNameProductionInFileName);
+    values->addBoolValue(this, kTagArtistInFileName, kNameArtistInFileName);
+    values->addBoolValue(this, kTagArtistInSubFolder, kNameArtistInSubFolder);
+    values->addBoolValue(this, kTagLock, kNameLock);
 }
 
 void RLRecordPanelController::follow() {
@@ -250,8 +251,10 @@ void RLRecordPanelController::updateNameFields() {
 
 int32 RLRecordPanelController::locateEnd() {
     GCommandManager* manager = GCommandManager::instance();
-    if (GCommand* command = manager->findCommand("Transport", "Locate End")) return command->perform(0);
-    GCommand command("Transport", "Locate End");
+    if (GCommand* command =
+            manager->findCommand(TransportDevice::kCommandCategory, PLiveCommandTable::kLocateEnd))
+        return command->perform(0);
+    GCommand command(TransportDevice::kCommandCategory, PLiveCommandTable::kLocateEnd);
     return command.perform(0);
 }
 
@@ -324,17 +327,17 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
     auto* action = static_cast<GAction*>(object);
     const ConstString category = action->getCategory();
     const ConstString name = action->getName();
-    if (is(category, "Transport")) {
-        if (is(name, "Record")) {
+    if (is(category, TransportDevice::kCommandCategory)) {
+        if (is(name, TransportDevice::kCommandRecord)) {
             if (!isLocked()) values->toggleValue(kTagRecord);
             return 1;
         }
-        if (is(name, "Insert Marker")) {
+        if (is(name, TransportDevice::kCommandInsertMarker)) {
             if (FController* marker = createSubController("marker")) return marker->handleMessage(message);
             TransportDevice* device = TransportDevice::getInstance();
             return device ? device->handleMessage(message) : 0;
         }
-        if (is(name, "Lock Record")) {
+        if (is(name, PLiveCommandTable::kLockRecord)) {
             if (values->getIntValue(kTagRecord) == 0)
                 easyRecord();
             else if (values->isValueEnabled(kTagLock))
@@ -343,7 +346,7 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
         }
         return 0;
     }
-    if (is(category, "Edit") && is(name, "Record Enable All Tracks")) {
+    if (is(category, GCommand::kEditCategory) && is(name, PLiveCommandTable::kRecordEnableAllTracks)) {
         UValue* all = allRecordEnableValue();
         if (all && all->plugIsEnabled())
             if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) mixer->toggleAllRecordEnable();
@@ -372,7 +375,7 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(GAction::kInterpretMessage)) return interpret(message);
-    if (message->isMessage(UWindow::kCloseRequestMessage)) return isLocked() ? -1 : 0;
+    if (message->isMessage(WindowMessage::kCloseRequest)) return isLocked() ? -1 : 0;
     return 0;
 }
 

@@ -60,6 +60,24 @@ public:
         kTagLock = 1015,
         kTagEasyRecord = 1016,
     };
+    // The values' names, by which the skin binds its views to them (the views take the same names).
+    static constexpr const char8* kNameClose = "close";
+    static constexpr const char8* kNameRecord = "record";
+    static constexpr const char8* kNameRemainingTimeWarning = "remainingRecordTimeWarning";
+    static constexpr const char8* kNameRecordingTracks = "recordingTracks";
+    static constexpr const char8* kNameRecordFolder = "recordFolder";
+    static constexpr const char8* kNameResetRecordFolder = "resetRecordFolderIntoProjectFolder";
+    static constexpr const char8* kNameGotoEnd = "gotoEnd";
+    static constexpr const char8* kNameDateTime = "dateTime";
+    static constexpr const char8* kNameProduction = "production";
+    static constexpr const char8* kNameArtist = "artist";
+    static constexpr const char8* kNameEngineer = "engineer";
+    static constexpr const char8* kNameDirector = "director";
+    static constexpr const char8* kNameProductionInFileName = "productionInFileName";
+    static constexpr const char8* kNameArtistInFileName = "artistInFileName";
+    static constexpr const char8* kNameArtistInSubFolder = "artistInSubFolder";
+    static constexpr const char8* kNameLock = "lock";
+    static constexpr const char8* kNameEasyRecord = "easyRecord";
     // Bits of the state word.
     enum StateFlags : int32 {
         kRefreshRecordState = 1, // refresh the record state at the next idle step

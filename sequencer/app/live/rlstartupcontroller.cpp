@@ -1,5 +1,6 @@
 #include "sequencer/app/live/rlstartupcontroller.h"
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/ppathlistdef.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -149,7 +150,7 @@ void RLStartupController::performSelected() {
 
 void RLStartupController::openSettings() {
     if (!GApplication::instance()) return;
-    auto* command = new GCommand("Project", "Settings");
+    auto* command = new GCommand(GCommand::kProjectCategory, PLiveCommandTable::kSettings);
     command->perform(0);
     command->release();
 }

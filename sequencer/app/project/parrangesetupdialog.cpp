@@ -81,7 +81,7 @@ const TFrameRateValue::Entry* TFrameRateValue::getFrameRates(int32& count) {
 }
 
 bool TFrameRateValue::chooseFrameRates() {
-    const bool hdtv = !EditionStore::isEditionValueOff("HDTV_FRAMERATES");
+    const bool hdtv = !EditionStore::isEditionValueOff(EditionKey::kHdtvFrameRates);
     gFrameRates = hdtv ? kHdtvRates : kStandardRates;
     gFrameRateCount =
         hdtv ? static_cast<int32>(std::size(kHdtvRates)) : static_cast<int32>(std::size(kStandardRates));
@@ -282,7 +282,7 @@ void PArrangeSetupController::buildRateMenu(UMenuValue* value, double rate) {
     IArrangementSystem& system = PArrangement::getSystem();
     const bool device = system.hasAudioDevice();
     if (device) {
-        const double limit = editionLevel("kMaxSampleRate", 384000.0f);
+        const double limit = editionLevel(EditionKey::kMaxSampleRate, 384000.0f);
         const int32 count = countStandardSampleRates();
         // Supported rates first, then a separator and the rest, each group in table order; an
         // item's tag is its index in the table, so its place in the menu does not matter.

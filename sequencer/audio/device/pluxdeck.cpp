@@ -349,19 +349,19 @@ int32 PluxDeck::remainingChannelCapacity(int32 kind) const {
     const char8* name = nullptr;
     switch (kind) {
     case kAudioChannel:
-        name = "kMaxAudioChannels";
+        name = EditionKey::kMaxAudioChannels;
         break;
     case kGroupChannel:
-        name = "kMaxGroupChannels";
+        name = EditionKey::kMaxGroupChannels;
         break;
     case kEffectChannel:
-        name = "kMaxFxChannels";
+        name = EditionKey::kMaxFxChannels;
         break;
     case kRewireChannel:
-        name = "kMaxRewireChannels";
+        name = EditionKey::kMaxRewireChannels;
         break;
     case kInstrumentChannel:
-        name = "kMaxSynthChannels";
+        name = EditionKey::kMaxSynthChannels;
         break;
     default:
         return 0;

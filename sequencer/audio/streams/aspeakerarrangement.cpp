@@ -229,7 +229,7 @@ private:
 };
 
 bool isSurroundOff() {
-    return EditionStore::isEditionValueOff(ASpeakerArrangement::kSurroundSwitch);
+    return EditionStore::isEditionValueOff(EditionKey::kSurround);
 }
 
 } // namespace
@@ -649,12 +649,12 @@ void ASpeakerArrangement::applyEditionLimits() {
     if (isSurroundOff()) {
         if (getSpeakerCount() > 2) {
             setType(kStereo);
-            UApplication::reportLimitation(ASpeakerArrangement::kSurroundSwitch,
+            UApplication::reportLimitation(EditionKey::kSurround,
                                            ConstString(FTranslatedString::get(kSurroundLimitationText)));
         }
         return;
     }
-    if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch) && getSpeakerCount() > 6) {
+    if (!EditionStore::isEditionValueOff(EditionKey::kSurroundSixChannelMax) && getSpeakerCount() > 6) {
         if (hasSpeaker(S::kLfe))
             setType(k51);
         else if (hasSpeaker(S::kCenter))
@@ -685,7 +685,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
     if (isSurroundOff()) {
         main = kStereoChoices;
         mainCount = int32(std::size(kStereoChoices));
-    } else if (!EditionStore::isEditionValueOff(ASpeakerArrangement::kSixChannelSwitch)) {
+    } else if (!EditionStore::isEditionValueOff(EditionKey::kSurroundSixChannelMax)) {
         more = kMoreChoicesSixChannels;
         moreCount = int32(std::size(kMoreChoicesSixChannels));
     } else {

@@ -24,9 +24,8 @@ class ASpeakerArrangement : public CmObject {
 public:
     CMOBJECT_CLASS(ASpeakerArrangement, CmObject)
 
-    // The edition switches of surround arrangements.
-    static constexpr const char8* kSurroundSwitch = "SURROUND";
-    static constexpr const char8* kSixChannelSwitch = "SURROUND_6CH_MAX";
+    // The edition switches of surround arrangements are EditionKey::kSurround and
+    // EditionKey::kSurroundSixChannelMax.
 
     static constexpr int32 kChanged = 1;
 

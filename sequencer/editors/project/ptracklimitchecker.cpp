@@ -2,6 +2,7 @@
 
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/win/edition/editionstore.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ struct KindRow {
 };
 
 constexpr KindRow kKinds[PTrackLimitChecker::kKindCount] = {
-    {"MAudioTrackEvent", "kMaxAudioChannels"},
+    {"MAudioTrackEvent", EditionKey::kMaxAudioChannels},
     {"MMarkerTrackEvent", "kMaxMarkerTracks"},
 };
 

@@ -8,7 +8,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/skin/uiviewelement.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 
 CMOBJECT_REGISTER_ABSTRACT(MTimeEditController, FController, 1)
 
@@ -79,17 +79,17 @@ void MTimeEditController::appendTitle(String& title) const {
 
 int32 MTimeEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage(UWindow::kBeforeOpenMessage)) {
+    if (message->isMessage(WindowMessage::kBeforeOpen)) {
         state = kOpen;
         if (content) content->handleMessage(message);
         return 1;
     }
-    if (message->isMessage(UWindow::kBeforeCloseMessage)) {
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
         state = kClosing;
         if (content) content->handleMessage(message);
         return 1;
     }
-    if (message->isMessage(UWindow::kCloseRequestMessage)) {
+    if (message->isMessage(WindowMessage::kCloseRequest)) {
         if (content && content->handleMessage(message) == -1) return -1;
         return 1;
     }

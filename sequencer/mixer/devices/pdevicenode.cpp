@@ -11,6 +11,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/win/uapplication.h"
 
 #include <cstring>
@@ -296,18 +297,18 @@ int32 PDeviceNode::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message->isMessage("Before Close")) {
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
         if (!hasNodeFlag(kNodeWindowTypeChange)) {
             if (purgeUndoHook) purgeUndoHook(this);
             if (actionFlagHook) actionFlagHook(this, kActionRecording, false);
         }
         return 1;
     }
-    if (message->isMessage("MsgWindowTypeChange")) {
+    if (message->isMessage(WindowMessage::kTypeChange)) {
         setNodeFlag(kNodeWindowTypeChange, true);
         return 1;
     }
-    if (message->isMessage("MsgWindowized")) {
+    if (message->isMessage(WindowMessage::kWindowized)) {
         if (!hasNodeFlag(kNodeWindowTypeChange) && actionFlagHook)
             actionFlagHook(this, kActionRecording, true);
         setNodeFlag(kNodeWindowTypeChange, false);
@@ -630,8 +631,8 @@ UValue* PDeviceNode::findValue(const char8* name) {
         PDeviceNode* node = resolveClassIdPath(name, &rest);
         if (node && rest != name) return node->findValue(rest);
     }
-    if (std::strcmp(name, "readEnable") == 0) return getReadEnableValue();
-    if (std::strcmp(name, "writeEnable") == 0) return getWriteEnableValue();
+    if (std::strcmp(name, PDeviceParameterName::kReadEnable) == 0) return getReadEnableValue();
+    if (std::strcmp(name, PDeviceParameterName::kWriteEnable) == 0) return getWriteEnableValue();
     if (std::strcmp(name, "preset") == 0) return presetChoice;
     if (std::strcmp(name, "deviceName") == 0) return title;
     if (std::strcmp(name, "disableAutomation") == 0) return getDisableAutomationValue();

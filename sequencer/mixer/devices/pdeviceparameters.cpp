@@ -160,12 +160,12 @@ int32 PDeviceNode::getParameterInt(int32 tag) {
 const char8* PDeviceNode::getParameterIdName(int32 tag) {
     switch (tag) {
     case kTagVolume:
-        return hasNodeFlag(kNodeAutomationRoot) ? "volume" : nullptr;
+        return hasNodeFlag(kNodeAutomationRoot) ? PDeviceParameterName::kVolume : nullptr;
     case kTagPan:
     case kTagPanAlt:
         return "pan";
     case kTagMute:
-        return "mute";
+        return PDeviceParameterName::kMute;
     case kTagWriteEnable:
     case kTagReadEnable:
         return "automation";

@@ -38,6 +38,15 @@ enum PDeviceParameterTag : int32 {
     kTagReadEnable = 4014,
 };
 
+// The names of the standard volume and mute (the names a channel publishes them under and the
+// linking categories of their tags) and of every node's automation switches.
+struct PDeviceParameterName {
+    static constexpr const char8* kVolume = "volume";
+    static constexpr const char8* kMute = "mute";
+    static constexpr const char8* kWriteEnable = "writeEnable";
+    static constexpr const char8* kReadEnable = "readEnable";
+};
+
 // The requests of `PDeviceNode::getParameterInfo`.
 enum PParameterRequest : int32 {
     kParamCount = 0,       // number of parameters

@@ -22,10 +22,10 @@ PluxCtrlInputFilter::~PluxCtrlInputFilter() {
 
 int64 PluxCtrlInputFilter::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagInputGain, &parameterMember<PluxCtrlInputFilter, &PluxCtrlInputFilter::inputGain>, "inputGain",
-         nullptr, nullptr, true, true},
+        {kTagInputGain, &parameterMember<PluxCtrlInputFilter, &PluxCtrlInputFilter::inputGain>,
+         kInputGainName, nullptr, nullptr, true, true},
         {kTagInputPhase, &parameterMember<PluxCtrlInputFilter, &PluxCtrlInputFilter::inputPhase>,
-         "inputPhase", nullptr, nullptr, true, true},
+         kInputPhaseName, nullptr, nullptr, true, true},
     };
     static const PParameterTable table{entries, 2};
     return queryParameterTable(table, *this, request, tagOrIndex, name);

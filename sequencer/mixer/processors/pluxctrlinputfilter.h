@@ -16,6 +16,9 @@ public:
     CMOBJECT_CLASS(PluxCtrlInputFilter, PluxCtrlProcessor)
 
     enum Tag : int32 { kTagInputGain = 4201, kTagInputPhase = 4202 };
+    // The names of the gain and the phase switch among the filter's values.
+    static constexpr const char8* kInputGainName = "inputGain";
+    static constexpr const char8* kInputPhaseName = "inputPhase";
     static constexpr float kMinGainDb = -24.f;
     static constexpr float kMaxGainDb = 24.f;
 

@@ -42,7 +42,7 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
         {kTagOn, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::on>, "On", nullptr, nullptr, false, true},
         {kTagPannerType, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::pannerType>, "pannerType", nullptr,
          nullptr, false, false},
-        {kTagPanX, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::panX>, "panX", nullptr, nullptr, true,
+        {kTagPanX, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::panX>, kPanXName, nullptr, nullptr, true,
          true},
         {kTagPanY, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::panY>, "panY", nullptr, nullptr, true,
          true},

@@ -24,6 +24,8 @@ public:
     CMOBJECT_CLASS(PluxCtrlPanner, PluxCtrlProcessor)
 
     enum Tag : int32 { kTagOn = 4098, kTagPannerType = 4102, kTagPanX = 4201, kTagPanY = 4202 };
+    // The name of the horizontal pan position among the panner's values.
+    static constexpr const char8* kPanXName = "panX";
     // Panner kinds ("pannerType").
     enum Kind : int32 {
         kKindDualStereo = 0,

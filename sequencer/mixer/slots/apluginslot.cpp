@@ -62,7 +62,7 @@ APluginSlot::~APluginSlot() {
 
 int64 APluginSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<APluginSlot, &APluginSlot::on>, "on", nullptr, nullptr, false, true},
+        {kTagOn, &parameterMember<APluginSlot, &APluginSlot::on>, kOnName, nullptr, nullptr, false, true},
         {kTagEdit, &parameterMember<APluginSlot, &APluginSlot::edit>, "edit", nullptr, nullptr, false, false},
         {kTagBypass, &parameterMember<APluginSlot, &APluginSlot::bypass>, "bypass", nullptr, nullptr, false,
          true},

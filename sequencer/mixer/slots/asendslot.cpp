@@ -57,7 +57,7 @@ void ASendSlot::setBusResolver(BusResolver resolver) {
 ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     : owner(owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
       outputBus(new PLUXBusValue), edit(new UValue), connectedValue(new UValue),
-      defaultLevel(editionLevel("kDefaultSendLevel", 0.f)), mode(mode) {
+      defaultLevel(editionLevel(EditionKey::kDefaultSendLevel, 0.f)), mode(mode) {
     setSlotFlag(kFlag10, userOutputBus);
     setSlotFlag(kFlag20 | kFlag40, true);
     setKind(kKindSend);
@@ -105,7 +105,7 @@ ASendSlot::~ASendSlot() {
 
 void ASendSlot::makePanner() {
     auto* panner = new PluxCtrlPanner(true, false);
-    if (!EditionStore::isEditionValueOff("PLUX_USE_LINKED_PANNER")) panner->setAutomationAllowed(false);
+    if (!EditionStore::isEditionValueOff(EditionKey::kUseLinkedPanner)) panner->setAutomationAllowed(false);
     setDevice(panner, true);
 }
 
@@ -127,12 +127,13 @@ tresult ASendSlot::queryInterface(const TUID& iid, void** obj) {
 
 int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, "on", nullptr, nullptr, true, true},
-        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, "volume", nullptr, nullptr, true, true},
+        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, nullptr, nullptr, true, true},
+        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, nullptr, nullptr, true,
+         true},
         {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, "prePost", nullptr, nullptr, false,
          true},
         {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, "outputBus", nullptr, nullptr,
+        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, nullptr, nullptr,
          false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
@@ -243,7 +244,8 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
     }
     connectedValue->setValue(destination ? 1 : 0);
     if (PluxCtrlPanner* panner = getPanner()) {
-        if (UValue* panX = panner->findParameter("panX")) panX->plugSetEnabled(destination != nullptr);
+        if (UValue* panX = panner->findParameter(PluxCtrlPanner::kPanXName))
+            panX->plugSetEnabled(destination != nullptr);
     }
     notifyChanged(kDestinationUpdated);
     updating = false;
@@ -331,7 +333,7 @@ UValue* ASendSlot::getValue(const char8* name) {
     }
     if (!name) return nullptr;
     if (std::strcmp(name, "prePost") == 0 && !hasSlotFlag(kFlag40)) return nullptr;
-    if (std::strcmp(name, "volume") == 0 && !hasSlotFlag(kFlag20)) return nullptr;
+    if (std::strcmp(name, kVolumeName) == 0 && !hasSlotFlag(kFlag20)) return nullptr;
     if (std::strcmp(name, "isConnected") == 0) return connectedValue;
     return ASlot::getValue(name);
 }

@@ -64,6 +64,9 @@ public:
     // The highest gain of the level under the +12 dB fader law (2.0 under the +6 dB law).
     static constexpr float kMaxLevel = 4.f;
     enum Mode : int32 { kSendMode = 0, kOutputMode = 1 };
+    // The names of the send level and of the send's output bus among the slot's values.
+    static constexpr const char8* kVolumeName = "volume";
+    static constexpr const char8* kOutputBusName = "outputBus";
 
     // Finds the bus operator with an id (null: none); installed by the mixer.
     using BusResolver = PluxOpBus* (*)(int32 busId);

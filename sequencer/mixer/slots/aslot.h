@@ -50,6 +50,8 @@ public:
     };
     // The change message a device receives when it leaves its slot.
     static constexpr int32 kDeviceLeftSlot = 3;
+    // The name of the on switch every kind of slot publishes.
+    static constexpr const char8* kOnName = "on";
 
     ASlot();
     // Values and scalar state; no device, no operator.

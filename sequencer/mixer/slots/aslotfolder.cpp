@@ -9,6 +9,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <cstring>
 
@@ -40,7 +41,7 @@ const RackKind* rackKindOf(const char8* name) {
 ASlotFolder::ASlotFolder(const char8* name, FNode* owner)
     : PDeviceNode(name, nullptr, owner), bypass(new UValue), active(new UValue), edit(new UValue),
       resetValue(new UValue), resetWarn(new UValue), summingMode(new UValue), infoList(new UValue),
-      firstPostFaderIndex(editionLimit("kNumPreInsertsFx")) {
+      firstPostFaderIndex(editionLimit(EditionKey::kNumPreInsertsFx)) {
     setNodeFlag(0x4, true);
     for (UValue* value : {bypass, active, resetValue}) value->setFlag(UValue::kFlag4000, true);
     infoList->setValue(1);

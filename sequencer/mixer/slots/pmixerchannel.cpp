@@ -254,9 +254,9 @@ UValue* PMixerChannel::getValue(const char8* name) {
 
 bool PMixerChannel::getBool(const char8* name) {
     if (!name) return false;
-    if (std::strcmp(name, "hasSolo") == 0 || std::strcmp(name, "hasColor") == 0) return true;
+    if (std::strcmp(name, kHasSoloName) == 0 || std::strcmp(name, kHasColorName) == 0) return true;
     if (std::strcmp(name, "hasControlRoom") == 0)
-        return !EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM");
+        return !EditionStore::isEditionValueOff(EditionKey::kUseControlRoom);
     if (std::strcmp(name, "hasZIDController") == 0) return false;
     if (checkCondition(name)) return true;
     return propertyProvider && propertyProvider->hasChannelCondition(name);

@@ -48,6 +48,9 @@ public:
     enum Tag : int32 { kTagRemoted = 4047, kTagSolo = 1028 };
     // The solo value's name.
     static constexpr const char8* kSoloName = "solo";
+    // The features a channel answers getBool for: whether it has a solo and a colour.
+    static constexpr const char8* kHasSoloName = "hasSolo";
+    static constexpr const char8* kHasColorName = "hasColor";
     // Modifier bits of a click.
     enum Modifier : int32 { kShift = 1, kAlt = 2, kControl = 4 };
     enum SelectionMode : int32 { kPendingMode = 0, kExclusive = 1, kRange = 2, kToggle = 3 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char8* kSoloCategory = "Edit";
+constexpr const char8* kSoloCategory = GCommand::kEditCategory;
 
 PSoloManager* published = nullptr;
 bool muteGroupSources = true;

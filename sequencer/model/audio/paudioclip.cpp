@@ -314,8 +314,8 @@ void PAudioClip::readFileAttributes() {
     double origin = 0.0;
     setOriginTime(audio->getOriginTime(origin) ? origin : 0.0);
     int64 value = 0;
-    if (attributes->hasAttribute("AudioSyncpoint"))
-        setSyncPoint(fileInt(attributes, "AudioSyncpoint", value) ? value : 0);
+    if (attributes->hasAttribute(kFileSyncPointKey))
+        setSyncPoint(fileInt(attributes, kFileSyncPointKey, value) ? value : 0);
     const char16* uid = audio->getFileUID(0);
     if (uid && *uid) setAssetOID(uid);
 }
@@ -412,9 +412,9 @@ bool PAudioClip::writeSyncPointToFile() {
     if (!attributes) return false;
     const int64 sync = getSyncPoint();
     if (sync > 0) {
-        attributes->setAttribute("AudioSyncpoint", FTaggedValue(sync), 0);
+        attributes->setAttribute(kFileSyncPointKey, FTaggedValue(sync), 0);
     } else {
-        attributes->removeAttribute("AudioSyncpoint");
+        attributes->removeAttribute(kFileSyncPointKey);
     }
     return true;
 }
@@ -441,14 +441,14 @@ int32 PAudioClip::getRootKey() const {
     // A clip without audio answers neutral values.
     if (!audio) return -1;
     int64 value = 0;
-    if (fileInt(getFileAttributes(), "MusicalRootKey", value)) return int32(value);
+    if (fileInt(getFileAttributes(), IMediaAttributes::kMusicalRootKey, value)) return int32(value);
     if (getKey(findAdditional(), kRootKeyKey, value)) return int32(value);
     return -1;
 }
 
 void PAudioClip::setRootKey(int32 key) {
     if (IMediaAttributes* attributes = getFileAttributes()) {
-        attributes->setAttribute("MusicalRootKey", FTaggedValue(int64(key)), 0);
+        attributes->setAttribute(IMediaAttributes::kMusicalRootKey, FTaggedValue(int64(key)), 0);
     }
     getAdditional().setInt(kRootKeyKey, key);
 }

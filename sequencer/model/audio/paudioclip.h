@@ -56,6 +56,8 @@ public:
     static constexpr const char8* kUidKey = "UID";
     static constexpr const char8* kClusterKey = "Cluster";
     static constexpr const char8* kOverviewKey = "FNPath";
+    // The key of the sync point among the media attributes of the clip's file.
+    static constexpr const char8* kFileSyncPointKey = "AudioSyncpoint";
 
     // Node flag set by every constructor.
     static constexpr uint32 kClipNodeFlag = 0x80;

@@ -24,6 +24,9 @@ public:
         // The entry stays in the list with a cleared value and counts as absent.
         kDeleted = 0x20,
     };
+    // The key of a musical file's root key, which the audio file handlers read from and write to
+    // their files and an audio clip reads and sets.
+    static constexpr const char8* kMusicalRootKey = "MusicalRootKey";
 
     // An entry with that ID exists and is not marked deleted.
     virtual bool hasAttribute(const char8* id) = 0;

@@ -19,13 +19,15 @@ bool equalsLiteral(const String& text, const char8* literal) {
 
 // The standard File and Edit commands that menus always offer.
 bool isAlwaysOffered(const String& category, const String& name) {
-    static const char8* const kFile[] = {"PageSetup", "Print",  "Close",       "New",          "Open", "Save",
-                                         "Save As",   "Revert", "Preferences", "Key Commands", "Quit"};
+    static const char8* const kFile[] = {
+        "PageSetup", "Print",   "Close",  "New",         "Open",
+        "Save",      "Save As", "Revert", "Preferences", GCommand::kKeyCommandsName,
+        "Quit"};
     static const char8* const kEdit[] = {"Undo", "Redo", "Cut", "Copy", "Paste"};
-    if (equalsLiteral(category, "File")) {
+    if (equalsLiteral(category, GCommand::kFileCategory)) {
         for (const char8* entry : kFile)
             if (equalsLiteral(name, entry)) return true;
-    } else if (equalsLiteral(category, "Edit")) {
+    } else if (equalsLiteral(category, GCommand::kEditCategory)) {
         for (const char8* entry : kEdit)
             if (equalsLiteral(name, entry)) return true;
     }
@@ -68,7 +70,8 @@ GCommand& GCommand::lastCommand() {
 
 int32 GCommand::perform(int32 keyCode) {
     // The copy is made before the enabled test: a disabled command still counts as the last one.
-    if (!equalsLiteral(category, "File") && !equalsLiteral(name, "Key Commands")) lastCommand().assign(*this);
+    if (!equalsLiteral(category, kFileCategory) && !equalsLiteral(name, kKeyCommandsName))
+        lastCommand().assign(*this);
     if (!isEnabled()) return -1;
     return GCommandManager::instance()->dispatch(*this, keyCode, true);
 }

@@ -20,6 +20,13 @@ public:
         kEnabled = 1,
         kMayBeDisabled = 2,
     };
+    // The categories of the standard File and Edit commands and of the project's commands, which
+    // layers below the application ask for too, and the File command that opens the list of key
+    // commands.
+    static constexpr const char8* kFileCategory = "File";
+    static constexpr const char8* kEditCategory = "Edit";
+    static constexpr const char8* kProjectCategory = "Project";
+    static constexpr const char8* kKeyCommandsName = "Key Commands";
 
     // An empty command (the registered creator's).
     GCommand();

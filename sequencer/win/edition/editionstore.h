@@ -18,6 +18,36 @@ struct EditionRow {
     float value;
 };
 
+// The names of the edition's entries that the program's code asks for (the table holds them
+// all).
+struct EditionKey {
+    // Switches, read with isEditionValueOff.
+    static constexpr const char8* kHdtvFrameRates = "HDTV_FRAMERATES";
+    static constexpr const char8* kUseControlRoom = "PLUX_USE_CONTROLROOM";
+    static constexpr const char8* kUseLinkedPanner = "PLUX_USE_LINKED_PANNER";
+    static constexpr const char8* kScorePageView = "SCORE_PAGEVIEW";
+    static constexpr const char8* kSurround = "SURROUND";
+    static constexpr const char8* kSurroundSixChannelMax = "SURROUND_6CH_MAX";
+    static constexpr const char8* kTrackMixerInputs = "TRACKMIXER_INPUTS";
+    static constexpr const char8* kVirtualKeyboardDevice = "VIRTUAL_KEYBOARD_STUDIO_DEVICE";
+    static constexpr const char8* kAppFeatureDrums = "kAppFeatureDrums";
+    // Numbers: counts and limits (a negative one means no limit) and levels.
+    static constexpr const char8* kDefaultSendLevel = "kDefaultSendLevel";
+    static constexpr const char8* kMaxSampleRate = "kMaxSampleRate";
+    static constexpr const char8* kNumInsertsFx = "kNumInsertsFx";
+    static constexpr const char8* kNumMasterInsertsFx = "kNumMasterInsertsFx";
+    static constexpr const char8* kNumMasterPreInsertsFx = "kNumMasterPreInsertsFx";
+    static constexpr const char8* kNumPreInsertsFx = "kNumPreInsertsFx";
+    static constexpr const char8* kNumSendsSlotFx = "kNumSendsSlotFx";
+    static constexpr const char8* kNumSynthFx = "kNumSynthFx";
+    static constexpr const char8* kSupportedMixerWindows = "kSupportedMixerWindows";
+    static constexpr const char8* kMaxAudioChannels = "kMaxAudioChannels";
+    static constexpr const char8* kMaxGroupChannels = "kMaxGroupChannels";
+    static constexpr const char8* kMaxFxChannels = "kMaxFxChannels";
+    static constexpr const char8* kMaxRewireChannels = "kMaxRewireChannels";
+    static constexpr const char8* kMaxSynthChannels = "kMaxSynthChannels";
+};
+
 class EditionStore {
 public:
     using Row = EditionRow;

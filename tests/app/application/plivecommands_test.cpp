@@ -3,6 +3,7 @@
 // track, pool), the main controller's commands, the global edit switch, the Language items and
 // the posted drop-in.
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
@@ -17,8 +18,10 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -153,32 +156,32 @@ TEST_F(LiveCommandsTest, eachCommandAnswersWhetherItIsAvailable) {
 }
 
 TEST_F(LiveCommandsTest, unavailableCommandsDoNothingWhenPerformed) {
-    EXPECT_EQ(perform("File", "Export Audio Mixdown"), -1);
-    EXPECT_EQ(perform("Project", "Add Audio Tracks"), -1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), -1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), -1);
     EXPECT_EQ(commands->mixdowns, 0);
     EXPECT_EQ(commands->trackCountAsks, 0);
     ASSERT_NE(openProject(), nullptr);
-    EXPECT_EQ(perform("File", "Export Audio Mixdown"), 1);
-    EXPECT_EQ(perform("File", "Key Commands"), 1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), 1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, GCommand::kKeyCommandsName), 1);
     EXPECT_EQ(commands->mixdowns, 1);
     EXPECT_EQ(commands->keyLists, 1);
     // The offline render of a mixdown would stop a running take.
     commandsRecordingNow = true;
-    EXPECT_EQ(perform("File", "Export Audio Mixdown"), -1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), -1);
     EXPECT_EQ(commands->mixdowns, 1);
 }
 
 TEST_F(LiveCommandsTest, theMainControllersCommandsNeedNoControllerAndReachOne) {
     const char* const names[] = {"Select Record Folder", "Toggle between Track View and Meter View",
                                  "Show Next Page", "Reset Meters", "Show/Hide Meter Bridge in Track View"};
-    for (const char* name : names) EXPECT_EQ(perform("Project", name), 1) << name;
+    for (const char* name : names) EXPECT_EQ(perform(GCommand::kProjectCategory, name), 1) << name;
 
     auto* main = new RLMainController(nullptr);
     app->setMainController(main);
     const int32 trackView = main->getValue(RLMainController::kTagTrackView);
-    EXPECT_EQ(perform("Project", "Toggle between Track View and Meter View"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Toggle between Track View and Meter View"), 1);
     EXPECT_NE(main->getValue(RLMainController::kTagTrackView), trackView);
-    EXPECT_EQ(perform("Project", "Toggle between Track View and Meter View"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Toggle between Track View and Meter View"), 1);
     EXPECT_EQ(main->getValue(RLMainController::kTagTrackView), trackView);
     app->setMainController(nullptr);
     main->release();
@@ -196,7 +199,7 @@ TEST_F(LiveCommandsTest, easyRecordOpensTheRecordPanelAndLeavesAnOpenOneOpen) {
     ASSERT_NE(openProject(), nullptr);
     for (int32 round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(perform("Transport", "Lock Record"), 1);
+        EXPECT_EQ(perform(TransportDevice::kCommandCategory, PLiveCommandTable::kLockRecord), 1);
         RLRecordPanelToggler* toggler = main->getRecordPanelToggler();
         ASSERT_NE(toggler, nullptr);
         ASSERT_NE(toggler->getWindow(), nullptr);
@@ -232,7 +235,7 @@ private:
 
 TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
     // Without a main window nothing takes them; the command is still available.
-    EXPECT_EQ(perform("Project", "Settings"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kSettings), 1);
 
     FakePlatformWindowFactory platformWindows;
     UWindow* window = app->createMainWindow();
@@ -242,7 +245,7 @@ TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
     outer->addSubView(new SettingsTaker(1, heard));
     window->addSubView(outer);
     window->addSubView(new SettingsTaker(1, heard));
-    EXPECT_EQ(perform("Project", "Settings"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kSettings), 1);
     // Depth first: the outer view, its inner view, which takes them, and no later one.
     EXPECT_EQ(heard, (std::vector<int32>{0, 1}));
     window->close();
@@ -255,7 +258,7 @@ TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, before);
 
-    EXPECT_EQ(perform("Edit", "Global Editing"), 1);
+    EXPECT_EQ(perform(GCommand::kEditCategory, "Global Editing"), 1);
     EXPECT_EQ(app->getGlobalEditMode(), !before);
     int32 stored = -1;
     ASSERT_TRUE(FDefaultPool::instance()->getInt(PMarrickLiveApplication::kEditSettingsGroup,
@@ -264,7 +267,7 @@ TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, !before);
 
-    EXPECT_EQ(perform("Edit", "Global Editing"), 1);
+    EXPECT_EQ(perform(GCommand::kEditCategory, "Global Editing"), 1);
     EXPECT_EQ(app->getGlobalEditMode(), before);
     const std::vector<std::string> told = {before ? "Global Editing Disabled" : "Global Editing Enabled",
                                            before ? "Global Editing Enabled" : "Global Editing Disabled"};
@@ -281,12 +284,12 @@ TEST_F(LiveCommandsTest, addedTracksAreOneUndoStepAndACancelAddsNone) {
     GAction* lastStep = processor->getUndoAction();
 
     commands->trackCountAnswer = 0;
-    EXPECT_EQ(perform("Project", "Add Audio Tracks"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
     EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before);
     EXPECT_EQ(processor->getUndoAction(), lastStep);
 
     commands->trackCountAnswer = 3;
-    EXPECT_EQ(perform("Project", "Add Audio Tracks"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
     EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before + 3);
     GAction* step = processor->getUndoAction();
     ASSERT_NE(step, nullptr);
@@ -320,7 +323,7 @@ TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
         const size_t before = RLAudioPortHandler::collectAudioTracks(root).size();
         GAction* lastStep = processor->getUndoAction();
         UNumericInput::setAnswer(c.confirmed, c.typed);
-        EXPECT_EQ(perform("Project", "Add Audio Tracks"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
         UNumericInput::setCancel();
         EXPECT_EQ(utf8(UNumericInput::getLastTitle()), "Add Audio Tracks");
         EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before + c.added);
@@ -352,7 +355,7 @@ TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFoll
     for (int32 round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const bool shown = PMarrickLiveApplication::isMarkerTrackShown(root);
-        EXPECT_EQ(perform("Project", "Show Marker Track"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, "Show Marker Track"), 1);
         EXPECT_NE(PMarrickLiveApplication::isMarkerTrackShown(root), shown);
         GAction* step = processor->getUndoAction();
         ASSERT_NE(step, nullptr);
@@ -369,7 +372,7 @@ TEST_F(LiveCommandsTest, aProjectWhoseMediaAreAllUsedKeepsThemAndSaysSo) {
     MRoot* root = openProject();
     ASSERT_NE(root, nullptr);
     app->setSaveAfterRecording(false);
-    EXPECT_EQ(perform("Project", "Delete Unused Audio Files"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
     EXPECT_EQ(commands->notifications, std::vector<std::string>{"All audio files are used"});
     EXPECT_FALSE(app->isSaveAfterRecordingPending());
 }
@@ -397,7 +400,7 @@ TEST_F(LiveCommandsTest, unusedMediaLeaveThePoolButOnlyFilesInsideTheProjectGoTo
     ASSERT_TRUE(pool->addMedia(borrowed));
     app->setSaveAfterRecording(false);
 
-    EXPECT_EQ(perform("Project", "Delete Unused Audio Files"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
     EXPECT_EQ(commands->notifications, std::vector<std::string>{"1 files trashed"});
     EXPECT_FALSE(projects.exists("Show/Audio/old take.wav"));
     EXPECT_TRUE(outside.exists("trash-home/Trash/files/old take.wav"));
@@ -469,7 +472,7 @@ TEST_F(LiveCommandsTest, theTrashCountIsOfFilesMovedAndAFileThatCannotMoveIsName
         commands->notifications.clear();
         app->texts.clear();
 
-        EXPECT_EQ(perform("Project", "Delete Unused Audio Files"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
         EXPECT_EQ(commands->notifications, c.notifications);
         ASSERT_EQ(static_cast<int32>(app->texts.size()), c.warnings);
         if (c.warnings > 0) {
@@ -604,7 +607,7 @@ TEST_F(LiveRecordEnableTest, recordEnableAllArmsEveryTrackUnlessAllAreArmed) {
     for (const ArmCase& c : cases) {
         SCOPED_TRACE(c.name);
         arm(c.before);
-        EXPECT_EQ(perform("Edit", "Record Enable All Tracks"), 1);
+        EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kRecordEnableAllTracks), 1);
         EXPECT_EQ(armed(), c.after);
     }
 }

@@ -9,7 +9,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/ui/ualertcontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 
@@ -312,7 +312,7 @@ TEST_F(LiveDocumentsTest, aQuitClosesTheOpenProjectSoTheMainWindowMayClose) {
         EXPECT_EQ(app->countDocuments(), c.quits ? 0 : 1);
         EXPECT_EQ(MProject::instance()->countProjects(), c.quits ? 0 : 1);
         // The main window's close request is answered as without a project.
-        FMessage request(UWindow::kCloseRequestMessage);
+        FMessage request(WindowMessage::kCloseRequest);
         if (c.quits) {
             EXPECT_NE(controller->handleMessage(&request), -1);
         }

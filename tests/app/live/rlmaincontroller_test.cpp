@@ -24,7 +24,7 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/support/tempfolder.h"
@@ -121,7 +121,7 @@ TEST_F(MainControllerTest, anActiveProjectGetsItsChildrenAndIsToldBeforeOpen) {
     maincontrollertest::RecordingController* project = hooks.lastEditor();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->root, root);
-    EXPECT_TRUE(project->received(UWindow::kBeforeOpenMessage));
+    EXPECT_TRUE(project->received(WindowMessage::kBeforeOpen));
     EXPECT_EQ(project->getObject("main"), static_cast<FUnknown*>(static_cast<FObject*>(&main)));
     EXPECT_TRUE(dynamic_cast<RLRecordPanelController*>(main.getChild("record")));
     EXPECT_EQ(main.getObject("record"),
@@ -163,7 +163,7 @@ TEST_F(MainControllerTest, deactivationClosesTheViewsAndTheStartupViewReturnsAtT
     EXPECT_EQ(main.getValue(RLMainController::kTagShowOpenDocView), 0);
 
     ASSERT_TRUE(projects.manager->removeProject(root));
-    EXPECT_TRUE(project->received(UWindow::kBeforeCloseMessage));
+    EXPECT_TRUE(project->received(WindowMessage::kBeforeClose));
     EXPECT_EQ(main.getAttachedProject(), nullptr);
     EXPECT_EQ(main.getValue(RLMainController::kTagHasActiveProject), 0);
     EXPECT_EQ(childNames(main), (std::vector<std::string>{"startup", "portSetup"}));
@@ -255,7 +255,7 @@ TEST_F(MainControllerTest, aVetoOfTheProjectControllerKeepsTheProjectOpen) {
     EXPECT_EQ(sendAction(main, GAction::kInterpretMessage, "File", "Close"), -1);
     EXPECT_EQ(sendAction(main, GAction::kInterpretMessage, "File", "Quit"), -1);
     EXPECT_NE(main.getChild("project"), nullptr);
-    EXPECT_TRUE(hooks.lastEditor()->received(UWindow::kCloseRequestMessage));
+    EXPECT_TRUE(hooks.lastEditor()->received(WindowMessage::kCloseRequest));
 }
 
 TEST_F(MainControllerTest, closingPutsTheTrackViewAndTheMeterBridgeBack) {
@@ -273,11 +273,11 @@ TEST_F(MainControllerTest, closingPutsTheTrackViewAndTheMeterBridgeBack) {
 TEST_F(MainControllerTest, aCloseRequestWithAProjectClosesItAndAnswersRefused) {
     MRoot* root = projects.open("Show");
     RLMainController& main = make();
-    EXPECT_EQ(send(main, UWindow::kCloseRequestMessage), -1);
+    EXPECT_EQ(send(main, WindowMessage::kCloseRequest), -1);
     EXPECT_EQ(main.getChild("project"), nullptr);
     // Once the project is gone the children are asked: the start-up children allow it.
     projects.manager->removeProject(root);
-    EXPECT_EQ(send(main, UWindow::kCloseRequestMessage), 1);
+    EXPECT_EQ(send(main, WindowMessage::kCloseRequest), 1);
 }
 
 TEST_F(MainControllerTest, trackViewAndMeterViewExcludeEachOther) {

@@ -9,7 +9,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -54,7 +54,7 @@ public:
         timeScaleOffsets.push_back(offset);
         auto* editor = new RecordingController;
         editor->root = root;
-        if (closeAnswer != 0) editor->answers[UWindow::kCloseRequestMessage] = closeAnswer;
+        if (closeAnswer != 0) editor->answers[WindowMessage::kCloseRequest] = closeAnswer;
         editor->addRef();
         editors.push_back(editor);
         return editor;

@@ -5,7 +5,7 @@
 #include "sequencer/app/live/meterbridgeview.h"
 #include "sequencer/app/live/rlmeterviewcontroller.h"
 #include "sequencer/ui/skin/uiviewelement.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -49,7 +49,7 @@ TEST_F(MainControllerWindowTest, theTitleFollowsTheAttachedProject) {
 TEST_F(MainControllerWindowTest, beforeOpenTitlesTheWindowItNames) {
     projects.open("Show");
     JournalWindow* other = openWindow("other");
-    FMessage message(UWindow::kBeforeOpenMessage);
+    FMessage message(WindowMessage::kBeforeOpen);
     message.setObject("Window", other, 0);
     EXPECT_EQ(main->handleMessage(&message), 1);
     EXPECT_NE(utf8(String(other->getWindowInterface()->getTitle())).find(" - Show"), std::string::npos);

@@ -1,6 +1,7 @@
 // The record panel over the real transport (on a clock the test advances), the audio device and
 // the record name handler of an active project: the remaining-time warning, easy record and the
 // lock, the date and time, the naming fields and the record folder choice with its folder rule.
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/rlrecorddata.h"
 #include "sequencer/app/live/rlrecordnamehandler.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
@@ -18,6 +19,7 @@
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -25,7 +27,7 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/live/rlrecordtesting.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/model/time/transportfixture.h"
@@ -160,7 +162,7 @@ protected:
         return panel->handleMessage(&message);
     }
     int32 closeRequest() {
-        FMessage message(UWindow::kCloseRequestMessage);
+        FMessage message(WindowMessage::kCloseRequest);
         return panel->handleMessage(&message);
     }
     // A channel of the audio device starts or stops writing.
@@ -280,7 +282,7 @@ TEST_F(RecordPanelTest, aLockedRecordingRefusesRecordAndCloseUntilUnlocked) {
     easyRecordRunning();
     ASSERT_EQ(value(Panel::kTagLock), 1);
 
-    EXPECT_EQ(command("Transport", "Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, TransportDevice::kCommandRecord), 1);
     edit(Panel::kTagRecord, 0);
     run(0.2);
     panelIdle();
@@ -289,13 +291,13 @@ TEST_F(RecordPanelTest, aLockedRecordingRefusesRecordAndCloseUntilUnlocked) {
     EXPECT_EQ(closeRequest(), -1);
 
     // "Lock Record" while recording flips the lock.
-    EXPECT_EQ(command("Transport", "Lock Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, PLiveCommandTable::kLockRecord), 1);
     EXPECT_EQ(value(Panel::kTagLock), 0);
     EXPECT_FALSE(deckLocked());
     EXPECT_FALSE(transportLocked());
     EXPECT_EQ(closeRequest(), 0);
 
-    EXPECT_EQ(command("Transport", "Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, TransportDevice::kCommandRecord), 1);
     run(0.2);
     channelRecords(false);
     panelIdle();

@@ -11,6 +11,7 @@
 #include "tests/app/x11/newuserroad.h"
 #include "tests/support/floattake.h"
 
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
             ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
         }
         if (!waitForFile(takeFile(folder, 1, take), 5000)) {
-            ASSERT_TRUE(clickView(program, "easyRecord", &error)) << error;
+            ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameEasyRecord, &error)) << error;
         }
         for (int k = 1; k <= kTracks; ++k)
             ASSERT_TRUE(waitForFile(takeFile(folder, k, take), kProjectStartTimeoutMs))

@@ -15,6 +15,7 @@
 // - Easy Record (Ctrl+Return) and the lock, the take's files, the save after the stop, the next
 //   take's number, also after a restart (picture "record-panel-locked").
 // What the program writes is read with xmllint and the audio tools; a missing tool fails.
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "tests/app/x11/newuserroad.h"
 
 #include <gtest/gtest.h>
@@ -111,8 +112,10 @@ TEST_F(NewUserRoad, EasyRecordRecordsEveryTrackAndTheLockRefusesRecordCloseAndQu
         std::function<bool(std::string*)> act;
     };
     const Refusal refusals[] = {
-        {"Record", [&](std::string* why) { return clickView(program, "record", why); }},
-        {"closing the panel", [&](std::string* why) { return clickView(program, "close", why); }},
+        {"Record",
+         [&](std::string* why) { return clickView(program, RLRecordPanelController::kNameRecord, why); }},
+        {"closing the panel",
+         [&](std::string* why) { return clickView(program, RLRecordPanelController::kNameClose, why); }},
         {"Quit", [&](std::string* why) { return focusWindow(mainWindow, why) && pressKeys("ctrl+q", why); }},
     };
     for (const Refusal& refusal : refusals) {

@@ -128,7 +128,8 @@ void NewUserRoad::fillRecordPanel() {
         ASSERT_TRUE(program.waitForView(field.view, view)) << "the record panel has no field " << field.view;
         ASSERT_TRUE(replaceFieldText(view, field.text, kEraseCount, &error)) << error;
     }
-    for (const char* box : {"productionInFileName", "artistInFileName"})
+    for (const char* box :
+         {RLRecordPanelController::kNameProductionInFileName, RLRecordPanelController::kNameArtistInFileName})
         ASSERT_TRUE(clickView(program, box, &error)) << error;
 }
 
@@ -158,8 +159,8 @@ void NewUserRoad::easyRecord(int take) {
 
 void NewUserRoad::unlockAndStop(int take) {
     std::string error;
-    ASSERT_TRUE(clickView(program, "lock", &error)) << error;
-    ASSERT_TRUE(clickView(program, "record", &error)) << error;
+    ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameLock, &error)) << error;
+    ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameRecord, &error)) << error;
     ASSERT_TRUE(waitForFile(takeFile(1, take + 1)))
         << "after unlock and Record the take did not end: no next take " << takeFile(1, take + 1);
     // Record off ends the take; the transport plays on. The user's Stop ends it: the save after

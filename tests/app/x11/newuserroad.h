@@ -6,6 +6,7 @@
 // the test with what it saw; options (set before the first step) chooses the device.
 #pragma once
 
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "tests/app/x11/liveprogram.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +88,10 @@ protected:
         const char* text;
     };
     static constexpr Field kRecordFields[] = {
-        {"production", "Festival"},
-        {"artist", "The Band"},
-        {"engineer", "Erin Engineer"},
-        {"director", "Dana Director"},
+        {RLRecordPanelController::kNameProduction, "Festival"},
+        {RLRecordPanelController::kNameArtist, "The Band"},
+        {RLRecordPanelController::kNameEngineer, "Erin Engineer"},
+        {RLRecordPanelController::kNameDirector, "Dana Director"},
     };
 
     // The device: the dummy (8 in, 2 out, 48 kHz, identity) unless a test sets it otherwise.

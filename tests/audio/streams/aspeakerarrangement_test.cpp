@@ -95,8 +95,8 @@ protected:
     }
     static void useSurround(bool sixChannelMax) {
         EditionStore::clear();
-        const EditionRow table[] = {{ASpeakerArrangement::kSurroundSwitch, 1},
-                                    {ASpeakerArrangement::kSixChannelSwitch, sixChannelMax ? 1.0f : 0.0f}};
+        const EditionRow table[] = {{EditionKey::kSurround, 1},
+                                    {EditionKey::kSurroundSixChannelMax, sixChannelMax ? 1.0f : 0.0f}};
         EditionStore::loadEditionTable(table, 2);
     }
     static std::vector<std::string> reports() {

@@ -13,7 +13,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +85,11 @@ TEST_F(TimeEditor, theWindowsMessagesReachTheContentWhichMayVetoTheClose) {
         int32 answer;
         int32 state;
     } cases[] = {
-        {UWindow::kBeforeOpenMessage, 0, 1, MTimeEditController::kOpen},
-        {UWindow::kCloseRequestMessage, 0, 1, MTimeEditController::kOpen},
-        {UWindow::kCloseRequestMessage, -1, -1, MTimeEditController::kOpen},
+        {WindowMessage::kBeforeOpen, 0, 1, MTimeEditController::kOpen},
+        {WindowMessage::kCloseRequest, 0, 1, MTimeEditController::kOpen},
+        {WindowMessage::kCloseRequest, -1, -1, MTimeEditController::kOpen},
         {"Something", 7, 7, MTimeEditController::kOpen},
-        {UWindow::kBeforeCloseMessage, -1, 1, MTimeEditController::kClosing},
+        {WindowMessage::kBeforeClose, -1, 1, MTimeEditController::kClosing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.contentAnswer));
@@ -101,7 +101,7 @@ TEST_F(TimeEditor, theWindowsMessagesReachTheContentWhichMayVetoTheClose) {
         EXPECT_EQ(content->heard[0], c.message);
     }
     editor->setContentController(nullptr);
-    EXPECT_EQ(send(UWindow::kCloseRequestMessage), 1) << "without content nothing vetoes";
+    EXPECT_EQ(send(WindowMessage::kCloseRequest), 1) << "without content nothing vetoes";
     content->release();
 }
 

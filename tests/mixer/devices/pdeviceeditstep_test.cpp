@@ -13,7 +13,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST_F(DeviceEditStepTest, APackageIsGivenOnlyWhileTheEditorIsOpenAndAutomationI
         node->setAutomation(automation);
         automation->reading = c.reading;
         automation->writing = c.writing;
-        if (c.editorOpen) send(node, UWindow::kWindowizedMessage);
+        if (c.editorOpen) send(node, WindowMessage::kWindowized);
         studio->setUndoHistory(c.withHistory ? history : nullptr);
         EXPECT_EQ(canRecordUndo(node), c.given) << c.what;
         IUndoPackage* package = createUndoPackage(node);
@@ -188,7 +188,7 @@ TEST_F(DeviceEditStepTest, APackageIsGivenOnlyWhileTheEditorIsOpenAndAutomationI
     }
     EXPECT_FALSE(canRecordUndo(nullptr));
     PStudio::clearInstance();
-    send(editor, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kWindowized);
     EXPECT_FALSE(canRecordUndo(editor)) << "without a studio";
 }
 
@@ -207,7 +207,7 @@ public:
 };
 
 TEST_F(DeviceEditStepTest, NoPackageWhileTheHistoryPerformsAnAction) {
-    send(editor, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kWindowized);
     auto* target = new AskingTarget(editor);
     EXPECT_TRUE(GAction::performTarget(target->getInterface(), u"Other", history));
     EXPECT_FALSE(target->packageWhileBusy);
@@ -215,7 +215,7 @@ TEST_F(DeviceEditStepTest, NoPackageWhileTheHistoryPerformsAnAction) {
 }
 
 TEST_F(DeviceEditStepTest, OneCommitOfTwoObjectsIsOneEntryWhoseUndoAndRedoCallBoth) {
-    send(editor, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kWindowized);
     EXPECT_EQ(getActionFlags(editor), kActionRecordingOpen);
     auto* first = new FakeUndoObject("first", 1);
     auto* second = new FakeUndoObject("second", 2);
@@ -248,7 +248,7 @@ TEST_F(DeviceEditStepTest, OneCommitOfTwoObjectsIsOneEntryWhoseUndoAndRedoCallBo
 }
 
 TEST_F(DeviceEditStepTest, ACommitThatRecordsNothingAnswersOneAndReleasesTheObjects) {
-    send(editor, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kWindowized);
     auto* object = new FakeUndoObject("kept", 1);
 
     IUndoPackage* empty = createUndoPackage(editor);
@@ -265,7 +265,7 @@ TEST_F(DeviceEditStepTest, ACommitThatRecordsNothingAnswersOneAndReleasesTheObje
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->add(static_cast<PluxUndoObject*>(object)), kResultOk);
     EXPECT_EQ(object->getRefCount(), 2);
-    send(editor, UWindow::kBeforeCloseMessage); // recording closes between request and commit
+    send(editor, WindowMessage::kBeforeClose); // recording closes between request and commit
     EXPECT_EQ(late->commit(u"Late"), kResultFalse);
     EXPECT_EQ(object->getRefCount(), 1);
     late->release();
@@ -278,8 +278,8 @@ TEST_F(DeviceEditStepTest, ACommitThatRecordsNothingAnswersOneAndReleasesTheObje
 TEST_F(DeviceEditStepTest, ClosingTheEditorPurgesItsEntriesAndRemovesActionFlags) {
     auto* other = new PDeviceNode("Other", u"Other", synth);
     synth->addChild(other);
-    send(editor, UWindow::kWindowizedMessage);
-    send(other, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kWindowized);
+    send(other, WindowMessage::kWindowized);
     auto* a = new FakeUndoObject("a", 1);
     auto* b = new FakeUndoObject("b", 2);
     auto* c = new FakeUndoObject("c", 3);
@@ -291,13 +291,13 @@ TEST_F(DeviceEditStepTest, ClosingTheEditorPurgesItsEntriesAndRemovesActionFlags
     EXPECT_EQ(countEntries(history), 3);
 
     // A change between docked and floating keeps recording and entries.
-    send(editor, UWindow::kTypeChangeMessage);
-    send(editor, UWindow::kBeforeCloseMessage);
-    send(editor, UWindow::kWindowizedMessage);
+    send(editor, WindowMessage::kTypeChange);
+    send(editor, WindowMessage::kBeforeClose);
+    send(editor, WindowMessage::kWindowized);
     EXPECT_EQ(countEntries(history), 3);
     EXPECT_TRUE(canRecordUndo(editor));
 
-    send(editor, UWindow::kBeforeCloseMessage);
+    send(editor, WindowMessage::kBeforeClose);
     EXPECT_EQ(countEntries(history), 1);
     EXPECT_EQ(describe(history->getUndoAction()), "Synth\\Other");
     EXPECT_EQ(findAttributeValue(*editor->getAttributeList(), PDeviceEditStep::kActionFlagsKey), nullptr);
@@ -326,14 +326,14 @@ TEST_F(DeviceEditStepTest, SuccessiveCommitsOfTheSameIdMergeWithinTheMergeWindow
         {"same id after the window", 7, GActionProcessor::kMergeWindow, 2},
     };
     for (const Case& c : cases) {
-        send(editor, UWindow::kWindowizedMessage);
+        send(editor, WindowMessage::kWindowized);
         auto* first = new FakeUndoObject("first", 7);
         auto* second = new FakeUndoObject("second", c.secondId);
         EXPECT_EQ(commit(editor, {first}), kResultOk) << c.what;
         clock += c.later;
         EXPECT_EQ(commit(editor, {second}), kResultOk) << c.what;
         EXPECT_EQ(countEntries(history), c.entries) << c.what;
-        send(editor, UWindow::kBeforeCloseMessage);
+        send(editor, WindowMessage::kBeforeClose);
         EXPECT_EQ(countEntries(history), 0) << c.what;
         first->release();
         second->release();
@@ -373,7 +373,7 @@ TEST_F(DeviceEditStepTest, ANodeLeavesNoStepInAnyHistoryAlsoNotInAnInactiveOne) 
     for (const Case& c : cases) {
         auto* plugin = new PDeviceNode("Plugin", u"Plugin", synth);
         synth->addChild(plugin);
-        send(plugin, UWindow::kWindowizedMessage);
+        send(plugin, WindowMessage::kWindowized);
         auto* object = new FakeUndoObject("edit", 1);
         EXPECT_EQ(commit(plugin, {object}), kResultOk) << c.what;
         EXPECT_EQ(countEntries(history), 1) << c.what;
@@ -381,7 +381,7 @@ TEST_F(DeviceEditStepTest, ANodeLeavesNoStepInAnyHistoryAlsoNotInAnInactiveOne) 
         // Another project becomes active: its history is the studio's now.
         auto* otherProject = new GActionProcessor;
         studio->setUndoHistory(otherProject);
-        if (c.closeEditorFirst) send(plugin, UWindow::kBeforeCloseMessage);
+        if (c.closeEditorFirst) send(plugin, WindowMessage::kBeforeClose);
         synth->removeChild(plugin);
         plugin->release();
 

@@ -15,7 +15,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -598,13 +598,13 @@ TEST_F(DeviceNodeTest, EditorWindowMessagesOpenAndCloseUndoRecordingUnlessTheTyp
         message->release();
         return result;
     };
-    EXPECT_EQ(send(UWindow::kWindowizedMessage), 1);
-    EXPECT_EQ(send(UWindow::kTypeChangeMessage), 1);
+    EXPECT_EQ(send(WindowMessage::kWindowized), 1);
+    EXPECT_EQ(send(WindowMessage::kTypeChange), 1);
     EXPECT_TRUE(node.hasNodeFlag(PDeviceNode::kNodeWindowTypeChange));
-    EXPECT_EQ(send(UWindow::kBeforeCloseMessage), 1); // the type change keeps recording open
-    EXPECT_EQ(send(UWindow::kWindowizedMessage), 1);
+    EXPECT_EQ(send(WindowMessage::kBeforeClose), 1); // the type change keeps recording open
+    EXPECT_EQ(send(WindowMessage::kWindowized), 1);
     EXPECT_FALSE(node.hasNodeFlag(PDeviceNode::kNodeWindowTypeChange));
-    EXPECT_EQ(send(UWindow::kBeforeCloseMessage), 1);
+    EXPECT_EQ(send(WindowMessage::kBeforeClose), 1);
     EXPECT_EQ(undoLog, (std::vector<std::string>{"set 2", "purge", "clear 2"}));
 }
 

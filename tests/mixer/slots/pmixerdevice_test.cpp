@@ -1,5 +1,6 @@
 // The mixer model: channel order, the selected-channel value in both directions, the selection
 // modes of a click, and the channel's values by tag and name.
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -142,10 +143,11 @@ TEST_F(MixerModelTest, aClickSelectsByItsModifiers) {
 TEST_F(MixerModelTest, channelValuesByTagAndName) {
     auto channels = add({0}, 0);
     PMixerChannel* channel = channels[0];
-    EXPECT_EQ(channel->getParameterValue(1024), channel->getTitleValue());
-    EXPECT_EQ(channel->getParameterValue(4013), channel->getWriteEnableValue());
-    EXPECT_EQ(channel->getParameterValue(4014), channel->getReadEnableValue());
-    EXPECT_EQ(channel->getParameterValue(4000), channel->getSelectedValue());
+    EXPECT_EQ(channel->getParameterValue(kTagTitle), channel->getTitleValue());
+    EXPECT_EQ(channel->getParameterValue(kTagWriteEnable), channel->getWriteEnableValue());
+    EXPECT_EQ(channel->getParameterValue(kTagReadEnable), channel->getReadEnableValue());
+    EXPECT_EQ(channel->getParameterValue(IMixerChannel::kSelectionTag), channel->getSelectedValue());
+    // The tag the value reports is the stored number.
     EXPECT_EQ(channel->getReadEnableValue()->getTag(), 4014);
 
     UIntValue* index = channel->getMixerIndexValue();

@@ -8,8 +8,8 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
-#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -48,7 +48,7 @@ using TestWindow = seamtest::TypedWindow;
 class CloseController : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (!message || !message->isMessage(UWindow::kCloseRequestMessage)) return 0;
+        if (!message || !message->isMessage(WindowMessage::kCloseRequest)) return 0;
         ++requests;
         return answer;
     }

@@ -1,5 +1,6 @@
 // The templates of the live product's panels and dialogs: the record panel, the mixdown
 // options, the project setup and the key command list.
+#include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/live/skin/liveskinelements.h"
@@ -19,6 +20,8 @@ constexpr int32 kButtonHeight = 24;
 } // namespace
 
 UIViewElement* makeRecordPanel() {
+    // The views take the names of the panel controller's values they show.
+    using Panel = RLRecordPanelController;
     constexpr int32 kWidth = 540;
     constexpr int32 kHeight = 372;
     UIViewElement* panel =
@@ -26,29 +29,28 @@ UIViewElement* makeRecordPanel() {
 
     // The transport row. "record" is a switch mirroring the transport: a click while a take runs
     // asks to stop it.
-    panel->addView(toggleButton("record", "Record", {10, 10, 90, kButtonHeight}));
-    panel->addView(button("easyRecord", "Easy Record", {106, 10, 110, kButtonHeight}));
-    panel->addView(checkBox("lock", "Lock", {222, 12, 70, kRowHeight}));
-    panel->addView(button("gotoEnd", "Go to End", {298, 10, 96, kButtonHeight}));
-    panel->addView(button("close", "Close", {446, 10, 84, kButtonHeight}));
+    panel->addView(toggleButton(Panel::kNameRecord, "Record", {10, 10, 90, kButtonHeight}));
+    panel->addView(button(Panel::kNameEasyRecord, "Easy Record", {106, 10, 110, kButtonHeight}));
+    panel->addView(checkBox(Panel::kNameLock, "Lock", {222, 12, 70, kRowHeight}));
+    panel->addView(button(Panel::kNameGotoEnd, "Go to End", {298, 10, 96, kButtonHeight}));
+    panel->addView(button(Panel::kNameClose, "Close", {446, 10, 84, kButtonHeight}));
 
     // What records and when.
-    panel->addView(valueText("dateTime", {10, 44, 250, kRowHeight}));
-    addLabelledField(*panel, "Recording Tracks", "recordingTracks", Field::kShown, 70, 130, 60);
+    panel->addView(valueText(Panel::kNameDateTime, {10, 44, 250, kRowHeight}));
+    addLabelledField(*panel, "Recording Tracks", Panel::kNameRecordingTracks, Field::kShown, 70, 130, 60);
     UIViewElement* warning =
-        panel->addView(switchOn("remainingRecordTimeWarning", {10, 96, 520, kRowHeight}));
+        panel->addView(switchOn(Panel::kNameRemainingTimeWarning, {10, 96, 520, kRowHeight}));
     warning->addView(group("noWarning", {0, 0, 520, kRowHeight}));
     warning->addView(label("Less than 5 minutes of recording time left!", {0, 0, 520, kRowHeight}));
 
     // Where the recordings go.
     // The folder is chosen in the folder selector, never typed: the field shows the folder in
     // force and "Choose..." (an edit of the same value) opens the selector.
-    addLabelledField(*panel, "Record Folder", "recordFolder", Field::kShown, 124, 130, 290);
+    addLabelledField(*panel, "Record Folder", Panel::kNameRecordFolder, Field::kShown, 124, 130, 290);
     UIViewElement* choose =
         panel->addView(button("chooseRecordFolder", "Choose...", {442, 122, 88, kButtonHeight}));
-    choose->setProperty("value", "recordFolder");
-    panel->addView(
-        button("resetRecordFolderIntoProjectFolder", "Project Folder", {146, 150, 130, kButtonHeight}));
+    choose->setProperty("value", Panel::kNameRecordFolder);
+    panel->addView(button(Panel::kNameResetRecordFolder, "Project Folder", {146, 150, 130, kButtonHeight}));
 
     // The production data and how it names the files.
     struct Row {
@@ -56,14 +58,15 @@ UIViewElement* makeRecordPanel() {
         const char8* value;
         int32 top;
     };
-    static constexpr Row kFields[] = {{"Production", "production", 186},
-                                      {"Artist", "artist", 212},
-                                      {"Engineer", "engineer", 238},
-                                      {"Director", "director", 264}};
+    static constexpr Row kFields[] = {{"Production", Panel::kNameProduction, 186},
+                                      {"Artist", Panel::kNameArtist, 212},
+                                      {"Engineer", Panel::kNameEngineer, 238},
+                                      {"Director", Panel::kNameDirector, 264}};
     for (const Row& f : kFields) addLabelledField(*panel, f.title, f.value, Field::kTyped, f.top, 130, 384);
-    panel->addView(checkBox("productionInFileName", "Production in File Name", {10, 298, 250, kRowHeight}));
-    panel->addView(checkBox("artistInFileName", "Artist in File Name", {10, 322, 250, kRowHeight}));
-    panel->addView(checkBox("artistInSubFolder", "Artist Subfolder", {270, 298, 250, kRowHeight}));
+    panel->addView(
+        checkBox(Panel::kNameProductionInFileName, "Production in File Name", {10, 298, 250, kRowHeight}));
+    panel->addView(checkBox(Panel::kNameArtistInFileName, "Artist in File Name", {10, 322, 250, kRowHeight}));
+    panel->addView(checkBox(Panel::kNameArtistInSubFolder, "Artist Subfolder", {270, 298, 250, kRowHeight}));
     return panel;
 }
 

@@ -1,5 +1,6 @@
 #include "sequencer/app/live/skin/liveskinviews.h"
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/ieditorhooks.h"
 #include "sequencer/app/live/panelcontent.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
@@ -9,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -153,8 +155,8 @@ int32 LiveSettingsOpener::handleMessage(FMessage* message) {
     if (!message || (!interpret && !message->isMessage(GAction::kCanInterpretMessage)))
         return UView::handleMessage(message);
     auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
-    if (!action || !(action->getCategory() == ConstString(kCommandCategory)) ||
-        !(action->getName() == ConstString(kCommandName)))
+    if (!action || !(action->getCategory() == ConstString(GCommand::kProjectCategory)) ||
+        !(action->getName() == ConstString(PLiveCommandTable::kSettings)))
         return UView::handleMessage(message);
     if (interpret) openDialog();
     return 1;

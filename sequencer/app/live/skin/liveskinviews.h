@@ -79,9 +79,6 @@ class LiveSettingsOpener : public UView {
 public:
     CMOBJECT_CLASS(LiveSettingsOpener, UView)
 
-    static constexpr const char8* kCommandCategory = "Project";
-    static constexpr const char8* kCommandName = "Settings";
-
     LiveSettingsOpener(const URect& frame, IController* controller);
     LiveSettingsOpener(const LiveSettingsOpener& other) = default;
     CmObject* clone() const override { return new LiveSettingsOpener(*this); }

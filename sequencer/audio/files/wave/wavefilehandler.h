@@ -66,7 +66,6 @@ public:
     static constexpr const char8* kAudioMarkerEnd = "AudioMarkerEnd";
     static constexpr const char8* kAudioMarkerWeight = "AudioMarkerWeight";
     static constexpr const char8* kTempoSync = "TempoSync";
-    static constexpr const char8* kMusicalRootKey = "MusicalRootKey";
     static constexpr const char8* kMusicalSignature = "MusicalSignature";
     static constexpr const char8* kMusicalBeats = "MusicalBeats";
     static constexpr const char8* kMusicalTempo = "MusicalTempo";

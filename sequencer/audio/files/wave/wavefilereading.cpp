@@ -18,6 +18,7 @@
 #include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/littleendianbytes.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/pattributes.h"
 
 #include <cmath>
@@ -528,7 +529,7 @@ void WaveFileHandler::readAcid(FStream& stream, int64 size) {
     if (flags & 0x2) {
         int64 key = int64(rootNote) - 60;
         if ((rootNote & 0xFF) < 60) key += 12;
-        set.setAttribute(kMusicalRootKey, FTaggedValue(key), kFlagsNone);
+        set.setAttribute(IMediaAttributes::kMusicalRootKey, FTaggedValue(key), kFlagsNone);
     }
     auto* signature = numerator != 0 ? new CmRational(numerator, denominator) : new CmRational(4, 4);
     if (numerator != 0) {

@@ -16,6 +16,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/littleendianbytes.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/pattributes.h"
 
 #include <algorithm>
@@ -497,8 +498,9 @@ void WaveFileHandler::copyMetadata(IMediaAttributes& source) {
     AudioFileHandler::copyMetadata(source);
     TolMedia::PAttributes& own = file->getAttributeSet();
     if (static_cast<IMediaAttributes*>(&own) == &source) return;
-    static const char8* const kMore[] = {kMusicalSignature, kMusicalBeats, kMusicalTempo,
-                                         kMusicalRootKey,   kTempoSync,    CodecAttributes::kAttributeName};
+    static const char8* const kMore[] = {kMusicalSignature, kMusicalBeats,
+                                         kMusicalTempo,     IMediaAttributes::kMusicalRootKey,
+                                         kTempoSync,        CodecAttributes::kAttributeName};
     for (const char8* name : kMore) own.copyAttribute(name, source);
 }
 

@@ -21,7 +21,7 @@ constexpr int32 kMaxConvertedSpeakers = 256;
 std::atomic<int32> surroundSwitch{-1};
 
 int32 lookUpSurroundSwitch() {
-    return EditionStore::isEditionValueOff("SURROUND") ? 0 : 1;
+    return EditionStore::isEditionValueOff(EditionKey::kSurround) ? 0 : 1;
 }
 
 bool primeSurroundSwitch() {

@@ -52,14 +52,14 @@ void sendConfigure(PLUXAudioChannel& channel) {
 // surround, six speakers at most when the edition says so.
 ASpeakerArrangement limitedArrangement(const ASpeakerArrangement& wanted, int32& channels) {
     channels = wanted.getSpeakerCount();
-    if (!isEditionOn("SURROUND")) {
+    if (!isEditionOn(EditionKey::kSurround)) {
         if (channels > 2) {
             channels = 2;
             return ASpeakerArrangement(ASpeakerArrangement::kStereo);
         }
         return wanted;
     }
-    if (isEditionOn("SURROUND_6CH_MAX") && channels > 6) {
+    if (isEditionOn(EditionKey::kSurroundSixChannelMax) && channels > 6) {
         channels = 6;
         if (wanted.hasSpeaker(ASpeakerProperty::kLfe)) return ASpeakerArrangement(ASpeakerArrangement::k51);
         if (wanted.hasSpeaker(ASpeakerProperty::kCenter))

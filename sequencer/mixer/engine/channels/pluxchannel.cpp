@@ -26,6 +26,7 @@
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <cmath>
 #include <string>
@@ -701,9 +702,9 @@ const ChannelSetup* PLUXChannel::getInstalledChannelSetup(int32 kind) {
 
 ChannelSetup PLUXChannel::editionAudioSetup() {
     ChannelSetup setup;
-    setup.insertCount = editionLimit("kNumInsertsFx");
-    setup.sendCount = editionLimit("kNumSendsSlotFx");
-    setup.preInsertCount = editionLimit("kNumPreInsertsFx");
+    setup.insertCount = editionLimit(EditionKey::kNumInsertsFx);
+    setup.sendCount = editionLimit(EditionKey::kNumSendsSlotFx);
+    setup.preInsertCount = editionLimit(EditionKey::kNumPreInsertsFx);
     setup.eqPosition = editionPosition("kEqPosition");
     setup.hasEq = true;
     setup.hasListenTaps = true;

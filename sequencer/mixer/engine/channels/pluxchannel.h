@@ -140,6 +140,9 @@ public:
         kIdCompressorPreEq = 4120,
         // A routing id without a value of its own: its linking category is "routing" all the same.
         kIdRoutingReserved = 4119,
+        // The id without a value of its own in the table whose changes switch the channel
+        // panner's panner switch.
+        kIdPannerSwitch = 4109,
     };
     // The keys the routing values are stored under in the channel's settings.
     static constexpr const char8* kInputBusValueKey = "InputBusValue";

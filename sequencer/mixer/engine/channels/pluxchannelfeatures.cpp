@@ -151,7 +151,7 @@ bool PLUXChannel::hasFeature(const char8* name) {
     if (isName(name, "hasInputZIDController")) return false;
     if (isName(name, "hasSourceInputChannel")) return findSourceInputChannel() != nullptr;
     if (isName(name, "showsAudioInputHardware")) {
-        if (EditionStore::isEditionValueOff("TRACKMIXER_INPUTS")) {
+        if (EditionStore::isEditionValueOff(EditionKey::kTrackMixerInputs)) {
             PLUXChannel* source = findSourceInputChannel();
             if (source && source->hasFeature("hasInputZIDController")) return true;
         }
@@ -177,7 +177,7 @@ bool PLUXChannel::hasFeature(const char8* name) {
     if (isName(name, "hasTarget")) return kind != kKindInput && kind != kKindOutput;
     if (isName(name, "hasInputGain")) return true;
     if (panner && panner->checkCondition(name)) return true;
-    if (isName(name, "listenButton")) return !EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM");
+    if (isName(name, "listenButton")) return !EditionStore::isEditionValueOff(EditionKey::kUseControlRoom);
     return isName(name, "showsRemote") || isName(name, "useLogaVuMeter") || isName(name, "hasListen");
 }
 
@@ -249,10 +249,11 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     if (isName(name, "source")) return getNamedValue(IProcessChannelOwner::kInputBusName);
     if (isName(name, "target")) return getNamedValue(IProcessChannelOwner::kOutputBusName);
     if (isName(name, IMixerChannel::kMixerIndexName)) return getMixerIndexValue();
-    if (isName(name, "listenPos") || isName(name, "listenDefeat")) {
+    if (isName(name, PLUXMixerDevice::kListenPosName) || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
         if (UValue* value = device ? device->getValue(name) : nullptr) return value;
-    } else if (inputFilter && (isName(name, "inputGain") || isName(name, "inputPhase"))) {
+    } else if (inputFilter && (isName(name, PluxCtrlInputFilter::kInputGainName) ||
+                               isName(name, PluxCtrlInputFilter::kInputPhaseName))) {
         return inputFilter->findValue(name);
     }
 

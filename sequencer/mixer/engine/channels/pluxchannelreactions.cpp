@@ -43,9 +43,6 @@ FTranslatedString kResetQuestion = {
 FTranslatedString kResetButton = {WideLiteralCache::instance()->wideString("Reset"), nullptr};
 FTranslatedString kNoButton = {WideLiteralCache::instance()->wideString("No"), nullptr};
 
-// The value id of the channel's panner switch.
-constexpr int32 kValuePannerSwitch = 4109;
-
 // The solo mode in which a solo click toggles the solo defeat instead.
 constexpr int32 kSoloDefeatMode = 3;
 
@@ -336,7 +333,7 @@ bool PLUXChannel::onValueEdited(UValue* value, double /*time*/) {
         if (processChannel) processChannel->selectSplitterTap(meterTapOf(now));
         refreshMeterCount();
         break;
-    case kValuePannerSwitch:
+    case kIdPannerSwitch:
         if (panner) panner->setPannerSwitch(now != 0);
         break;
     default:

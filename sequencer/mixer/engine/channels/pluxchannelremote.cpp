@@ -153,7 +153,8 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
     if (inputFilter && (number == kInputGain || number == kInputPhase)) {
         // The filter answers these numbers even when it lacks the parameter (value id -1).
         target = inputFilter;
-        valueId = inputFilter->findParameterId(number == kInputGain ? "inputGain" : "inputPhase");
+        valueId = inputFilter->findParameterId(number == kInputGain ? PluxCtrlInputFilter::kInputGainName
+                                                                    : PluxCtrlInputFilter::kInputPhaseName);
         return true;
     }
 

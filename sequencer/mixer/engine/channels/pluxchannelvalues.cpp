@@ -41,10 +41,10 @@ int64 PLUXChannel::queryChannelValueTable(PLUXChannel& channel, int32 request, i
     // The member accessor of a value the channel holds.
 #define CHANNEL_VALUE(member) [](PDeviceNode& node) -> UValue* { return static_cast<C&>(node).member; }
     static const PParameterEntry entries[] = {
-        {kTagWriteEnable, [](PDeviceNode& node) { return node.getWriteEnableValue(); }, "writeEnable",
-         makeTitle("Write Enable"), nullptr, false, true},
-        {kTagReadEnable, [](PDeviceNode& node) { return node.getReadEnableValue(); }, "readEnable",
-         makeTitle("Read Enable"), nullptr, false, true},
+        {kTagWriteEnable, [](PDeviceNode& node) { return node.getWriteEnableValue(); },
+         PDeviceParameterName::kWriteEnable, makeTitle("Write Enable"), nullptr, false, true},
+        {kTagReadEnable, [](PDeviceNode& node) { return node.getReadEnableValue(); },
+         PDeviceParameterName::kReadEnable, makeTitle("Read Enable"), nullptr, false, true},
         {kTagTitle, [](PDeviceNode& node) -> UValue* { return node.getTitleValue(); }, "name",
          makeTitle("Name"), nullptr, false, false},
         {C::kIdEditSetting, CHANNEL_VALUE(editSetting), "editSetting", makeTitle("Edit Setting"), nullptr,
@@ -56,8 +56,9 @@ int64 PLUXChannel::queryChannelValueTable(PLUXChannel& channel, int32 request, i
          makeTitle("Selected"), nullptr, false, false},
         {kTagRemoted, [](PDeviceNode& node) { return static_cast<C&>(node).getRemotedValue(); }, "remoted",
          makeTitle("Remoted"), nullptr, false, false},
-        {kTagVolume, CHANNEL_VALUE(volume), "volume", makeTitle("Volume"), nullptr, true, true},
-        {kTagMute, CHANNEL_VALUE(mute), "mute", makeTitle("Mute"), nullptr, true, true},
+        {kTagVolume, CHANNEL_VALUE(volume), PDeviceParameterName::kVolume, makeTitle("Volume"), nullptr, true,
+         true},
+        {kTagMute, CHANNEL_VALUE(mute), PDeviceParameterName::kMute, makeTitle("Mute"), nullptr, true, true},
         {kTagSolo, CHANNEL_VALUE(solo), PMixerChannel::kSoloName, makeTitle("Solo"), nullptr, false, true},
         {C::kIdSoloDefeat, CHANNEL_VALUE(soloDefeat), "soloDefeat", makeTitle("Solo Defeat"), nullptr, false,
          false},
@@ -136,7 +137,7 @@ bool PLUXChannel::getValueShortTitle(int32 id, String& text) {
 const char8* PLUXChannel::getParameterIdName(int32 tag) {
     for (int32 id : kRoutingIds)
         if (tag == id) return "routing";
-    if (tag == kIdListen) return "mute";
+    if (tag == kIdListen) return PDeviceParameterName::kMute;
     return PMixerChannel::getParameterIdName(tag);
 }
 

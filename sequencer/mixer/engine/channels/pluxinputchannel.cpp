@@ -225,7 +225,7 @@ tresult PLUXInputChannel::queryInterface(const TUID& iid, void** obj) {
 // Automation writing
 
 bool PLUXInputChannel::startUp() {
-    trackMixerInputs = !EditionStore::isEditionValueOff("TRACKMIXER_INPUTS");
+    trackMixerInputs = !EditionStore::isEditionValueOff(EditionKey::kTrackMixerInputs);
     return true;
 }
 
@@ -354,6 +354,6 @@ UValue* PLUXInputChannel::getNamedValue(const char8* name) {
 }
 
 bool PLUXInputChannel::hasFeature(const char8* name) {
-    if (isName(name, "hasSolo") || isName(name, "hasColor")) return false;
+    if (isName(name, kHasSoloName) || isName(name, kHasColorName)) return false;
     return PLUXChannel::hasFeature(name);
 }

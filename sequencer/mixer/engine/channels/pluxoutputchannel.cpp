@@ -58,9 +58,9 @@ PLUXOutputChannel::~PLUXOutputChannel() {
 
 ChannelSetup PLUXOutputChannel::editionSetup() {
     ChannelSetup setup;
-    setup.insertCount = editionLimit("kNumMasterInsertsFx");
-    setup.preInsertCount = editionLimit("kNumMasterPreInsertsFx");
-    setup.outputCount = EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM") ? 0 : 1;
+    setup.insertCount = editionLimit(EditionKey::kNumMasterInsertsFx);
+    setup.preInsertCount = editionLimit(EditionKey::kNumMasterPreInsertsFx);
+    setup.outputCount = EditionStore::isEditionValueOff(EditionKey::kUseControlRoom) ? 0 : 1;
     setup.eqPosition = editionPosition("kMasterEqPosition");
     setup.hasEq = true;
     setup.hasListenTaps = true;
@@ -177,6 +177,6 @@ UValue* PLUXOutputChannel::getNamedValue(const char8* name) {
 }
 
 bool PLUXOutputChannel::hasFeature(const char8* name) {
-    if (isName(name, "hasColor")) return false;
+    if (isName(name, kHasColorName)) return false;
     return PLUXChannel::hasFeature(name);
 }

@@ -534,7 +534,7 @@ int64 PLUXMixerDevice::getParameterInfo(int32 request, int32 tagOrIndex, const c
          &kTitleCpuOverload, nullptr, false, false},
         {kTagDelayCompConstrained, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::delayCompConstrained>,
          "delayCompConstrained", &kTitleDelayComp, nullptr, false, false},
-        {kTagListenPos, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::listenPos>, "listenPos",
+        {kTagListenPos, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::listenPos>, kListenPosName,
          &kTitleListenPos, nullptr, false, false},
         {kTagListenDisplay, &parameterMember<PLUXMixerDevice, &PLUXMixerDevice::listenDisplay>,
          "listenDisplay", &kTitleListenDisplay, nullptr, false, false},

@@ -595,6 +595,7 @@ public:
     static constexpr const char8* kMeterFastName = "meterFast";
     static constexpr const char8* kMeterHoldName = "meterHold";
     static constexpr const char8* kMeterHoldModeName = "meterHoldMode";
+    static constexpr const char8* kListenPosName = "listenPos";
     // The command (in the "Audio" category) that switches the delay compensation limit.
     static constexpr const char8* kConstrainCommand = "Constrain Delay Compensation";
     // The listen mode in which one channel's listen turns the others' off.

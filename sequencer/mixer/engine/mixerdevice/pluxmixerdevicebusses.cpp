@@ -18,6 +18,7 @@
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/editionlimit.h"
@@ -272,7 +273,7 @@ void PLUXMixerDevice::removeChildBus(PluxOpBus* bus) {
         ASlotFolder* sends = channel->getSendFolder();
         for (int32 s = 0; sends && s < sends->countSlots(); ++s) {
             ASlot* slot = sends->getSlot(s);
-            UValue* value = slot ? slot->findValue("outputBus") : nullptr;
+            UValue* value = slot ? slot->findValue(ASendSlot::kOutputBusName) : nullptr;
             if (!value || !value->isTypeOf("PLUXBusValue")) continue;
             PluxOpBus* target = static_cast<PLUXBusValue*>(value)->getSelectedBus();
             if (target && target->includesBus(bus)) value->notifyChanged(kBussesRoutingChanged);

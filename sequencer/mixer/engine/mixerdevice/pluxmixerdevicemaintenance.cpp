@@ -13,6 +13,7 @@
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
@@ -244,7 +245,7 @@ void PLUXMixerDevice::refreshRoutingValues(PluxOpBus* bus) {
         const int32 slots = sends ? sends->countSlots() : 0;
         for (int32 s = 0; s < slots; ++s) {
             ASlot* slot = sends->getSlot(s);
-            UValue* target = slot ? slot->getValue("outputBus") : nullptr;
+            UValue* target = slot ? slot->getValue(ASendSlot::kOutputBusName) : nullptr;
             if (!target || !target->isTypeOf("PLUXBusValue")) continue;
             auto* busValue = static_cast<PLUXBusValue*>(target);
             if (!bus || busIncludes(busValue->getSelectedBus(), bus))

@@ -45,7 +45,7 @@ FTranslatedString kPrefOverload = {WideLiteralCache::instance()->wideString("War
 FTranslatedString kGroupWarnings = {WideLiteralCache::instance()->wideString("Warnings"), nullptr};
 
 bool hasInstruments() {
-    return editionLevel("kNumSynthFx", 0.f) > 0.f;
+    return editionLevel(EditionKey::kNumSynthFx, 0.f) > 0.f;
 }
 
 // The solo manager's switch as a preference value.
@@ -97,9 +97,9 @@ void registerCommands() {
     if (!commands) return;
     commands->registerCommands(kAudioCommands,
                                static_cast<int32>(sizeof kAudioCommands / sizeof kAudioCommands[0]));
-    if (!EditionStore::isEditionValueOff("PLUX_USE_CONTROLROOM"))
+    if (!EditionStore::isEditionValueOff(EditionKey::kUseControlRoom))
         commands->registerCommand("Mixer", "Views: Studio Sends");
-    if (editionLevel("kSupportedMixerWindows", 0.f) > 1.f) {
+    if (editionLevel(EditionKey::kSupportedMixerWindows, 0.f) > 1.f) {
         commands->registerCommand("Mixer", "Windows: Next Mixer");
         commands->registerCommand("Mixer", "Windows: Close All");
     }

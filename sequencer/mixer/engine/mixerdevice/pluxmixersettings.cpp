@@ -19,6 +19,7 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/pstudio.h"
@@ -105,7 +106,7 @@ void noteChannelFaders(std::vector<FaderGain>& faders, PLUXChannel* channel, boo
                               channel->getOutputFolder(), channel->getFoldbackFolder()}) {
         if (!rack) continue;
         for (int32 number = 1; number <= rack->countSlots(); ++number)
-            noteFader(faders, slotValue(rack, number, "volume"));
+            noteFader(faders, slotValue(rack, number, ASendSlot::kVolumeName));
     }
 }
 
@@ -143,8 +144,8 @@ void PLUXMixerDevice::releaseLookupValues() {
 UValue* PLUXMixerDevice::getValue(const char8* name) {
     if (!name) return nullptr;
     auto is = [name](const char8* wanted) { return std::strcmp(name, wanted) == 0; };
-    if (is("readEnable")) return getReadEnableValue();
-    if (is("writeEnable")) return getWriteEnableValue();
+    if (is(PDeviceParameterName::kReadEnable)) return getReadEnableValue();
+    if (is(PDeviceParameterName::kWriteEnable)) return getWriteEnableValue();
     if (is(kMeterFastName)) return getParameterValue(kTagMeterFast);
     if (is(kMeterHoldName)) return getParameterValue(kTagMeterHold);
     if (is(kMeterHoldModeName)) return getParameterValue(kTagMeterHoldMode);
@@ -471,10 +472,10 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
         if (!rack) continue;
         if (selectedOnly && !isSettingOn(channel->getValueById(IMixerChannel::kSelectionTag))) continue;
         if (slot >= 0) {
-            if (UValue* value = slotValue(rack, slot + 1, "on")) value->setValue(on ? 1 : 0);
+            if (UValue* value = slotValue(rack, slot + 1, ASlot::kOnName)) value->setValue(on ? 1 : 0);
             continue;
         }
-        for (int32 number = 1; UValue* value = slotValue(rack, number, "on"); ++number)
+        for (int32 number = 1; UValue* value = slotValue(rack, number, ASlot::kOnName); ++number)
             value->setValue(on ? 1 : 0);
     }
 }
@@ -492,14 +493,15 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
         }
         double position = pan;
         if (position < 0.0) {
-            UValue* panX = channel->getPanner() ? channel->getPanner()->findValue("panX") : nullptr;
+            UValue* panX =
+                channel->getPanner() ? channel->getPanner()->findValue(PluxCtrlPanner::kPanXName) : nullptr;
             position = panX ? panX->plugGetValueFloat() : 0.5;
         }
         // One slot; false when the walk over all slots is to end there.
         auto apply = [&](int32 number) {
             bool found = true;
             if (flags & kSendVolume) {
-                PLUXVolumeValue* level = asVolume(slotValue(rack, number, "volume"));
+                PLUXVolumeValue* level = asVolume(slotValue(rack, number, ASendSlot::kVolumeName));
                 if (level)
                     level->setGain(gain);
                 else

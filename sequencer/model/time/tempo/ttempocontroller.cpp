@@ -157,6 +157,6 @@ bool TTempoController::isSlowedDown(MTempoTrackEvent* track) {
 void TTempoController::openTempoTrack() {
     GCommandManager* manager = GCommandManager::instance();
     if (!manager) return;
-    if (GCommand* command = manager->findCommand("Project", "Open Tempo Track"))
+    if (GCommand* command = manager->findCommand(GCommand::kProjectCategory, "Open Tempo Track"))
         manager->dispatch(*command, 0, true);
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char8* kTransportCategory = "Transport";
 // Positions closer than this count as the same.
 constexpr double kSameSeconds = 1e-6;
 
@@ -48,7 +47,7 @@ constexpr uint8 pad(int digit) {
 }
 
 #define T(name, character, key, modifiers)                                                                   \
-    { kTransportCategory, name, character, key, modifiers, nullptr, nullptr }
+    { TransportDevice::kCommandCategory, name, character, key, modifiers, nullptr, nullptr }
 
 // The command table, in its order; some names repeat to give a command a second default key.
 const GCommandRow kCommandRows[] = {
@@ -56,20 +55,20 @@ const GCommandRow kCommandRows[] = {
     T("Stop", 0, kPad0, 0),
     T("StartStop", 0, kSpace, 0),
     T("StartStop Preview", 0, 0, 0),
-    T("Record", 0, kPadMultiply, 0),
+    T(TransportDevice::kCommandRecord, 0, kPadMultiply, 0),
     T("Retrospective Record", 0, kPadMultiply, kShift),
     T("Rewind", 0, kPadMinus, 0),
     T("Forward", 0, kPadPlus, 0),
     T("Fast Rewind", 0, kPadMinus, kShift),
     T("Fast Forward", 0, kPadPlus, kShift),
-    T("Return to Zero", 0, kPadDecimal, 0),
-    T("Return to Zero", ',', 0, 0),
-    T("Goto End", 0, 0, 0),
+    T(TransportDevice::kCommandReturnToZero, 0, kPadDecimal, 0),
+    T(TransportDevice::kCommandReturnToZero, ',', 0, 0),
+    T(TransportDevice::kCommandGotoEnd, 0, 0, 0),
     T("Cycle", 0, kPadDivide, 0),
     T("Auto Punch In", 'i', 0, 0),
     T("Auto Punch Out", 'o', 0, 0),
-    T("Nudge Cursor Right", 0, kPadPlus, kControl),
-    T("Nudge Cursor Left", 0, kPadMinus, kControl),
+    T(TransportDevice::kCommandNudgeRight, 0, kPadPlus, kControl),
+    T(TransportDevice::kCommandNudgeLeft, 0, kPadMinus, kControl),
     T("Nudge +1 Frame", 0, 0, 0),
     T("Nudge -1 Frame", 0, 0, 0),
     T("Step Bar", 0, 0, 0),
@@ -137,17 +136,17 @@ const GCommandRow kCommandRows[] = {
     T("Locate Previous Marker", 'b', 0, kShift),
     T("Toggle: Cycle follows when locating to Markers", 0, 0, 0),
     T("Play until Next Marker", 0, 0, 0),
-    T("Insert Marker", 0, kInsert, 0),
+    T(TransportDevice::kCommandInsertMarker, 0, kInsert, 0),
     T("Input Position", 'P', 0, kShift),
     T("Input Left Locator", 'L', 0, kShift),
     T("Input Right Locator", 'R', 0, kShift),
     T("Use Pre-roll", 0, 0, 0),
     T("Use Post-roll", 0, 0, 0),
-    T("Metronome Setup", 0, 0, 0),
+    T(TransportDevice::kCommandMetronomeSetup, 0, 0, 0),
     T("Metronome On", 'c', 0, 0),
     T("Precount On", 0, 0, 0),
     T("Use External Sync", 't', 0, 0),
-    T("Project Synchronization Setup", 0, 0, 0),
+    T(TransportDevice::kCommandSyncSetup, 0, 0, 0),
     T("Tempo Track Rehearsal Mode On/Off", 0, 0, 0),
     T("Start Record at Left Locator", 0, 0, 0),
     T("Exchange Time Formats", '.', 0, 0),
@@ -282,14 +281,14 @@ int32 TransportDevice::interpretCommand(FMessage* message, bool execute) {
     CmObject* object = message ? message->getObject(GAction::kActionAttribute) : nullptr;
     if (!object || !object->isTypeOf("GAction")) return 0;
     auto* action = static_cast<GAction*>(object);
-    if (std::strcmp(action->getCategory().text8(), kTransportCategory) != 0) return 0;
+    if (std::strcmp(action->getCategory().text8(), kCommandCategory) != 0) return 0;
     const char8* name = action->getName().text8();
     if (!name || !*name) return 0;
     return execute ? executeCommand(*action, name, message) : queryCommand(name);
 }
 
 int32 TransportDevice::queryCommand(const char8* name) {
-    if (is(name, "Project Synchronization Setup") || is(name, "Metronome Setup")) return 1;
+    if (is(name, kCommandSyncSetup) || is(name, kCommandMetronomeSetup)) return 1;
     for (const Toggle& entry : kToggles) {
         if (!is(name, entry.name)) continue;
         if (UValue* value = getParameterValue(entry.tag))
@@ -444,8 +443,8 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         int32 unit;
     };
     static const Nudge kNudges[] = {
-        {"Nudge Cursor Right", true, kNudgeDisplayStep},
-        {"Nudge Cursor Left", false, kNudgeDisplayStep},
+        {kCommandNudgeRight, true, kNudgeDisplayStep},
+        {kCommandNudgeLeft, false, kNudgeDisplayStep},
         {"Nudge +1 Frame", true, kNudgeFrame},
         {"Nudge -1 Frame", false, kNudgeFrame},
         {"Step Bar", true, kNudgeBar},
@@ -471,7 +470,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         if (isEnabled(target)) pressCommand(target, 1);
         return 1;
     }
-    if (is(name, "Record")) {
+    if (is(name, kCommandRecord)) {
         if (!recordLocked) toggle(record);
         return 1;
     }
@@ -479,11 +478,11 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         if (!recordLocked) pressCommand(oneButtonRecord, 1);
         return 1;
     }
-    if (is(name, "Return to Zero")) {
+    if (is(name, kCommandReturnToZero)) {
         locateToZero();
         return 1;
     }
-    if (is(name, "Goto End")) {
+    if (is(name, kCommandGotoEnd)) {
         if (UApplication* application = UApplication::instance())
             if (int32 answer = application->handleMessage(message)) return answer;
         locate(getTimeMaximum(), kLocateUser);
@@ -520,7 +519,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
                 2200);
         return 1;
     }
-    if (is(name, "Insert Marker")) {
+    if (is(name, kCommandInsertMarker)) {
         if (markerProvider)
             markerProvider->addPositionMarker(displayTime->getSeconds(), IMarkerProvider::kNextFreeId);
         return 1;
@@ -552,11 +551,11 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         swapTimeFormats->setValue(0);
         return 1;
     }
-    if (is(name, "Project Synchronization Setup")) {
+    if (is(name, kCommandSyncSetup)) {
         openSyncDialog();
         return 1;
     }
-    if (is(name, "Metronome Setup")) {
+    if (is(name, kCommandMetronomeSetup)) {
         openMetronomeSetupDialog();
         return 1;
     }

@@ -71,6 +71,24 @@ class TransportDevice : public PDevice,
 public:
     CMOBJECT_CLASS(TransportDevice, PDevice)
 
+    // The category of the transport's commands (its command table lists them all) and the names
+    // of those that the device runs itself or that other code asks for.
+    static constexpr const char8* kCommandCategory = "Transport";
+    static constexpr const char8* kCommandRecord = "Record";
+    static constexpr const char8* kCommandReturnToZero = "Return to Zero";
+    static constexpr const char8* kCommandGotoEnd = "Goto End";
+    static constexpr const char8* kCommandNudgeRight = "Nudge Cursor Right";
+    static constexpr const char8* kCommandNudgeLeft = "Nudge Cursor Left";
+    static constexpr const char8* kCommandInsertMarker = "Insert Marker";
+    static constexpr const char8* kCommandMetronomeSetup = "Metronome Setup";
+    static constexpr const char8* kCommandSyncSetup = "Project Synchronization Setup";
+    // The transport's settings group, its keys of the timecode source and the machine control
+    // device (studio device names), and the name stored for none.
+    static constexpr const char8* kSettingsGroup = "Transport";
+    static constexpr const char8* kTimecodeSourceKey = "TimecodeSource";
+    static constexpr const char8* kMachineControlKey = "MachineControl";
+    static constexpr const char8* kNoSyncDevice = "None";
+
     // Parameter tags.
     enum Tag : int32 {
         kTagMarkerWindow = 0,

@@ -295,10 +295,10 @@ bool TransportDevice::runPressedCommand(int32 tag) {
         const char8* command;
     };
     static constexpr PressedCommand kPressedCommands[] = {
-        {kTagNudgeUp, &TransportDevice::nudgeUp, "Nudge Cursor Right"},
-        {kTagNudgeDown, &TransportDevice::nudgeDown, "Nudge Cursor Left"},
-        {kTagReturnToZero, &TransportDevice::returnToZero, "Return to Zero"},
-        {kTagGotoEnd, &TransportDevice::gotoEnd, "Goto End"},
+        {kTagNudgeUp, &TransportDevice::nudgeUp, kCommandNudgeRight},
+        {kTagNudgeDown, &TransportDevice::nudgeDown, kCommandNudgeLeft},
+        {kTagReturnToZero, &TransportDevice::returnToZero, kCommandReturnToZero},
+        {kTagGotoEnd, &TransportDevice::gotoEnd, kCommandGotoEnd},
     };
     for (const PressedCommand& entry : kPressedCommands) {
         if (entry.tag != tag) continue;
@@ -352,7 +352,7 @@ void TransportDevice::onSwapTimeFormats() {
 void TransportDevice::onSyncActive(bool withControl) {
     if (withControl) {
         syncActive->setValue(pressed(syncActive) ? 0 : 1);
-        runTransportCommand("Project Synchronization Setup");
+        runTransportCommand(kCommandSyncSetup);
         return;
     }
     setSyncActive(pressed(syncActive));
@@ -381,7 +381,7 @@ void TransportDevice::onUseRoll(bool pre, bool withControl) {
 void TransportDevice::onMetronomeOn(bool withControl) {
     if (withControl) {
         metronomeOn->setValue(pressed(metronomeOn) ? 0 : 1);
-        runTransportCommand("Metronome Setup");
+        runTransportCommand(kCommandMetronomeSetup);
         return;
     }
     setModified();
@@ -391,7 +391,7 @@ void TransportDevice::onPrecountOn(bool withControl) {
     if (withControl) {
         if (!pressed(usePreRoll) || pressed(precountOn)) {
             precountOn->setValue(pressed(precountOn) ? 0 : 1);
-            runTransportCommand("Metronome Setup");
+            runTransportCommand(kCommandMetronomeSetup);
         }
         return;
     }
@@ -837,7 +837,7 @@ void TransportDevice::onMarkerStep(bool next, UValue* button) {
             if (pressed(setCycleOnLocateMarker)) followCycleMarker(position);
             locate(timeOfSeconds(position), kLocateUser);
         } else if (next) {
-            runTransportCommand("Goto End");
+            runTransportCommand(kCommandGotoEnd);
         } else {
             locate(timeOfSeconds(0.0), kLocateUser);
         }
@@ -904,8 +904,8 @@ void TransportDevice::applyToEngine() {
     postRoll->plugSetEnabled(pressed(usePostRoll));
     if (TGTransport* facts = engine()) facts->notifyChangedLater(UValue::kChanged);
 
-    const char8* machine = FDefaultPool::instance()->getString8("Transport", "MachineControl");
-    if (machine && *machine && std::strcmp(machine, "None") != 0) {
+    const char8* machine = FDefaultPool::instance()->getString8(kSettingsGroup, kMachineControlKey);
+    if (machine && *machine && std::strcmp(machine, kNoSyncDevice) != 0) {
         setSyncActive(false);
         syncActive->setValue(0);
     } else {
@@ -929,6 +929,6 @@ void TransportDevice::reconcileRecordModes() {
 }
 
 void TransportDevice::runTransportCommand(const char8* name) {
-    GCommand command("Transport", name);
+    GCommand command(kCommandCategory, name);
     command.perform(0);
 }

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char8* kTransportSettingsGroup = "Transport";
 // Preferences of the page "Transport" are filed under this flag word.
 constexpr int32 kPreferenceFlags = 0;
 
@@ -57,7 +56,7 @@ constexpr FlagPreference kFlagPreferences[] = {
 // The stored integer of key when it is present and fits int32.
 bool readInt(FDefaultPool& pool, const char8* key, int32& out) {
     int64 stored = 0;
-    if (!pool.getInt(kTransportSettingsGroup, key, stored)) return false;
+    if (!pool.getInt(TransportDevice::kSettingsGroup, key, stored)) return false;
     if (stored < std::numeric_limits<int32>::min() || stored > std::numeric_limits<int32>::max())
         return false;
     out = static_cast<int32>(stored);
@@ -73,7 +72,7 @@ int32 readIntOrZero(FDefaultPool& pool, const char8* key) {
 // The pool, when it holds the group "Transport".
 FDefaultPool* transportGroup() {
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool || !pool->getDefaults(kTransportSettingsGroup, 0, false)) return nullptr;
+    if (!pool || !pool->getDefaults(TransportDevice::kSettingsGroup, 0, false)) return nullptr;
     return pool;
 }
 
@@ -170,7 +169,8 @@ void TransportDevice::writeSettings() {
                                  {"TimeType2", timeFormat2},
                                  {"SetCycleOnLocateMarker", setCycleOnLocateMarker},
                                  {"SyncActive", syncActive}});
-    for (auto [key, value] : stored) pool->setInt(kTransportSettingsGroup, key, int32(value->getValue()));
+    for (auto [key, value] : stored)
+        pool->setInt(TransportDevice::kSettingsGroup, key, int32(value->getValue()));
 }
 
 void TransportDevice::readTimecodeSettings() {
@@ -183,7 +183,8 @@ void TransportDevice::readTimecodeSettings() {
         stored <= std::numeric_limits<int32>::max() / 2)
         lockFrames = stored;
     int64 milliseconds = 0;
-    if (pool->getInt(kTransportSettingsGroup, "InhibitMilliseconds", milliseconds) && milliseconds >= 0)
+    if (pool->getInt(TransportDevice::kSettingsGroup, "InhibitMilliseconds", milliseconds) &&
+        milliseconds >= 0)
         inhibitMilliseconds = milliseconds;
     if (readInt(*pool, "TimecodeFlags", stored)) timecodeFlags.store(stored, std::memory_order_release);
 }
@@ -192,8 +193,8 @@ void TransportDevice::initialiseSettings() {
     FDefaultPool* pool = FDefaultPool::instance();
     if (!pool) return;
     int32 value = 0;
-    if (!pool->getInt(kTransportSettingsGroup, "RecordFromLeftLoc", value))
-        pool->setInt(kTransportSettingsGroup, "RecordFromLeftLoc", int32(0));
+    if (!pool->getInt(TransportDevice::kSettingsGroup, "RecordFromLeftLoc", value))
+        pool->setInt(TransportDevice::kSettingsGroup, "RecordFromLeftLoc", int32(0));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -219,7 +220,7 @@ void TransportDevice::registerPreferences() {
         }
         FTranslatedString title = {WideLiteralCache::instance()->wideString(row.title), nullptr};
         auto* preference = new GPrefBoolValue(FTranslatedString::get(title), &(device->*row.flag));
-        preference->setStorage(kTransportSettingsGroup, row.key);
+        preference->setStorage(TransportDevice::kSettingsGroup, row.key);
         preference->setDefaultValue(row.defaultOn ? 1 : 0);
         manager->addPreference(preference, path, row.key, kPreferenceFlags);
     }

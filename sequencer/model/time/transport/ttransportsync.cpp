@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char8* kTransportSyncGroup = "Transport";
-constexpr const char8* kNoDevice = "None";
 // The initial capacity of the slave array.
 constexpr size_t kSlaveCapacity = 10;
 
@@ -39,8 +37,8 @@ PDevice* deviceNamedBy(const char8* key) {
     FDefaultPool* pool = FDefaultPool::instance();
     PStudio* studio = PStudio::instance();
     if (!pool || !studio) return nullptr;
-    const char8* name = pool->getString8(kTransportSyncGroup, key);
-    if (!name || !name[0] || ConstString(name) == kNoDevice) return nullptr;
+    const char8* name = pool->getString8(TransportDevice::kSettingsGroup, key);
+    if (!name || !name[0] || ConstString(name) == TransportDevice::kNoSyncDevice) return nullptr;
     return studio->findDevice(name);
 }
 
@@ -94,8 +92,8 @@ void TransportDevice::applySyncSettings() {
     const bool wasPlaying = playing;
     const bool wasActive = syncActive->getValue() != 0;
     setSyncActive(false);
-    syncSource = deviceNamedBy("TimecodeSource");
-    machineControlDevice = deviceNamedBy("MachineControl");
+    syncSource = deviceNamedBy(kTimecodeSourceKey);
+    machineControlDevice = deviceNamedBy(kMachineControlKey);
     if (wasActive) setSyncActive(true);
     if (wasPlaying) requestStart();
 }
@@ -112,7 +110,7 @@ void TransportDevice::setSyncSource(PDevice* device) {
     // that is not in the studio (so no source was found) would otherwise outlive a choice of none.
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         const char8* name = device ? device->getName() : nullptr;
-        pool->setString8(kTransportSyncGroup, "TimecodeSource", name && name[0] ? name : kNoDevice);
+        pool->setString8(kSettingsGroup, kTimecodeSourceKey, name && name[0] ? name : kNoSyncDevice);
     }
     if (wasActive) setSyncActive(true);
 }

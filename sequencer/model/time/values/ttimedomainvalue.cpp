@@ -114,7 +114,7 @@ int32 TTimeDomainValue::findFrameRate(int32 type) {
 }
 
 void TTimeDomainValue::buildFrameRateList() {
-    buildFrameRateList(!EditionStore::isEditionValueOff("HDTV_FRAMERATES"));
+    buildFrameRateList(!EditionStore::isEditionValueOff(EditionKey::kHdtvFrameRates));
 }
 
 void TTimeDomainValue::buildFrameRateList(bool hdtv) {

@@ -38,8 +38,6 @@ TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
 
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
-constexpr const char8* kFileCategory = "File";
-constexpr const char8* kEditCategory = "Edit";
 
 // The command names of the framework menu's File (tags 1-7) and Edit (tags 8-15) items.
 constexpr const char8* kFileCommandNames[] = {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit"};
@@ -434,19 +432,19 @@ UMenuBar* GApplication::createMenuBar() {
             if (command) item->setTarget(command);
         }
     };
-    bindItems(getFileMenu(), kFileCategory, kFileCommandNames, kNewTag, 7);
-    bindItems(getEditMenu(), kEditCategory, kEditCommandNames, kUndoTag, 8);
+    bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kNewTag, 7);
+    bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kUndoTag, 8);
     if (UMenu* file = getFileMenu()) {
         const int32 revert = file->indexOfItem(file->findItemByTag(kRevertTag));
         if (revert >= 0) {
             file->insertItem(
                 new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator),
                 revert + 1);
-            if (UMenuItem* item = insertCommandItem(file, kFileCategory, "Preferences",
+            if (UMenuItem* item = insertCommandItem(file, GCommand::kFileCategory, "Preferences",
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
                 item->setName(String("preferences item"));
-            insertCommandItem(file, kFileCategory, "Key Commands", FTranslatedString::get(kKeyCommandsText),
-                              revert + 3, 0);
+            insertCommandItem(file, GCommand::kFileCategory, GCommand::kKeyCommandsName,
+                              FTranslatedString::get(kKeyCommandsText), revert + 3, 0);
         }
     }
     commands->setLocked(locked);
@@ -455,9 +453,10 @@ UMenuBar* GApplication::createMenuBar() {
 
 void GApplication::registerDefaultCommands() {
     GCommandManager* commands = GCommandManager::instance();
-    for (const char8* name : kFileCommandNames) commands->registerCommand(kFileCategory, name);
-    for (const char8* name : {"Preferences", "Key Commands"}) commands->registerCommand(kFileCategory, name);
-    for (const char8* name : kEditCommandNames) commands->registerCommand(kEditCategory, name);
+    for (const char8* name : kFileCommandNames) commands->registerCommand(GCommand::kFileCategory, name);
+    for (const char8* name : {"Preferences", GCommand::kKeyCommandsName})
+        commands->registerCommand(GCommand::kFileCategory, name);
+    for (const char8* name : kEditCommandNames) commands->registerCommand(GCommand::kEditCategory, name);
 }
 
 UMenu* GApplication::createNamedMenu(const char8*, FObject*) {
@@ -513,7 +512,7 @@ int32 GApplication::handleMessage(FMessage* message) {
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
-        if (action && action->getCategory() == ConstString(kFileCategory)) {
+        if (action && action->getCategory() == ConstString(GCommand::kFileCategory)) {
             const String name(action->getName());
             if (int32 answer = interpretFileCommand(name.text8(), interpret)) return answer;
         }

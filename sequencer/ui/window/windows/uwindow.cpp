@@ -274,7 +274,7 @@ bool UWindow::open() {
             constrainToMonitors(position);
             setPosition(position);
         }
-        if (controller) sendToController(UWindow::kBeforeOpenMessage);
+        if (controller) sendToController(WindowMessage::kBeforeOpen);
         collectUpdates(wasCollecting);
     }
 
@@ -357,7 +357,7 @@ bool UWindow::canClose() {
 bool UWindow::requestClose() {
     if (!canClose()) return false;
     if (controller) {
-        auto* message = new FMessage(UWindow::kCloseRequestMessage);
+        auto* message = new FMessage(WindowMessage::kCloseRequest);
         message->setObject("Window", this, 0);
         int32 answer = sendToController(message);
         message->release();
@@ -423,7 +423,7 @@ void UWindow::close() {
 }
 
 void UWindow::beforeClose() {
-    auto* message = new FMessage(UWindow::kBeforeCloseMessage);
+    auto* message = new FMessage(WindowMessage::kBeforeClose);
     message->setObject("Window", this, 0);
     int32 answer = controller ? sendToController(message) : 0;
     if (answer == 0)
@@ -590,7 +590,7 @@ bool UWindow::minimized(bool state) {
             if (!(child->style & kMinimizeBox) && child->isMinimized()) child->setMinimized(false);
     }
     if (controller) {
-        auto* message = new FMessage(UWindow::kMinimizedMessage);
+        auto* message = new FMessage(WindowMessage::kMinimized);
         message->setObject("Window", this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);
@@ -602,7 +602,7 @@ bool UWindow::minimized(bool state) {
 bool UWindow::maximized(bool state) {
     showState = state ? kMaximized : kNormal;
     if (controller) {
-        auto* message = new FMessage(UWindow::kMaximizedMessage);
+        auto* message = new FMessage(WindowMessage::kMaximized);
         message->setObject("Window", this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);

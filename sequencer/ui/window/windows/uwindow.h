@@ -28,6 +28,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/windows/iwindow.h"
 
 #include <vector>
@@ -45,17 +46,7 @@ class UWindow : public UView {
 public:
     CMOBJECT_CLASS(UWindow, UView)
 
-    // Messages the window sends its controller: before it opens, before it closes, when it is
-    // asked to close (the controller answers -1 to refuse), when its title, type or windowed
-    // state changed, and when it was minimized or maximized.
-    static constexpr const char8* kBeforeOpenMessage = "Before Open";
-    static constexpr const char8* kBeforeCloseMessage = "Before Close";
-    static constexpr const char8* kCloseRequestMessage = "MsgCloseRequest";
-    static constexpr const char8* kTitleMessage = "MsgWindowTitle";
-    static constexpr const char8* kTypeChangeMessage = "MsgWindowTypeChange";
-    static constexpr const char8* kWindowizedMessage = "MsgWindowized";
-    static constexpr const char8* kMinimizedMessage = "MsgWindowMinimized";
-    static constexpr const char8* kMaximizedMessage = "MsgWindowMaximized";
+    // The messages the window sends its controller are named in WindowMessage.
 
     // Window types (getWindowType).
     enum Type : int32 {

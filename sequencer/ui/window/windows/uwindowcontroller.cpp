@@ -62,13 +62,13 @@ void UWindowController::readWindowState(UWindow* window) {
 }
 
 int32 UWindowController::handleMessage(FMessage* message) {
-    if (message->isMessage(UWindow::kMaximizedMessage) || message->isMessage(UWindow::kMinimizedMessage) ||
-        message->isMessage(UWindow::kBeforeOpenMessage)) {
+    if (message->isMessage(WindowMessage::kMaximized) || message->isMessage(WindowMessage::kMinimized) ||
+        message->isMessage(WindowMessage::kBeforeOpen)) {
         CmObject* object = message->getObject("Window");
         if (object && object->isTypeOf("UWindow")) readWindowState(static_cast<UWindow*>(object));
         return 0;
     }
-    if (message->isMessage(UWindow::kTitleMessage)) {
+    if (message->isMessage(WindowMessage::kTitle)) {
         if (UWindow* window = getWindow()) title->setString(window->getName().text16());
         return 1;
     }

@@ -180,7 +180,7 @@ void UWindow::setTitle(const char16* title) {
     UView::setName(title);
     if (platformWindow) platformWindow->setTitle(getName().text16());
     if (owner && owner->menuBar) owner->menuBar->updateWindowEntry(this);
-    if (controller) sendToController(UWindow::kTitleMessage);
+    if (controller) sendToController(WindowMessage::kTitle);
     windowdesk::signalChange(1);
 }
 

@@ -156,7 +156,7 @@ UWindow* UWindow::openView(UBaseView* view, int32 state, bool center, bool openN
             target = position;
         }
         if (FUnknown* controller = view->getController()) {
-            FMessage* message = new FMessage(UWindow::kTypeChangeMessage);
+            FMessage* message = new FMessage(WindowMessage::kTypeChange);
             message->setObject("Window", current, 0);
             message->setInt("NewType", windowTypeOf(state));
             tellController(controller, message);
@@ -199,7 +199,7 @@ UWindow* UWindow::openView(UBaseView* view, int32 state, bool center, bool openN
     if (owner) owner->addChildWindow(window);
     if (moved) window->setStateFlags(kStateRestored, true);
     if (FUnknown* controller = view->getController()) {
-        FMessage* message = new FMessage(UWindow::kWindowizedMessage);
+        FMessage* message = new FMessage(WindowMessage::kWindowized);
         message->setObject("Window", window, 0);
         tellController(controller, message);
         message->release();

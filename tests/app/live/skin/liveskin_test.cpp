@@ -4,6 +4,7 @@
 // project, the record panel, the dialogs and the settings opener.
 #include "sequencer/app/live/skin/liveskin.h"
 
+#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/app/live/meterbridgeview.h"
 #include "sequencer/app/live/ppathlistdef.h"
@@ -27,6 +28,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
@@ -456,7 +458,8 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
     auto* opener = dynamic_cast<LiveSettingsOpener*>(findNamed(window, "settingsOpener"));
     ASSERT_NE(opener, nullptr);
     FMessage message(GAction::kInterpretMessage);
-    message.setObject(GAction::kActionAttribute, new GAction("Project", "Settings"), 1);
+    message.setObject(GAction::kActionAttribute,
+                      new GAction(GCommand::kProjectCategory, PLiveCommandTable::kSettings), 1);
     EXPECT_EQ(opener->handleMessage(&message), 1);
     LiveSettingsOpener::setPresenter(nullptr);
 

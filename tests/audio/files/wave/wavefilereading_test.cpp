@@ -10,6 +10,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/audio/files/wave/wavefoldertest.h"
 #include "tests/audio/wavetesting.h"
@@ -204,7 +205,7 @@ TEST_F(WaveReadingTest, acidAndSliceChunksGiveMusicalAttributesAndHitpoints) {
                                               strc(1000000, {0, 480, 960}) + data));
         EXPECT_EQ(file->getStatus(), 0);
         EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kTempoSync), 1);
-        EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kMusicalRootKey), 9);
+        EXPECT_EQ(waveReadingIntOf(*file, IMediaAttributes::kMusicalRootKey), 9);
         EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kMusicalBeats), 16);
         EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo), "ACID: 4/4 - 128 bpm- 4 bars");
         // The count claims a million entries; the chunk holds three.

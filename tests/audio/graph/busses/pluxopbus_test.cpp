@@ -404,7 +404,7 @@ class PluxOpBusStorage : public ::testing::Test {
 protected:
     void SetUp() override {
         EditionStore::clear();
-        const EditionRow table[] = {{ASpeakerArrangement::kSurroundSwitch, 1}};
+        const EditionRow table[] = {{EditionKey::kSurround, 1}};
         EditionStore::loadEditionTable(table, 1);
     }
     void TearDown() override { EditionStore::clear(); }

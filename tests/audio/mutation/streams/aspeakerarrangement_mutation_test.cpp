@@ -69,8 +69,8 @@ protected:
         EditionStore::clear();
         if (GetParam().edition != Edition::kNoSurround) {
             const float sixMax = GetParam().edition == Edition::kSixChannels ? 1.0f : 0.0f;
-            const EditionRow table[] = {{ASpeakerArrangement::kSurroundSwitch, 1},
-                                        {ASpeakerArrangement::kSixChannelSwitch, sixMax}};
+            const EditionRow table[] = {{EditionKey::kSurround, 1},
+                                        {EditionKey::kSurroundSixChannelMax, sixMax}};
             EditionStore::loadEditionTable(table, 2);
         }
         LimitationReports::clear();

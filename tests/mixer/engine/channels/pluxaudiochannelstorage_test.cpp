@@ -255,8 +255,8 @@ TEST_F(AudioChannelStorageTest, aRelativeRecordFolderFallsBackToTheDevicesFolder
 // unchanged.
 TEST_F(AudioChannelStorageTest, theSixChannelLimitPicksTheLayoutBySpeakers) {
     EditionStore::clear();
-    const EditionStore::Row table[] = {{ASpeakerArrangement::kSurroundSwitch, 1.f},
-                                       {ASpeakerArrangement::kSixChannelSwitch, 1.f}};
+    const EditionStore::Row table[] = {{EditionKey::kSurround, 1.f},
+                                       {EditionKey::kSurroundSixChannelMax, 1.f}};
     EditionStore::loadEditionTable(table, 2);
     EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
     struct Case {

@@ -344,7 +344,7 @@ TEST_F(ChannelWiring, aResetOffersListenOnlyWhenTheMixerHasTheListenFunction) {
         ChannelSetup setup;
         setup.hasListenTaps = taps;
         auto* channel = adopt(groupChannel(setup));
-        UValue* listen = channel->getValueById(4111);
+        UValue* listen = channel->getValueById(PLUXChannel::kIdListen);
         ASSERT_NE(listen, nullptr);
         listen->setValue(1);
         channel->resetChannel(true);

@@ -396,7 +396,7 @@ TEST_F(InputChannelTest, writesAutomationOnlyWithTrackMixerInputs) {
         EXPECT_EQ(channel->getWriteEnableValue() != nullptr, c.switchOn);
         // Nor is it found by name or number.
         EXPECT_EQ(channel->getNamedValue("writeEnable") != nullptr, c.switchOn);
-        EXPECT_EQ(channel->getValueById(4013) != nullptr, c.switchOn);
+        EXPECT_EQ(channel->getValueById(kTagWriteEnable) != nullptr, c.switchOn);
     }
     // The start-up procedure reads the switch of the edition (off in this product).
     PLUXInputChannel::startUp();

@@ -470,7 +470,7 @@ TEST_F(ControllerLoop, anApplicationThatRefusesToQuitKeepsEveryWindowUnasked) {
     EXPECT_TRUE(desktop->hasWindow(window));
     EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"asked application"}) << "the loop goes on";
     for (const std::string& line : windowJournal)
-        EXPECT_EQ(line.find(UWindow::kCloseRequestMessage), std::string::npos)
+        EXPECT_EQ(line.find(WindowMessage::kCloseRequest), std::string::npos)
             << "no window is asked: " << line;
 
     application->allow = true;

@@ -89,11 +89,11 @@ TEST_F(WindowLifecycle, requestCloseHonoursEveryRefusal) {
         owner->addChildWindow(child);
         owner->closable = c.ownerClosable;
         auto* ownerController = new RecordingController("ownerController");
-        ownerController->answers[UWindow::kCloseRequestMessage] = c.ownerAnswer;
+        ownerController->answers[WindowMessage::kCloseRequest] = c.ownerAnswer;
         owner->setController(ownerController);
         ownerController->release();
         auto* childController = new RecordingController("childController");
-        childController->answers[UWindow::kCloseRequestMessage] = c.childAnswer;
+        childController->answers[WindowMessage::kCloseRequest] = c.childAnswer;
         child->setController(childController);
         childController->release();
 
@@ -127,7 +127,7 @@ TEST_F(WindowLifecycle, postedCloseHappensAtTheNextDelivery) {
 TEST_F(WindowLifecycle, postedCloseThatIsRefusedKeepsTheWindow) {
     JournalWindow* window = openWindow("w");
     auto* controller = new RecordingController("c");
-    controller->answers[UWindow::kCloseRequestMessage] = -1;
+    controller->answers[WindowMessage::kCloseRequest] = -1;
     window->setController(controller);
     controller->release();
     UWindow::postClose(window);
@@ -154,7 +154,7 @@ TEST_F(WindowLifecycle, closeIsIgnoredWhileOpeningAndWhenRepeated) {
     auto* window = new JournalWindow("w", UWindow::kDocument);
     auto* controller = new RecordingController("c");
     controller->onMessage = [](FMessage* message) {
-        if (message->isMessage(UWindow::kBeforeOpenMessage)) opening->close();
+        if (message->isMessage(WindowMessage::kBeforeOpen)) opening->close();
     };
     opening = window;
     window->setController(controller);

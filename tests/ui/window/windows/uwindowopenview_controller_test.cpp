@@ -123,14 +123,14 @@ TEST_F(WindowControllerTest, opacityNeedsATransparentWindow) {
 TEST_F(WindowControllerTest, windowMessagesUpdateTheValues) {
     JournalWindow* window = openOwned(UWindow::kMinimizeBox | UWindow::kMaximizeBox);
     window->setMaximized(true);
-    FMessage message(UWindow::kMaximizedMessage);
+    FMessage message(WindowMessage::kMaximized);
     message.setObject("Window", window, 0);
     EXPECT_EQ(values->handleMessage(&message), 0);
     EXPECT_EQ(values->getMaximizeValue()->getValue(), 1);
     EXPECT_EQ(values->getMinimizeValue()->getValue(), 0);
 
     window->setTitle(u"Mixer");
-    FMessage title(UWindow::kTitleMessage);
+    FMessage title(WindowMessage::kTitle);
     EXPECT_EQ(values->handleMessage(&title), 1);
     EXPECT_EQ(values->getTitleValue()->getString(), String(u"Mixer"));
     FMessage other("Something");

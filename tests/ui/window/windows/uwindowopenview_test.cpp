@@ -202,7 +202,7 @@ TEST_F(OpenView, theControllerHearsOfTheTypeChangeAndTheNewWindow) {
     static int64* seen;
     seen = &newType;
     viewController->onMessage = [](FMessage* message) {
-        if (message->isMessage(UWindow::kTypeChangeMessage)) *seen = message->getInt("NewType");
+        if (message->isMessage(WindowMessage::kTypeChange)) *seen = message->getInt("NewType");
     };
     view->setController(viewController);
     ASSERT_NE(UWindow::openView(view, UBaseView::kDocumentWindow, false, true, nullptr), nullptr);

@@ -137,7 +137,7 @@ protected:
 
     // Sends the command to the device as the command manager does; key 0 for a menu choice.
     int32 command(const char8* name, bool execute = true, int32 key = 0,
-                  const char8* category = "Transport") {
+                  const char8* category = TransportDevice::kCommandCategory) {
         auto* action = new GAction(category, name);
         if (key != 0) action->setKeyCommand(static_cast<uint32>(key));
         FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
@@ -277,7 +277,7 @@ TEST_F(TransportCommandsTest, RestartStartsAgainFromTheStartPosition) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    auto* action = new GAction("Transport", "Restart");
+    auto* action = new GAction(TransportDevice::kCommandCategory, "Restart");
     FMessage message(GAction::kInterpretMessage);
     message.setObject(GAction::kActionAttribute, action, 0);
     EXPECT_EQ(device->handleMessage(&message), 1);
@@ -394,10 +394,10 @@ TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
         device->setProjectTimeOffset(commandsAt(c.offset));
         locateTo(c.from);
         ASSERT_DOUBLE_EQ(device->getPosition(), c.from);
-        EXPECT_EQ(command("Return to Zero"), 1);
+        EXPECT_EQ(command(TransportDevice::kCommandReturnToZero), 1);
         EXPECT_DOUBLE_EQ(device->getPosition(), c.first);
         EXPECT_DOUBLE_EQ(engine->getPositionSeconds(), c.first);
-        EXPECT_EQ(command("Return to Zero"), 1);
+        EXPECT_EQ(command(TransportDevice::kCommandReturnToZero), 1);
         EXPECT_DOUBLE_EQ(device->getPosition(), c.second);
     }
     // The comma key is the second key of the command.
@@ -408,10 +408,10 @@ TEST_F(TransportCommandsTest, ReturnToZeroGoesToTheDisplayedZeroFirst) {
 }
 
 TEST_F(TransportCommandsTest, GotoEndAndReturnToStartPosition) {
-    EXPECT_EQ(command("Goto End"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandGotoEnd), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 1800.0) << "the upper bound before any project";
     device->setProjectLength(commandsAt(7200.0));
-    EXPECT_EQ(command("Goto End"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandGotoEnd), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 7200.0);
 
     locateTo(12.0);
@@ -476,7 +476,7 @@ TEST_F(TransportCommandsTest, InsertMarkersAndPlayUntilTheNextOne) {
     device->setLocators(2.0, 6.0);
     locateTo(3.0);
 
-    EXPECT_EQ(command("Insert Marker"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandInsertMarker), 1);
     EXPECT_EQ(command("Insert Cycle Marker"), 1);
     ASSERT_EQ(markers.added.size(), 2u);
     EXPECT_EQ(markers.added[0].id, IMarkerProvider::kNextFreeId);
@@ -610,13 +610,13 @@ TEST_F(TransportCommandsTest, SetupSwitchesForgetTheModifiersBeforeTheyToggle) {
 
 TEST_F(TransportCommandsTest, RecordUnderRecordLockDoesNothingWhileRecording) {
     locateTo(5.0);
-    EXPECT_EQ(command("Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandRecord), 1);
     run(0.5);
     ASSERT_TRUE(engine->isRecording());
     ASSERT_TRUE(device->record->getValue());
 
     device->recordLock->setValue(1);
-    EXPECT_EQ(command("Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandRecord), 1);
     EXPECT_EQ(command("One Button Record"), 1);
     run(0.3);
     EXPECT_TRUE(device->record->getValue()) << "not toggled off";
@@ -624,7 +624,7 @@ TEST_F(TransportCommandsTest, RecordUnderRecordLockDoesNothingWhileRecording) {
     EXPECT_FALSE(device->isOneButtonPunchOut()) << "the one-button record was not pressed";
 
     device->recordLock->setValue(0);
-    EXPECT_EQ(command("Record"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandRecord), 1);
     run(0.3);
     EXPECT_FALSE(device->record->getValue());
     EXPECT_FALSE(engine->isRecording());
@@ -686,7 +686,7 @@ TEST_F(TransportCommandsTest, SyncSetupBuildsTheSyncDialogWithTheDeviceAsControl
     auto* wizard = new SyncDialogWizard;
     wizard->addRef();
     UIWizard::setInstance(wizard);
-    EXPECT_EQ(command("Project Synchronization Setup"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandSyncSetup), 1);
     EXPECT_EQ(wizard->names, std::vector<std::string>{"SyncDialog"});
     EXPECT_TRUE(wizard->cycleFound) << "its controls find the device's values";
     ASSERT_NE(wizard->made, nullptr);
@@ -715,7 +715,7 @@ TEST_F(TransportCommandsTest, MetronomeSetupRunsItsDialogWithTheMetronomeCompone
         shown = controller;
         return true;
     });
-    EXPECT_EQ(command("Metronome Setup"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandMetronomeSetup), 1);
     UStandardDialog::setHook({});
     FComponentRegistry::instance().removeComponent(cid);
     EXPECT_EQ(templates, std::vector<std::string>{"MetronomeSetupDialog"});
@@ -728,8 +728,8 @@ TEST_F(TransportCommandsTest, MetronomeSetupRunsItsDialogWithTheMetronomeCompone
 
 TEST_F(TransportCommandsTest, MetronomeSetupWithoutItsComponentShowsNothing) {
     const int32 runs = UStandardDialog::countRuns();
-    EXPECT_EQ(command("Metronome Setup"), 1);
-    EXPECT_EQ(command("Project Synchronization Setup"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandMetronomeSetup), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandSyncSetup), 1);
     EXPECT_EQ(UStandardDialog::countRuns(), runs);
 }
 

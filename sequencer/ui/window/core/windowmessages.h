@@ -1,0 +1,19 @@
+// `WindowMessage`: the names of the messages a window sends its controller, in the window-free
+// floor, so that the controllers below the window system (the device nodes) react to them
+// without the window's headers: before it opens, before it closes, when it is asked to close (the
+// controller answers -1 to refuse), when its title, type or windowed state changed, and when it
+// was minimized or maximized.
+#pragma once
+
+#include "sequencer/base/objects/ftypes.h"
+
+struct WindowMessage {
+    static constexpr const char8* kBeforeOpen = "Before Open";
+    static constexpr const char8* kBeforeClose = "Before Close";
+    static constexpr const char8* kCloseRequest = "MsgCloseRequest";
+    static constexpr const char8* kTitle = "MsgWindowTitle";
+    static constexpr const char8* kTypeChange = "MsgWindowTypeChange";
+    static constexpr const char8* kWindowized = "MsgWindowized";
+    static constexpr const char8* kMinimized = "MsgWindowMinimized";
+    static constexpr const char8* kMaximized = "MsgWindowMaximized";
+};
