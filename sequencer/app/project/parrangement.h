@@ -249,10 +249,7 @@ public:
     // From the root: the setup's length follows the root's, and the document is marked changed
     // (deferred).
     void notify(CmObject* sender, int32 message) override;
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_STORAGE_OPS
     // 1 handled, 0 not handled, -1 refused.
     int32 handleMessage(FMessage* message) override;
     CmObject* clone() const override { return new PArrangement(*this); }

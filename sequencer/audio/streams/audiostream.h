@@ -136,10 +136,7 @@ public:
     // The order of the two files under the same conditions, else 0.
     int32 compare(const CmObject* other) const override;
     // The base stores nothing; loading succeeds when the archive reports no error.
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_STORAGE_OPS
     CmObject* clone() const override = 0;
 
     // The stream can deliver data.

@@ -48,12 +48,9 @@ public:
 
     bool isEqual(const CmObject* other) const override;
     int32 compare(const CmObject* other) const override;
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    // "Name", "Path" (the folder), "Type" (the kind) and "FileType" (a nested tree, for files).
-    bool storeAttributes(FAttributes& attributes) override;
-    // Also reads "PathType": any value but 1 means "/" separators.
-    bool restoreAttributes(FAttributes& attributes) override;
+    // Stored as "Name", "Path" (the folder), "Type" (the kind) and "FileType" (a nested tree, for
+    // files); restoring also reads "PathType": any value but 1 means "/" separators.
+    CMOBJECT_DECLARE_STORAGE_OPS
     CmObject* clone() const override;
 
     bool makeUniqueName() override;

@@ -74,10 +74,7 @@ public:
     // Reactions to edits of the node's own values (preset choice, disableAutomation, switches).
     void notify(CmObject* sender, int32 message) override;
     // Defined in pdevicenodepersistence.cpp.
-    bool load(CmArchive& archive) override;
-    bool save(CmArchive& archive) override;
-    bool storeAttributes(FAttributes& attributes) override;
-    bool restoreAttributes(FAttributes& attributes) override;
+    CMOBJECT_DECLARE_STORAGE_OPS
     // "Get Value Name", "Get Value ID", "Get Class ID", "Before Close", "MsgWindowTypeChange",
     // "MsgWindowized"; 0 for every other message.
     int32 handleMessage(FMessage* message) override;

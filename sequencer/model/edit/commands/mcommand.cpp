@@ -93,28 +93,8 @@ bool MCommand::collectCommands(const char8* className, CmContainer* container) {
 }
 
 bool MCommand::performStep(int32 kind) {
-    bool result = false;
-    switch (kind) {
-    case kExecute:
-        result = doIt();
-        if (!result)
-            setState(kActionFailed);
-        else if (getState() != kActionVoid)
-            setState(kActionDone);
-        break;
-    case kUndo:
-        result = undoIt();
-        setState(result ? kActionUndone : kActionFailed);
-        break;
-    case kRedo:
-        result = redoIt();
-        setState(result ? kActionDone : kActionFailed);
-        break;
-    default:
-        setState(kActionFailed);
-        break;
-    }
-    return result;
+    // The step kinds are the action target's modes.
+    return GActionTarget::perform(kind);
 }
 
 bool MCommand::visit(FObjectFilter* filter, int32, CmContainer*) {
