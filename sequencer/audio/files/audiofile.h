@@ -110,7 +110,7 @@ public:
     virtual void hideFormatAttributes();
 
     // The format queries read the header first, then answer from the attributes.
-    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
+    AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)
     float getBitRate() override;
 
     // IAudioFileAttributes.

@@ -96,7 +96,7 @@ public:
 
     // The plug-in object's answers, asked anew each time; without them 16-bit signed mono at a
     // rate of 1 Hz without frames.
-    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
+    AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)
 
     IAudioAccessor* createWriteAccessor(IPluginAudioStream* stream) override;
 

@@ -137,7 +137,7 @@ public:
 
     // The first substream's answers (the defaults without one); the frame count is the sum of the
     // segment lengths.
-    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
+    AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)
 
 private:
     // The first substream when it is an audio file.

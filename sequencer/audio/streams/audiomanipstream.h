@@ -44,7 +44,7 @@ public:
     bool isWriting() const override { return false; }
 
     // The format of the stream below.
-    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
+    AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)
 
     AudioStream* getSource() const { return source; }
     // The first and last frame of the window; both -1 while nothing has been written.

@@ -15,6 +15,7 @@
 
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/foperationlists.h"
 
 #include <atomic>
 
@@ -58,18 +59,17 @@ protected:
 };
 
 // The format queries of `IAudioStreamFormat` from the frame format to the sample size as one list
-// (type, name), so that a stream that answers all of them itself declares them in one line,
-// `AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)`, its comment above saying how.
+// (type, name, parameters), so that a stream that answers all of them itself declares them in one
+// line, `AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)`, its comment above saying how.
 #define AUDIO_STREAM_FORMAT_QUERIES(X)                                                                       \
-    X(int32, getFrameFormat)                                                                                 \
-    X(int32, getFrameSize)                                                                                   \
-    X(int32, getByteOrder)                                                                                   \
-    X(int32, getChannelCount)                                                                                \
-    X(float, getSampleRate)                                                                                  \
-    X(int64, getFrameCount)                                                                                  \
-    X(int32, getSampleFormat)                                                                                \
-    X(int32, getSampleSize)
-#define AUDIO_STREAM_DECLARE_QUERY(type, name) type name() override;
+    X(int32, getFrameFormat, ())                                                                             \
+    X(int32, getFrameSize, ())                                                                               \
+    X(int32, getByteOrder, ())                                                                               \
+    X(int32, getChannelCount, ())                                                                            \
+    X(float, getSampleRate, ())                                                                              \
+    X(int64, getFrameCount, ())                                                                              \
+    X(int32, getSampleFormat, ())                                                                            \
+    X(int32, getSampleSize, ())
 
 // An open stream. It points back to its stream without a reference of its own: whoever holds
 // the handle holds one on the stream. Positions and frame counts are in the stream's own frames;
@@ -172,7 +172,7 @@ public:
     // interleaved mono at 44100 Hz without frames. The sample size is frame size / channels x 8,
     // 0 when the channel count is not positive.
     IPath* getPathInterface() override;
-    AUDIO_STREAM_FORMAT_QUERIES(AUDIO_STREAM_DECLARE_QUERY)
+    AUDIO_STREAM_FORMAT_QUERIES(FDECLARE_OVERRIDE)
     // Frame size x rate x 8.
     float getBitRate() override;
     IAudioAccessor* createAccessor() override;

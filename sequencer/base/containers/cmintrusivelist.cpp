@@ -21,9 +21,5 @@ template <class Link> Link* CmIntrusiveList<Link>::findEqual(CmObject* query) co
     return LinkChain<Link>::findEqual(head, query);
 }
 
-template <class Link> int32 CmIntrusiveList<Link>::countEqualLinks(CmObject* query) const {
-    return LinkChain<Link>::countEqual(head, query);
-}
-
 template class CmIntrusiveList<CmILink>;
 template class CmIntrusiveList<CmIDLink>;

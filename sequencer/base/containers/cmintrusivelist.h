@@ -20,8 +20,6 @@ public:
 
     // The equality searches for derived lists: each asks every link isEqual (query).
     Link* findEqual(CmObject* query) const;
-    bool containsEqualLink(CmObject* query) const { return findEqual(query) != nullptr; }
-    int32 countEqualLinks(CmObject* query) const;
 
     Link* getHead() const { return head; }
     Link* getTail() const { return tail; }

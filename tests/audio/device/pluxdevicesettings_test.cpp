@@ -13,7 +13,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 
@@ -231,7 +231,7 @@ TEST_F(DeckSettingsTest, PreRecordChangeWaitsUntilNoTakeRuns) {
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 10.0) << "a running take keeps its ring";
 
     channel.flags = 0;
-    FMessage idle(UController::kIdleMessage);
+    FMessage idle(IMainLoop::kIdleMessage);
     deck->handleMessage(&idle);
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 30.0) << "applied once nothing records";
     PluxProcessRoot::instance()->applyPendingResumes();

@@ -4,7 +4,7 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -48,7 +48,7 @@ protected:
     }
     FakeRecordChannel& channel(size_t index) { return *owned[index]; }
     void idle() {
-        FMessage message(UController::kIdleMessage);
+        FMessage message(IMainLoop::kIdleMessage);
         EXPECT_EQ(recorder->handleMessage(&message), 1);
     }
 

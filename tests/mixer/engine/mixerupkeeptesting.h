@@ -8,7 +8,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/commands/gaction.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
@@ -72,7 +72,7 @@ protected:
         DeviceLayerTest::TearDown();
     }
     int32 idle() {
-        FMessage message(UController::kIdleMessage);
+        FMessage message(IMainLoop::kIdleMessage);
         return mixer->handleMessage(&message);
     }
     UpkeepChannel* add(int32 kind, const char8* name, int32 number, bool* destroyed = nullptr) {

@@ -26,7 +26,7 @@
 #include "sequencer/mixer/ports/iportrole.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/pstudio.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/support/scopedenv.h"
@@ -181,7 +181,7 @@ protected:
 
     // The main thread's idle step, as the mixer receives it.
     void idle() {
-        FMessage message(UController::kIdleMessage);
+        FMessage message(IMainLoop::kIdleMessage);
         mixer->handleMessage(&message);
     }
 
@@ -255,7 +255,7 @@ protected:
     void idleStep() {
         dispatchPostedMessages();
         if (mixer) {
-            FMessage idle(UController::kIdleMessage);
+            FMessage idle(IMainLoop::kIdleMessage);
             mixer->handleMessage(&idle);
         } else if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
             root->applyPendingResumes();

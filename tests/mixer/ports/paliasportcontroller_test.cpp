@@ -7,7 +7,7 @@
 #include "sequencer/mixer/ports/paliasport.h"
 #include "sequencer/mixer/ports/pportmapping.h"
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/mixer/ports/typedport.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST_F(AliasPortControllerTest, listsSourcesFirstAndAppliesTheChoices) {
     EXPECT_STREQ(registry->getIDMapping(0)->destID.text8(), "I|Card2|Line Out 1");
 
     // The emptied alias ports leave the rows at the next idle step, and the registry after its check.
-    FMessage idle(UController::kIdleMessage);
+    FMessage idle(IMainLoop::kIdleMessage);
     EXPECT_EQ(controller.handleMessage(&idle), 1);
     EXPECT_EQ(controller.countRows(), 0);
     for (int i = 0; i < 3; i++) FMessenger::instance()->dispatchMessages();
@@ -89,7 +89,7 @@ TEST_F(AliasPortControllerTest, aChosenPortThatWentAwayIsNotApplied) {
     CmArray missing(0, 10);
     missing.add(registry->getAliasPort(0));
     missing.add(registry->getAliasPort(1));
-    const char8* const confirmations[] = {UController::kIdleMessage, "modal apply"};
+    const char8* const confirmations[] = {IMainLoop::kIdleMessage, "modal apply"};
     for (const char8* confirmation : confirmations) {
         SCOPED_TRACE(confirmation);
         PAliasPortController controller(missing);
@@ -114,7 +114,7 @@ TEST_F(AliasPortControllerTest, idleKeepsRowsWhoseAliasPortStillHoldsConnections
     PAliasPortController controller(missing);
     // Another action replaces one alias port while the choice is open.
     lineOut->takeOverConnections(registry->getAliasPort(1));
-    FMessage idle(UController::kIdleMessage);
+    FMessage idle(IMainLoop::kIdleMessage);
     controller.handleMessage(&idle);
     ASSERT_EQ(controller.countRows(), 1);
     EXPECT_EQ(controller.getRow(0)->getAliasPort(), registry->getAliasPort(0));

@@ -5,7 +5,7 @@
 //   puts the time display options back afterwards.
 // - `ChangeRecorder` (tests/support/changerecorder.h), a dependent that records each change
 //   message it hears; `deliver` hands it the deferred ones.
-// - `EditRecorder`, a controller that records each edit report of its values.
+// - `EditCounter`, a controller that counts the edit reports of its values.
 // Main (test) thread only.
 #pragma once
 
@@ -32,7 +32,7 @@ public:
     int32 barOffset = 0;
 };
 
-class EditRecorder : public CmObject {
+class EditCounter : public CmObject {
 public:
     void notify(CmObject*, int32) override { edits++; }
     int32 edits = 0;

@@ -17,7 +17,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/mixer/engine/channelroottesting.h"
 #include "tests/support/floattake.h"
 #include "tests/support/scopedenv.h"
@@ -190,7 +190,7 @@ protected:
     }
     // The main thread's idle step, which lets the channel tell its take collector.
     void idle() {
-        FMessage message(UController::kIdleMessage);
+        FMessage message(IMainLoop::kIdleMessage);
         channel->handleMessage(&message);
     }
     // Writes until the writer has nothing more.

@@ -14,7 +14,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 
@@ -69,7 +69,7 @@ TEST_F(ChannelBusses, aNewInputArrangementReachesTheBusTheStreamCountAndTheMonit
     PluxOpBus* in = addBus("Group In", PLUXBusValue::kBusGroup, 2);
     channel->setInputBusOperator(in);
     // The idle pass carries out what is pending, the monitoring rebuild among it.
-    FMessage idle(UController::kIdleMessage);
+    FMessage idle(IMainLoop::kIdleMessage);
     mixer->handleMessage(&idle);
     expectEngineResumed();
     ASSERT_EQ(mixer->getPendingWork() & PLUXMixerDevice::kRebuildDirectMonitoring, 0u);

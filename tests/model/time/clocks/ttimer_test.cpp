@@ -3,7 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/clocks/tclock.h"
 #include "sequencer/model/time/clocks/ttimer.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(TTimerTest, threadNamedTimerTicksTheClientUntilStopped) {
 TEST(TTimerTest, idleTicksTheCurrentTimerOnTheMainThreadOnlyWhileItRuns) {
     RecordingClock clock;
     TTimer timer(&clock, 10.0); // the thread's own first tick is ten seconds away
-    FMessage idle(UController::kIdleMessage);
+    FMessage idle(IMainLoop::kIdleMessage);
     FMessage other("Other");
 
     EXPECT_EQ(timer.handleMessage(&idle), 1);

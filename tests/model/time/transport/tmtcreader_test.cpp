@@ -5,7 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         reader->receiveMidi(bytes.data(), int32(bytes.size()), at);
     }
     void idle() {
-        FMessage message(UController::kIdleMessage);
+        FMessage message(IMainLoop::kIdleMessage);
         reader->handleMessage(&message);
     }
 

@@ -110,7 +110,7 @@ TEST_F(TDiffTimeValueTest, typedLengthsMoveTheEnd) {
         SCOPED_TRACE(c.name);
         const TTimeDomain domain = c.maps ? c.maps->domain() : gSecondsDomain;
         TDiffTimeValue value(domain, c.start, c.start);
-        EditRecorder controller;
+        EditCounter controller;
         value.setController(&controller, 1, false);
         value.getPlug()->setText(c.text);
         EXPECT_DOUBLE_EQ(value.getEnd().value, c.end);
@@ -140,7 +140,7 @@ TEST_F(TDiffTimeValueTest, steppingMovesTheEndAndTheDomainMovesBoth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDiffTimeValue value(c.domain, 10.0, 20.0);
-        EditRecorder controller;
+        EditCounter controller;
         value.setController(&controller, 1, false);
         value.increment();
         EXPECT_DOUBLE_EQ(value.getEnd().value, 20.0 + c.step);

@@ -93,7 +93,7 @@ TEST_F(TTimeDomainValueTest, theIndexAndTypedNamesChooseFromTheList) {
     auto engine = std::make_unique<TGTransport>();
     ASSERT_TRUE(engine->setSampleRate(96000.0));
     TTimeDomainValue value;
-    EditRecorder controller;
+    EditCounter controller;
     value.setController(&controller, 1, false);
 
     value.setValue(2);
@@ -205,7 +205,7 @@ TEST_F(TTimeDomainValueTest, theFormatValueFollowsTheTransportWithoutASignal) {
     auto engine = std::make_unique<TGTransport>();
     ASSERT_TRUE(engine->setFrameRateType(TTimeDomain::kFrames25));
     TTimeFormatValue format;
-    EditRecorder controller;
+    EditCounter controller;
     format.setController(&controller, 1, false);
     EXPECT_EQ(format.getMax(), 2);
 

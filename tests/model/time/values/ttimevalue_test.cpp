@@ -112,7 +112,7 @@ TEST_F(TTimeValueTest, typedTextTakesTheOffsetsOffAndIsClampedToTheRange) {
         device.barOffset = c.barOffset;
         const TTimeDomain domain = c.type < 0 ? maps.domain() : TTimeDomain(c.type, 44100.0);
         TTimeValue value(TTime(domain, 77.0), false);
-        EditRecorder controller;
+        EditCounter controller;
         value.setController(&controller, 1, false);
         value.getPlug()->setText(c.text);
         EXPECT_DOUBLE_EQ(value.getTimeValue(), c.value);
@@ -195,7 +195,7 @@ TEST_F(TTimeValueTest, steppingMovesOneUnitOrAQuarterNoteAndReportsTheEdit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TTimeValue value(TTime(c.domain, c.from), false);
-        EditRecorder controller;
+        EditCounter controller;
         value.setController(&controller, 1, false);
         value.increment();
         EXPECT_DOUBLE_EQ(value.getTimeValue(), c.up);
@@ -269,7 +269,7 @@ TEST_F(TTimeValueTest, aFollowingValueShowsTheTransportFormatAndHearsItsChanges)
 TEST_F(TTimeValueTest, aProxyMirrorsItsTargetAndPassesEditsBeyondTheTolerance) {
     auto* target = new TTimeValue(TTime(TTimeDomain::kSamples, 48000.0, 96000.0), false);
     target->setMax(480000.0);
-    EditRecorder targetController;
+    EditCounter targetController;
     target->setController(&targetController, 7, false);
     {
         TTimeProxyValue proxy(target);
@@ -376,7 +376,7 @@ TEST_F(TTimeValueTest, theTimeValueInterfaceReachesTheValue) {
     TTimeValue value(TTime(TTimeDomain::kSamples, 1000.0, 0.0), false);
     ITimeValue* part = nullptr;
     ASSERT_EQ(value.getPlug()->queryInterface(ITimeValue::iid, reinterpret_cast<void**>(&part)), kResultOk);
-    EditRecorder controller;
+    EditCounter controller;
     value.setController(&controller, 1, false);
     part->setSeconds(2.5, true);
     EXPECT_DOUBLE_EQ(value.getTimeValue(), 2500.0);
