@@ -14,6 +14,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/win/iapplicationside.h"
 #include "sequencer/win/ihostcontext.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ class UMenuItem;
 class UToolTipHandler;
 class UWindow;
 
-class UApplication : public CmObject, public IHostContext {
+class UApplication : public CmObject, public IHostContext, public IApplicationSide {
 public:
     FOBJECT_TYPE(UApplication, CmObject)
 
@@ -128,8 +129,8 @@ public:
     virtual void setName(const char16* text);
     // The frame window's title: the application name.
     virtual String getTitle() const;
-    virtual const String& getVersion() const;
-    virtual const String& getBuild() const;
+    const String& getVersion() const override;
+    const String& getBuild() const override;
     virtual void setVersion(const char16* version, const char16* build);
     virtual void setAppValue(int32 value);
     virtual int32 getAppValue() const;
@@ -147,7 +148,7 @@ public:
     // Closes and forgets a shown splash window.
     virtual void closeSplash();
     // The start-up message while a splash window is shown.
-    virtual void setSplashText(const char16* text);
+    void setSplashText(const char16* text) override;
     UWindow* getSplashWindow() const { return splashWindow; }
     // Takes the caller's reference: closeSplash closes the window, and a window's close ends
     // with its release.

@@ -1,6 +1,6 @@
 // The process's application object and the edition's limitation reports, reached through
-// `UApplication` by the layers below the window system too: they build into the platform layer,
-// while the rest of the application driver (uapplication.cpp) builds into the window side.
+// `UApplication` and `IApplicationSide` by the layers below the window system too: they build into the
+// platform layer, while the rest of the application driver (uapplication.cpp) builds into the window side.
 #include "sequencer/win/uapplication.h"
 
 #include "sequencer/win/edition/limitationreports.h"
@@ -12,6 +12,10 @@ UApplication* currentApplication = nullptr;
 } // namespace
 
 UApplication* UApplication::instance() {
+    return currentApplication;
+}
+
+IApplicationSide* IApplicationSide::instance() {
     return currentApplication;
 }
 

@@ -20,7 +20,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/core/uiclock.h"
 #include "sequencer/win/edition/editionstore.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cmath>
 #include <cstring>
@@ -273,7 +273,7 @@ int32 PluxDeck::handleMessage(FMessage* message) {
     if (message->isMessage(halyx::kDeviceWasResetMessage)) {
         if (root) root->setOverloadStop();
         mixer->markDeviceReset();
-        if (UApplication* application = UApplication::instance()) application->handleMessage(message);
+        if (IApplicationSide* application = IApplicationSide::instance()) application->handleMessage(message);
         return PDevice::handleMessage(message);
     }
     return PDevice::handleMessage(message);

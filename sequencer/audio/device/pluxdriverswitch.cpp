@@ -14,7 +14,7 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cmath>
 #include <cstring>
@@ -255,7 +255,7 @@ bool PluxDeck::selectDriver(const char8* name, bool showError) {
     // engine's timeline (no samples were lost).
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->forgetDriverPosition();
     if (switched) {
-        if (UApplication* application = UApplication::instance()) {
+        if (IApplicationSide* application = IApplicationSide::instance()) {
             FMessage message("NewZuloDriver");
             application->handleMessage(&message);
         }

@@ -10,7 +10,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/edition/limitationreports.h"
 
 #include <algorithm>
 #include <bit>
@@ -649,8 +649,8 @@ void ASpeakerArrangement::applyEditionLimits() {
     if (isSurroundOff()) {
         if (getSpeakerCount() > 2) {
             setType(kStereo);
-            UApplication::reportLimitation(EditionKey::kSurround,
-                                           ConstString(FTranslatedString::get(kSurroundLimitationText)));
+            LimitationReports::report(EditionKey::kSurround,
+                                      ConstString(FTranslatedString::get(kSurroundLimitationText)));
         }
         return;
     }

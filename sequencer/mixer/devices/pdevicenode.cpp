@@ -12,7 +12,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/windowmessages.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cstring>
 
@@ -258,7 +258,7 @@ void PDeviceNode::onSwitchEdited(UValue* value, bool write) {
     }
     if (on && !root->automation) {
         // The application makes the automation object and attaches it to the root.
-        if (UApplication* application = UApplication::instance()) {
+        if (IApplicationSide* application = IApplicationSide::instance()) {
             auto* message = new FMessage("CreateAutomation");
             message->setObject("DeviceNode", root, 2);
             application->handleMessage(message);

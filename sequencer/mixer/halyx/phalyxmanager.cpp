@@ -46,7 +46,7 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/window/core/idesktopwindows.h"
 #include "sequencer/ui/window/core/iskinbitmaps.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cstring>
 
@@ -69,7 +69,7 @@ bool sameName(const char8* a, const char8* b) {
 }
 
 void showStatus(const char16* text) {
-    if (UApplication* application = UApplication::instance()) application->setSplashText(text);
+    if (IApplicationSide* application = IApplicationSide::instance()) application->setSplashText(text);
 }
 
 IHalyxChannel* halyxChannelOf(PPort* port) {

@@ -22,7 +22,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/window/core/busycursorguard.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cstring>
 
@@ -277,7 +277,7 @@ bool PStudio::activateDevice(PDevice* device) {
 void PStudio::startDevices() {
     if (isStarted()) return;
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->removeDefaults("MIDIPortReassign", 0);
-    UApplication* application = UApplication::instance();
+    IApplicationSide* application = IApplicationSide::instance();
     for (int32 i = 0; i < countDevices(); i++) {
         PDevice* device = getDevice(i);
         if (application) application->setSplashText(device->getTitle());

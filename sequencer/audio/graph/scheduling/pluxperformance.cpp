@@ -9,7 +9,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/core/idialogs.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +244,7 @@ bool PerformanceAnalyser::writeReportWith(const PerformanceReportFacts& facts) {
 
 PerformanceReportFacts PerformanceAnalyser::gatherFacts() {
     PerformanceReportFacts facts;
-    if (UApplication* application = UApplication::instance()) {
+    if (IApplicationSide* application = IApplicationSide::instance()) {
         facts.hasApplication = true;
         const char8* version = application->getVersion().text8();
         const char8* build = application->getBuild().text8();

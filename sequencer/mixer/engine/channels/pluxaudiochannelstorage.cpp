@@ -25,7 +25,7 @@
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/edition/editionstore.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool isEditionOn(const char8* editionKey) {
 // The application applies its live-recording rules to a channel whose settings or track set-up
 // changed; without an application nothing is sent.
 void sendConfigure(PLUXAudioChannel& channel) {
-    UApplication* application = UApplication::instance();
+    IApplicationSide* application = IApplicationSide::instance();
     if (!application) return;
     FMessage message("ConfigureAudioChannel");
     message.setObject("channel", &channel, 0);

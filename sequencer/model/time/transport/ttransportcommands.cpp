@@ -19,7 +19,7 @@
 #include "sequencer/ui/window/core/idesktopwindows.h"
 #include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/ui/window/core/imainloop.h"
-#include "sequencer/win/uapplication.h"
+#include "sequencer/win/iapplicationside.h"
 
 #include <cstring>
 #include <iterator>
@@ -483,7 +483,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         return 1;
     }
     if (is(name, kCommandGotoEnd)) {
-        if (UApplication* application = UApplication::instance())
+        if (IApplicationSide* application = IApplicationSide::instance())
             if (int32 answer = application->handleMessage(message)) return answer;
         locate(getTimeMaximum(), kLocateUser);
         return 1;
