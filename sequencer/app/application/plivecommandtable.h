@@ -28,6 +28,18 @@ public:
     static constexpr const char8* kSettings = "Settings";
     static constexpr const char8* kLocateEnd = "Locate End";
     static constexpr const char8* kLockRecord = "Lock Record";
+    // The table's commands the application carries out (and its menus offer): "Edit" / "Global
+    // Editing", "Transport" / "Use MTC", and the "Project" commands.
+    static constexpr const char8* kGlobalEditing = "Global Editing";
+    static constexpr const char8* kUseMtc = "Use MTC";
+    static constexpr const char8* kRecordPanel = "Record Panel";
+    static constexpr const char8* kDeleteUnusedAudioFiles = "Delete Unused Audio Files";
+    static constexpr const char8* kSelectRecordFolder = "Select Record Folder";
+    static constexpr const char8* kToggleTrackMeterView = "Toggle between Track View and Meter View";
+    static constexpr const char8* kShowMarkerTrack = "Show Marker Track";
+    static constexpr const char8* kShowNextPage = "Show Next Page";
+    static constexpr const char8* kResetMeters = "Reset Meters";
+    static constexpr const char8* kShowHideMeterBridge = "Show/Hide Meter Bridge in Track View";
 
     // The kRowCount rows.
     static const GCommandRow* getRows();

@@ -54,6 +54,10 @@ public:
     static constexpr const char8* kServiceCategory = "RLiveService";
     // The main window's skin template.
     static constexpr const char8* kMainWindowTemplate = "RLMainWindow";
+    // The menu commands the application carries out that the command table does not list.
+    static constexpr const char8* kCommandExportAudioMixdown = "Export Audio Mixdown";
+    static constexpr const char8* kCommandAddAudioTracks = "Add Audio Tracks";
+    static constexpr const char8* kCommandRestoreDefaultSetup = "Restore Default Setup";
     // The stored global edit mode.
     static constexpr const char8* kEditSettingsGroup = "Edit";
     static constexpr const char8* kGlobalEditModeKey = "Global Edit Mode";

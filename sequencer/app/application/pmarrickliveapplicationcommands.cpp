@@ -152,7 +152,7 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             if (execute) openKeyCommandList();
             return 1;
         }
-        if (isSameText(name, "Export Audio Mixdown")) {
+        if (isSameText(name, kCommandExportAudioMixdown)) {
             // The export renders offline, which would stop a running take.
             if (!project || recording) return -1;
             if (execute) runMixdownExport();
@@ -165,7 +165,7 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             if (execute) toggleAllRecordEnable();
             return 1;
         }
-        if (isSameText(name, "Global Editing")) {
+        if (isSameText(name, PLiveCommandTable::kGlobalEditing)) {
             if (execute)
                 toggleGlobalEditing();
             else
@@ -196,7 +196,7 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             }
             return 1;
         }
-        if (isSameText(name, "Use MTC")) {
+        if (isSameText(name, PLiveCommandTable::kUseMtc)) {
             if (!execute) return 1;
             if (RLMtcController* mtc = getMtcController())
                 if (UValue* enable = mtc->getValues()->findValueByTag(RLMtcController::kEnableTag))
@@ -210,33 +210,33 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             if (execute) sendToMainWindowViews(message);
             return 1;
         }
-        if (isSameText(name, "Record Panel")) {
+        if (isSameText(name, PLiveCommandTable::kRecordPanel)) {
             if (!project) return -1;
             if (execute && getRecordNameHandler())
                 withMain([](RLMainController& main) { main.toggleRecordPanel(); });
             return 1;
         }
-        if (isSameText(name, "Select Record Folder"))
+        if (isSameText(name, PLiveCommandTable::kSelectRecordFolder))
             return withMain([](RLMainController& main) { main.recordPanelAction(); });
-        if (isSameText(name, "Toggle between Track View and Meter View"))
+        if (isSameText(name, PLiveCommandTable::kToggleTrackMeterView))
             return withMain([](RLMainController& main) { main.switchTrackMeterView(); });
-        if (isSameText(name, "Show Next Page"))
+        if (isSameText(name, PLiveCommandTable::kShowNextPage))
             return withMain([](RLMainController& main) { main.cycleMeterPage(); });
-        if (isSameText(name, "Reset Meters"))
+        if (isSameText(name, PLiveCommandTable::kResetMeters))
             return withMain([](RLMainController& main) { main.meterViewAction(); });
-        if (isSameText(name, "Show/Hide Meter Bridge in Track View"))
+        if (isSameText(name, PLiveCommandTable::kShowHideMeterBridge))
             return withMain([](RLMainController& main) { main.toggleMeterBridge(); });
-        if (isSameText(name, "Delete Unused Audio Files")) {
+        if (isSameText(name, PLiveCommandTable::kDeleteUnusedAudioFiles)) {
             if (!project || !project->getPool() || recording) return -1;
             if (execute) deleteUnusedAudioFiles();
             return 1;
         }
-        if (isSameText(name, "Add Audio Tracks")) {
+        if (isSameText(name, kCommandAddAudioTracks)) {
             if (!project || recording) return -1;
             if (execute) addAudioTracksToProject();
             return 1;
         }
-        if (isSameText(name, "Show Marker Track")) {
+        if (isSameText(name, PLiveCommandTable::kShowMarkerTrack)) {
             // The item's title follows the marker track, also without a project.
             if (!execute)
                 if (UMenuItem* item = menuItemOf(action))
@@ -246,7 +246,7 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
             if (execute) toggleMarkerTrack();
             return 1;
         }
-        if (isSameText(name, "Restore Default Setup")) {
+        if (isSameText(name, kCommandRestoreDefaultSetup)) {
             if (!project || recording) return -1;
             if (execute) RLAudioPortHandler::instance(true)->adjustTrackCount(project);
             return 1;

@@ -63,7 +63,8 @@ const CommandItem kFileItemsBeforeExport[] = {
     {"Save", GCommand::kFileCategory, "Save", 4, "kSaveMenuItem", nullptr},
     {"Save As...", GCommand::kFileCategory, "Save As", 5, "kSaveAsMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Audio Mixdown...", GCommand::kFileCategory, "Export Audio Mixdown", 0, nullptr, nullptr},
+    {"Audio Mixdown...", GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown, 0,
+     nullptr, nullptr},
 };
 
 const CommandItem kFileItemsAfterExport[] = {
@@ -87,17 +88,21 @@ const CommandItem kEditItems[] = {
     {"Select None", GCommand::kEditCategory, "Select None", 15, "kSelectNoneMenuItem", nullptr},
     {"Select Under Cursor", GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Global Editing (All Tracks)", GCommand::kEditCategory, "Global Editing", 0, nullptr, nullptr},
+    {"Global Editing (All Tracks)", GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing, 0, nullptr,
+     nullptr},
 };
 
 const CommandItem kProjectItems[] = {
-    {"Add Audio Tracks...", GCommand::kProjectCategory, "Add Audio Tracks", 0, nullptr, "bmAudioIcon"},
-    {"Restore Default Setup", GCommand::kProjectCategory, "Restore Default Setup", 0, nullptr, "bmAudioIcon"},
-    {"Show Marker Track", GCommand::kProjectCategory, "Show Marker Track", 0, nullptr, "bmMarkerIcon"},
+    {"Add Audio Tracks...", GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks, 0,
+     nullptr, "bmAudioIcon"},
+    {"Restore Default Setup", GCommand::kProjectCategory,
+     PMarrickLiveApplication::kCommandRestoreDefaultSetup, 0, nullptr, "bmAudioIcon"},
+    {"Show Marker Track", GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack, 0, nullptr,
+     "bmMarkerIcon"},
     {"Remove Selected Tracks", GCommand::kProjectCategory, "Remove Track", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Delete Unused Audio Files", GCommand::kProjectCategory, "Delete Unused Audio Files", 0, nullptr,
-     nullptr},
+    {"Delete Unused Audio Files", GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles, 0,
+     nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"PLUX Performance", "Devices", "PLUX Performance", 0, nullptr, nullptr},
     {"Notepad", GCommand::kProjectCategory, "Notepad", 0, nullptr, nullptr},

@@ -9,6 +9,7 @@
 #include "sequencer/app/live/rlrecordnamehandler.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
+#include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/rlstartupcontroller.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -98,7 +99,7 @@ RLMainController::RLMainController(RLRecordNameHandler* names) : names(names) {
     values->addBoolValue(this, kTagShowMeterBridge, "showMeterBridge")->setValue(1);
 
     setChild("startup", new RLStartupController(this));
-    setChild("portSetup", new RLPortSettingsController);
+    setChild(RLPortSettingsController::kChildName, new RLPortSettingsController);
     registerEverywhere();
 }
 
@@ -207,7 +208,8 @@ UValue* RLMainController::findValue(const char8* name) {
 }
 
 bool RLMainController::checkCondition(const char8* name) {
-    if (isSameText(name, "hasProject")) return getValue(kTagHasActiveProject) > 0;
+    if (isSameText(name, RLSettingsController::kHasProjectCondition))
+        return getValue(kTagHasActiveProject) > 0;
     for (const auto& entry : children)
         if (entry.second->checkCondition(name)) return true;
     return false;
@@ -225,9 +227,9 @@ FUnknown* RLMainController::getObject(const char8* name) {
 }
 
 UValue* RLMainController::getChannelValue(const char8* name) {
-    if (!isSameText(name, "stereoMode")) return nullptr;
-    FController* ports = getChild("portSetup");
-    return ports ? ports->findValue("stereoMode") : nullptr;
+    if (!isSameText(name, RLPortSettingsController::kStereoModeValue)) return nullptr;
+    FController* ports = getChild(RLPortSettingsController::kChildName);
+    return ports ? ports->findValue(RLPortSettingsController::kStereoModeValue) : nullptr;
 }
 
 GActionProcessorBase* RLMainController::getActionProcessor() const {
@@ -288,8 +290,8 @@ UView* RLMainController::makeMenuBar(UIViewElement* element) {
 UView* RLMainController::createView(const char8* name, UIViewElement* element) {
     if (!name || !element) return nullptr;
     if (isSameText(name, "MenuBar")) return makeMenuBar(element);
-    if (isSameText(name, "MeterBridge")) return makeMeterBridge(element, bridgeView, bridgeMeter);
-    if (isSameText(name, "BigMeterBridge")) return makeMeterBridge(element, bigBridgeView, bigBridgeMeter);
+    if (isSameText(name, kMeterBridgeView)) return makeMeterBridge(element, bridgeView, bridgeMeter);
+    if (isSameText(name, kBigMeterBridgeView)) return makeMeterBridge(element, bigBridgeView, bigBridgeMeter);
     return nullptr;
 }
 

@@ -62,6 +62,9 @@ public:
     // The category of the component the start-up procedure removes: the project window
     // (PArrangement::kWindowClass).
     static constexpr const char8* kProjectWindowCategory = "PArrangement";
+    // The skin's views of the meter bridge under the track view and of the meter view page.
+    static constexpr const char8* kMeterBridgeView = "MeterBridge";
+    static constexpr const char8* kBigMeterBridgeView = "BigMeterBridge";
 
     // Takes over the caller's reference on names (may be null). Makes the children "startup" and
     // "portSetup" (the port settings), registers with the project manager and the UI controller's

@@ -39,7 +39,7 @@ void RLPortSettingsController::init() {
     mode->append(translator ? translator->translate(u"Multi Track") : u"Multi Track");
     mode->append(translator ? translator->translate(u"Stereo") : u"Stereo");
     values->addBoolValue(this, kTagMultiTrackMode, "multiTrackMode");
-    values->addBoolValue(this, kTagStereoMode, "stereoMode");
+    values->addBoolValue(this, kTagStereoMode, kStereoModeValue);
     if (TransportDevice* transport = TransportDevice::getInstance())
         if (UValue* record = transport->getParameterValue(TransportDevice::kTagRecord)) {
             record->addRef();
@@ -128,7 +128,8 @@ UView* RLPortSettingsController::createView(const char8* name, UIViewElement* el
 
 FController* makeLiveSettingsChild(const char8* name, PArrangement* document) {
     if (!name) return nullptr;
-    if (std::strcmp(name, "portSetup") == 0) return new RLPortSettingsController;
-    if (std::strcmp(name, "arrangeSetup") == 0 && document) return new PArrangeSetupController(document);
+    if (std::strcmp(name, RLPortSettingsController::kChildName) == 0) return new RLPortSettingsController;
+    if (std::strcmp(name, PArrangeSetupController::kChildName) == 0 && document)
+        return new PArrangeSetupController(document);
     return nullptr;
 }

@@ -28,6 +28,10 @@ public:
 
     enum Tag : int32 { kTagOutputMode = 100, kTagMultiTrackMode = 101, kTagStereoMode = 102 };
     static constexpr const char8* kPortMatrixView = "portMatrix";
+    // The name its owners (the main controller, the settings dialog) give it as their child,
+    // and the name of its stereo mode value.
+    static constexpr const char8* kChildName = "portSetup";
+    static constexpr const char8* kStereoModeValue = "stereoMode";
     // The style of the port table: vertical scroll bar, column header, row and multiple selection.
     static constexpr uint32 kMatrixStyle = 0x40210086;
     static constexpr int32 kMatrixRowHeight = 16;

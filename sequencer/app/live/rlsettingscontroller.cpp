@@ -3,6 +3,7 @@
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/project/parrangement.h"
+#include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/audio/device/pluxaudiosetupcontroller.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -71,8 +72,10 @@ RLSettingsController::RLSettingsController(PArrangement* document)
     if (!RLAudioPortHandler::isRecording()) {
         if (document) {
             document->syncSetup();
-            if (childMaker) addChild("arrangeSetup", childMaker("arrangeSetup", document));
-            adjustTrackCount = values->addBoolValue(this, kTagAdjustTrackCount, "adjustTrackCount");
+            if (childMaker)
+                addChild(PArrangeSetupController::kChildName,
+                         childMaker(PArrangeSetupController::kChildName, document));
+            adjustTrackCount = values->addBoolValue(this, kTagAdjustTrackCount, kAdjustTrackCountValue);
             projectPart = true;
             updateAdjustState();
             if (RLAudioPortHandler* handler = RLAudioPortHandler::instance(true)) {
@@ -81,7 +84,9 @@ RLSettingsController::RLSettingsController(PArrangement* document)
             }
         }
         addChild("audioSystem", new PAudioSystemController);
-        if (childMaker) addChild("portSetup", childMaker("portSetup", document));
+        if (childMaker)
+            addChild(RLPortSettingsController::kChildName,
+                     childMaker(RLPortSettingsController::kChildName, document));
     }
     values->addBoolValue(this, kTagOk, "ok");
     values->addBoolValue(this, kTagCancel, "cancel");
@@ -114,7 +119,7 @@ UValue* RLSettingsController::findValue(const char8* name) {
 bool RLSettingsController::checkCondition(const char8* name) {
     if (!name) return false;
     if (std::strcmp(name, "isRecording") == 0) return RLAudioPortHandler::isRecording();
-    if (std::strcmp(name, "hasProject") == 0) return projectPart;
+    if (std::strcmp(name, kHasProjectCondition) == 0) return projectPart;
     for (auto& child : children)
         if (child.second->checkCondition(name)) return true;
     return false;

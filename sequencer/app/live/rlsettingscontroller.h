@@ -38,6 +38,10 @@ public:
     static constexpr const char8* kSettingsComponent = "marrick-live-settings";
     static constexpr const char8* kMtcSettingsComponent = "mtc-settings";
     static constexpr const char8* kApplyMessage = "apply";
+    // The value that brings the tracks to the input busses, and the condition true while the
+    // dialog's project part was built.
+    static constexpr const char8* kAdjustTrackCountValue = "adjustTrackCount";
+    static constexpr const char8* kHasProjectCondition = "hasProject";
 
     // Makes the named child ("arrangeSetup" with the document, "portSetup") with one reference, or
     // null. The program's own pages (`makeLiveSettingsChild`) unless another maker is installed;

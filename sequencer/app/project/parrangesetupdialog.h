@@ -91,6 +91,8 @@ public:
         kTagVolumeMax = 1021,
     };
     static constexpr const char8* kTemplateName = "ArrangementSetupDialog";
+    // The child name the live settings dialog gives the controller.
+    static constexpr const char8* kChildName = "arrangeSetup";
     static constexpr const char16* kTitle = u"Project Setup";
     static constexpr double kMinLength = 15.0;
     static constexpr double kMaxLength = 2592000.0;

@@ -156,18 +156,18 @@ TEST_F(LiveCommandsTest, eachCommandAnswersWhetherItIsAvailable) {
 }
 
 TEST_F(LiveCommandsTest, unavailableCommandsDoNothingWhenPerformed) {
-    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), -1);
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), -1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown), -1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks), -1);
     EXPECT_EQ(commands->mixdowns, 0);
     EXPECT_EQ(commands->trackCountAsks, 0);
     ASSERT_NE(openProject(), nullptr);
-    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), 1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown), 1);
     EXPECT_EQ(perform(GCommand::kFileCategory, GCommand::kKeyCommandsName), 1);
     EXPECT_EQ(commands->mixdowns, 1);
     EXPECT_EQ(commands->keyLists, 1);
     // The offline render of a mixdown would stop a running take.
     commandsRecordingNow = true;
-    EXPECT_EQ(perform(GCommand::kFileCategory, "Export Audio Mixdown"), -1);
+    EXPECT_EQ(perform(GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown), -1);
     EXPECT_EQ(commands->mixdowns, 1);
 }
 
@@ -179,9 +179,9 @@ TEST_F(LiveCommandsTest, theMainControllersCommandsNeedNoControllerAndReachOne) 
     auto* main = new RLMainController(nullptr);
     app->setMainController(main);
     const int32 trackView = main->getValue(RLMainController::kTagTrackView);
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Toggle between Track View and Meter View"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kToggleTrackMeterView), 1);
     EXPECT_NE(main->getValue(RLMainController::kTagTrackView), trackView);
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Toggle between Track View and Meter View"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kToggleTrackMeterView), 1);
     EXPECT_EQ(main->getValue(RLMainController::kTagTrackView), trackView);
     app->setMainController(nullptr);
     main->release();
@@ -255,19 +255,19 @@ TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
 TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     const bool before = app->getGlobalEditMode();
     UMenuItem item(String(u"Global Editing (All Tracks)"));
-    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, before);
 
-    EXPECT_EQ(perform(GCommand::kEditCategory, "Global Editing"), 1);
+    EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing), 1);
     EXPECT_EQ(app->getGlobalEditMode(), !before);
     int32 stored = -1;
     ASSERT_TRUE(FDefaultPool::instance()->getInt(PMarrickLiveApplication::kEditSettingsGroup,
                                                  PMarrickLiveApplication::kGlobalEditModeKey, stored));
     EXPECT_EQ(stored != 0, !before);
-    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
     EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, !before);
 
-    EXPECT_EQ(perform(GCommand::kEditCategory, "Global Editing"), 1);
+    EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing), 1);
     EXPECT_EQ(app->getGlobalEditMode(), before);
     const std::vector<std::string> told = {before ? "Global Editing Disabled" : "Global Editing Enabled",
                                            before ? "Global Editing Enabled" : "Global Editing Disabled"};
@@ -284,12 +284,12 @@ TEST_F(LiveCommandsTest, addedTracksAreOneUndoStepAndACancelAddsNone) {
     GAction* lastStep = processor->getUndoAction();
 
     commands->trackCountAnswer = 0;
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks), 1);
     EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before);
     EXPECT_EQ(processor->getUndoAction(), lastStep);
 
     commands->trackCountAnswer = 3;
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks), 1);
     EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before + 3);
     GAction* step = processor->getUndoAction();
     ASSERT_NE(step, nullptr);
@@ -323,7 +323,7 @@ TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
         const size_t before = RLAudioPortHandler::collectAudioTracks(root).size();
         GAction* lastStep = processor->getUndoAction();
         UNumericInput::setAnswer(c.confirmed, c.typed);
-        EXPECT_EQ(perform(GCommand::kProjectCategory, "Add Audio Tracks"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks), 1);
         UNumericInput::setCancel();
         EXPECT_EQ(utf8(UNumericInput::getLastTitle()), "Add Audio Tracks");
         EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before + c.added);
@@ -343,7 +343,7 @@ TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
 TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFollows) {
     UMenuItem item(String(u"Show Marker Track"));
     // Without a project the item still gets its title.
-    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", "Show Marker Track", &item), -1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", PLiveCommandTable::kShowMarkerTrack, &item), -1);
     EXPECT_EQ(utf8(item.getTitle()), "Show Marker Track");
 
     MRoot* root = openProject();
@@ -355,12 +355,13 @@ TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFoll
     for (int32 round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const bool shown = PMarrickLiveApplication::isMarkerTrackShown(root);
-        EXPECT_EQ(perform(GCommand::kProjectCategory, "Show Marker Track"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack), 1);
         EXPECT_NE(PMarrickLiveApplication::isMarkerTrackShown(root), shown);
         GAction* step = processor->getUndoAction();
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(utf8(step->getTitle()), shown ? "Hide Marker Track" : "Show Marker Track");
-        EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", "Show Marker Track", &item), 1);
+        EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", PLiveCommandTable::kShowMarkerTrack, &item),
+                  1);
         EXPECT_EQ(utf8(item.getTitle()), shown ? "Show Marker Track" : "Hide Marker Track");
     }
     EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart);
@@ -372,7 +373,7 @@ TEST_F(LiveCommandsTest, aProjectWhoseMediaAreAllUsedKeepsThemAndSaysSo) {
     MRoot* root = openProject();
     ASSERT_NE(root, nullptr);
     app->setSaveAfterRecording(false);
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles), 1);
     EXPECT_EQ(commands->notifications, std::vector<std::string>{"All audio files are used"});
     EXPECT_FALSE(app->isSaveAfterRecordingPending());
 }
@@ -400,7 +401,7 @@ TEST_F(LiveCommandsTest, unusedMediaLeaveThePoolButOnlyFilesInsideTheProjectGoTo
     ASSERT_TRUE(pool->addMedia(borrowed));
     app->setSaveAfterRecording(false);
 
-    EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles), 1);
     EXPECT_EQ(commands->notifications, std::vector<std::string>{"1 files trashed"});
     EXPECT_FALSE(projects.exists("Show/Audio/old take.wav"));
     EXPECT_TRUE(outside.exists("trash-home/Trash/files/old take.wav"));
@@ -423,7 +424,7 @@ TEST_F(LiveCommandsTest, theGlobalEditModeBelongsToItsApplicationObject) {
     app = commands = new CommandTestApplication;
     EXPECT_FALSE(app->getGlobalEditMode());
     UMenuItem item(String(u"Global Editing (All Tracks)"));
-    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", "Global Editing", &item), 1);
+    EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
     EXPECT_EQ(item.getFlags() & UMenuItem::kChecked, 0);
 }
 
@@ -472,7 +473,7 @@ TEST_F(LiveCommandsTest, theTrashCountIsOfFilesMovedAndAFileThatCannotMoveIsName
         commands->notifications.clear();
         app->texts.clear();
 
-        EXPECT_EQ(perform(GCommand::kProjectCategory, "Delete Unused Audio Files"), 1);
+        EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles), 1);
         EXPECT_EQ(commands->notifications, c.notifications);
         ASSERT_EQ(static_cast<int32>(app->texts.size()), c.warnings);
         if (c.warnings > 0) {

@@ -1,6 +1,9 @@
 // The main window's templates: the window itself, the start-up view it shows while no project
 // is open, and the settings dialog its settings opener shows.
 #include "sequencer/app/application/pmarrickliveapplication.h"
+#include "sequencer/app/live/rlmaincontroller.h"
+#include "sequencer/app/live/rlportsettingscontroller.h"
+#include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/live/skin/liveskinelements.h"
 #include "sequencer/app/project/parrangesetupdialog.h"
@@ -32,7 +35,7 @@ UIViewElement* meterBridge(const char8* name, Box box, uint32 attach) {
 UIViewElement* makeProjectPane(int32 width, int32 height) {
     UIViewElement* pane = frame("projectPane", "workarea", {0, 0, width, height}, kAll);
     UIViewElement* pages = pane->addView(switchOn("trackView", {0, 0, width, height}, kAll));
-    pages->addView(meterBridge("BigMeterBridge", {0, 0, width, height}, kAll));
+    pages->addView(meterBridge(RLMainController::kBigMeterBridgeView, {0, 0, width, height}, kAll));
 
     UIViewElement* trackPage = pages->addView(group("trackPage", {0, 0, width, height}, kAll));
     const int32 upper = height - kBridgeHeight;
@@ -45,7 +48,7 @@ UIViewElement* makeProjectPane(int32 width, int32 height) {
     UIViewElement* bridge =
         trackPage->addView(switchOn("showMeterBridge", {0, upper, width, kBridgeHeight}, kBottomBand));
     bridge->addView(group("noMeterBridge", {0, 0, width, kBridgeHeight}, kAll));
-    bridge->addView(meterBridge("MeterBridge", {0, 0, width, kBridgeHeight}, kAll));
+    bridge->addView(meterBridge(RLMainController::kMeterBridgeView, {0, 0, width, kBridgeHeight}, kAll));
     return pane;
 }
 
@@ -117,22 +120,22 @@ UIViewElement* makeSettingsDialog() {
 
     // The project setup page: only while the dialog was made for a project.
     UIViewElement* setup = dialog->addView(group("arrangeSetupPage", {10, 34, 540, 250}));
-    setup->setProperty("controller", "arrangeSetup");
+    setup->setProperty("controller", PArrangeSetupController::kChildName);
     setup->setProperty("template", PArrangeSetupController::kTemplateName);
 
     // The port settings page: the output mode and the port matrix.
     UIViewElement* ports = dialog->addView(group("portSetupPage", {10, 290, 540, 140}));
-    ports->setProperty("controller", "portSetup");
+    ports->setProperty("controller", RLPortSettingsController::kChildName);
     ports->addView(label("Outputs", {0, 0, 80, 20}));
     ports->addView(checkBox("multiTrackMode", "Multi Track", {86, 0, 120, 20}));
-    ports->addView(checkBox("stereoMode", "Stereo", {212, 0, 100, 20}));
-    ports->addView(group("portMatrix", {0, 26, 540, 110}));
+    ports->addView(checkBox(RLPortSettingsController::kStereoModeValue, "Stereo", {212, 0, 100, 20}));
+    ports->addView(group(RLPortSettingsController::kPortMatrixView, {0, 26, 540, 110}));
 
     // Only a dialog made for a project offers to adjust its tracks (the controller publishes the
     // value then and only then).
-    UIViewElement* adjust =
-        dialog->addView(button("adjustTrackCount", "Adjust Track Count", {10, 444, 160, 24}));
-    adjust->setProperty("condition", "hasProject");
+    UIViewElement* adjust = dialog->addView(
+        button(RLSettingsController::kAdjustTrackCountValue, "Adjust Track Count", {10, 444, 160, 24}));
+    adjust->setProperty("condition", RLSettingsController::kHasProjectCondition);
     dialog->addView(button("ok", "OK", {370, 444, 84, 24}));
     dialog->addView(button("cancel", "Cancel", {466, 444, 84, 24}));
     return dialog;

@@ -51,20 +51,20 @@ constexpr uint8 pad(int digit) {
 
 // The command table, in its order; some names repeat to give a command a second default key.
 const GCommandRow kCommandRows[] = {
-    T("Start", 0, kEnter, 0),
-    T("Stop", 0, kPad0, 0),
-    T("StartStop", 0, kSpace, 0),
+    T(TransportDevice::kCommandStart, 0, kEnter, 0),
+    T(TransportDevice::kCommandStop, 0, kPad0, 0),
+    T(TransportDevice::kCommandStartStop, 0, kSpace, 0),
     T("StartStop Preview", 0, 0, 0),
     T(TransportDevice::kCommandRecord, 0, kPadMultiply, 0),
     T("Retrospective Record", 0, kPadMultiply, kShift),
-    T("Rewind", 0, kPadMinus, 0),
-    T("Forward", 0, kPadPlus, 0),
-    T("Fast Rewind", 0, kPadMinus, kShift),
-    T("Fast Forward", 0, kPadPlus, kShift),
+    T(TransportDevice::kCommandRewind, 0, kPadMinus, 0),
+    T(TransportDevice::kCommandForward, 0, kPadPlus, 0),
+    T(TransportDevice::kCommandFastRewind, 0, kPadMinus, kShift),
+    T(TransportDevice::kCommandFastForward, 0, kPadPlus, kShift),
     T(TransportDevice::kCommandReturnToZero, 0, kPadDecimal, 0),
     T(TransportDevice::kCommandReturnToZero, ',', 0, 0),
     T(TransportDevice::kCommandGotoEnd, 0, 0, 0),
-    T("Cycle", 0, kPadDivide, 0),
+    T(TransportDevice::kCommandCycle, 0, kPadDivide, 0),
     T("Auto Punch In", 'i', 0, 0),
     T("Auto Punch Out", 'o', 0, 0),
     T(TransportDevice::kCommandNudgeRight, 0, kPadPlus, kControl),
@@ -74,25 +74,25 @@ const GCommandRow kCommandRows[] = {
     T("Step Bar", 0, 0, 0),
     T("Step Back Bar", 0, 0, 0),
     T("Restart", 0, 0, 0),
-    T("To Left Locator", 0, pad(1), 0),
-    T("To Right Locator", 0, pad(2), 0),
-    T("To Marker 3", 0, pad(3), 0),
-    T("To Marker 4", 0, pad(4), 0),
-    T("To Marker 5", 0, pad(5), 0),
-    T("To Marker 6", 0, pad(6), 0),
-    T("To Marker 7", 0, pad(7), 0),
-    T("To Marker 8", 0, pad(8), 0),
-    T("To Marker 9", 0, pad(9), 0),
-    T("To Marker 1", '1', 0, kShift),
-    T("To Marker 2", '2', 0, kShift),
-    T("To Marker 3", '3', 0, kShift),
-    T("To Marker 4", '4', 0, kShift),
-    T("To Marker 5", '5', 0, kShift),
-    T("To Marker 6", '6', 0, kShift),
-    T("To Marker 7", '7', 0, kShift),
-    T("To Marker 8", '8', 0, kShift),
-    T("To Marker 9", '9', 0, kShift),
-    T("To Marker X", 0, 0, 0),
+    T(TransportDevice::kCommandToLeftLocator, 0, pad(1), 0),
+    T(TransportDevice::kCommandToRightLocator, 0, pad(2), 0),
+    T(TransportDevice::toMarkerCommand(3), 0, pad(3), 0),
+    T(TransportDevice::toMarkerCommand(4), 0, pad(4), 0),
+    T(TransportDevice::toMarkerCommand(5), 0, pad(5), 0),
+    T(TransportDevice::toMarkerCommand(6), 0, pad(6), 0),
+    T(TransportDevice::toMarkerCommand(7), 0, pad(7), 0),
+    T(TransportDevice::toMarkerCommand(8), 0, pad(8), 0),
+    T(TransportDevice::toMarkerCommand(9), 0, pad(9), 0),
+    T(TransportDevice::toMarkerCommand(1), '1', 0, kShift),
+    T(TransportDevice::toMarkerCommand(2), '2', 0, kShift),
+    T(TransportDevice::toMarkerCommand(3), '3', 0, kShift),
+    T(TransportDevice::toMarkerCommand(4), '4', 0, kShift),
+    T(TransportDevice::toMarkerCommand(5), '5', 0, kShift),
+    T(TransportDevice::toMarkerCommand(6), '6', 0, kShift),
+    T(TransportDevice::toMarkerCommand(7), '7', 0, kShift),
+    T(TransportDevice::toMarkerCommand(8), '8', 0, kShift),
+    T(TransportDevice::toMarkerCommand(9), '9', 0, kShift),
+    T(TransportDevice::kCommandToMarkerX, 0, 0, 0),
     T("Recall Cycle Marker 1", 0, pad(1), kShift),
     T("Recall Cycle Marker 2", 0, pad(2), kShift),
     T("Recall Cycle Marker 3", 0, pad(3), kShift),
@@ -114,26 +114,26 @@ const GCommandRow kCommandRows[] = {
     T("To Cycle Marker 9", 0, 0, 0),
     T("To Cycle Marker X", 0, 0, 0),
     T("Insert Cycle Marker", 0, 0, 0),
-    T("Set Left Locator", 0, pad(1), kControl),
-    T("Set Right Locator", 0, pad(2), kControl),
-    T("Set Marker 3", 0, pad(3), kControl),
-    T("Set Marker 4", 0, pad(4), kControl),
-    T("Set Marker 5", 0, pad(5), kControl),
-    T("Set Marker 6", 0, pad(6), kControl),
-    T("Set Marker 7", 0, pad(7), kControl),
-    T("Set Marker 8", 0, pad(8), kControl),
-    T("Set Marker 9", 0, pad(9), kControl),
-    T("Set Marker 1", '1', 0, kControl),
-    T("Set Marker 2", '2', 0, kControl),
-    T("Set Marker 3", '3', 0, kControl),
-    T("Set Marker 4", '4', 0, kControl),
-    T("Set Marker 5", '5', 0, kControl),
-    T("Set Marker 6", '6', 0, kControl),
-    T("Set Marker 7", '7', 0, kControl),
-    T("Set Marker 8", '8', 0, kControl),
-    T("Set Marker 9", '9', 0, kControl),
-    T("Locate Next Marker", 'n', 0, kShift),
-    T("Locate Previous Marker", 'b', 0, kShift),
+    T(TransportDevice::kCommandSetLeftLocator, 0, pad(1), kControl),
+    T(TransportDevice::kCommandSetRightLocator, 0, pad(2), kControl),
+    T(TransportDevice::setMarkerCommand(3), 0, pad(3), kControl),
+    T(TransportDevice::setMarkerCommand(4), 0, pad(4), kControl),
+    T(TransportDevice::setMarkerCommand(5), 0, pad(5), kControl),
+    T(TransportDevice::setMarkerCommand(6), 0, pad(6), kControl),
+    T(TransportDevice::setMarkerCommand(7), 0, pad(7), kControl),
+    T(TransportDevice::setMarkerCommand(8), 0, pad(8), kControl),
+    T(TransportDevice::setMarkerCommand(9), 0, pad(9), kControl),
+    T(TransportDevice::setMarkerCommand(1), '1', 0, kControl),
+    T(TransportDevice::setMarkerCommand(2), '2', 0, kControl),
+    T(TransportDevice::setMarkerCommand(3), '3', 0, kControl),
+    T(TransportDevice::setMarkerCommand(4), '4', 0, kControl),
+    T(TransportDevice::setMarkerCommand(5), '5', 0, kControl),
+    T(TransportDevice::setMarkerCommand(6), '6', 0, kControl),
+    T(TransportDevice::setMarkerCommand(7), '7', 0, kControl),
+    T(TransportDevice::setMarkerCommand(8), '8', 0, kControl),
+    T(TransportDevice::setMarkerCommand(9), '9', 0, kControl),
+    T(TransportDevice::kCommandLocateNextMarker, 'n', 0, kShift),
+    T(TransportDevice::kCommandLocatePreviousMarker, 'b', 0, kShift),
     T("Toggle: Cycle follows when locating to Markers", 0, 0, 0),
     T("Play until Next Marker", 0, 0, 0),
     T(TransportDevice::kCommandInsertMarker, 0, kInsert, 0),
@@ -168,7 +168,7 @@ struct Toggle {
     int32 tag;
 };
 const Toggle kToggles[] = {
-    {"Cycle", TransportDevice::kTagCycle},
+    {TransportDevice::kCommandCycle, TransportDevice::kTagCycle},
     {"Use External Sync", TransportDevice::kTagSyncActive},
     {"Metronome On", TransportDevice::kTagMetronomeOn},
     {"Precount On", TransportDevice::kTagPrecountOn},
@@ -335,7 +335,7 @@ int32 TransportDevice::markerCommand(const char8* name) {
         void (TransportDevice::*go)(int32);
     };
     static const Family kFamilies[] = {
-        {"To Marker", "To Marker X", u"To Marker:", &TransportDevice::goToMarker},
+        {"To Marker", kCommandToMarkerX, u"To Marker:", &TransportDevice::goToMarker},
         {"To Cycle Marker", "To Cycle Marker X", u"To Cycle Marker:", &TransportDevice::goToCycleMarker},
         {"Recall Cycle Marker", "Recall Cycle Marker X", u"Recall Cycle Marker:",
          &TransportDevice::recallCycleMarker},
@@ -386,10 +386,10 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
     static const Press kPresses[] = {
         {"Auto Punch In", &TransportDevice::punchIn, true},
         {"Auto Punch Out", &TransportDevice::punchOut, true},
-        {"To Left Locator", &TransportDevice::gotoLeftLocator, false},
-        {"To Right Locator", &TransportDevice::gotoRightLocator, false},
-        {"Set Left Locator", &TransportDevice::setLeftLocator, false},
-        {"Set Right Locator", &TransportDevice::setRightLocator, false},
+        {kCommandToLeftLocator, &TransportDevice::gotoLeftLocator, false},
+        {kCommandToRightLocator, &TransportDevice::gotoRightLocator, false},
+        {kCommandSetLeftLocator, &TransportDevice::setLeftLocator, false},
+        {kCommandSetRightLocator, &TransportDevice::setRightLocator, false},
         {"Jog Left", &TransportDevice::jogLeft, false},
         {"Jog Right", &TransportDevice::jogRight, false},
         {"Start Record at Left Locator", &TransportDevice::recordFromLeftLocator, true},
@@ -429,10 +429,10 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         UValue* TransportDevice::*value;
     };
     static const Wind kWinds[] = {
-        {"Rewind", &TransportDevice::rewind},
-        {"Forward", &TransportDevice::forward},
-        {"Fast Rewind", &TransportDevice::fastRewind},
-        {"Fast Forward", &TransportDevice::fastForward},
+        {kCommandRewind, &TransportDevice::rewind},
+        {kCommandForward, &TransportDevice::forward},
+        {kCommandFastRewind, &TransportDevice::fastRewind},
+        {kCommandFastForward, &TransportDevice::fastForward},
     };
     for (const Wind& entry : kWinds)
         if (is(name, entry.name)) return windCommand(this->*entry.value, action);
@@ -457,15 +457,15 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
     }
 
     const bool recordLocked = recordLock->getValue() && record->getValue();
-    if (is(name, "Start")) {
+    if (is(name, kCommandStart)) {
         if (isEnabled(start)) pressCommand(start, 1);
         return 1;
     }
-    if (is(name, "Stop")) {
+    if (is(name, kCommandStop)) {
         if (isEnabled(stop)) pressCommand(stop, 1);
         return 1;
     }
-    if (is(name, "StartStop")) {
+    if (is(name, kCommandStartStop)) {
         UValue* target = stop->getValue() ? start : stop;
         if (isEnabled(target)) pressCommand(target, 1);
         return 1;
@@ -488,7 +488,7 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         locate(getTimeMaximum(), kLocateUser);
         return 1;
     }
-    if (is(name, "Cycle")) {
+    if (is(name, kCommandCycle)) {
         setCycle(!cycle->getValue());
         return 1;
     }
@@ -499,8 +499,8 @@ int32 TransportDevice::executeCommand(const GAction& action, const char8* name, 
         return 1;
     }
     if (int32 answer = markerCommand(name)) return answer;
-    if (is(name, "Locate Next Marker") || is(name, "Locate Previous Marker")) {
-        UValue* button = is(name, "Locate Next Marker") ? gotoNextMarker : gotoPrevMarker;
+    if (is(name, kCommandLocateNextMarker) || is(name, kCommandLocatePreviousMarker)) {
+        UValue* button = is(name, kCommandLocateNextMarker) ? gotoNextMarker : gotoPrevMarker;
         pressCommand(button, 1);
         button->setValue(0);
         return 1;

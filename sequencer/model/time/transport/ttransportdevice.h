@@ -82,6 +82,33 @@ public:
     static constexpr const char8* kCommandInsertMarker = "Insert Marker";
     static constexpr const char8* kCommandMetronomeSetup = "Metronome Setup";
     static constexpr const char8* kCommandSyncSetup = "Project Synchronization Setup";
+    static constexpr const char8* kCommandStart = "Start";
+    static constexpr const char8* kCommandStop = "Stop";
+    static constexpr const char8* kCommandStartStop = "StartStop";
+    static constexpr const char8* kCommandRewind = "Rewind";
+    static constexpr const char8* kCommandForward = "Forward";
+    static constexpr const char8* kCommandFastRewind = "Fast Rewind";
+    static constexpr const char8* kCommandFastForward = "Fast Forward";
+    static constexpr const char8* kCommandCycle = "Cycle";
+    static constexpr const char8* kCommandToLeftLocator = "To Left Locator";
+    static constexpr const char8* kCommandToRightLocator = "To Right Locator";
+    static constexpr const char8* kCommandSetLeftLocator = "Set Left Locator";
+    static constexpr const char8* kCommandSetRightLocator = "Set Right Locator";
+    static constexpr const char8* kCommandLocateNextMarker = "Locate Next Marker";
+    static constexpr const char8* kCommandLocatePreviousMarker = "Locate Previous Marker";
+    // The numbered marker commands the table lists: entry n - 1 names marker n. "To Marker X"
+    // asks for the number.
+    static constexpr int32 kNumberedMarkerCommands = 9;
+    static constexpr const char8* kCommandToMarker[kNumberedMarkerCommands] = {
+        "To Marker 1", "To Marker 2", "To Marker 3", "To Marker 4", "To Marker 5",
+        "To Marker 6", "To Marker 7", "To Marker 8", "To Marker 9"};
+    static constexpr const char8* kCommandSetMarker[kNumberedMarkerCommands] = {
+        "Set Marker 1", "Set Marker 2", "Set Marker 3", "Set Marker 4", "Set Marker 5",
+        "Set Marker 6", "Set Marker 7", "Set Marker 8", "Set Marker 9"};
+    static constexpr const char8* kCommandToMarkerX = "To Marker X";
+    // The names of the numbered commands of marker n (1 to kNumberedMarkerCommands).
+    static constexpr const char8* toMarkerCommand(int32 n) { return kCommandToMarker[n - 1]; }
+    static constexpr const char8* setMarkerCommand(int32 n) { return kCommandSetMarker[n - 1]; }
     // The transport's settings group, its keys of the timecode source and the machine control
     // device (studio device names), and the name stored for none.
     static constexpr const char8* kSettingsGroup = "Transport";

@@ -242,15 +242,15 @@ TEST_F(TransportCommandsTest, SpaceStartsAndStopsAndPad0Stops) {
 
 TEST_F(TransportCommandsTest, StartAndStopAskTheirSwitchesEnabled) {
     device->setTransportControlsEnabled(false);
-    EXPECT_EQ(command("Start"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandStart), 1);
     run(0.3);
     EXPECT_FALSE(engineRuns()) << "a disabled start is not pressed";
     device->setTransportControlsEnabled(true);
-    EXPECT_EQ(command("StartStop"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandStartStop), 1);
     run(0.3);
     EXPECT_TRUE(engineRuns());
     device->setTransportControlsEnabled(false);
-    EXPECT_EQ(command("Stop"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandStop), 1);
     run(0.1);
     EXPECT_TRUE(engineRuns()) << "a disabled stop is not pressed";
     device->setTransportControlsEnabled(true);
@@ -260,10 +260,10 @@ TEST_F(TransportCommandsTest, RestartStartsAgainFromTheStartPosition) {
     EXPECT_EQ(command("Restart"), 1);
     run(0.3);
     ASSERT_TRUE(engineRuns()) << "from stopped, Restart starts";
-    command("Stop");
+    command(TransportDevice::kCommandStop);
     run(0.1);
     locateTo(10.0);
-    EXPECT_EQ(command("Start"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandStart), 1);
     run(1.0);
     ASSERT_TRUE(engineRuns());
     const double before = engine->getPositionSeconds();
@@ -355,14 +355,14 @@ TEST_F(TransportCommandsTest, CanInterpretSetsTheCheckMarkOfTheToggleMenuItem) {
 
     device->setLocators(2.0, 6.0);
     settle();
-    EXPECT_EQ(command("Cycle"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCycle), 1);
     ASSERT_TRUE(device->cycle->getValue());
-    EXPECT_EQ(command("Cycle", false), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCycle, false), 1);
     EXPECT_TRUE(item->getFlags() & UMenuItem::kChecked);
     EXPECT_FALSE(foreign->getFlags() & UMenuItem::kChecked);
-    EXPECT_EQ(command("Cycle"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCycle), 1);
     EXPECT_FALSE(device->cycle->getValue());
-    EXPECT_EQ(command("Cycle", false), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandCycle, false), 1);
     EXPECT_FALSE(item->getFlags() & UMenuItem::kChecked);
 
     // An item without a command takes the mark of its tag's toggle.
@@ -426,8 +426,8 @@ TEST_F(TransportCommandsTest, GotoEndAndReturnToStartPosition) {
 
 TEST_F(TransportCommandsTest, MarkerCommandsNeedAProviderAndAskForTheXNumber) {
     const int32 asked = UNumericInput::countAsked();
-    EXPECT_EQ(command("To Marker X"), 0) << "without a provider";
-    EXPECT_EQ(command("To Marker 4"), 0);
+    EXPECT_EQ(command(TransportDevice::kCommandToMarkerX), 0) << "without a provider";
+    EXPECT_EQ(command(TransportDevice::toMarkerCommand(4)), 0);
     EXPECT_EQ(UNumericInput::countAsked(), asked);
 
     device->setMarkerProvider(&markers);
@@ -506,7 +506,7 @@ TEST_F(TransportCommandsTest, PlayUntilNextMarkerInACycleStopsAtTheMarker) {
     device->setLocators(2.0, 6.0);
     device->setCycle(true);
     locateTo(2.0);
-    command("Start");
+    command(TransportDevice::kCommandStart);
     // Two laps and a second: the engine's own time is far past the song position.
     run(9.0);
     ASSERT_TRUE(engineRuns());
@@ -522,18 +522,19 @@ TEST_F(TransportCommandsTest, PlayUntilNextMarkerInACycleStopsAtTheMarker) {
 
     // A marker past the cycle's end is never reached while cycling: no stop is set for it.
     markers.positions = {{2, 9.0}};
-    command("Start");
+    command(TransportDevice::kCommandStart);
     run(0.5);
     ASSERT_TRUE(engineRuns());
     EXPECT_EQ(command("Play until Next Marker"), 1);
     run(6.0);
     EXPECT_TRUE(engineRuns());
-    command("Stop");
+    command(TransportDevice::kCommandStop);
 }
 
 TEST_F(TransportCommandsTest, MarkerSteppingLeavesItsButtonOff) {
     device->setMarkerProvider(&markers);
-    for (const char8* name : {"Locate Next Marker", "Locate Previous Marker"}) {
+    for (const char8* name :
+         {TransportDevice::kCommandLocateNextMarker, TransportDevice::kCommandLocatePreviousMarker}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(command(name), 1);
         EXPECT_FALSE(device->gotoNextMarker->getValue());
@@ -628,7 +629,7 @@ TEST_F(TransportCommandsTest, RecordUnderRecordLockDoesNothingWhileRecording) {
     run(0.3);
     EXPECT_FALSE(device->record->getValue());
     EXPECT_FALSE(engine->isRecording());
-    command("Stop");
+    command(TransportDevice::kCommandStop);
 }
 
 TEST_F(TransportCommandsTest, WindKeysWindWhileHeldAndMenuChoicesToggle) {
@@ -639,10 +640,12 @@ TEST_F(TransportCommandsTest, WindKeysWindWhileHeldAndMenuChoicesToggle) {
         UKeyCode key;
     };
     const Case cases[] = {
-        {"Forward", &TransportDevice::forward, UKeyCode(0, UKeyCode::kPadPlus, 0)},
-        {"Rewind", &TransportDevice::rewind, UKeyCode(0, UKeyCode::kPadMinus, 0)},
-        {"Fast Forward", &TransportDevice::fastForward, UKeyCode(0, UKeyCode::kPadPlus, UKeyCode::kShift)},
-        {"Fast Rewind", &TransportDevice::fastRewind, UKeyCode(0, UKeyCode::kPadMinus, UKeyCode::kShift)},
+        {TransportDevice::kCommandForward, &TransportDevice::forward, UKeyCode(0, UKeyCode::kPadPlus, 0)},
+        {TransportDevice::kCommandRewind, &TransportDevice::rewind, UKeyCode(0, UKeyCode::kPadMinus, 0)},
+        {TransportDevice::kCommandFastForward, &TransportDevice::fastForward,
+         UKeyCode(0, UKeyCode::kPadPlus, UKeyCode::kShift)},
+        {TransportDevice::kCommandFastRewind, &TransportDevice::fastRewind,
+         UKeyCode(0, UKeyCode::kPadMinus, UKeyCode::kShift)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -790,13 +793,13 @@ TEST_F(TransportCommandsTest, PreviousMarkerWithoutOneBeforeGoesToZero) {
     markers.positions = {{1, 30.0}, {2, 50.0}};
     device->setMarkerProvider(&markers);
     locateTo(40.0);
-    EXPECT_EQ(command("Locate Previous Marker"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandLocatePreviousMarker), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 30.0);
-    EXPECT_EQ(command("Locate Previous Marker"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandLocatePreviousMarker), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 0.0);
-    EXPECT_EQ(command("Locate Next Marker"), 1);
+    EXPECT_EQ(command(TransportDevice::kCommandLocateNextMarker), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 30.0);
-    EXPECT_EQ(command("To Marker 2"), 1);
+    EXPECT_EQ(command(TransportDevice::toMarkerCommand(2)), 1);
     EXPECT_DOUBLE_EQ(device->getPosition(), 50.0);
 }
 
