@@ -56,12 +56,12 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
 }
 
 const CommandItem kFileItemsBeforeExport[] = {
-    {"New Project...", GCommand::kFileCategory, "New", 1, "kNewMenuItem", nullptr},
-    {"Open...", GCommand::kFileCategory, "Open", 2, "kOpenMenuItem", nullptr},
-    {"Close", GCommand::kFileCategory, "Close", 3, "kCloseMenuItem", nullptr},
+    {"New Project...", GCommand::kFileCategory, GCommand::kNewName, 1, "kNewMenuItem", nullptr},
+    {"Open...", GCommand::kFileCategory, GCommand::kOpenName, 2, "kOpenMenuItem", nullptr},
+    {"Close", GCommand::kFileCategory, GCommand::kCloseName, 3, "kCloseMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Save", GCommand::kFileCategory, "Save", 4, "kSaveMenuItem", nullptr},
-    {"Save As...", GCommand::kFileCategory, "Save As", 5, "kSaveAsMenuItem", nullptr},
+    {"Save", GCommand::kFileCategory, GCommand::kSaveName, 4, "kSaveMenuItem", nullptr},
+    {"Save As...", GCommand::kFileCategory, GCommand::kSaveAsName, 5, "kSaveAsMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"Audio Mixdown...", GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown, 0,
      nullptr, nullptr},
@@ -74,18 +74,18 @@ const CommandItem kFileItemsAfterExport[] = {
 };
 
 const CommandItem kEditItems[] = {
-    {"Undo", GCommand::kEditCategory, "Undo", 8, "kUndoMenuItem", nullptr},
-    {"Redo", GCommand::kEditCategory, "Redo", 9, "kRedoMenuItem", nullptr},
+    {"Undo", GCommand::kEditCategory, GCommand::kUndoName, 8, "kUndoMenuItem", nullptr},
+    {"Redo", GCommand::kEditCategory, GCommand::kRedoName, 9, "kRedoMenuItem", nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Cut", GCommand::kEditCategory, "Cut", 10, "kCutMenuItem", nullptr},
-    {"Copy", GCommand::kEditCategory, "Copy", 11, "kCopyMenuItem", nullptr},
-    {"Paste", GCommand::kEditCategory, "Paste", 12, "kPasteMenuItem", nullptr},
-    {"Delete", GCommand::kEditCategory, "Delete", 13, "kDeleteMenuItem", nullptr},
+    {"Cut", GCommand::kEditCategory, GCommand::kCutName, 10, "kCutMenuItem", nullptr},
+    {"Copy", GCommand::kEditCategory, GCommand::kCopyName, 11, "kCopyMenuItem", nullptr},
+    {"Paste", GCommand::kEditCategory, GCommand::kPasteName, 12, "kPasteMenuItem", nullptr},
+    {"Delete", GCommand::kEditCategory, GCommand::kDeleteName, 13, "kDeleteMenuItem", nullptr},
     {"Duplicate", GCommand::kEditCategory, "Duplicate", 0, nullptr, nullptr},
     {"Split at Cursor", GCommand::kEditCategory, "Split at Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Select All", GCommand::kEditCategory, "Select All", 14, "kSelectAllMenuItem", nullptr},
-    {"Select None", GCommand::kEditCategory, "Select None", 15, "kSelectNoneMenuItem", nullptr},
+    {"Select All", GCommand::kEditCategory, GCommand::kSelectAllName, 14, "kSelectAllMenuItem", nullptr},
+    {"Select None", GCommand::kEditCategory, GCommand::kSelectNoneName, 15, "kSelectNoneMenuItem", nullptr},
     {"Select Under Cursor", GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"Global Editing (All Tracks)", GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing, 0, nullptr,
@@ -165,7 +165,7 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
         menu->insertItem(recentItem);
     }
     addSeparator(menu);
-    addCommand(*this, menu, {"Quit", GCommand::kFileCategory, "Quit", 7, "quit item", nullptr});
+    addCommand(*this, menu, {"Quit", GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
     return menu;
 }
 

@@ -19,11 +19,19 @@ bool equalsLiteral(const String& text, const char8* literal) {
 
 // The standard File and Edit commands that menus always offer.
 bool isAlwaysOffered(const String& category, const String& name) {
-    static const char8* const kFile[] = {
-        "PageSetup", "Print",   "Close",  "New",         "Open",
-        "Save",      "Save As", "Revert", "Preferences", GCommand::kKeyCommandsName,
-        "Quit"};
-    static const char8* const kEdit[] = {"Undo", "Redo", "Cut", "Copy", "Paste"};
+    static const char8* const kFile[] = {"PageSetup",
+                                         "Print",
+                                         GCommand::kCloseName,
+                                         GCommand::kNewName,
+                                         GCommand::kOpenName,
+                                         GCommand::kSaveName,
+                                         GCommand::kSaveAsName,
+                                         GCommand::kRevertName,
+                                         GCommand::kPreferencesName,
+                                         GCommand::kKeyCommandsName,
+                                         GCommand::kQuitName};
+    static const char8* const kEdit[] = {GCommand::kUndoName, GCommand::kRedoName, GCommand::kCutName,
+                                         GCommand::kCopyName, GCommand::kPasteName};
     if (equalsLiteral(category, GCommand::kFileCategory)) {
         for (const char8* entry : kFile)
             if (equalsLiteral(name, entry)) return true;

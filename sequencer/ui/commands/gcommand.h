@@ -27,6 +27,24 @@ public:
     static constexpr const char8* kEditCategory = "Edit";
     static constexpr const char8* kProjectCategory = "Project";
     static constexpr const char8* kKeyCommandsName = "Key Commands";
+    // The names of the standard File and Edit commands, which the frame registers and answers and
+    // the product's menus and key table bind.
+    static constexpr const char8* kNewName = "New";
+    static constexpr const char8* kOpenName = "Open";
+    static constexpr const char8* kCloseName = "Close";
+    static constexpr const char8* kSaveName = "Save";
+    static constexpr const char8* kSaveAsName = "Save As";
+    static constexpr const char8* kRevertName = "Revert";
+    static constexpr const char8* kQuitName = "Quit";
+    static constexpr const char8* kPreferencesName = "Preferences";
+    static constexpr const char8* kUndoName = "Undo";
+    static constexpr const char8* kRedoName = "Redo";
+    static constexpr const char8* kCutName = "Cut";
+    static constexpr const char8* kCopyName = "Copy";
+    static constexpr const char8* kPasteName = "Paste";
+    static constexpr const char8* kDeleteName = "Delete";
+    static constexpr const char8* kSelectAllName = "Select All";
+    static constexpr const char8* kSelectNoneName = "Select None";
 
     // An empty command (the registered creator's).
     GCommand();

@@ -40,9 +40,12 @@ TRANSLATED(kKeyCommandsText, "Key Commands...");
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
 
 // The command names of the framework menu's File (tags 1-7) and Edit (tags 8-15) items.
-constexpr const char8* kFileCommandNames[] = {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit"};
-constexpr const char8* kEditCommandNames[] = {"Undo",  "Redo",   "Cut",        "Copy",
-                                              "Paste", "Delete", "Select All", "Select None"};
+constexpr const char8* kFileCommandNames[] = {
+    GCommand::kNewName,    GCommand::kOpenName,   GCommand::kCloseName, GCommand::kSaveName,
+    GCommand::kSaveAsName, GCommand::kRevertName, GCommand::kQuitName};
+constexpr const char8* kEditCommandNames[] = {
+    GCommand::kUndoName,  GCommand::kRedoName,   GCommand::kCutName,       GCommand::kCopyName,
+    GCommand::kPasteName, GCommand::kDeleteName, GCommand::kSelectAllName, GCommand::kSelectNoneName};
 
 // The path in program form, as the list stores it.
 String fullPathOf(const FNPath& path) {
@@ -440,7 +443,7 @@ UMenuBar* GApplication::createMenuBar() {
             file->insertItem(
                 new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator),
                 revert + 1);
-            if (UMenuItem* item = insertCommandItem(file, GCommand::kFileCategory, "Preferences",
+            if (UMenuItem* item = insertCommandItem(file, GCommand::kFileCategory, GCommand::kPreferencesName,
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
                 item->setName(String("preferences item"));
             insertCommandItem(file, GCommand::kFileCategory, GCommand::kKeyCommandsName,
@@ -454,7 +457,7 @@ UMenuBar* GApplication::createMenuBar() {
 void GApplication::registerDefaultCommands() {
     GCommandManager* commands = GCommandManager::instance();
     for (const char8* name : kFileCommandNames) commands->registerCommand(GCommand::kFileCategory, name);
-    for (const char8* name : {"Preferences", GCommand::kKeyCommandsName})
+    for (const char8* name : {GCommand::kPreferencesName, GCommand::kKeyCommandsName})
         commands->registerCommand(GCommand::kFileCategory, name);
     for (const char8* name : kEditCommandNames) commands->registerCommand(GCommand::kEditCategory, name);
 }
@@ -471,15 +474,15 @@ bool GApplication::handleKey(const UKeyCode& key) {
 int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
     if (!name) return 0;
     auto is = [name](const char8* text) { return std::strcmp(name, text) == 0; };
-    if (is("New")) {
+    if (is(GCommand::kNewName)) {
         if (execute) newDocument(0);
         return 1;
     }
-    if (is("Open")) {
+    if (is(GCommand::kOpenName)) {
         if (execute) openDocument(nullptr, 0);
         return 1;
     }
-    if (is("Quit")) {
+    if (is(GCommand::kQuitName)) {
         if (execute) {
             if (UController* controller = UController::instance())
                 controller->quit();
@@ -488,15 +491,15 @@ int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
         }
         return 1;
     }
-    if (is("Close") || is("Save") || is("Save As")) {
+    if (is(GCommand::kCloseName) || is(GCommand::kSaveName) || is(GCommand::kSaveAsName)) {
         GDocument* document = getActiveDocument();
         if (!document) return -1;
-        if (is("Save") && !document->canBeSaved()) return -1;
+        if (is(GCommand::kSaveName) && !document->canBeSaved()) return -1;
         if (!execute) return 1;
         bool done = false;
-        if (is("Close"))
+        if (is(GCommand::kCloseName))
             done = closeDocument(document);
-        else if (is("Save As") || !document->getPath())
+        else if (is(GCommand::kSaveAsName) || !document->getPath())
             done = saveDocumentAs(document);
         else
             done = saveDocument(document, nullptr);
