@@ -142,6 +142,40 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
     }
 }
 
+// A chunk found where the "data" chunk's size ends confirms that size: the samples end there,
+// also when the format chunk only follows them, and the chunk's bytes never read as samples.
+TEST_F(WaveReadingTest, theSamplesOfADataChunkEndWhereAChunkFollows) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int64 frames;
+    };
+    const std::string samples(4 * 250, '\x22');
+    const std::string garbage(40, '\x01');
+    const std::string ds64 = riffChunk("ds64", le(2000, 8) + le(samples.size(), 8) + le(250, 8) + le(0, 4));
+    const std::vector<Case> cases = {
+        {"dataBeforeFormat.wav", riffFile(riffChunk("data", samples) + stereoFormat()), 250},
+        {"dataBeforeFormatThenGarbage.wav", riffFile(riffChunk("data", samples) + stereoFormat()) + garbage,
+         250},
+        {"dataBeforeListAndFormat.wav",
+         riffFile(riffChunk("data", samples) + riffChunk("LIST", "INFOabcd") + stereoFormat()), 250},
+        {"emptyDataBeforeFormat.wav", riffFile(riffChunk("data", "") + stereoFormat()), 0},
+        {"rf64DataBeforeFormat.wav",
+         "RF64" + le(0xFFFFFFFF, 4) + "WAVE" + ds64 + "data" + le(0xFFFFFFFF, 4) + samples + stereoFormat(),
+         250},
+        {"chunkAfterDataThenGarbage.wav",
+         riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("iXML", "<BWFXML/>")) + garbage,
+         250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, c.bytes);
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_EQ(file->getFrameCount(), c.frames);
+        EXPECT_TRUE(readFrames(folder.nativeOf(c.name)) == samples.substr(0, size_t(c.frames) * 4));
+    }
+}
+
 TEST_F(WaveReadingTest, theRepairOfAnUnfinishedHeaderHappensOnlyWhenAsked) {
     const std::string samples(4 * 250, '\x22');
     const std::string path = folder.nativeOf("repair.wav");
