@@ -114,6 +114,11 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         int64 frames;
     };
     const std::string samples(4 * 250, '\x22');
+    // An RF64 file up to its samples, whose size table gives dataSize bytes of samples.
+    const auto rf64Start = [](uint64_t dataSize) {
+        return "RF64" + le(0xFFFFFFFF, 4) + "WAVE" +
+               riffChunk("ds64", le(0, 8) + le(dataSize, 8) + le(0, 8) + le(0, 4)) + stereoFormat();
+    };
     const std::vector<Case> cases = {
         {"zeroSize.wav", riffFile(stereoFormat() + "data" + le(0, 4) + samples), 250},
         {"cutShort.wav", riffFile(stereoFormat() + "data" + le(4000, 4) + samples), 250},
@@ -130,6 +135,9 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         {"emptyDataThenAnother.wav",
          riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("data", samples)), 0},
         {"emptyDataThenFormat.wav", riffFile(stereoFormat() + riffChunk("data", "") + stereoFormat()), 0},
+        {"rf64NoSizeYet.wav", rf64Start(0) + "data" + le(0xFFFFFFFF, 4) + samples, 250},
+        {"rf64StaleSize.wav", rf64Start(400) + "data" + le(0xFFFFFFFF, 4) + samples, 250},
+        {"rf64CutShort.wav", rf64Start(4000) + "data" + le(0xFFFFFFFF, 4) + samples, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
