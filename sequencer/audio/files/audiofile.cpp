@@ -591,6 +591,8 @@ void AudioFile::copyFormatFrom(AudioStream* source, bool copyAll) {
     if (!source || source == this) return;
     setStateFlag(kModified, true);
     if (AudioFile* other = source->getAudioFile(); other && other != this) {
+        // The loops and attributes taken below are the header's, not an unread object's defaults.
+        other->ensureHeaderRead();
         if (!handler) selectHandler();
         if (!other->loops.empty()) {
             maxLoops = other->maxLoops;
@@ -908,6 +910,8 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
     if (file) file->release();
     file = path;
     if (monitor && file) monitor->setText(file->getName());
+    // The set starts again from the defaults: nothing of the object's earlier state (another
+    // file's metadata, loops or channel list) mixes with what the project and the file say.
     resetAttributes(false);
 
     StoredFormat format;
@@ -1019,6 +1023,7 @@ bool AudioFile::load(CmArchive& archive) {
     if (file) file->release();
     file = path;
     setStateFlag(kPersisted, true);
+    // As in restoreAttributes: the set starts again from the defaults.
     resetAttributes(false);
     selectHandler();
     if (complete && isUsable(format)) {

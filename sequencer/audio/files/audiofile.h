@@ -87,6 +87,7 @@ public:
     uint32 release() override { return CmObject::release(); }
 
     // Binary form: int64 frames, int16 sample size, frame size and channels, float rate, path.
+    // Loading and restoring start the attribute set and the loops from the defaults.
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
     // The project form: "FPath", "FrameCount", "Sample Size", "Frame Size", "SpeakerArr" or
@@ -163,7 +164,8 @@ public:
     // Lets the handler bring the header up to date when something changed, or always with force
     // (also while the file is still being written); false without handler.
     bool saveChanges(bool force);
-    // Takes the format (and for another audio file its attributes and loops) of a source stream.
+    // Takes the format (and for another audio file its attributes and loops, read from its header
+    // first) of a source stream.
     void copyFormatFrom(AudioStream* source, bool copyAll);
     // Reads the header, then true when the samples are not encoded.
     bool isPlainPcm();

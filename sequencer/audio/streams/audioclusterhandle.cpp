@@ -24,6 +24,24 @@ bool anySegmentPlays(const CmLinkedList& segments, const AudioStream* stream) {
     return false;
 }
 
+// a + b for b >= 0, held at the end of the int64 range (stored rows may lie anywhere).
+int64 saturatedEnd(int64 a, int64 b) {
+    return a > std::numeric_limits<int64>::max() - b ? std::numeric_limits<int64>::max() : a + b;
+}
+
+// Whether a segment other than skip plays any of the frames [from, from + frames) of stream.
+bool overlapsOtherSegment(const CmLinkedList& segments, const AClusterSegment* skip,
+                          const AudioStream* stream, int64 from, int64 frames) {
+    for (const CmLink* link = segments.getHead(); link; link = link->next) {
+        const AClusterSegment* segment = handleSegmentOf(link);
+        if (segment == skip || segment->getStream() != stream || segment->getLength() <= 0) continue;
+        if (segment->getOffset() < saturatedEnd(from, frames) &&
+            from < saturatedEnd(segment->getOffset(), segment->getLength()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 AudioClusterHandle::AudioClusterHandle(AudioCluster& cluster, bool writeMode)
@@ -197,22 +215,36 @@ int32 AudioClusterHandle::write(int32 frames, const void* buffer) {
     if (!last || !accessor) return -1;
     if (frames < 0 || position < 0 || position > std::numeric_limits<int64>::max() - frames)
         return kAudioResultFailed;
+    // Frames land at the position: over the last segment or where the time line ends. Before the
+    // last segment they would land in the substream where that segment says, not where the
+    // position says; past the end they would leave a hole that no segment covers.
+    if (position < last->getStart() || position > last->getEnd()) return kAudioResultFailed;
     const bool data = buffer != nullptr;
+    const AudioStream* target = accessor->getStream();
+    const bool extendsLast = data ? last->getStream() == target : last->isGap();
+    // Another kind of material (or another substream's passage) begins a segment of its own,
+    // which can only follow the last one.
+    if (!extendsLast && position != last->getEnd()) return kAudioResultFailed;
+    // Where the frames go in the substream: on from the last segment's frames, or where its
+    // handle stands for a new passage.
+    int64 offset = 0;
+    if (data) {
+        offset = extendsLast ? saturatedEnd(last->getOffset(), position - last->getStart())
+                             : accessor->getHandle()->tell();
+        if (offset < 0) return -1;
+    }
+    // The frames must not replace frames that another segment plays.
+    if (data && overlapsOtherSegment(segments, extendsLast ? last : nullptr, target, offset, frames))
+        return kAudioResultFailed;
     AClusterSegment* segment = last;
-    if (data == last->isGap()) {
-        int64 offset = 0;
-        if (data) {
-            offset = accessor->getHandle()->tell();
-            if (offset < 0) return -1;
-        }
+    if (!extendsLast) {
         if (last->getLength() == 0) segments.removeObject(last);
         segment = new AClusterSegment(data ? accessor->getStream() : nullptr, offset, 0, position);
         segments.append(segment);
     }
     int32 written = frames;
     if (data) {
-        const int64 target = segment->getOffset() + (position - segment->getStart());
-        if (accessor->getPosition() != target && accessor->seek(target) != target) return -1;
+        if (accessor->getPosition() != offset && accessor->seek(offset) != offset) return -1;
         written = accessor->write(uint32(frames), frameAt(buffer, frames, 0), false);
     }
     if (written > 0) {

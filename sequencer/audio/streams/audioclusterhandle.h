@@ -4,8 +4,9 @@
 // through an accessor of the handle's own that converts them into the cluster's format, gaps and
 // positions outside the segments give silence. It reads a copy of the segments taken when it was
 // opened, so edits of the cluster do not reach it. A writing handle (opened with kOpenWrite or
-// made by `create`) reads the cluster's own segments and records into the first substream,
-// extending the last segment, or appending a new one when data follow silence or the reverse.
+// made by `create`) reads the cluster's own segments and records into the first substream at
+// its position: over the last segment, extending it, or in a new segment at the time line's end
+// when data follow silence (or another substream's passage) or the reverse.
 //
 // The accessors, and with them the substream handles and a reference to each substream, live as
 // long as the handle is open. Buffers are in the cluster's format and layout: interleaved frames,
@@ -37,7 +38,9 @@ public:
     // Frames of the time line from the position on, silence where no segment plays. A negative
     // result leaves the position where it was.
     int32 read(int32 frames, void* buffer) override;
-    // Records at the position; a null buffer records silence as a gap.
+    // Records at the position; a null buffer records silence as a gap. A position before the last
+    // segment or past the time line's end, and frames that another segment plays, are refused
+    // (kAudioResultFailed) with nothing written.
     int32 write(int32 frames, const void* buffer) override;
     // Any position is taken, except that a writing handle over more than one segment stays put.
     int64 seek(int64 frame) override;

@@ -749,6 +749,22 @@ TEST_F(AudioFileTest, copyFormatFromAnotherFileTakesTheMetadataList) {
     EXPECT_TRUE(everything->hasAttribute(WaveFileHandler::kMusicalBeats));
 }
 
+// A source nobody has read yet gives the format of its header, not the defaults of an object.
+TEST_F(AudioFileTest, copyFormatFromAnUnreadFileTakesTheFormatOfItsHeader) {
+    writeTestFile("unread.tsta", 2, 24, 96000, 6, 6);
+    for (bool copyAll : {false, true}) {
+        SCOPED_TRACE(copyAll ? "copyAll" : "metadata list");
+        auto source = fileOf("unread.tsta");
+        ASSERT_FALSE(source->hasStateFlag(AudioFile::kHeaderRead));
+        auto target = fileOf(copyAll ? "all.tsta" : "list.tsta", true);
+        target->copyFormatFrom(source, copyAll);
+        EXPECT_EQ(target->getSampleRate(), 96000.0f);
+        EXPECT_EQ(target->getSampleSize(), 24);
+        EXPECT_EQ(target->getChannelCount(), 2);
+        EXPECT_EQ(target->getFrameSize(), 6);
+    }
+}
+
 // Interfaces and status.
 
 TEST_F(AudioFileTest, statusTellsWhatKeepsAFileFromBeingRead) {

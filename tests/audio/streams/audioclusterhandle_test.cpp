@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -261,6 +263,82 @@ TEST_F(ClusterHandleTest, writingAtTheEndOfASingleSegmentGrowsIt) {
     EXPECT_EQ(layout(*cluster), (std::vector<HandleSeg>{{false, 0, 1100, 0}}));
     EXPECT_EQ(stream->getFrameCount(), 1100);
     EXPECT_EQ(handle->seek(-20), -20) << "a writer over one segment goes anywhere";
+}
+
+// A writer over an edited cluster records where its position says or refuses: it never writes
+// frames that another segment plays, nor frames that no segment would play.
+TEST(ClusterHandleWriting, writesWhereThePositionSaysOrRefuses) {
+    constexpr int32 kA = 0, kB = 1;
+    struct Row {
+        int32 stream; // kA (the first substream), kB, or -1 for a gap
+        int64 offset, length, start;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        // How the position is reached: frames read from 0, then a seek when not negative (one
+        // segment only).
+        int32 read;
+        int64 seek;
+        bool data;
+        int32 result;
+        // The row the write adds (none: the rows stay), and where its five frames land in A.
+        std::optional<HandleSeg> added;
+        int32 landsInA;
+    };
+    const std::vector<Row> twoStreams = {{kA, 0, 10, 0}, {kB, 0, 10, 10}};
+    const std::vector<Row> split = {{kA, 0, 200, 0}, {kA, 300, 700, 200}};
+    const std::vector<Row> repeated = {{kA, 0, 200, 0}, {kA, 100, 50, 200}};
+    const std::vector<Row> whole = {{kA, 0, 1000, 0}};
+    const int32 failed = kAudioResultFailed;
+    const Case cases[] = {
+        {"insideAnotherStreamsSegment", twoStreams, 15, -1, true, failed, {}, -1},
+        {"afterAnotherStreamsSegment", twoStreams, 20, -1, true, 5, HandleSeg{false, 10, 5, 20}, 10},
+        {"silenceAfterAnotherStreamsSegment", twoStreams, 20, -1, false, 5, HandleSeg{true, 0, 5, 20}, -1},
+        {"beforeTheLastSegment", split, 0, -1, true, failed, {}, -1},
+        {"overTheLastSegment", split, 500, -1, true, 5, {}, 600},
+        {"atTheEndOverFramesAnotherSegmentPlays", repeated, 250, -1, true, failed, {}, -1},
+        {"silenceInsideData", whole, 0, 5, false, failed, {}, -1},
+        {"pastTheEnd", whole, 0, 1010, true, failed, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = rampStream(1000, 1000);
+        auto* b = rampStream(5000, 10);
+        auto* cluster = new AudioCluster(a);
+        cluster->insert(1000, 10, b, 0);
+        CmLinkedList& segments = cluster->getSegmentList();
+        segments.removeAll();
+        for (const Row& row : c.rows)
+            segments.append(new AClusterSegment(row.stream == kA   ? a
+                                                : row.stream == kB ? b
+                                                                   : nullptr,
+                                                row.offset, row.length, row.start));
+        const std::vector<HandleSeg> before = layout(*cluster);
+        AudioStreamHandle* handle = cluster->openDataStream(AudioStream::kOpenWrite | 1);
+        ASSERT_TRUE(handle);
+        std::vector<int16> buffer(size_t(std::max(c.read, 1)));
+        ASSERT_EQ(handle->read(c.read, buffer.data()), c.read);
+        if (c.seek >= 0) {
+            ASSERT_EQ(handle->seek(c.seek), c.seek);
+        }
+        const int64 position = handle->tell();
+        const std::vector<int16> frames = handleRamp(7000, 5);
+        EXPECT_EQ(handle->write(5, c.data ? frames.data() : nullptr), c.result);
+        EXPECT_EQ(handle->tell(), c.result > 0 ? position + c.result : position);
+        std::vector<HandleSeg> expected = before;
+        if (c.added) expected.push_back(*c.added);
+        EXPECT_EQ(layout(*cluster), expected);
+        std::vector<int16> expectedA = handleRamp(0, 1000);
+        if (c.landsInA >= 0) std::copy(frames.begin(), frames.end(), expectedA.begin() + c.landsInA);
+        EXPECT_EQ(a->samples(), expectedA);
+        EXPECT_EQ(b->samples(), handleRamp(4000, 10));
+        handle->close();
+        handle->release();
+        cluster->release();
+        b->release();
+        a->release();
+    }
 }
 
 TEST_F(ClusterHandleTest, createNeedsExactlyOneSubstreamThatGivesAHandle) {

@@ -217,7 +217,7 @@ bool Wave64FileHandler::parseHeader(FStream& stream) {
     bool seenRiff = false, seenFormat = false, seenData = false;
     bool dataLast = false;
     int64 blockAlign = 0;
-    int64 frames = 0;
+    int64 dataSize = 0;
     int64 position = 0;
     for (;;) {
         uint8 guid[16];
@@ -232,8 +232,10 @@ bool Wave64FileHandler::parseHeader(FStream& stream) {
         const bool ends = fileLength > 0 && size > fileLength - position;
         if (seenData && !same(guid, kData)) {
             // After the samples of an unfinished recording (no frames in its header) the bytes
-            // are samples, not chunks; a chunk that passes the file end is no chunk either.
-            if (ends || (frames == 0 && !isKnownGuid(guid))) break;
+            // are samples, not chunks; a chunk that passes the file end is no chunk either. The
+            // format chunk may still follow the samples, so their count waits for it.
+            const bool noFrames = blockAlign > 0 ? dataSize / blockAlign == 0 : dataSize == 0;
+            if (ends || (noFrames && !isKnownGuid(guid))) break;
             dataLast = false;
         }
         if (same(guid, kRiff)) {
@@ -255,8 +257,7 @@ bool Wave64FileHandler::parseHeader(FStream& stream) {
             if (!seenData) {
                 seenData = true;
                 dataLast = true;
-                frames = blockAlign > 0 ? payloadSize / blockAlign : 0;
-                set.setAttribute(kMediaFrameCount, FTaggedValue(frames), kFlagsFormat);
+                dataSize = payloadSize;
                 dataOffset = payload;
             }
         } else if (same(guid, kIXml)) {
@@ -270,6 +271,8 @@ bool Wave64FileHandler::parseHeader(FStream& stream) {
         if (fileLength > 0 && position >= fileLength) break;
     }
     if (!seenRiff || !seenFormat || !seenData) return false;
+    const int64 frames = blockAlign > 0 ? dataSize / blockAlign : 0;
+    set.setAttribute(kMediaFrameCount, FTaggedValue(frames), kFlagsFormat);
     if (fileLength > 0 && blockAlign > 0) {
         const int64 available = fileLength > dataOffset ? (fileLength - dataOffset) / blockAlign : 0;
         if (available < frames || (dataLast && frames == 0 && available > 0)) {

@@ -319,7 +319,10 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
 
     uint16 state = 0;
     int64 blockAlign = 1;
-    int64 frameCount = 0;
+    int64 dataSize = 0;
+    // A chunk of a known id met after the "data" chunk: that chunk's size led to a real chunk,
+    // so the samples end where the size says (the format chunk may be the one that follows).
+    bool chunkAfterData = false;
     int32 unknownAfterCore = 0;
     int32 trailing = 0;
     bool garbage = false;
@@ -332,6 +335,7 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
         int64 size = size32;
         const bool afterCore = (state & kCoreChunks) == kCoreChunks;
         const auto is = [id](const char8* text) { return id == WaveChunkID::make(text); };
+        if ((state & kSeenData) && isKnownId(id)) chunkAfterData = true;
         if (is("RIFF")) {
             if (!(state & kSeenRiff)) {
                 char8 form[4] = {};
@@ -364,13 +368,11 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
         } else if (is("data")) {
             if (!(state & kSeenData)) {
                 state |= kSeenData;
-                int64 dataSize = size32;
+                dataSize = size32;
                 if ((state & kReadDs64) && (size32 == 0xFFFFFFFF || ds64.dataSize > uint64(size32)) &&
                     ds64.dataSize < uint64(INT64_MAX / 2))
                     dataSize = int64(ds64.dataSize);
                 size = dataSize;
-                if (blockAlign > 0) frameCount = dataSize / blockAlign;
-                set.setAttribute(kMediaFrameCount, FTaggedValue(frameCount), kFlagsFormat);
                 dataOffset = payload;
             } else if (afterCore) {
                 trailing++;
@@ -416,8 +418,15 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
     if (aligned) set.setAttribute(kAudioWAVForceAlignment, FTaggedValue(int64(1)), kFlagsChunkSwitch);
 
     if ((state & kCoreChunks) != kCoreChunks) return false;
+    // Frames in the format's block size, which may only be known after the "data" chunk.
+    const int64 frameCount = blockAlign > 0 ? dataSize / blockAlign : 0;
+    set.setAttribute(kMediaFrameCount, FTaggedValue(frameCount), kFlagsFormat);
     if (fileLength > 0 && blockAlign > 0) {
-        const int64 available = fileLength > dataOffset ? (fileLength - dataOffset) / blockAlign : 0;
+        // Without a chunk after it, the samples of an unfinished recording may run to the file
+        // end; the bytes of a chunk after it are never samples.
+        int64 sampleEnd = fileLength;
+        if (chunkAfterData && dataOffset + dataSize < sampleEnd) sampleEnd = dataOffset + dataSize;
+        const int64 available = sampleEnd > dataOffset ? (sampleEnd - dataOffset) / blockAlign : 0;
         if (available < frameCount || (garbage && available > 0) ||
             (!garbage && available > 0 && frameCount == 0 && trailing == 0)) {
             set.setAttribute(kMediaFrameCount, FTaggedValue(available), kFlagsFormat);

@@ -278,6 +278,13 @@ TEST_F(Wave64Test, craftedFilesOpenUnreadableOrWithTheFramesPresent) {
                  data),
          true},
         {"truncated.w64", w64File(format + data).substr(0, 70), false},
+        // The format may follow the samples, also with another chunk between them.
+        {"dataBeforeFormat.w64", w64File(data + format), true},
+        {"dataThenUnknownThenFormat.w64",
+         w64File(data +
+                 withSize(Wave64FileHandler::Guid{{0x5A, 0x5A, 0x5A, 0x5A}}, 32, std::string(8, '\0')) +
+                 format),
+         true},
         {"riffSizeWrong.w64",
          guidText(Wave64FileHandler::kRiff) + le(3, 8) + guidText(Wave64FileHandler::kWave) + format + data,
          true},

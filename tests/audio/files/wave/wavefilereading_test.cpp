@@ -107,7 +107,9 @@ TEST_F(WaveReadingTest, oddChunksReadWithAndWithoutPadBytes) {
     }
 }
 
-// Unfinished and cut-short files report the frames on disk; opening corrects memory only.
+// Unfinished and cut-short files report the frames on disk; opening corrects memory only. A chunk
+// found where the "data" chunk's size ends confirms that size: the samples end there, also when
+// the format chunk only follows them, and that chunk's bytes never read as samples.
 TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
     struct Case {
         const char* name;
@@ -115,6 +117,13 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         int64 frames;
     };
     const std::string samples(4 * 250, '\x22');
+    const std::string garbage(40, '\x01');
+    // The start of an RF64 file whose size table gives dataSize bytes of samples.
+    const auto rf64 = [](uint64_t dataSize) {
+        return "RF64" + le(0xFFFFFFFF, 4) + "WAVE" +
+               riffChunk("ds64", le(0, 8) + le(dataSize, 8) + le(0, 8) + le(0, 4));
+    };
+    const std::string rf64Data = "data" + le(0xFFFFFFFF, 4);
     const std::vector<Case> cases = {
         {"zeroSize.wav", riffFile(stereoFormat() + "data" + le(0, 4) + samples), 250},
         {"cutShort.wav", riffFile(stereoFormat() + "data" + le(4000, 4) + samples), 250},
@@ -131,13 +140,26 @@ TEST_F(WaveReadingTest, unfinishedAndShortFilesReportTheFramesPresent) {
         {"emptyDataThenAnother.wav",
          riffFile(stereoFormat() + riffChunk("data", "") + riffChunk("data", samples)), 0},
         {"emptyDataThenFormat.wav", riffFile(stereoFormat() + riffChunk("data", "") + stereoFormat()), 0},
+        {"rf64NoSizeYet.wav", rf64(0) + stereoFormat() + rf64Data + samples, 250},
+        {"rf64StaleSize.wav", rf64(400) + stereoFormat() + rf64Data + samples, 250},
+        {"rf64CutShort.wav", rf64(4000) + stereoFormat() + rf64Data + samples, 250},
+        {"dataBeforeFormat.wav", riffFile(riffChunk("data", samples) + stereoFormat()), 250},
+        {"dataBeforeFormatThenGarbage.wav", riffFile(riffChunk("data", samples) + stereoFormat()) + garbage,
+         250},
+        {"dataBeforeListAndFormat.wav",
+         riffFile(riffChunk("data", samples) + riffChunk("LIST", "INFOabcd") + stereoFormat()), 250},
+        {"emptyDataBeforeFormat.wav", riffFile(riffChunk("data", "") + stereoFormat()), 0},
+        {"rf64DataBeforeFormat.wav", rf64(samples.size()) + rf64Data + samples + stereoFormat(), 250},
+        {"chunkAfterDataThenGarbage.wav",
+         riffFile(stereoFormat() + riffChunk("data", samples) + riffChunk("iXML", "<BWFXML/>")) + garbage,
+         250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto file = open(c.name, c.bytes);
         EXPECT_EQ(file->getStatus(), 0);
         EXPECT_EQ(file->getFrameCount(), c.frames);
-        EXPECT_EQ(readFrames(folder.nativeOf(c.name)).size(), size_t(c.frames * 4));
+        EXPECT_TRUE(readFrames(folder.nativeOf(c.name)) == samples.substr(0, size_t(c.frames) * 4));
         EXPECT_FALSE(file->saveChanges(false));
         EXPECT_TRUE(readNative(folder.nativeOf(c.name)) == c.bytes);
     }
