@@ -39,16 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) return 0;
     using namespace win32::core;
     TempFolder& temp = fuzz::folder();
-    temp.writeFile("input.ttf", std::string(reinterpret_cast<const char*>(data), size));
-    FontCore& core = FontCore::instance();
-    const std::vector<std::u16string> families = core.familiesOfFile(temp.nativeOf("input.ttf"));
-    if (families.empty()) return 0;
-
-    // Fonts added stay in the configuration for the rest of the run: each under its own name.
+    // Fonts added stay in the configuration for the rest of the run: each under its own name,
+    // given before the file is first read, because a face without a family name of its own is
+    // named after its file.
     static int kept = 0;
-    const std::string path = temp.nativeOf("kept/" + std::to_string(kept++) + ".ttf");
-    std::rename(temp.nativeOf("input.ttf").c_str(), path.c_str());
-    if (!core.addPrivateFile(path)) return 0;
+    const std::string name = "kept/" + std::to_string(kept++) + ".ttf";
+    const std::string path = temp.nativeOf(name);
+    temp.writeFile(name, std::string(reinterpret_cast<const char*>(data), size));
+    FontCore& core = FontCore::instance();
+    const std::vector<std::u16string> families = core.familiesOfFile(path);
+    if (families.empty() || !core.addPrivateFile(path)) {
+        std::remove(path.c_str());
+        return 0;
+    }
     for (const std::u16string& family : families) {
         if (!core.hasFamily(family)) {
             std::fprintf(stderr, "a family added privately is not offered\n");
