@@ -141,6 +141,34 @@ TEST(FMessage, archiveRoundTripLeavesPointerAndUnstoredCellsOut) {
     EXPECT_FALSE(loaded.hasAttribute("stale")) << "the list is emptied before reading";
 }
 
+// An attribute naming the message itself would be held by the message's own list for ever: the
+// entry is left out when read, the rest of the message reads.
+TEST(FMessage, attributeNamingTheMessageIsLeftOutWhenRead) {
+    FMemoryStream stream;
+    {
+        auto* message = new FMessage("Self");
+        message->setInt("i", 3);
+        message->setObject("self", message, 0);
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(message, true));
+        message->removeAttribute("self");
+        message->release();
+    }
+    stream.rewind();
+    CmObject* read = nullptr;
+    {
+        CmBinaryArchive reader(&stream, false);
+        read = reader.readObject("FMessage", true);
+    }
+    ASSERT_NE(read, nullptr);
+    auto* loaded = static_cast<FMessage*>(read);
+    EXPECT_TRUE(loaded->isMessage("Self"));
+    EXPECT_EQ(loaded->getInt("i"), 3);
+    EXPECT_FALSE(loaded->hasAttribute("self"));
+    EXPECT_EQ(read->getRefCount(), 1);
+    read->release();
+}
+
 TEST(FMessage, brokenArchivesFailCleanly) {
     FMessage message("Store");
     message.setInt("a", 1);
