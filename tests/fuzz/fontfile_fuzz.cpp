@@ -25,15 +25,6 @@ bool setUp() {
 
 } // namespace
 
-// fontconfig reaches the elements of the patterns it keeps through offsets from the pattern,
-// which the leak checker cannot follow. The font core gives its private faces back when it
-// ends, but what fontconfig itself keeps for the process's configuration (and builds anew
-// when it decides to rescan) can still look unreachable. The stacks end in the
-// uninstrumented library, so only its name can be matched.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     if (!ready) return 0;
