@@ -40,18 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     audio.channels = 1 + plan % 4;
     audio.frames = int64(plan) * 300;
 
-    const std::string input(reinterpret_cast<const char*>(data) + (size ? 1 : 0), size ? size - 1 : 0);
+    // The plan byte is taken already.
+    const std::string input(reinterpret_cast<const char*>(data), size);
     FMemoryStream stream;
     fuzz::fill(stream, reinterpret_cast<const uint8_t*>(input.data()), input.size());
     stream.seek(0, FStreamer::kSeekEnd);
+    stream.setByteOrder(plan & 0x40 ? 1 : 0);
     stream.writeInt32(kMarker);
     stream.rewind();
-    stream.setByteOrder(plan & 0x40 ? 1 : 0);
+    // What the restore reads: the input and the marker after it, which a short record takes
+    // for its own fields or entries.
+    const std::string readable = fuzz::bytesOf(stream);
 
     int32 framesPerPeak = 0, byteCount = 0;
     {
         FMemoryStream probe;
-        fuzz::fill(probe, reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        fuzz::fill(probe, reinterpret_cast<const uint8_t*>(readable.data()), readable.size());
         probe.setByteOrder(plan & 0x40 ? 1 : 0);
         AudioImageHeader::readArchivePrefix(probe, framesPerPeak, byteCount);
     }
@@ -66,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (image->getEntryCount() != 0) {
         fail("a refused record left entries");
     }
-    // Past the prefix the entries are consumed, so that the marker after them reads.
-    if (restored || (byteCount > 0 && framesPerPeak <= 0)) {
+    // Past the prefix the entries are consumed, so that the marker after them reads (when the
+    // record lies within the input; a longer one took the marker for entries).
+    if ((restored || (byteCount > 0 && framesPerPeak <= 0)) && size_t(byteCount) + 12 <= input.size()) {
         int32 marker = 0;
         if (!stream.readInt32(marker) || (size_t(byteCount) + 12 == input.size() && marker != kMarker))
             fail("the fields after the entries do not read");
@@ -93,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!image->store(writing)) fail("a restored overview could not be stored");
         if (byteCount > 0) {
             const std::string stored(static_cast<const char*>(out.getData()), size_t(out.getSize()));
-            if (stored != input.substr(0, size_t(byteCount) + 12) && framesPerPeak > 0)
+            if (stored != readable.substr(0, size_t(byteCount) + 12) && framesPerPeak > 0)
                 fail("storing a restored overview changed its bytes");
         }
     }

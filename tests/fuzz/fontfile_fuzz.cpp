@@ -25,30 +25,24 @@ bool setUp() {
 
 } // namespace
 
-// fontconfig reaches the elements of the patterns it keeps through offsets from the pattern,
-// which the leak checker cannot follow. The font core gives its private faces back when it
-// ends, but what fontconfig itself keeps for the process's configuration (and builds anew
-// when it decides to rescan) can still look unreachable. The stacks end in the
-// uninstrumented library, so only its name can be matched.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     if (!ready) return 0;
     using namespace win32::core;
     TempFolder& temp = fuzz::folder();
-    temp.writeFile("input.ttf", std::string(reinterpret_cast<const char*>(data), size));
-    FontCore& core = FontCore::instance();
-    const std::vector<std::u16string> families = core.familiesOfFile(temp.nativeOf("input.ttf"));
-    if (families.empty()) return 0;
-
-    // Fonts added stay in the configuration for the rest of the run: each under its own name.
+    // Fonts added stay in the configuration for the rest of the run: each under its own name,
+    // given before the file is first read, because a face without a family name of its own is
+    // named after its file.
     static int kept = 0;
-    const std::string path = temp.nativeOf("kept/" + std::to_string(kept++) + ".ttf");
-    std::rename(temp.nativeOf("input.ttf").c_str(), path.c_str());
-    if (!core.addPrivateFile(path)) return 0;
+    const std::string name = "kept/" + std::to_string(kept++) + ".ttf";
+    const std::string path = temp.nativeOf(name);
+    temp.writeFile(name, std::string(reinterpret_cast<const char*>(data), size));
+    FontCore& core = FontCore::instance();
+    const std::vector<std::u16string> families = core.familiesOfFile(path);
+    if (families.empty() || !core.addPrivateFile(path)) {
+        std::remove(path.c_str());
+        return 0;
+    }
     for (const std::u16string& family : families) {
         if (!core.hasFamily(family)) {
             std::fprintf(stderr, "a family added privately is not offered\n");

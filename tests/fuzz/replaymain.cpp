@@ -1,11 +1,14 @@
 // The replay driver of the ordinary build: a `main` for the fuzz harnesses that feeds every
 // file named on the command line, and every file inside the folders named (recursively, in name
-// order), once to `LLVMFuzzerTestOneInput`. CTest runs it over a harness's stored corpus and its
-// regression inputs, so every stored input is replayed without clang's fuzzing engine. A crash,
-// a sanitizer report or a leak ends the process with an error; a run that finds no input at
-// all fails too, so that a mistyped folder cannot pass silently. Folders that do not exist are
-// only noted: the regression folder of a harness appears with its first regression input.
+// order), once to `LLVMFuzzerTestOneInput`, and looks for leaks after each input, as the fuzzer
+// does. CTest runs it over a harness's stored corpus and its regression inputs, so every stored
+// input is replayed without clang's fuzzing engine. A crash, a sanitizer report or a leak ends
+// the process with an error; a run that finds no input at all fails too, so that a mistyped
+// folder cannot pass silently. Folders that do not exist are only noted: the regression folder
+// of a harness appears with its first regression input.
 #include "tests/support/testdisplay.h"
+
+#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +36,12 @@ bool replayFile(const std::filesystem::path& path) {
     std::vector<uint8_t> input(bytes.begin(), bytes.end());
     std::fprintf(stderr, "replay: %s (%zu bytes)\n", path.c_str(), input.size());
     LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+    // Leaks are looked for after each input, as the fuzzer does, not only at exit: by then the
+    // program's own caches are gone, and what a library keeps for them (or loses) with them.
+    if (__lsan_do_recoverable_leak_check() != 0) {
+        std::fprintf(stderr, "replay: %s leaves memory unreachable\n", path.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -3,14 +3,6 @@
 // end-to-end tests carry less and run at realtime pace there.
 #pragma once
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-inline constexpr bool kSanitizedBuild = true;
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
+#include "sequencer/base/objects/sanitizer.h"
+
+inline constexpr bool kSanitizedBuild = SEQ_SANITIZED != 0;

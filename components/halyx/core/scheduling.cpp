@@ -1,5 +1,7 @@
 #include "components/halyx/core/scheduling.h"
 
+#include "sequencer/base/objects/sanitizer.h"
+
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -75,7 +77,7 @@ bool mayLockAllMemory() {
 }
 
 bool lockProcessMemory() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if SEQ_SANITIZED
     // The sanitizers' shadow memory is too large to lock.
     return false;
 #else

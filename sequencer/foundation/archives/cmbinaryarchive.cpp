@@ -286,7 +286,10 @@ CmObject* CmBinaryArchive::readObject(const char8* className, bool) {
 }
 
 bool CmBinaryArchive::wouldHoldItself(const CmObject* target) const {
-    return CmArchive::wouldHoldItself(loading.data(), loading.size(), target);
+    // Whatever the classes on the chain: the reader of this reference may be a helper that keeps
+    // what it reads on the loading object's behalf (an attribute cell of a message, the user
+    // list of a clip), so no object on the chain can be trusted to let it go.
+    return std::find(loading.begin(), loading.end(), target) != loading.end();
 }
 
 int32 CmBinaryArchive::getClassVersion(const char8* className) {

@@ -9,10 +9,10 @@
 // before they are used, class references must point back at a class definition, nesting is
 // bounded, and a record that fails is skipped by its length so that the next one still reads.
 // A load that reads past its record fails that record; a record met again (the stream moved back
-// over it) is answered from the object table instead of being made twice. An object's data may
-// name the object itself or an object around it while they are still loading (an attribute tree
-// naming its owner), but a container, or an association, that would hold itself directly or
-// through its own entries is refused: that cycle of references could never be freed.
+// over it) is answered from the object table instead of being made twice. A reference to an
+// object whose load is still running (the object itself or one around it) is refused, whatever
+// the classes on the way: what reads it keeps it, and that cycle of references could never be
+// freed. An object read completely before may be named any number of times.
 // An archive is made on the stack for one direction and one task, by one thread; it does not own
 // the stream. Objects read carry one reference for the caller; the archive's own references go
 // away with it.
@@ -66,8 +66,8 @@ private:
     // Seeks over length bytes of object data; false (stream error) when they are not there.
     bool skipData(int32 length);
     const char8* nameOf(const MetaClass* metaClass) const;
-    // True when handing target to the object loading now would make target hold itself through
-    // a chain of containers and associations.
+    // True when target is still loading: handing it to what reads inside its load would make it
+    // hold itself.
     bool wouldHoldItself(const CmObject* target) const;
 
     int64 start;

@@ -300,6 +300,39 @@ TEST(CmBinaryArchive, refusesContainerThatWouldHoldItself) {
     }
 }
 
+// The same for an object of any other class: what reads the reference inside the object's load
+// keeps it, so a node listing itself, or listing a node that lists it, fails to read and leaves
+// nothing alive.
+TEST(CmBinaryArchive, refusesAnyObjectThatWouldHoldItselfWhileLoading) {
+    struct Case {
+        const char8* what;
+        bool nested; // the cycle runs through a child
+    };
+    for (Case c : {Case{"node listing itself", false}, Case{"node whose child lists it", true}}) {
+        SCOPED_TRACE(c.what);
+        const int32 before = ArchiveNode::alive;
+        FMemoryStream stream;
+        {
+            auto* outer = new ArchiveNode(1);
+            auto* inner = new ArchiveNode(2);
+            ArchiveNode* holder = c.nested ? inner : outer;
+            if (c.nested) outer->add(inner);
+            holder->add(outer);
+            CmBinaryArchive writer(&stream, true);
+            EXPECT_TRUE(writer.writeObject(outer, true));
+            holder->children.pop_back();
+            outer->release();
+            inner->release();
+            outer->release();
+        }
+        ASSERT_EQ(ArchiveNode::alive, before);
+        int32 status = 0;
+        EXPECT_EQ(readBack(stream, "ArchiveNode", &status), nullptr);
+        EXPECT_EQ(status, CmArchive::kObjectError);
+        EXPECT_EQ(ArchiveNode::alive, before);
+    }
+}
+
 TEST(CmBinaryArchive, objectNamingItselfInItsOwnDataStillReads) {
     // An attribute tree may name its owner while the owner is loading; the owner decides what it
     // keeps of it.

@@ -141,6 +141,36 @@ TEST(FMessage, archiveRoundTripLeavesPointerAndUnstoredCellsOut) {
     EXPECT_FALSE(loaded.hasAttribute("stale")) << "the list is emptied before reading";
 }
 
+// The message a stream holds in binary archive form, read by an archive that is gone when it
+// returns (one reference for the caller), or null.
+FMessage* messageReadFrom(FMemoryStream& stream) {
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return static_cast<FMessage*>(reader.readObject("FMessage", true));
+}
+
+// An attribute naming the message itself would be held by the message's own list for ever: the
+// entry is left out when read, the rest of the message reads.
+TEST(FMessage, attributeNamingTheMessageIsLeftOutWhenRead) {
+    FMemoryStream stream;
+    {
+        auto* message = new FMessage("Self");
+        message->setInt("i", 3);
+        message->setObject("self", message, 0);
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(message, true));
+        message->removeAttribute("self");
+        message->release();
+    }
+    FMessage* loaded = messageReadFrom(stream);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isMessage("Self"));
+    EXPECT_EQ(loaded->getInt("i"), 3);
+    EXPECT_FALSE(loaded->hasAttribute("self"));
+    EXPECT_EQ(loaded->getRefCount(), 1) << "the message holds itself";
+    loaded->release();
+}
+
 TEST(FMessage, brokenArchivesFailCleanly) {
     FMessage message("Store");
     message.setInt("a", 1);

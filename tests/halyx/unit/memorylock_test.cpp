@@ -6,6 +6,7 @@
 
 #include "components/halyx/core/scheduling.h"
 #include "components/halyx/dummy/dummydriver.h"
+#include "sequencer/base/objects/sanitizer.h"
 #include "tests/halyx/halyxcontract.h"
 
 using namespace halyx;
@@ -34,7 +35,7 @@ TEST(HalyxMemoryLock, locksMemoryOnStartWhereNoAllocationCanFailForIt) {
     ASSERT_NE(device, nullptr) << utf8(text);
     ASSERT_EQ(manager->start(), 0) << "a refused lock is no reason not to run";
     EXPECT_TRUE(manager->getDummyDriver()->control().waitForCycles(10, 5000));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if SEQ_SANITIZED
     EXPECT_EQ(lockedKilobytes(), 0);
 #else
     if (mayLockAllMemory()) {
