@@ -88,8 +88,8 @@ std::string fieldOf(const std::string& output, const std::string& label) {
 std::pair<std::string, std::string> localTextsOf(std::time_t moment) {
     std::tm local{};
     localtime_r(&moment, &local);
-    char date[16];
-    char time[16];
+    char date[48];
+    char time[48];
     std::snprintf(date, sizeof(date), "%04d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday);
     std::snprintf(time, sizeof(time), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
