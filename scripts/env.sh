@@ -16,7 +16,12 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
+# Configures only a new build folder, or when given settings: in a configured one ninja runs
+# CMake again by itself once a CMake file or a folder of sources changed, and otherwise only
+# checks that everything is up to date.
 configure_and_build() {
-  cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
-  cmake --build "$build_dir" -j "$jobs"
+  if [ $# -gt 0 ] || [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
+  fi
+  ninja -C "$build_dir" -j "$jobs"
 }

@@ -253,6 +253,8 @@ void RLRecordNameHandler::updateBroadcastDefaults() {
     }
     setDefaultBwfDescription(description.empty() ? applicationName() : String(description.c_str()));
     setDefaultBwfAuthor(data->getEngineer().isEmpty() ? applicationName() : data->getEngineer());
+    // The coding history of every take names the program that wrote it.
+    setRecordProgramName(applicationName());
 }
 
 // ---- Texts and switches ----

@@ -2,8 +2,13 @@
 
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/time/cmtime.h"
+#include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/model/media/imediaattributes.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -18,6 +23,10 @@ std::u16string& description() {
     return text;
 }
 std::u16string& author() {
+    static std::u16string text;
+    return text;
+}
+std::u16string& programName() {
     static std::u16string text;
     return text;
 }
@@ -46,6 +55,26 @@ void setDefaultBwfAuthor(const String& text) {
     storeMetadataText(author(), text);
 }
 
+void setRecordProgramName(const String& text) {
+    storeMetadataText(programName(), text);
+}
+
+String makeRecordCodingHistory(int32 rate, int32 bits, int32 channels) {
+    char8 format[64];
+    std::snprintf(format, sizeof(format), "A=PCM,F=%d,W=%d%s", rate, bits,
+                  channels == 2   ? ",M=stereo"
+                  : channels == 1 ? ",M=mono"
+                                  : "");
+    String line(format);
+    const String program = load(programName());
+    if (!program.isEmpty()) {
+        line.append(u",T=");
+        line.append(program);
+    }
+    line.append(u"\r\n");
+    return line;
+}
+
 String getDefaultBwfDescription() {
     return load(description());
 }
@@ -60,4 +89,26 @@ void applyDefaultRecordMetadata(AudioFile& file) {
         file.setTextAttribute(AudioFileAttributes::kAudioBWFDescription, text.text16(), false);
     const String name = getDefaultBwfAuthor();
     if (!name.isEmpty()) file.setTextAttribute(AudioFileAttributes::kMediaAuthor, name.text16(), false);
+    const String history = makeRecordCodingHistory(static_cast<int32>(file.getSampleRate()),
+                                                   file.getSampleSize(), file.getChannelCount());
+    file.getMediaAttributes().setAttribute(AudioFileAttributes::kAudioBWFCodingHistory,
+                                           FTaggedValue(history.text16()), AudioFileAttributes::kFlagsFormat);
+}
+
+void stampRecordStart(AudioFile& file) {
+    CmDate today;
+    today.setToday();
+    CmTime now;
+    now.setNow();
+    const CmTime moment(today, now);
+    file.getMediaAttributes().setAttribute(AudioFileAttributes::kAudioRecordDate,
+                                           FTaggedValue(int64(moment.getSeconds())),
+                                           AudioFileAttributes::kFlagsFormat);
+}
+
+void setRecordOrigin(AudioFile& file, double projectSeconds) {
+    file.getMediaAttributes().setAttribute(
+        AudioFileAttributes::kAudioOriginTime,
+        FTaggedValue(ABroadcastChunk::fromProjectRateTime(file.getSampleRate(), projectSeconds)),
+        AudioFileAttributes::kFlagsFormat);
 }

@@ -29,6 +29,8 @@
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 
@@ -56,6 +58,12 @@ constexpr int32 kFinalWritePasses = 4096;
 constexpr int64 kUnlimitedFrames = int64(1) << 48;
 // The sample size of a new file without an audio device.
 constexpr int32 kNoDeviceBitDepth = 24;
+
+// The seconds the project's timeline begins at (its time offset), 0 without a transport.
+double projectTimeOffset() {
+    TransportDevice* transport = TransportDevice::getInstance();
+    return transport ? transport->getProjectTimeOffset().convertTo(TTimeDomain()) : 0.0;
+}
 
 void showPopup(const char16* text) {
     if (IMainLoop* controller = IMainLoop::instance()) controller->postPopupMessage(text, kPopupMilliseconds);
@@ -251,7 +259,8 @@ bool PLUXAudioChannel::prepareRecordFile() {
     const int32 bits = recordBitDepth();
     file->setSampleSize(bits);
     if (bits == 32) file->setSampleFormat(kSampleFormatFloat);
-    // The production data of the recording (description, author) as the live layer set them.
+    // The production data of the recording (description, author) as the live layer set them, and
+    // the coding history of the file's format.
     applyDefaultRecordMetadata(*file);
 
     IAudioAccessor* writer = file->createWriter();
@@ -454,7 +463,11 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
         }
         take = newTake;
     }
-    if (recordAudioFile) recordAudioFile->setIntAttribute(AudioFileAttributes::kChunkIXML, 1, false);
+    if (recordAudioFile) {
+        recordAudioFile->setIntAttribute(AudioFileAttributes::kChunkIXML, 1, false);
+        // The file was made ahead of its take: the take's start dates it.
+        stampRecordStart(*recordAudioFile);
+    }
     // A change of the ring's geometry reaches the take before the frames go.
     joinRing();
     return true;
@@ -550,7 +563,11 @@ void PLUXAudioChannel::stopRecording(double time) {
     }
     if (recordFile) {
         if (!empty) {
-            if (recordAudioFile) recordAudioFile->setWriting(false);
+            if (recordAudioFile) {
+                recordAudioFile->setWriting(false);
+                // The time of the file's first sample on the timeline, which closing writes.
+                setRecordOrigin(*recordAudioFile, start + projectTimeOffset());
+            }
             String journaled;
             getRecordFilePath(journaled);
             AudioAccessor* accessor = recordFile;
