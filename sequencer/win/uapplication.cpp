@@ -157,8 +157,9 @@ UApplication::~UApplication() {
     FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
     // No main loop delivers a posted message any more: what is queued goes now, while the
-    // objects below still exist, and nothing is queued from here on.
-    FMessenger::clearInstance();
+    // objects below still exist, and nothing is queued from here on. An application released
+    // after a newer one was made leaves the newer one its messenger.
+    if (instance() == this) FMessenger::clearInstance();
     // Each destructor still finds its own instance pointer; it is cleared right after.
     UWindowManager::destroyInstance();
     if (FSkinManager* skins = FSkinManager::instance()) skins->release();

@@ -74,7 +74,7 @@ public:
     // The application object; null before the first is made and after it is destroyed.
     static UApplication* instance();
     int32 getApplicationMode() const { return applicationMode; }
-    // The application's folder path; empty unless a derived application sets it.
+    // The application folder: an empty path from construction on; nothing in the base sets it.
     const FNPath& getApplicationFolder() const { return *applicationFolder; }
     // The controller the constructor made; null when it made none.
     UController* getController() const { return controller; }
