@@ -1,6 +1,6 @@
 // How the application ends: the network messenger says goodbye while the socket layer is still
-// up, the window manager goes with the application, and no posted message outlives it; and the
-// identity a new application keeps.
+// up, the window manager goes with the application, and no posted message outlives it (unless a
+// newer application still runs); and the identity a new application keeps.
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -136,6 +136,20 @@ TEST_F(ApplicationEnd, theWindowManagerAndThePostedMessagesGoWithTheApplication)
     // A later application reaches the messenger again.
     SharedPtr<QuietApplication> later = SharedPtr<QuietApplication>::adopt(new QuietApplication);
     EXPECT_NE(FMessenger::instance(), nullptr);
+}
+
+TEST_F(ApplicationEnd, anApplicationReleasedAfterANewerOneLeavesItTheMessenger) {
+    SharedPtr<QuietApplication> older = SharedPtr<QuietApplication>::adopt(new QuietApplication);
+    SharedPtr<QuietApplication> newer = SharedPtr<QuietApplication>::adopt(new QuietApplication);
+    auto* receiver = new CmObject;
+    FMessenger::instance()->postMessage(receiver, new FMessage("ForTheNewer"));
+    older = nullptr;
+    ASSERT_NE(FMessenger::instance(), nullptr);
+    EXPECT_TRUE(FMessenger::instance()->isMessagePending(receiver, "ForTheNewer"));
+    newer = nullptr;
+    EXPECT_EQ(FMessenger::instance(), nullptr);
+    EXPECT_EQ(receiver->getRefCount(), 1);
+    receiver->release();
 }
 
 TEST_F(ApplicationEnd, aNewApplicationKeepsItsNameInBothFormsAndAnEmptyFolder) {
