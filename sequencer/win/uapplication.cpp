@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
@@ -19,10 +20,12 @@
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/crash/fcrashhandler.h"
@@ -40,6 +43,11 @@ namespace {
 // Process-wide identity, kept with the class.
 String& storedApplicationName() {
     static String name("Uninitialized");
+    return name;
+}
+// The name in the program's 8-bit code page, beside the wide form.
+std::string& storedApplicationName8() {
+    static std::string name("Uninitialized");
     return name;
 }
 String& settingsFolderName() {
@@ -120,11 +128,14 @@ UMenuItem* findTagInMenu(UMenu* menu, int32 tag) {
 } // namespace
 
 UApplication::UApplication(int32 mode, const char16* name)
-    : applicationMode(mode), mainThread(new FThread("GUI")), warnings(new CmLinkedList) {
+    : applicationMode(mode), applicationFolder(new FNPath), mainThread(new FThread("GUI")),
+      warnings(new CmLinkedList) {
     warnings->setOwnership(CmContainer::kOwning);
     UpdateHandler::instance(true);
     setName(name ? name : FTranslatedString::get(kApplicationText));
     setInstance(this);
+    // An application made after an earlier one ended finds the messenger that one cleared.
+    FMessenger::publish();
     // Modules reach the application through the host context, after the host services.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
     // The controller's set-up makes the frame; when another instance took this start's document
@@ -137,14 +148,20 @@ UApplication::UApplication(int32 mode, const char16* name)
 UApplication::~UApplication() {
     // What the program put on the clipboard goes first.
     QeltClipboard::instance()->setData(nullptr);
-    // The peers hear the bye while the services it needs are still there.
+    // The peers hear the bye while the socket layer is up: the shut-down procedures next take
+    // it down.
     NMessenger::stopCurrent();
     runExitProcedures();
     // From now on no plug-in or service library is freed.
     FModule::setKeepLibrariesLoaded();
     FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    // No main loop delivers a posted message any more: what is queued goes now, while the
+    // objects below still exist, and nothing is queued from here on. An application released
+    // after a newer one was made leaves the newer one its messenger.
+    if (instance() == this) FMessenger::clearInstance();
     // Each destructor still finds its own instance pointer; it is cleared right after.
+    UWindowManager::destroyInstance();
     if (FSkinManager* skins = FSkinManager::instance()) skins->release();
     UIWizard::destroyInstance();
     // The controller's destructor tears the frame down and clears its own instance pointer.
@@ -158,6 +175,7 @@ UApplication::~UApplication() {
     delete mainThread;
     if (instance() == this) setInstance(nullptr);
     delete warnings;
+    applicationFolder->release();
 }
 
 tresult UApplication::queryInterface(const TUID& iid, void** obj) {
@@ -216,10 +234,7 @@ void UApplication::run() {
     }
     initialize();
     // onInitialize may have asked to quit: no splash and no start-up procedures then.
-    if (isQuitRequested()) {
-        shutdown();
-        return;
-    }
+    if (isQuitRequested()) return;
     showSplash();
     // A failed level-0 procedure ends start-up like any later one: without this test the levels
     // up to 99 would find the list already gone and the program would carry on half started.
@@ -227,19 +242,26 @@ void UApplication::run() {
     if (isQuitRequested()) {
         closeSplash();
         discardProcedures();
-    } else if (!started || !runInitProcedures(99)) {
+        return;
+    }
+    if (!started || !runInitProcedures(99)) {
         closeSplash();
         discardProcedures();
         requestQuit();
-    } else {
-        installMenusAndWaitForSplash();
-        if (!isQuitRequested()) finishStartup();
+        return;
     }
+    installMenusAndWaitForSplash();
+    if (isQuitRequested()) return;
+    finishStartup();
+    // A failed start-up of the application's own ends the program before its main loop.
     if (!isQuitRequested()) runMainLoop();
-    shutdown();
+    // The shut-down procedures run when the application goes (the destructor), after the
+    // clipboard and the network messenger, which still need what they take down.
 }
 
 void UApplication::initialize() {
+    // The program's own fonts (the "fonts" folder beside it) before the schemes pick theirs.
+    UFont::loadFonts();
     loadSchemes();
     chooseLanguage();
     splashStart = UController::getTickCount();
@@ -352,12 +374,6 @@ void UApplication::runMainLoop() {
     if (controller) controller->run(this);
 }
 
-void UApplication::shutdown() {
-    runExitProcedures();
-    releaseGlobals();
-    discardProcedures();
-}
-
 bool UApplication::onActivate(bool) {
     return true;
 }
@@ -428,6 +444,13 @@ const String& UApplication::getName() const {
 
 void UApplication::setName(const char16* text) {
     storedApplicationName() = text ? text : u"";
+    String narrow(storedApplicationName());
+    narrow.toMultiByte();
+    storedApplicationName8() = narrow.text8() ? narrow.text8() : "";
+}
+
+const char8* UApplication::getName8() const {
+    return storedApplicationName8().c_str();
 }
 
 String UApplication::getTitle() const {

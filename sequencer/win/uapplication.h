@@ -75,6 +75,8 @@ public:
     // The application object; null before the first is made and after it is destroyed.
     static UApplication* instance();
     int32 getApplicationMode() const { return applicationMode; }
+    // The application folder: an empty path from construction on; nothing in the base sets it.
+    const FNPath& getApplicationFolder() const { return *applicationFolder; }
     // The controller the constructor made; null when it made none.
     UController* getController() const { return controller; }
 
@@ -90,8 +92,8 @@ public:
     // Called by the platform event handler after the frame was set up and the command line's
     // document was opened.
     virtual void started() {}
-    // Start-up, the main loop until quit is requested, then the shut-down procedures. Returns at
-    // once when quit was requested before.
+    // Start-up, then the main loop until quit is requested. Returns at once when quit was
+    // requested before. The shut-down procedures run when the application goes.
     virtual void run();
     // Hook called by `run` after the language is chosen.
     virtual void onInitialize() {}
@@ -101,9 +103,6 @@ public:
     virtual void finishStartup();
     // Runs the start-up procedures of level 0; false when one of them failed.
     virtual bool startup();
-    // Runs the shut-down procedures, releases the application's global objects and drops what is
-    // left of the procedure lists.
-    virtual void shutdown();
     // Called when the application becomes active or inactive; true.
     virtual bool onActivate(bool active);
 
@@ -125,8 +124,10 @@ public:
     // exits right after it. The base does nothing.
     virtual void endSessionNow() {}
 
-    virtual const String& getName() const;
+    const String& getName() const override;
+    // Also keeps the name in the program's 8-bit code page (getName8).
     virtual void setName(const char16* text);
+    const char8* getName8() const;
     // The frame window's title: the application name.
     virtual String getTitle() const;
     const String& getVersion() const override;
@@ -223,7 +224,7 @@ public:
     static constexpr int32 kSplashPollMilliseconds = 20;
 
 protected:
-    // Loads fonts and schemes, chooses the language, notes the start of the splash time and
+    // Loads the program's fonts and the schemes, chooses the language, notes the start of the splash time and
     // calls onInitialize.
     virtual void initialize();
     virtual void showSplash() { showAbout(true); }
@@ -232,7 +233,6 @@ protected:
     virtual StartupState getStartupState() const;
     // The UI main loop; returns when quit is requested.
     virtual void runMainLoop();
-    virtual void releaseGlobals() {}
     // The splash wait: until a mouse button or a modifier key is held now, or the least splash
     // time has passed since initialize.
     void waitForSplash();
@@ -250,6 +250,7 @@ private:
     int32 applicationMode = 1;
     bool quitRequested = false;
     bool collectingWarnings = false;
+    FNPath* applicationFolder = nullptr;
     UMenu* fileMenu = nullptr;
     UMenu* editMenu = nullptr;
     UWindow* splashWindow = nullptr;

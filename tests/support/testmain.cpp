@@ -3,7 +3,9 @@
 // one process, so without that line a crash would name only the suite's CTest entry.
 //
 // Before anything else runs, it puts a case that needs an X display on the one CTest handed it
-// (tests/support/testdisplay.h).
+// (tests/support/testdisplay.h). Each case starts with the process-wide messenger reachable: an
+// application that ended in an earlier case cleared it, as the program does at its exit.
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "tests/support/testdisplay.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ void nameTheCrashedCase(int signalNumber) {
 class CaseNamer : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo& info) override {
         snprintf(runningCase, sizeof(runningCase), "%s.%s", info.test_suite_name(), info.name());
+        FMessenger::publish();
     }
     void OnTestEnd(const testing::TestInfo&) override { runningCase[0] = 0; }
 };

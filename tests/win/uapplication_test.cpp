@@ -59,7 +59,6 @@ protected:
         return state;
     }
     void runMainLoop() override { events.push_back("loop"); }
-    void releaseGlobals() override { events.push_back("release"); }
 };
 
 class Application : public ::testing::Test {
@@ -91,7 +90,10 @@ TEST_F(Application, runsTheStartUpLevelsInTheirSteps) {
         SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->run();
     EXPECT_EQ(events, (Events{"initialize", "splash", "0", "startup", "50", "99", "menu", "100",
-                              "close splash", "loop", "exit", "release"}));
+                              "close splash", "loop"}));
+    // The shut-down procedures run when the application goes.
+    app = nullptr;
+    EXPECT_EQ(events.back(), "exit");
 }
 
 TEST_F(Application, theFirstFailureStopsStartUp) {
@@ -100,14 +102,15 @@ TEST_F(Application, theFirstFailureStopsStartUp) {
         int32 failingLevel;
         Events expected;
     };
+    // A failed start-up drops the shut-down procedures with the rest; a program that ran keeps
+    // them for the application's end.
     const Case cases[] = {
-        {"level 0", 0, {"initialize", "splash", "0", "fail", "startup failed", "close splash", "release"}},
-        {"level 50", 50, {"initialize", "splash", "0", "startup", "fail", "close splash", "release"}},
+        {"level 0", 0, {"initialize", "splash", "0", "fail", "startup failed", "close splash"}},
+        {"level 50", 50, {"initialize", "splash", "0", "startup", "fail", "close splash"}},
         // A failure in the post-start step drops the rest of that step, but the program runs.
         {"level 100",
          100,
-         {"initialize", "splash", "0", "startup", "99", "menu", "fail", "close splash", "loop", "exit",
-          "release"}},
+         {"initialize", "splash", "0", "startup", "99", "menu", "fail", "close splash", "loop", "exit"}},
     };
     for (const Case& c : cases) {
         discardProcedures();
@@ -118,18 +121,20 @@ TEST_F(Application, theFirstFailureStopsStartUp) {
         SharedPtr<ApplicationTestApplication> app =
             SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
         app->run();
+        EXPECT_EQ(app->isQuitRequested(), c.failingLevel != 100) << c.name;
+        app = nullptr;
         // Level-0 procedures registered before the failing one have run; ties keep registration order.
         EXPECT_EQ(events, c.expected) << c.name;
-        EXPECT_EQ(app->isQuitRequested(), c.failingLevel != 100) << c.name;
     }
 }
 
-TEST_F(Application, shutDownProceduresRunOnce) {
+TEST_F(Application, shutDownProceduresRunOnceWhenTheApplicationGoes) {
     OneTimeProcedure start(true, &level0, "Start", 0), stop(false, &atExit, "Stop", 50);
     SharedPtr<ApplicationTestApplication> app =
         SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->run();
-    app->shutdown();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "exit"), 0) << "not when the main loop ends";
+    app = nullptr;
     EXPECT_EQ(std::count(events.begin(), events.end(), "exit"), 1);
 }
 
@@ -149,7 +154,8 @@ TEST_F(Application, aQuitDuringStartUpDropsTheRemainingProcedures) {
         SharedPtr<ApplicationTestApplication>::adopt(new ApplicationTestApplication);
     app->quitInStartup = true;
     app->run();
-    EXPECT_EQ(events, (Events{"initialize", "splash", "0", "startup", "close splash", "release"}));
+    app = nullptr;
+    EXPECT_EQ(events, (Events{"initialize", "splash", "0", "startup", "close splash"}));
 }
 
 TEST_F(Application, waitsForItsOwnStartUpAndQuitsWhenItFails) {

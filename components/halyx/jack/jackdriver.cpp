@@ -186,6 +186,27 @@ bool JackDriver::open(std::string& errorText) {
     return true;
 }
 
+void JackDriver::setClientName(const std::string& name) {
+    std::string usable = name;
+    std::replace(usable.begin(), usable.end(), ':', '-');
+    // jack_client_name_size counts the terminating NUL.
+    const size_t longest = static_cast<size_t>(std::max(jack_client_name_size() - 1, 1));
+    if (usable.size() > longest) {
+        size_t end = longest;
+        // Back to the first byte of a UTF-8 sequence, so that no character is cut in half.
+        while (end > 0 && (static_cast<unsigned char>(usable[end]) & 0xC0) == 0x80) --end;
+        usable.resize(end);
+    }
+    if (usable.empty()) return;
+    std::lock_guard<std::mutex> guard(lifecycle);
+    clientName = std::move(usable);
+}
+
+std::string JackDriver::getClientName() const {
+    std::lock_guard<std::mutex> guard(lifecycle);
+    return clientName;
+}
+
 bool JackDriver::openClient(std::string& errorText, bool keepChannels) {
     jack_status_t status{};
     jack_client_t* c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);

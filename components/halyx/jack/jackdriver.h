@@ -55,7 +55,11 @@ public:
     bool applySettings(FDefaults& group, std::string& error);
     // applySettings with the group of the program's defaults pool; true when there is none.
     bool applyDefaults(std::string& error);
-    void setClientName(std::string name) { clientName = std::move(name); }
+    // The client name the next open asks JACK for (patchbays list the ports under it). A colon,
+    // which separates the client from the port in a port's full name, becomes "-"; a name longer
+    // than JACK takes is cut at a character's boundary; an empty name keeps the current one.
+    void setClientName(const std::string& name);
+    std::string getClientName() const;
 
     bool open(std::string& errorText) override;
     void close() override;

@@ -58,6 +58,7 @@ tresult HalyxManager::initialize(FUnknown* context) {
     if (initialized) return kResultOk;
     hostContext = context;
     jackDriver = std::make_unique<jack::JackDriver>();
+    if (!clientName.empty()) jackDriver->setClientName(clientName);
     dummyDriver = std::make_unique<dummy::DummyDriver>();
     // The dummy device is shaped by its settings group, and over that by HALYX_DUMMY (for
     // scripts and benchmarks); a bad value is reported when the dummy is opened.
@@ -334,6 +335,12 @@ tresult HalyxManager::setDriverThreadProcessor(int32 processor) {
     bool ok = true;
     for (Driver* d : drivers) ok = d->setDriverThreadProcessor(processor) && ok;
     return ok ? kResultOk : kResultFalse;
+}
+
+void HalyxManager::setClientName(const char8* name) {
+    if (!name || !*name) return;
+    clientName = name;
+    if (jackDriver) jackDriver->setClientName(clientName);
 }
 
 tresult HalyxManager::getProcessThreadScheduling(int32* policy, int32* priority) {

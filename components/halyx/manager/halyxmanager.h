@@ -79,6 +79,7 @@ public:
     tresult setDriverThreadProcessor(int32 processor) override;
     tresult getProcessThreadScheduling(int32* policy, int32* priority) override;
     bool isRunningOrResetting() override;
+    void setClientName(const char8* name) override;
 
     // Where notifications go (see MessagePoster); null drops them. initialize() installs the
     // poster over the program's messenger, which delivers to the listener on the main thread;
@@ -123,6 +124,7 @@ private:
     FUnknown* hostContext = nullptr;
     std::string dummyConfigError; // why the settings group or HALYX_DUMMY was refused
     std::string jackConfigError;  // why the JACK settings group was refused
+    std::string clientName;       // the program's name for the drivers' clients; empty: theirs
 };
 
 } // namespace halyx

@@ -23,6 +23,9 @@ void dispatchCurrent() {
         messenger->dispatchMessages();
 }
 
+// Once static data goes, nothing publishes the messenger again.
+bool globalMessengerGone = false;
+
 // The one messenger of the process: made while static data is initialised, before any
 // start-up procedure runs, and reachable through the idle step's dispatch seam from then on.
 struct GlobalMessenger {
@@ -30,7 +33,10 @@ struct GlobalMessenger {
         currentMessenger.store(&messenger, std::memory_order_release);
         setPostedMessageDispatcher(&dispatchCurrent);
     }
-    ~GlobalMessenger() { FMessenger::clearInstance(); }
+    ~GlobalMessenger() {
+        FMessenger::clearInstance();
+        globalMessengerGone = true;
+    }
 
     FMessenger messenger;
 };
@@ -97,15 +103,7 @@ int32 FPostedMessage::deliver() {
 FMessenger::FMessenger() : service(this) {}
 
 FMessenger::~FMessenger() {
-    std::vector<CmObject*> undelivered;
-    {
-        FLockGuard readyGuard(readyLock);
-        FLockGuard postedGuard(postedLock);
-        while (CmObject* entry = posted.get()) undelivered.push_back(entry);
-        while (CmObject* entry = ready.get()) undelivered.push_back(entry);
-        postedCount.store(0);
-    }
-    releaseEntries(undelivered);
+    dropQueued();
     FLockGuard guard(receiversLock);
     delete groups;
     groups = nullptr;
@@ -117,7 +115,27 @@ FMessenger* FMessenger::instance() {
 
 void FMessenger::clearInstance() {
     setPostedMessageDispatcher(nullptr);
-    currentMessenger.store(nullptr, std::memory_order_release);
+    FMessenger* messenger = currentMessenger.exchange(nullptr, std::memory_order_acq_rel);
+    if (messenger) messenger->dropQueued();
+}
+
+void FMessenger::publish() {
+    FMessenger* none = nullptr;
+    if (!globalMessengerGone &&
+        currentMessenger.compare_exchange_strong(none, &globalMessenger.messenger, std::memory_order_acq_rel))
+        setPostedMessageDispatcher(&dispatchCurrent);
+}
+
+void FMessenger::dropQueued() {
+    std::vector<CmObject*> undelivered;
+    {
+        FLockGuard readyGuard(readyLock);
+        FLockGuard postedGuard(postedLock);
+        while (CmObject* entry = posted.get()) undelivered.push_back(entry);
+        while (CmObject* entry = ready.get()) undelivered.push_back(entry);
+        postedCount.store(0);
+    }
+    releaseEntries(undelivered);
 }
 
 void FMessenger::connectToIdle() {

@@ -87,8 +87,13 @@ public:
     // The process-wide messenger; null once the application cleared it at shut-down.
     static FMessenger* instance();
     // Called by the application at shut-down: afterwards `instance` answers null and the idle
-    // step delivers nothing.
+    // step delivers nothing. What is still queued is released here, while its receivers are
+    // still whole: no main loop delivers it any more, and a receiver that goes later can no
+    // longer cancel it.
     static void clearInstance();
+    // Makes the process-wide messenger reachable again after clearInstance (an application made
+    // after an earlier one ended); nothing while it is reachable, or once static data goes.
+    static void publish();
     // Puts the process-wide messenger's dispatch into the idle step's seam; done at start-up,
     // and again by whoever replaced the seam for a while.
     static void connectToIdle();
@@ -158,6 +163,8 @@ private:
     // Entries are released after the locks are given back: their messages and receivers may
     // call the messenger from their destructors.
     static void releaseEntries(std::vector<CmObject*>& entries);
+    // Releases every queued entry, after the locks are given back.
+    void dropQueued();
     static void forwardToPeers(const char8* name, FMessage* message);
     bool removeMatching(CmQueue& queue, FUnknown* receiver, FMessage* filter, std::vector<CmObject*>& out);
 

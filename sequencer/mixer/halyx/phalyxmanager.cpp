@@ -26,6 +26,7 @@
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/archives/cmarchive.h"
@@ -153,6 +154,12 @@ void PHalyxManager::initializeComponent(FUnknown* made) {
         raw = nullptr;
         if (component->queryInterface(IHalyxManagerExtra::iid, &raw) == kResultOk)
             managerExtra = static_cast<IHalyxManagerExtra*>(raw);
+    }
+    // Routing tools list the program under the client name: the application's, not the
+    // component's.
+    if (IApplicationSide* application = IApplicationSide::instance(); application && managerExtra) {
+        String name(application->getName());
+        if (name.toMultiByte(kCodePageUtf8)) managerExtra->setClientName(name.text8());
     }
     if (halyxManager) {
         halyxManager->addListener(&listenerPart);

@@ -1,9 +1,23 @@
 #include "tests/app/x11/jacknewuserroad.h"
 
+#include "sequencer/app/application/pmarrickliveapplication.h"
+#include "sequencer/base/strings/codepage.h"
+
 #include <csignal>
 #include <vector>
 
 namespace livetest {
+
+namespace {
+
+// The program's JACK client takes the application's name: patchbays list its ports under it.
+std::string programsClientName() {
+    String name(PMarrickLiveApplication::kProductName);
+    name.toMultiByte(kCodePageUtf8);
+    return name.text8();
+}
+
+} // namespace
 
 JackNewUserRoad::JackNewUserRoad() {
     options.jack = true;
@@ -39,7 +53,8 @@ void JackNewUserRoad::feedTheProgramsCapturePorts() {
     ASSERT_TRUE(feeder->open(kTrackCount)) << "the test client cannot join the server";
     int fed = 0;
     ASSERT_TRUE(waitUntil([&] {
-        while (fed < kTrackCount && feeder->feedCapture(fed, "Halyx:capture_" + std::to_string(fed + 1)))
+        while (fed < kTrackCount &&
+               feeder->feedCapture(fed, programsClientName() + ":capture_" + std::to_string(fed + 1)))
             ++fed;
         return fed == kTrackCount;
     })) << "the program's client offers "

@@ -12,6 +12,7 @@
 #include "sequencer/foundation/net/nresolver.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/diaglogcapture.h"
+#include "tests/support/loopbackaddress.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -39,21 +40,8 @@ namespace {
 const uint8 kSecret[] = "the shared secret of the test instances";
 const uint8 kOtherSecret[] = "another secret that is long enough";
 
-// 127.a.b.host with a and b from the process id, so parallel runs never share an address (and
-// thus never the fixed ports).
-uint32 testAddress(int32 host) {
-    const uint32 pid = static_cast<uint32>(::getpid());
-    const uint32 a = 10 + (pid / 250) % 240;
-    const uint32 b = 1 + pid % 250;
-    return htonl((127u << 24) | (a << 16) | (b << 8) | static_cast<uint32>(host));
-}
-
-std::string addressText(uint32 address) {
-    char8 text[INET_ADDRSTRLEN] = {};
-    in_addr value{address};
-    ::inet_ntop(AF_INET, &value, text, sizeof(text));
-    return text;
-}
+using processloopback::addressText;
+using processloopback::testAddress;
 
 // Runs the main thread's message delivery until condition holds (or a generous time passed).
 bool pumpUntil(const std::function<bool()>& condition, int32 seconds = 20) {

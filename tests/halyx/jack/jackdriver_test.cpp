@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <jack/jack.h>
+
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/notifythread.h"
 #include "components/halyx/jack/jackdriver.h"
@@ -123,6 +125,31 @@ TEST(JackDriver, reportsAServerThatIsNotRunning) {
     EXPECT_NE(error.find("not running"), std::string::npos) << error;
     EXPECT_EQ(d.getBlockSize(), 64);
     EXPECT_FALSE(d.start());
+}
+
+TEST(JackDriver, takesAClientNameJackCanListItsPortsUnder) {
+    const std::string longest(static_cast<size_t>(jack_client_name_size() - 1), 'a');
+    struct Case {
+        const char* what;
+        std::string given;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"a plain name", "Marrick Live", "Marrick Live"},
+        // A colon would end the client's part of every port's full name.
+        {"a colon", "Desk:A", "Desk-A"},
+        {"empty: the name before", "", "Desk-A"},
+        {"the longest", longest, longest},
+        {"one byte more", longest + "b", longest},
+        // Cut before the two-byte character that would not fit whole.
+        {"a character across the end", longest.substr(1) + "\xC3\x84", longest.substr(1)},
+    };
+    JackDriver d;
+    EXPECT_EQ(d.getClientName(), "Halyx");
+    for (const Case& c : cases) {
+        d.setClientName(c.given);
+        EXPECT_EQ(d.getClientName(), c.taken) << c.what;
+    }
 }
 
 TEST(JackDriver, loopsIdentityBackThroughTheServerAfterOnePeriod) {

@@ -312,6 +312,7 @@ public:
     }
     tresult getProcessThreadScheduling(int32*, int32*) override { return kResultFalse; }
     bool isRunningOrResetting() override { return isRunning(); }
+    void setClientName(const char8* name) override { clientName = name ? name : ""; }
 
     FakeDevice* current() const { return open.empty() ? nullptr : open.back(); }
     FakeDevice* find(IHalyxDevice* handle) const {
@@ -333,6 +334,7 @@ public:
     int32 monitoringMode = 0;
     int32 blockSize = 128;
     int32 pinnedTo = -2;
+    std::string clientName; // empty until the program names its client
     double lastGain = 0.0;
     int64 routeTime = 0;
     std::pair<int32, int32> renameOnReset{-1, -1};

@@ -27,9 +27,11 @@
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/win/uapplication.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/mixer/halyx/fakehalyxcomponent.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,25 @@ namespace halyxtest {
 inline std::string jackClientName() {
     return ownClientName("Halyx");
 }
+
+// The program's application object under a name given in UTF-8, over a headless platform, for
+// as long as the object lives. Its end empties the component registry, as the program's exit
+// does; DeviceLayerTest registers the manager's component anew for the next case.
+class NamedApplication {
+public:
+    explicit NamedApplication(const std::string& name) {
+        String text;
+        text.fromUTF8(name.c_str());
+        application = new UApplication(1, text.text16());
+    }
+    ~NamedApplication() { application->release(); }
+    NamedApplication(const NamedApplication&) = delete;
+    NamedApplication& operator=(const NamedApplication&) = delete;
+
+private:
+    FakeEventHandler platform; // made first, gone last
+    UApplication* application = nullptr;
+};
 
 // The audio device's stand-in: records the messages and answers the two that ask for a new
 // block configuration with the root's set-up, as the audio device will; an overload goes on to
@@ -207,12 +228,14 @@ protected:
 
     // The manager over the real component with the dummy configured as given; JACK points at a
     // server that does not exist unless withJack, and then its client is named jackClientName().
-    PHalyxManager* makeRealManager(const char* dummyConfig, bool withJack = false) {
+    // With programsName the client keeps the name the manager gave it (the application's).
+    PHalyxManager* makeRealManager(const char* dummyConfig, bool withJack = false,
+                                   bool programsName = false) {
         dummyEnv = std::make_unique<ScopedEnv>("HALYX_DUMMY", dummyConfig);
         if (!withJack) jackEnv = std::make_unique<ScopedEnv>("JACK_DEFAULT_SERVER", "marrick-no-server-here");
         manager = new PHalyxManager;
         manager->setTarget(&target);
-        if (withJack && component() && component()->getJackDriver())
+        if (withJack && !programsName && component() && component()->getJackDriver())
             component()->getJackDriver()->setClientName(jackClientName());
         return manager;
     }

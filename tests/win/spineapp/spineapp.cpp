@@ -9,15 +9,19 @@
 //   "open <path>"        openDocument was asked for that path (native form)
 //   "windows left <n>"   the desktop's windows after the main loop
 //   "exit"               the application was released
+//   "font <family> found" / "font <family> missing" whether the font collection lists the family
+//                        of SPINE_FONT_FAMILY once the start-up loaded the fonts
 // Environment, all optional:
 //   SPINE_FAIL_LEVEL=<n>      the procedure of that level fails (0, 50, 99 or 100)
 //   SPINE_NO_WINDOW=1         opens no window when started
 //   SPINE_SPLASH=1            shows a splash window and waits on a test clock that only sleeps move
 //   SPINE_QUIT_AFTER_MS=<ms>  posts "Quit" to the controller that long after the start
 //   SPINE_IDLE_STEPS=<n>      reports "idle steps <n> in <ms>" once n idle steps have run
+//   SPINE_FONT_FAMILY=<name>  reports whether that font family is listed (see above)
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -147,6 +151,12 @@ public:
 protected:
     void initialize() override {
         UApplication::initialize();
+        if (const char* family = std::getenv("SPINE_FONT_FAMILY")) {
+            String name;
+            name.fromUTF8(family);
+            report(std::string("font ") + family +
+                   (UFont::findFontFamily(name.text16()) >= 0 ? " found" : " missing"));
+        }
         if (!envNumber("SPINE_SPLASH", 0)) return;
         splash = new SplashWindow;
         setSplashWindow(splash);

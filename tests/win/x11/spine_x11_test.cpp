@@ -2,6 +2,7 @@
 // as a child process with the test's display and a private runtime folder, and reports what it
 // does as lines on its standard output; the test drives the server from its own connection.
 #include "tests/support/tempfolder.h"
+#include "tests/support/testfonts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -33,9 +35,11 @@ namespace {
 // The spine test program as a child process: its output lines, its exit.
 class SpineProgram {
 public:
-    // withErrors: standard error joins the output lines.
+    // withErrors: standard error joins the output lines. program: a copy of the spine program
+    // elsewhere, for a folder of its own beside it.
     SpineProgram(const std::map<std::string, std::string>& settings,
-                 const std::vector<std::string>& arguments, bool withErrors = false) {
+                 const std::vector<std::string>& arguments, bool withErrors = false,
+                 const std::string& program = SEQ_SPINEAPP_PATH) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
@@ -47,7 +51,7 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> args{SEQ_SPINEAPP_PATH};
+        std::vector<std::string> args{program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -234,6 +238,38 @@ TEST_F(Spine, startUpRunsTheLevelsAndTheFirstFailureEndsItWithoutAWindow) {
             if (firstLines.size() == c.expected.size()) break;
         }
         EXPECT_EQ(firstLines, c.expected) << c.failingLevel;
+    }
+}
+
+// The fonts the program ships in the "fonts" folder beside it are there once it started: a face
+// that the font configuration does not list (the tests' configuration leaves FreeSans out) is
+// listed by its family's name.
+TEST_F(Spine, theFontsBesideTheProgramAreLoadedAtStartUp) {
+    TempFolder installed{"spinefonts"};
+    ASSERT_TRUE(installed.ok());
+    const std::string program = installed.nativeOf("spineapp");
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(SEQ_SPINEAPP_PATH, program, error)) << error.message();
+    ASSERT_EQ(::mkdir(installed.nativeOf("fonts").c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        bool withFont;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an empty fonts folder", false, "font FreeSans missing"},
+        {"the face in the fonts folder", true, "font FreeSans found"},
+    };
+    for (const Case& c : cases) {
+        if (c.withFont) ASSERT_FALSE(copyPrivateTestFont(installed.nativeOf("fonts"), "A.TTF").empty());
+        SpineProgram spine(settings({{"SPINE_FONT_FAMILY", "FreeSans"},
+                                     {"SPINE_NO_WINDOW", "1"},
+                                     {"SPINE_QUIT_AFTER_MS", "300"},
+                                     {"FONTCONFIG_FILE", testFontsConfig()}}),
+                           {}, false, program);
+        ASSERT_TRUE(spine.running()) << c.what;
+        EXPECT_EQ(spine.waitForExit(), 0) << c.what;
+        EXPECT_EQ(spine.lineStartingWith("font "), c.expected) << c.what;
     }
 }
 

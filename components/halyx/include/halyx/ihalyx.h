@@ -191,6 +191,10 @@ public:
     // running meanwhile, yet not lost); false for a device that stopped or went, and without
     // one. One question, so that no restart passes unseen between two. Any thread.
     virtual bool isRunningOrResetting() = 0;
+    // The name under which the component's drivers show the program to other programs (JACK's
+    // client name, which patchbays list; the ports keep their own names). UTF-8; null or empty
+    // keeps the component's own name. Takes effect at the next open of a device; main thread.
+    virtual void setClientName(const char8* name) = 0;
 
 protected:
     ~IHalyxManagerExtra() = default;

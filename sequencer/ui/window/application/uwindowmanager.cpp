@@ -107,9 +107,16 @@ UWindowManager::~UWindowManager() {
 UWindowManager* UWindowManager::instance() {
     if (!theWindowManager && !singletonsDestroyed()) {
         theWindowManager = new UWindowManager;
-        addSingleton(&theWindowManager);
+        // The variable is recorded once, however often a destroyed manager is made again.
+        static const bool recorded = (addSingleton(&theWindowManager), true);
+        (void)recorded;
     }
     return static_cast<UWindowManager*>(theWindowManager);
+}
+
+void UWindowManager::destroyInstance() {
+    if (FObject* manager = theWindowManager) manager->release();
+    theWindowManager = nullptr;
 }
 
 void UWindowManager::setDocumentOpen(bool open) {

@@ -72,6 +72,9 @@ public:
 
     // The process-wide manager; null once the singletons were released.
     static UWindowManager* instance();
+    // Deletes the manager, then clears the process-wide pointer (its destructor still finds
+    // itself); the next instance() makes a new one. The application does this as it goes.
+    static void destroyInstance();
     ~UWindowManager() override;
 
     uint32 getFlags() const { return flags; }

@@ -202,6 +202,28 @@ TEST_F(JackDeviceTest, opensJackWithoutAStoredDriverAndShowsEveryPhysicalPort) {
     EXPECT_EQ(storedDriverName(), "JACK");
 }
 
+// Patchbays list the program's ports under its client name: the application's, with the ports'
+// own names after it. The name carries this process's id, so that cases side by side never share
+// a client name (ownClientName).
+TEST_F(JackDeviceTest, theClientTakesTheApplicationsNameAndThePortsKeepTheirs) {
+    const std::string name = ownClientName("Marrick Live");
+    NamedApplication application(name);
+    makeRealManager("in=2,out=2", true, true);
+    ASSERT_TRUE(manager->activate());
+    ASSERT_NE(manager->getCurrentDevice(), nullptr);
+    jack_client_t* probe = JackServer::openClient(ownClientName("mixer-test-probe").c_str());
+    ASSERT_NE(probe, nullptr);
+    for (const char* port : {"capture_1", "capture_2", "playback_1", "playback_2"})
+        EXPECT_NE(jack_port_by_name(probe, (name + ":" + port).c_str()), nullptr) << port;
+    const char** components = jack_get_ports(probe, "^Halyx", nullptr, 0);
+    EXPECT_EQ(components, nullptr) << "a port under the component's name: " << components[0];
+    if (components) jack_free(components);
+    jack_client_close(probe);
+    // The device goes before the application that named it.
+    manager->release();
+    manager = nullptr;
+}
+
 TEST_F(JackDeviceTest, playsWhatTheEngineWritesAndSilenceAfterwards) {
     startEngine();
     EXPECT_TRUE(reads(0.25f)) << "the block written never reached the JACK port";

@@ -401,6 +401,29 @@ TEST_F(ManagerTest, givesTheRouteTimeInDoublePrecision) {
     }
 }
 
+TEST_F(ManagerTest, namesTheComponentsClientAfterTheApplication) {
+    struct Case {
+        const char* name;
+        const char* application; // null: no application object
+        std::string clientName;  // empty: the component keeps its own
+    };
+    const Case cases[] = {
+        {"no application", nullptr, ""},
+        {"the product", "Marrick Live", "Marrick Live"},
+        {"beyond ASCII, in UTF-8", "Tonstudio \xC3\x84", "Tonstudio \xC3\x84"},
+    };
+    for (const Case& c : cases) {
+        std::optional<NamedApplication> application;
+        if (c.application) application.emplace(c.application);
+        makeManager({driver("FakeA")});
+        EXPECT_EQ(fake->clientName, c.clientName) << c.name;
+        manager->release();
+        manager = nullptr;
+        fake->release();
+        fake = nullptr;
+    }
+}
+
 TEST_F(ManagerTest, handsTheEngineCallbackToTheComponent) {
     makeManager({driver("FakeA")});
     PluxProcessRoot* root = PluxProcessRoot::instance();

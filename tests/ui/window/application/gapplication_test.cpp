@@ -99,7 +99,10 @@ protected:
         ASSERT_EQ(GApplication::instance(), application);
     }
     void TearDown() override {
-        FMessenger::instance()->cancelMessages(static_cast<CmObject*>(application));
+        // A second application that went during the case took the messenger (and what was queued
+        // for this one) down with it.
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->cancelMessages(static_cast<CmObject*>(application));
         application->release();
         FShellActions::setFileSelector(nullptr);
         UAlertController::setAnswer(1);
