@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
@@ -176,11 +177,11 @@ int32 PSequencerApplication::handleMessage(FMessage* message) {
             controller->removeIdleListener(this);
         return 1;
     }
-    if (message->isMessage("OpenFile")) {
+    if (message->isMessage(IApplicationServices::kOpenFileMessage)) {
         // The posted repeat of an open that met a busy project manager. A "ProjectDir" that is
         // not a path makes the open fail rather than open the file without its folder.
         CmObject* pathObject = message->getObject("Path");
-        CmObject* folderObject = message->getObject("ProjectDir");
+        CmObject* folderObject = message->getObject(IApplicationServices::kProjectFolderKey);
         FNPath* path = castToFNPath(pathObject);
         FNPath* folder = castToFNPath(folderObject);
         if (path && (!folderObject || folder)) openFile(path, folder);

@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -55,9 +56,10 @@ bool PSequencerApplication::openFile(const FNPath* path, const FNPath* projectFo
     if (isProjectManagerBusy()) {
         // The request runs once, when the posted copy is delivered; going on here as well would
         // run an import twice.
-        FMessage* message = new FMessage("OpenFile");
+        FMessage* message = new FMessage(IApplicationServices::kOpenFileMessage);
         message->setObject("Path", new FNPath(*path), 1);
-        if (projectFolder) message->setObject("ProjectDir", new FNPath(*projectFolder), 1);
+        if (projectFolder)
+            message->setObject(IApplicationServices::kProjectFolderKey, new FNPath(*projectFolder), 1);
         if (FMessenger* messenger = FMessenger::instance())
             messenger->postMessage(static_cast<CmObject*>(this), message);
         else

@@ -19,6 +19,7 @@
 #include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -904,7 +905,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     {
         String hidden(u".");
         hidden.append(named.getName());
-        hidden.append(u".saving");
+        hidden.append(fdurable::kSavingSuffix);
         saving.setName(hidden.text16());
     }
     // Removed whatever it is (a dangling link too, which the create would follow out of the folder).

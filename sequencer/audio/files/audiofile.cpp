@@ -866,7 +866,7 @@ bool AudioFile::storeAttributes(FAttributes& tree) {
     } else {
         value = 0;
         getIntAttribute(kAudioChannels, value);
-        tree.setInt("Channels", value);
+        tree.setInt(kChannelsKey, value);
     }
     double rate = kDefaultSampleRate;
     getFloatAttribute(kAudioSampleRate, rate);
@@ -924,7 +924,7 @@ bool AudioFile::restoreAttributes(FAttributes& tree) {
         format.hasArrangement = format.arrangement.restoreAttributes(*speakers);
         if (format.hasArrangement) format.channels = format.arrangement.getSpeakerCount();
     }
-    if (!format.hasArrangement) tree.getInt("Channels", format.channels);
+    if (!format.hasArrangement) tree.getInt(kChannelsKey, format.channels);
     int64 packed = 0;
     if (tree.getInt("Format", packed)) {
         format.frameFormat = packed & 0xFFFF;

@@ -92,7 +92,7 @@ bool AudioMemoryStream::storeAttributes(FAttributes& attributes) {
     attributes.setBinary("Data", data.getMemory(), data.getSize(), true);
     attributes.setInt("FrameCount", frameCount);
     attributes.setInt("Sample Size", sampleSize);
-    attributes.setInt("Channels", channels);
+    attributes.setInt(kChannelsKey, channels);
     attributes.setInt("Format", sampleFormat);
     attributes.setFloat("Rate", sampleRate);
     return true;
@@ -106,7 +106,7 @@ bool AudioMemoryStream::restoreAttributes(FAttributes& attributes) {
     attributes.getFloat("Rate", format.rate);
     attributes.getInt("FrameCount", format.frameCount);
     attributes.getInt("Sample Size", format.sampleSize);
-    attributes.getInt("Channels", format.channels);
+    attributes.getInt(kChannelsKey, format.channels);
     attributes.getInt("Format", format.sampleFormat);
     if (!fits(format, bytes)) return false;
     // The silence of the new format fills what the stored bytes do not cover.

@@ -122,6 +122,8 @@ public:
     static constexpr int32 kOpenWrite = 2;
     // The mode of `createAccessor`: read, shared for reading.
     static constexpr int32 kAccessorOpenMode = 5;
+    // The key of the channel count in a stream's attribute form.
+    static constexpr const char8* kChannelsKey = "Channels";
 
     AudioStream() = default;
     AudioStream(const AudioStream& other);

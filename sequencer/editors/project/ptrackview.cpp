@@ -25,6 +25,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -477,10 +478,11 @@ bool PTrackView::fitTimeScale(double seconds) {
 }
 
 int32 PTrackView::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Wheel") || message->getInt("Axis") == 2)
+    if (!message || !message->isMessage(UDesktop::kWheelMessage) ||
+        message->getInt(UDesktop::kWheelAxisKey) == 2)
         return UView::handleMessage(message);
-    double distance = message->getFloat("Distance");
-    if (message->getInt("Inverted") != 0) distance = -distance;
+    double distance = message->getFloat(UDesktop::kWheelDistanceKey);
+    if (message->getInt(UDesktop::kWheelInvertedKey) != 0) distance = -distance;
     if (!std::isfinite(distance)) return 1;
     const double steps = std::clamp(distance * kRowsPerWheelUnit, -1e6, 1e6);
     // Up (a positive distance) shows earlier rows.

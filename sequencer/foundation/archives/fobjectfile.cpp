@@ -5,6 +5,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -31,7 +32,7 @@ bool saveObjectFile(const char16* name, CmObject* object) {
     FNPath path = objectFilePath(name, FNPath::kUserDataFolder);
     FNPath beside(path);
     String besideName(path.getName());
-    besideName.append(".saving");
+    besideName.append(fdurable::kSavingSuffix);
     beside.setName(besideName.text16());
     FNFileSystem* files = FNFileSystem::instance();
     FStream* stream = files->createStream(&beside, 0x02, nullptr);

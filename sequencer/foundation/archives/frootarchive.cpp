@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/friffstream.h"
@@ -260,7 +261,7 @@ bool FRootArchive::saveFile(FPath* path, int32 formType, int16 byteOrder) {
     if (!target) return false;
     FNPath beside(*target);
     String name(target->getName());
-    name.append(".saving");
+    name.append(fdurable::kSavingSuffix);
     beside.setName(name.text16());
     FNFileSystem* files = FNFileSystem::instance();
     FStream* file = files->createStream(&beside, 0x02, nullptr);

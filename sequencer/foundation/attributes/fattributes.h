@@ -26,6 +26,9 @@ class FAttributes : public CmObject, public IAttributeStore2 {
 public:
     CMOBJECT_CLASS(FAttributes, CmObject)
 
+    // The key under which an owner keeps its additional attribute list as one nested tree.
+    static constexpr const char8* kAdditionalAttributesKey = "Additional Attributes";
+
     FAttributes() = default;
     // A tree of its own holding a clone of every entry without the not-copied mark.
     FAttributes(const FAttributes& other);
@@ -115,9 +118,9 @@ public:
     // by-id list, whose ids become four-character keys or "IntID:<id>"; true: a sorted by-name
     // list. Storing skips cells marked not stored and pointer cells, and the tree borrows texts
     // and objects from the list; restoring copies them back (onlyMissing keeps what the list has).
-    bool storeAdditionalAttributes(CmOrderedArray* const* idList, const char8* name = "Additional Attributes",
-                                   bool byName = false);
-    bool restoreAdditionalAttributes(CmOrderedArray** list, const char8* name = "Additional Attributes",
+    bool storeAdditionalAttributes(CmOrderedArray* const* idList,
+                                   const char8* name = kAdditionalAttributesKey, bool byName = false);
+    bool restoreAdditionalAttributes(CmOrderedArray** list, const char8* name = kAdditionalAttributesKey,
                                      bool onlyMissing = false, bool byName = false);
 
     // Makes the tree self-contained for storage: live objects become instance wrappers, an object

@@ -10,6 +10,10 @@
 
 namespace fdurable {
 
+// The suffix of the file written beside its target before it takes the target's place: a file
+// of that name that a kill left behind is the half-written one.
+inline constexpr char kSavingSuffix[] = ".saving";
+
 // Writes all `size` bytes to fd, going on after a short write or an interrupt; false on an error
 // or a write that wrote nothing (a full disk).
 bool writeAll(int fd, const char* data, size_t size);

@@ -131,9 +131,9 @@ tresult postOpenFile(FPath* path, FPath* projectFolder) {
         return kResultFalse;
     }
     auto* message = new FMessage("ServiceAction");
-    message->setString8("Command", "OpenFile");
+    message->setString8("Command", IApplicationServices::kOpenFileMessage);
     message->setObject("Path", path, 1);
-    if (projectFolder) message->setObject("ProjectDir", projectFolder, 1);
+    if (projectFolder) message->setObject(IApplicationServices::kProjectFolderKey, projectFolder, 1);
     messenger->postMessage(receiver, message);
     return kResultOk;
 }

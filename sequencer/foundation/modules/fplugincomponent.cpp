@@ -20,6 +20,22 @@ CMOBJECT_REGISTER(FPluginComponent, FComponentDescription, 0)
 
 namespace {
 
+// The keys of a module's entry in the component cache: the factory's fields, then each class's
+// (under the class's own prefix, `classKey`).
+constexpr const char8* kCacheVendorKey = "Vendor";
+constexpr const char8* kCacheUrlKey = "Url";
+constexpr const char8* kCacheEmailKey = "Email";
+constexpr const char8* kCacheFlagsKey = "Flags";
+constexpr const char8* kCacheNumClassesKey = "NumClasses";
+constexpr const char8* kCacheCIDKey = "CID";
+constexpr const char8* kCacheCardinalityKey = "Cardinality";
+constexpr const char8* kCacheCategoryKey = "Category";
+constexpr const char8* kCacheNameKey = "Name";
+constexpr const char8* kCacheVersionKey = "Version";
+constexpr const char8* kCacheSubCategoriesKey = "SubCategories";
+constexpr const char8* kCacheSdkVersionKey = "SdkVersion";
+constexpr const char8* kCacheClassFlagsKey = "ClassFlags";
+
 // The text of a fixed-width field (narrow or wide), never reading beyond the field.
 template <typename C> String fieldText(const C* field, int32 width) {
     int32 n = 0;
@@ -296,11 +312,11 @@ bool FComponentRegistry::registerModule(FDefaults* entry, FModuleBase* base) {
         module->setFactoryInfo(info);
         bool discardable = (info.flags & FactoryInfo::kClassesDiscardable) != 0;
         if (entry) {
-            entry->setString("Vendor", info.vendor);
-            entry->setString("Url", info.url);
-            entry->setString("Email", info.email);
-            entry->setInt("Flags", info.flags);
-            entry->setInt("NumClasses", discardable ? -1 : count);
+            entry->setString(kCacheVendorKey, info.vendor);
+            entry->setString(kCacheUrlKey, info.url);
+            entry->setString(kCacheEmailKey, info.email);
+            entry->setInt(kCacheFlagsKey, info.flags);
+            entry->setInt(kCacheNumClassesKey, discardable ? -1 : count);
         }
         if (!(info.flags & FactoryInfo::kUnicode) && !checkAcceptedCategories(factory)) {
             module->removeUser();
@@ -317,16 +333,20 @@ bool FComponentRegistry::registerModule(FDefaults* entry, FModuleBase* base) {
                 FUID(classInfo.cid).toString(cidText);
                 String wideCid(cidText);
                 wideCid.toWideString();
-                entry->setString(classKey(i, "CID").text8(), wideCid.text16());
-                entry->setInt(classKey(i, "Cardinality").text8(), classInfo.cardinality);
-                entry->setString(classKey(i, "Category").text8(), fieldText(classInfo.category, 32).text8());
-                entry->setString(classKey(i, "Name").text8(), fieldText(classInfo.name, 64).text16());
-                entry->setInt(classKey(i, "ClassFlags").text8(), static_cast<int32>(classInfo.classFlags));
-                entry->setString(classKey(i, "SubCategories").text8(),
+                entry->setString(classKey(i, kCacheCIDKey).text8(), wideCid.text16());
+                entry->setInt(classKey(i, kCacheCardinalityKey).text8(), classInfo.cardinality);
+                entry->setString(classKey(i, kCacheCategoryKey).text8(),
+                                 fieldText(classInfo.category, 32).text8());
+                entry->setString(classKey(i, kCacheNameKey).text8(), fieldText(classInfo.name, 64).text16());
+                entry->setInt(classKey(i, kCacheClassFlagsKey).text8(),
+                              static_cast<int32>(classInfo.classFlags));
+                entry->setString(classKey(i, kCacheSubCategoriesKey).text8(),
                                  fieldText(classInfo.subCategories, 128).text8());
-                entry->setString(classKey(i, "Vendor").text8(), fieldText(classInfo.vendor, 64).text16());
-                entry->setString(classKey(i, "Version").text8(), fieldText(classInfo.version, 64).text16());
-                entry->setString(classKey(i, "SdkVersion").text8(),
+                entry->setString(classKey(i, kCacheVendorKey).text8(),
+                                 fieldText(classInfo.vendor, 64).text16());
+                entry->setString(classKey(i, kCacheVersionKey).text8(),
+                                 fieldText(classInfo.version, 64).text16());
+                entry->setString(classKey(i, kCacheSdkVersionKey).text8(),
                                  fieldText(classInfo.sdkVersion, 64).text16());
             }
             auto* component = new FPluginComponent(module, classInfo);
@@ -364,11 +384,11 @@ bool FComponentRegistry::restoreModule(FDefaults* entry, FModuleBase* base) {
     FactoryInfo info;
     std::memset(&info, 0, sizeof(info));
     String text;
-    if (readComponentText(entry, "Vendor", text)) copyNarrow(info.vendor, sizeof(info.vendor), text);
-    if (readComponentText(entry, "Url", text)) copyNarrow(info.url, sizeof(info.url), text);
-    if (readComponentText(entry, "Email", text)) copyNarrow(info.email, sizeof(info.email), text);
+    if (readComponentText(entry, kCacheVendorKey, text)) copyNarrow(info.vendor, sizeof(info.vendor), text);
+    if (readComponentText(entry, kCacheUrlKey, text)) copyNarrow(info.url, sizeof(info.url), text);
+    if (readComponentText(entry, kCacheEmailKey, text)) copyNarrow(info.email, sizeof(info.email), text);
     int32 flags = 0;
-    entry->getInt("Flags", flags);
+    entry->getInt(kCacheFlagsKey, flags);
     info.flags = flags;
     module->setFactoryInfo(info);
     if (flags & FactoryInfo::kClassesDiscardable) return false;
@@ -383,7 +403,7 @@ bool FComponentRegistry::restoreModule(FDefaults* entry, FModuleBase* base) {
     showStartupMessage(moduleName);
 
     int32 count = 0;
-    if (!entry->getInt("NumClasses", count) || count <= 0) return false;
+    if (!entry->getInt(kCacheNumClassesKey, count) || count <= 0) return false;
 
     std::vector<ClassInfoWide> classes;
     for (int32 i = 0; i < count; i++) {
@@ -391,28 +411,28 @@ bool FComponentRegistry::restoreModule(FDefaults* entry, FModuleBase* base) {
         std::memset(&classInfo, 0, sizeof(classInfo));
         String value;
         FUID cid;
-        if (!readComponentText(entry, classKey(i, "CID").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, kCacheCIDKey).text8(), value)) return false;
         value.toMultiByte();
         if (!cid.fromString(value.text8())) return false;
         std::memcpy(classInfo.cid, cid.getTUID().bytes, 16);
         int32 number = 0;
-        if (!entry->getInt(classKey(i, "Cardinality").text8(), number)) return false;
+        if (!entry->getInt(classKey(i, kCacheCardinalityKey).text8(), number)) return false;
         classInfo.cardinality = number;
-        if (!readComponentText(entry, classKey(i, "Category").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, kCacheCategoryKey).text8(), value)) return false;
         copyNarrow(classInfo.category, sizeof(classInfo.category), value);
-        if (!readComponentText(entry, classKey(i, "Name").text8(), value)) return false;
+        if (!readComponentText(entry, classKey(i, kCacheNameKey).text8(), value)) return false;
         for (const String& always : alwaysLoadClasses)
             if (always == value) return false;
         copyWide(classInfo.name, 64, value);
-        if (entry->getInt(classKey(i, "ClassFlags").text8(), number))
+        if (entry->getInt(classKey(i, kCacheClassFlagsKey).text8(), number))
             classInfo.classFlags = static_cast<uint32>(number);
-        if (readComponentText(entry, classKey(i, "SubCategories").text8(), value))
+        if (readComponentText(entry, classKey(i, kCacheSubCategoriesKey).text8(), value))
             copyNarrow(classInfo.subCategories, sizeof(classInfo.subCategories), value);
-        if (readComponentText(entry, classKey(i, "Vendor").text8(), value))
+        if (readComponentText(entry, classKey(i, kCacheVendorKey).text8(), value))
             copyWide(classInfo.vendor, 64, value);
-        if (readComponentText(entry, classKey(i, "Version").text8(), value))
+        if (readComponentText(entry, classKey(i, kCacheVersionKey).text8(), value))
             copyWide(classInfo.version, 64, value);
-        if (readComponentText(entry, classKey(i, "SdkVersion").text8(), value))
+        if (readComponentText(entry, classKey(i, kCacheSdkVersionKey).text8(), value))
             copyWide(classInfo.sdkVersion, 64, value);
         classes.push_back(classInfo);
     }

@@ -17,6 +17,10 @@ class FPath;
 class IApplicationServices {
 public:
     enum ProductText : int32 { kProductName = 0, kVersionText = 1, kBuildText = 2 };
+    // The request to open a document: the message (or the command of a "ServiceAction"
+    // message) and the key of its project folder; the document itself goes under "Path".
+    static constexpr const char8* kOpenFileMessage = "OpenFile";
+    static constexpr const char8* kProjectFolderKey = "ProjectDir";
 
     virtual ~IApplicationServices() = default;
 

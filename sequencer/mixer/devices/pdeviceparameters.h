@@ -39,8 +39,10 @@ enum PDeviceParameterTag : int32 {
 };
 
 // The names of the standard volume and mute (the names a channel publishes them under and the
-// linking categories of their tags) and of every node's automation switches.
+// linking categories of their tags), of every node's automation switches and of the bypass
+// switch of a processor, a plug-in slot or a rack.
 struct PDeviceParameterName {
+    static constexpr const char8* kBypass = "bypass";
     static constexpr const char8* kVolume = "volume";
     static constexpr const char8* kMute = "mute";
     static constexpr const char8* kWriteEnable = "writeEnable";

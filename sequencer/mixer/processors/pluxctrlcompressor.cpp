@@ -19,8 +19,8 @@ PluxCtrlCompressor::~PluxCtrlCompressor() {
 
 int64 PluxCtrlCompressor::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagBypass, &parameterMember<PluxCtrlCompressor, &PluxCtrlCompressor::bypass>, "bypass", nullptr,
-         nullptr, true, true},
+        {kTagBypass, &parameterMember<PluxCtrlCompressor, &PluxCtrlCompressor::bypass>,
+         PDeviceParameterName::kBypass, nullptr, nullptr, true, true},
     };
     static const PParameterTable table{entries, 1};
     return queryParameterTable(table, *this, request, tagOrIndex, name);

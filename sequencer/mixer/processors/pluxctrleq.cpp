@@ -55,8 +55,8 @@ int64 PluxCtrlEQ::getParameterInfo(int32 request, int32 tagOrIndex, const char8*
     }
     static const PParameterEntry entries[] = {
         {kTagOn, &parameterMember<PluxCtrlEQ, &PluxCtrlEQ::on>, "On", nullptr, nullptr, false, true},
-        {kTagBypass, &parameterMember<PluxCtrlEQ, &PluxCtrlEQ::bypass>, "bypass", nullptr, nullptr, true,
-         true},
+        {kTagBypass, &parameterMember<PluxCtrlEQ, &PluxCtrlEQ::bypass>, PDeviceParameterName::kBypass,
+         nullptr, nullptr, true, true},
         PLUX_EQ_BAND(0, 1),
         PLUX_EQ_BAND(1, 2),
         PLUX_EQ_BAND(2, 3),

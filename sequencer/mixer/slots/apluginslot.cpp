@@ -64,8 +64,8 @@ int64 APluginSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8
     static const PParameterEntry entries[] = {
         {kTagOn, &parameterMember<APluginSlot, &APluginSlot::on>, kOnName, nullptr, nullptr, false, true},
         {kTagEdit, &parameterMember<APluginSlot, &APluginSlot::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagBypass, &parameterMember<APluginSlot, &APluginSlot::bypass>, "bypass", nullptr, nullptr, false,
-         true},
+        {kTagBypass, &parameterMember<APluginSlot, &APluginSlot::bypass>, PDeviceParameterName::kBypass,
+         nullptr, nullptr, false, true},
         {kTagEffectType, &parameterMember<APluginSlot, &APluginSlot::effectType>, "effectType", nullptr,
          nullptr, false, false},
         {kTagInputSignal, &parameterMember<APluginSlot, &APluginSlot::inputSignal>, "inputSignal", nullptr,

@@ -24,8 +24,10 @@ struct RackKind {
 };
 
 constexpr RackKind kRackKinds[] = {
-    {"Inserts", "inserts", "insert-slots"},  {"Sends", "sends", "send-slots"},
-    {"Outputs", "outputs", "output-slots"},  {"Foldbacks", "foldbacks", "foldback-slots"},
+    {"Inserts", "inserts", ASlotFolder::kInsertSlots},
+    {"Sends", "sends", ASlotFolder::kSendSlots},
+    {"Outputs", "outputs", ASlotFolder::kOutputSlots},
+    {"Foldbacks", "foldbacks", ASlotFolder::kFoldbackSlots},
     {"PLUX Instruments", "synths", nullptr},
 };
 
@@ -72,8 +74,8 @@ ASlotFolder::~ASlotFolder() {
 
 int64 ASlotFolder::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     static const PParameterEntry entries[] = {
-        {kTagBypass, &parameterMember<ASlotFolder, &ASlotFolder::bypass>, "bypass", nullptr, nullptr, false,
-         true},
+        {kTagBypass, &parameterMember<ASlotFolder, &ASlotFolder::bypass>, PDeviceParameterName::kBypass,
+         nullptr, nullptr, false, true},
         {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", nullptr, nullptr, false,
          true},
         {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", nullptr, nullptr, false, false},

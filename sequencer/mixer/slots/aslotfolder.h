@@ -39,6 +39,11 @@ public:
         kTagSummingMode = 4101,
         kTagInfoList = 4104,
     };
+    // The slot-provider names of the racks, as the channel's skin asks for them.
+    static constexpr const char8* kInsertSlots = "insert-slots";
+    static constexpr const char8* kSendSlots = "send-slots";
+    static constexpr const char8* kOutputSlots = "output-slots";
+    static constexpr const char8* kFoldbackSlots = "foldback-slots";
 
     // The rack is not added to owner; the owner adds it as a child.
     ASlotFolder(const char8* name = "", FNode* owner = nullptr);

@@ -199,9 +199,9 @@ bool PMixerChannel::hasUsedSlots(ASlotFolder* rack, const char8* name) {
 
 void PMixerChannel::storeSlotCounts(FAttributes& attributes) {
     static const char8* const racks[][3] = {
-        {"insert-slots", "inserts-pre", "inserts-post"},
-        {"send-slots", "sends-pre", "sends-post"},
-        {"foldback-slots", "foldbacks-pre", "foldbacks-post"},
+        {ASlotFolder::kInsertSlots, "inserts-pre", "inserts-post"},
+        {ASlotFolder::kSendSlots, "sends-pre", "sends-post"},
+        {ASlotFolder::kFoldbackSlots, "foldbacks-pre", "foldbacks-post"},
     };
     for (const auto& entry : racks) {
         ASlotFolder* rack = getSlotRack(entry[0]);
@@ -264,8 +264,9 @@ bool PMixerChannel::getBool(const char8* name) {
 
 FObject* PMixerChannel::getObject(const char8* name) {
     if (!name) return nullptr;
-    if (std::strcmp(name, "insert-slots") == 0 || std::strcmp(name, "send-slots") == 0 ||
-        std::strcmp(name, "foldback-slots") == 0)
+    if (std::strcmp(name, ASlotFolder::kInsertSlots) == 0 ||
+        std::strcmp(name, ASlotFolder::kSendSlots) == 0 ||
+        std::strcmp(name, ASlotFolder::kFoldbackSlots) == 0)
         return getSlotRack(name);
     if (!propertyProvider) return nullptr;
     return castToCmObject(propertyProvider->getChannelObject(name, static_cast<CmObject*>(this)));

@@ -119,7 +119,7 @@ void PMixerDevice::onChangeDelivered(int32 message) {
 // Channels
 
 PDeviceNode* PMixerDevice::createChannelsNode() {
-    return new PDeviceNode("Channels", nullptr, this);
+    return new PDeviceNode(kChannelsNodeName, nullptr, this);
 }
 
 int32 PMixerDevice::countChannels() {

@@ -47,6 +47,8 @@ public:
     // addChannel flags.
     enum AddFlags : int32 { kOrdered = 1 };
     static constexpr int32 kChannelsChanged = 1;
+    // The name of the node that holds the channels.
+    static constexpr const char8* kChannelsNodeName = "Channels";
 
     explicit PMixerDevice(const char8* name = "Noname Device");
     PMixerDevice(const PMixerDevice& other);

@@ -562,8 +562,8 @@ bool MAudioEvent::storeAttributes(FAttributes& attributes) {
     if (fadeOut) attributes.setObject("FadeOut", fadeOut, false);
     attributes.storeAdditionalAttributes(getAttributeListMember());
     // Written always, also when the event keeps no entry.
-    if (!attributes.contains("Additional Attributes"))
-        attributes.setObject("Additional Attributes", new FAttributes, true);
+    if (!attributes.contains(FAttributes::kAdditionalAttributesKey))
+        attributes.setObject(FAttributes::kAdditionalAttributesKey, new FAttributes, true);
     return true;
 }
 

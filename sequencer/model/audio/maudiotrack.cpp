@@ -114,14 +114,14 @@ uint32 MAudioTrack::flagsFromStored(int32 stored) {
 bool MAudioTrack::storeAttributes(FAttributes& attributes) {
     if (!MTrack::storeAttributes(attributes)) return false;
     if (!(CopyModeFlags::partialStore & kTransferSkipsFlags))
-        attributes.setInt("Flags", flagsToStored(trackFlags));
+        attributes.setInt(kTrackFlagsKey, flagsToStored(trackFlags));
     return true;
 }
 
 bool MAudioTrack::restoreAttributes(FAttributes& attributes) {
     if (!MTrack::restoreAttributes(attributes)) return false;
     int32 stored = 0;
-    if (!(CopyModeFlags::partialStore & kTransferSkipsFlags) && attributes.getInt("Flags", stored))
+    if (!(CopyModeFlags::partialStore & kTransferSkipsFlags) && attributes.getInt(kTrackFlagsKey, stored))
         trackFlags = (trackFlags & ~uint32(kFlag0 | kFlag2 | kFlag3 | kFlag4)) | flagsFromStored(stored);
     return true;
 }

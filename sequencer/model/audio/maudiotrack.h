@@ -101,6 +101,8 @@ public:
     // The recording of takes; never null.
     MTakeRecorder& getRecorder() { return *recorder; }
 
+    // The key of the stored flag bits (the track's own word, apart from an event's flags).
+    static constexpr const char8* kTrackFlagsKey = "Flags";
     // The stored "Flags" value of the flag bits, and back.
     static int16 flagsToStored(uint32 flags);
     static uint32 flagsFromStored(int32 stored);

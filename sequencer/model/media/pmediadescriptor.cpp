@@ -19,7 +19,6 @@ constexpr const char8* kDescriptorFlagsKey = "Flags";
 constexpr const char8* kOriginKey = "Origin Time";
 constexpr const char8* kHistoryKey = "History";
 constexpr const char8* kAssetKey = "AssetOID";
-constexpr const char8* kAdditionalKey = "Additional Attributes";
 
 // The flags kept in stored forms: the online state is found anew.
 constexpr int32 kStoredFlags = ~(PMediaDescriptor::kOnlineChecked | PMediaDescriptor::kOnline);
@@ -91,7 +90,7 @@ bool PMediaDescriptor::storeAttributes(FAttributes& attributes) {
     if (originTime != 0.0) attributes.setFloat(kOriginKey, originTime);
     if (historyNumber != 0) attributes.setInt(kHistoryKey, historyNumber);
     if (!assetOID.isEmpty()) attributes.setString(kAssetKey, assetOID.text16());
-    if (additional) attributes.setObject(kAdditionalKey, additional, false);
+    if (additional) attributes.setObject(FAttributes::kAdditionalAttributesKey, additional, false);
     return true;
 }
 
@@ -110,7 +109,8 @@ bool PMediaDescriptor::restoreAttributes(FAttributes& attributes) {
     String text;
     if (attributes.getString(kAssetKey, text)) assetOID = text;
     // A list of another class keeps the one held.
-    if (FAttributes* list = ModelReads::readTyped<FAttributes>(attributes, kAdditionalKey, "FAttributes"))
+    if (FAttributes* list = ModelReads::readTyped<FAttributes>(
+            attributes, FAttributes::kAdditionalAttributesKey, "FAttributes"))
         ModelReads::replaceCounted(additional, list);
     return true;
 }

@@ -59,7 +59,7 @@ bool PStringIDMediaAttribute::storeAttributes(FAttributes& attributes) {
     else if (getInterface())
         type = kStoredInterface;
     attributes.setInt("Type", type);
-    attributes.setInt("Flags", mediaFlags);
+    attributes.setInt(kFlagsKey, mediaFlags);
     switch (type) {
     case kStoredInteger:
         attributes.setInt("Long", getIntRaw());
@@ -85,7 +85,7 @@ bool PStringIDMediaAttribute::restoreAttributes(FAttributes& attributes) {
     if (attributes.getString("ID", id)) setName(id.text8());
     int32 type = kStoredNone;
     attributes.getInt("Type", type);
-    attributes.getInt("Flags", mediaFlags);
+    attributes.getInt(kFlagsKey, mediaFlags);
     clear();
     switch (type) {
     case kStoredInteger: {

@@ -19,6 +19,9 @@ public:
     static MetaClass metaClass;
     static FUnknown* newInstance();
 
+    // The key of the stored flags word (the media layer's bits and the callers' own).
+    static constexpr const char8* kFlagsKey = "Flags";
+
     PStringIDMediaAttribute() = default;
     PStringIDMediaAttribute(const char8* id, int32 mediaFlags);
     PStringIDMediaAttribute(const PStringIDMediaAttribute& other);

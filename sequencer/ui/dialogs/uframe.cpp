@@ -7,6 +7,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
 
 CMOBJECT_REGISTER(UFrame, UView, 0)
@@ -96,7 +97,7 @@ bool UFrame::onMouseDown(const UPoint& where) {
 }
 
 int32 UFrame::handleMessage(FMessage* message) {
-    if (style == kWheelMoveTrue && message && message->isMessage("Wheel")) return 1;
+    if (style == kWheelMoveTrue && message && message->isMessage(UDesktop::kWheelMessage)) return 1;
     return 0;
 }
 

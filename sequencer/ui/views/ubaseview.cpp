@@ -439,7 +439,7 @@ int32 UBaseView::handleMessage(FMessage* message) {
             if (int32 forwarded = forwardToController(message)) return forwarded;
         return 1;
     }
-    if (message->isMessage("Wheel")) return 0;
+    if (message->isMessage(UDesktop::kWheelMessage)) return 0;
     // A view that is not its window's sole content passes other messages to its controller's
     // message entry.
     if (!getSoleWindow() && getWindow() && controller && castToCmObject(controller) != this) {

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 
@@ -77,12 +78,13 @@ void UControl::notify(CmObject* sender, int32 message) {
 }
 
 int32 UControl::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Wheel")) return UView::handleMessage(message);
+    if (!message || !message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
     const int32 kind = value->getKind();
-    if (message->getInt("Axis") == 2 || !value->plugIsEnabled() || kind == kKindNoWheel) return 0;
+    if (message->getInt(UDesktop::kWheelAxisKey) == 2 || !value->plugIsEnabled() || kind == kKindNoWheel)
+        return 0;
     value->beginEdit();
-    double distance = message->getFloat("Distance");
-    if (message->getInt("Inverted") != 0 || kind == kKindReversed) distance = -distance;
+    double distance = message->getFloat(UDesktop::kWheelDistanceKey);
+    if (message->getInt(UDesktop::kWheelInvertedKey) != 0 || kind == kKindReversed) distance = -distance;
     if (!value->hasFlag(UValue::kStepwise) && value->getMax() - value->getMin() >= kContinuousRange) {
         const UController* ui = UController::instance();
         const bool fine = ui && (ui->getModifiers() & UController::kShift) != 0;

@@ -5,6 +5,7 @@
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -54,7 +55,7 @@ bool writeReplacing(const FNPath& target, const std::string& bytes) {
     FNFileSystem* files = FNFileSystem::instance();
     FNPath beside(target);
     String besideName(target.getName());
-    besideName.append(u".saving");
+    besideName.append(fdurable::kSavingSuffix);
     beside.setName(besideName.text16());
     FStream* stream = files->createStream(&beside, FFileSystem::kWrite, nullptr);
     if (!stream) return false;

@@ -239,8 +239,8 @@ tresult UPlugView::resizeView(IPluginEditorView* view, ViewRect* newSize) {
 }
 
 int32 UPlugView::handleMessage(FMessage* message) {
-    if (!message || !plugView || !message->isMessage("Wheel")) return 0;
-    const float distance = static_cast<float>(message->getFloat("Distance"));
+    if (!message || !plugView || !message->isMessage(UDesktop::kWheelMessage)) return 0;
+    const float distance = static_cast<float>(message->getFloat(UDesktop::kWheelDistanceKey));
     return guarded([&] { return plugView->onWheel(distance); }) == kResultOk ? 1 : 0;
 }
 

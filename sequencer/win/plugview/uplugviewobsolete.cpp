@@ -159,8 +159,11 @@ int32 UPlugViewObsolete::handleMessage(FMessage* message) {
         plugView->idle();
         return 1;
     }
-    if (message->isMessage("Wheel"))
-        return plugView->onWheel(static_cast<float>(message->getFloat("Distance"))) == kResultOk ? 1 : 0;
+    if (message->isMessage(UDesktop::kWheelMessage))
+        return plugView->onWheel(static_cast<float>(message->getFloat(UDesktop::kWheelDistanceKey))) ==
+                       kResultOk
+                   ? 1
+                   : 0;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/threads/fworkerthread.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/conversion/ttime.h"
@@ -320,10 +321,11 @@ TEST_F(SequencerApplicationTest, postedOpenFileOpensItsPathWithItsFolder) {
     };
     for (const auto& c : cases) {
         app->calls.clear();
-        auto message = SharedPtr<FMessage>::adopt(new FMessage("OpenFile"));
+        auto message = SharedPtr<FMessage>::adopt(new FMessage(IApplicationServices::kOpenFileMessage));
         if (c.path) message->setObject("Path", c.path, 2);
         if (c.projectDir)
-            message->setObject("ProjectDir", c.projectDir, c.projectDir->isTypeOf("FMessage") ? 1 : 2);
+            message->setObject(IApplicationServices::kProjectFolderKey, c.projectDir,
+                               c.projectDir->isTypeOf("FMessage") ? 1 : 2);
         EXPECT_EQ(app->handleMessage(message.get()), 1) << c.label;
         EXPECT_EQ(app->calls, c.calls) << c.label;
     }

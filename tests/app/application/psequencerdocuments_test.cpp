@@ -4,6 +4,7 @@
 
 #include "tests/app/application/psequencerdocumentsfixture.h"
 
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "tests/app/pprojectfiletesting.h"
 
 #include "sequencer/audio/projectfilterregistry.h"
@@ -120,12 +121,14 @@ TEST_F(Documents, openFileWhileTheProjectManagerIsBusyRunsOnceLater) {
     EXPECT_TRUE(listener.busy);
     EXPECT_TRUE(listener.result) << "the request is taken";
     EXPECT_EQ(listener.documentsDuringRemoval, 0) << "nothing opens while the manager is busy";
-    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(app), "OpenFile"));
+    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(app),
+                                                         IApplicationServices::kOpenFileMessage));
     EXPECT_EQ(app->openFileCalls, 1);
 
     FMessenger::instance()->dispatchMessages();
     EXPECT_EQ(app->openFileCalls, 2) << "the posted copy runs once";
-    EXPECT_FALSE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(app), "OpenFile"));
+    EXPECT_FALSE(FMessenger::instance()->isMessagePending(static_cast<CmObject*>(app),
+                                                          IApplicationServices::kOpenFileMessage));
     ASSERT_EQ(app->countDocuments(), 1)
         << (app->questions.empty() ? std::string() : String(app->questions.back().c_str()).text8());
     GDocument* opened = app->getDocument(0);

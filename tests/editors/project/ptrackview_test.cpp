@@ -17,6 +17,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <cmath>
 #include <functional>
@@ -308,9 +309,9 @@ TEST_F(TrackView, rowsPastTheBottomAreReachedByScrolling) {
     };
     const Wheel wheels[] = {{1.0, 0, 1}, {-3.0, 0, 4}, {1.0, 1, 5}, {100.0, 0, 0}, {-1000.0, 0, 19}};
     for (const Wheel& w : wheels) {
-        FMessage wheel("Wheel");
-        wheel.setFloat("Distance", w.distance);
-        wheel.setInt("Inverted", w.inverted);
+        FMessage wheel(UDesktop::kWheelMessage);
+        wheel.setFloat(UDesktop::kWheelDistanceKey, w.distance);
+        wheel.setInt(UDesktop::kWheelInvertedKey, w.inverted);
         EXPECT_EQ(view->handleMessage(&wheel), 1);
         EXPECT_EQ(view->getFirstRow(), w.first) << w.distance << " inverted " << w.inverted;
     }

@@ -7,6 +7,7 @@
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
@@ -108,7 +109,7 @@ TEST_F(RackTest, rackBypassKeepsTheSlotsOwnBypass) {
     ASlotFolder* rack = makeInserts(4);
     for (int32 i = 0; i < 4; ++i) insertAt(rack, i)->getOnValue()->setValue(1);
     insertAt(rack, 2)->setBypass(true);
-    UValue* bypass = rack->findValue("bypass");
+    UValue* bypass = rack->findValue(PDeviceParameterName::kBypass);
     ASSERT_NE(bypass, nullptr);
     bypass->setValueWith(1, true);
     for (int32 i = 0; i < 4; ++i) EXPECT_TRUE(insertAt(rack, i)->isBypassed()) << i;
@@ -119,7 +120,7 @@ TEST_F(RackTest, rackBypassKeepsTheSlotsOwnBypass) {
 
 TEST_F(RackTest, theRackBypassFollowsItsBypassableSlots) {
     ASlotFolder* rack = makeInserts(3);
-    UValue* bypass = rack->findValue("bypass");
+    UValue* bypass = rack->findValue(PDeviceParameterName::kBypass);
     // Slots that are off cannot be bypassed: the rack stays unbypassed whatever they say.
     insertAt(rack, 0)->setBypass(true);
     EXPECT_EQ(bypass->getValue(), 0);
@@ -219,7 +220,7 @@ TEST_F(RackTest, theChannelFindsUsedAndFreeSlots) {
     EXPECT_EQ(counts->getIntValue("inserts-pre"), 2);
     EXPECT_EQ(counts->getIntValue("inserts-post"), 0);
     EXPECT_FALSE(counts->contains("sends-pre")) << "a channel without sends stores no send counts";
-    EXPECT_EQ(channel->getObject("insert-slots"), inserts);
+    EXPECT_EQ(channel->getObject(ASlotFolder::kInsertSlots), inserts);
     EXPECT_EQ(channel->getValue("insert-slots:bypass"), inserts->findValue("bypass"));
     counts->release();
     channel->release();

@@ -39,8 +39,8 @@ public:
 
     ASlotFolder* getSlotRack(const char8* name) override {
         const std::string wanted(name ? name : "");
-        if (wanted == "insert-slots") return inserts;
-        if (wanted == "send-slots") return sends;
+        if (wanted == ASlotFolder::kInsertSlots) return inserts;
+        if (wanted == ASlotFolder::kSendSlots) return sends;
         return nullptr;
     }
     // Adds a rack (taking over the reference) as the channel's "Inserts" or "Sends".

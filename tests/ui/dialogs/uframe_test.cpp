@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(UFrameTest, swallowsPressesAndWheelsByStyle) {
         EXPECT_TRUE(frame->onMouseDown(UPoint(20, 20))) << c.style;
         EXPECT_EQ(counter->presses > 0, c.subviewPressed) << c.style;
 
-        FMessage wheel("Wheel");
+        FMessage wheel(UDesktop::kWheelMessage);
         EXPECT_EQ(frame->handleMessage(&wheel), c.wheelAnswer) << c.style;
         FMessage other("Timer");
         EXPECT_EQ(frame->handleMessage(&other), 0) << c.style;

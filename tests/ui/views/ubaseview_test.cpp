@@ -3,6 +3,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(BaseViewTest, messagesReachTheControllerOnlyWhenTheViewIsNotTheWholeConte
     content->answers["SetActivePane"] = 3;
     view->setController(content);
     FMessage ping("Ping");
-    FMessage wheel("Wheel");
+    FMessage wheel(UDesktop::kWheelMessage);
     FMessage pane("SetActivePane");
     EXPECT_EQ(view->handleMessage(&ping), 0) << "outside a window";
 

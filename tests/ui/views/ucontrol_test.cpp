@@ -4,6 +4,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -12,10 +13,10 @@
 namespace {
 
 FMessage wheel(int32 axis, double distance, int32 inverted) {
-    FMessage message("Wheel");
-    message.setInt("Axis", axis);
-    message.setFloat("Distance", distance);
-    message.setInt("Inverted", inverted);
+    FMessage message(UDesktop::kWheelMessage);
+    message.setInt(UDesktop::kWheelAxisKey, axis);
+    message.setFloat(UDesktop::kWheelDistanceKey, distance);
+    message.setInt(UDesktop::kWheelInvertedKey, inverted);
     return message;
 }
 

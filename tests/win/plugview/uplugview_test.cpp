@@ -378,8 +378,8 @@ TEST_F(PlugViewTest, keysReachThePlugInWidenedAndItsAnswerDecides) {
 
 TEST_F(PlugViewTest, wheelAndFocusReachThePlugIn) {
     UPlugView* view = makeView();
-    FMessage wheel("Wheel");
-    wheel.setFloat("Distance", -1.5);
+    FMessage wheel(UDesktop::kWheelMessage);
+    wheel.setFloat(UDesktop::kWheelDistanceKey, -1.5);
     EXPECT_EQ(view->handleMessage(&wheel), 1);
     FMessage other("Other");
     EXPECT_EQ(view->handleMessage(&other), 0);

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "sequencer/win/plugview/uplugviewobsolete.h"
 #include "tests/win/plugview/plugviewfakes.h"
@@ -191,8 +192,8 @@ TEST_F(OldPlugViewTest, withTheExtensionFocusAndKeyUpArrive) {
     EXPECT_TRUE(view->onKeyUp(UKeyCode('a', 0, 0)));
     view->onFocusGained();
     view->onFocusLost();
-    FMessage wheel("Wheel");
-    wheel.setFloat("Distance", 1.0);
+    FMessage wheel(UDesktop::kWheelMessage);
+    wheel.setFloat(UDesktop::kWheelDistanceKey, 1.0);
     EXPECT_EQ(view->handleMessage(&wheel), 1);
     EXPECT_EQ(joined(journal), joined({"old key up", "old focus on", "old focus off", "old wheel"}));
 }

@@ -43,7 +43,7 @@ public:
         setFocusable(focusable);
     }
     int32 handleMessage(FMessage* message) override {
-        if (!message || !message->isMessage("Wheel")) return UView::handleMessage(message);
+        if (!message || !message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
         ++notches;
         return 1;
     }

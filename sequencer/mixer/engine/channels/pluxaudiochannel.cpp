@@ -222,8 +222,8 @@ int32 PLUXAudioChannel::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message->isMessage("SetupBuffers")) {
-        setupBuffers(static_cast<int32>(message->getInt("Channels")), -1);
+    if (message->isMessage(kSetupBuffersMessage)) {
+        setupBuffers(static_cast<int32>(message->getInt(kSetupBuffersChannelsKey)), -1);
         return 1;
     }
     if (message->isMessage("Set Record Folder")) {

@@ -217,8 +217,8 @@ void PLUXAudioChannel::setupFromTrackData(FObject* setup, FStream* versionStream
 
     if (haveArrangement) {
         if (FMessenger* messenger = FMessenger::instance()) {
-            auto* message = new FMessage("SetupBuffers");
-            message->setInt("Channels", channels);
+            auto* message = new FMessage(kSetupBuffersMessage);
+            message->setInt(kSetupBuffersChannelsKey, channels);
             messenger->postMessage(this, message, true);
         }
         if (PluxOpTrack* track = getTrackOperator()) {

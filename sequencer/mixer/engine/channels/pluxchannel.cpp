@@ -444,9 +444,9 @@ void PLUXChannel::notify(CmObject* sender, int32 message) {
 
 ASlotFolder* PLUXChannel::getSlotRack(const char8* name) {
     const std::string wanted(name ? name : "");
-    if (wanted == "insert-slots") return insertFolder;
-    if (wanted == "send-slots") return sendFolder;
-    if (wanted == "foldback-slots") return foldbackFolder;
+    if (wanted == ASlotFolder::kInsertSlots) return insertFolder;
+    if (wanted == ASlotFolder::kSendSlots) return sendFolder;
+    if (wanted == ASlotFolder::kFoldbackSlots) return foldbackFolder;
     return nullptr;
 }
 
@@ -564,7 +564,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
         compressor = new PluxCtrlCompressor;
         addChild(compressor);
         // A new compressor starts bypassed.
-        if (UValue* bypass = compressor->findParameter("bypass")) bypass->setValue(1);
+        if (UValue* bypass = compressor->findParameter(PDeviceParameterName::kBypass)) bypass->setValue(1);
     }
     compressorPreEq->setValue(0);
 

@@ -147,6 +147,9 @@ public:
     // The keys the routing values are stored under in the channel's settings.
     static constexpr const char8* kInputBusValueKey = "InputBusValue";
     static constexpr const char8* kOutputBusValueKey = "OutputBusValue";
+    // The message a channel posts itself to size its buffers for the channel count it carries.
+    static constexpr const char8* kSetupBuffersMessage = "SetupBuffers";
+    static constexpr const char8* kSetupBuffersChannelsKey = "Channels";
     // Busses by kind for getBusOperator.
     enum BusKind : int32 { kInputBusKind = 7, kOutputBusKind = 8 };
     // The maximum of the stream and meter counts after build.

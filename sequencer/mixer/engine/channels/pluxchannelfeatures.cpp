@@ -352,8 +352,8 @@ FObject* PLUXChannel::getChildController(const char8* name) {
 
 ASlotFolder* PLUXChannel::getSlotProvider(const char8* name) {
     if (!name) return nullptr;
-    if (isName(name, "insert-slots")) return insertFolder;
-    if (isName(name, "send-slots")) return sendFolder;
+    if (isName(name, ASlotFolder::kInsertSlots)) return insertFolder;
+    if (isName(name, ASlotFolder::kSendSlots)) return sendFolder;
     return nullptr;
 }
 

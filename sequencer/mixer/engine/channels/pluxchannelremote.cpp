@@ -81,7 +81,7 @@ constexpr int32 kReserved = -2;
 // The EQ parameter name number addresses; false when it addresses none.
 bool eqParameterName(int32 number, char8 (&name)[32]) {
     if (number == kEqBypass) {
-        std::snprintf(name, sizeof(name), "bypass");
+        std::snprintf(name, sizeof(name), "%s", PDeviceParameterName::kBypass);
         return true;
     }
     struct Row {

@@ -283,9 +283,10 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         const ASpeakerArrangement* track = sourceOperator ? sourceOperator->getOutputArrangement(0) : nullptr;
         if (kind == kKindAudio && (track || inputBusOperator)) {
             if (FMessenger* messenger = FMessenger::instance()) {
-                auto* message = new FMessage("SetupBuffers");
-                message->setInt("Channels", track ? track->getSpeakerCount()
-                                                  : inputArrangementOf(inputBusOperator).getSpeakerCount());
+                auto* message = new FMessage(kSetupBuffersMessage);
+                message->setInt(kSetupBuffersChannelsKey,
+                                track ? track->getSpeakerCount()
+                                      : inputArrangementOf(inputBusOperator).getSpeakerCount());
                 messenger->postMessage(this, message, true);
             }
         }

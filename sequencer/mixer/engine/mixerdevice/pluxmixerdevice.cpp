@@ -185,7 +185,7 @@ tresult PLUXMixerDevice::queryInterface(const TUID& iid, void** obj) {
 // ("SynthChannel…" or "Synth…") is found under the other as well.
 class PLUXMixerDevice::ChannelsNode : public PDeviceNode {
 public:
-    explicit ChannelsNode(FNode* parent) : PDeviceNode("Channels", nullptr, parent) {}
+    explicit ChannelsNode(FNode* parent) : PDeviceNode(kChannelsNodeName, nullptr, parent) {}
 
     FNode* findChild(const char8* name) override {
         if (FNode* found = PDeviceNode::findChild(name)) return found;

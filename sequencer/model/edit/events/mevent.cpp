@@ -238,7 +238,7 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
     if (attributesOnly()) {
         if (!getDataNode()) restoreNode(tree);
         // Only entries with ids the event does not have yet are taken.
-        tree.restoreAdditionalAttributes(&attributes, "Additional Attributes", true);
+        tree.restoreAdditionalAttributes(&attributes, FAttributes::kAdditionalAttributesKey, true);
         return true;
     }
     bool ok = true;

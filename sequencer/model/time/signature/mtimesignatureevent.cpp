@@ -98,7 +98,7 @@ bool MTimeSignatureEvent::restoreAttributes(FAttributes& attributes) {
     if (!readInt16(attributes, "Numerator", numerator)) numerator = 0;
     if (!readInt16(attributes, "Denominator", denominator)) denominator = 0;
     for (int32 i = 0; i < 3; i++) readInt16(attributes, kSubNumeratorKeys[i], subNumerators[i]);
-    readInt16(attributes, "Flags", signatureFlags);
+    readInt16(attributes, kFlagsKey, signatureFlags);
     return true;
 }
 

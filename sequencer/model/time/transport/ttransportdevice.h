@@ -147,7 +147,7 @@ public:
         kTagCycle = 4022,
         kTagTime = 4023,
         kTagDisplayTime = 4024,
-        kTagTimeFormat = 4025,
+        // 4025 is the time format (ITransportDevice::kTimeFormatTag).
         kTagSignature = 4027,
         kTagPunchInTime = 4028,
         kTagPunchOutTime = 4029,
@@ -165,7 +165,7 @@ public:
         kTagMetronomeOn = 4099,
         kTagPrecountOn = 4100,
         kTagTime2 = 4101,
-        kTagTimeFormat2 = 4102,
+        // 4102 is the second time format (ITransportDevice::kTimeFormat2Tag).
         kTagTimeDomain = 4103,
         kTagTimeDomain2 = 4104,
         kTagSwapTimeFormats = 4105,

@@ -185,10 +185,10 @@ void TransportDevice::handleParameterChange(UValue* value) {
     case kTagDisplayTime:
         relocateDeadline = systemTime() + kRelocateDelay;
         return;
-    case kTagTimeFormat:
+    case kTimeFormatTag:
         onTimeFormat();
         return;
-    case kTagTimeFormat2:
+    case kTimeFormat2Tag:
         time2->setDomain(timeFormat2->getDomain());
         timeDomain2->setDomain(timeFormat2->getDomain());
         return;

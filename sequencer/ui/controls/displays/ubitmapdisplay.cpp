@@ -6,6 +6,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/utimer.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 
@@ -126,7 +127,7 @@ void UBitmapDisplay::notify(CmObject* sender, int32 message) {
 }
 
 int32 UBitmapDisplay::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Wheel")) return 1;
+    if (message && message->isMessage(UDesktop::kWheelMessage)) return 1;
     if (message && message->isMessage("Timer")) {
         blinkOn = !blinkOn;
         redraw();

@@ -6,6 +6,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 
@@ -128,7 +129,7 @@ void UDrawnScale::notify(CmObject* sender, int32 message) {
 }
 
 int32 UDrawnScale::handleMessage(FMessage* message) {
-    if (message && message->isMessage("Wheel")) return 1;
+    if (message && message->isMessage(UDesktop::kWheelMessage)) return 1;
     return UControl::handleMessage(message);
 }
 

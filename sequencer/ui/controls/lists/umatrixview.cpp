@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,10 +301,11 @@ bool UMatrixView::activate(bool active) {
 }
 
 int32 UMatrixView::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Wheel") || message->getInt("Axis") == 2)
+    if (!message || !message->isMessage(UDesktop::kWheelMessage) ||
+        message->getInt(UDesktop::kWheelAxisKey) == 2)
         return UScrollView::handleMessage(message);
-    double distance = message->getFloat("Distance");
-    if (message->getInt("Inverted") != 0) distance = -distance;
+    double distance = message->getFloat(UDesktop::kWheelDistanceKey);
+    if (message->getInt(UDesktop::kWheelInvertedKey) != 0) distance = -distance;
     if (!std::isfinite(distance)) return 1;
     // The view scrolls by whole rows: a vertical step of several rows scrolls that many rows a
     // notch, a smaller step (pixels, the default) one row.

@@ -812,15 +812,15 @@ bool UDesktop::sendWheel(UView* view, FMessage* horizontal, FMessage* vertical) 
 }
 
 bool UDesktop::routeWheel(double dx, double dy, const UPoint& point, UWindow* window, int32 flags) {
-    FMessage horizontalMessage("Wheel");
-    FMessage verticalMessage("Wheel");
-    horizontalMessage.setFloat("Distance", dx);
-    horizontalMessage.setInt("Axis", 2);
-    verticalMessage.setFloat("Distance", dy);
-    verticalMessage.setInt("Axis", 1);
+    FMessage horizontalMessage(kWheelMessage);
+    FMessage verticalMessage(kWheelMessage);
+    horizontalMessage.setFloat(kWheelDistanceKey, dx);
+    horizontalMessage.setInt(kWheelAxisKey, 2);
+    verticalMessage.setFloat(kWheelDistanceKey, dy);
+    verticalMessage.setInt(kWheelAxisKey, 1);
     if (flags & 1) {
-        horizontalMessage.setInt("Inverted", 1);
-        verticalMessage.setInt("Inverted", 1);
+        horizontalMessage.setInt(kWheelInvertedKey, 1);
+        verticalMessage.setInt(kWheelInvertedKey, 1);
     }
     // A message is only sent when its distance is not 0.
     FMessage* horizontal = dx != 0 ? &horizontalMessage : nullptr;

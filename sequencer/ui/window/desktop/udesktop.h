@@ -52,6 +52,12 @@ public:
     // The sticky wheel target holds for this long and this far (Euclidean, window pixels).
     static constexpr int32 kWheelStickMilliseconds = 1000;
     static constexpr double kWheelStickDistance = 5.0;
+    // The wheel message routed to the views: the float distance, the axis (1 vertical,
+    // 2 horizontal) and, when the device scrolls inverted, "Inverted" 1.
+    static constexpr const char8* kWheelMessage = "Wheel";
+    static constexpr const char8* kWheelDistanceKey = "Distance";
+    static constexpr const char8* kWheelAxisKey = "Axis";
+    static constexpr const char8* kWheelInvertedKey = "Inverted";
     // closeWindows gives up after this many closings.
     static constexpr int32 kMaxCloseWindows = 1000;
 

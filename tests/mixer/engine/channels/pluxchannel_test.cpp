@@ -8,6 +8,7 @@
 #include "sequencer/audio/graph/channels/pluxprocesscontrolchannel.h"
 #include "sequencer/audio/graph/operators/pluxopchannelsplitters.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
@@ -118,7 +119,8 @@ TEST_F(ChannelTest, buildMakesWhatTheSetupNames) {
 TEST_F(ChannelTest, theProcessorsStartAsTheMixerWantsThem) {
     auto* channel = new KindChannel(PLUXChannel::kKindAudio, PLUXChannel::editionAudioSetup());
     ASSERT_NE(channel->getCompressor(), nullptr);
-    EXPECT_EQ(channel->getCompressor()->findParameter("bypass")->getValue(), 1) << "compressor bypassed";
+    EXPECT_EQ(channel->getCompressor()->findParameter(PDeviceParameterName::kBypass)->getValue(), 1)
+        << "compressor bypassed";
     EXPECT_EQ(channel->getEq()->findParameter("On")->getValue(), 1);
     EXPECT_EQ(channel->getPanner()->findParameter("On")->getValue(), 1);
     EXPECT_FALSE(channel->getProcessChannel()->isCompressorFirst());

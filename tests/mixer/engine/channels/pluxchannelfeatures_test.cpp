@@ -380,7 +380,7 @@ TEST_F(ChannelFeatureTest, childControllersAndSlotProviders) {
         {"mixerdevice", nullptr, nullptr}, // in no mixer
         {"trackdevice", nullptr, nullptr},
         {"sourceInputChannel", nullptr, nullptr},
-        {"insert-slots", full->getInsertFolder(), nullptr},
+        {ASlotFolder::kInsertSlots, full->getInsertFolder(), nullptr},
         {"nothing", nullptr, nullptr},
     };
     EXPECT_NE(sends->findChild("2"), nullptr);
@@ -388,10 +388,10 @@ TEST_F(ChannelFeatureTest, childControllersAndSlotProviders) {
         EXPECT_EQ(full->getChildController(c.name), c.onFull) << c.name;
         EXPECT_EQ(empty->getChildController(c.name), c.onEmpty) << c.name;
     }
-    EXPECT_EQ(full->getSlotProvider("insert-slots"), full->getInsertFolder());
-    EXPECT_EQ(full->getSlotProvider("send-slots"), sends);
-    EXPECT_EQ(full->getSlotProvider("foldback-slots"), nullptr);
-    EXPECT_EQ(empty->getSlotProvider("insert-slots"), nullptr);
+    EXPECT_EQ(full->getSlotProvider(ASlotFolder::kInsertSlots), full->getInsertFolder());
+    EXPECT_EQ(full->getSlotProvider(ASlotFolder::kSendSlots), sends);
+    EXPECT_EQ(full->getSlotProvider(ASlotFolder::kFoldbackSlots), nullptr);
+    EXPECT_EQ(empty->getSlotProvider(ASlotFolder::kInsertSlots), nullptr);
     full->release();
     empty->release();
 }

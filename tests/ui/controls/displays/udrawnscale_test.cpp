@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/ui/controls/displays/recordingbitmap.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
@@ -382,8 +383,8 @@ TEST(ValueControls, theWheelNeverChangesADisplayOrAScale) {
     controls.emplace_back(new UBitmapScale(URect(FRect(0, 0, 10, 10)), value, 0, nullptr, nullptr, UPoint()));
     for (const auto& control : controls) {
         for (double distance : {1.0, -1.0}) {
-            FMessage wheel("Wheel");
-            wheel.setFloat("Distance", distance);
+            FMessage wheel(UDesktop::kWheelMessage);
+            wheel.setFloat(UDesktop::kWheelDistanceKey, distance);
             EXPECT_EQ(control->handleMessage(&wheel), 1) << control->getClassName();
             EXPECT_EQ(value->getValue(), 5) << control->getClassName();
         }

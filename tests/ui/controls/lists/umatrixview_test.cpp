@@ -17,6 +17,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -280,10 +281,10 @@ TEST_F(MatrixViewTest, theWheelScrollsThreeRowsAUnitWithinTheRows) {
                           {-1, 0, 2, 5}};
     for (const Case& c : cases) {
         view->setTopRow(5);
-        FMessage wheel("Wheel");
-        wheel.setInt("Axis", c.axis);
-        wheel.setFloat("Distance", c.distance);
-        wheel.setInt("Inverted", c.inverted);
+        FMessage wheel(UDesktop::kWheelMessage);
+        wheel.setInt(UDesktop::kWheelAxisKey, c.axis);
+        wheel.setFloat(UDesktop::kWheelDistanceKey, c.distance);
+        wheel.setInt(UDesktop::kWheelInvertedKey, c.inverted);
         EXPECT_EQ(view->handleMessage(&wheel), c.axis == 2 ? 0 : 1) << c.distance;
         EXPECT_EQ(view->getTopRow(), c.top) << c.distance << " axis " << c.axis;
     }
@@ -299,9 +300,9 @@ TEST_F(MatrixViewTest, aVerticalStepOfSeveralRowsScrollsThatManyRowsAStep) {
     for (const Case& c : cases) {
         view->setScrollSteps(0, c.step);
         view->setTopRow(0);
-        FMessage wheel("Wheel");
-        wheel.setInt("Axis", 1);
-        wheel.setFloat("Distance", -1);
+        FMessage wheel(UDesktop::kWheelMessage);
+        wheel.setInt(UDesktop::kWheelAxisKey, 1);
+        wheel.setFloat(UDesktop::kWheelDistanceKey, -1);
         view->handleMessage(&wheel);
         EXPECT_EQ(view->getTopRow(), c.top) << c.step;
     }

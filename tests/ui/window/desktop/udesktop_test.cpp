@@ -49,9 +49,9 @@ public:
     void onFocusGained() override { windowJournal.push_back(std::string(getName().text8()) + " gained"); }
     void onFocusLost() override { windowJournal.push_back(std::string(getName().text8()) + " lost"); }
     int32 handleMessage(FMessage* message) override {
-        if (!message->isMessage("Wheel")) return UView::handleMessage(message);
+        if (!message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
         windowJournal.push_back(std::string(getName().text8()) + " wheel " +
-                                std::to_string(message->getInt("Axis")));
+                                std::to_string(message->getInt(UDesktop::kWheelAxisKey)));
         return takesWheel ? 1 : 0;
     }
     bool getPlugValue(const UPoint& where, bool check, UValue*& out, String& valueName) override {
