@@ -77,14 +77,6 @@ template <class Link> struct LinkChain {
         return nullptr;
     }
 
-    static int32 countEqual(Link* first, const CmObject* query) {
-        if (!query) return 0;
-        int32 found = 0;
-        for (Link* link = first; link; link = link->next)
-            if (link->isEqual(query)) found++;
-        return found;
-    }
-
     // Hands every link from first on to release, each one's successor read before, so that
     // release may free the link.
     template <class Release> static void releaseEach(Link* first, Release release) {

@@ -1,6 +1,7 @@
 #include "sequencer/base/objects/fuid.h"
 
 #include "sequencer/base/strings/textfunctions.h"
+#include "sequencer/foundation/streams/littleendianbytes.h"
 
 #include <sys/random.h>
 
@@ -10,25 +11,8 @@
 
 namespace {
 
-uint32 readLE32(const uint8* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32(p[3]) << 24;
-}
-uint16 readLE16(const uint8* p) {
-    return uint16(p[0] | p[1] << 8);
-}
 uint32 readBE32(const uint8* p) {
     return uint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
-void writeLE32(uint8* p, uint32 v) {
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
-    p[2] = uint8(v >> 16);
-    p[3] = uint8(v >> 24);
-}
-void writeLE16(uint8* p, uint16 v) {
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
 }
 
 // Reads count hexadecimal digits as a number the way sscanf("%Nx") does: digits up to the first
@@ -103,10 +87,11 @@ bool FUID::isValid() const {
 }
 
 uint32 FUID::getLong1() const {
-    return readLE32(data.bytes);
+    return LittleEndianBytes::read32(data.bytes);
 }
 uint32 FUID::getLong2() const {
-    return uint32(readLE16(data.bytes + 4)) << 16 | readLE16(data.bytes + 6);
+    return uint32(LittleEndianBytes::read16(data.bytes + 4)) << 16 |
+           LittleEndianBytes::read16(data.bytes + 6);
 }
 uint32 FUID::getLong3() const {
     return readBE32(data.bytes + 8);
@@ -132,17 +117,17 @@ void FUID::toTUID(TUID& out) const {
 
 void FUID::toString(char8* out) const {
     if (!out) return;
-    snprintf(out, 33, "%08X%04X%04X", readLE32(data.bytes), readLE16(data.bytes + 4),
-             readLE16(data.bytes + 6));
+    snprintf(out, 33, "%08X%04X%04X", LittleEndianBytes::read32(data.bytes),
+             LittleEndianBytes::read16(data.bytes + 4), LittleEndianBytes::read16(data.bytes + 6));
     for (int i = 8; i < 16; i++) snprintf(out + 16 + (i - 8) * 2, 3, "%02X", data.bytes[i]);
 }
 
 bool FUID::fromString(const char8* text) {
     if (!text || strlen(text) != 32) return false;
     TUID parsed{};
-    writeLE32(parsed.bytes, parseHex(text, 8));
-    writeLE16(parsed.bytes + 4, uint16(parseHex(text + 8, 4)));
-    writeLE16(parsed.bytes + 6, uint16(parseHex(text + 12, 4)));
+    LittleEndianBytes::write32(parsed.bytes, parseHex(text, 8));
+    LittleEndianBytes::write16(parsed.bytes + 4, uint16(parseHex(text + 8, 4)));
+    LittleEndianBytes::write16(parsed.bytes + 6, uint16(parseHex(text + 12, 4)));
     for (int i = 0; i < 8; i++) parsed.bytes[8 + i] = uint8(parseHex(text + 16 + i * 2, 2));
     data = parsed;
     return true;
@@ -150,17 +135,18 @@ bool FUID::fromString(const char8* text) {
 
 void FUID::toRegistryString(char8* out) const {
     if (!out) return;
-    snprintf(out, 39, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", readLE32(data.bytes),
-             readLE16(data.bytes + 4), readLE16(data.bytes + 6), data.bytes[8], data.bytes[9], data.bytes[10],
+    snprintf(out, 39, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+             LittleEndianBytes::read32(data.bytes), LittleEndianBytes::read16(data.bytes + 4),
+             LittleEndianBytes::read16(data.bytes + 6), data.bytes[8], data.bytes[9], data.bytes[10],
              data.bytes[11], data.bytes[12], data.bytes[13], data.bytes[14], data.bytes[15]);
 }
 
 bool FUID::fromRegistryString(const char8* text) {
     if (!text || strlen(text) != 38) return false;
     TUID parsed{};
-    writeLE32(parsed.bytes, parseHex(text + 1, 8));
-    writeLE16(parsed.bytes + 4, uint16(parseHex(text + 10, 4)));
-    writeLE16(parsed.bytes + 6, uint16(parseHex(text + 15, 4)));
+    LittleEndianBytes::write32(parsed.bytes, parseHex(text + 1, 8));
+    LittleEndianBytes::write16(parsed.bytes + 4, uint16(parseHex(text + 10, 4)));
+    LittleEndianBytes::write16(parsed.bytes + 6, uint16(parseHex(text + 15, 4)));
     parsed.bytes[8] = uint8(parseHex(text + 20, 2));
     parsed.bytes[9] = uint8(parseHex(text + 22, 2));
     for (int i = 0; i < 6; i++) parsed.bytes[10 + i] = uint8(parseHex(text + 25 + i * 2, 2));

@@ -88,7 +88,7 @@ void GActionProcessorBase::postEditMenuUpdate() {
     FMessenger* messenger = FMessenger::instance();
     CmObject* application = processorHost ? processorHost->getEditMenuReceiver() : nullptr;
     if (!messenger || !application) return;
-    messenger->postMessage(application, new FMessage("UpdateEditMenus"), true);
+    messenger->postMessage(application, new FMessage(IActionProcessorHost::kUpdateEditMenusMessage), true);
 }
 
 void GActionProcessorBase::setHost(IActionProcessorHost* host) {

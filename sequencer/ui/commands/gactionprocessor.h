@@ -36,6 +36,9 @@ class GActionProcessorBase;
 // without one, no edit menu update is posted and no processor is chosen. Not owned.
 class IActionProcessorHost {
 public:
+    // The message the processors post whenever undo or redo availability may have changed.
+    static constexpr const char8* kUpdateEditMenusMessage = "UpdateEditMenus";
+
     // The object that gets "UpdateEditMenus" (the running application), or null.
     virtual CmObject* getEditMenuReceiver() = 0;
     // The processor the host chose over the default one, or null.

@@ -15,6 +15,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/tmtcreader.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/uaboutdialog.h"
@@ -151,7 +152,8 @@ TEST(LiveApplicationEnd, theApplicationGoesAtTheEndOfTheRunWithMessagesStillPost
     auto* app = new TestLiveApplication;
     FMessenger* messenger = FMessenger::instance();
     ASSERT_NE(messenger, nullptr);
-    messenger->postMessage(static_cast<CmObject*>(app), new FMessage("UpdateEditMenus"));
+    messenger->postMessage(static_cast<CmObject*>(app),
+                           new FMessage(IActionProcessorHost::kUpdateEditMenusMessage));
     ASSERT_TRUE(messenger->isMessagePending(static_cast<CmObject*>(app)));
     PMarrickLiveApplication::releaseAfterRun(app);
     EXPECT_EQ(UApplication::instance(), nullptr) << "released while the program still runs";

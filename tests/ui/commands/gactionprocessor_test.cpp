@@ -368,7 +368,8 @@ TEST_F(Processor, postsUpdateEditMenusToTheApplicationOnlyWhenAvailabilityMayCha
     FMessenger* messenger = FMessenger::instance();
     ASSERT_NE(messenger, nullptr);
     auto pending = [&] {
-        bool queued = messenger->isMessagePending(static_cast<CmObject*>(application), "UpdateEditMenus");
+        bool queued = messenger->isMessagePending(static_cast<CmObject*>(application),
+                                                  IActionProcessorHost::kUpdateEditMenusMessage);
         messenger->cancelMessages(static_cast<CmObject*>(application));
         return queued;
     };
@@ -422,7 +423,7 @@ TEST_F(Processor, theApplicationWorksOnTheChosenProcessorElseTheDefault) {
     FMessenger* messenger = FMessenger::instance();
     CmObject* receiver = application;
     auto pending = [&] {
-        bool queued = messenger->isMessagePending(receiver, "UpdateEditMenus");
+        bool queued = messenger->isMessagePending(receiver, IActionProcessorHost::kUpdateEditMenusMessage);
         messenger->cancelMessages(receiver);
         return queued;
     };
@@ -452,7 +453,7 @@ TEST_F(Processor, theApplicationWorksOnTheChosenProcessorElseTheDefault) {
     chosen->release();
     EXPECT_EQ(application->getActionProcessor(), &processor) << "a processor gone falls back";
     EXPECT_TRUE(pending());
-    FMessage update("UpdateEditMenus");
+    FMessage update(IActionProcessorHost::kUpdateEditMenusMessage);
     EXPECT_EQ(application->handleMessage(&update), 1);
     GActionProcessorBase::setDefaultProcessor(nullptr);
     EXPECT_EQ(application->getActionProcessor(), nullptr);

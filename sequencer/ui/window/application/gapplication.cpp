@@ -511,7 +511,7 @@ int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
 int32 GApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
     // The Edit menus are rebuilt here once they exist.
-    if (message->isMessage("UpdateEditMenus")) return 1;
+    if (message->isMessage(IActionProcessorHost::kUpdateEditMenusMessage)) return 1;
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
