@@ -10,11 +10,11 @@ AlertRecorder* recordingAlerts = nullptr;
 
 AlertRecorder::AlertRecorder() {
     recordingAlerts = this;
-    setAlertHook(&AlertRecorder::record);
+    previous = setAlertHook(&AlertRecorder::record);
 }
 
 AlertRecorder::~AlertRecorder() {
-    setAlertHook(nullptr);
+    setAlertHook(previous);
     recordingAlerts = nullptr;
 }
 

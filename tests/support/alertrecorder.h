@@ -5,6 +5,7 @@
 // last). The seam has no hook afterwards. Main thread; one recorder at a time.
 #pragma once
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/ftypes.h"
 #include "sequencer/base/strings/fstring.h"
 
@@ -26,5 +27,7 @@ private:
 
     int32 answer = 1;
     int32 count = 0;
+    // The hook found when recording began, put back at the end.
+    AlertHook previous = nullptr;
     String lastText;
 };

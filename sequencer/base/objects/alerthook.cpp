@@ -8,8 +8,8 @@ std::atomic<AlertHook> alertHook{nullptr};
 
 } // namespace
 
-void setAlertHook(AlertHook hook) {
-    alertHook.store(hook, std::memory_order_release);
+AlertHook setAlertHook(AlertHook hook) {
+    return alertHook.exchange(hook, std::memory_order_acq_rel);
 }
 
 int32 askUser(const char16* text, int32 kind, const char16* button1, const char16* button2,

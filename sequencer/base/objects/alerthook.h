@@ -18,7 +18,8 @@ struct AlertKinds {
 using AlertHook = int32 (*)(const char16* text, int32 kind, const char16* button1, const char16* button2,
                             const char16* button3);
 
-// Null removes the hook.
-void setAlertHook(AlertHook hook);
+// Null removes the hook. Answers the hook it replaces, so that a caller that installs one for a
+// while can put the earlier one back.
+AlertHook setAlertHook(AlertHook hook);
 int32 askUser(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,
               const char16* button3 = nullptr);

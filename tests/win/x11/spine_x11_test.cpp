@@ -261,7 +261,9 @@ TEST_F(Spine, theFontsBesideTheProgramAreLoadedAtStartUp) {
         {"the face in the fonts folder", true, "font FreeSans found"},
     };
     for (const Case& c : cases) {
-        if (c.withFont) ASSERT_FALSE(copyPrivateTestFont(installed.nativeOf("fonts"), "A.TTF").empty());
+        if (c.withFont) {
+            ASSERT_FALSE(copyPrivateTestFont(installed.nativeOf("fonts"), "A.TTF").empty());
+        }
         SpineProgram spine(settings({{"SPINE_FONT_FAMILY", "FreeSans"},
                                      {"SPINE_NO_WINDOW", "1"},
                                      {"SPINE_QUIT_AFTER_MS", "300"},

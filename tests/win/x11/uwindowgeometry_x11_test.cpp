@@ -116,8 +116,6 @@ protected:
         pumpUntil([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
     }
     void closeWindow(GeometryWindow* w) { opened.close(w); }
-    // The window's client rectangle as the server has it, in root coordinates.
-    plat::Rect serverRect(plat::HWnd hwnd) { return serverClientRect(hwnd); }
     static FRect frameOf(const UWindow* w) { return w->getFrameRect().rect; }
 
     UDesktop* desktop = nullptr;
@@ -155,10 +153,10 @@ TEST_F(WindowGeometryOnX, aWindowMostlyOffItsMonitorOpensWithFiftyPixelsOnIt) {
         EXPECT_EQ(frameOf(w).top, c.lands.y) << c.what;
         const plat::Point expected = c.lands;
         EXPECT_TRUE(pumpUntil([&] {
-            const plat::Rect r = serverRect(hwnd);
+            const plat::Rect r = serverClientRect(hwnd);
             return r.left == expected.x && r.top == expected.y;
         })) << c.what
-            << ": the server has it at " << text(serverRect(hwnd));
+            << ": the server has it at " << text(serverClientRect(hwnd));
         closeWindow(w);
     }
 }
@@ -181,10 +179,10 @@ TEST_F(WindowGeometryOnX, aFullScreenWindowMovedIntoTheSecondMonitorLandsOnItsCo
         w->setPosition(c.to);
         const plat::Point expected = c.lands;
         EXPECT_TRUE(pumpUntil([&] {
-            const plat::Rect r = serverRect(hwnd);
+            const plat::Rect r = serverClientRect(hwnd);
             return r.left == expected.x && r.top == expected.y;
         })) << c.to.x
-            << "," << c.to.y << ": the server has it at " << text(serverRect(hwnd));
+            << "," << c.to.y << ": the server has it at " << text(serverClientRect(hwnd));
         EXPECT_EQ(frameOf(w).left, c.lands.x);
         EXPECT_EQ(frameOf(w).top, c.lands.y);
         EXPECT_EQ(w->getMonitor(), c.lands.x == kRightMonitor.left ? 1 : 0);
@@ -259,7 +257,7 @@ TEST_F(RememberedGeometryOnX, sizeAndPlaceComeBackInTheNextRunAsTheStyleAsks) {
         ASSERT_TRUE(moveOnServer(before, leftAt))
             << c.what << ": the window never took the new rectangle; it has " << frameOf(before).left << ","
             << frameOf(before).top << " " << frameOf(before).getWidth() << "x" << frameOf(before).getHeight()
-            << ", the server " << text(serverRect(handleOf(before)));
+            << ", the server " << text(serverClientRect(handleOf(before)));
         closeWindow(before);
 
         GeometryWindow* after = open(UWindow::kDocument, c.style, first, kGroup);
@@ -272,8 +270,8 @@ TEST_F(RememberedGeometryOnX, sizeAndPlaceComeBackInTheNextRunAsTheStyleAsks) {
         EXPECT_EQ(size.x, c.reopens.width()) << c.what;
         EXPECT_EQ(size.y, c.reopens.height()) << c.what;
         const plat::Rect expected = c.reopens;
-        EXPECT_TRUE(pumpUntil([&] { return serverRect(hwnd) == expected; }))
-            << c.what << ": the server has it at " << text(serverRect(hwnd));
+        EXPECT_TRUE(pumpUntil([&] { return serverClientRect(hwnd) == expected; }))
+            << c.what << ": the server has it at " << text(serverClientRect(hwnd));
         closeWindow(after);
     }
 }

@@ -318,19 +318,14 @@ int32 reenteringAlert(const char16* text, int32 kind, const char16* button1, con
     return UAlertController::alert(text, kind, button1, button2, button3);
 }
 
-int32 plainAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
-                 const char16* button3) {
-    return UAlertController::alert(text, kind, button1, button2, button3);
-}
-
 TEST_F(MixerDeviceTest, showsOneOverloadAlertAtATime) {
     mixer = new PLUXMixerDevice;
     const int32 before = UAlertController::countAlerts();
     alertedMixer = mixer;
     alertsShown = 0;
-    setAlertHook(&reenteringAlert);
+    const AlertHook saved = setAlertHook(&reenteringAlert);
     send("CPU Overload");
-    setAlertHook(&plainAlert);
+    setAlertHook(saved);
     EXPECT_EQ(alertsShown, 1) << "a second alert opened over the first";
     EXPECT_EQ(UAlertController::countAlerts(), before + 1);
     EXPECT_EQ(UAlertController::getLastText().compare(ConstString("CPU Overload/Audio drop out detected."),

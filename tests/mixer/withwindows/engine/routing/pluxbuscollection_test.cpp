@@ -48,11 +48,6 @@ int32 testAlert(const char16* text, int32, const char16* button1, const char16* 
     return alerts->answer;
 }
 
-int32 controllerAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
-                      const char16* button3) {
-    return UAlertController::alert(text, kind, button1, button2, button3);
-}
-
 // ---- units as the collection sees them ----
 
 // A unit with given sources (its connections) and linked units.
@@ -102,10 +97,10 @@ class BusCollectionTest : public testing::Test {
 protected:
     void SetUp() override {
         alerts = &record;
-        setAlertHook(&testAlert);
+        savedAlert = setAlertHook(&testAlert);
     }
     void TearDown() override {
-        setAlertHook(&controllerAlert);
+        setAlertHook(savedAlert);
         alerts = nullptr;
         collection->release();
         collection = nullptr;
@@ -167,6 +162,8 @@ protected:
 
     PLUXBusCollection* collection = new PLUXBusCollection;
     AlertRecord record;
+    // The alert hook found at set-up, put back at tear-down.
+    AlertHook savedAlert = nullptr;
     std::vector<FObject*> held;
     std::vector<StubOwner*> owners;
 };
