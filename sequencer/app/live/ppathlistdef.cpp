@@ -176,10 +176,14 @@ void PPathListDef::postPerform() {
         messenger->postMessage(static_cast<FObject*>(owner), new FMessage(kPerformMessage));
 }
 
-bool PPathListDef::cellClicked(UMatrixView*, int32, int32, bool afterSelection) {
+bool PPathListDef::cellClicked(UMatrixView* view, int32, int32 row, bool afterSelection) {
     if (afterSelection) return false;
     UController* ui = UController::instance();
     if (!ui || !ui->isDoubleClick()) return false;
+    // The platform may tell a double click at its first press, before the view selected the row
+    // (and a handled click selects nothing): the row double-clicked is the one that acts, never
+    // the one selected before.
+    if (view && getEntry(row)) view->selectRow(row, true);
     postPerform();
     return true;
 }

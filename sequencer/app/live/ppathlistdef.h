@@ -4,9 +4,10 @@
 //
 // Each row shows its entry's name (without the extension when the file is of the application's
 // document type) in the list font made bold. When two entries have the same name, every row also
-// shows its folder after the name, shortened to the room left. A double click and Return or
-// Enter (without modifiers) post "MsgPerformSelectedPathAction" to the owner, so that the action
-// runs after the input event was handled.
+// shows its folder after the name, shortened to the room left. A double click (which selects
+// the row it is on first) and Return or Enter (without modifiers) post
+// "MsgPerformSelectedPathAction" to the owner, so that the action runs after the input event was
+// handled.
 //
 // The definition lives with its matrix view; its owner (the start-up controller) is told message
 // 2 when the view unbinds it, and clears the definition's owner when it goes first. Main thread

@@ -233,6 +233,46 @@ TEST_F(StartupTest, aMissingRecentProjectIsNotOpenedAndMayLeaveTheList) {
     }
 }
 
+// The platform tells a double click at its first press, before the view moved the selection: the
+// entry double-clicked acts, whatever was selected before; a single click only selects.
+TEST_F(StartupTest, aDoubleClickActsOnTheEntryItIsOn) {
+    addRecent("a/Show.rlpr");
+    const std::string file = "openDocument " + utf8(pathText(settings.temp.path("a/Show.rlpr"))) + " 0";
+    struct Case {
+        const char* name;
+        int32 selectedBefore;
+        int32 clicked;
+        bool doubleClick;
+        std::vector<std::string> calls;
+        int32 selectedAfter;
+    };
+    const Case cases[] = {
+        {"the project below the selected New Project", 0, 1, true, {file}, 1},
+        {"New Project below nothing else", 1, 0, true, {"newDocument 0"}, 0},
+        {"the selected project itself", 1, 1, true, {file}, 1},
+        {"a single click selects only", 0, 1, false, {}, 1},
+    };
+    ASSERT_NE(makeList(), nullptr);
+    UController* ui = UController::instance();
+    ASSERT_NE(ui, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->calls.clear();
+        view->selectRow(c.selectedBefore, true);
+        settings.platform.doubleClick = c.doubleClick;
+        ui->setMouseEvent(UPoint(20, 20), 1);
+        URect cell;
+        view->getCellRect(-1, c.clicked, cell);
+        view->onMouseDown(UPoint(cell.rect.left + 5, cell.rect.top + 2));
+        EXPECT_EQ(view->getFirstSelectedRow(), c.selectedAfter);
+        // The action runs once the click was handled.
+        EXPECT_TRUE(application->calls.empty());
+        deliverPosted();
+        EXPECT_EQ(application->calls, c.calls);
+    }
+    settings.platform.doubleClick = false;
+}
+
 TEST_F(StartupTest, returnAndEnterWithoutModifiersPerformTheSelection) {
     struct Case {
         uint8 key;
