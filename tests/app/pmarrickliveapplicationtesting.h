@@ -45,7 +45,7 @@ public:
     int32 askProjectQuestion(const ConstString& text, int32, const char16*, const char16*,
                              const char16*) override {
         texts.push_back(utf8(text));
-        return 1;
+        return questionAnswer;
     }
     int32 handleMessage(FMessage* message) override {
         if (message) delivered.emplace_back(message->getID());
@@ -63,6 +63,8 @@ public:
     int32 recoveries = 0;
     int32 saves = 0;
     std::vector<std::string> texts;
+    // The button the questions answer (1 = the first, 0 = the box was closed).
+    int32 questionAnswer = 1;
     std::vector<std::string> delivered;
     bool transportRunning = false;
     bool recorderBusy = false;

@@ -198,22 +198,29 @@ public:
     // A new live project: while the project manager is not busy, the user chooses a folder (from
     // "Project Dir"), the project "<folder>/<folder>.rlpr" is made active with its default
     // tracks and saved at once, so it is on disk and in the recent list before its first take.
-    // The project open before is closed once the folder is chosen (closeOpenProjects). Null when
-    // cancelled, busy or when the open project could not be closed.
+    // When the folder holds that project file already, the user is asked first
+    // (confirmProjectReplacement). The project open before is closed once the folder is chosen
+    // (closeOpenProjects). Null when cancelled, busy, when the file there is kept or when the
+    // open project could not be closed.
     GDocument* newDocument(int32 mode = 0) override;
     using PSequencerApplication::openDocument;
-    // Asks the main controller to close the project first; opens only when there is none or it
-    // closed. Without a path (mode 0) the user chooses the file first; then the projects still
-    // listed are closed (closeOpenProjects) and the file is read. After an open the interrupted
-    // takes of the project are put back and it is saved.
+    // Without a path (mode 0) the user chooses the file first (a cancelled choice keeps the
+    // current project open). Then the main controller is asked to close the project (a changed
+    // one asks whether to save it); the file is opened only when there is none or it closed.
+    // The projects still listed are closed (closeOpenProjects) and the file is read. After an
+    // open the interrupted takes of the project are put back and it is saved.
     GDocument* openDocument(const FNPath* path, int32 mode) override;
-    // Closes every listed document (a modified one asks Save / Don't Save / Cancel first), so
+    // Closes every listed document (a changed one asks Save / Don't Save / Cancel first), so
     // that one project at a time is open: its document leaves the list and its root the project
     // manager. False, with the rest kept, while a take runs or when a close was refused.
     bool closeOpenProjects();
     // The folder choice of newDocument (the folder selector); owned by the caller, null when
     // cancelled. start is the stored folder (may be null).
     virtual FNPath* selectNewProjectFolder(FNPath* start);
+    // Whether newDocument may write its project file there: true when no file is there, else
+    // the user's "Replace" to the question that names the file ("Cancel", the first button and
+    // the default, or any other answer keeps the file).
+    bool confirmProjectReplacement(const FNPath& file);
     // After a project was read from its file (by any route): the takes a crash cut are put back
     // into it (RLTakeRecovery), and when any came back the project is saved. Answers the events
     // made.

@@ -1,6 +1,7 @@
-// The document operations of `PMarrickLiveApplication`: a new live project (on disk at once), an
-// open that lets the main controller close the current project first, the recovery of takes a
-// crash cut after a project was read, the quit refused while recording, and the live file type.
+// The document operations of `PMarrickLiveApplication`: a new live project (on disk at once, and
+// never over a project already there without asking), an open that lets the main controller
+// close the current project first, the recovery of takes a crash cut after a project was read,
+// the quit refused while recording, and the live file type.
 
 #include "sequencer/app/application/pmarrickliveapplication.h"
 
@@ -10,17 +11,31 @@
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/pprojectfiletypes.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <vector>
+
+namespace {
+
+constexpr const char16* kReplaceProjectQuestion =
+    u"This folder holds the project \"%s\" already.\nDo you want to replace it with a new, empty "
+    u"project?";
+TRANSLATED(kReplaceProjectButton, "Replace");
+TRANSLATED(kKeepProjectButton, "Cancel");
+
+} // namespace
 
 //------------------------------------------------------------------------------------------------
 // New project
@@ -41,20 +56,24 @@ GDocument* PMarrickLiveApplication::newDocument(int32) {
         location->release();
     }
     if (!chosen) return nullptr;
+    // "<folder>/<folder>.rlpr": the project file is named like its folder.
+    const String folderName(chosen->getName());
+    auto* file = new FNPath(folderName.text16(), *chosen, FPath::kFile);
+    file->setFileType(getDocumentFileType());
+    file->appendFileTypeExtension(false);
+    // A project that is there already (the folder chosen last is offered first) is never
+    // replaced by an empty one without the user's word; anything but "Replace" keeps it.
+    const bool keepExisting = !confirmProjectReplacement(*file);
     // The project open so far goes from the list before its successor is made.
-    if (!closeOpenProjects()) {
+    if (keepExisting || !closeOpenProjects()) {
+        file->release();
         chosen->release();
         return nullptr;
     }
     chosen->storeAsDefaultPath(kProjectDirKey);
 
-    // "<folder>/<folder>.rlpr": the project file is named like its folder.
     auto* document = new PArrangement(chosen);
-    const String folderName(chosen->getName());
     document->setName(folderName);
-    auto* file = new FNPath(folderName.text16(), *chosen, FPath::kFile);
-    file->setFileType(getDocumentFileType());
-    file->appendFileTypeExtension(false);
     document->setPath(file);
     file->release();
     chosen->release();
@@ -80,21 +99,32 @@ GDocument* PMarrickLiveApplication::newDocument(int32) {
     return document;
 }
 
+bool PMarrickLiveApplication::confirmProjectReplacement(const FNPath& file) {
+    FNPath probe(file);
+    if (!FNFileSystem::instance()->exists(&probe)) return true;
+    String question;
+    question.printf(kReplaceProjectQuestion, file.getName().text16());
+    // Keeping the file is the first button, the one Return presses and an unattended run takes.
+    return askProjectQuestion(question, UAlertController::kQuestion,
+                              FTranslatedString::get(kKeepProjectButton),
+                              FTranslatedString::get(kReplaceProjectButton)) == 2;
+}
+
 //------------------------------------------------------------------------------------------------
 // Opening
 
 GDocument* PMarrickLiveApplication::openDocument(const FNPath* path, int32 mode) {
-    if (RLMainController* controller = getMainController()) {
-        const bool closed = controller->closeProject();
-        controller->release();
-        if (!closed) return nullptr;
-    }
-    // The file is chosen first, so that a cancelled choice keeps the current project listed.
+    // The file is chosen first, so that a cancelled choice keeps the current project open.
     SharedPtr<FNPath> chosen;
     if (!path && mode == 0) {
         chosen = SharedPtr<FNPath>::adopt(selectProjectFile());
         if (!chosen) return nullptr;
         path = chosen.get();
+    }
+    if (RLMainController* controller = getMainController()) {
+        const bool closed = controller->closeProject();
+        controller->release();
+        if (!closed) return nullptr;
     }
     if (!closeOpenProjects()) return nullptr;
     return PSequencerApplication::openDocument(path, mode);

@@ -406,6 +406,10 @@ public:
     // Saves a project document to path, or to its own path when path is null; false for
     // anything that is not a project document and without any path.
     bool saveDocument(GDocument* document, const FNPath* path) override;
+    // Closes a document as the base does; a project document whose model has changes since its
+    // last save (`PArrangement::hasChanges`: a renamed track, a take) asks "Save" / "Don't Save"
+    // / "Cancel" first just as one with its own modified flag, so no edit goes unasked.
+    bool closeDocument(GDocument* document) override;
     // The project of the front-most time editor, else the active project's document, or null.
     GDocument* getActiveDocument() override;
     // The project root a time editor's window controller works on, or null; the editors

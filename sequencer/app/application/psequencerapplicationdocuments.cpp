@@ -130,6 +130,14 @@ void PSequencerApplication::setEditorProjectHook(EditorProjectHook hook) {
     editorProjectHook = hook;
 }
 
+bool PSequencerApplication::closeDocument(GDocument* document) {
+    // The base asks for the document's own flag only; a project's edits mark its model.
+    if (auto* project = dynamic_cast<PArrangement*>(document);
+        project && hasDocument(project) && !project->isModified() && project->hasChanges(false))
+        project->setModified(true);
+    return GApplication::closeDocument(document);
+}
+
 PArrangement* PSequencerApplication::findDocumentOfRoot(const MRoot* root) const {
     if (!root) return nullptr;
     for (int32 index = 0; index < countDocuments(); ++index) {

@@ -409,6 +409,13 @@ bool RLMainController::closeProject() {
     if (TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
         return false;
     if (sendControllerMessage(getChild("project"), WindowMessage::kCloseRequest) == -1) return false;
+    // The project's document goes before its views, and only when the application lets it go:
+    // a changed project asks whether to save it while its views still show it, so no edit is
+    // lost unasked and a Cancel leaves everything as it was. Its going takes the views along
+    // (the project manager reports the removal); root may be gone after it.
+    if (auto* application = dynamic_cast<PSequencerApplication*>(GApplication::instance()))
+        if (PArrangement* document = application->findDocumentOfRoot(root))
+            if (!application->closeDocument(document)) return false;
     closeProjectViews();
     setPlugValue(kTagTrackView, 1);
     setPlugValue(kTagShowMeterBridge, 1);

@@ -113,7 +113,9 @@ public:
 
     // --- File commands and views ---
     // True when the project closed or none is open: false while the project manager refuses,
-    // while the transport records, or when the project's controller vetoes the close.
+    // while the transport records, when the project's controller vetoes the close, or when the
+    // application keeps the project's document (a changed project asks whether to save it
+    // first: a Cancel or a failed save keeps the project open with its views).
     bool closeProject();
     // The project's children go; the values return to the state without a project.
     void closeProjectViews();

@@ -8,6 +8,8 @@
 #include "sequencer/app/live/takecount.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/parrangementfakesystem.h"
@@ -63,6 +65,69 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     EXPECT_EQ(app->startFolder, utf8(pathText(projects.path("Gig", FPath::kFolder))));
     EXPECT_EQ(app->countDocuments(), before);
     EXPECT_EQ(app->saves, 1);
+}
+
+// New Project in a folder that holds its project file already asks before anything is closed or
+// written: only "Replace" makes the new project there; any other answer keeps the file byte for
+// byte and the project open before.
+TEST_F(LiveDocumentsTest, aNewProjectWhereOneIsAlreadyAsksAndKeepsItUnlessReplaced) {
+    struct Case {
+        const char* name;
+        int32 answer;
+        bool projectOpen;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Replace", 2, false, true},
+        {"Cancel (the default button)", 1, false, false},
+        {"the box closed", 0, false, false},
+        {"Cancel with a project open", 1, true, false},
+        {"Replace with a project open", 2, true, true},
+    };
+    int32 round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Over" + std::to_string(round++);
+        const std::string file = name + "/" + name + ".rlpr";
+        // The file of a project recorded before.
+        projects.makeFolder(name);
+        const std::string recorded = "<?xml version=\"1.0\"?><recorded show=\"" + name + "\"/>";
+        projects.writeFile(file, recorded);
+        PArrangement* open = c.projectOpen ? makeLiveProject(name + "Open") : nullptr;
+        if (c.projectOpen) {
+            ASSERT_NE(open, nullptr);
+        }
+        const FNPath openFile = open ? FNPath(*open->getPath()) : FNPath();
+        app->texts.clear();
+        app->questionAnswer = c.answer;
+        app->saves = 0;
+
+        PArrangement* made = makeLiveProject(name);
+        app->questionAnswer = 1;
+
+        ASSERT_EQ(app->texts.size(), 1u) << "one question";
+        EXPECT_NE(app->texts[0].find(name + ".rlpr"), std::string::npos) << app->texts[0];
+        if (c.replaced) {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(app->saves, 1);
+            EXPECT_NE(projects.readFile(file), recorded);
+            EXPECT_EQ(app->countDocuments(), 1);
+        } else {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(app->saves, 0);
+            EXPECT_EQ(projects.readFile(file), recorded);
+            EXPECT_EQ(app->countDocuments(), c.projectOpen ? 1 : 0);
+            if (open) {
+                EXPECT_EQ(app->findDocument(openFile), open);
+                EXPECT_EQ(MProject::instance()->getActiveProject(), open->getRoot());
+            }
+        }
+        while (app->countDocuments() > 0) closeDocument(static_cast<PArrangement*>(app->getDocument(0)));
+    }
+    // A folder without the file asks nothing.
+    app->texts.clear();
+    EXPECT_NE(makeLiveProject("Fresh"), nullptr);
+    EXPECT_TRUE(app->texts.empty());
 }
 
 // Asks for a new project while the project manager switches to another one.
@@ -315,6 +380,101 @@ TEST_F(LiveDocumentsTest, aQuitClosesTheOpenProjectSoTheMainWindowMayClose) {
         FMessage request(WindowMessage::kCloseRequest);
         if (c.quits) {
             EXPECT_NE(controller->handleMessage(&request), -1);
+        }
+        while (app->countDocuments() > 0) closeDocument(static_cast<PArrangement*>(app->getDocument(0)));
+    }
+    app->setMainController(nullptr);
+    controller->release();
+}
+
+// An edit marks the project's model, not the document's own flag (a renamed track, a take): every
+// way out of the project asks all the same, while the project still shows, so that Cancel keeps
+// it with its views and its edit, Save keeps the edit on disk and Don't Save is the user's word.
+TEST_F(LiveDocumentsTest, aProjectChangedInItsModelAsksBeforeEveryWayOut) {
+    enum class WayOut { quitCommand, closeCommand, mainWindowClose, quitAsked, openAnother, openNothing };
+    struct Case {
+        const char* name;
+        WayOut way;
+        // The button of the save question: 1 Save, 2 Don't Save, 3 Cancel.
+        int32 answer;
+        bool closed;
+        bool asks = true;
+    };
+    const Case cases[] = {
+        {"Quit, saved", WayOut::quitCommand, 1, true},
+        {"Quit, dropped", WayOut::quitCommand, 2, true},
+        {"Quit, cancelled", WayOut::quitCommand, 3, false},
+        {"Close, cancelled", WayOut::closeCommand, 3, false},
+        {"Close, saved", WayOut::closeCommand, 1, true},
+        {"the main window closes, cancelled", WayOut::mainWindowClose, 3, false},
+        {"the application quits, cancelled", WayOut::quitAsked, 3, false},
+        {"the application quits, saved", WayOut::quitAsked, 1, true},
+        {"another project opens, cancelled", WayOut::openAnother, 3, false},
+        {"another project opens, dropped", WayOut::openAnother, 2, true},
+        // The file is chosen before anything closes: a cancelled choice asks nothing.
+        {"the open selector cancelled", WayOut::openNothing, 2, false, false},
+    };
+    PArrangement* other = makeLiveProject("Another");
+    ASSERT_NE(other, nullptr);
+    FNPath otherFile(*other->getPath());
+    closeDocument(other);
+    auto* controller = new RLMainController(nullptr);
+    app->setMainController(controller);
+    int32 round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PArrangement* document = makeLiveProject("Edited" + std::to_string(round++));
+        ASSERT_NE(document, nullptr);
+        const FNPath file(*document->getPath());
+        ASSERT_EQ(controller->getValue(RLMainController::kTagHasActiveProject), 1);
+        ASSERT_FALSE(document->isModified());
+        document->getRoot()->setModified();
+        UAlertController::setAnswer(c.answer);
+        app->saves = 0;
+        const int32 alertsBefore = UAlertController::countAlerts();
+
+        switch (c.way) {
+        case WayOut::quitCommand:
+        case WayOut::closeCommand: {
+            FMessage message(GAction::kInterpretMessage);
+            message.setObject(GAction::kActionAttribute,
+                              new GAction("File", c.way == WayOut::quitCommand ? "Quit" : "Close"), 1);
+            const int32 answer = controller->handleMessage(&message);
+            if (!c.closed) {
+                EXPECT_EQ(answer, -1);
+            }
+            break;
+        }
+        case WayOut::mainWindowClose: {
+            FMessage request(WindowMessage::kCloseRequest);
+            EXPECT_EQ(controller->handleMessage(&request), -1);
+            break;
+        }
+        case WayOut::quitAsked:
+            EXPECT_EQ(app->canQuit(0), c.closed);
+            break;
+        case WayOut::openAnother: {
+            GDocument* opened = app->openDocument(&otherFile, 0);
+            EXPECT_EQ(opened != nullptr, c.closed);
+            break;
+        }
+        case WayOut::openNothing:
+            app->chosenFile = nullptr;
+            EXPECT_EQ(app->openDocument(nullptr, 0), nullptr);
+            break;
+        }
+        UAlertController::setAnswer(1);
+
+        EXPECT_EQ(UAlertController::countAlerts() - alertsBefore, c.asks ? 1 : 0) << "the question count";
+        EXPECT_EQ(app->saves, c.answer == 1 ? 1 : 0);
+        if (c.closed) {
+            EXPECT_EQ(app->findDocument(file), nullptr);
+        } else {
+            // Kept as it was: listed, active, changed and still shown.
+            ASSERT_EQ(app->findDocument(file), document);
+            EXPECT_EQ(MProject::instance()->getActiveProject(), document->getRoot());
+            EXPECT_TRUE(document->hasChanges(false));
+            EXPECT_EQ(controller->getValue(RLMainController::kTagHasActiveProject), 1);
         }
         while (app->countDocuments() > 0) closeDocument(static_cast<PArrangement*>(app->getDocument(0)));
     }
