@@ -718,6 +718,16 @@ bool clickAt(int x, int y, std::string* error) {
         {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, error);
 }
 
+bool doubleClickAt(int x, int y, std::string* error) {
+    if (!runOrExplain({"xdotool", "mousemove", "--sync", std::to_string(x + 1), std::to_string(y + 1)},
+                      error))
+        return false;
+    // Well within any double-click time a desktop sets (the default is 400 ms).
+    return runOrExplain({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+                         "--repeat", "2", "--delay", "60", "1"},
+                        error);
+}
+
 bool clickView(const LiveProgram& program, const std::string& name, std::string* error, int timeoutMs) {
     MappedView view;
     if (!program.waitForView(name, view, timeoutMs)) {

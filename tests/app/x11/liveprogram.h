@@ -243,6 +243,8 @@ bool replaceFieldText(const MappedView& field, const std::string& text, int eras
                       std::string* error = nullptr);
 // Moves the pointer there (waiting until it arrived) and clicks the left button.
 bool clickAt(int x, int y, std::string* error = nullptr);
+// The same with two clicks in quick succession: a double click.
+bool doubleClickAt(int x, int y, std::string* error = nullptr);
 // Clicks the middle of a view of the view map; false when the map has no such view in time.
 bool clickView(const LiveProgram& program, const std::string& name, std::string* error = nullptr,
                int timeoutMs = kStartTimeoutMs);
