@@ -61,7 +61,7 @@ struct ReopenRuler {
     }
 };
 
-ReopenRuler readRuler(const WindowPixels& picture, const MappedView& ruler) {
+ReopenRuler reopenReadRuler(const WindowPixels& picture, const MappedView& ruler) {
     ReopenRuler read;
     const int bottom = ruler.top + ruler.height - 2;
     for (int x = ruler.left; x < ruler.left + ruler.width; ++x)
@@ -85,7 +85,7 @@ ReopenRuler readRuler(const WindowPixels& picture, const MappedView& ruler) {
 
 // The box of a lane, its frame included: its first and last column on the lane's middle row;
 // -1, -1 without.
-std::pair<int, int> readBox(const WindowPixels& picture, const MappedView& lane) {
+std::pair<int, int> reopenReadBox(const WindowPixels& picture, const MappedView& lane) {
     const int y = lane.top + lane.height / 2;
     int first = -1, last = -1;
     for (int x = lane.left; x < lane.left + lane.width; ++x) {
@@ -143,11 +143,11 @@ protected:
         waitUntil([&] {
             picture = grabWindow(x, mainWindow);
             for (const MappedView& lane : lanes)
-                if (readBox(picture, lane).first < 0) return false;
+                if (reopenReadBox(picture, lane).first < 0) return false;
             return picture.ok();
         });
         ASSERT_TRUE(picture.ok()) << "the main window could not be read";
-        const ReopenRuler shown = readRuler(picture, ruler);
+        const ReopenRuler shown = reopenReadRuler(picture, ruler);
         SCOPED_TRACE(shown.describe());
         ASSERT_GE(shown.ticks.size(), 3u) << "the ruler shows no ticks";
         const int spacing = shown.ticks[1] - shown.ticks[0];
@@ -168,7 +168,7 @@ protected:
         }
         for (int k = 1; k <= kTrackCount; ++k) {
             SCOPED_TRACE("track " + std::to_string(k));
-            const auto [left, right] = readBox(picture, lanes[size_t(k - 1)]);
+            const auto [left, right] = reopenReadBox(picture, lanes[size_t(k - 1)]);
             ASSERT_GE(left, 0) << "the lane shows no take";
             EXPECT_NEAR(left, shown.ticks[0], 2) << "the take does not begin at 0:00";
             EXPECT_LT(right, lanes[size_t(k - 1)].left + lanes[size_t(k - 1)].width - 1)

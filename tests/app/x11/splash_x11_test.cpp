@@ -19,7 +19,7 @@ namespace {
 
 using namespace livetest;
 
-constexpr const char* kSplashTitle = "Initializing Marrick Live...";
+constexpr const char* kSplashWindowTitle = "Initializing Marrick Live...";
 // The picture's rows above the version and status lines (they sit 40 and 22 pixels above the
 // foot).
 constexpr int kSplashTextFromBottom = 45;
@@ -92,8 +92,8 @@ TEST_F(LiveSplash, ShowsTheProductPictureWithItsVersionAndStatusLines) {
     ASSERT_GT(reference.width, 0) << error;
 
     ASSERT_TRUE(program.start({}, &error)) << error;
-    const WindowId splash = x.waitForWindow(kSplashTitle, false, program.pid());
-    ASSERT_NE(splash, 0u) << "no splash window \"" << kSplashTitle << "\" (" << program.endText()
+    const WindowId splash = x.waitForWindow(kSplashWindowTitle, false, program.pid());
+    ASSERT_NE(splash, 0u) << "no splash window \"" << kSplashWindowTitle << "\" (" << program.endText()
                           << "); the program wrote:\n"
                           << program.log();
     // The splash is shown for seconds while the program starts: judge it once it shows the
