@@ -340,6 +340,9 @@ void UApplication::waitForSplash() {
         }
         if (buttons != 0 || modifiers != 0) break;
         if (static_cast<int32>(UController::getTickCount() - splashStart) > kMinimumSplashMilliseconds) break;
+        // No loop runs yet: the splash paints what the window system uncovered meanwhile (its
+        // first showing included) itself.
+        splashWindow->redraw();
         UController::sleep(kSplashPollMilliseconds);
     }
 }

@@ -41,10 +41,17 @@ void sleepOn(int32 milliseconds) {
 }
 const UController::Clock appRunTestClock = {&tick, &sleepOn};
 
+// The redraws asked of splash windows since the count was last cleared.
+int32 splashRedraws = 0;
+
 class SplashWindow : public UWindow {
 public:
     int32 getWindowType() const override { return 1; }
     CmObject* clone() const override { return nullptr; }
+    void redraw() override {
+        ++splashRedraws;
+        UWindow::redraw();
+    }
 };
 
 // Shows a splash window and notes how long the wait after the menu bar kept it.
@@ -116,6 +123,18 @@ TEST_F(ApplicationRun, splashWaitEndsAfterItsTimeOrAtOnceWhileSomethingIsHeld) {
         EXPECT_EQ(app->waited, c.waited) << c.name;
         EXPECT_EQ(app->getSplashWindow(), nullptr) << c.name;
     }
+}
+
+// Nothing pumps while the start waits for the splash: the splash paints itself on each pass,
+// so that a window the window system uncovered meanwhile (or showed late) is not left blank.
+TEST_F(ApplicationRun, theSplashPaintsItselfWhileTheStartWaitsForIt) {
+    platform.buttons = 0;
+    platform.heldModifiers = 0;
+    splashRedraws = 0;
+    SharedPtr<SplashApplication> app = SharedPtr<SplashApplication>::adopt(new SplashApplication);
+    app->run();
+    ASSERT_EQ(app->waited, 8020u);
+    EXPECT_GE(splashRedraws, 8000 / 20) << "a paint on every pass of the wait";
 }
 
 TEST_F(ApplicationRun, aControllerThatQuitsAtOnceSkipsTheWholeStartUp) {

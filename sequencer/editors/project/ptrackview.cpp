@@ -9,6 +9,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -21,6 +22,7 @@
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ulabel.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CMOBJECT_REGISTER_ABSTRACT(PTrackEventLane, UView, 1)
 CMOBJECT_REGISTER_ABSTRACT(PTimeRuler, UView, 1)
@@ -88,6 +91,33 @@ void frame(UDrawPort& port, const FRect& rect, uint32 colour) {
 
 } // namespace
 
+// The events of one track in project seconds. An event's start counts in the units of the
+// track's node and its length in those of its own content (an audio take's length counts samples
+// of its clip), so both go through the track's placement in the project; a track outside a
+// project shows its values as seconds.
+class TrackViewSeconds {
+public:
+    explicit TrackViewSeconds(MTrackEvent* track)
+        : context(track ? MContext::createForNode(track->getDataNode()) : nullptr) {}
+    ~TrackViewSeconds() {
+        if (context) context->release();
+    }
+    TrackViewSeconds(const TrackViewSeconds&) = delete;
+    TrackViewSeconds& operator=(const TrackViewSeconds&) = delete;
+
+    double startOf(MEvent* event) const {
+        return context ? context->getEventStart(event) : event->getStart();
+    }
+    // Not negative; 0 for a length that is not a number.
+    double lengthOf(MEvent* event) const {
+        const double length = context ? context->getEventLength(event) : event->getLength();
+        return std::isfinite(length) && length > 0.0 ? length : 0.0;
+    }
+
+private:
+    MContext* context;
+};
+
 // ---- PTrackEventLane
 
 PTrackEventLane::PTrackEventLane(const URect& frame, MTrackEvent* track, const PTimeScale* scale)
@@ -125,20 +155,24 @@ FRect PTrackEventLane::boxOf(double start, double end) const {
 }
 
 FRect PTrackEventLane::getEventBox(int32 index) const {
+    const TrackViewSeconds seconds(track);
+    return boxAt(seconds, index);
+}
+
+FRect PTrackEventLane::boxAt(const TrackViewSeconds& seconds, int32 index) const {
     MEvent* event = eventAt(index);
     if (!event) return FRect();
-    const double start = event->getStart();
-    double length = event->getLength();
-    if (!std::isfinite(length) || length < 0.0) length = 0.0;
-    return boxOf(start, start + length);
+    const double start = seconds.startOf(event);
+    return boxOf(start, start + seconds.lengthOf(event));
 }
 
 PTrackEventLane::Shown PTrackEventLane::currentlyShown() const {
     Shown now;
     now.count = countEventBoxes();
     if (now.count > 0) {
-        now.first = getEventBox(0);
-        now.last = getEventBox(now.count - 1);
+        const TrackViewSeconds seconds(track);
+        now.first = boxAt(seconds, 0);
+        now.last = boxAt(seconds, now.count - 1);
     }
     return now;
 }
@@ -181,8 +215,9 @@ bool PTrackEventLane::draw(const URect& update) {
     fill(port, FRect(0, 0, getClientWidth(), getClientHeight()), kLaneBackground);
     const int32 width = getClientWidth();
     const int32 boxes = countEventBoxes();
+    const TrackViewSeconds seconds(track);
     for (int32 index = 0; index < boxes; ++index) {
-        const FRect box = getEventBox(index);
+        const FRect box = boxAt(seconds, index);
         if (box.right < 0 || box.left > width) continue;
         fill(port, box, kEventColour);
         frame(port, box, kFrameColour);
@@ -196,11 +231,16 @@ bool PTrackEventLane::draw(const URect& update) {
 PTimeRuler::PTimeRuler(const URect& frame, const PTimeScale* scale) : UView(frame, u"Ruler"), scale(scale) {}
 
 int32 PTimeRuler::getTickStep() const {
-    static constexpr int32 kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600};
+    static constexpr int32 kSteps[] = {1,   2,    5,    10,   15,   30,    60,    120,   300,
+                                       600, 1200, 1800, 3600, 7200, 10800, 21600, 43200, kDaySeconds};
     const double pixels = scale ? scale->getPixelsPerSecond() : PTimeScale::kDefaultPixelsPerSecond;
     for (int32 step : kSteps)
         if (step * pixels >= kMinTickSpacing) return step;
-    return kSteps[std::size(kSteps) - 1];
+    // Past a day a tick per whole number of days (the scale's least zoom needs no more than one).
+    if (!(pixels > 0.0)) return kDaySeconds;
+    const double days = std::ceil(kMinTickSpacing / (pixels * kDaySeconds));
+    return static_cast<int32>(std::min<double>(days, std::numeric_limits<int32>::max() / kDaySeconds)) *
+           kDaySeconds;
 }
 
 std::vector<int32> PTimeRuler::collectTicks() const {
@@ -223,6 +263,10 @@ bool PTimeRuler::draw(const URect& update) {
     const int32 height = getClientHeight();
     fill(port, FRect(0, 0, getClientWidth(), height), kRulerColour);
     port.setPen(UPen(UColor(kRulerTickColour)));
+    // The labels in the ticks' colour: the port's text colour is dark, like the bar.
+    UFont labelFont(port.getFont());
+    labelFont.setColor(UColor(kRulerTickColour));
+    port.setFont(labelFont);
     for (int32 second : collectTicks()) {
         const int32 x = scale->secondsToPixel(second);
         port.moveTo(UPoint(x, height / 2));
@@ -293,12 +337,12 @@ void PTrackRowView::bindButton(UTextButton* button, UValue* channel) {
     button->invalidate();
 }
 
-void PTrackRowView::refresh() {
-    if (!track) return;
+bool PTrackRowView::refresh() {
+    if (!track) return false;
     if (String(track->getName()) != nameValue->getString()) showName();
     bindButton(recordButton, channelValue(track, IMixerChannel::kRecordEnableTag));
     bindButton(monitorButton, channelValue(track, IMixerChannel::kMonitorTag));
-    lane->refresh();
+    return lane->refresh();
 }
 
 void PTrackRowView::updateRecording(bool transportRecording, double now) {
@@ -454,11 +498,12 @@ double PTrackView::contentEnd() const {
     for (PTrackRowView* row : rows) {
         MDataNode* node = row->getTrack() ? row->getTrack()->getDataNode() : nullptr;
         const int32 count = node ? std::clamp(node->getEventCount(), 0, PTrackEventLane::kMaxBoxes) : 0;
+        if (count == 0) continue;
+        const TrackViewSeconds seconds(row->getTrack());
         for (int32 i = 0; i < count; ++i) {
             MEvent* event = node->getEventAt(i);
             if (!event) continue;
-            const double length = event->getLength();
-            const double last = event->getStart() + (std::isfinite(length) && length > 0.0 ? length : 0.0);
+            const double last = seconds.startOf(event) + seconds.lengthOf(event);
             if (std::isfinite(last)) end = std::max(end, last);
         }
     }
@@ -501,7 +546,10 @@ bool PTrackView::syncWithProject() {
         rebuild();
         return true;
     }
-    for (PTrackRowView* row : rows) row->refresh();
+    bool changed = false;
+    for (PTrackRowView* row : rows) changed = row->refresh() || changed;
+    // A take that ended or an event that grew may now reach past the right edge.
+    if (changed) fitTimeScale(contentEnd());
     return false;
 }
 

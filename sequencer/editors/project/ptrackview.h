@@ -23,6 +23,7 @@ class MTimeEditController;
 class MTrackEvent;
 class PTimeScale;
 class PTrackList;
+class TrackViewSeconds;
 class ULabel;
 class UStringValue;
 class UTextButton;
@@ -42,7 +43,8 @@ public:
     CmObject* clone() const override { return new PTrackEventLane(*this); }
 
     // The track's events in order and each one's box in client coordinates (at least one pixel
-    // wide). Counts are bounded by kMaxBoxes.
+    // wide), placed by the event's start and length in project seconds (an audio event's length
+    // counts samples of its clip). Counts are bounded by kMaxBoxes.
     int32 countEventBoxes() const;
     FRect getEventBox(int32 index) const;
     static constexpr int32 kMaxBoxes = 100000;
@@ -76,6 +78,7 @@ private:
     };
     MEvent* eventAt(int32 index) const;
     FRect boxOf(double start, double end) const;
+    FRect boxAt(const TrackViewSeconds& seconds, int32 index) const;
     Shown currentlyShown() const;
 
     MTrackEvent* track;
@@ -96,11 +99,13 @@ public:
     CmObject* clone() const override { return new PTimeRuler(*this); }
 
     // The whole seconds that carry a labelled tick within the client width: a step of 1, 2, 5,
-    // 10, 15, 30, 60, 120, 300 or 600 seconds, the first that puts ticks at least kMinTickSpacing
-    // pixels apart. Bounded by kMaxTicks.
+    // 10, 15, 30 seconds, 1, 2, 5, 10, 20, 30 minutes, 1, 2, 3, 6, 12 hours or whole days, the
+    // first that puts ticks at least kMinTickSpacing pixels apart, so that labels never run into
+    // each other. Bounded by kMaxTicks.
     std::vector<int32> collectTicks() const;
     int32 getTickStep() const;
     static constexpr int32 kMinTickSpacing = 50;
+    static constexpr int32 kDaySeconds = 86400;
     static constexpr int32 kMaxTicks = 1000;
 
     bool draw(const URect& update) override;
@@ -133,8 +138,8 @@ public:
     PTrackEventLane* getLane() const { return lane; }
 
     // The name shown follows the track's, the buttons the track's channel values (connected or
-    // replaced since), and the lane redraws when its events changed.
-    void refresh();
+    // replaced since), and the lane redraws when its events changed; true when it did.
+    bool refresh();
     // The take box of the lane follows the transport while the track is record-enabled.
     void updateRecording(bool transportRecording, double now);
 
@@ -183,7 +188,8 @@ public:
     PTrackRowView* findRow(const MTrackEvent* track) const;
 
     // Rebuilds the rows when the project's tracks changed (or a refresh was asked for), else
-    // lets every row follow its track; true when it rebuilt.
+    // lets every row follow its track (and zooms out when changed events pass the right edge);
+    // true when it rebuilt.
     bool syncWithProject();
     void requestRefresh() { refreshPending = true; }
     // Every row's take box follows the transport.

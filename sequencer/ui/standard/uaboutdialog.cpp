@@ -45,13 +45,22 @@ ULabel* UAboutDialog::addLabel(const URect& rect, const char16* text, const UFon
 }
 
 void UAboutDialog::setStatusText(const char16* text) {
-    if (statusLabel) statusLabel->setName(text);
+    if (!statusLabel) return;
+    statusLabel->setName(text);
+    // The start-up steps run before the main loop: the splash shows each text at once.
+    paintNow();
+}
+
+void UAboutDialog::paintNow() {
+    invalidate();
+    redraw();
 }
 
 void UAboutDialog::showDialog() {
     center();
     if (splash) {
         open();
+        paintNow();
         return;
     }
     run();

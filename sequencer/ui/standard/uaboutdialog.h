@@ -30,14 +30,17 @@ public:
     // The label the splash screen shows its progress in; null until set. Not owned separately.
     void setStatusLabel(ULabel* label) { statusLabel = label; }
     ULabel* getStatusLabel() const { return statusLabel; }
-    // The status label's text; nothing without a status label.
+    // The status label's text, painted at once; nothing without a status label.
     void setStatusText(const char16* text);
+    // Paints the whole window now, also while no main loop runs (the splash during start-up).
+    void paintNow();
 
     bool isSplash() const { return splash; }
     UBitmap* getPicture() const { return picture; }
 
-    // Splash: opens the window on top without a loop and without taking the focus. About box:
-    // runs it modally, then releases it. (The window's own show() opens it as any window.)
+    // Splash: opens the window on top without a loop and without taking the focus, and paints
+    // it. About box: runs it modally, then releases it. (The window's own show() opens it as any
+    // window.)
     void showDialog();
 
     // The about box ends on a click and on Return or Escape; the splash screen takes no input.

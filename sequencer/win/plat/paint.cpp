@@ -126,6 +126,10 @@ bool validate(HWnd hwnd, const Rect* rect) {
 }
 
 bool updateWindow(HWnd hwnd) {
+    if (!record(hwnd)) return false;
+    // What the server exposed counts as invalid too, even when no loop has read it yet (a
+    // window shown and painted while the program starts, before its main loop runs).
+    takeExposures(hwnd);
     WindowRecord* rec = record(hwnd);
     if (!rec) return false;
     if (!cairo_region_is_empty(rec->update) && isVisible(hwnd)) send(hwnd, WM_PAINT, 0, 0);

@@ -132,6 +132,7 @@ Rect outerFromClient(HWnd hwnd, const Rect& client);
 // them; the view draws them into windowSurface; endPaint shows them.
 bool invalidate(HWnd hwnd, const Rect* rect);
 bool validate(HWnd hwnd, const Rect* rect);
+// UpdateWindow: paints now what is invalid, including what the server has exposed so far.
 bool updateWindow(HWnd hwnd);
 bool beginPaint(HWnd hwnd, std::vector<Rect>& rects);
 bool endPaint(HWnd hwnd);

@@ -718,6 +718,14 @@ bool x11::waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 tim
     }
 }
 
+void x11::takeExposures(HWnd hwnd) {
+    State& s = state();
+    if (!s.display || !hwnd || x11::isConnectionBroken()) return;
+    XEvent ev;
+    while (s.display && XCheckTypedWindowEvent(s.display, static_cast<Window>(hwnd), Expose, &ev))
+        handleEvent(ev);
+}
+
 namespace detail {
 
 bool openDisplay(const char* name) {

@@ -184,6 +184,10 @@ bool readFrameExtents(WindowRecord& rec);
 void restackOverlays(HWnd owner);
 // Paints the menu strip through its painter.
 void paintStrip(WindowRecord& rec);
+// Takes the exposures the server has reported for the window so far (and only those) out of the
+// connection's events and adds them to its update region, as the main loop would: a window that
+// paints at once (updateWindow) then also paints what the server exposed while no loop ran.
+void takeExposures(HWnd hwnd);
 // Asks the owner of selection for target (dated time) and waits for the data; false when
 // nobody owns it, it refused, did not answer in time or sent more than 64 MiB.
 bool convertSelection(Atom selection, Atom target, Time time, Atom& type, int& format,

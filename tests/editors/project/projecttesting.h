@@ -6,12 +6,14 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/timedtestevent.h"
 
@@ -25,6 +27,19 @@ class TakeEvent : public TimedTestEvent<> {
 public:
     TakeEvent(double start, double length) : TimedTestEvent<>(start, length) {}
     CmObject* clone() const override { return new TakeEvent(*this); }
+};
+
+// A take that plays content counting samples, as an audio event plays its clip: its start counts
+// in the track's units, its length in samples of the content.
+class SampledTakeEvent : public TimedTestEvent<NodeHoldingEvent> {
+public:
+    SampledTakeEvent(double start, double samples, double rate) : TimedTestEvent(start, samples) {
+        auto* content = new MListNode(u"Take");
+        content->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, rate));
+        setDataNode(content);
+        content->release();
+    }
+    CmObject* clone() const override { return new SampledTakeEvent(*this); }
 };
 
 // A mixer channel with its record-enable and monitor values.
@@ -88,6 +103,12 @@ protected:
     }
     static void addEvent(MTrackEvent* track, double start, double length) {
         EXPECT_TRUE(track->getDataNode()->addEvent(new TakeEvent(start, length)));
+    }
+    // A take of seconds at rate whose length counts samples; the event.
+    static MEvent* addSampledTake(MTrackEvent* track, double start, double seconds, double rate) {
+        auto* take = new SampledTakeEvent(start, seconds * rate, rate);
+        EXPECT_TRUE(track->getDataNode()->addEvent(take));
+        return take;
     }
 
     MProject* manager = nullptr;

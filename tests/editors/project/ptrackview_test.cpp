@@ -187,7 +187,8 @@ TEST_F(TrackView, eventsAreBoxesOnTheSecondsRuler) {
     struct Case {
         double pixelsPerSecond;
         int32 step;
-    } cases[] = {{100.0, 1}, {10.0, 5}, {1.0, 60}, {0.001, 600}};
+    } cases[] = {{100.0, 1},   {10.0, 5},     {1.0, 60},      {0.1, 600},
+                 {0.05, 1200}, {0.015, 3600}, {0.005, 10800}, {0.001, 86400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelsPerSecond);
         editor->getTimeScale().setPixelsPerSecond(c.pixelsPerSecond);
@@ -197,7 +198,59 @@ TEST_F(TrackView, eventsAreBoxesOnTheSecondsRuler) {
         EXPECT_EQ(ticks[0], 0);
         EXPECT_LE(static_cast<int32>(ticks.size()), PTimeRuler::kMaxTicks);
         for (size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], c.step);
+        // Labels need room: the ticks of a long show stay apart as those of a short one.
+        EXPECT_GE(c.step * c.pixelsPerSecond, PTimeRuler::kMinTickSpacing);
     }
+}
+
+// A take's length counts samples of its audio, its start the track's seconds: its box spans its
+// seconds on the ruler, and a project that opens with such takes keeps the zoom they need (a
+// 53-second and a 12-second take fit the lanes at 10 px/s; the ruler keeps its 5-second labels).
+TEST_F(TrackView, takesWhoseLengthsCountSamplesSpanTheirSeconds) {
+    struct Case {
+        const char* name;
+        double start;
+        double seconds;
+        double rate;
+    };
+    const Case cases[] = {{"53 s at 48 kHz", 0.0, 53.0, 48000.0},
+                          {"12 s at 44.1 kHz, 2 s in", 2.0, 12.0, 44100.0},
+                          {"a second at 96 kHz, 40 s in", 40.0, 1.0, 96000.0}};
+    std::vector<MTrackEvent*> tracks;
+    for (const Case& c : cases) {
+        tracks.push_back(addTrack(u"Take"));
+        addSampledTake(tracks.back(), c.start, c.seconds, c.rate);
+    }
+    makeView();
+    EXPECT_DOUBLE_EQ(view->contentEnd(), 53.0);
+    EXPECT_DOUBLE_EQ(editor->getTimeScale().getPixelsPerSecond(), 10.0) << "the takes fit: no zoom";
+    EXPECT_EQ(view->getRuler()->getTickStep(), 5);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        PTrackEventLane* lane = view->getRow(static_cast<int32>(i))->getLane();
+        ASSERT_EQ(lane->countEventBoxes(), 1);
+        const FRect box = lane->getEventBox(0);
+        EXPECT_EQ(box.left, 6 + static_cast<int32>(c.start * 10.0));
+        EXPECT_EQ(box.right, 6 + static_cast<int32>((c.start + c.seconds) * 10.0));
+    }
+}
+
+// A take that ends past the lanes' right edge (its event arrives when the recording stops)
+// zooms the time scale out at the next idle step, as when the project opens with it.
+TEST_F(TrackView, aTakeEndingPastTheRightEdgeZoomsOut) {
+    MTrackEvent* track = addTrack(u"Kick");
+    addSampledTake(track, 0.0, 20.0, 48000.0);
+    makeView();
+    EXPECT_DOUBLE_EQ(editor->getTimeScale().getPixelsPerSecond(), 10.0);
+    const int32 laneWidth = view->getRow(0)->getLane()->getClientWidth();
+    addSampledTake(track, 30.0, 170.0, 48000.0);
+    EXPECT_FALSE(view->syncWithProject()) << "the same tracks: no rebuild";
+    EXPECT_LE(editor->getTimeScale().secondsToPixel(200.0), laneWidth) << "the take's end shows";
+    EXPECT_GT(editor->getTimeScale().secondsToPixel(150.0), laneWidth / 2) << "and the zoom is not far out";
+    const FRect box = view->getRow(0)->getLane()->getEventBox(1);
+    EXPECT_EQ(box.left, editor->getTimeScale().secondsToPixel(30.0));
+    EXPECT_EQ(box.right, editor->getTimeScale().secondsToPixel(200.0));
 }
 
 // While the transport records, a record-enabled track's take box grows from the take's start;

@@ -39,6 +39,38 @@ TEST_F(AboutDialog, theSplashStaysOpenOnTopAndShowsItsSteps) {
     splash->release();
 }
 
+// No main loop runs while the program starts: the splash paints itself when it opens and when a
+// start-up step writes its text, the whole window each time.
+TEST_F(AboutDialog, theSplashPaintsAtOnceWhenItOpensAndAtEachStep) {
+    auto* splash = new UAboutDialog(true, u"Initializing Marrick Live...", nullptr);
+    splash->addRef();
+    ULabel* status = splash->addLabel(URect(FRect(10, 270, 390, 285)), u"Initializing", UFont(), 1);
+    splash->setStatusLabel(status);
+    splash->showDialog();
+    ASSERT_FALSE(user.made.empty());
+    FakePlatformWindow* shown = user.made.back();
+    ASSERT_EQ(shown->window, splash);
+    EXPECT_FALSE(shown->callsStartingWith("update").empty()) << "opened without a paint";
+    struct Step {
+        const char* name;
+        const char16* text;
+    };
+    for (const Step& step : {Step{"a step", u"Devices"}, Step{"the next", u"Audio Setup"}}) {
+        SCOPED_TRACE(step.name);
+        shown->calls.clear();
+        shown->invalidated.clear();
+        splash->setStatusText(step.text);
+        ASSERT_FALSE(shown->calls.empty());
+        EXPECT_EQ(shown->calls.back(), "update") << "the text waits for a loop";
+        ASSERT_FALSE(shown->invalidated.empty());
+        const FRect& all = shown->invalidated.back();
+        EXPECT_EQ(all.getWidth(), splash->getClientWidth());
+        EXPECT_EQ(all.getHeight(), splash->getClientHeight());
+    }
+    splash->close();
+    splash->release();
+}
+
 TEST_F(AboutDialog, theAboutBoxRunsUntilAClickOrKey) {
     struct Case {
         const char* name;

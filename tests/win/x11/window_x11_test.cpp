@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace plat;
 using seamtest::Seen;
 
@@ -91,6 +93,35 @@ TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
     ASSERT_TRUE(pumpUntil([&] { return !paints.empty(); }));
     ASSERT_EQ(paints.size(), 1u);
     EXPECT_EQ(paints[0], std::vector<Rect>(std::begin(exposed), std::end(exposed)));
+}
+
+// What the server exposes while no loop runs (a window painted during the program's start) is
+// painted by updateWindow, as UpdateWindow paints what the system knows to be invalid; only the
+// exposures are taken, other events wait for the loop.
+TEST_F(Windows, updateWindowPaintsWhatTheServerExposedWhileNoLoopRan) {
+    std::vector<std::vector<Rect>> paints;
+    seamtest::gPaint = [&](HWnd hwnd) {
+        std::vector<Rect> rects;
+        beginPaint(hwnd, rects);
+        paints.push_back(rects);
+        endPaint(hwnd);
+    };
+    const HWnd hwnd = makeWindow(kX11WindowClient);
+    paints.clear();
+    clearSeen();
+    const Rect exposed{20, 30, 60, 50};
+    XClearArea(tester, hwnd, exposed.left, exposed.top, exposed.width(), exposed.height(), True);
+    click(kX11WindowClient.left + 5, kX11WindowClient.top + 5);
+    // The exposure reaches the program's connection some time after the server made it; the
+    // seam's loop is not run meanwhile.
+    for (int tries = 0; tries < 200 && paints.empty(); ++tries) {
+        updateWindow(hwnd);
+        if (paints.empty()) usleep(10000);
+    }
+    ASSERT_EQ(paints.size(), 1u) << "the exposed part was not painted";
+    EXPECT_EQ(paints[0], std::vector<Rect>{exposed});
+    EXPECT_FALSE(hasSeen(WM_LBUTTONDOWN, hwnd)) << "input waits for the loop";
+    ASSERT_TRUE(pumpUntil([&] { return hasSeen(WM_LBUTTONUP, hwnd); })) << "and is not lost";
 }
 
 TEST_F(Windows, clicksDragsAndWheelArriveAsMouseMessages) {
