@@ -217,6 +217,20 @@ const std::vector<CorpusCase>& corpusCases() {
              corpusPut64(bytes, walk.find("ds64")->payload + 8, ~uint64_t(0));
          },
          CorpusReading::kHolds, kCorpusAllFrames},
+        // Wave64 sizes count their 24-byte header.
+        {"wave64DataSizePastTheEnd", ".w64", corpusSox({"-r", "44100", "-c", "2", "-b", "16", "-t", "w64"}, "1000s"),
+         kCorpusPcm, nullptr,
+         [](std::string& bytes, const AudioChunkWalk& walk) {
+             corpusPut64(bytes, walk.find("data")->offset + 16, uint64_t(1) << 62);
+         },
+         CorpusReading::kHolds, kCorpusAllFrames},
+        {"wave64ZeroLengthFormat", ".w64", corpusSox({"-r", "44100", "-c", "2", "-b", "16", "-t", "w64"}, "100s"),
+         kCorpusPcm, nullptr,
+         [](std::string& bytes, const AudioChunkWalk& walk) {
+             const std::string data = corpusWave64ChunkBytes(bytes, *walk.find("data"));
+             bytes = w64File(w64Chunk(Wave64FileHandler::kFormat, std::string()) + data);
+         },
+         CorpusReading::kRefused, 0},
         // A Wave64 file whose next chunk header stops half-way through its GUID.
         {"wave64FormatGuidCut", ".w64", corpusSox({"-r", "44100", "-c", "2", "-b", "16", "-t", "w64"}, "100s"),
          kCorpusPcm, nullptr, corpusCutAt("fmt ", 8), CorpusReading::kRefused, 0},
