@@ -14,13 +14,13 @@
 #include "sequencer/model/media/pattributes.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace fuzz {
 
@@ -28,7 +28,7 @@ namespace fuzz {
 struct WaveHarness {
     // The input's name in the folder: its ending picks the handler.
     const char* fileName;
-    // The frames each data stream read asks for.
+    // The most frames each data stream read asks for.
     int32 block;
     // Whether the frames the file claims (of frameSize bytes each) fit in its length bytes, with
     // whatever else the format bounds.
@@ -48,10 +48,21 @@ inline AudioFile* openAudioFile(const std::string& native) {
     return file;
 }
 
+// The file's bytes in one read (a missing file reads as empty).
 inline std::string fileContents(const std::string& native) {
-    std::ifstream in(native, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(native, std::ios::binary | std::ios::ate);
+    if (!in) return std::string();
+    const std::streamoff length = in.tellg();
+    std::string bytes(size_t(length > 0 ? length : 0), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
+
+// The bytes one data stream read may fill: a format of enormous frames (thousands of channels)
+// reads fewer frames at a time instead of filling megabytes on every input.
+constexpr int64 kMaxReadBytes = 64 * 1024;
 
 // Aborts when a readable file claims frames that do not fit, or a data stream reads more frames
 // than it claims.
@@ -63,10 +74,13 @@ inline void checkFrames(const WaveHarness& harness, AudioFile& file, int64 lengt
     if (!harness.fits(file, frames, frameSize, length)) std::abort();
     AudioStreamHandle* stream = file.openDataStream(5);
     if (!stream) return;
-    std::vector<char> buffer(size_t(frameSize) * size_t(harness.block));
+    const int32 block = int32(std::max<int64>(1, std::min<int64>(harness.block, kMaxReadBytes / frameSize)));
+    // Exactly the bytes a read may fill, so that the address checks catch a write past them; left
+    // uncleared, since the frames read are counted, not judged.
+    const std::unique_ptr<char[]> buffer(new char[size_t(frameSize) * size_t(block)]);
     int64 total = 0;
     if (stream->seek(0) == 0) {
-        for (int32 got; (got = stream->read(harness.block, buffer.data())) > 0;) total += got;
+        for (int32 got; (got = stream->read(block, buffer.get())) > 0;) total += got;
     }
     if (total > frames) std::abort();
     stream->close();

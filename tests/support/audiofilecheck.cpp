@@ -372,3 +372,32 @@ AudioToolReport runAudioTool(AudioTool tool, const std::string& path) {
            << path << " (expected " << expected.channels << " channels, " << expected.sampleRate << " Hz, "
            << expected.frames << " frames) disagrees:" << problems.str();
 }
+
+BroadcastToolFields sndfileInfoBroadcast(const std::string& path) {
+    BroadcastToolFields fields;
+    if (!isToolInstalled("sndfile-info")) {
+        fields.output = "sndfile-info is not installed: run scripts/setup";
+        return fields;
+    }
+    const ToolRun run = runTool({"sndfile-info", "--broadcast", argumentPath(path)}, std::string(), 30000);
+    fields.output = run.output;
+    fields.ran = run.finished && run.exitCode == 0;
+    for (const std::string& line : linesOf(run.output)) {
+        std::string value;
+        if (valueAfter(line, "Description", value))
+            fields.description = value;
+        else if (valueAfter(line, "Originator", value))
+            fields.originator = value;
+        else if (valueAfter(line, "Origination ref", value))
+            fields.originationReference = value;
+        else if (valueAfter(line, "Origination date", value))
+            fields.originationDate = value;
+        else if (valueAfter(line, "Origination time", value))
+            fields.originationTime = value;
+        else if (valueAfter(line, "Time ref", value)) // "0x<hex> (<seconds> seconds)"
+            fields.timeReference = std::strtoull(value.c_str(), nullptr, 0);
+        else if (valueAfter(line, "Coding history", value))
+            fields.codingHistory = value;
+    }
+    return fields;
+}

@@ -65,3 +65,20 @@ AudioToolReport runAudioTool(AudioTool tool, const std::string& path);
 // The same with the walk handed back, for tests that go on to assert the layout.
 ::testing::AssertionResult checkAudioFile(const std::string& path, const ExpectedAudio& expected,
                                           AudioChunkWalk& walk);
+
+// The "bext" fields of a Broadcast Wave file as `sndfile-info --broadcast` prints them, texts
+// trimmed; the time reference in samples. ran is false when the tool is missing, could not start
+// or failed (output then says why).
+struct BroadcastToolFields {
+    bool ran = false;
+    std::string description;
+    std::string originator;
+    std::string originationReference;
+    std::string originationDate; // as printed, "yyyy-mm-dd"
+    std::string originationTime; // as printed, "hh:mm:ss"
+    uint64_t timeReference = 0;
+    std::string codingHistory;
+    std::string output; // everything it printed
+};
+
+BroadcastToolFields sndfileInfoBroadcast(const std::string& path);
