@@ -411,6 +411,10 @@ CmObject* PluxDeck::createChannel(int32 kind) {
 bool PluxDeck::removeChannel(CmObject* channel) {
     IDeckMixerSide* mixer = deckMixerSide();
     if (!channel) return false;
+    // The mixer may drop the last reference to the channel, whose destructor cancels its
+    // messages (the messenger's lock) and leaves the recorder (the recorder's lock): it goes only
+    // after both locks are given back, so that no thread takes the two in the other order.
+    channel->addRef();
     deckrecorder::lockProcessing();
     deckrecorder::lockRecorder();
     const int32 index = mixer->findAudioChannel(channel);
@@ -423,6 +427,7 @@ bool PluxDeck::removeChannel(CmObject* channel) {
     if (removed) mixer->notifyChannelsChanged();
     deckrecorder::unlockRecorder();
     deckrecorder::unlockProcessing();
+    channel->release();
     return removed || index >= 0;
 }
 

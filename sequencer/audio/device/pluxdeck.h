@@ -175,6 +175,8 @@ public:
     // The unlimited capacity answer.
     static constexpr int32 kUnlimitedCapacity = 0x7FFFFFFF;
     CmObject* createChannel(int32 kind);
+    // Removes the channel from the mixer under the processing and the recorder's locks; when the
+    // mixer held its last reference, the channel goes after both locks are given back.
     bool removeChannel(CmObject* channel);
     void suspendEngine();
     void resumeEngineLater();

@@ -8,6 +8,7 @@
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/fbarrier.h"
+#include "sequencer/base/threads/freclaimer.h"
 #include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
@@ -95,6 +96,14 @@ uint64 currentThreadKey() {
 IRecorderTransport* recorderTransport() {
     PLUXRecorder* recorder = PLUXRecorder::instance();
     return recorder ? &recorder->getTransport() : nullptr;
+}
+
+// The process root is only reached inside a read section, and never kept past it: its shut-down
+// waits for the section, not for the step (which may wait for the disk a long time).
+int64 preloaderRootPosition() {
+    FReadSection section;
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    return root ? root->getSamplePosition(false) : 0;
 }
 
 } // namespace
@@ -199,8 +208,7 @@ void PluxPreloadTask::run() {
     const int64 largeLoad = int64(kLargeLoadSeconds * rate);
     int64 at = position;
     if (!explicitPosition) {
-        PluxProcessRoot* root = PluxProcessRoot::instance();
-        at = (root ? root->getSamplePosition(false) : 0) + stream->getSourceOffset();
+        at = preloaderRootPosition() + stream->getSourceOffset();
     }
     PluxPreloadWindow window = PluxPreloadWindow::at(at, preload, reverse);
     int64 ls = 0, le = 0;
@@ -305,6 +313,7 @@ void PluxPreloader::pause(int32 milliseconds) const {
 }
 
 double PluxPreloader::getSampleRate() const {
+    FReadSection section;
     PluxProcessRoot* root = PluxProcessRoot::instance();
     // The engine's set-up changes the root's rate on the main thread while this thread runs.
     const double rate = root ? root->getPublishedSampleRate() : 0.0;
@@ -506,8 +515,7 @@ bool PluxPreloader::collectTask(PluxStreamCache* stream, int64 position, int32 t
     const bool explicitPosition = position >= 0;
     int64 at = position;
     if (!explicitPosition) {
-        PluxProcessRoot* root = PluxProcessRoot::instance();
-        at = (root ? root->getSamplePosition(false) : 0) + stream->getSourceOffset();
+        at = preloaderRootPosition() + stream->getSourceOffset();
     }
     const PluxPreloadWindow window = PluxPreloadWindow::at(at, getPreloadSamples(), reverse);
     const bool stopPending = PLUXRecorder::countPendingStops() > 0;
@@ -572,9 +580,13 @@ int64 PluxPreloader::runBatch(PluxPreloaderGeneration& own, std::vector<PluxPrel
 }
 
 void PluxPreloader::preloadStep(int64 position, int32 type, bool reverse) {
-    PluxProcessRoot* root = PluxProcessRoot::instance();
-    const double rate = getSampleRate();
-    if (root) root->refreshSegments(double(position >= 0 ? position : root->getSamplePosition(false)) / rate);
+    {
+        FReadSection section;
+        PluxProcessRoot* root = PluxProcessRoot::instance();
+        const double rate = getSampleRate();
+        if (root)
+            root->refreshSegments(double(position >= 0 ? position : root->getSamplePosition(false)) / rate);
+    }
     const bool batched = type != kStepDirect;
     if (batched && isProcessingLocked()) {
         pause(50);

@@ -20,6 +20,9 @@
 // Each start makes a new generation of threads with a record of its own (stop request, barriers,
 // tasks), shared by its threads: a thread given up keeps its generation alive, and when it comes
 // loose it finishes against that record only and never meets the threads of a later start.
+// The threads reach the process root only inside short read sections (its position, its rate,
+// its segment refresh), never across a disk access: the root's shut-down waits for them there,
+// whether or not the threads were stopped first.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"

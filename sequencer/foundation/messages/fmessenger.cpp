@@ -231,28 +231,37 @@ int32 FMessenger::countPosted() {
 
 void FMessenger::dispatchMessages() {
     if (suspended.load(std::memory_order_acquire) || postedCount.load(std::memory_order_acquire) == 0) return;
-    FLockGuard readyGuard(readyLock);
+    std::vector<CmObject*> done;
     {
-        FLockGuard postedGuard(postedLock);
-        CmQueue carried;
-        while (CmObject* object = posted.get()) {
-            FPostedMessage* entry = entryOf(object);
-            if (entry->delay < 1) {
-                ready.put(entry);
-            } else {
-                --entry->delay;
-                carried.put(entry);
+        FLockGuard readyGuard(readyLock);
+        {
+            FLockGuard postedGuard(postedLock);
+            CmQueue carried;
+            while (CmObject* object = posted.get()) {
+                FPostedMessage* entry = entryOf(object);
+                if (entry->delay < 1) {
+                    ready.put(entry);
+                } else {
+                    --entry->delay;
+                    carried.put(entry);
+                }
             }
+            while (CmObject* entry = carried.get()) posted.put(entry);
+            postedCount.store(posted.count(), std::memory_order_release);
         }
-        while (CmObject* entry = carried.get()) posted.put(entry);
-        postedCount.store(posted.count(), std::memory_order_release);
+        // Taken out of the queue before the call, so that a receiver that cancels or releases
+        // itself never meets the entry being delivered. A delivered entry may hold the last
+        // reference to its receiver or message, whose destructor may take a lock that another
+        // thread holds while it cancels messages: the entries are released after the cycle gave
+        // the ready lock back. (A cycle that a delivery runs, a modal loop's, still leaves the
+        // lock to the cycle around it; its entries go at its own end all the same, so that a
+        // long modal loop keeps nothing alive.)
+        while (CmObject* object = ready.get()) {
+            entryOf(object)->deliver();
+            done.push_back(object);
+        }
     }
-    // Taken out of the queue before the call, so that a receiver that cancels or releases
-    // itself never meets the entry being delivered.
-    while (CmObject* object = ready.get()) {
-        entryOf(object)->deliver();
-        object->release();
-    }
+    releaseEntries(done);
 }
 
 bool FMessenger::setSuspended(bool state) {

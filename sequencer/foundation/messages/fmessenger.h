@@ -9,7 +9,8 @@
 //
 // One static instance lives from start-up to exit (`FMessenger::instance`); further instances
 // may be made (tests) and are never reached through the seam. Every operation may be called
-// from any thread. Receivers are called with the ready lock held, never the posted lock.
+// from any thread. Receivers are called with the ready lock held, never the posted lock; the
+// entries a cycle delivered are released after it gave the ready lock back.
 #pragma once
 
 #include "sequencer/base/threads/flock.h"

@@ -1,7 +1,11 @@
 #include "sequencer/audio/record/pluxpreloader.h"
 
 #include "sequencer/audio/graph/disk/pluxstreamcache.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/threads/freclaimer.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/waitfor.h"
 
@@ -10,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -507,6 +512,98 @@ TEST_F(PreloaderTest, GivenUpThreadsEndWithoutMeetingTheNextStart) {
         streams.clear();
         side.channels.clear();
     }
+}
+
+// An inner time transformer whose split holds the thread that calls it until the test lets it
+// go: a step held there is inside the process root's refresh of its segment lists.
+class PreloaderHoldingTransformer : public CmObject, public ITimeTransformer {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == ITimeTransformer::iid) {
+            addRef();
+            *obj = static_cast<ITimeTransformer*>(this);
+            return kResultOk;
+        }
+        return CmObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    void update(bool) override {}
+    int32 getChangeCount() override { return 1; }
+    bool split(double, double, const TTimeDomain&, TTimePieceList&) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return letGoNow; });
+        return false;
+    }
+    double toProject(double eternal, const TTimeDomain&) override { return eternal; }
+    void notifyLocate(const TTime&) override {}
+    void notifyStep() override {}
+    double getTimeOffset(const TTimeDomain&) override { return 0.0; }
+    double getEndLimit(const TTimeDomain&) override { return -1.0; }
+    void notifyPosition(const TTime&) override {}
+    void notifyOther(int32, double, void*) override {}
+    bool isBusy() override { return false; }
+
+    bool waitUntilHeld() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return held; });
+    }
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGoNow = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool letGoNow = false;
+};
+
+// A child of the root that tells when the root released it: the root is gone.
+class PreloaderRootWatcher : public PluxProcessNode {
+public:
+    explicit PreloaderRootWatcher(std::atomic<bool>& gone) : gone(gone) {}
+    ~PreloaderRootWatcher() override { gone.store(true); }
+
+private:
+    std::atomic<bool>& gone;
+};
+
+// The root's shut-down makes it unreachable at once but releases it only after a disk step that
+// is inside it has let go of it: before, the step went on in freed segment lists.
+TEST_F(PreloaderTest, TheRootOutlivesAStepThatUsesItWhileItShutsDown) {
+    if (PluxProcessRoot::instance()) GTEST_SKIP() << "needs a root of its own";
+    TEternalToProjectTransformer* global = TEternalToProjectTransformer::getGlobal();
+    auto holding = SharedPtr<PreloaderHoldingTransformer>::adopt(new PreloaderHoldingTransformer);
+    global->setTransformer(holding);
+    // Nothing retired earlier is left to be counted below.
+    ASSERT_TRUE(FReclaimer::synchronize());
+    PluxProcessRoot::startUp();
+    std::atomic<bool> rootGone{false};
+    auto* watcher = new PreloaderRootWatcher(rootGone);
+    PluxProcessRoot::instance()->addChild(watcher);
+    watcher->release();
+
+    std::thread stepping([this] { preloader->preloadAt(kPosition); });
+    const bool held = holding->waitUntilHeld();
+    EXPECT_TRUE(held) << "the step never refreshed the root's segments";
+    std::thread shuttingDown([] { PluxProcessRoot::shutDown(); });
+    // Shut-down unpublished the root and waits for the step, or it released the root at once.
+    EXPECT_TRUE(waitFor([&] {
+        return rootGone.load() || (!PluxProcessRoot::instance() && FReclaimer::getPendingCount() > 0);
+    }));
+    EXPECT_FALSE(rootGone.load()) << "released while a step was inside it";
+    EXPECT_EQ(PluxProcessRoot::instance(), nullptr);
+    holding->letGo();
+    stepping.join();
+    shuttingDown.join();
+    EXPECT_TRUE(rootGone.load()) << "released once the step let go of it";
+    global->setTransformer(nullptr);
 }
 
 } // namespace

@@ -218,6 +218,36 @@ TEST_F(Messenger, cancelReleasesTheReceiverAndTheMessage) {
     posted->release();
 }
 
+// What a delivered entry's release destroys runs after the cycle gave the ready lock back: a
+// destructor that takes a lock which another thread holds while it cancels messages cannot
+// deadlock the two. Here the destructor waits for another thread that asks the messenger.
+TEST_F(Messenger, aDeliveredEntryIsReleasedAfterTheCycleGaveItsLockBack) {
+    class LastReleaseProbe : public CmObject {
+    public:
+        explicit LastReleaseProbe(std::function<void()> onDestroyed) : onDestroyed(std::move(onDestroyed)) {}
+        ~LastReleaseProbe() override { onDestroyed(); }
+
+    private:
+        std::function<void()> onDestroyed;
+    };
+    std::atomic<bool> asked{false};
+    bool askedFromTheDestructor = false;
+    std::thread asking;
+    auto* transient = new LastReleaseProbe([&] {
+        asking = std::thread([&] {
+            messenger.isMessagePending(nullptr, "Other");
+            asked = true;
+        });
+        askedFromTheDestructor = waitFor([&] { return asked.load(); }, 5);
+    });
+    messenger.postMessage(transient, message("Last"));
+    transient->release();
+    messenger.dispatchMessages();
+    if (asking.joinable()) asking.join();
+    EXPECT_TRUE(asked.load());
+    EXPECT_TRUE(askedFromTheDestructor) << "the receiver went while the cycle held the ready lock";
+}
+
 // Another thread that cancels while a cycle is delivering waits for the cycle; once the cancel
 // has returned the receiver is never called again.
 TEST_F(Messenger, cancelFromAnotherThreadWaitsForTheRunningDelivery) {

@@ -24,6 +24,11 @@ PluxOpPatcher::PluxOpPatcher(const PluxOpPatcher& other)
       innerOutputArrangement(other.innerOutputArrangement), inputTable(copyTable(other.inputTable)),
       outputTable(copyTable(other.outputTable)), innerLatency(other.innerLatency),
       innerOperator(other.innerOperator), previous(other.previous), next(other.next) {
+    // The inner operator stays the original's child, which goes when the original goes.
+    if (innerOperator) {
+        innerOperator->addRef();
+        innerHeldByReference = true;
+    }
     // The copied wires name the original's peers, which know nothing of the copy (and may go
     // before it): the copy is wired by its own rewire.
     for (int32 b = 0; b < countInputBusses(); ++b)
@@ -41,7 +46,7 @@ PluxOpPatcher::~PluxOpPatcher() {
     if (innerOperator) {
         PluxOperator* inner = innerOperator;
         innerOperator = nullptr;
-        removeChild(inner);
+        letGoOfInner(inner);
     }
     inputTable->release();
     outputTable->release();
@@ -264,7 +269,7 @@ void PluxOpPatcher::setInnerOperator(PluxOperator* inner, bool takeArrangement, 
         PluxOperator* old = innerOperator;
         innerOperator = nullptr;
         forgetTableEntriesOf(old);
-        removeChild(old);
+        letGoOfInner(old);
     }
     if (!inner) {
         innerInputArrangement.clear();
@@ -298,6 +303,15 @@ void PluxOpPatcher::setInnerOperator(PluxOperator* inner, bool takeArrangement, 
     if (inner) inner->release();
 }
 
+void PluxOpPatcher::letGoOfInner(PluxOperator* old) {
+    if (innerHeldByReference) {
+        innerHeldByReference = false;
+        old->release();
+    } else {
+        removeChild(old);
+    }
+}
+
 PluxOperator* PluxOpPatcher::getInnerOperator() const {
     return innerOperator;
 }
@@ -325,7 +339,7 @@ void PluxOpPatcher::clear() {
         PluxOperator* inner = innerOperator;
         innerOperator = nullptr;
         forgetTableEntriesOf(inner);
-        removeChild(inner);
+        letGoOfInner(inner);
     }
     baseArrangement.clear();
     innerInputArrangement.clear();

@@ -56,8 +56,9 @@ public:
     // The arrangements, the tables (lists cloned, naming the same operators), the inner latency
     // and the inner operator, previous and next pointers. The copy is not wired (its busses
     // keep their speakers, unconnected); it makes its own mergers, splitters and input delay at
-    // its own rewire and never releases those of the original; it holds the inner operator
-    // only as the original's child.
+    // its own rewire and never releases those of the original. The inner operator stays the
+    // original's child; the copy holds it by a reference of its own, so that a copy that
+    // outlives the original never reaches a freed operator.
     PluxOpPatcher(const PluxOpPatcher& other);
     PluxOpPatcher& operator=(const PluxOpPatcher&) = delete;
     // A neighbour that still links to this patcher is unlinked and its table entries naming
@@ -277,6 +278,9 @@ protected:
     std::vector<PluxOperator*> mergers;
     std::vector<PluxOperator*> splitters;
     PluxOperator* innerOperator = nullptr;
+    // Set in a copy until its inner operator changes: the inner operator is the original's
+    // child, held here by one reference of the copy's own.
+    bool innerHeldByReference = false;
     PluxOpDelay* inputDelay = nullptr;
     PluxOpPatcher* previous = nullptr;
     PluxOpPatcher* next = nullptr;
@@ -289,4 +293,7 @@ private:
     int32 storedIdOf(const PluxOperator* op, const PluxOperator* self) const;
     void releaseOperators(std::vector<PluxOperator*>& list);
     void releaseInputDelay();
+    // Lets go of an inner operator that is no longer innerOperator: removes the child, or
+    // drops a copy's own reference.
+    void letGoOfInner(PluxOperator* old);
 };

@@ -8,6 +8,7 @@
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/threads/freclaimer.h"
 #include "sequencer/foundation/modules/fpowermanager.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 
@@ -79,7 +80,20 @@ bool PluxProcessRoot::startUp() {
 }
 
 bool PluxProcessRoot::shutDown() {
-    if (PluxProcessRoot* root = globalRoot.exchange(nullptr)) root->release();
+    PluxProcessRoot* root = globalRoot.exchange(nullptr);
+    if (!root) return true;
+    // The disk threads use the instance inside read sections: it is released once every section
+    // that may have found it has ended. Called from inside a section itself, the caller cannot
+    // wait for the others; the reclaimer then releases it later, on the thread that collects.
+    if (FReclaimer::isReading()) {
+        FReclaimer::retire(root, [](void* object) { static_cast<PluxProcessRoot*>(object)->release(); });
+        return true;
+    }
+    // Here the release stays on the calling thread: the entry only marks the point the readers
+    // have to pass.
+    FReclaimer::retire(root, [](void*) {});
+    FReclaimer::synchronize();
+    root->release();
     return true;
 }
 

@@ -56,10 +56,14 @@ public:
     PluxProcessRoot();
     ~PluxProcessRoot() override;
 
-    // The process-wide root, or null before start-up and after shut-down. Any thread.
+    // The process-wide root, or null before start-up and after shut-down. Any thread: a thread
+    // other than the main thread (the disk threads) asks for it and uses it inside one
+    // `FReadSection`, and never keeps it past that section.
     static PluxProcessRoot* instance();
     // The procedures "PluxProcessRoot": start-up (level 0) makes the instance, shut-down
-    // (level 50) releases it. Both answer true.
+    // (level 50) releases it. Shut-down first makes `instance` answer null, then waits until
+    // every read section that may have found the instance has ended, and releases it on the
+    // calling thread. Both answer true.
     static bool startUp();
     static bool shutDown();
 

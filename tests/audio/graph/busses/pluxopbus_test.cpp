@@ -12,11 +12,15 @@
 #include "tests/audio/graph/graphengine.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/support/speakertypes.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -257,6 +261,76 @@ TEST_F(BusBlockTest, aChildSpeakerTheParentLostNeverWritesTheSilenceBuffer) {
     for (int32 i = 0; i < kBlock; ++i) ASSERT_EQ(silence[i], 0.0f) << "sample " << i;
     EXPECT_EQ(channel(bus, 0)[0], 0.0f);
     EXPECT_EQ(channel(bus, 1)[0], 0.0f);
+}
+
+// Adding or removing a source rebuilds the bus's mix lists on the main thread while another
+// thread delivers blocks: the suspension around the change keeps every block off the lists while
+// they are replaced, for the driver's audio thread and for the exporter's offline blocks. (Run
+// under the thread sanitizer, an unguarded replacement shows as a race.) Each block after the
+// change sums the sources registered then.
+TEST_F(BusBlockTest, sourcesComeAndGoWhileAnotherThreadRunsBlocks) {
+    constexpr int32 kChanges = 60;
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline blocks on the exporter's thread" : "the driver's audio thread");
+        TearDown();
+        SetUp();
+        root->setOffline(offline);
+        PluxOpBus* bus = makeBus(kBusStereo);
+        TestProcessUnit* first = unit("first source");
+        TestProcessUnit* second = unit("second source");
+        busUnit->addInputUnit(first);
+        busUnit->addInputUnit(second);
+        feed(bus, first, {1, 2});
+        PluxOpOutputPatcher* coming = feed(bus, second, {10, 20}).patcher;
+        start();
+
+        std::unique_ptr<FakeAudioThread> driver;
+        std::atomic<bool> exporting{offline};
+        std::atomic<int64> offlineBlocks{0};
+        std::thread exporter;
+        if (offline) {
+            exporter = std::thread([&] {
+                while (exporting.load()) {
+                    root->processOffline();
+                    offlineBlocks.fetch_add(1);
+                }
+            });
+        } else {
+            driver = std::make_unique<FakeAudioThread>(root, kBlock, 100);
+            device.audioThread = driver.get();
+            driver->start();
+        }
+        const auto blocksPass = [&] {
+            if (driver) return driver->waitForBlocks(2);
+            const int64 from = offlineBlocks.load();
+            return waitFor([&] { return offlineBlocks.load() >= from + 2; });
+        };
+
+        bool registered = true;
+        for (int32 i = 0; i < kChanges; ++i) {
+            registered = !registered;
+            root->suspend();
+            if (registered)
+                bus->addSource(coming);
+            else
+                bus->removeSource(coming);
+            root->resume();
+            if (!blocksPass()) {
+                ADD_FAILURE() << "no blocks after change " << i;
+                break;
+            }
+        }
+        root->suspend();
+        EXPECT_EQ(bus->countSources(), registered ? 2 : 1);
+        EXPECT_EQ(channel(bus, 0)[0], registered ? 11.0f : 1.0f);
+        EXPECT_EQ(channel(bus, 1)[kBlock - 1], registered ? 22.0f : 2.0f);
+        exporting = false;
+        if (exporter.joinable()) exporter.join();
+        if (driver) {
+            driver->stop();
+            device.audioThread = nullptr;
+        }
+    }
 }
 
 TEST(PluxOpBus, createChildBusKeepsOnlyTheParentsSpeakersInTheGivenOrder) {

@@ -248,6 +248,63 @@ TEST(PatcherLifetime, aPatcherThatGoesLeavesItsNeighboursNothingNamingIt) {
     before->release();
 }
 
+// An insert that tells when it goes.
+class PatcherCopyWatchedInsert : public LatentInsert {
+public:
+    PatcherCopyWatchedInsert(bool& gone)
+        : LatentInsert(arrangementOfTypes({kLeft, kRight}), 16, 64, false), gone(gone) {}
+    ~PatcherCopyWatchedInsert() override { gone = true; }
+
+private:
+    bool& gone;
+};
+
+// A copy names the original's inner operator; the operator stays the original's child, yet it
+// lives as long as either of them, in whichever order they go (before, a copy that outlived its
+// original answered a freed operator). The downmix patcher copies the same way.
+TEST(PatcherLifetime, aCopyKeepsTheInnerOperatorAliveUntilItGoesToo) {
+    struct Case {
+        const char* what;
+        bool downmix;
+        bool originalFirst;
+    };
+    const Case cases[] = {
+        {"the original goes first", false, true},
+        {"the copy goes first", false, false},
+        {"a downmix patcher's copy outlives it", true, true},
+    };
+    const ASpeakerArrangement stereo = arrangementOfTypes({kLeft, kRight});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* before = new PluxOpPatcher(String(u"before"));
+        before->setArrangement(stereo, false);
+        PluxOpPatcher* original = c.downmix ? new PluxOpDownmixPatcher(String(u"original"))
+                                            : new PluxOpPatcher(String(u"original"));
+        before->setNext(original);
+        original->setPrevious(before);
+        original->setArrangement(stereo, false);
+        original->matchArrangements(ASpeakerArrangement(), ASpeakerArrangement(), true);
+        bool gone = false;
+        auto* insert = new PatcherCopyWatchedInsert(gone);
+        original->setInnerOperator(insert, false, true);
+        insert->release();
+
+        auto* copy = static_cast<PluxOpPatcher*>(original->clone());
+        ASSERT_EQ(copy->getInnerOperator(), insert);
+        EXPECT_TRUE(original->containsChild(insert)) << "the operator stays the original's child";
+        EXPECT_FALSE(copy->containsChild(insert));
+        PluxOpPatcher* first = c.originalFirst ? original : copy;
+        PluxOpPatcher* last = c.originalFirst ? copy : original;
+        first->release();
+        EXPECT_FALSE(gone) << "the operator went while a patcher still named it";
+        ASSERT_EQ(last->getInnerOperator(), insert);
+        EXPECT_EQ(last->getInnerOperator()->getLatencySamples(), 16);
+        last->release();
+        EXPECT_TRUE(gone) << "the operator goes with the last of them";
+        before->release();
+    }
+}
+
 // --- wiring -----------------------------------------------------------------------------------
 
 // The chain source -> first -> p (inner of innerSpeakers, fixed layout) -> output -> bus on

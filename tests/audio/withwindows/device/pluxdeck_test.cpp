@@ -20,10 +20,13 @@
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/fakemedia.h"
 #include "tests/support/text.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -445,6 +448,48 @@ TEST_F(DeckTest, RemovingARecordEnabledChannelClearsItsRecordEnableFirst) {
     EXPECT_EQ(channel.recordEnable, 0);
     EXPECT_LT(sides.indexOf("discard 0"), sides.indexOf("removed")) << "its file is released before it goes";
     EXPECT_FALSE(PLUXRecorder::instance()->isProcessingLocked()) << "the lock is given back";
+    setDeckMixerSide(&sides.deckMixer);
+}
+
+// A channel whose last reference the mixer drops goes after the deck gave the recorder's lock
+// back: its destructor takes the messenger's lock, which a delivery holds while it may take the
+// recorder's. Here the destructor waits for another thread that takes the recorder's lock.
+TEST_F(DeckTest, AChannelTheMixerLetsGoIsDestroyedOutsideTheRecordersLock) {
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    ASSERT_NE(recorder, nullptr);
+    class DeckLastReleaseProbe : public CmObject {
+    public:
+        explicit DeckLastReleaseProbe(std::function<void()> onDestroyed)
+            : onDestroyed(std::move(onDestroyed)) {}
+        ~DeckLastReleaseProbe() override { onDestroyed(); }
+
+    private:
+        std::function<void()> onDestroyed;
+    };
+    struct ReleasingMixer : FakeDeckMixer {
+        using FakeDeckMixer::FakeDeckMixer;
+        int32 findAudioChannel(CmObject*) override { return -1; }
+        bool removeChannel(CmObject* object) override {
+            object->release();
+            return true;
+        }
+    } mixer(sides.log);
+    setDeckMixerSide(&mixer);
+
+    std::atomic<bool> locked{false};
+    bool lockedFromTheDestructor = false;
+    std::thread locking;
+    auto* channel = new DeckLastReleaseProbe([&] {
+        locking = std::thread([&] {
+            FLockGuard guard(recorder->getLock());
+            locked = true;
+        });
+        lockedFromTheDestructor = waitFor([&] { return locked.load(); }, 5);
+    });
+    EXPECT_TRUE(deck->removeChannel(channel));
+    if (locking.joinable()) locking.join();
+    EXPECT_TRUE(locked.load()) << "the channel was destroyed";
+    EXPECT_TRUE(lockedFromTheDestructor) << "the channel went while the deck held the recorder's lock";
     setDeckMixerSide(&sides.deckMixer);
 }
 
