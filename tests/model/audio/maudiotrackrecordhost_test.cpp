@@ -26,6 +26,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/model/audio/takerecordertesting.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/tempfolder.h"
 
@@ -38,12 +39,6 @@
 namespace {
 
 constexpr double kHostRate = 44100.0;
-
-std::string hostNarrow(const char16* text) {
-    std::string out;
-    for (; text && *text; ++text) out.push_back(char(*text));
-    return out;
-}
 
 int32 hostUndoEntries(GActionProcessor* history) {
     int32 n = 0;
@@ -166,7 +161,7 @@ protected:
         for (accessor->first(); MEvent* e = accessor->next();) {
             MAudioEvent* audio = castToAudioEvent(e);
             if (!audio) continue;
-            out.push_back({hostNarrow(audio->getDescription().text16()), audio->getStart(),
+            out.push_back({takerecordertesting::narrow(audio->getDescription().text16()), audio->getStart(),
                            audio->getStart() + audio->getLength() / kHostRate, audio->getOffset() / kHostRate,
                            audio->getLane()});
         }
@@ -185,7 +180,7 @@ protected:
         for (accessor->first(); MEvent* e = accessor->next();)
             if (e->isTypeOf("MRegionMarker")) {
                 auto* region = static_cast<MRegionMarker*>(e);
-                out.push_back({hostNarrow(region->getName()), region->getStart() / kHostRate,
+                out.push_back({takerecordertesting::narrow(region->getName()), region->getStart() / kHostRate,
                                region->getLength() / kHostRate, region->getOrigin()});
             }
         accessor->release();
