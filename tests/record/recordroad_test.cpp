@@ -17,6 +17,7 @@
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/sanitizedbuild.h"
@@ -99,7 +100,8 @@ TEST_F(EightTrackRoadOnTracks, withTheImagesPreferenceEveryTakeHasACompleteOverv
     if (HasFatalFailure()) return;
     const std::vector<MAudioEvent*> events = expectTakeEvents(take);
     ASSERT_EQ(int32(events.size()), road.tracks);
-    const FNPath images = folder.path("Audio/Images", FPath::kFolder);
+    const FNPath images(PAudioClip::kImagesFolderName, *project->getPool()->getRecordFolder(),
+                        FPath::kFolder);
     for (int32 k = 0; k < road.tracks; ++k) {
         SCOPED_TRACE(k);
         PAudioClip* clip = events[size_t(k)]->getClip();

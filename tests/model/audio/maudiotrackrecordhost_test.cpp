@@ -8,6 +8,7 @@
 #include "sequencer/model/audio/maudiotrackrecordhost.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
@@ -361,9 +362,10 @@ TEST_F(AudioTrackRecordHostTest, theOverviewIsBuiltWhileRecordingWhenThePreferen
             EXPECT_NE(clip->getUpdateFlags() & 0x10000u, 0u) << updatesBefore;
             // The overview lies in the images folder of the pool's record folder.
             ASSERT_NE(file->liveOverview->getPath(), nullptr);
-            const FNPath expected = folder.path("Audio/Images/take.peak");
+            FNPath images(PAudioClip::kImagesFolderName, *root->getPool()->getRecordFolder(), FPath::kFolder);
+            const FNPath expected(u"take.peak", images, FPath::kFile);
             EXPECT_TRUE(file->liveOverview->getPath()->isEqual(&expected));
-            EXPECT_TRUE(folder.exists("Audio/Images"));
+            EXPECT_TRUE(nativeFileSystem().exists(&images));
         }
         stopAt(12.0);
         if (c.preference) {
