@@ -195,7 +195,7 @@ bool MAudioTrackRecordHost::takeOverviewProgress(double& from, double& to) {
     from = double(first) / rate;
     to = double(end) / rate;
     // The views of the clip redraw its grown overview.
-    clip->updateState(2 | 0x10000);
+    clip->updateState(PAudioClip::kUpdateOverview);
     return true;
 }
 

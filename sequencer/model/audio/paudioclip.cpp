@@ -610,7 +610,7 @@ int32 PAudioClip::handleMessage(FMessage* message) {
     if (message && message->isMessage("PostRecord")) {
         setDescriptorFlag(kOnlineChecked, false);
         if (audio) audio->updateFrameCount();
-        markChanged(2 | 0x10000);
+        markChanged(kUpdateOverview);
         return 1;
     }
     return PMediaDescriptor::handleMessage(message);

@@ -80,6 +80,8 @@ public:
         kUpdateSlices = 0x8,
         kUpdateState = 0x3,
         kUpdateFormat = 0x100000,
+        // The clip's overview grew or was completed.
+        kUpdateOverview = 0x10002,
     };
 
     // The largest count of unique ids or history entries a stored clip may carry.

@@ -359,7 +359,10 @@ TEST_F(AudioTrackRecordHostTest, theOverviewIsBuiltWhileRecordingWhenThePreferen
             // The file's first second: 9.5 s to 10.5 s, redrawn from the take's start on.
             EXPECT_NEAR(from, 10.0, 1e-9);
             EXPECT_GE(to, 11.5 - 1e-9);
-            EXPECT_NE(clip->getUpdateFlags() & 0x10000u, 0u) << updatesBefore;
+            EXPECT_NE(updatesBefore & PAudioClip::kUpdateOverview, uint32(PAudioClip::kUpdateOverview));
+            EXPECT_EQ(clip->getUpdateFlags() & PAudioClip::kUpdateOverview,
+                      uint32(PAudioClip::kUpdateOverview))
+                << "the clip's views redraw the grown overview";
             // The overview lies in the images folder of the pool's record folder.
             ASSERT_NE(file->liveOverview->getPath(), nullptr);
             FNPath images(PAudioClip::kImagesFolderName, *root->getPool()->getRecordFolder(), FPath::kFolder);
