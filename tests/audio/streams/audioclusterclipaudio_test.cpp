@@ -220,9 +220,9 @@ TEST_F(ClusterClips, theFilesOverviewIsBuiltLiveIntoTheImagesFolder) {
     ASSERT_TRUE(folder.ok());
     folder.makeFolder("Images");
     const FNPath images = folder.path("Images", FPath::kFolder);
-    const WaveSpec spec{.channels = 1, .bits = 16, .rate = 48000};
+    const WaveSpec mono{.channels = 1, .bits = 16, .rate = 48000};
     constexpr int32 kFrames = 4096;
-    ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, sampleBytes(spec, kFrames)));
+    ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), mono, sampleBytes(mono, kFrames)));
     for (bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "finished" : "discarded");
         auto* path = new FNPath(folder.path("take.wav"));

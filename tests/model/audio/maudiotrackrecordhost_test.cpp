@@ -287,13 +287,13 @@ TEST_F(AudioTrackRecordHostTest, inReplaceModeOneEventShowsTheLastCompletePassOv
     EXPECT_EQ(marks[1].name, "Take 2");
     EXPECT_EQ(marks[2].name, "Take 3 (incomplete)");
     // The earlier event keeps what lies outside the recorded range, from 5 s to 8 s.
-    int32 pieces = 0;
+    int32 remnants = 0;
     for (const Placed& p : placed()) {
         if (p.name != "earlier") continue;
-        pieces++;
+        remnants++;
         EXPECT_TRUE(p.end <= 5.0 + 1e-9 || p.start >= 8.0 - 1e-9) << p.start << ".." << p.end;
     }
-    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(remnants, 2);
 }
 
 // The clip of a take is a new recording in the project's pool, its origin the project time of
