@@ -8,8 +8,16 @@
 // from the multitrack device, each take becomes one event on its track, and undoing "Record"
 // removes them.
 #include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/overview/audioimagefile.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
+#include "sequencer/audio/streams/audiocluster.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiotrackpreferences.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/record/recordroadfixture.h"
 #include "tests/support/sanitizedbuild.h"
@@ -73,4 +81,39 @@ TEST_F(EightTrackRoadOnTracks, everyTakeBecomesOneEventOnItsTrackAndUndoRemovesT
         EXPECT_NEAR(events[size_t(k)]->getLength(), (take.t2 - take.t1) * road.rate, 1e-6);
     }
     expectRecordUndoEntry(true);
+}
+
+// With "Create Audio Images During Record" each take's waveform overview is built while it
+// records: its file lies in the images folder of the project's record folder, stays with the
+// take's clip, and is complete for the finished take file.
+TEST_F(EightTrackRoadOnTracks, withTheImagesPreferenceEveryTakeHasACompleteOverview) {
+    AudioTrackPreferences::setCreateImagesDuringRecord(true);
+    makeProject();
+    if (HasFatalFailure()) return;
+    // The project lives in the folder its takes go to, as a saved project does.
+    auto* projectFolder = new FNPath(folder.folder());
+    project->setWorkingDirectory(projectFolder);
+    projectFolder->release();
+    Take take;
+    recordTake(kRoadTakeSeconds, take);
+    AudioTrackPreferences::setCreateImagesDuringRecord(false);
+    if (HasFatalFailure()) return;
+    const std::vector<MAudioEvent*> events = expectTakeEvents(take);
+    ASSERT_EQ(int32(events.size()), road.tracks);
+    const FNPath images(PAudioClip::kImagesFolderName, *project->getPool()->getRecordFolder(),
+                        FPath::kFolder);
+    for (int32 k = 0; k < road.tracks; ++k) {
+        SCOPED_TRACE(k);
+        PAudioClip* clip = events[size_t(k)]->getClip();
+        ASSERT_NE(clip, nullptr);
+        FNPath* overview = clip->getOverviewPath();
+        ASSERT_NE(overview, nullptr) << "the clip keeps its overview file";
+        EXPECT_TRUE(overview->isInside(images));
+        auto* audio = dynamic_cast<AudioClusterClipAudio*>(clip->getAudio());
+        ASSERT_NE(audio, nullptr);
+        ASSERT_NE(audio->getCluster(), nullptr);
+        AudioFile* file = audio->getCluster()->getAudioFileAt(0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(AudioImageFile::isValidImageFile(*overview, *file, nullptr)) << "complete for the take";
+    }
 }

@@ -4,6 +4,8 @@
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofileslices.h"
 #include "sequencer/audio/files/metadata/abroadcastchunk.h"
+#include "sequencer/audio/files/overview/audioimagebuilder.h"
+#include "sequencer/audio/files/overview/audioimagefile.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -20,6 +22,33 @@ const OneTimeProcedure installStart(true, &AudioClusterClipAudio::install, "Audi
 FNPath* asNativePath(FPath* path) {
     return path && path->isTypeOf("FNPath") ? static_cast<FNPath*>(path) : nullptr;
 }
+
+// The live overview of a recorded file: the overview object and the builder that writes it.
+class ClusterLiveOverview : public PClipLiveOverview {
+public:
+    ClusterLiveOverview(AudioImageFile* image, AudioImageBuilder* builder) : image(image), builder(builder) {}
+    ~ClusterLiveOverview() override {
+        if (builder) builder->release();
+        image->release();
+    }
+    bool addFrames(const float* samples, int32 frameCount) override {
+        return builder && builder->addFrames(samples, frameCount);
+    }
+    bool getNewRange(int64& firstFrame, int64& endFrame) override {
+        return builder && builder->getNewRange(firstFrame, endFrame);
+    }
+    bool finish() override { return builder && builder->finish(); }
+    void discard() override {
+        if (builder) builder->release();
+        builder = nullptr;
+        image->deleteFiles();
+    }
+    FNPath* getPath() const override { return image->getPrimaryPath(); }
+
+private:
+    AudioImageFile* image;
+    AudioImageBuilder* builder;
+};
 
 } // namespace
 
@@ -174,6 +203,21 @@ bool AudioClusterClipAudio::getOriginTime(double& seconds) const {
     if (!std::isfinite(converted)) return false;
     seconds = converted;
     return true;
+}
+
+PClipLiveOverview* AudioClusterClipAudio::startLiveOverview(const FNPath& folder) {
+    AudioFile* file = firstFile();
+    if (!file) return nullptr;
+    FNPath* path = AudioImageFile::makeImagePath(*file, folder);
+    if (!path) return nullptr;
+    auto* image = new AudioImageFile(file, path, false);
+    path->release();
+    AudioImageBuilder* builder = image->startLiveBuild();
+    if (!builder) {
+        image->release();
+        return nullptr;
+    }
+    return new ClusterLiveOverview(image, builder);
 }
 
 AudioFile* AudioClusterClipAudio::firstFile() const {

@@ -49,6 +49,9 @@ public:
     bool updateFrameCount() override;
     // The recording path flushes its writer itself: nothing here.
     void flush() override {}
+    // The first file's overview, built live by an `AudioImageBuilder` into a new overview file
+    // in folder; null without a file or when the overview file cannot be made.
+    PClipLiveOverview* startLiveOverview(const FNPath& folder) override;
     // The cluster's search; position without cluster.
     int64 findZeroCrossing(int64 position) override;
     // Through the Broadcast Wave rule between the file's rate and the project's.

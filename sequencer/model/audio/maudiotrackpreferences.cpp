@@ -82,6 +82,10 @@ bool createImagesDuringRecord() {
     return imagesDuringRecord;
 }
 
+void setCreateImagesDuringRecord(bool on) {
+    imagesDuringRecord = on;
+}
+
 bool playMutedAsDeleted() {
     return mutedAsDeleted;
 }

@@ -28,6 +28,8 @@ inline constexpr const char8* kRecordSection = "Record";
 inline constexpr const char8* kRecordOnSelectionKey = "Enable Record on Select Audio Track";
 
 bool createImagesDuringRecord();
+// Sets the images switch as the preference does.
+void setCreateImagesDuringRecord(bool on);
 bool playMutedAsDeleted();
 bool recordOnSelection();
 // Sets the muted-events flag as the preference does: a change rebuilds the audio tracks' play

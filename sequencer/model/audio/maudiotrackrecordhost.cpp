@@ -1,8 +1,10 @@
 #include "sequencer/model/audio/maudiotrackrecordhost.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/model/audio/mregionmarker.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
@@ -12,6 +14,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mlaneallocator.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttime.h"
@@ -33,12 +36,19 @@ MAudioTrackRecordHost::~MAudioTrackRecordHost() {
     for (auto& entry : insertions) entry.second->release();
     if (macro && root) root->releaseOpenMacro(macro);
     if (context) context->release();
+    endLanes();
+    releaseOverview();
     releaseClip();
 }
 
 void MAudioTrackRecordHost::releaseClip() {
     if (clip) clip->release();
     clip = nullptr;
+}
+
+void MAudioTrackRecordHost::releaseOverview() {
+    if (overview) overview->release();
+    overview = nullptr;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -67,11 +77,12 @@ void MAudioTrackRecordHost::closeContext() {
 }
 
 void MAudioTrackRecordHost::rangeChanged(double from, double to) {
-    if (MDataNode* node = containerOf(track)) {
-        (void)from;
-        (void)to;
-        node->notifyChanged(1);
-    }
+    MAudioTrackEvent* owner = track.getOwnerEvent();
+    MDataNode* node = containerOf(track);
+    if (!owner || !node) return;
+    // The span reaches the track with the next update pass: its play data and views follow there.
+    if (from < to) owner->extendLoopRange(from, to);
+    node->notifyChanged(1);
 }
 
 void MAudioTrackRecordHost::containerChanged() {
@@ -87,6 +98,7 @@ bool MAudioTrackRecordHost::isChannelStopping() {
 // the clip
 
 bool MAudioTrackRecordHost::createClip(PAudioSegment* take) {
+    releaseOverview();
     releaseClip();
     if (!take || !take->getStream()) return false;
     clip = new PAudioClip(take->getStream());
@@ -94,7 +106,12 @@ bool MAudioTrackRecordHost::createClip(PAudioSegment* take) {
         releaseClip();
         return false;
     }
-    if (root) clip->setRoot(root);
+    clip->setDescriptorFlag(PMediaDescriptor::kNewRecording, true);
+    if (root) {
+        clip->setRoot(root);
+        // The pool lists its media flat: the clip goes to the top of its list.
+        if (PPool* pool = root->getPool()) pool->addMedia(clip);
+    }
     return true;
 }
 
@@ -118,8 +135,8 @@ void MAudioTrackRecordHost::attachTake(PAudioSegment* take) {
     if (take && clip) take->setOwner(static_cast<FObject*>(clip));
 }
 
-void MAudioTrackRecordHost::setClipOrigin(double) {
-    // The clip keeps no origin time of its own yet; its events carry the take's place.
+void MAudioTrackRecordHost::setClipOrigin(double projectSeconds) {
+    if (clip) clip->setOriginTime(projectSeconds);
 }
 
 void MAudioTrackRecordHost::addRegion(const char16* name, double startFrame, double frameCount,
@@ -137,7 +154,58 @@ void MAudioTrackRecordHost::addRegion(const char16* name, double startFrame, dou
 }
 
 void MAudioTrackRecordHost::discardClip(bool deleteFiles) {
-    if (clip && deleteFiles) clip->deleteFiles(false);
+    if (!clip) return;
+    MRoot* project = clip->getRoot();
+    if (deleteFiles) {
+        if (overview) overview->discard();
+        releaseOverview();
+        clip->setOverviewPath(nullptr);
+        clip->deleteFiles(false);
+        if (PPool* pool = clip->getPool()) {
+            std::vector<PMediaDescriptor*> gone{clip};
+            pool->removeMedia(clip, gone, PPool::kRemoveFromPool);
+        }
+    }
+    // A clip that changed while recording (or just now, losing its files) waits for the update
+    // pass: it must not be told after it left the project.
+    if (project) project->unqueueNode(clip);
+}
+
+bool MAudioTrackRecordHost::buildsOverview() {
+    releaseOverview();
+    if (!AudioTrackPreferences::createImagesDuringRecord() || !clip || !clip->getAudio()) return false;
+    FNPath* folder = clip->getImagesFolder(nullptr);
+    if (!folder) return false;
+    overview = clip->getAudio()->startLiveOverview(*folder);
+    folder->release();
+    return overview != nullptr;
+}
+
+PClipLiveOverview* MAudioTrackRecordHost::fetchOverview() {
+    if (overview) overview->addRef();
+    return overview;
+}
+
+bool MAudioTrackRecordHost::takeOverviewProgress(double& from, double& to) {
+    int64 first = 0;
+    int64 end = 0;
+    if (!overview || !clip || !overview->getNewRange(first, end)) return false;
+    const float rate = clip->getAudio() ? clip->getAudio()->getSampleRate() : 0.0f;
+    if (!(rate > 0.0f)) return false;
+    from = double(first) / rate;
+    to = double(end) / rate;
+    // The views of the clip redraw its grown overview.
+    clip->updateState(PAudioClip::kUpdateOverview);
+    return true;
+}
+
+void MAudioTrackRecordHost::finishOverview() {
+    if (!overview || !clip) return;
+    overview->finish();
+    // The file stays with the clip, also when it lacks the end: it is then built again when
+    // next shown.
+    clip->setOverviewPath(overview->getPath());
+    releaseOverview();
 }
 
 //------------------------------------------------------------------------------------------------
@@ -239,9 +307,12 @@ void MAudioTrackRecordHost::removeEvent(MEvent* event) {
 }
 
 void MAudioTrackRecordHost::setEditLock(MEvent* event, bool locked) {
-    // The recording's lock: the event is being recorded and cannot be edited meanwhile.
+    // The recording's lock: the event is being recorded and cannot be edited meanwhile, nor can
+    // the track that holds it.
     const uint32 bits = MEvent::kRecording;
     event->setFlags(locked ? (event->getFlags() | bits) : (event->getFlags() & ~bits));
+    if (MAudioTrackEvent* owner = track.getOwnerEvent())
+        owner->setFlags(locked ? (owner->getFlags() | bits) : (owner->getFlags() & ~bits));
 }
 
 int32 MAudioTrackRecordHost::nextPriority() {
@@ -255,20 +326,20 @@ void MAudioTrackRecordHost::setLane(MEvent* event, int32 newLane) {
 
 bool MAudioTrackRecordHost::beginLanes(double from, double to, int32& baseLane) {
     MDataNode* node = containerOf(track);
+    endLanes();
     if (!context || !node) return false;
-    MLaneAllocator lanes(context, node, from, to);
-    baseLane = lane = lanes.getBaseLane();
-    laneCount = 0;
+    lanes = new MLaneAllocator(context, node, from, to);
+    baseLane = lanes->getBaseLane();
     return true;
 }
 
 int32 MAudioTrackRecordHost::nextLane() {
-    laneCount++;
-    return lane + laneCount;
+    return lanes ? lanes->nextLane() : 0;
 }
 
 void MAudioTrackRecordHost::endLanes() {
-    laneCount = 0;
+    delete lanes;
+    lanes = nullptr;
 }
 
 void MAudioTrackRecordHost::replaceUnder(double from, double to, const std::vector<MEvent*>& recorded) {

@@ -6,7 +6,11 @@
 // Event positions are converted through the owner event's context (project seconds to the
 // track's units); lengths and offsets count in the clip's units. Transport time is taken as
 // project time, wrapped into the cycle when the cycle is on and the time lies beyond the right
-// locator. The pool keeps no media yet: the clip lives as long as the events that play it.
+// locator. The take's clip is marked as a new recording and joins the project's pool; its origin
+// time is the project time of the file's first frame. With the preference "Create Audio Images
+// During Record" the clip's waveform overview is built while the take records (in the clip's
+// images folder), and its file is kept with the clip. The owner event carries the recording's
+// edit lock as long as its recorded events do.
 // Main thread, and the channel's recording path under the recorder's lock.
 #pragma once
 
@@ -17,9 +21,11 @@
 class MAudioTrack;
 class MCommand;
 class MContext;
+class MLaneAllocator;
 class MMacroCommand;
 class MRoot;
 class PAudioClip;
+class PClipLiveOverview;
 
 class MAudioTrackRecordHost : public MTakeRecordHost {
 public:
@@ -47,9 +53,10 @@ public:
     void setClipOrigin(double projectSeconds) override;
     void addRegion(const char16* name, double startFrame, double frameCount, double origin) override;
     void discardClip(bool deleteFiles) override;
-    bool buildsOverview() override { return false; }
-    void feedOverview(const float*, int32) override {}
-    bool takeOverviewProgress(double&, double&) override { return false; }
+    bool buildsOverview() override;
+    PClipLiveOverview* fetchOverview() override;
+    bool takeOverviewProgress(double& from, double& to) override;
+    void finishOverview() override;
 
     void beginMacro() override;
     void commitMacro() override;
@@ -86,14 +93,17 @@ private:
     double clipUnitsToSeconds(double units) const;
     double secondsToClipUnits(double seconds) const;
     void releaseClip();
+    void releaseOverview();
 
     MAudioTrack& track;
     MContext* context = nullptr;
     MRoot* root = nullptr;
     PAudioClip* clip = nullptr;
+    // The live overview of the recording in progress, null without one.
+    PClipLiveOverview* overview = nullptr;
     MMacroCommand* macro = nullptr;
     // The executed insertion of each recorded event, to take it back.
     std::map<MEvent*, MCommand*> insertions;
-    int32 lane = 0;
-    int32 laneCount = 0;
+    // The lanes of a recording that keeps its history, null otherwise.
+    MLaneAllocator* lanes = nullptr;
 };

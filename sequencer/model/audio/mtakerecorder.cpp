@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
 
 #include <algorithm>
@@ -128,13 +129,17 @@ bool MTakeRecorder::shiftRecording(double seconds) {
 }
 
 bool MTakeRecorder::recordedAudio(const float* samples, int32 frameCount) {
-    bool feed = false;
+    PClipLiveOverview* overview = nullptr;
     {
         FLockGuard guard(lock);
-        feed = recording && (recordFlags & kBuildOverview) != 0 && host;
+        if (recording && (recordFlags & kBuildOverview) != 0 && host) overview = host->fetchOverview();
     }
-    // Feeding the overview never holds up the other operations.
-    if (feed && samples && frameCount > 0) host->feedOverview(samples, frameCount);
+    // Feeding the overview never holds up the other operations; the reference keeps it alive
+    // should the recording finish meanwhile.
+    if (overview) {
+        if (samples && frameCount > 0) overview->addFrames(samples, frameCount);
+        overview->release();
+    }
     return true;
 }
 
@@ -149,8 +154,12 @@ bool MTakeRecorder::relocateLocked() {
         double from = 0.0;
         double to = 0.0;
         if (host->takeOverviewProgress(from, to)) {
+            // The overview counts from the file's first frame, which the lead puts before the
+            // take's start; the redraw starts no earlier than the take.
             const double takeStart = host->toProjectTime(recordTake->getStart());
-            host->rangeChanged(std::max(from, takeStart), to);
+            const double fileStart = takeStart - recordTake->getOffset();
+            if (fileStart + to > takeStart)
+                host->rangeChanged(std::max(fileStart + from, takeStart), fileStart + to);
         }
     }
     if (host->isChannelStopping()) return false;
@@ -250,10 +259,14 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
         for (MEvent* event : recordedEvents) host->setEditLock(event, false);
         host->containerChanged();
     }
+    // A take without frames loses its overview with its files.
+    if ((recordFlags & kBuildOverview) && hasFrames) host->finishOverview();
 
     if (hasFrames && !recordedEvents.empty()) {
         host->refreshClip();
-        // No event reaches past the audio recorded after its start.
+        // No event reaches past the audio recorded after its start. The limit is the audio after
+        // the event's start, not the whole file's length: the event starts after the pre-record,
+        // so the whole length would let it run past the file's end by the pre-record.
         const double available = fileStart + double(frames) / rate - eventStart;
         if (length - available >= kSameTakePosition) length = available;
         host->attachTake(take);
@@ -283,6 +296,9 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
 
         MEvent* first = recordedEvents.front();
         const double shift = (eventStart - fileStart) - host->getEventOffset(first);
+        // The shift puts the pre-record in front of the first event. Once a pass without history
+        // has moved that event onto the newest pass its offset no longer tells the pre-record, and
+        // the shift would send it back to the first pass: it is skipped then.
         if (!firstShowsPass && std::fabs(shift) >= kSameTakePosition)
             for (MEvent* event : recordedEvents)
                 host->setEventOffset(event, host->getEventOffset(event) + shift);
@@ -293,9 +309,11 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
         else
             host->rangeChanged(host->getEventStart(first), host->getEventEnd(first));
     } else {
-        host->discardClip(!hasFrames);
         for (MEvent* event : recordedEvents) host->removeEvent(event);
         releaseEvents();
+        // After the events: their removal changes the clip they played, which must not stay
+        // waiting for the update pass once it left the project.
+        host->discardClip(!hasFrames);
     }
 
     if (hasLanes) host->endLanes();

@@ -25,6 +25,7 @@
 class FLock;
 class MEvent;
 class PAudioSegment;
+class PClipLiveOverview;
 
 class MTakeRecordHost {
 public:
@@ -66,15 +67,19 @@ public:
     virtual void setClipOrigin(double projectSeconds) = 0;
     // A locked region on the clip (frames of the clip; origin in project seconds).
     virtual void addRegion(const char16* name, double startFrame, double frameCount, double origin) = 0;
-    // Takes the clip off the project's pending-update list; with deleteFiles its files are
-    // deleted (not moved to the trash) and it leaves the pool.
+    // Takes the clip off the project's pending-update list; with deleteFiles its files and its
+    // overview file are deleted (not moved to the trash) and it leaves the pool.
     virtual void discardClip(bool deleteFiles) = 0;
     // Whether the overview is built while recording (the preference, and a clip whose overview
-    // can be built live), and feeding it.
+    // can be built live); when it is, the live overview is started.
     virtual bool buildsOverview() = 0;
-    virtual void feedOverview(const float* samples, int32 frameCount) = 0;
-    // The project range the live overview newly covers, when it grew; false otherwise.
+    // The live overview with a reference for the caller, null without one.
+    virtual PClipLiveOverview* fetchOverview() = 0;
+    // The seconds of the file (from its first frame) that the live overview newly covers, when it
+    // grew: the clip is then marked changed and tells its dependents. False otherwise.
     virtual bool takeOverviewProgress(double& from, double& to) = 0;
+    // The live overview is completed after the last frame and its file kept with the clip.
+    virtual void finishOverview() = 0;
 
     // --- events and the macro ---
 

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -13,6 +14,7 @@
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/imediaattributes.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"
 
@@ -232,6 +234,30 @@ bool PAudioClip::deleteFiles(bool toTrash) {
     if (audio && !audio->deleteFiles(toTrash)) return false;
     setPath(nullptr);
     return true;
+}
+
+void PAudioClip::setOverviewPath(FNPath* path) {
+    if (path) path->addRef();
+    if (overviewPath) overviewPath->release();
+    overviewPath = path;
+}
+
+FNPath* PAudioClip::getImagesFolder(const FNPath* folder) const {
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files) return nullptr;
+    const FNPath* base = folder;
+    if (!base && getPool()) {
+        FNPath* record = getPool()->getRecordFolder();
+        if (record && (files->exists(record) || files->createFolder(record))) base = record;
+    }
+    if (!base && getRoot()) base = getRoot()->getWorkingDirectory();
+    if (!base) return nullptr;
+    auto* images = new FNPath(kImagesFolderName, *base, FPath::kFolder);
+    if (!files->exists(images) && !files->createFolder(images)) {
+        images->release();
+        return nullptr;
+    }
+    return images;
 }
 
 bool PAudioClip::isBeingWritten() const {
@@ -584,7 +610,7 @@ int32 PAudioClip::handleMessage(FMessage* message) {
     if (message && message->isMessage("PostRecord")) {
         setDescriptorFlag(kOnlineChecked, false);
         if (audio) audio->updateFrameCount();
-        markChanged(2 | 0x10000);
+        markChanged(kUpdateOverview);
         return 1;
     }
     return PMediaDescriptor::handleMessage(message);

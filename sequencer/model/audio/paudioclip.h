@@ -21,7 +21,9 @@
 // (required when restoring), "UID" strings, "FNPath". After either restore: a clip whose own list
 // holds exactly one "MMarkerEvent" takes that event's start as its sync point.
 //
-// Not built here: the waveform overview, the edit history's entries, the info, format,
+// The clip keeps the path of its overview file (a recording's overview is built live by the
+// track's recording host, `startLiveOverview` of the audio). Not built here: the overview object
+// that opens, rebuilds and draws that file, the edit history's entries, the info, format,
 // description and date texts, the icon and the replace interface; the hooks they use answer
 // neutral values. Main thread only.
 #pragma once
@@ -78,6 +80,8 @@ public:
         kUpdateSlices = 0x8,
         kUpdateState = 0x3,
         kUpdateFormat = 0x100000,
+        // The clip's overview grew or was completed.
+        kUpdateOverview = 0x10002,
     };
 
     // The largest count of unique ids or history entries a stored clip may carry.
@@ -144,6 +148,16 @@ public:
     void flush();
     // The media attributes of the first file, null without one.
     IMediaAttributes* getFileAttributes() const;
+    // The overview file kept with the clip (stored as "FNPath"), null without one. No reference.
+    FNPath* getOverviewPath() const { return overviewPath; }
+    // Keeps a reference to path (null forgets the file).
+    void setOverviewPath(FNPath* path);
+    // The folder "Images" of the overview files, created when missing, inside folder when given,
+    // else inside the pool's record folder (created when missing), else inside the project's
+    // working directory. One reference for the caller; null without a base or when a folder
+    // cannot be made.
+    FNPath* getImagesFolder(const FNPath* folder) const;
+    static constexpr const char16* kImagesFolderName = u"Images";
     // True without file; else whether the first file may be changed.
     bool isFileEditable() const;
 

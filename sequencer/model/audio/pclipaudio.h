@@ -14,6 +14,27 @@ class FNPath;
 class IMediaAttributes;
 class PAudioSlices;
 
+// The waveform overview a recording builds while its audio is written: the recorder feeds it the
+// frames as they reach the file and asks it which frames it newly covers, so that the views redraw
+// there. Frames count from the file's first frame. Every call takes the builder's own lock, so
+// the recorder may feed it without holding its own.
+class PClipLiveOverview : public FObject {
+public:
+    FOBJECT_TYPE(PClipLiveOverview, FObject)
+
+    // frameCount interleaved float frames of the audio's channels.
+    virtual bool addFrames(const float* samples, int32 frameCount) = 0;
+    // The frames to redraw since the last call; false when nothing is new.
+    virtual bool getNewRange(int64& firstFrame, int64& endFrame) = 0;
+    // Completes the overview file after the last frame (its header written); false when the file
+    // does not hold the whole audio, which is then built again from the audio when next shown.
+    virtual bool finish() = 0;
+    // Deletes the overview file (the recording left no audio).
+    virtual void discard() = 0;
+    // The overview file, null without one. No reference.
+    virtual FNPath* getPath() const = 0;
+};
+
 class PClipAudio : public CmObject {
 public:
     FOBJECT_TYPE(PClipAudio, CmObject)
@@ -58,6 +79,12 @@ public:
     virtual bool updateFrameCount() = 0;
     // Flushes the first file's writer.
     virtual void flush() = 0;
+    // A live overview of the audio being recorded, its file in folder (one reference for the
+    // caller); null when it cannot be built while recording (here: always).
+    virtual PClipLiveOverview* startLiveOverview(const FNPath& folder) {
+        (void)folder;
+        return nullptr;
+    }
     // The frame of the zero crossing nearest to position; position itself when the audio cannot
     // be searched (here: always).
     virtual int64 findZeroCrossing(int64 position) { return position; }

@@ -9,6 +9,7 @@
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/maudioevent.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +209,57 @@ TEST_F(ClusterClips, aPartialCopySharesTheStream) {
     EXPECT_EQ(part->getFrameCount(), 300);
     part->release();
     clip->release();
+}
+
+// A recording's overview is built live into an overview file in the folder asked for: what it is
+// fed it reports as new, finishing completes the file (which then matches its audio), and a take
+// that is thrown away takes the file with it. Audio without a file has no overview.
+TEST_F(ClusterClips, theFilesOverviewIsBuiltLiveIntoTheImagesFolder) {
+    useWaveFiles();
+    TempFolder folder("cliplive");
+    ASSERT_TRUE(folder.ok());
+    folder.makeFolder("Images");
+    const FNPath images = folder.path("Images", FPath::kFolder);
+    const WaveSpec mono{.channels = 1, .bits = 16, .rate = 48000};
+    constexpr int32 kFrames = 4096;
+    ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), mono, sampleBytes(mono, kFrames)));
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "finished" : "discarded");
+        auto* path = new FNPath(folder.path("take.wav"));
+        auto* clip = new PAudioClip(static_cast<FObject*>(path));
+        path->release();
+        ASSERT_NE(clip->getAudio(), nullptr);
+        PClipLiveOverview* overview = clip->getAudio()->startLiveOverview(images);
+        ASSERT_NE(overview, nullptr);
+        ASSERT_NE(overview->getPath(), nullptr);
+        EXPECT_TRUE(overview->getPath()->isInside(images));
+        FNPath overviewFile(*overview->getPath());
+
+        const std::vector<float> samples(kFrames, 0.5f);
+        int64 first = -1, end = -1;
+        EXPECT_FALSE(overview->getNewRange(first, end)) << "nothing fed yet";
+        ASSERT_TRUE(overview->addFrames(samples.data(), kFrames));
+        ASSERT_TRUE(overview->getNewRange(first, end));
+        EXPECT_EQ(first, 0);
+        EXPECT_GT(end, 0);
+        EXPECT_LE(end, kFrames);
+        if (kept) {
+            EXPECT_TRUE(overview->finish()) << "the overview holds the whole file";
+            EXPECT_TRUE(nativeFileSystem().exists(&overviewFile));
+        } else {
+            overview->discard();
+            EXPECT_FALSE(nativeFileSystem().exists(&overviewFile));
+        }
+        overview->release();
+        clip->release();
+    }
+
+    AudioMemoryStream* memory = memoryStream(480, 48000.0f);
+    auto* unnamed = new PAudioClip(static_cast<FObject*>(memory));
+    memory->release();
+    ASSERT_NE(unnamed->getAudio(), nullptr);
+    EXPECT_EQ(unnamed->getAudio()->startLiveOverview(images), nullptr);
+    unnamed->release();
 }
 
 } // namespace

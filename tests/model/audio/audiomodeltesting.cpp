@@ -19,9 +19,18 @@ FakeClipAudio::FakeClipAudio(const FakeClipAudio& other)
       path(other.path ? new FNPath(*other.path) : nullptr), uid(other.uid) {}
 
 FakeClipAudio::~FakeClipAudio() {
+    if (liveOverview) liveOverview->release();
     if (path) path->release();
     if (attributes) attributes->release();
     if (fileSlices) fileSlices->release();
+}
+
+PClipLiveOverview* FakeClipAudio::startLiveOverview(const FNPath& folder) {
+    if (!liveOverviews) return nullptr;
+    if (liveOverview) liveOverview->release();
+    liveOverview = new FakeLiveOverview(new FNPath(u"take.peak", folder, FPath::kFile));
+    liveOverview->addRef();
+    return liveOverview;
 }
 
 bool FakeClipAudio::getFileLoop(int64& start, int64& end) const {

@@ -18,6 +18,38 @@
 #include <string>
 #include <vector>
 
+// A live overview that keeps what it is fed: each call of getNewRange reports the frames fed
+// since the one before.
+class FakeLiveOverview : public PClipLiveOverview {
+public:
+    explicit FakeLiveOverview(FNPath* file = nullptr) : path(file) {}
+    ~FakeLiveOverview() override {
+        if (path) path->release();
+    }
+    bool addFrames(const float* samples, int32 count) override {
+        if (!samples) return false;
+        fed += count;
+        return true;
+    }
+    bool getNewRange(int64& first, int64& end) override {
+        if (fed <= reported) return false;
+        first = reported;
+        end = fed;
+        reported = fed;
+        return true;
+    }
+    bool finish() override { return finished = true; }
+    void discard() override { discarded = true; }
+    FNPath* getPath() const override { return path; }
+
+    int64 fed = 0;
+    int64 reported = 0;
+    bool finished = false;
+    bool discarded = false;
+    // Owned; null for none.
+    FNPath* path = nullptr;
+};
+
 class FakeClipAudio : public PClipAudio {
 public:
     CMOBJECT_CLASS(FakeClipAudio, PClipAudio)
@@ -55,6 +87,9 @@ public:
     PClipAudio* copyRange(int64 start, int64 length) const override;
     bool updateFrameCount() override { return false; }
     void flush() override {}
+    // With liveOverviews, a `FakeLiveOverview` whose file is "take.peak" in folder, kept in
+    // liveOverview as well.
+    PClipLiveOverview* startLiveOverview(const FNPath& folder) override;
     // With crossingEvery set, the audio crosses zero on every multiple of it.
     // The file's loop while fileKeepsLoops.
     bool getFileLoop(int64& start, int64& end) const override;
@@ -86,6 +121,9 @@ public:
     FNPath* path = nullptr;
     String uid;
     TolMedia::PAttributes* attributes = nullptr;
+    bool liveOverviews = false;
+    // The last live overview started (a reference kept), null before the first.
+    FakeLiveOverview* liveOverview = nullptr;
 };
 
 // Makes the clips of a test read and write the stand-in as their audio; restores the default

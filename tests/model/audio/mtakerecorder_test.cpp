@@ -147,11 +147,47 @@ TEST_F(MTakeRecorderTest, theOverviewIsFedOnlyWhenItIsBuiltWhileRecording) {
     host.overview = true;
     ASSERT_TRUE(recorder.startRecording(take));
     EXPECT_TRUE(recorder.recordedAudio(samples, 8));
-    EXPECT_EQ(host.overviewFrames, 8);
+    EXPECT_EQ(host.fedFrames(), 8);
     take->setEnd(1.0);
     recorder.finishRecording(take);
     EXPECT_TRUE(recorder.recordedAudio(samples, 8));
-    EXPECT_EQ(host.overviewFrames, 8);
+    EXPECT_EQ(host.fedFrames(), 8);
+}
+
+// The live overview counts from the file's first frame: its growth reaches the track as project
+// time, from the take's start on (the pre-record before it is not shown by the take's event).
+TEST_F(MTakeRecorderTest, theOverviewsGrowthIsToldAsProjectTimeFromTheTakesStart) {
+    host.overview = true;
+    begin(10.0, 0.5);
+    std::vector<float> samples(size_t(kRate), 0.0f);
+    ASSERT_TRUE(recorder.recordedAudio(samples.data(), int32(kRate)));
+    host.changedRanges.clear();
+    // The transport has not moved: only the overview's growth is told.
+    host.runTo(10.0, 10.0, 0.5);
+    ASSERT_TRUE(recorder.recordRelocated());
+    ASSERT_EQ(host.changedRanges.size(), 1u);
+    EXPECT_DOUBLE_EQ(host.changedRanges[0].first, 10.0);
+    EXPECT_DOUBLE_EQ(host.changedRanges[0].second, 10.5);
+    stopAt(11.0);
+    ASSERT_NE(host.liveOverview, nullptr);
+    EXPECT_TRUE(host.liveOverview->finished);
+}
+
+// The recorded length ends with the file's audio: a file that holds less than the take's range
+// (its writer stopped early) ends the event at the file's last frame, the pre-record before the
+// event counted out.
+TEST_F(MTakeRecorderTest, theEventEndsWhereTheFilesAudioEnds) {
+    begin(10.0, 0.5);
+    idleAt(12.0);
+    // 3.5 s in the file: 0.5 s of pre-record and 3 s of the take.
+    host.runTo(13.0, 10.0, 0.5);
+    take->setEnd(14.0);
+    host.transportTime = 14.0;
+    ASSERT_TRUE(recorder.finishRecording(take));
+    const auto placed = host.placed();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(placed[0].start, 10.0);
+    EXPECT_DOUBLE_EQ(placed[0].end, 13.0);
 }
 
 // Cycle from 4 s to 8 s; the take starts at 2 s with 0.5 s of pre-record, passes the right

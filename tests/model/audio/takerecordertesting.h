@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/audio/mtakerecorder.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,9 @@ public:
 
     ~FakeHost() override {
         for (auto& entry : events) entry.first->release();
+        if (liveOverview) liveOverview->release();
     }
+    int64 fedFrames() const { return liveOverview ? liveOverview->fed : 0; }
 
     // What stays in the container, in insertion order.
     std::vector<Event> placed() const {
@@ -62,7 +65,7 @@ public:
     bool canRecord() override { return recordable; }
     bool openContext() override { return contextOpen = true; }
     void closeContext() override { contextOpen = false; }
-    void rangeChanged(double, double) override {}
+    void rangeChanged(double from, double to) override { changedRanges.push_back({from, to}); }
     void containerChanged() override {}
     bool isChannelStopping() override { return stopping; }
 
@@ -79,9 +82,25 @@ public:
         clipDiscarded = true;
         filesDeleted = deleteFiles;
     }
-    bool buildsOverview() override { return overview; }
-    void feedOverview(const float*, int32 count) override { overviewFrames += count; }
-    bool takeOverviewProgress(double&, double&) override { return false; }
+    bool buildsOverview() override {
+        if (overview && !liveOverview) liveOverview = new FakeLiveOverview;
+        return overview;
+    }
+    PClipLiveOverview* fetchOverview() override {
+        if (liveOverview) liveOverview->addRef();
+        return liveOverview;
+    }
+    // The frames fed since the last call, in seconds of the file.
+    bool takeOverviewProgress(double& from, double& to) override {
+        int64 first = 0, end = 0;
+        if (!liveOverview || !liveOverview->getNewRange(first, end)) return false;
+        from = double(first) / kRate;
+        to = double(end) / kRate;
+        return true;
+    }
+    void finishOverview() override {
+        if (liveOverview) liveOverview->finish();
+    }
 
     void beginMacro() override { macroOpen = true; }
     void commitMacro() override {
@@ -158,7 +177,7 @@ public:
     bool macroOpen = false;
     bool lanesOpen = false;
     int32 undoEntries = 0;
-    int32 overviewFrames = 0;
+    FakeLiveOverview* liveOverview = nullptr;
     int32 priority = 1;
     int32 baseLane = 0;
     int32 lane = 0;
@@ -166,6 +185,7 @@ public:
     double clipOrigin = -1.0;
     double transportTime = 0.0;
     std::pair<double, double> replaced{-1.0, -1.0};
+    std::vector<std::pair<double, double>> changedRanges;
     MEvent* selected = nullptr;
     bool cycle = false;
     double left = 0.0;
