@@ -773,7 +773,13 @@ void AudioFile::setChannelCount(int32 channels) {
     if (!present || (channels > 0 && channels != current)) {
         markModified();
         put(*attributes, kAudioChannels, FTaggedValue(int64(channels)), kFlagsFormat);
-        attributes->removeAttribute(kAudioChannelList);
+        current = channels;
+    }
+    // The channel list describes the file only with one entry per channel: a list of the old count
+    // goes, and so does one read before the count (an iXML track list ahead of the format) that
+    // has another length.
+    if (IHostList* list = interfaceOfAttribute<IHostList>(*attributes, kAudioChannelList)) {
+        if (list->count() != current) attributes->removeAttribute(kAudioChannelList);
     }
     updateFrameSize();
 }

@@ -507,7 +507,9 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
         sampleFormat = 0;
     else if (format.bits == 32 && isFloat)
         sampleFormat = 2;
-    set.setAttribute(kAudioChannels, FTaggedValue(int64(format.channels)), kFlagsFormat);
+    // Through the file, so that a channel list of another length (from an iXML chunk ahead of this
+    // one) goes with the old count.
+    file->setChannelCount(format.channels);
     set.setAttribute(kAudioSampleFormat, FTaggedValue(sampleFormat), kFlagsInternal);
     set.setAttribute(kAudioFrameSize, FTaggedValue(sampleBytes * format.channels), kFlagsInternal);
     set.setAttribute(kAudioSampleSize, FTaggedValue(sampleBytes * 8), kFlagsFormat);

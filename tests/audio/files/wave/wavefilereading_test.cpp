@@ -13,6 +13,7 @@
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/audio/files/wave/wavefoldertest.h"
+#include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -297,6 +298,64 @@ TEST_F(WaveReadingTest, rf64UsesTheDs64Sizes) {
         EXPECT_EQ(file->getFrameCount(), 300);
         EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kAudioRF64FileFormat), 1);
         EXPECT_TRUE(readFrames(folder.nativeOf("rf64.wav")) == samples);
+    }
+}
+
+// An iXML track list read before the "fmt " chunk belongs to the file only when its length is the
+// format's channel count: otherwise a stereo file would report (and copies of it would take) the
+// speakers of another layout.
+TEST_F(WaveReadingTest, anIXmlTrackListBeforeTheFormatKeepsToTheFormatsChannels) {
+    useWave64Files();
+    auto tracks = [](std::initializer_list<const char*> functions) {
+        std::string list = "<TRACK_LIST>";
+        for (const char* function : functions)
+            list += std::string("<TRACK><FUNCTION>") + function + "</FUNCTION></TRACK>";
+        return "<?xml version=\"1.0\"?><BWFXML>" + list + "</TRACK_LIST></BWFXML>";
+    };
+    const std::string sixTracks = tracks({"L-5.1", "R-5.1", "C-5.1", "LFE-5.1", "Ls-5.1", "Rs-5.1"});
+    const std::string twoTracks = tracks({"R-MIX", "L-MIX"});
+    const std::string format = pcmFormat(1, 2, 44100, 16);
+    const std::string samples(4 * 50, '\x21');
+    auto wave = [&](const std::string& ixml) {
+        return riffFile(riffChunk("iXML", ixml) + riffChunk("fmt ", format) + riffChunk("data", samples));
+    };
+    auto wave64 = [&](const std::string& ixml) {
+        return w64File(w64Chunk(Wave64FileHandler::kIXml, ixml) +
+                       w64Chunk(Wave64FileHandler::kFormat, format) +
+                       w64Chunk(Wave64FileHandler::kData, samples));
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int32> speakers;
+    };
+    const std::vector<Case> cases = {
+        {"sixBeforeStereo.wav", wave(sixTracks), {}},
+        {"sixBeforeStereo.w64", wave64(sixTracks), {}},
+        // A list of the right length stays, in its own order.
+        {"twoBeforeStereo.wav", wave(twoTracks), {2, 1}},
+        {"twoBeforeStereo.w64", wave64(twoTracks), {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, c.bytes);
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_EQ(file->getChannelCount(), 2);
+        EXPECT_EQ(file->getFrameCount(), 50);
+        ASpeakerArrangement arrangement;
+        file->getSpeakerArrangement(arrangement);
+        ASSERT_EQ(arrangement.getSpeakerCount(), 2);
+        if (!c.speakers.empty()) {
+            EXPECT_EQ(arrangement.getSpeakerTypeAt(0), c.speakers[0]);
+            EXPECT_EQ(arrangement.getSpeakerTypeAt(1), c.speakers[1]);
+        }
+        // A file made in the format of this one is a stereo file too.
+        auto copy = waveFileAt(folder.nativeOf(std::string("copy-") + c.name), true);
+        copy->copyFormatFrom(file.get(), false);
+        EXPECT_EQ(copy->getChannelCount(), 2);
+        ASpeakerArrangement copied;
+        copy->getSpeakerArrangement(copied);
+        EXPECT_EQ(copied.getSpeakerCount(), 2);
     }
 }
 
