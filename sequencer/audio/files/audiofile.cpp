@@ -129,8 +129,9 @@ AudioFile::AudioFile() : attributes(new TolMedia::PAttributes) {
 AudioFile::AudioFile(FPath* path, bool newFile) : attributes(new TolMedia::PAttributes), file(path) {
     if (file) file->addRef();
     resetAttributes(false);
-    if (file) selectHandler();
+    // Before the handler is made, so that it can prepare a file about to be written.
     if (newFile) setStateFlag(kHeaderRead, true);
+    if (file) selectHandler();
 }
 
 AudioFile::AudioFile(const AudioFile& other)
@@ -153,13 +154,14 @@ void AudioFile::copyFrom(const AudioFile& other) {
     // A scratch file stays the original's to delete: a copy that went first would take the file
     // from under it.
     stateFlags.store(other.getStateFlags() & ~kTemporary, std::memory_order_release);
-    maxLoops = other.maxLoops;
     loops = other.loops;
     file = copyOf(other.file);
     TolMedia::PAttributes::copyAttributes(*attributes, *other.attributes, false);
     takeFrameCount();
     storeFilePath();
     selectHandler();
+    // The original's room for loops, whatever the new handler gives a file.
+    maxLoops = other.maxLoops;
 }
 
 AudioFile::~AudioFile() {

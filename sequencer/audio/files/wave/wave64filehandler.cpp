@@ -61,6 +61,9 @@ FFileType* wave64Type() {
 }
 
 AudioFileHandler* makeWave64Handler(AudioFile& file) {
+    // A new file (its header counts as read before anything is written) keeps loops in its marker
+    // chunk, so it takes one from the start; a file read from disk gets the room its chunk has.
+    if (file.hasStateFlag(AudioFile::kHeaderRead) && file.getMaxLoops() < 1) file.setMaxLoops(1);
     return new Wave64FileHandler(&file);
 }
 
