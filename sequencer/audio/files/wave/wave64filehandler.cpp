@@ -102,7 +102,7 @@ bool isKnownGuid(const uint8* guid) {
 
 // The fields of the "fmt " payload, with the rate and the byte rate truncated to integers.
 FormatFields wave64FormatFields(AudioFile& file, bool writing) {
-    FormatFields fields = formatFieldsOf(file, writing);
+    FormatFields fields = formatFieldsOf(file, writing, false);
     if (!file.getObjectAttribute(CodecAttributes::kAttributeName)) {
         const double rate = AudioFileAttributes::getSampleRate(file.getAttributeSet());
         // Every rate a 32-bit field holds is kept (a file read with one is rewritten with it).

@@ -237,6 +237,25 @@ TEST_F(Wave64Test, aNewFileTakesALoopBeforeItsStreamIsCreated) {
     EXPECT_EQ(copy.getMaxLoops(), 0);
 }
 
+// A Wave64 file of three or more channels always has the extensible format, whatever the option
+// that leaves it out of Wave files says.
+TEST_F(Wave64Test, manyChannelsAreAlwaysExtensible) {
+    for (bool noExtensible : {false, true}) {
+        SCOPED_TRACE(noExtensible);
+        WaveSpec spec;
+        spec.channels = 6, spec.bits = 24, spec.noExtensible = noExtensible;
+        const std::string path = folder.nativeOf("six.w64");
+        const std::string samples = sampleBytes(spec, 300);
+        ASSERT_TRUE(writeWave64(path, spec, samples));
+        const std::string bytes = readNative(path);
+        ASSERT_EQ(bytes.substr(40, 16), guidText(Wave64FileHandler::kFormat));
+        EXPECT_EQ(le64At(bytes, 56), 24u + 40u) << "18 bytes and the 22-byte extension, padded";
+        EXPECT_EQ(bytes.substr(64, 2), le(0xFFFE, 2));
+        EXPECT_EQ(bytes.substr(80, 2), le(22, 2));
+        EXPECT_TRUE(readFrames(path) == samples);
+    }
+}
+
 // A 32-bit extensible file is PCM or float as its subformat says.
 TEST_F(Wave64Test, extensible32BitFilesFollowTheirSubformat) {
     const auto extensible = [](int subformat) {
