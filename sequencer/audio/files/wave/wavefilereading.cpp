@@ -474,6 +474,12 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
                     set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()),
                                      kFlagsInternal);
                     file->setChannelList(arrangement);
+                } else if (format.channels > 0) {
+                    // A mask that does not fit the channels: the file has the default arrangement of
+                    // its channel count.
+                    ASpeakerArrangement fallback;
+                    AudioStream::getDefaultArrangement(format.channels, fallback);
+                    file->setChannelList(fallback);
                 }
                 if (extraThere >= 22) {
                     isFloat = LittleEndianBytes::read16(extra + 6) == 3 &&

@@ -7,6 +7,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -204,6 +205,37 @@ TEST_F(WaveReadingTest, extensibleFormatsGiveArrangementAndSampleFormat) {
         file->getSpeakerArrangement(arrangement);
         EXPECT_EQ(arrangement.getChannelMask(), c.expectedMask);
         EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo).rfind("Configuration: ", 0), 0u);
+    }
+}
+
+// A channel mask that does not fit the channel count gives the file the default arrangement of its
+// count, which the project then stores with the file.
+TEST_F(WaveReadingTest, aMaskThatDoesNotFitGivesTheDefaultArrangement) {
+    struct Case {
+        const char* name;
+        int channels;
+        uint32_t mask;
+        uint32_t expectedMask;
+    };
+    const std::vector<Case> cases = {
+        {"sixMaskStereo.wav", 6, 0x3, 0x3F},
+        {"stereoNoMask.wav", 2, 0, 0x3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, riffFile(extensibleFormat(c.channels, 16, c.mask, 1) +
+                                          riffChunk("data", std::string(2 * c.channels * 10, '\0'))));
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_EQ(file->getChannelCount(), c.channels);
+        EXPECT_TRUE(file->hasAttribute(kAudioChannelList));
+        ASpeakerArrangement arrangement;
+        file->getSpeakerArrangement(arrangement);
+        EXPECT_EQ(arrangement.getChannelMask(), c.expectedMask);
+        EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo), "");
+        FAttributes stored;
+        ASSERT_TRUE(file->storeAttributes(stored));
+        EXPECT_TRUE(stored.contains("SpeakerArr"));
+        EXPECT_FALSE(stored.contains("Channels"));
     }
 }
 
