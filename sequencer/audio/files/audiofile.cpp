@@ -753,6 +753,8 @@ void AudioFile::setSampleFormat(int32 format) {
 void AudioFile::setSampleRate(double rate) {
     // A rate no float holds has no single-precision form; converting it would be undefined.
     if (!AudioFormat::isStoredRate(rate)) return;
+    // Compared in the stored single precision: setting the rate the file already has is no change,
+    // also for a rate that single precision rounds.
     const double stored = static_cast<double>(static_cast<float>(rate));
     double current = kDefaultSampleRate;
     AudioFileAttributes::getFloatAttribute(*attributes, kAudioSampleRate, current);

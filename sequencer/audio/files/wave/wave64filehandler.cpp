@@ -438,6 +438,7 @@ void Wave64FileHandler::rewriteFormat(FStream& stream, int64 payload, int64 size
 
 bool Wave64FileHandler::rewriteMarkers(FStream& stream, int64 offset, int64 size) {
     if (size < 28) return true;
+    // The room after the 24-byte header and the count: entries never run past the chunk.
     const int64 room = (size - 28) / kMarkerEntrySize;
     int64 count = file->getLoopCount();
     if (count > room) count = room;

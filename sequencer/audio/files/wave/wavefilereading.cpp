@@ -369,6 +369,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
             if (!(state & kSeenData)) {
                 state |= kSeenData;
                 dataSize = size32;
+                // With a size table, the larger of its size and a real 32-bit size: a table left at
+                // 0 or stale (an interrupted writer) does not hide frames the chunk header counts.
                 if ((state & kReadDs64) && (size32 == 0xFFFFFFFF || ds64.dataSize > uint64(size32)) &&
                     ds64.dataSize < uint64(INT64_MAX / 2))
                     dataSize = int64(ds64.dataSize);

@@ -129,6 +129,7 @@ AudioStreamHandle* WaveFileHandler::createDataStream(int32 mode) {
     if (FPath* path = file->getFile()) {
         String description(path->getFileType().getDescription());
         const bool broadcastType = containsText(description, u"Broadcast");
+        // A file given an RF64 type keeps it when it gets a "bext" chunk.
         if (!broadcastType && file->hasAttribute(kChunkBroadast)) {
             path->setFileType(*getWaveFileType(containsText(description, u"RF64") ? kRF64BroadcastWaveFile
                                                                                   : kBroadcastWaveFile));
