@@ -40,19 +40,13 @@ bool AudioFormat::isStoredFrameSize(int64 frameSize, int64 count, int64 bits) {
     return isStoredChannelCount(count) && isStoredSampleSize(bits) && frameSize >= count * (bits / 8);
 }
 
-namespace {
-
-// 0 is a sample size or channel count not set yet: a new format holds it (fillDefaults fills it),
-// so a stored new format reads back.
-bool isStoredOrUnsetSampleSize(int64 bits) {
-    return bits == 0 || AudioFormat::isStoredSampleSize(bits);
+bool AudioFormat::isStoredOrUnsetSampleSize(int64 bits) {
+    return bits == 0 || isStoredSampleSize(bits);
 }
 
-bool isStoredOrUnsetChannelCount(int64 count) {
-    return count == 0 || AudioFormat::isStoredChannelCount(count);
+bool AudioFormat::isStoredOrUnsetChannelCount(int64 count) {
+    return count == 0 || isStoredChannelCount(count);
 }
-
-} // namespace
 
 bool AudioFormat::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
