@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     // has been parsed; with familyVersionRules the family's own test answers.
     bool canReadVersion(const PAppVersion* version) const override {
         if (cancelAfterParse) cancelProgress = true;
+        if (duringRead) duringRead();
         return familyVersionRules ? RecordingApplication::canReadVersion(version)
                                   : acceptsLiveVersion(version, getInternalVersion());
     }
@@ -92,6 +94,8 @@ public:
     std::vector<std::string> progressShown;
     mutable std::atomic<bool> cancelProgress{false};
     bool cancelAfterParse = false;
+    // Runs while the file is read (when its version record is judged).
+    std::function<void()> duringRead;
     bool familyVersionRules = false;
     bool storeNothing = false;
     std::vector<std::string> notifications;

@@ -12,9 +12,11 @@
 
 namespace {
 
+// A field may be 0 (not set yet); filled, every field is one the stream code can use.
 void checkUsable(const AudioFormat& format) {
-    if (format.channels < 1 || !AudioFormat::isStoredSampleSize(format.sampleSize) ||
-        !std::isfinite(format.rate) || format.rate < 0)
+    if (!AudioFormat::isStoredOrUnsetChannelCount(format.channels) ||
+        !AudioFormat::isStoredOrUnsetSampleSize(format.sampleSize) || !std::isfinite(format.rate) ||
+        format.rate < 0)
         std::abort();
 }
 
@@ -22,6 +24,7 @@ void useAndRoundTrip(AudioFormat& format) {
     checkUsable(format);
     AudioFormat filled(format);
     filled.fillDefaults();
+    if (filled.channels < 1 || !AudioFormat::isStoredSampleSize(filled.sampleSize)) std::abort();
     PcmWaveFormat record;
     filled.getWaveFormat(record);
 

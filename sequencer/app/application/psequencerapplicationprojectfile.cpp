@@ -7,6 +7,7 @@
 #include "sequencer/app/project/pappversion.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/pprojectfiletypes.h"
+#include "sequencer/app/project/pprojectloadreports.h"
 #include "sequencer/app/project/ptemplatepanel.h"
 #include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -53,6 +54,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -545,7 +547,10 @@ PArrangement* readProjectFile(PSequencerApplication& app, FNPath& path, int32 fl
     app.setProjectReadMessage(ConstString());
     ReadResult result;
     bool readFailed = false;
+    // The readers' limitation reports and the audio files' restore progress, for the read only.
+    std::vector<String> limitationTexts;
     {
+        PProjectLoadReports reports(progress);
         ProjectReadListener listener(app);
         ReadStream stream(file);
         try {
@@ -558,6 +563,7 @@ PArrangement* readProjectFile(PSequencerApplication& app, FNPath& path, int32 fl
             // record read before keeps its part in the message.
             readFailed = true;
         }
+        limitationTexts = reports.takeLimitationTexts();
     }
     if (readFailed) result.document = nullptr;
     bool cancelled = progress && progress->isCancelled();
@@ -570,6 +576,8 @@ PArrangement* readProjectFile(PSequencerApplication& app, FNPath& path, int32 fl
 
     // A cancel is the user's own: it is told nothing, even when the whole file had been read.
     if (cancelled) return nullptr;
+    // Shown with the other warnings once the project is open.
+    for (const String& text : limitationTexts) app.addWarning(text.text16());
     PArrangement* document = result.document.get();
     if (document && document->getRoot()) return completeDocument(app, path, flag, newProjectFolder, result);
     if (document) {

@@ -129,8 +129,9 @@ AudioFile::AudioFile() : attributes(new TolMedia::PAttributes) {
 AudioFile::AudioFile(FPath* path, bool newFile) : attributes(new TolMedia::PAttributes), file(path) {
     if (file) file->addRef();
     resetAttributes(false);
-    if (file) selectHandler();
+    // Before the handler is made, so that it can prepare a file about to be written.
     if (newFile) setStateFlag(kHeaderRead, true);
+    if (file) selectHandler();
 }
 
 AudioFile::AudioFile(const AudioFile& other)
@@ -153,13 +154,14 @@ void AudioFile::copyFrom(const AudioFile& other) {
     // A scratch file stays the original's to delete: a copy that went first would take the file
     // from under it.
     stateFlags.store(other.getStateFlags() & ~kTemporary, std::memory_order_release);
-    maxLoops = other.maxLoops;
     loops = other.loops;
     file = copyOf(other.file);
     TolMedia::PAttributes::copyAttributes(*attributes, *other.attributes, false);
     takeFrameCount();
     storeFilePath();
     selectHandler();
+    // The original's room for loops, whatever the new handler gives a file.
+    maxLoops = other.maxLoops;
 }
 
 AudioFile::~AudioFile() {
@@ -751,6 +753,8 @@ void AudioFile::setSampleFormat(int32 format) {
 void AudioFile::setSampleRate(double rate) {
     // A rate no float holds has no single-precision form; converting it would be undefined.
     if (!AudioFormat::isStoredRate(rate)) return;
+    // Compared in the stored single precision: setting the rate the file already has is no change,
+    // also for a rate that single precision rounds.
     const double stored = static_cast<double>(static_cast<float>(rate));
     double current = kDefaultSampleRate;
     AudioFileAttributes::getFloatAttribute(*attributes, kAudioSampleRate, current);
@@ -773,7 +777,13 @@ void AudioFile::setChannelCount(int32 channels) {
     if (!present || (channels > 0 && channels != current)) {
         markModified();
         put(*attributes, kAudioChannels, FTaggedValue(int64(channels)), kFlagsFormat);
-        attributes->removeAttribute(kAudioChannelList);
+        current = channels;
+    }
+    // The channel list describes the file only with one entry per channel: a list of the old count
+    // goes, and so does one read before the count (an iXML track list ahead of the format) that
+    // has another length.
+    if (IHostList* list = interfaceOfAttribute<IHostList>(*attributes, kAudioChannelList)) {
+        if (list->count() != current) attributes->removeAttribute(kAudioChannelList);
     }
     updateFrameSize();
 }

@@ -70,6 +70,7 @@ void AudioBufferPool::recycle(AudioBuffer& buffer) {
 
 void AudioBufferPool::reserve(int32 count, uint32 bytes) {
     if (bytes == 0) return;
+    // The pool never holds more blocks than its limit, also when asked to reserve more.
     if (limit > 0 && count > limit) count = limit;
     FLockGuard guard(lock);
     while (blocks.count() < count) append(new AudioBuffer(bytes));

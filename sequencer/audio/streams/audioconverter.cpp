@@ -838,8 +838,8 @@ bool AudioConverter::rateStage(const uint8* in, const ConverterFormat& format, u
             for (size_t i = 0; i < size_t(produced) * size_t(channels); ++i) out[i] ^= 0x80u;
         return true;
     }
-    // 24-bit and 32-bit integers (and 8-bit beyond two channels) go through float and back,
-    // clipped at full scale.
+    // 24-bit and 32-bit integers (and 8-bit beyond two channels, which the 8-bit resampler does not
+    // take and would answer with no frames) go through float and back, clipped at full scale.
     const int32 room = maxOutputFrames(frames);
     auto* floats = reinterpret_cast<float*>(scratchFor(kRateInput, uint64(samples) * 4));
     auto* resampled = reinterpret_cast<float*>(scratchFor(kRateOutput, uint64(room) * uint64(channels) * 4));

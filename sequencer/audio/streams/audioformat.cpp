@@ -40,6 +40,14 @@ bool AudioFormat::isStoredFrameSize(int64 frameSize, int64 count, int64 bits) {
     return isStoredChannelCount(count) && isStoredSampleSize(bits) && frameSize >= count * (bits / 8);
 }
 
+bool AudioFormat::isStoredOrUnsetSampleSize(int64 bits) {
+    return bits == 0 || isStoredSampleSize(bits);
+}
+
+bool AudioFormat::isStoredOrUnsetChannelCount(int64 count) {
+    return count == 0 || isStoredChannelCount(count);
+}
+
 bool AudioFormat::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
@@ -50,7 +58,8 @@ bool AudioFormat::load(CmArchive& archive) {
     if (!stream->readFloat(newRate) || !stream->readInt16(newSampleSize) || !stream->readInt16(newChannels))
         return false;
     if (archive.checkStream() != 0) return false;
-    if (!isStoredRate(newRate) || !isStoredSampleSize(newSampleSize) || !isStoredChannelCount(newChannels))
+    if (!isStoredRate(newRate) || !isStoredOrUnsetSampleSize(newSampleSize) ||
+        !isStoredOrUnsetChannelCount(newChannels))
         return false;
     rate = newRate;
     sampleSize = newSampleSize;
@@ -81,8 +90,8 @@ bool AudioFormat::restoreAttributes(FAttributes& attributes) {
     bool hasRate = attributes.getFloat("rate", newRate);
     bool hasSampleSize = attributes.getInt("sampleSize", newSampleSize);
     bool hasChannels = attributes.getInt("channels", newChannels);
-    if ((hasRate && !isStoredRate(newRate)) || (hasSampleSize && !isStoredSampleSize(newSampleSize)) ||
-        (hasChannels && !isStoredChannelCount(newChannels)))
+    if ((hasRate && !isStoredRate(newRate)) || (hasSampleSize && !isStoredOrUnsetSampleSize(newSampleSize)) ||
+        (hasChannels && !isStoredOrUnsetChannelCount(newChannels)))
         return false;
     rate = static_cast<float>(newRate);
     sampleSize = static_cast<int16>(newSampleSize);

@@ -65,6 +65,10 @@ public:
     static bool isStoredChannelCount(int64 channels);
     // A frame holds at least every channel's sample bytes (sizes that passed the checks above).
     static bool isStoredFrameSize(int64 frameSize, int64 channels, int64 bits);
+    // What a stored format may hold: also 0, a sample size or channel count not set yet (a new
+    // format holds it, and fillDefaults fills it).
+    static bool isStoredOrUnsetSampleSize(int64 bits);
+    static bool isStoredOrUnsetChannelCount(int64 channels);
 
     float rate = 0.0f;
     int16 sampleSize = 0;

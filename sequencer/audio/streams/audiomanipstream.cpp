@@ -180,6 +180,7 @@ int32 AudioManipStream::writeFrames(int32 frames, const void* buffer) {
     overlayEnd = newEnd;
     // The frames are in the window; the position moves past them on the stream below as well.
     if (sourceHandle->seek(p + frames) != p + frames) return kAudioResultFailed;
+    // The frames written, as every stream's write answers (not the position after them).
     return frames;
 }
 

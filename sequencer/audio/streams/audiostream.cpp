@@ -131,7 +131,11 @@ bool AudioStream::isReadOnly() const {
 }
 
 bool AudioStream::getSpeakerArrangement(ASpeakerArrangement& out) {
-    int32 channels = getChannelCount();
+    getDefaultArrangement(getChannelCount(), out);
+    return true;
+}
+
+void AudioStream::getDefaultArrangement(int32 channels, ASpeakerArrangement& out) {
     switch (channels) {
     case 1:
         out.setType(ASpeakerArrangement::kMono);
@@ -155,7 +159,6 @@ bool AudioStream::getSpeakerArrangement(ASpeakerArrangement& out) {
         out.setChannelCount(channels);
         break;
     }
-    return true;
 }
 
 AudioFile* AudioStream::getAudioFile() {

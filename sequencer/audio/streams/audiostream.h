@@ -162,6 +162,8 @@ public:
     virtual bool isReadOnly() const;
     // Fills out with the stream's channel layout; the base derives it from the channel count.
     virtual bool getSpeakerArrangement(ASpeakerArrangement& out);
+    // The arrangement a stream of channels channels has when it names none.
+    static void getDefaultArrangement(int32 channels, ASpeakerArrangement& out);
     // The audio file behind the stream, or null; no reference added.
     virtual AudioFile* getAudioFile();
     // The stream this one computes its frames from, or null; no reference added.

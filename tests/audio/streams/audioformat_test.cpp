@@ -178,10 +178,11 @@ struct StoredValues {
 const StoredValues kStoredValues[] = {
     {48000.0f, 24, 2, true},
     {0.0f, 8, 1, true}, // a rate not set yet
+    {0.0f, 0, 0, true}, // a new format: nothing set yet
+    {44100.0f, 16, 0, true},
+    {44100.0f, 0, 2, true},
     {192000.0f, 32, 32767, true},
-    {44100.0f, 16, 0, false},
     {44100.0f, 16, -2, false},
-    {44100.0f, 0, 2, false},
     {44100.0f, 12, 2, false},
     {44100.0f, 64, 2, false},
     {44100.0f, -16, 2, false},
@@ -257,6 +258,28 @@ TEST(AudioFormat, attributesRoundTripAndMissingKeysLeaveTheirField) {
     FAttributes empty;
     EXPECT_TRUE(partial.restoreAttributes(empty));
     expectFormat(partial, 44100.0f, 16, 1);
+}
+
+TEST(AudioFormat, aNewFormatStoredBothWaysReadsBack) {
+    AudioFormat fresh;
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(fresh.save(writer));
+    }
+    stream.rewind();
+    AudioFormat binary(48000.0f, 24, 6);
+    CmBinaryArchive reader(&stream, false);
+    EXPECT_TRUE(binary.load(reader));
+    expectFormat(binary, 0.0f, 0, 0);
+
+    FAttributes attributes;
+    ASSERT_TRUE(fresh.storeAttributes(attributes));
+    AudioFormat restored(48000.0f, 24, 6);
+    EXPECT_TRUE(restored.restoreAttributes(attributes));
+    expectFormat(restored, 0.0f, 0, 0);
+    restored.fillDefaults();
+    expectFormat(restored, 44100.0f, 16, 2);
 }
 
 TEST(AudioFormat, cloneCopiesTheFields) {

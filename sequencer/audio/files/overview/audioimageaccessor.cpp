@@ -123,8 +123,11 @@ bool AudioImageAccessor::refill(uint32 index) {
     if (stream->seek(position, FStreamer::kSeekSet) != position) return false;
     int64 got = stream->readRaw(buffer.getMemory(), want);
     if (got < 0) return false;
-    // While a recording writes the overview, its last entries may not be on the disk yet.
-    if (got < want && !image->isAudioWriting()) return false;
+    // While a recording writes the overview, its last entries may not be on the disk yet. A range
+    // read that holds the entries from the range's first to the one before its last counts as complete.
+    const bool rangeRead =
+        rangeMode && start == rangeFirst && got >= int64(rangeLast - rangeFirst) * int64(kAccessorEntryBytes);
+    if (got < want && !image->isAudioWriting() && !rangeRead) return false;
     got -= got % kAccessorEntryBytes;
     buffer.setFillSize(static_cast<uint32>(got));
     firstIndex = start;

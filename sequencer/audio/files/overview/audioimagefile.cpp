@@ -369,6 +369,8 @@ bool AudioImageFile::relocate(IAudioImageAudio& audioFile, const FNPath& folder,
     if (!found) return false;
     bool taken = found->primaryPath != nullptr;
     if (taken) {
+        // The image found belongs to the audio file given: the object follows it, so that its
+        // overview and its audio never describe two different files.
         setAudio(&audioFile);
         setPrimaryPath(found->primaryPath);
     }

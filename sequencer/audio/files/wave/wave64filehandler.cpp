@@ -61,6 +61,9 @@ FFileType* wave64Type() {
 }
 
 AudioFileHandler* makeWave64Handler(AudioFile& file) {
+    // A new file (its header counts as read before anything is written) keeps loops in its marker
+    // chunk, so it takes one from the start; a file read from disk gets the room its chunk has.
+    if (file.hasStateFlag(AudioFile::kHeaderRead) && file.getMaxLoops() < 1) file.setMaxLoops(1);
     return new Wave64FileHandler(&file);
 }
 
@@ -99,7 +102,7 @@ bool isKnownGuid(const uint8* guid) {
 
 // The fields of the "fmt " payload, with the rate and the byte rate truncated to integers.
 FormatFields wave64FormatFields(AudioFile& file, bool writing) {
-    FormatFields fields = formatFieldsOf(file, writing);
+    FormatFields fields = formatFieldsOf(file, writing, false);
     if (!file.getObjectAttribute(CodecAttributes::kAttributeName)) {
         const double rate = AudioFileAttributes::getSampleRate(file.getAttributeSet());
         // Every rate a 32-bit field holds is kept (a file read with one is rewritten with it).
@@ -435,6 +438,7 @@ void Wave64FileHandler::rewriteFormat(FStream& stream, int64 payload, int64 size
 
 bool Wave64FileHandler::rewriteMarkers(FStream& stream, int64 offset, int64 size) {
     if (size < 28) return true;
+    // The room after the 24-byte header and the count: entries never run past the chunk.
     const int64 room = (size - 28) / kMarkerEntrySize;
     int64 count = file->getLoopCount();
     if (count > room) count = room;

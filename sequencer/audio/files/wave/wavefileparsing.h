@@ -54,7 +54,9 @@ struct FormatFields {
     uint16 bits = 16;
     std::vector<uint8> extra;
 };
-FormatFields formatFieldsOf(AudioFile& file, bool writing);
+// The fields of the file's format; with extensibleOptional the file's "NoWaveExtensibleFormat"
+// leaves the extensible form out (Wave files have the option, Wave64 files do not).
+FormatFields formatFieldsOf(AudioFile& file, bool writing, bool extensibleOptional = true);
 // Reads a "fmt " payload of size bytes at the stream position into the file's attributes and
 // gives the block alignment; false for a format no reader can take. With replaceOldMasks the
 // channel masks 31 and 47 of older writers read as 5.1.

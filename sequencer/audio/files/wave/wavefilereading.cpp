@@ -369,6 +369,8 @@ bool WaveFileHandler::parseHeader(FStream& stream) {
             if (!(state & kSeenData)) {
                 state |= kSeenData;
                 dataSize = size32;
+                // With a size table, the larger of its size and a real 32-bit size: a table left at
+                // 0 or stale (an interrupted writer) does not hide frames the chunk header counts.
                 if ((state & kReadDs64) && (size32 == 0xFFFFFFFF || ds64.dataSize > uint64(size32)) &&
                     ds64.dataSize < uint64(INT64_MAX / 2))
                     dataSize = int64(ds64.dataSize);
@@ -474,6 +476,12 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
                     set.setAttribute(WaveFileHandler::kAudioInfo, FTaggedValue(info.text16()),
                                      kFlagsInternal);
                     file->setChannelList(arrangement);
+                } else if (format.channels > 0) {
+                    // A mask that does not fit the channels: the file has the default arrangement of
+                    // its channel count.
+                    ASpeakerArrangement fallback;
+                    AudioStream::getDefaultArrangement(format.channels, fallback);
+                    file->setChannelList(fallback);
                 }
                 if (extraThere >= 22) {
                     isFloat = LittleEndianBytes::read16(extra + 6) == 3 &&
@@ -507,7 +515,9 @@ bool WaveParsing::readFormatChunk(AudioFile& target, FStream& stream, int64 size
         sampleFormat = 0;
     else if (format.bits == 32 && isFloat)
         sampleFormat = 2;
-    set.setAttribute(kAudioChannels, FTaggedValue(int64(format.channels)), kFlagsFormat);
+    // Through the file, so that a channel list of another length (from an iXML chunk ahead of this
+    // one) goes with the old count.
+    file->setChannelCount(format.channels);
     set.setAttribute(kAudioSampleFormat, FTaggedValue(sampleFormat), kFlagsInternal);
     set.setAttribute(kAudioFrameSize, FTaggedValue(sampleBytes * format.channels), kFlagsInternal);
     set.setAttribute(kAudioSampleSize, FTaggedValue(sampleBytes * 8), kFlagsFormat);

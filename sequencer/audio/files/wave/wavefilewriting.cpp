@@ -72,7 +72,7 @@ bool containsText(const String& text, const char16* part) {
 } // namespace
 
 // Format fields from the attributes; with writing, the sample format follows a float tag.
-FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
+FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing, bool extensibleOptional) {
     FormatFields fields;
     IMediaAttributes& set = file.getAttributeSet();
     const int64 channels = AudioFileAttributes::getChannelCount(set);
@@ -104,7 +104,7 @@ FormatFields WaveParsing::formatFieldsOf(AudioFile& file, bool writing) {
         fields.tag = kTagFloat;
     }
     int64 noExtensible = 0;
-    file.getIntAttribute(WaveFileHandler::kNoWaveExtensibleFormat, noExtensible);
+    if (extensibleOptional) file.getIntAttribute(WaveFileHandler::kNoWaveExtensibleFormat, noExtensible);
     if (channels >= 3 && noExtensible == 0) {
         // The subformat follows the sample format: 32-bit integer samples stay PCM.
         const uint16 subformat = sampleFormat == 2 ? kTagFloat : kTagPcm;
@@ -129,6 +129,7 @@ AudioStreamHandle* WaveFileHandler::createDataStream(int32 mode) {
     if (FPath* path = file->getFile()) {
         String description(path->getFileType().getDescription());
         const bool broadcastType = containsText(description, u"Broadcast");
+        // A file given an RF64 type keeps it when it gets a "bext" chunk.
         if (!broadcastType && file->hasAttribute(kChunkBroadast)) {
             path->setFileType(*getWaveFileType(containsText(description, u"RF64") ? kRF64BroadcastWaveFile
                                                                                   : kBroadcastWaveFile));

@@ -551,6 +551,44 @@ TEST_F(AudioImageFileTest, rangeReaderHoldsItsRangeAfterOneRead) {
     }
 }
 
+// A range reader whose read falls short of the image's entry count still holds its range when the
+// entries from its first to its last are there; a whole-file reader refuses the short block.
+TEST_F(AudioImageFileTest, aRangeReaderTakesAShortReadThatHoldsItsRange) {
+    auto audio = makeAudio(1, 256 * 42);
+    auto image = makeImage(*audio);
+    ASSERT_TRUE(image->create(nullptr, nullptr));
+    ASSERT_EQ(image->getEntryCount(), 42);
+    std::string expected = expectedPeakEntries(1, audio->samples);
+    struct Case {
+        int64 entriesOnDisk;
+        bool lastReads, secondLastReads;
+    };
+    // 31 entries from 10 are the whole range; 30 leave only its last one out; 29 are too few.
+    for (const Case& c : {Case{41, true, true}, Case{40, false, true}, Case{39, false, false}}) {
+        SCOPED_TRACE(c.entriesOnDisk);
+        ASSERT_EQ(::truncate(temp.nativeOf("Project/Peaks/take.peak").c_str(),
+                             off_t(kImageFileHeader + 8 * c.entriesOnDisk)),
+                  0);
+        Ref<IAudioImageAccessor> reader(image->createRangeAccessor(10, 40));
+        ASSERT_TRUE(reader);
+        for (uint32 index : {40u, 39u, 10u}) {
+            SCOPED_TRACE(index);
+            const bool reads = index == 40 ? c.lastReads : c.secondLastReads;
+            AudioImagePeak peak;
+            ASSERT_EQ(reader->getPeak(index, peak), reads);
+            if (!reads) continue;
+            AudioImagePeak want =
+                AudioImagePeak::decode(reinterpret_cast<const uint8*>(expected.data()) + 8 * index);
+            EXPECT_EQ(peak.positivePeak, want.positivePeak);
+            EXPECT_EQ(peak.negativePeak, want.negativePeak);
+        }
+    }
+    Ref<IAudioImageAccessor> whole(image->createFullAccessor());
+    ASSERT_TRUE(whole);
+    AudioImagePeak peak;
+    EXPECT_FALSE(whole->getPeak(10, peak));
+}
+
 TEST_F(AudioImageFileTest, zoomChoosesTheCoarseLevelFrom8192FramesPerPixel) {
     auto audio = makeAudio(2, 256 * 100);
     auto image = makeImage(*audio);

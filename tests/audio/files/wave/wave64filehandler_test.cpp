@@ -206,6 +206,56 @@ TEST_F(Wave64Test, aLargerMarkerChunkKeepsItsSizeAndTakesTheLoops) {
     EXPECT_EQ(readNative(folder.nativeOf("markers.w64")).substr(bytes.size() - samples.size()), samples);
 }
 
+// A new Wave64 file takes a loop from the start, before its data stream exists, and writes it in
+// its marker chunk; a copy keeps the loop room of its original.
+TEST_F(Wave64Test, aNewFileTakesALoopBeforeItsStreamIsCreated) {
+    const WaveSpec spec;
+    const std::string path = folder.nativeOf("looped.w64");
+    auto file = waveFileAt(path, true);
+    ASSERT_NE(file->getHandler(), nullptr);
+    EXPECT_EQ(file->getMaxLoops(), 1);
+    applySpec(*file, spec);
+    ASSERT_TRUE(file->addLoop(0, 100));
+    EXPECT_FALSE(file->addLoop(200, 300));
+    ASSERT_TRUE(writeAndClose(file->createDataStream(3), spec, sampleBytes(spec, 400)));
+
+    auto back = waveFileAt(path, false);
+    ASSERT_EQ(back->getLoopCount(), 1);
+    int64 start = -1, end = -1;
+    EXPECT_TRUE(back->getLoop(0, start, end));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 100);
+
+    // A file read without a marker chunk has no room for loops, and neither has its copy.
+    const std::string plain = folder.nativeOf("plain.w64");
+    writeNative(plain, w64File(w64Chunk(Wave64FileHandler::kFormat, pcmFormat(1, 2, 48000, 16)) +
+                               w64Chunk(Wave64FileHandler::kData, std::string(400, '\x11'))));
+    auto read = waveFileAt(plain, false);
+    ASSERT_EQ(read->getFrameCount(), 100);
+    EXPECT_EQ(read->getMaxLoops(), 0);
+    AudioFile copy(*read);
+    EXPECT_EQ(copy.getMaxLoops(), 0);
+}
+
+// A Wave64 file of three or more channels always has the extensible format, whatever the option
+// that leaves it out of Wave files says.
+TEST_F(Wave64Test, manyChannelsAreAlwaysExtensible) {
+    for (bool noExtensible : {false, true}) {
+        SCOPED_TRACE(noExtensible);
+        WaveSpec spec;
+        spec.channels = 6, spec.bits = 24, spec.noExtensible = noExtensible;
+        const std::string path = folder.nativeOf("six.w64");
+        const std::string samples = sampleBytes(spec, 300);
+        ASSERT_TRUE(writeWave64(path, spec, samples));
+        const std::string bytes = readNative(path);
+        ASSERT_EQ(bytes.substr(40, 16), guidText(Wave64FileHandler::kFormat));
+        EXPECT_EQ(le64At(bytes, 56), 24u + 40u) << "18 bytes and the 22-byte extension, padded";
+        EXPECT_EQ(bytes.substr(64, 2), le(0xFFFE, 2));
+        EXPECT_EQ(bytes.substr(80, 2), le(22, 2));
+        EXPECT_TRUE(readFrames(path) == samples);
+    }
+}
+
 // A 32-bit extensible file is PCM or float as its subformat says.
 TEST_F(Wave64Test, extensible32BitFilesFollowTheirSubformat) {
     const auto extensible = [](int subformat) {

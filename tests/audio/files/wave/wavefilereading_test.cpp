@@ -7,12 +7,14 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/pattributes.h"
 #include "tests/audio/files/wave/wavefoldertest.h"
+#include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -206,6 +208,37 @@ TEST_F(WaveReadingTest, extensibleFormatsGiveArrangementAndSampleFormat) {
     }
 }
 
+// A channel mask that does not fit the channel count gives the file the default arrangement of its
+// count, which the project then stores with the file.
+TEST_F(WaveReadingTest, aMaskThatDoesNotFitGivesTheDefaultArrangement) {
+    struct Case {
+        const char* name;
+        int channels;
+        uint32_t mask;
+        uint32_t expectedMask;
+    };
+    const std::vector<Case> cases = {
+        {"sixMaskStereo.wav", 6, 0x3, 0x3F},
+        {"stereoNoMask.wav", 2, 0, 0x3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, riffFile(extensibleFormat(c.channels, 16, c.mask, 1) +
+                                          riffChunk("data", std::string(2 * c.channels * 10, '\0'))));
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_EQ(file->getChannelCount(), c.channels);
+        EXPECT_TRUE(file->hasAttribute(kAudioChannelList));
+        ASpeakerArrangement arrangement;
+        file->getSpeakerArrangement(arrangement);
+        EXPECT_EQ(arrangement.getChannelMask(), c.expectedMask);
+        EXPECT_EQ(waveReadingTextOf(*file, WaveFileHandler::kAudioInfo), "");
+        FAttributes stored;
+        ASSERT_TRUE(file->storeAttributes(stored));
+        EXPECT_TRUE(stored.contains("SpeakerArr"));
+        EXPECT_FALSE(stored.contains("Channels"));
+    }
+}
+
 TEST_F(WaveReadingTest, acidAndSliceChunksGiveMusicalAttributesAndHitpoints) {
     auto acid = [](uint32_t flags, uint32_t root, uint32_t beats, int denominator, int numerator,
                    float tempo) {
@@ -297,6 +330,64 @@ TEST_F(WaveReadingTest, rf64UsesTheDs64Sizes) {
         EXPECT_EQ(file->getFrameCount(), 300);
         EXPECT_EQ(waveReadingIntOf(*file, WaveFileHandler::kAudioRF64FileFormat), 1);
         EXPECT_TRUE(readFrames(folder.nativeOf("rf64.wav")) == samples);
+    }
+}
+
+// An iXML track list read before the "fmt " chunk belongs to the file only when its length is the
+// format's channel count: otherwise a stereo file would report (and copies of it would take) the
+// speakers of another layout.
+TEST_F(WaveReadingTest, anIXmlTrackListBeforeTheFormatKeepsToTheFormatsChannels) {
+    useWave64Files();
+    auto tracks = [](std::initializer_list<const char*> functions) {
+        std::string list = "<TRACK_LIST>";
+        for (const char* function : functions)
+            list += std::string("<TRACK><FUNCTION>") + function + "</FUNCTION></TRACK>";
+        return "<?xml version=\"1.0\"?><BWFXML>" + list + "</TRACK_LIST></BWFXML>";
+    };
+    const std::string sixTracks = tracks({"L-5.1", "R-5.1", "C-5.1", "LFE-5.1", "Ls-5.1", "Rs-5.1"});
+    const std::string twoTracks = tracks({"R-MIX", "L-MIX"});
+    const std::string format = pcmFormat(1, 2, 44100, 16);
+    const std::string samples(4 * 50, '\x21');
+    auto wave = [&](const std::string& ixml) {
+        return riffFile(riffChunk("iXML", ixml) + riffChunk("fmt ", format) + riffChunk("data", samples));
+    };
+    auto wave64 = [&](const std::string& ixml) {
+        return w64File(w64Chunk(Wave64FileHandler::kIXml, ixml) +
+                       w64Chunk(Wave64FileHandler::kFormat, format) +
+                       w64Chunk(Wave64FileHandler::kData, samples));
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int32> speakers;
+    };
+    const std::vector<Case> cases = {
+        {"sixBeforeStereo.wav", wave(sixTracks), {}},
+        {"sixBeforeStereo.w64", wave64(sixTracks), {}},
+        // A list of the right length stays, in its own order.
+        {"twoBeforeStereo.wav", wave(twoTracks), {2, 1}},
+        {"twoBeforeStereo.w64", wave64(twoTracks), {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = open(c.name, c.bytes);
+        ASSERT_EQ(file->getStatus(), 0);
+        EXPECT_EQ(file->getChannelCount(), 2);
+        EXPECT_EQ(file->getFrameCount(), 50);
+        ASpeakerArrangement arrangement;
+        file->getSpeakerArrangement(arrangement);
+        ASSERT_EQ(arrangement.getSpeakerCount(), 2);
+        if (!c.speakers.empty()) {
+            EXPECT_EQ(arrangement.getSpeakerTypeAt(0), c.speakers[0]);
+            EXPECT_EQ(arrangement.getSpeakerTypeAt(1), c.speakers[1]);
+        }
+        // A file made in the format of this one is a stereo file too.
+        auto copy = waveFileAt(folder.nativeOf(std::string("copy-") + c.name), true);
+        copy->copyFormatFrom(file.get(), false);
+        EXPECT_EQ(copy->getChannelCount(), 2);
+        ASpeakerArrangement copied;
+        copy->getSpeakerArrangement(copied);
+        EXPECT_EQ(copied.getSpeakerCount(), 2);
     }
 }
 

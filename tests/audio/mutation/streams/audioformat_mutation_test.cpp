@@ -68,8 +68,8 @@ protected:
             return;
         }
         EXPECT_TRUE(AudioFormat::isStoredRate(format.rate));
-        EXPECT_TRUE(AudioFormat::isStoredSampleSize(format.sampleSize));
-        EXPECT_TRUE(AudioFormat::isStoredChannelCount(format.channels));
+        EXPECT_TRUE(AudioFormat::isStoredOrUnsetSampleSize(format.sampleSize));
+        EXPECT_TRUE(AudioFormat::isStoredOrUnsetChannelCount(format.channels));
         expectFormatRoundTrip(format);
     }
 };
