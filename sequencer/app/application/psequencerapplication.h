@@ -493,8 +493,10 @@ public:
     // when it has none).
     void cleanUpBackups(GDocument* document) override;
     // After a first save to a new file: moves the copies named after the document's title in
-    // its project folder to the new file's name.
-    void renameBackups(PArrangement* document);
+    // its project folder to the new file's name. formerFolder is the folder the project worked in
+    // before the save gave it a file elsewhere (the copies were written there); null: the
+    // document's working directory.
+    void renameBackups(PArrangement* document, const FNPath* formerFolder = nullptr);
     // Shows the writer's account (getProjectWriteFailure) with kAutoSaveRetryText through
     // askProjectQuestion.
     virtual void reportAutoSaveFailure(PArrangement* document, const ConstString& account);

@@ -290,6 +290,18 @@ bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
     return true;
 }
 
+void PPool::setProjectPath(const FNPath* projectPath) {
+    if (!root || !projectPath) return;
+    const String folderText(projectPath->getFolder());
+    if (folderText.isEmpty()) return;
+    auto* folder = new FNPath(folderText.text16(), FPath::kFolder);
+    FNPath* before = root->getWorkingDirectory();
+    const bool same = before && before->isEqual(folder);
+    if (!same) root->setWorkingDirectory(folder);
+    folder->release();
+    if (!same && recordFolderIndex < 0) notifyChanged(kRecordFolderChanged);
+}
+
 // Record folder
 
 FNPath* PPool::getRecordFolder() {
