@@ -34,6 +34,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
@@ -739,7 +740,9 @@ FNPath* PSequencerApplication::selectProjectFile() {
 }
 
 FNPath* PSequencerApplication::selectPackTarget(const FNPath&) {
-    return FNFileSystem::instance()->selectFolder(kPackTargetTitle, nullptr);
+    // The pack unpacks into the folder chosen: one the program cannot write to is refused there
+    // (its protection may be lifted), not found out by a failed unpacking.
+    return selectProjectFolder(nullptr, kPackTargetTitle);
 }
 
 namespace {

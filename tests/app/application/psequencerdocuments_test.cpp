@@ -11,6 +11,7 @@
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/iprojectmanager.h"
@@ -24,8 +25,11 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/ui/fakewindowsystem.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +117,44 @@ TEST_F(Documents, aLargeProjectIsReadUnderAProgressWindowWithCancel) {
     }
     app->onProgressBegin = nullptr;
     app->onProgressEnd = nullptr;
+}
+
+// The folder selector of the pack's target, answering the test's folders one per run.
+class PackTargetSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        titles.push_back(request.title ? std::u16string(request.title) : std::u16string());
+        if (answers.empty()) return 0;
+        chosen.add(new FNPath(answers.front()));
+        answers.erase(answers.begin());
+        return 1;
+    }
+    std::vector<FNPath> answers;
+    std::vector<std::u16string> titles;
+};
+
+// A pack is unpacked only into a folder the program can write to: a write-protected folder is
+// refused when it is chosen (the user declined to lift the protection) and the selector opens
+// again.
+TEST_F(Documents, aPacksTargetFolderMustBeWritable) {
+    folder.makeFolder("locked");
+    folder.makeFolder("open");
+    ASSERT_EQ(::chmod(folder.nativeOf("locked").c_str(), 0555), 0);
+    PackTargetSelector selector;
+    FShellActions::setFileSelector(&selector);
+    AlertRecorder alerts;
+    alerts.setAnswer(2);
+    selector.answers = {folder.path("locked", FPath::kFolder), folder.path("open", FPath::kFolder)};
+    const FNPath pack = folder.path("Gig.rlpk");
+    FNPath* chosen = app->selectPackTarget(pack);
+    FShellActions::setFileSelector(nullptr);
+    ::chmod(folder.nativeOf("locked").c_str(), 0755);
+    ASSERT_NE(chosen, nullptr);
+    const FNPath open = folder.path("open", FPath::kFolder);
+    EXPECT_TRUE(chosen->isEqual(&open));
+    chosen->release();
+    EXPECT_EQ(selector.titles, (std::vector<std::u16string>{u"Select extraction target folder",
+                                                            u"Select extraction target folder"}));
 }
 
 TEST_F(Documents, openDocumentRefusesPoolFilesAndNestedCalls) {
