@@ -401,4 +401,21 @@ TEST_F(PoolTest, connectingFindsMovedFilesInTheRecordFolderAndBesideTheProject) 
     }
 }
 
+// A project read from a folder it was moved to still names the folder it came from as its working
+// directory (and so its record folder) until its path is set: its takes are found in the "Audio"
+// folder beside its file all the same.
+TEST_F(PoolTest, connectingFindsTheTakesOfAMovedProjectBesideItsFile) {
+    folder.makeFolder("moved");
+    folder.makeFolder("moved/Audio");
+    folder.writeFile("moved/Audio/Kick_01.wav", "RIFF");
+    PAudioClip* take = newClip("project/Audio/Kick_01.wav", false);
+    addTrack({take});
+    const FNPath movedFile(programPath(folder.nativeOf("moved/project.rlpr")).text16(), FPath::kFile);
+    EXPECT_TRUE(pool->connectMedia(&movedFile, 1, 1));
+    const FNPath want(programPath(folder.nativeOf("moved/Audio/Kick_01.wav")).text16(), FPath::kFile);
+    ASSERT_NE(take->getAudio()->getFilePath(0), nullptr);
+    EXPECT_TRUE(take->getAudio()->getFilePath(0)->isEqual(&want));
+    EXPECT_TRUE(take->getDescriptorFlags() & PMediaDescriptor::kOnline);
+}
+
 } // namespace
