@@ -8,8 +8,10 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -32,6 +34,12 @@ String& productTitle() {
     return title;
 }
 
+// What a channel's restore has to tell about a project it reads (settings it had to drop) joins
+// the warnings the application shows after the read under "On loading:".
+void addChannelLoadMessage(const String& text) {
+    if (UApplication* application = UApplication::instance()) application->addWarning(text.text16());
+}
+
 } // namespace
 
 PSequencerApplication::PSequencerApplication(const char16* name) : GApplication(1, name) {
@@ -41,6 +49,7 @@ PSequencerApplication::PSequencerApplication(const char16* name) : GApplication(
     helpLinkMenu = new LinkCollectionMenuController(kHelpLinkFirstCommand, nullptr);
     if (startBlocked) return;
     setCollectWarnings(true);
+    PLUXChannel::setLoadMessageHook(&addChannelLoadMessage);
     String build;
     build.printf(u"%d", kBuildNumber);
     setVersion(kVersionText, build.text16());
@@ -73,6 +82,11 @@ PSequencerApplication::~PSequencerApplication() {
         if (keyCommandsReadTried)
             if (GCommandManager* commands = GCommandManager::instance()) commands->storeKeyCommands();
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
+    }
+    if (current) {
+        if (PLUXChannel::getLoadMessageHook() == &addChannelLoadMessage)
+            PLUXChannel::setLoadMessageHook(nullptr);
+        MRoot::setDocumentFileType(nullptr);
     }
     releaseSingletons();
     if (helpLinkMenu) helpLinkMenu->release();

@@ -312,10 +312,12 @@ public:
     // runs the file system's selector over the project types, starting at the "Project" folder.
     virtual FNPath* selectProjectFile();
     // The folder a pack is unpacked into ("Select extraction target folder"); owned by the
-    // caller, null when cancelled. The base runs the file system's folder selector.
+    // caller, null when cancelled. The base runs the project folder selector, which refuses a
+    // folder the program cannot write to (offering to lift its write protection).
     virtual FNPath* selectPackTarget(const FNPath& pack);
     // The progress window of a long read or an unpacking ("Reading Project File...", "Unpack
-    // Project"), or null for none (the base: none). The caller ends it with endProjectProgress.
+    // Project"), or null for none. The base shows a progress dialog with Cancel when there is a
+    // desktop and this is the UI thread. The caller ends it with endProjectProgress.
     virtual UProgressNotifier* beginProjectProgress(const ConstString& title, const ConstString& text,
                                                     int32 range);
     virtual void endProjectProgress(UProgressNotifier* progress);
@@ -493,8 +495,10 @@ public:
     // when it has none).
     void cleanUpBackups(GDocument* document) override;
     // After a first save to a new file: moves the copies named after the document's title in
-    // its project folder to the new file's name.
-    void renameBackups(PArrangement* document);
+    // its project folder to the new file's name. formerFolder is the folder the project worked in
+    // before the save gave it a file elsewhere (the copies were written there); null: the
+    // document's working directory.
+    void renameBackups(PArrangement* document, const FNPath* formerFolder = nullptr);
     // Shows the writer's account (getProjectWriteFailure) with kAutoSaveRetryText through
     // askProjectQuestion.
     virtual void reportAutoSaveFailure(PArrangement* document, const ConstString& account);

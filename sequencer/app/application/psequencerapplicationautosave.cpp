@@ -311,8 +311,15 @@ void PSequencerApplication::cleanUpBackups(GDocument* document) {
     base->release();
 }
 
-void PSequencerApplication::renameBackups(PArrangement* document) {
-    FNPath* oldBase = getBackupPath(document, 1);
+void PSequencerApplication::renameBackups(PArrangement* document, const FNPath* formerFolder) {
+    FNPath* oldBase = nullptr;
+    if (!formerFolder) {
+        oldBase = getBackupPath(document, 1);
+    } else if (document && !document->getName().isEmpty()) {
+        oldBase = new FNPath(document->getName().text16(), *formerFolder, FPath::kFile);
+        oldBase->setFileType(PProjectFileTypes::backupFile());
+        oldBase->appendFileTypeExtension(false);
+    }
     FNPath* newBase = getBackupPath(document, 0);
     if (oldBase && newBase && !oldBase->isEqual(newBase)) {
         String oldStem, newStem;

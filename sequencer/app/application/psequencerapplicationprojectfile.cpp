@@ -35,8 +35,10 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
@@ -47,6 +49,7 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/crash/fcrashhandler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -121,6 +124,10 @@ constexpr const char16* kNotSavedText = u"The project could not be saved, becaus
 constexpr const char16* kCorruptText = u"The project is corrupt!";
 constexpr const char16* kNoNewProjectText = u"\nNo new project could be created.";
 constexpr const char16* kPreviousKeptText = u"\nThe previous version of the project has been left unchanged.";
+// A backup copy that could not be written: the project file was never touched, and no project
+// was to be created, so the project's own texts would mislead.
+constexpr const char16* kBackupNotWrittenText = u"The backup copy could not be written, because:\n";
+constexpr const char16* kProjectFileKeptText = u"\nThe project file has been left unchanged.";
 constexpr const char16* kAutoSaveCorruptText = u"Auto Save failed, because the project is corrupt.\nPlease "
                                                u"save the project under a new name and restart "
                                                u"the program.";
@@ -540,9 +547,9 @@ PArrangement* readProjectFile(PSequencerApplication& app, FNPath& path, int32 fl
         progress = app.beginProjectProgress(kReadingTitle, fileName,
                                             int32(size - 50 > INT32_MAX ? INT32_MAX : size - 50));
         if (progress) file->attach(progress, 0);
-    } else {
-        busy.emplace();
     }
+    // Without a progress window (none could be shown) a large file shows the busy cursor too.
+    if (!progress) busy.emplace();
 
     app.setProjectReadMessage(ConstString());
     ReadResult result;
@@ -741,15 +748,60 @@ FNPath* PSequencerApplication::selectProjectFile() {
 }
 
 FNPath* PSequencerApplication::selectPackTarget(const FNPath&) {
-    return FNFileSystem::instance()->selectFolder(kPackTargetTitle, nullptr);
+    // The pack unpacks into the folder chosen: one the program cannot write to is refused there
+    // (its protection may be lifted), not found out by a failed unpacking.
+    return selectProjectFolder(nullptr, kPackTargetTitle);
 }
 
-UProgressNotifier* PSequencerApplication::beginProjectProgress(const ConstString&, const ConstString&,
-                                                               int32) {
-    return nullptr;
+namespace {
+
+// The window of a long read or an unpacking: the progress dialog with Cancel, painted at its
+// opening and then each time the position moved on by a hundredth of the range, so that the
+// window follows the read without its painting slowing the read down.
+class ProjectFileProgress : public UDialogProgressNotifier {
+public:
+    ProjectFileProgress(const ConstString& title, const ConstString& text)
+        : UDialogProgressNotifier(String(title).text16(), String(text).text16(), 0) {}
+
+    void setRange(int32 minimum, int32 maximum) override {
+        UDialogProgressNotifier::setRange(minimum, maximum);
+        step = std::max<int64>(1, (int64(maximum) - minimum) / 100);
+        shown = minimum;
+    }
+    void setPosition(int32 position) override {
+        UDialogProgressNotifier::setPosition(position);
+        if (int64(position) - shown < step) return;
+        shown = position;
+        flushEvents();
+    }
+    static void flushEvents() {
+        if (UController* controller = UController::instance()) controller->flushEvents();
+    }
+
+private:
+    int64 step = 1;
+    int64 shown = 0;
+};
+
+} // namespace
+
+UProgressNotifier* PSequencerApplication::beginProjectProgress(const ConstString& title,
+                                                               const ConstString& text, int32 range) {
+    // Windows open on the UI thread only; without a desktop nothing is shown.
+    if (!UDesktop::instance() || !UController::isMainThread()) return nullptr;
+    auto* progress = new ProjectFileProgress(title, text);
+    progress->setRange(0, range > 0 ? range : 0);
+    progress->beginProgress();
+    ProjectFileProgress::flushEvents();
+    return progress;
 }
 
-void PSequencerApplication::endProjectProgress(UProgressNotifier*) {}
+void PSequencerApplication::endProjectProgress(UProgressNotifier* progress) {
+    if (!progress) return;
+    progress->endProgress();
+    progress->release();
+    ProjectFileProgress::flushEvents();
+}
 
 void PSequencerApplication::showProjectNotification(const ConstString& text, int32 durationMs) {
     if (!UDesktop::instance()) return;
@@ -963,6 +1015,10 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
             reason.assign(kCorruptText);
         if (autoSave && error == 0) {
             projectWriteFailure.assign(kAutoSaveCorruptText);
+        } else if (backupTarget) {
+            projectWriteFailure.assign(kBackupNotWrittenText);
+            projectWriteFailure.append(reason);
+            projectWriteFailure.append(kProjectFileKeptText);
         } else {
             projectWriteFailure.assign(kNotSavedText);
             projectWriteFailure.append(reason);
@@ -980,6 +1036,12 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     // Neither is the project file: the record of the program that made the project stays, so that
     // the next real save still asks before it overwrites that program's file.
     if (projectSave) document->setReadVersion(nullptr);
+    // A new path moves the project's working directory to the file's folder; the copies of an
+    // untitled project were written in the folder it worked in before.
+    SharedPtr<FNPath> formerFolder;
+    if (MRoot* root = document->getRoot())
+        if (FNPath* working = root->getWorkingDirectory())
+            formerFolder = SharedPtr<FNPath>::adopt(new FNPath(*working));
     if (replacing) {
         if (replaceRefused) {
             // The new file leaves its hidden name for a free one beside the old file.
@@ -995,7 +1057,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     }
 
     if ((!exists || newName) && projectSave) {
-        if (!newName) renameBackups(document);
+        if (!newName) renameBackups(document, formerFolder.get());
         if (FNPath* saved = document->getPath()) addRecentPath(*saved);
     }
     return true;

@@ -4,6 +4,7 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/popendocumentoptions.h"
 #include "sequencer/app/project/ptemplatepanel.h"
+#include "sequencer/model/project/mroot.h"
 
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
@@ -202,6 +203,8 @@ bool PSequencerApplication::startup() {
     registry.addAlwaysLoadClass(u"EuCon");
     loadEditionTable();
     if (startBlocked) return false;
+    // A project's name is its file's without the extension of the program's own project files.
+    MRoot::setDocumentFileType(&getDocumentFileType());
     loadHelpMap();
     copyEarlierSettings();
 

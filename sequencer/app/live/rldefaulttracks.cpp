@@ -286,6 +286,8 @@ bool RLAudioPortHandler::adjustTrackCount(MRoot* project) {
     macro->release();
     if (!performed) return false;
     assignTrackBusses(false);
+    // The message counts every track that went, the surplus stereo ones too: it tells what the
+    // user lost from the project.
     if (difference < 1)
         notifyCount(kTracksRemovedText, removed);
     else

@@ -425,6 +425,8 @@ bool RLRecordNameHandler::restoreFromRoot(MRoot& root) {
         if (checkProjectRecordFolder(data->getActiveRecordFolder(), projectFolder, &resolved) ==
             ProjectRecordFolder::kUse) {
             addRecordFolder(resolved);
+            // The artist's folder inside a usable record folder is made when it is missing: that
+            // is no lost location to warn about.
             FNPath path = getRecordPath();
             available = FNFileSystem::instance()->exists(&path) || makeFolder(path);
         }

@@ -1,5 +1,6 @@
 #include "sequencer/app/live/rlsettingscontroller.h"
 
+#include "sequencer/app/live/ieditorhooks.h"
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/project/parrangement.h"
@@ -35,8 +36,15 @@ PArrangement* activeDocument() {
 
 FUnknown* createSettingsController(FObject* target, FComponentDescription*) {
     PArrangement* document = nullptr;
-    // Made for the main controller: the dialog edits the active project.
-    if (target && target->isTypeOf("RLMainController")) document = activeDocument();
+    if (target && target->isTypeOf("RLMainController")) {
+        // Made for the main controller: the dialog edits the active project.
+        document = activeDocument();
+    } else if (auto* editor = dynamic_cast<FController*>(target)) {
+        // Made for a project's editor: the dialog edits the project that editor shows.
+        IEditorHooks* hooks = EditorHooks::get();
+        MRoot* root = hooks ? hooks->getEditorRoot(editor) : nullptr;
+        if (root) document = dynamic_cast<PArrangement*>(root->getOwnerDocument());
+    }
     return static_cast<FObject*>(new RLSettingsController(document));
 }
 

@@ -24,6 +24,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -596,6 +597,7 @@ void PArrangement::setPath(FNPath* path) {
         node->setDirty(4);
         node->notifyChanged(4);
     }
+    if (PPool* pool = root->getPool()) pool->setProjectPath(path);
 }
 
 bool PArrangement::getDefaultFolder(FNPath& out) const {

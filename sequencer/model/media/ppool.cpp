@@ -246,11 +246,19 @@ bool PPool::adoptForNewProject() {
 bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
     joinEventMedia(nullptr);
     FNFileSystem* files = FNFileSystem::instance();
-    // Where a moved project's files are looked for: its record folder, then its own folder.
+    // Where a moved project's files are looked for: its record folder, the "Audio" folder beside
+    // the project file (the record folder a project read from a moved folder still names the
+    // folder it came from), then the project file's own folder.
     std::vector<FNPath*> folders;
     if (FNPath* record = getRecordFolder()) folders.push_back(new FNPath(*record));
     if (projectPath) {
-        folders.push_back(new FNPath(projectPath->getFolder().text16(), FPath::kFolder));
+        auto* projectFolder = new FNPath(projectPath->getFolder().text16(), FPath::kFolder);
+        auto* audio = new FNPath(kAudioFolderName, *projectFolder, FPath::kFolder);
+        if (folders.empty() || !folders.front()->isEqual(audio))
+            folders.push_back(audio);
+        else
+            audio->release();
+        folders.push_back(projectFolder);
     } else if (root && root->getWorkingDirectory()) {
         folders.push_back(new FNPath(*root->getWorkingDirectory()));
     }
@@ -288,6 +296,18 @@ bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
     for (FNPath* folder : folders) folder->release();
     checkFiles();
     return true;
+}
+
+void PPool::setProjectPath(const FNPath* projectPath) {
+    if (!root || !projectPath) return;
+    const String folderText(projectPath->getFolder());
+    if (folderText.isEmpty()) return;
+    auto* folder = new FNPath(folderText.text16(), FPath::kFolder);
+    FNPath* before = root->getWorkingDirectory();
+    const bool same = before && before->isEqual(folder);
+    if (!same) root->setWorkingDirectory(folder);
+    folder->release();
+    if (!same && recordFolderIndex < 0) notifyChanged(kRecordFolderChanged);
 }
 
 // Record folder

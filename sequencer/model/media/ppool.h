@@ -109,10 +109,18 @@ public:
     bool adoptForNewProject();
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
-    // each) is looked for under its file name in the record folder and then in the project's
-    // folder, taking the first that exists. The files are checked afterwards. False only when asked
-    // (askMoved, askReadOnly) and the user cancelled; no question is asked in this form.
+    // each) is looked for under its file name in the record folder, in the "Audio" folder beside
+    // the project file and then in the project file's folder, taking the first that exists. The files are
+    // checked afterwards. False only when asked (askMoved, askReadOnly) and the user cancelled; no question
+    // is asked in this form.
     bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
+    // The project's file is now projectPath (saved under a new name or read from a moved or
+    // copied folder): the pool's folder, its root's working directory, becomes the folder that
+    // holds that file, so the files it may erase, the "Audio" folder and the project's mixdowns
+    // are those beside the project file, never those of the folder the project came from. The
+    // dependents hear kRecordFolderChanged when the record folder is the "Audio" folder. Null
+    // (or a pool of no root) changes nothing.
+    void setProjectPath(const FNPath* projectPath);
 
     // --- record folder ---
 

@@ -5,8 +5,10 @@
 #include "sequencer/app/application/peditcontrollermode.h"
 #include "sequencer/app/live/rlmtccontroller.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
@@ -106,6 +108,32 @@ TEST_F(LivePostStartTest, theEditControllersAreInLiveModeWhileTheApplicationLive
     app->setMainController(nullptr);
     LiveApplicationTest::TearDown();
     EXPECT_FALSE(EditControllerMode::isLive());
+    app = new TestLiveApplication;
+}
+
+// The application's start-up gives the model the program's project file type, so a project is
+// called by its file's name without ".rlpr" (the name its windows and take folders show); the
+// type goes with the application.
+TEST_F(LivePostStartTest, aProjectIsCalledByItsFileNameWithoutTheProgramsExtension) {
+    ASSERT_TRUE(app->startup());
+    PArrangement* document = makeLiveProject("Gig");
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->getRoot(), nullptr);
+    EXPECT_EQ(std::string(String(document->getRoot()->getName()).text8()), "Gig");
+}
+
+// What a channel's restore reports about a project it reads (sends it had to drop) reaches the
+// application's warnings, which a read shows under "On loading:"; the application takes its
+// hook with it when it goes.
+TEST_F(LivePostStartTest, aChannelsLoadMessageJoinsTheApplicationsWarnings) {
+    PLUXChannel::LoadMessageHook hook = PLUXChannel::getLoadMessageHook();
+    ASSERT_NE(hook, nullptr);
+    const int32 before = app->countWarnings();
+    hook(String(u"Sends for channel 'Kick' have been discarded."));
+    EXPECT_EQ(app->countWarnings(), before + 1);
+    app->setMainController(nullptr);
+    LiveApplicationTest::TearDown();
+    EXPECT_EQ(PLUXChannel::getLoadMessageHook(), nullptr);
     app = new TestLiveApplication;
 }
 

@@ -174,7 +174,13 @@ TEST_F(AutoSave, theProjectWriterFillsTheCopiesAndAFailedWriteIsToldOnce) {
     document->setModified(true);
     app->autoSaveCheckAt(kStart + 5 * kInterval);
     ASSERT_EQ(app->questions.size(), 1u);
-    EXPECT_NE(app->questions[0].find(u"could not be saved"), std::u16string::npos);
+    // It is the copy that failed: the project file was not touched, and no project was to be
+    // created.
+    const std::u16string& told = app->questions[0];
+    EXPECT_EQ(told.rfind(u"The backup copy could not be written, because:\n", 0), 0u);
+    EXPECT_NE(told.find(u"\nThe project file has been left unchanged."), std::u16string::npos);
+    EXPECT_EQ(told.find(u"No new project could be created"), std::u16string::npos);
+    EXPECT_NE(told.find(PSequencerApplication::kAutoSaveRetryText), std::u16string::npos);
     app->autoSaveCheckAt(kStart + 6 * kInterval);
     EXPECT_EQ(app->questions.size(), 1u);
     EXPECT_TRUE(document->hasFlag(PArrangement::kAutoSaveFailed));
@@ -308,7 +314,10 @@ TEST_F(AutoSave, aFirstSaveTakesTheTitlesCopiesToTheNewName) {
     folder.writeFile("Show-02.bak", "older");
     folder.makeFolder("saved");
     PArrangement* document = makeProject("saved/Live.rlpr", u"Show");
-    app->renameBackups(document);
+    // The file's folder is the project's working directory now; the copies were written in the
+    // folder it worked in before.
+    const FNPath former = folder.folder();
+    app->renameBackups(document, &former);
     EXPECT_EQ(contentOf("saved/Live.bak"), "newest");
     EXPECT_EQ(contentOf("saved/Live-02.bak"), "older");
     EXPECT_FALSE(folder.exists("Show.bak"));
@@ -317,22 +326,32 @@ TEST_F(AutoSave, aFirstSaveTakesTheTitlesCopiesToTheNewName) {
 
 TEST_F(AutoSave, anUntitledProjectsCopiesFollowItsFirstSave) {
     app->fakeSaves = false;
-    PArrangement* document = makeProject("", u"Show");
-    document->setLastSaveTime(kStart);
-    for (uint32 round = 1; round <= 2; ++round) {
-        document->setModified(true);
-        app->autoSaveCheckAt(kStart + round * kInterval);
-    }
-    ASSERT_TRUE(folder.exists("Show.bak"));
-    ASSERT_TRUE(folder.exists("Show-02.bak"));
+    // The first save goes into the folder the project worked in, or into another one (which
+    // becomes its folder): the copies follow the file either way.
+    folder.makeFolder("saved");
+    for (const char* folderName : {"", "saved/"}) {
+        const std::string into(folderName);
+        SCOPED_TRACE(into.empty() ? "same folder" : "another folder");
+        PArrangement* document = makeProject("", u"Show");
+        document->setLastSaveTime(kStart);
+        for (uint32 round = 1; round <= 2; ++round) {
+            document->setModified(true);
+            app->autoSaveCheckAt(kStart + round * kInterval);
+        }
+        ASSERT_TRUE(folder.exists("Show.bak"));
+        ASSERT_TRUE(folder.exists("Show-02.bak"));
 
-    FNPath live = folder.path("Live.rlpr");
-    ASSERT_TRUE(app->saveDocument(document, &live)) << String(app->getProjectWriteFailure()).text8();
-    EXPECT_TRUE(folder.exists("Live.rlpr"));
-    EXPECT_TRUE(folder.exists("Live.bak"));
-    EXPECT_TRUE(folder.exists("Live-02.bak"));
-    EXPECT_FALSE(folder.exists("Show.bak"));
-    EXPECT_FALSE(folder.exists("Show-02.bak"));
+        FNPath live = folder.path(into + "Live.rlpr");
+        ASSERT_TRUE(app->saveDocument(document, &live)) << String(app->getProjectWriteFailure()).text8();
+        EXPECT_TRUE(folder.exists(into + "Live.rlpr"));
+        EXPECT_TRUE(folder.exists(into + "Live.bak"));
+        EXPECT_TRUE(folder.exists(into + "Live-02.bak"));
+        EXPECT_FALSE(folder.exists("Show.bak"));
+        EXPECT_FALSE(folder.exists("Show-02.bak"));
+        app->removeDocument(document);
+        documents.pop_back();
+        document->release();
+    }
 }
 
 TEST_F(AutoSave, theSettingsComeFromTheDefaultsAndGoBack) {

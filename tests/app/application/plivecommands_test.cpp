@@ -413,6 +413,67 @@ TEST_F(LiveCommandsTest, unusedMediaLeaveThePoolButOnlyFilesInsideTheProjectGoTo
     borrowed->release();
 }
 
+// A project that moved, saved under a new name in another folder or read from a copy of its
+// folder, works in the folder of its file: deleting its unused audio files never erases a take of
+// the folder it came from (which the project there still plays), and its mixdowns and "Audio"
+// folder are in the new folder.
+TEST_F(LiveCommandsTest, aMovedProjectErasesOnlyTheFilesOfItsNewFolder) {
+    TempFolder outside("b4-moved");
+    ASSERT_TRUE(outside.ok());
+    outside.makeFolder("trash-home");
+    ScopedEnv dataHome("XDG_DATA_HOME", outside.nativeOf("trash-home"));
+    struct Case {
+        const char* what;
+        bool savedAs;
+    };
+    const Case cases[] = {{"saved as", true}, {"opened from a copied folder", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = c.savedAs ? "Gig" : "Band";
+        const std::string to = c.savedAs ? "Gig2" : "Band copy";
+        document = makeLiveProject(from);
+        ASSERT_NE(document, nullptr);
+        projects.makeFolder(from + "/Audio");
+        projects.writeFile(from + "/Audio/Kick_01.wav", "RIFF");
+        projects.makeFolder(to);
+        projects.makeFolder(to + "/Audio");
+        projects.writeFile(to + "/Audio/Snare_01.wav", "RIFF");
+        const std::string file = to + "/" + (c.savedAs ? to : from) + ".rlpr";
+        const FNPath target = projects.path(file);
+        if (c.savedAs) {
+            ASSERT_TRUE(app->saveDocument(document, &target));
+        } else {
+            ASSERT_TRUE(app->saveDocument(document, nullptr));
+            projects.writeFile(file, projects.readFile(from + "/" + from + ".rlpr"));
+            document = static_cast<PArrangement*>(app->openDocument(&target, 0));
+            ASSERT_NE(document, nullptr);
+        }
+        ASSERT_TRUE(document->getPath() && document->getPath()->isEqual(&target));
+        MRoot* root = document->getRoot();
+        ASSERT_NE(root, nullptr);
+        const FNPath newFolder = projects.path(to, FPath::kFolder);
+        ASSERT_NE(root->getWorkingDirectory(), nullptr);
+        EXPECT_EQ(utf8(pathText(*root->getWorkingDirectory())), utf8(pathText(newFolder)));
+
+        PPool* pool = root->getPool();
+        ASSERT_NE(pool, nullptr);
+        const FNPath oldTake = projects.path(from + "/Audio/Kick_01.wav");
+        const FNPath newTake = projects.path(to + "/Audio/Snare_01.wav");
+        auto* old = new PMediaDescriptor(&oldTake);
+        auto* own = new PMediaDescriptor(&newTake);
+        ASSERT_TRUE(pool->addMedia(old));
+        ASSERT_TRUE(pool->addMedia(own));
+        commands->notifications.clear();
+        EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles), 1);
+        EXPECT_EQ(commands->notifications, std::vector<std::string>{"1 files trashed"});
+        EXPECT_TRUE(projects.exists(from + "/Audio/Kick_01.wav")) << "the other project's take stays";
+        EXPECT_FALSE(projects.exists(to + "/Audio/Snare_01.wav"));
+        old->release();
+        own->release();
+        while (app->countDocuments() > 0) app->removeDocument(app->getDocument(0));
+    }
+}
+
 TEST_F(LiveCommandsTest, theGlobalEditModeBelongsToItsApplicationObject) {
     app->setGlobalEditMode(true);
     ASSERT_TRUE(app->getGlobalEditMode());

@@ -11,6 +11,7 @@
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/iprojectmanager.h"
@@ -18,11 +19,17 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
+#include "sequencer/ui/dialogs/uprogressdialog.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/ui/fakewindowsystem.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +40,122 @@ std::u16string fullPathOf(const FNPath& path) {
 }
 
 using Documents = DocumentsTest;
+
+// A project file over 409600 bytes is read under the program's own progress window: the dialog
+// "Reading Project File..." with the file's name is open while the file is read, its bar reaches
+// the read's end, it closes after the read, and its Cancel drops the project without a word. A
+// small file shows no window.
+TEST_F(Documents, aLargeProjectIsReadUnderAProgressWindowWithCancel) {
+    FakeWindowSystem windows;
+    app->fakeSaves = false;
+    const std::u16string longAuthor(420000, u'n');
+    for (const char* name : {"Large.rlpr", "Small.rlpr"}) {
+        PArrangement* document =
+            newSavableProject(folder.folder(), std::string(name) == "Large.rlpr" ? longAuthor.c_str() : u"A");
+        FNPath path = folder.path(name);
+        ASSERT_TRUE(app->saveDocument(document, &path)) << name;
+        document->release();
+    }
+    const long long size = folder.sizeOf("Large.rlpr");
+    ASSERT_GT(size, PSequencerApplication::kProgressFileSize);
+    struct Seen {
+        int begun = 0;
+        bool open = false;
+        std::u16string title, text;
+        int32 maximum = 0, reached = 0;
+    };
+    struct Case {
+        const char* file;
+        bool cancel;
+        bool opens;
+        int begun;
+    };
+    const Case cases[] = {
+        {"Large.rlpr", false, true, 1}, {"Large.rlpr", true, false, 1}, {"Small.rlpr", false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.cancel ? " cancelled" : ""));
+        Seen seen;
+        UProgressDialog* shown = nullptr;
+        app->onProgressBegin = [&](UProgressNotifier* progress) {
+            ++seen.begun;
+            auto* notifier = dynamic_cast<UDialogProgressNotifier*>(progress);
+            ASSERT_NE(notifier, nullptr);
+            shown = notifier->getDialog();
+            ASSERT_NE(shown, nullptr);
+            shown->addRef();
+            seen.open = shown->isWindowOpen() && UDesktop::instance()->hasWindow(shown);
+            seen.title = std::u16string(shown->getName().text16());
+            seen.text = std::u16string(shown->getText().text16());
+            seen.maximum = shown->getMaximum();
+            if (c.cancel) {
+                EXPECT_TRUE(shown->cancel());
+            }
+        };
+        app->onProgressEnd = [&](UProgressNotifier*) { seen.reached = shown ? shown->getProgress() : 0; };
+        app->questions.clear();
+        FNPath path = folder.path(c.file);
+        GDocument* opened = app->openDocument(&path, 0);
+        EXPECT_EQ(opened != nullptr, c.opens);
+        EXPECT_EQ(seen.begun, c.begun);
+        if (c.begun) {
+            EXPECT_TRUE(seen.open);
+            EXPECT_EQ(seen.title, u"Reading Project File...");
+            EXPECT_EQ(seen.text, std::u16string(String(c.file).text16()));
+            EXPECT_EQ(seen.maximum, int32(size - 50));
+            if (!c.cancel) {
+                EXPECT_GE(seen.reached, int32(size - 50)) << "the bar follows the read";
+            }
+            ASSERT_NE(shown, nullptr);
+            EXPECT_FALSE(shown->isWindowOpen()) << "the window closes with the read";
+            EXPECT_FALSE(UDesktop::instance()->hasWindow(shown));
+            shown->release();
+        }
+        if (c.cancel) {
+            EXPECT_TRUE(app->questions.empty()) << "a cancel is the user's own";
+        }
+        while (app->countDocuments() > 0) app->removeDocument(app->getDocument(0));
+    }
+    app->onProgressBegin = nullptr;
+    app->onProgressEnd = nullptr;
+}
+
+// The folder selector of the pack's target, answering the test's folders one per run.
+class PackTargetSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16&) override {
+        titles.push_back(request.title ? std::u16string(request.title) : std::u16string());
+        if (answers.empty()) return 0;
+        chosen.add(new FNPath(answers.front()));
+        answers.erase(answers.begin());
+        return 1;
+    }
+    std::vector<FNPath> answers;
+    std::vector<std::u16string> titles;
+};
+
+// A pack is unpacked only into a folder the program can write to: a write-protected folder is
+// refused when it is chosen (the user declined to lift the protection) and the selector opens
+// again.
+TEST_F(Documents, aPacksTargetFolderMustBeWritable) {
+    folder.makeFolder("locked");
+    folder.makeFolder("open");
+    ASSERT_EQ(::chmod(folder.nativeOf("locked").c_str(), 0555), 0);
+    PackTargetSelector selector;
+    FShellActions::setFileSelector(&selector);
+    AlertRecorder alerts;
+    alerts.setAnswer(2);
+    selector.answers = {folder.path("locked", FPath::kFolder), folder.path("open", FPath::kFolder)};
+    const FNPath pack = folder.path("Gig.rlpk");
+    FNPath* chosen = app->selectPackTarget(pack);
+    FShellActions::setFileSelector(nullptr);
+    ::chmod(folder.nativeOf("locked").c_str(), 0755);
+    ASSERT_NE(chosen, nullptr);
+    const FNPath open = folder.path("open", FPath::kFolder);
+    EXPECT_TRUE(chosen->isEqual(&open));
+    chosen->release();
+    EXPECT_EQ(selector.titles, (std::vector<std::u16string>{u"Select extraction target folder",
+                                                            u"Select extraction target folder"}));
+}
 
 TEST_F(Documents, openDocumentRefusesPoolFilesAndNestedCalls) {
     folder.writeFile("Media.rpl", "pool");

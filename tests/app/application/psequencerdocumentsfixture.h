@@ -68,6 +68,18 @@ public:
         return PSequencerApplication::openFile(path, projectFolder);
     }
 
+    // The family's own progress window, watched by the test when it begins and before it ends.
+    UProgressNotifier* beginProjectProgress(const ConstString& title, const ConstString& text,
+                                            int32 range) override {
+        UProgressNotifier* progress = PSequencerApplication::beginProjectProgress(title, text, range);
+        if (onProgressBegin) onProgressBegin(progress);
+        return progress;
+    }
+    void endProjectProgress(UProgressNotifier* progress) override {
+        if (onProgressEnd) onProgressEnd(progress);
+        PSequencerApplication::endProjectProgress(progress);
+    }
+
     // The name of a path inside the folder, as the folder's helpers take it.
     static std::string nameIn(const FNPath& path) {
         String name(path.getName());
@@ -84,6 +96,8 @@ public:
     std::function<void()> onSelectProjectFile;
     std::string selectorAnswer;
     int openFileCalls = 0;
+    std::function<void(UProgressNotifier*)> onProgressBegin;
+    std::function<void(UProgressNotifier*)> onProgressEnd;
 };
 
 class DocumentsTest : public ::testing::Test {

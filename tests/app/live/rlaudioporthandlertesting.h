@@ -26,6 +26,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/fakeplatforminfo.h"
 #include "tests/support/ui/fakeplatformwindow.h"
+#include "tests/support/ui/fakewindowsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -66,28 +67,6 @@ public:
     int32 progressRange = 0;
     int32 progressValue = 0;
     int32 progressEnded = 0;
-};
-
-// The window system on fake platform windows (this thread its main thread), for as long as it
-// lives.
-struct FakeWindowSystem {
-    FakeWindowSystem() {
-        plat::open(nullptr);
-        UpdateHandler::instance(true);
-        info.setMonitors({FRect(0, 0, 1280, 1024)});
-        desktop = new UDesktop;
-    }
-    ~FakeWindowSystem() {
-        desktop->release();
-        plat::close();
-    }
-    FakeWindowSystem(const FakeWindowSystem&) = delete;
-    FakeWindowSystem& operator=(const FakeWindowSystem&) = delete;
-
-    UController controller;
-    FakePlatformWindowFactory factory;
-    FakePlatformInfo info;
-    UDesktop* desktop = nullptr;
 };
 
 // The recording state the handler sees.

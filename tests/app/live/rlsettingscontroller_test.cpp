@@ -3,6 +3,7 @@
 // of "adjustTrackCount" following the port handler, the restore it runs for the active project,
 // and the components "PRLiveSetup" registers.
 #include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/rlmaincontrollertesting.h"
 
 #include "sequencer/app/live/rlportsettingscontroller.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
@@ -236,6 +237,36 @@ TEST_F(SettingsController, theSetupRegistersBothComponentsOnce) {
     EXPECT_EQ(registry.createInstance(nullptr, RLSettingsController::kComponentCategory,
                                       String(RLSettingsController::kMtcSettingsComponent)),
               nullptr);
+}
+
+// Made for a project's editor, the dialog edits the project that editor shows (the editors tell
+// it); made for a controller no editor knows, it edits none.
+TEST_F(SettingsController, madeForAProjectEditorTheDialogEditsThatEditorsProject) {
+    openDocument();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RLSettingsController::registerComponents());
+    maincontrollertest::FakeEditorHooks hooks;
+    FController* editor = hooks.createProjectEditor(document->getRoot(), 0);
+    auto* stranger = new FController;
+    struct Case {
+        const char* what;
+        FController* context;
+        bool edits;
+    };
+    const Case cases[] = {{"a project editor", editor, true}, {"a controller of no editor", stranger, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FUnknown* made =
+            FComponentRegistry::instance().createInstance(c.context, RLSettingsController::kComponentCategory,
+                                                          String(RLSettingsController::kSettingsComponent));
+        ASSERT_NE(made, nullptr);
+        auto* settings = static_cast<RLSettingsController*>(castToCmObject(made));
+        EXPECT_EQ(settings->getDocument(), c.edits ? document : nullptr);
+        EXPECT_EQ(childNames(*settings).front(), c.edits ? "arrangeSetup" : "audioSystem");
+        made->release();
+    }
+    stranger->release();
+    editor->release();
 }
 
 } // namespace

@@ -246,6 +246,58 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     EXPECT_EQ(homeless->getPool()->getRecordFolder(), nullptr) << "no folder without a project folder";
 }
 
+// A project saved under a new name, or read from a copied folder, keeps its pool in the folder
+// of its file: the takes of the folder it came from are no longer its own to erase, and its
+// "Audio" folder is the new one. An explicit record folder stays as it was set.
+TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
+    folder.makeFolder("copy");
+    folder.makeFolder("copy/Audio");
+    struct Listener : public FObject {
+        void update(FUnknown*, int32 message) override { messages.push_back(message); }
+        std::vector<int32> messages;
+    } listener;
+    UpdateHandler::instance(true);
+    pool->addDependent(&listener);
+
+    PAudioClip* oldTake = newClip("project/Audio/old take.wav");
+    PAudioClip* copiedTake = newClip("copy/Audio/copied take.wav");
+    pool->addMedia(oldTake);
+    pool->addMedia(copiedTake);
+    const FNPath file(programPath(folder.nativeOf("copy/copy.rlpr")).text16(), FPath::kFile);
+    pool->setProjectPath(&file);
+
+    const FNPath copyFolder(programPath(folder.nativeOf("copy")).text16(), FPath::kFolder);
+    ASSERT_NE(root->getWorkingDirectory(), nullptr);
+    EXPECT_TRUE(root->getWorkingDirectory()->isEqual(&copyFolder));
+    std::string native;
+    ASSERT_TRUE(FNFileSystem::toNativePath(pool->getRecordFolder(), native));
+    EXPECT_EQ(native, folder.nativeOf("copy/Audio"));
+    EXPECT_EQ(listener.messages, std::vector<int32>{PPool::kRecordFolderChanged});
+
+    EXPECT_FALSE(pool->isInsidePoolFolder(*oldTake));
+    EXPECT_TRUE(pool->isInsidePoolFolder(*copiedTake));
+    EXPECT_TRUE(pool->removeMedia(nullptr, {oldTake, copiedTake}, PPool::kRemoveAndEraseFiles));
+    EXPECT_TRUE(folder.exists("project/Audio/old take.wav")) << "the other project's take stays";
+    EXPECT_FALSE(folder.exists("copy/Audio/copied take.wav"));
+
+    // The same file again, and no file, change nothing and tell nobody.
+    pool->setProjectPath(&file);
+    pool->setProjectPath(nullptr);
+    EXPECT_TRUE(root->getWorkingDirectory()->isEqual(&copyFolder));
+    EXPECT_EQ(listener.messages.size(), 1u);
+
+    // An explicit record folder is the user's choice: the move leaves it.
+    const FNPath chosen(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
+    pool->setRecordFolder(&chosen);
+    listener.messages.clear();
+    const FNPath back(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
+    pool->setProjectPath(&back);
+    EXPECT_TRUE(pool->getRecordFolder()->isEqual(&chosen));
+    EXPECT_TRUE(listener.messages.empty());
+    pool->removeDependent(&listener);
+}
+
 // The selector's answers, one per run; cancels when none is left.
 class QueuedSelector : public IFileSelector {
 public:
@@ -347,6 +399,23 @@ TEST_F(PoolTest, connectingFindsMovedFilesInTheRecordFolderAndBesideTheProject) 
         EXPECT_TRUE(made[i]->getPath()->isEqual(&want));
         EXPECT_TRUE(made[i]->getAudio()->getFilePath(0)->isEqual(&want));
     }
+}
+
+// A project read from a folder it was moved to still names the folder it came from as its working
+// directory (and so its record folder) until its path is set: its takes are found in the "Audio"
+// folder beside its file all the same.
+TEST_F(PoolTest, connectingFindsTheTakesOfAMovedProjectBesideItsFile) {
+    folder.makeFolder("moved");
+    folder.makeFolder("moved/Audio");
+    folder.writeFile("moved/Audio/Kick_01.wav", "RIFF");
+    PAudioClip* take = newClip("project/Audio/Kick_01.wav", false);
+    addTrack({take});
+    const FNPath movedFile(programPath(folder.nativeOf("moved/project.rlpr")).text16(), FPath::kFile);
+    EXPECT_TRUE(pool->connectMedia(&movedFile, 1, 1));
+    const FNPath want(programPath(folder.nativeOf("moved/Audio/Kick_01.wav")).text16(), FPath::kFile);
+    ASSERT_NE(take->getAudio()->getFilePath(0), nullptr);
+    EXPECT_TRUE(take->getAudio()->getFilePath(0)->isEqual(&want));
+    EXPECT_TRUE(take->getDescriptorFlags() & PMediaDescriptor::kOnline);
 }
 
 } // namespace

@@ -494,6 +494,7 @@ public:
     // Where the load messages of a restore go (the application's list); null: nowhere.
     using LoadMessageHook = void (*)(const String& text);
     static void setLoadMessageHook(LoadMessageHook hook);
+    static LoadMessageHook getLoadMessageHook();
 
     // Writes the channel's settings. True.
     bool storeAttributes(FAttributes& attributes) override;

@@ -116,6 +116,10 @@ void PLUXChannel::setLoadMessageHook(LoadMessageHook hook) {
     loadMessageHook = hook;
 }
 
+PLUXChannel::LoadMessageHook PLUXChannel::getLoadMessageHook() {
+    return loadMessageHook;
+}
+
 //------------------------------------------------------------------------------------------------
 // Store
 
