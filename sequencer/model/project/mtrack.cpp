@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -247,14 +248,29 @@ bool MTrack::clearConnectedObject() {
 void MTrack::replaceConnected(PDeviceNode* object, bool hold) {
     PDeviceNode* old = connected;
     const bool held = holdsConnected;
+    if (old == object && held == (object && hold)) return;
+    // An object the connection only points to is watched, so that the pointer goes with it.
+    if (old && !held) old->removeDependent(this);
     connected = object;
     holdsConnected = object && hold;
+    if (object && !holdsConnected) object->addDependent(this);
     // A node the connection made was activated by it; an object taken from outside is only
     // pointed to and left as it is.
     if (old && held && old != object) {
         if (PDevice* device = deviceOf(old)) device->deactivate();
         old->release();
     }
+}
+
+void MTrack::notify(CmObject* sender, int32 message) {
+    // A channel or node that goes away while the connection still points to it: nothing may
+    // reach it afterwards (a message posted to the track, a save, a disconnect).
+    if (message == UpdateHandler::kDestroyed && sender && sender == connected && !holdsConnected) {
+        connected->removeDependent(this);
+        connected = nullptr;
+        return;
+    }
+    CmObject::notify(sender, message);
 }
 
 bool MTrack::ownerIsClosing() const {
@@ -447,12 +463,9 @@ void MTrack::disconnectChannel() {
     // A disconnected connection keeps no pointer to a channel it no longer holds, also when its
     // device has gone and there is no allocator to hand the channel back to. A node the
     // connection made itself (its kind changed while connected) is no allocated channel.
-    if (holdsConnected) {
-        replaceConnected(nullptr, false);
-        return;
-    }
-    connected = nullptr;
-    if (allocator) allocator->releaseChannel(channel);
+    const bool made = holdsConnected;
+    replaceConnected(nullptr, false);
+    if (!made && allocator) allocator->releaseChannel(channel);
 }
 
 void MTrack::disconnectClass() {

@@ -92,6 +92,8 @@ public:
     bool save(CmArchive& archive) override;
     bool load(CmArchive& archive) override;
     int32 handleMessage(FMessage*) override { return 0; }
+    // An unheld connected object that is destroyed is let go of at once.
+    void notify(CmObject* sender, int32 message) override;
     CmObject* clone() const override { return new MTrack(*this); }
 
     // --- connection ---
@@ -177,7 +179,8 @@ private:
     // they are dropped. Answers whether the settings were taken.
     bool takeSettings(PDeviceNode* object);
     // The connected object becomes object; a held one is released. hold: the connection keeps
-    // the caller's reference (a node it made by class id); other objects are only pointed to.
+    // the caller's reference (a node it made by class id); other objects are only pointed to
+    // and watched, so that the pointer is cleared when they are destroyed.
     void replaceConnected(PDeviceNode* object, bool hold);
     void applyPendingAttributes(PDeviceNode* channel);
     void applyPendingSetup(PDeviceNode* channel);

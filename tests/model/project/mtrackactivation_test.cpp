@@ -3,6 +3,7 @@
 // synchronisation requests it causes, record enable following selection (also through a track's
 // lanes), the messages and notifications a track handles, mute, and the lock properties and other
 // operations of the track-control interface.
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -543,6 +544,39 @@ TEST_F(TrackActivationTest, neitherSideKeepsAPointerToTheOtherWhenItGoes) {
     EXPECT_EQ(channel->getObserver(), nullptr);
     EXPECT_EQ(channel->loopHandler, nullptr);
     EXPECT_EQ(channel->colors, nullptr);
+}
+
+// A node the connection only points to goes before the "UpdateState" posted to its track is
+// delivered (or before the track deactivates): the connection lets go of it, and neither the
+// message nor the deactivation reaches it.
+TEST_F(TrackActivationTest, aNodeThatGoesBeforeAPostedUpdateStateIsNeverReached) {
+    UpdateHandler::instance(true);
+    struct Case {
+        const char* name;
+        bool activeTrack;
+    };
+    const std::vector<Case> cases = {
+        {"inactive track handed a node", false},
+        {"active track given another node", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.activeTrack) {
+            ASSERT_TRUE(track->activate());
+        }
+        auto* gone = new SwitchChannel;
+        ASSERT_TRUE(track->getTrack()->setConnectedObject(gone));
+        ASSERT_EQ(track->getTrack()->getConnectedObject(), gone);
+        FMessenger::instance()->postMessage(track, new FMessage(MTrackEvent::kUpdateState), false);
+        calls().clear();
+        gone->release();
+        EXPECT_EQ(track->getTrack()->getConnectedObject(), nullptr);
+        dispatch();
+        EXPECT_FALSE(logged("channel message UpdateState"));
+        if (c.activeTrack) {
+            EXPECT_TRUE(track->deactivate());
+        }
+    }
 }
 
 // The coupling is undone on the channel it was made with, whatever the connection holds by then:
