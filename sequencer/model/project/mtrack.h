@@ -84,7 +84,8 @@ public:
     ~MTrack() override;
 
     // "Connection Type", "Device Name", "Channel ID", "Port Name" and the device settings
-    // ("DeviceAttributes" or "AllocData" with "AllocDataByteOrder").
+    // ("DeviceAttributes" or "ChannelSetup", and "AllocData" with "AllocDataByteOrder" beside or
+    // alone).
     bool storeAttributes(FAttributes& attributes) override;
     // False without "Connection Type" (the record stays as it was).
     bool restoreAttributes(FAttributes& attributes) override;
@@ -185,7 +186,10 @@ private:
     void applyPendingAttributes(PDeviceNode* channel);
     void applyPendingSetup(PDeviceNode* channel);
     bool ownerIsClosing() const;
-    bool loadDeviceData(CmArchive& archive);
+    // besideAllowed: the allocation data kept beside settings may come first (not twice).
+    bool loadDeviceData(CmArchive& archive, bool besideAllowed = true);
+    bool loadAllocData(CmArchive& archive);
+    void restoreAllocData(FAttributes& attributes);
     bool saveDeviceData(CmArchive& archive);
 
     FLock* lock;
