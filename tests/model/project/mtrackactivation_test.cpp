@@ -21,6 +21,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackloophandler.h"
 #include "sequencer/model/project/mtrackprovider.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
@@ -577,6 +578,39 @@ TEST_F(TrackActivationTest, aNodeThatGoesBeforeAPostedUpdateStateIsNeverReached)
             EXPECT_TRUE(track->deactivate());
         }
     }
+}
+
+// A copy of a track shares its colour controller only until it needs one: activated, it hands
+// its channel a controller of its own. A controller or loop handler that someone still holds
+// after its track went leads to no track.
+TEST_F(TrackActivationTest, aCopyHandsOutOnlyItsOwnControllerAndNothingLeadsToAGoneTrack) {
+    MTrackEventColorController* original = track->ensureColorController();
+    original->addRef(); // held as a channel might hold it
+    track->getLoopHandler()->addRef();
+    TrackLoopHandler* handler = track->getLoopHandler();
+    auto* copy = static_cast<MTrackEvent*>(track->clone());
+    EXPECT_EQ(copy->getColorController(), original) << "shared while unused";
+
+    // The source goes first.
+    track->setRoot(nullptr);
+    track->release();
+    track = nullptr;
+    EXPECT_EQ(original->getTrack(), nullptr);
+    EXPECT_EQ(original->getRoot(), nullptr);
+    EXPECT_EQ(handler->getTrack(), nullptr);
+
+    copy->setRoot(root);
+    ASSERT_TRUE(copy->activate());
+    ASSERT_NE(copy->getColorController(), nullptr);
+    EXPECT_NE(copy->getColorController(), original);
+    EXPECT_EQ(copy->getColorController()->getTrack(), copy);
+    EXPECT_EQ(channel->colors, static_cast<FUnknown*>(copy->getColorController()));
+    EXPECT_EQ(copy->getLoopHandler()->getTrack(), copy);
+    ASSERT_TRUE(copy->deactivate());
+    copy->setRoot(nullptr);
+    copy->release();
+    original->release();
+    handler->release();
 }
 
 // The coupling is undone on the channel it was made with, whatever the connection holds by then:
