@@ -38,8 +38,14 @@ bool FRwLock::isWriter() const {
 int32 FRwLock::ownReads() const {
     const uint64 self = currentThreadToken();
     for (const ThreadReads& entry : threadReads)
-        if (entry.thread == self) return entry.count;
+        if (entry.thread == self) return entry.setAside ? 0 : entry.count;
     return 0;
+}
+
+FRwLock::ThreadReads* FRwLock::entryOf(uint64 thread) {
+    for (ThreadReads& entry : threadReads)
+        if (entry.thread == thread) return &entry;
+    return nullptr;
 }
 
 void FRwLock::lockRead() {
@@ -56,7 +62,7 @@ void FRwLock::lockRead() {
             break;
         }
     }
-    if (!counted) threadReads.push_back({self, 1});
+    if (!counted) threadReads.push_back({self, 1, false});
     ++readers;
     pthread_mutex_unlock(&mutex);
 }
@@ -68,18 +74,23 @@ void FRwLock::unlockRead() {
         // The caller's own read goes first. A thread that holds none releases a read taken on
         // another thread (a read handed over, as a reader that ended before its release).
         const uint64 self = currentThreadToken();
-        size_t index = 0;
+        // Reads set aside by a thread that waits to write are taken only when nothing else is
+        // left: they no longer count among the readers.
+        size_t index = threadReads.size();
         for (size_t i = 0; i < threadReads.size(); ++i) {
             if (threadReads[i].thread == self) {
                 index = i;
                 break;
             }
+            if (index == threadReads.size() && !threadReads[i].setAside) index = i;
         }
+        if (index == threadReads.size()) index = 0;
+        const bool counted = !threadReads[index].setAside;
         if (--threadReads[index].count == 0) {
             threadReads[index] = threadReads.back();
             threadReads.pop_back();
         }
-        --readers;
+        if (counted) --readers;
         // A writer may be waiting for the other threads' reads, not only for the last one.
         pthread_cond_broadcast(&changed);
     }
@@ -92,12 +103,34 @@ void FRwLock::lockWrite() {
     if (isWriter()) {
         // Re-entry: reads the writer took inside its write must not make it wait for itself.
         ++writeDepth;
-    } else {
-        // Only the reads of other threads keep a writer out; this thread's own reads do not.
-        while (writeDepth > 0 || readers - ownReads() > 0) pthread_cond_wait(&changed, &mutex);
-        writer = currentThreadToken();
-        writeDepth = 1;
+        pthread_mutex_unlock(&mutex);
+        return;
     }
+    const uint64 self = currentThreadToken();
+    ThreadReads* own = entryOf(self);
+    if (own && upgrader != 0) {
+        // Another reader already waits to write and waits for this thread's reads: were they
+        // kept, the two would wait for each other for ever. They are set aside until this
+        // thread gets the lock; the other one writes first.
+        own->setAside = true;
+        readers -= own->count;
+        pthread_cond_broadcast(&changed);
+        while (writeDepth > 0 || upgrader != 0 || readers > 0) pthread_cond_wait(&changed, &mutex);
+        own = entryOf(self);
+        if (own) {
+            own->setAside = false;
+            readers += own->count;
+        }
+    } else if (own) {
+        // Only the reads of other threads keep a reading writer out; its own reads do not.
+        upgrader = self;
+        while (writeDepth > 0 || readers - ownReads() > 0) pthread_cond_wait(&changed, &mutex);
+        upgrader = 0;
+    } else {
+        while (writeDepth > 0 || readers > 0) pthread_cond_wait(&changed, &mutex);
+    }
+    writer = self;
+    writeDepth = 1;
     pthread_mutex_unlock(&mutex);
 }
 

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/threads/flock.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -32,6 +33,11 @@ namespace {
 // Markers of the device data block of the binary form.
 constexpr int32 kAttributesBlock = -88888;
 constexpr int32 kAllocDataBlock = -77777;
+// An older channel setup that no channel has taken yet: a byte count and the setup's bytes.
+constexpr int32 kChannelSetupBlock = -66666;
+// The allocation data kept beside pending settings or a pending setup: the data's object and
+// byte order, followed by the block of those settings.
+constexpr int32 kAllocDataBesideBlock = -55555;
 
 // The partial-store word a duplicate's settings are applied under.
 constexpr int32 kDuplicateStore = 0x400;
@@ -247,14 +253,29 @@ bool MTrack::clearConnectedObject() {
 void MTrack::replaceConnected(PDeviceNode* object, bool hold) {
     PDeviceNode* old = connected;
     const bool held = holdsConnected;
+    if (old == object && held == (object && hold)) return;
+    // An object the connection only points to is watched, so that the pointer goes with it.
+    if (old && !held) old->removeDependent(this);
     connected = object;
     holdsConnected = object && hold;
+    if (object && !holdsConnected) object->addDependent(this);
     // A node the connection made was activated by it; an object taken from outside is only
     // pointed to and left as it is.
     if (old && held && old != object) {
         if (PDevice* device = deviceOf(old)) device->deactivate();
         old->release();
     }
+}
+
+void MTrack::notify(CmObject* sender, int32 message) {
+    // A channel or node that goes away while the connection still points to it: nothing may
+    // reach it afterwards (a message posted to the track, a save, a disconnect).
+    if (message == UpdateHandler::kDestroyed && sender && sender == connected && !holdsConnected) {
+        connected->removeDependent(this);
+        connected = nullptr;
+        return;
+    }
+    CmObject::notify(sender, message);
 }
 
 bool MTrack::ownerIsClosing() const {
@@ -447,12 +468,9 @@ void MTrack::disconnectChannel() {
     // A disconnected connection keeps no pointer to a channel it no longer holds, also when its
     // device has gone and there is no allocator to hand the channel back to. A node the
     // connection made itself (its kind changed while connected) is no allocated channel.
-    if (holdsConnected) {
-        replaceConnected(nullptr, false);
-        return;
-    }
-    connected = nullptr;
-    if (allocator) allocator->releaseChannel(channel);
+    const bool made = holdsConnected;
+    replaceConnected(nullptr, false);
+    if (!made && allocator) allocator->releaseChannel(channel);
 }
 
 void MTrack::disconnectClass() {
@@ -549,12 +567,11 @@ bool MTrack::storeAttributes(FAttributes& attributes) {
         tree->release();
     } else if (pendingAttributes) {
         attributes.setObject(kDeviceAttributesKey, pendingAttributes, false);
-        return true;
     } else if (pendingSetup && kind == PDeviceConnection::kDeviceNumber) {
         // An older binary channel setup that no channel has taken yet stays with the project.
         attributes.setObject(kChannelSetupKey, pendingSetup, false);
-        return true;
     }
+    // The allocation data is applied together with pending settings: it is kept beside them.
     if (FObject* data = record->getObject()) {
         CmObject* object = castToCmObject(data);
         if (object) {
@@ -564,6 +581,17 @@ bool MTrack::storeAttributes(FAttributes& attributes) {
         }
     }
     return true;
+}
+
+void MTrack::restoreAllocData(FAttributes& attributes) {
+    // Beside the settings or alone.
+    CmObject* data = attributes.getObject(kAllocDataKey);
+    if (!data) return;
+    int32 order = 0;
+    if (data->isTypeOf("FStream", true) && attributes.getInt(kAllocDataByteOrderKey, order))
+        static_cast<FStream*>(data)->setByteOrder(int16(order));
+    record->setObject(data);
+    data->release();
 }
 
 bool MTrack::restoreAttributes(FAttributes& attributes) {
@@ -595,13 +623,8 @@ bool MTrack::restoreAttributes(FAttributes& attributes) {
                 auto* stream = static_cast<FMemoryStream*>(setup);
                 stream->setByteOrder(1);
                 setPendingChannelSetup(stream);
-            } else if (CmObject* data = attributes.getObject(kAllocDataKey)) {
-                int32 order = 0;
-                if (data->isTypeOf("FStream", true) && attributes.getInt(kAllocDataByteOrderKey, order))
-                    static_cast<FStream*>(data)->setByteOrder(int16(order));
-                record->setObject(data);
-                data->release();
             }
+            restoreAllocData(attributes);
             if (CopyModeFlags::restoreMode & CopyModeFlags::kTemplate) flags |= kFromTemplate;
             if (CopyModeFlags::restoreMode & CopyModeFlags::kDuplicate) flags |= kFromDuplicate;
         }
@@ -611,6 +634,7 @@ bool MTrack::restoreAttributes(FAttributes& attributes) {
         } else {
             if (device) device->addRef();
             setPendingDeviceAttributes(device);
+            restoreAllocData(attributes);
         }
     } else if (kind == PDeviceConnection::kOlderKind5 || kind == PDeviceConnection::kOlderKind6) {
         if (FAttributes* idTree = attributes.getAttributes(kDeviceIdKey)) {
@@ -629,6 +653,17 @@ bool MTrack::restoreAttributes(FAttributes& attributes) {
 //------------------------------------------------------------------------------------------------
 // binary form
 
+namespace {
+
+bool writeAllocData(CmArchive& archive, FObject* data) {
+    CmObject* object = castToCmObject(data);
+    int16 order = 0;
+    if (object && object->isTypeOf("FStream", true)) order = static_cast<FStream*>(object)->getByteOrder();
+    return archive.writeObject(object) && archive.getStream()->writeInt16(order);
+}
+
+} // namespace
+
 bool MTrack::saveDeviceData(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (connected) {
@@ -642,15 +677,20 @@ bool MTrack::saveDeviceData(CmArchive& archive) {
         tree->release();
         return done;
     }
-    if (pendingAttributes) return stream->writeInt32(kAttributesBlock) && pendingAttributes->save(archive);
-    if (FObject* data = record->getObject()) {
-        CmObject* object = castToCmObject(data);
-        int16 order = 0;
-        if (object && object->isTypeOf("FStream", true))
-            order = static_cast<FStream*>(object)->getByteOrder();
-        return stream->writeInt32(kAllocDataBlock) && archive.writeObject(object) &&
-               stream->writeInt16(order);
+    FObject* data = record->getObject();
+    const bool setupKept = pendingSetup && record->getKind() == PDeviceConnection::kDeviceNumber;
+    if (pendingAttributes || setupKept) {
+        // The allocation data is applied together with the settings: it stays beside them.
+        if (data && !(stream->writeInt32(kAllocDataBesideBlock) && writeAllocData(archive, data)))
+            return false;
+        if (pendingAttributes)
+            return stream->writeInt32(kAttributesBlock) && pendingAttributes->save(archive);
+        const int64 size = pendingSetup->getSize();
+        if (size < 0 || size > INT32_MAX) return false;
+        return stream->writeInt32(kChannelSetupBlock) && stream->writeInt32(int32(size)) &&
+               (size == 0 || stream->writeRaw(pendingSetup->getData(), size) == size);
     }
+    if (data) return stream->writeInt32(kAllocDataBlock) && writeAllocData(archive, data);
     return stream->writeInt32(0);
 }
 
@@ -666,12 +706,36 @@ bool MTrack::save(CmArchive& archive) {
     return done && archive.checkStream() == 0;
 }
 
-bool MTrack::loadDeviceData(CmArchive& archive) {
+bool MTrack::loadAllocData(CmArchive& archive) {
+    CmObject* data = archive.readObject(nullptr);
+    int16 order = 0;
+    if (!archive.getStream()->readInt16(order)) {
+        if (data) data->release();
+        return false;
+    }
+    if (data && data->isTypeOf("FStream", true)) static_cast<FStream*>(data)->setByteOrder(order);
+    record->setObject(data);
+    if (data) data->release();
+    return true;
+}
+
+bool MTrack::loadDeviceData(CmArchive& archive, bool besideAllowed) {
     FStream* stream = archive.getStream();
     setPendingDeviceAttributes(nullptr);
     int32 marker = 0;
     if (!stream->readInt32(marker)) return false;
     if (marker == 0) return true;
+    if (marker == kAllocDataBesideBlock) {
+        // Once, and followed by the settings it was kept with.
+        return besideAllowed && loadAllocData(archive) && loadDeviceData(archive, false);
+    }
+    if (marker == kChannelSetupBlock) {
+        FMemoryStream* setup = readCountedBlock(*stream);
+        if (!setup) return false;
+        setup->setByteOrder(1);
+        setPendingChannelSetup(setup);
+        return true;
+    }
     if (marker == kAttributesBlock) {
         auto* tree = new FAttributes;
         if (!tree->load(archive)) {
@@ -682,18 +746,7 @@ bool MTrack::loadDeviceData(CmArchive& archive) {
         setPendingDeviceAttributes(tree);
         return true;
     }
-    if (marker == kAllocDataBlock) {
-        CmObject* data = archive.readObject(nullptr);
-        int16 order = 0;
-        if (!stream->readInt16(order)) {
-            if (data) data->release();
-            return false;
-        }
-        if (data && data->isTypeOf("FStream", true)) static_cast<FStream*>(data)->setByteOrder(order);
-        record->setObject(data);
-        if (data) data->release();
-        return true;
-    }
+    if (marker == kAllocDataBlock) return loadAllocData(archive);
     if (marker < 0) return false; // no such block
     // A byte count: a binary archive of an attribute tree, bounded by what the stream holds.
     const int64 remaining = stream->remainingBytes();

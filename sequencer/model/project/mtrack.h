@@ -84,7 +84,8 @@ public:
     ~MTrack() override;
 
     // "Connection Type", "Device Name", "Channel ID", "Port Name" and the device settings
-    // ("DeviceAttributes" or "AllocData" with "AllocDataByteOrder").
+    // ("DeviceAttributes" or "ChannelSetup", and "AllocData" with "AllocDataByteOrder" beside or
+    // alone).
     bool storeAttributes(FAttributes& attributes) override;
     // False without "Connection Type" (the record stays as it was).
     bool restoreAttributes(FAttributes& attributes) override;
@@ -92,6 +93,8 @@ public:
     bool save(CmArchive& archive) override;
     bool load(CmArchive& archive) override;
     int32 handleMessage(FMessage*) override { return 0; }
+    // An unheld connected object that is destroyed is let go of at once.
+    void notify(CmObject* sender, int32 message) override;
     CmObject* clone() const override { return new MTrack(*this); }
 
     // --- connection ---
@@ -177,12 +180,16 @@ private:
     // they are dropped. Answers whether the settings were taken.
     bool takeSettings(PDeviceNode* object);
     // The connected object becomes object; a held one is released. hold: the connection keeps
-    // the caller's reference (a node it made by class id); other objects are only pointed to.
+    // the caller's reference (a node it made by class id); other objects are only pointed to
+    // and watched, so that the pointer is cleared when they are destroyed.
     void replaceConnected(PDeviceNode* object, bool hold);
     void applyPendingAttributes(PDeviceNode* channel);
     void applyPendingSetup(PDeviceNode* channel);
     bool ownerIsClosing() const;
-    bool loadDeviceData(CmArchive& archive);
+    // besideAllowed: the allocation data kept beside settings may come first (not twice).
+    bool loadDeviceData(CmArchive& archive, bool besideAllowed = true);
+    bool loadAllocData(CmArchive& archive);
+    void restoreAllocData(FAttributes& attributes);
     bool saveDeviceData(CmArchive& archive);
 
     FLock* lock;

@@ -123,8 +123,13 @@ MTrackEvent::~MTrackEvent() {
     setLaneNode(nullptr);
     // Nothing posted for the track may reach it once it is gone.
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
+    // Whoever still holds the loop handler or the colour controller never reaches this track.
+    loopHandler->forgetTrack();
     loopHandler->release();
-    if (colorController) colorController->release();
+    if (colorController) {
+        if (colorController->getTrack() == this) colorController->forgetTrack();
+        colorController->release();
+    }
     if (channelExtension) channelExtension->release();
 }
 
@@ -531,7 +536,12 @@ bool MTrackEvent::isTrackLoopActive() const {
 }
 
 MTrackEventColorController* MTrackEvent::ensureColorController() {
-    if (!colorController) colorController = new MTrackEventColorController(this);
+    // A copy shares its source's controller until it needs one: then it makes its own, so that
+    // what it hands out speaks for this track and never for a track that may be gone.
+    if (!colorController || colorController->getTrack() != this) {
+        if (colorController) colorController->release();
+        colorController = new MTrackEventColorController(this);
+    }
     return colorController;
 }
 

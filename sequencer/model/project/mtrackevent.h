@@ -316,7 +316,7 @@ public:
     bool isTrackLoopActive() const;
     TrackLoopHandler* getLoopHandler() const { return loopHandler; }
 
-    // The colour controller, made on first use.
+    // The colour controller, made on first use; a copy that still shares its source's makes its own.
     MTrackEventColorController* ensureColorController();
     MTrackEventColorController* getColorController() const { return colorController; }
 

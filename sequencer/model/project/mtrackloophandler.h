@@ -19,7 +19,10 @@ public:
     // A handler for the same track with the same loop and open count.
     CmObject* clone() const override;
 
+    // Null once the track has gone.
     MTrackEvent* getTrack() const { return track; }
+    // Called by the track as it goes.
+    void forgetTrack() { track = nullptr; }
     double getLoopStart() const { return loopStart; }
     double getLoopEnd() const { return loopEnd; }
     int32 getOpenCount() const { return openCount; }

@@ -201,3 +201,67 @@ TEST(FRwLock, writesInsideReadsStayExclusive) {
     c.join();
     EXPECT_EQ(counter, 9000);
 }
+
+// Two threads that hold reads both ask for the write lock: the first to ask writes first and the
+// other after it, inside its own reads again; neither waits for the other for ever (the test
+// would hang). Repeated, and with a plain writer beside them, every write stays exclusive.
+TEST(FRwLock, twoReadersThatAskToWriteBothWrite) {
+    FRwLock lock;
+    {
+        FSyncEvent firstReads, secondReads, firstAsks;
+        int64 written = 0;
+        std::thread first([&] {
+            lock.lockRead();
+            firstReads.signal();
+            secondReads.wait();
+            firstAsks.signal();
+            lock.lockWrite();
+            ++written;
+            lock.unlockWrite();
+            lock.unlockRead();
+        });
+        firstReads.wait();
+        lock.lockRead();
+        secondReads.signal();
+        firstAsks.wait();
+        letOthersRun(); // the first asker is most likely waiting by now; either order must end
+        lock.lockWrite();
+        ++written;
+        // Its reads are its own again inside the write: another writer waits for them.
+        lock.unlockWrite();
+        Contender writer(lock, Contender::kWrites);
+        letOthersRun();
+        EXPECT_FALSE(writer.gotIn()) << "the second asker still reads";
+        lock.unlockRead();
+        writer.join();
+        first.join();
+        EXPECT_EQ(written, 2);
+    }
+
+    int64 counter = 0;
+    auto readingWriter = [&] {
+        for (int i = 0; i < 3000; ++i) {
+            lock.lockRead();
+            lock.lockRead();
+            [[maybe_unused]] volatile int64 seen = counter;
+            lock.lockWrite();
+            ++counter;
+            lock.unlockWrite();
+            lock.unlockRead();
+            lock.unlockRead();
+        }
+    };
+    auto plainWriter = [&] {
+        for (int i = 0; i < 3000; ++i) {
+            lock.lockWrite();
+            ++counter;
+            lock.unlockWrite();
+        }
+    };
+    std::thread a(readingWriter), b(readingWriter), c(readingWriter), d(plainWriter);
+    a.join();
+    b.join();
+    c.join();
+    d.join();
+    EXPECT_EQ(counter, 12000);
+}

@@ -45,13 +45,16 @@ public:
     CmObject* clone() const override { return new LiveEvent(*this); }
     bool activate() override {
         ++live;
+        ++switches;
         return AttributeTestEvent::activate();
     }
     bool deactivate() override {
         --live;
+        ++switches;
         return AttributeTestEvent::deactivate();
     }
     int live = 0;
+    int switches = 0; // activations and deactivations together
 };
 
 // A list node whose write accessor can be withheld.

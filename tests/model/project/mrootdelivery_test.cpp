@@ -12,6 +12,7 @@
 #include "sequencer/model/edit/commands/mreplacecommand.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mactiveproject.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/iroot.h"
@@ -65,8 +66,13 @@ public:
         if (onDeactivate) onDeactivate();
         return MTrackEvent::deactivate();
     }
+    double getOffset() const override {
+        if (onOffset) onOffset();
+        return MTrackEvent::getOffset();
+    }
     std::function<void()> onSave;
     std::function<void()> onDeactivate;
+    std::function<void()> onOffset;
 };
 
 // Counts the change messages (code 1) an object sends.
@@ -215,6 +221,53 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
 // A change of the tempo or signature track of the active project reaches the transport, which
 // runs on the project's maps, and marks the project modified; an inactive project's change
 // marks it modified but leaves the transport alone.
+// The edit contexts of the root are updated under the read lock: a writer on another thread
+// that asks while a context reads its object waits until the contexts are done.
+TEST(RootDelivery, editContextsUpdateWhileWritersOnAnotherThreadWait) {
+    UpdateHandler::instance(true);
+    deliveryDeliverAll();
+    MTrackList* list = nullptr;
+    MRoot* root = deliveryNewProject(list);
+    root->setUpdatesSuspended(false);
+    auto* content = new MListNode(u"Events");
+    auto* track = new DeliveryHookTrack;
+    track->setDataNode(content);
+    content->release();
+    ASSERT_TRUE(list->addEvent(track));
+    deliveryDeliverAll();
+    auto* rootContext = new MEditContext(root);
+    auto* context = new MEditContext(rootContext, track);
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> written{false};
+    bool sawWriter = false;
+    std::thread writer;
+    track->onOffset = [&] {
+        if (writer.joinable()) return;
+        writer = std::thread([&] {
+            waiting = true;
+            root->lockWrite();
+            written = true;
+            root->unlockWrite();
+        });
+        while (!waiting.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (written.load()) sawWriter = true;
+    };
+    // A change of the track's content: the context checks its placement.
+    content->setDirty(MDataNode::UpdateContent);
+    content->notifyChangedLater(1);
+    deliveryDeliverAll();
+    track->onOffset = nullptr;
+    ASSERT_TRUE(writer.joinable()) << "the context read its object";
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_FALSE(sawWriter) << "a writer changed the tree while a context read it";
+    context->release();
+    rootContext->release();
+    root->release();
+    deliveryDeliverAll();
+}
+
 TEST(RootDelivery, aTimeTrackChangeTellsTheTransportAndSetsModified) {
     UpdateHandler::instance(true);
     TGTransport transport;

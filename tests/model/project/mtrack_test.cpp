@@ -721,6 +721,66 @@ TEST_F(MTrackTest, attributeFormWritesTheRecordAndTheDeviceData) {
     missing->release();
 }
 
+// Settings no channel has taken yet (an older channel setup, or device attributes) are saved in
+// both stored forms together with the allocation data they are applied with, and come back.
+TEST_F(MTrackTest, pendingSettingsKeepTheirAllocationDataInBothStoredForms) {
+    const FUID device = registerClass(&newClassDevice);
+    struct Case {
+        const char* name;
+        PDeviceConnection record;
+        bool olderSetup;
+        bool allocData;
+    };
+    const std::vector<Case> cases = {
+        {"older setup alone", PDeviceConnection("Mixer", 3), true, false},
+        {"older setup with allocation data", PDeviceConnection("Mixer", 3), true, true},
+        {"settings with allocation data", PDeviceConnection("Mixer", 3), false, true},
+        {"class settings with allocation data", PDeviceConnection(device), false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? ", binary form" : ", attribute form"));
+            PDeviceConnection record = c.record;
+            auto* data = new FMemoryStream;
+            data->setByteOrder(1);
+            data->writeInt32(17);
+            if (c.allocData) record.setObject(data);
+            data->release();
+            MTrack* track = keep(new MTrack(nullptr, record));
+            if (c.olderSetup) {
+                auto* setup = new FMemoryStream;
+                setup->setByteOrder(1);
+                setup->writeInt32(66);
+                track->setPendingChannelSetup(setup);
+            } else {
+                track->setPendingDeviceAttributes(settings(21));
+            }
+
+            MTrack* back = keep(binary ? throughBinary(*track) : trackThroughXml(*track));
+            ASSERT_NE(back, nullptr);
+            if (c.olderSetup) {
+                FMemoryStream* setup = back->getPendingChannelSetup();
+                ASSERT_NE(setup, nullptr);
+                EXPECT_EQ(setup->getByteOrder(), 1);
+                setup->rewind();
+                int32 volume = 0;
+                EXPECT_TRUE(setup->readInt32(volume));
+                EXPECT_EQ(volume, 66);
+            } else {
+                EXPECT_EQ(pendingVolume(*back), 21);
+            }
+            auto* kept = static_cast<FMemoryStream*>(castToCmObject(back->getConnection().getObject()));
+            if (c.allocData) {
+                ASSERT_NE(kept, nullptr);
+                EXPECT_EQ(kept->getByteOrder(), 1);
+                EXPECT_EQ(kept->getSize(), 4);
+            } else {
+                EXPECT_EQ(kept, nullptr);
+            }
+        }
+    }
+}
+
 // Older stored connections load: class versions 0 and 1, the device-id kinds, wide names with
 // the yen sign for the backslash, and every device data block.
 TEST_F(MTrackTest, olderBinaryFormsLoad) {
@@ -820,6 +880,16 @@ TEST_F(MTrackTest, forgedDeviceDataFailsTheLoad) {
         {"device id count above the stream", 2,
          [](FStream& s) {
              return s.writeInt16(6) && writeName(s, "") && s.writeInt32(0) && s.writeInt32(1 << 30);
+         }},
+        {"allocation data beside twice", 2,
+         [](FStream& s) {
+             return s.writeInt16(1) && writeName(s, "Mixer") && s.writeInt32(1) && s.writeInt32(-55555) &&
+                    s.writeInt32(0) && s.writeInt16(0) && s.writeInt32(-55555);
+         }},
+        {"setup block count above the stream", 2,
+         [](FStream& s) {
+             return s.writeInt16(1) && writeName(s, "Mixer") && s.writeInt32(1) && s.writeInt32(-66666) &&
+                    s.writeInt32(1 << 30);
          }},
         {"truncated attribute tree", 2,
          [](FStream& s) {

@@ -3,6 +3,7 @@
 // synchronisation requests it causes, record enable following selection (also through a track's
 // lanes), the messages and notifications a track handles, mute, and the lock properties and other
 // operations of the track-control interface.
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -20,6 +21,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackloophandler.h"
 #include "sequencer/model/project/mtrackprovider.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
@@ -543,6 +545,72 @@ TEST_F(TrackActivationTest, neitherSideKeepsAPointerToTheOtherWhenItGoes) {
     EXPECT_EQ(channel->getObserver(), nullptr);
     EXPECT_EQ(channel->loopHandler, nullptr);
     EXPECT_EQ(channel->colors, nullptr);
+}
+
+// A node the connection only points to goes before the "UpdateState" posted to its track is
+// delivered (or before the track deactivates): the connection lets go of it, and neither the
+// message nor the deactivation reaches it.
+TEST_F(TrackActivationTest, aNodeThatGoesBeforeAPostedUpdateStateIsNeverReached) {
+    UpdateHandler::instance(true);
+    struct Case {
+        const char* name;
+        bool activeTrack;
+    };
+    const std::vector<Case> cases = {
+        {"inactive track handed a node", false},
+        {"active track given another node", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.activeTrack) {
+            ASSERT_TRUE(track->activate());
+        }
+        auto* gone = new SwitchChannel;
+        ASSERT_TRUE(track->getTrack()->setConnectedObject(gone));
+        ASSERT_EQ(track->getTrack()->getConnectedObject(), gone);
+        FMessenger::instance()->postMessage(track, new FMessage(MTrackEvent::kUpdateState), false);
+        calls().clear();
+        gone->release();
+        EXPECT_EQ(track->getTrack()->getConnectedObject(), nullptr);
+        dispatch();
+        EXPECT_FALSE(logged("channel message UpdateState"));
+        if (c.activeTrack) {
+            EXPECT_TRUE(track->deactivate());
+        }
+    }
+}
+
+// A copy of a track shares its colour controller only until it needs one: activated, it hands
+// its channel a controller of its own. A controller or loop handler that someone still holds
+// after its track went leads to no track.
+TEST_F(TrackActivationTest, aCopyHandsOutOnlyItsOwnControllerAndNothingLeadsToAGoneTrack) {
+    MTrackEventColorController* original = track->ensureColorController();
+    original->addRef(); // held as a channel might hold it
+    track->getLoopHandler()->addRef();
+    TrackLoopHandler* handler = track->getLoopHandler();
+    auto* copy = static_cast<MTrackEvent*>(track->clone());
+    EXPECT_EQ(copy->getColorController(), original) << "shared while unused";
+
+    // The source goes first.
+    track->setRoot(nullptr);
+    track->release();
+    track = nullptr;
+    EXPECT_EQ(original->getTrack(), nullptr);
+    EXPECT_EQ(original->getRoot(), nullptr);
+    EXPECT_EQ(handler->getTrack(), nullptr);
+
+    copy->setRoot(root);
+    ASSERT_TRUE(copy->activate());
+    ASSERT_NE(copy->getColorController(), nullptr);
+    EXPECT_NE(copy->getColorController(), original);
+    EXPECT_EQ(copy->getColorController()->getTrack(), copy);
+    EXPECT_EQ(channel->colors, static_cast<FUnknown*>(copy->getColorController()));
+    EXPECT_EQ(copy->getLoopHandler()->getTrack(), copy);
+    ASSERT_TRUE(copy->deactivate());
+    copy->setRoot(nullptr);
+    copy->release();
+    original->release();
+    handler->release();
 }
 
 // The coupling is undone on the channel it was made with, whatever the connection holds by then:

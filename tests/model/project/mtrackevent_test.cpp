@@ -611,6 +611,34 @@ TEST(MTrackEventTest, binaryFormRoundTripsAndDropsLoadOnlyState) {
     EXPECT_NE(kindBack->getTrack(), nullptr);
 }
 
+// The binary form takes a track whose stored connection is empty, as its layout allows (lanes
+// and tracks made without one write none). Such a track is safe to use: every operation that
+// needs the connection does nothing, and it is written back as it was read.
+TEST(MTrackEventTest, aTrackReadWithoutAConnectionIsSafeAndWrittenBackAsRead) {
+    auto* node = new MListNode(u"Content");
+    auto* bare = new MTrackEvent(node, nullptr);
+    node->release();
+    const std::string bytes = trackEventArchived(bare);
+    bare->release();
+    MTrackEvent* back = fromArchive(bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getTrack(), nullptr);
+    EXPECT_TRUE(back->activate());
+    back->setMuted(true);
+    back->setMuted(false);
+    for (const char8* id : {MTrackEvent::kUpdateState, MTrackEvent::kHasOutput, MTrackEvent::kTemplateApplied,
+                            MTrackEvent::kTriggerRecordEnable}) {
+        SCOPED_TRACE(id);
+        FMessage message(id);
+        back->handleMessage(&message);
+    }
+    EXPECT_TRUE(back->deactivate());
+    FAttributes tree;
+    EXPECT_TRUE(back->storeAttributes(tree));
+    EXPECT_EQ(trackEventArchived(back), bytes);
+    back->release();
+}
+
 TEST(MTrackEventTest, theStoredLaneStateSwitchesTheLanesOn) {
     struct Case {
         const char* name;

@@ -36,8 +36,32 @@ bool MStructureCommand::putIn() {
     return true;
 }
 
+namespace {
+
+// Whether node holds event, asked before the event is deactivated: an event the node plainly
+// does not hold (not its parent, not among its events) was never made active through it and
+// must not be activated on the way out. A node that gives no write accessor cannot be changed
+// at all: the removal itself then fails as before.
+bool structureNodeHolds(MDataNode* node, MEvent* event) {
+    if (event->getParentNode() == node) return true;
+    MAccessor* probe = node->newAccessor(MDataNode::kWrite);
+    if (!probe) return true;
+    const bool held = probe->contains(event);
+    probe->release();
+    return held;
+}
+
+} // namespace
+
 bool MStructureCommand::takeOut(bool notHeldIsVoid) {
     if (!event || !node || outside) return false;
+    if (!structureNodeHolds(node, event)) {
+        if (!notHeldIsVoid) return false;
+        // Nothing to remove and nothing to own; the event stays as it was, active or not.
+        setState(kActionVoid);
+        setFlag(OwnsEvent, false);
+        return true;
+    }
     const bool active = !hasFlag(NoActivation) && inActiveProject();
     if (active) event->deactivate();
     MAccessor* accessor = node->newAccessor(MDataNode::kWrite);

@@ -60,8 +60,9 @@ protected:
     // Deactivates the event in the active project and removes it through a write accessor; the
     // command takes over the node's reference. False for an empty command, an event outside
     // already or a missing accessor. An event the node does not hold gives false, or with
-    // notHeldIsVoid makes the command void, gives up ownership and gives true. Whenever the event
-    // stays in the node it is active again.
+    // notHeldIsVoid makes the command void, gives up ownership and gives true; an event that the
+    // node plainly does not hold is neither deactivated nor activated. Whenever the event stays
+    // in the node it is active again.
     bool takeOut(bool notHeldIsVoid);
 
 private:

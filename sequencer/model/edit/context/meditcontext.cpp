@@ -50,6 +50,34 @@ private:
     static inline ContextWalk* current = nullptr;
 };
 
+// While set, contexts that change keep their change message here (each once, with a reference)
+// instead of telling their dependents at once.
+std::vector<MEditContext*>* heldBackContextChanges = nullptr;
+
+class ContextChangesHeldBack {
+public:
+    explicit ContextChangesHeldBack(std::vector<MEditContext*>& list) : outer(heldBackContextChanges) {
+        heldBackContextChanges = &list;
+    }
+    ~ContextChangesHeldBack() { heldBackContextChanges = outer; }
+    ContextChangesHeldBack(const ContextChangesHeldBack&) = delete;
+    ContextChangesHeldBack& operator=(const ContextChangesHeldBack&) = delete;
+
+private:
+    std::vector<MEditContext*>* outer;
+};
+
+void announceContextChange(MEditContext* context) {
+    if (!heldBackContextChanges) {
+        context->notifyChanged(1);
+        return;
+    }
+    for (MEditContext* held : *heldBackContextChanges)
+        if (held == context) return;
+    context->addRef();
+    heldBackContextChanges->push_back(context);
+}
+
 bool showsEvent(MDataNode* node, MEvent* event) {
     return node && event && node->getUsers().containsIdentical(event);
 }
@@ -212,7 +240,7 @@ void MEditContext::update(bool force) {
     const bool changed = getStart().value != oldStart || offset != lastOffset || node != oldNode || force ||
                          domainChanged || getEnd().value != oldEnd;
     lastOffset = offset;
-    if (changed) notifyChanged(1);
+    if (changed) announceContextChange(this);
 }
 
 void MEditContext::setParent(MContext* newParent) {
@@ -222,7 +250,7 @@ void MEditContext::setParent(MContext* newParent) {
     parent = newParent;
     bind(parent, getObject(), getDataNode());
     if (old) old->release();
-    notifyChanged(1);
+    announceContextChange(this);
 }
 
 double MEditContext::rebind() {
@@ -281,9 +309,22 @@ bool MEditContext::collectByObject(MEvent* object, CmContainer& out) {
 
 void MEditContext::updateContextsOfRoot(MRoot* root, bool force) {
     if (!root) return;
-    ContextWalk walk;
-    for (MEditContext*& context : walk.contexts)
-        if (context && context->getRoot() == root) context->update(force);
+    std::vector<MEditContext*> changed;
+    {
+        // The contexts read the node tree under the root's read lock, so that no structural edit
+        // on another thread changes it meanwhile. Their dependents hear of the changes after the
+        // lock is given back: they may take the root's plain lock, never taken under the read lock.
+        ContextChangesHeldBack holding(changed);
+        root->lockRead();
+        ContextWalk walk;
+        for (MEditContext*& context : walk.contexts)
+            if (context && context->getRoot() == root) context->update(force);
+        root->unlockRead();
+    }
+    for (MEditContext* context : changed) {
+        context->notifyChanged(1);
+        context->release();
+    }
 }
 
 void MEditContext::updateSampleContexts() {

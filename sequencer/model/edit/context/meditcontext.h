@@ -87,7 +87,8 @@ public:
     // The root's update pass: `update(force)` on every edit context whose root is root, in order
     // of registration; force when the project's tempo or signature map changed in the pass. Call
     // it while the pass's nodes still carry their pending update flags (before their
-    // onChangeDelivered), since the container check reads them.
+    // onChangeDelivered), since the container check reads them. The contexts are updated under
+    // the root's read lock; the changed ones tell their dependents after it, in the same order.
     static void updateContextsOfRoot(MRoot* root, bool force);
     // What the application layer runs after a change of the sample rate: `update(false)` on every
     // edit context whose domain is samples.

@@ -124,6 +124,12 @@ bool loadAttributeEntries(CmOrderedArray** member, CmArchive& archive) {
             archive.resetStatus();
             continue;
         }
+        // A copy's mark of its source lives only while the program runs and is never written:
+        // one read from outside is forged and could name any object as an event.
+        if (entry->getId() == EventAttributes::kCopySource) {
+            entry->release();
+            continue;
+        }
         if (!list->add(entry)) {
             entry->release();
             return false;
@@ -238,7 +244,10 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
     if (attributesOnly()) {
         if (!getDataNode()) restoreNode(tree);
         // Only entries with ids the event does not have yet are taken.
+        const bool marked = findAttribute(EventAttributes::kCopySource) != nullptr;
         tree.restoreAdditionalAttributes(&attributes, FAttributes::kAdditionalAttributesKey, true);
+        // A stored copy-source mark is forged (see the binary form).
+        if (!marked) removeAttribute(EventAttributes::kCopySource);
         return true;
     }
     bool ok = true;
@@ -260,6 +269,8 @@ bool MEvent::restoreAttributes(FAttributes& tree) {
     setOffset(tree.getFloat(kOffsetKey, value) ? value : 0.0);
     restoreNode(tree);
     tree.restoreAdditionalAttributes(&attributes);
+    // A stored copy-source mark is forged (see the binary form).
+    removeAttribute(EventAttributes::kCopySource);
     return ok;
 }
 

@@ -2,8 +2,36 @@
 
 #include "sequencer/base/objects/metaclass.h"
 
+#include <unordered_map>
+
 CMOBJECT_REGISTER(MVirtualGroup, MDataNode, 0)
 CMOBJECT_REGISTER(MVirtualGroupEvent, MEvent, 0)
+
+namespace {
+
+// How many group nodes list each event (a copy of a group lists its source's members too). The
+// member flag belongs to all of them together: only the last one to let an event go clears it.
+// Main thread only.
+std::unordered_map<const CmObject*, int32>& groupListings() {
+    static auto* listings = new std::unordered_map<const CmObject*, int32>;
+    return *listings;
+}
+
+void listInGroup(const CmObject* event) {
+    ++groupListings()[event];
+}
+
+// True when no group lists the event any more.
+bool unlistFromGroup(const CmObject* event) {
+    auto& listings = groupListings();
+    auto found = listings.find(event);
+    if (found == listings.end()) return true;
+    if (--found->second > 0) return false;
+    listings.erase(found);
+    return true;
+}
+
+} // namespace
 
 // MVirtualGroup
 
@@ -13,10 +41,17 @@ MVirtualGroup::MVirtualGroup(const char16* name) : MDataNode(name) {
 
 MVirtualGroup::MVirtualGroup(const MVirtualGroup& other) : MDataNode(other) {
     members.setOwnership(CmContainer::kSharing);
-    for (int32 i = 0; i < other.members.count(); i++) members.add(other.members.at(i));
+    for (int32 i = 0; i < other.members.count(); i++)
+        if (members.add(other.members.at(i))) listInGroup(other.members.at(i));
 }
 
 MVirtualGroup::~MVirtualGroup() {
+    // A member no other group lists is a member of no group any more.
+    for (int32 i = 0; i < members.count(); i++) {
+        CmObject* member = members.at(i);
+        if (unlistFromGroup(member))
+            if (MEvent* event = castToMEvent(member)) event->setFlag(MEvent::kVirtualGroupMember, false);
+    }
     members.removeAll();
 }
 
@@ -31,6 +66,7 @@ MEvent* MVirtualGroup::getEventAt(int32 index) {
 bool MVirtualGroup::addEvent(MEvent* event) {
     if (!event || (event->getFlags() & MEvent::kVirtualGroupMember) != 0) return false;
     if (!members.add(event)) return false;
+    listInGroup(event);
     event->setFlag(MEvent::kVirtualGroupMember, true);
     return true;
 }
@@ -40,7 +76,8 @@ bool MVirtualGroup::removeEvent(MEvent* event) {
     // The list's reference goes last, after the flag is cleared.
     event->addRef();
     members.remove(static_cast<CmObject*>(event));
-    event->setFlag(MEvent::kVirtualGroupMember, false);
+    // A copy of this group that still lists the event keeps it a member.
+    if (unlistFromGroup(event)) event->setFlag(MEvent::kVirtualGroupMember, false);
     event->release();
     return true;
 }

@@ -3,7 +3,8 @@
 // `MVirtualGroup`, lists the member events by reference instead of holding them. Membership is
 // marked on each member by the event flag `MEvent::kVirtualGroupMember` (0x400), which the group
 // sets when it takes an event in and clears when it lets it go; an event is a member of at most
-// one group.
+// one group. A copy of a group lists the same members: the flag then stays until the last group
+// node that lists an event lets it go (or is destroyed).
 //
 // This is the group's plain form: membership, the flag and the group event's ownership of its
 // node. Member accessors, the member list in the binary form and selection through the group come
@@ -22,7 +23,8 @@ public:
     // The node part, and a member list holding the same members.
     MVirtualGroup(const MVirtualGroup& other);
     MVirtualGroup& operator=(const MVirtualGroup&) = delete;
-    // Empties the member list (releasing the members, their flag is left as it is).
+    // Empties the member list, releasing the members; a member no other group node lists loses
+    // its flag.
     ~MVirtualGroup() override;
 
     CmObject* clone() const override { return new MVirtualGroup(*this); }
@@ -32,7 +34,8 @@ public:
     // Refuses null and an event that is a member of a group already; sets the member flag and
     // keeps a reference.
     bool addEvent(MEvent* event) override;
-    // A member is let go: its reference released, its flag cleared. False for a non-member.
+    // A member is let go: its reference released, its flag cleared unless another group node
+    // (a copy) still lists it. False for a non-member.
     bool removeEvent(MEvent* event) override;
     // Identity test on the member list.
     bool contains(const MEvent* event) const;

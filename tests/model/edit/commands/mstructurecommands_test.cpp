@@ -160,6 +160,7 @@ TEST_F(StructureCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheEventAsItW
         int32 state;
         bool inNode;
         int32 countAfterDestruction; // with the test's own reference
+        bool untouched = false;      // never deactivated nor activated: the node does not hold it
     };
     const Case cases[] = {
         {"remove without accessor",
@@ -174,7 +175,7 @@ TEST_F(StructureCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheEventAsItW
              e = f.loose;
              return new LiveRemove(e, f.node);
          },
-         MCommand::kExecute, true, kActionVoid, false, 2},
+         MCommand::kExecute, true, kActionVoid, false, 2, true},
         {"undo of an insert without accessor",
          [](StructureModel& f, MEvent*& e) {
              e = f.loose;
@@ -198,7 +199,7 @@ TEST_F(StructureCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheEventAsItW
              f.loose = static_cast<LiveEvent*>(e);
              return c;
          },
-         MCommand::kUndo, false, kActionFailed, false, 2},
+         MCommand::kUndo, false, kActionFailed, false, 2, true},
         {"undo of a remove without accessor",
          [](StructureModel& f, MEvent*& e) {
              e = f.second;
@@ -227,7 +228,12 @@ TEST_F(StructureCommands, anEditThatCannotBeMadeIsReportedAndLeavesTheEventAsItW
         event->addRef();
         auto* live = static_cast<LiveEvent*>(event);
         const int liveBefore = live->live;
+        const int switchesBefore = live->switches;
         EXPECT_EQ(command->performStep(c.step), c.result) << c.path;
+        if (c.untouched) {
+            EXPECT_EQ(live->switches, switchesBefore)
+                << c.path << ": an event the node does not hold was switched";
+        }
         EXPECT_EQ(command->getState(), c.state) << c.path;
         EXPECT_EQ(holds(f.node, event), c.inNode) << c.path;
         EXPECT_EQ(live->live, liveBefore) << c.path << ": activation changed";

@@ -665,3 +665,30 @@ TEST(MRangesTest, mergesWithinToleranceAndAnswersCoverage) {
 }
 
 } // namespace
+
+// Nodes whose holders lead back to themselves (A's event lives in B, B's in A) have no placement:
+// the walks towards the root end with no context instead of climbing without end.
+TEST(NodeContextLoops, aLoopOfHoldersGivesNoContext) {
+    auto* a = new MListNode(u"A");
+    auto* b = new MListNode(u"B");
+    auto* inA = new TimedEvent(0.0, 1.0);
+    auto* inB = new TimedEvent(0.0, 1.0);
+    inA->setDataNode(b); // shows B, lives in A
+    inB->setDataNode(a); // shows A, lives in B
+    ASSERT_TRUE(a->addEvent(inA));
+    ASSERT_TRUE(b->addEvent(inB));
+    for (MDataNode* node : {static_cast<MDataNode*>(a), static_cast<MDataNode*>(b)}) {
+        SCOPED_TRACE(node == a ? "A" : "B");
+        EXPECT_EQ(MContext::createForNode(node), nullptr);
+        CmLinkedList all;
+        EXPECT_FALSE(MContext::collectNodeContexts(node, all));
+        EXPECT_EQ(all.count(), 0);
+        CmLinkedList own;
+        EXPECT_FALSE(MContext::getNodeContexts(node, own));
+    }
+    // The loop is broken so that everything goes.
+    inA->setDataNode(nullptr);
+    inB->setDataNode(nullptr);
+    a->release();
+    b->release();
+}

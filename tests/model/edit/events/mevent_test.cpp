@@ -8,6 +8,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -693,6 +694,47 @@ TEST(MEventStoreTest, binaryFormReadsBackAndEveryCutFailsCleanly) {
         MEvent* partial = eventReadArchived(bytes.substr(0, cut));
         EXPECT_EQ(partial, nullptr);
         if (partial) partial->release();
+    }
+}
+
+// A copy's mark of its source ("CSrc") is never written; one that a stored form carries anyway
+// (of any type) is forged and not taken, in either form, while the other entries are.
+TEST(MEventStoreTest, aStoredCopySourceMarkIsNeverTaken) {
+    struct Case {
+        const char* name;
+        bool object;
+        bool binary;
+    };
+    const Case cases[] = {
+        {"number, binary form", false, true},
+        {"object, binary form", true, true},
+        {"number, attribute form", false, false},
+        {"object, attribute form", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventRef event;
+        event->setAttributeInt(id("Colr"), 42);
+        // Stored entries under the mark's id, as a forged file would carry them.
+        if (c.object)
+            event->setAttributeObjectByKind(EventAttributes::kCopySource, new FAttributes,
+                                            EventAttributes::kOwnedObject);
+        else
+            event->setAttributeInt(EventAttributes::kCopySource, 0x1234);
+        MEvent* back = nullptr;
+        if (c.binary) {
+            back = eventReadArchived(eventArchived(*event.event));
+        } else {
+            FAttributes tree;
+            EXPECT_TRUE(event->storeAttributes(tree));
+            auto* restored = new EventBaseTestEvent;
+            EXPECT_TRUE(restored->restoreAttributes(tree));
+            back = restored;
+        }
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->findAttribute(EventAttributes::kCopySource), nullptr);
+        ASSERT_NE(back->findAttribute(id("Colr")), nullptr);
+        back->release();
     }
 }
 

@@ -283,6 +283,34 @@ TEST_F(GroupEventTest, anEventJoinsOneVirtualGroupAtATime) {
     mates->release();
 }
 
+// A copy of a group node lists the same members: the member flag stays until the last node that
+// lists an event lets it go, so an event never joins a second group while one still lists it;
+// a group that goes leaves its members free to join another.
+TEST_F(GroupEventTest, theMemberFlagStaysUntilTheLastGroupListingTheEventLetsGo) {
+    MVirtualGroupEvent* mates = groupOfTwo();
+    auto* copy = static_cast<MVirtualGroup*>(mates->getGroup()->clone());
+    ASSERT_TRUE(copy->contains(first.event));
+    auto* other = new MVirtualGroupEvent(u"Other");
+
+    ASSERT_TRUE(copy->removeEvent(first.event));
+    EXPECT_TRUE(flagged(first.event)) << "the original still lists it";
+    EXPECT_FALSE(other->getGroup()->addEvent(first.event));
+    ASSERT_TRUE(mates->getGroup()->removeEvent(first.event));
+    EXPECT_FALSE(flagged(first.event));
+    EXPECT_TRUE(other->getGroup()->addEvent(first.event));
+
+    // The copy goes while the original lists the second member: still a member.
+    copy->release();
+    EXPECT_TRUE(flagged(second.event));
+    // The original goes: the second member may join another group.
+    mates->release();
+    EXPECT_FALSE(flagged(second.event));
+    EXPECT_TRUE(other->getGroup()->addEvent(second.event));
+    EXPECT_EQ(other->getGroup()->getEventCount(), 2);
+    other->release();
+    EXPECT_FALSE(flagged(first.event));
+}
+
 TEST_F(GroupEventTest, collectsTracksUpToTheFirstEntryThatIsNoTrack) {
     // Group: track 1 (holding track 1.1), track 2, a plain event, track 3.
     auto* outer = new GroupTestTrack;
