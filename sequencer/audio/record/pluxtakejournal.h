@@ -9,15 +9,24 @@
 // Form: the first line "marrick-takes 1", then one entry per line (UTF-8): the absolute path of
 // the file, and for a take that is running also where it belongs, after a tab each: the project
 // file's absolute path, the event ID of the track it records on, the take's start in project
-// seconds and its place in the file in seconds from the file's first frame (both "%.17g"). An entry of the
-// path alone (all that journals of earlier versions hold) belongs nowhere known. Paths hold no control
-// characters, so the tab separates. The journal is outside data: a reader bounds the size, the line length
-// and the number of lines, and stops at the first line that is no entry.
+// seconds and its place in the file in seconds from the file's first frame (both "%.17g"), and,
+// when known, the local date and time the take began (`CmTime` seconds, decimal) and the project's
+// time offset in seconds ("%.17g"). An entry of the path alone (all that journals of earlier
+// versions hold) belongs nowhere known; one without the last two fields has no known date. Paths hold no
+// control characters, so the tab separates. The journal is outside data: a reader bounds the size, the line
+// length and the number of lines, and stops at the first line that is no entry.
+//
+// The journal names a take from its file's creation until a saved project holds the take's
+// events: a finished take stays listed (with its origin) after its end, so that a kill between
+// the end and the save still brings it back.
 //
 // Repair (the next activation of the multitrack device): for every listed path that names an
 // existing regular Wave, RF64 or Wave64 file owned by the user, the file's header is brought up to
 // date with what the file really holds (`AudioFile::saveChanges(true)`), or the file is deleted
-// when it holds no frame; every other entry is skipped. The journal is removed afterwards. The
+// when it holds no frame; every other entry is skipped. The repaired header is finished as closing
+// a take finishes it: the iXML chunk, and the "bext" date, time and time reference the entry
+// knows when the file has none. A file that was finished (chunks follow its samples) is left as it
+// is. The journal is removed afterwards. The
 // repaired files whose project is known are kept in the list of recovered takes
 // ("takes-recovered" beside the journal, the same form), until that project is next opened and
 // takes them back (the live application's take recovery).
@@ -44,6 +53,11 @@ struct PluxTakeEntry {
     double start = 0.0;
     // Where the take begins in the file: seconds from its first frame (the pre-record), 0 or more.
     double offset = 0.0;
+    // The local date and time the take began, `CmTime` seconds ("AudioRecordDate"); 0 when unknown.
+    int64 recordDate = 0;
+    // The project's time offset in seconds when the take ran (with start and offset it places the
+    // file's first sample on the timeline: "AudioOriginTime").
+    double timeOffset = 0.0;
 
     bool hasOrigin() const { return !project.empty(); }
     bool operator==(const PluxTakeEntry&) const = default;
@@ -111,8 +125,9 @@ public:
         kSkipped = 2,  // not an existing Wave, RF64 or Wave64 file of the user
         kFailed = 3,   // the header could not be brought up to date
     };
-    // Repairs one file as described above.
+    // Repairs one file as described above; the entry's date and origin finish its "bext".
     static RepairResult repairFile(const std::string& file);
+    static RepairResult repairFile(const Entry& entry);
     // Repairs every file of files that skip does not name; answers how many were repaired or deleted.
     static int32 repairFiles(const std::vector<std::string>& files,
                              const std::vector<std::string>& skip = {});

@@ -148,9 +148,11 @@ protected:
                 std::istringstream lines(fileBytes(program.stateHome() + "/" + maker + "/takes-in-progress"));
                 for (std::string line; std::getline(lines, line);) {
                     if (line.rfind(takeFile(folder, 1, 1) + "\t", 0) != 0) continue;
-                    const size_t tab = line.rfind('\t');
-                    if (std::count(line.begin(), line.end(), '\t') == 4)
-                        return std::atof(line.c_str() + tab + 1);
+                    // The offset is the fifth field; the take's date and the time offset may follow.
+                    std::vector<std::string> fields;
+                    std::istringstream split(line);
+                    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+                    if (fields.size() >= 5) return std::atof(fields[4].c_str());
                 }
             }
             usleep(100000);
