@@ -51,6 +51,12 @@ protected:
             if (entry.event == track) return entry.id;
         return 0;
     }
+    // Some file of the take is still open for writing here (its writer has not finished it).
+    static bool anyStillWritten(const Take& take) {
+        for (const std::string& file : take.paths)
+            if (PluxTakeJournal::isOpenForWriting(file)) return true;
+        return false;
+    }
     // Idle steps until the recorder's journal names where every running take belongs (its
     // offset once the first frames fixed it); the entries read last in entries.
     bool waitForOrigins(const Take& take, std::vector<PluxTakeEntry>& entries) {
@@ -108,7 +114,7 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
                 if (entry.file == take.paths[k] && entry.hasOrigin() && entry.offset > 0.0) ++known;
         return known == int32(channels.size());
     };
-    const bool named = idleWhile([&] { return !originsKnown(); }, 20000);
+    const bool named = idleWhile([&] { return !originsKnown(); });
     if (!named)
         for (const PluxTakeEntry& entry : midTake)
             ADD_FAILURE() << entry.file << " | " << entry.project << " | " << entry.trackId << " | "
@@ -132,6 +138,9 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     project->deliverClosedMacros();
     expectRecordUndoEntry(true);
     ASSERT_FALSE(HasFatalFailure());
+
+    // The files as the take finished them: the repair reads none before its writer let go of it.
+    ASSERT_TRUE(idleWhile([&] { return anyStillWritten(take); })) << "the writers never finished the files";
 
     // After the crash: the journal as the kill left it, repaired at the next start. One track
     // went from the project since (its ID names nothing any more).
@@ -236,7 +245,9 @@ TEST_P(RecoveryAfterTheTake, aKillBeforeTheSavedProjectHoldsTheTakeBringsItBack)
     std::vector<std::string> whole;
     for (const std::string& file : take.paths) whole.push_back(bytesOf(file));
 
-    // The next start: the repair finds the finished files whole and leaves them as they are.
+    // The next start: the repair finds the finished files whole and leaves them as they are (the
+    // kill came after their writers let go of them; a file still written is never read).
+    ASSERT_TRUE(idleWhile([&] { return anyStillWritten(take); })) << "the writers never finished the files";
     PluxTakeJournal afterCrash(folder.nativeOf("after/takes-in-progress"));
     ASSERT_TRUE(afterCrash.writeEntries(left));
     EXPECT_EQ(afterCrash.repair(), int32(channels.size()));

@@ -747,8 +747,9 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     FLockGuard guard(lock);
     FLockGuard journalGuard(journalLock);
     if (!journal) return 0;
-    // The files this run prepares or records are in use: only the others are repaired, and the
-    // journal is left listing ours (or removed when there are none).
+    // The files this run prepares, records or finished (and no saved project holds yet) are
+    // this run's: only the others are repaired, and the journal is left listing ours (or removed
+    // when there are none). A file whose writer has not finished stays listed for the next repair.
     inheritedFiles.clear();
     journalInherited = true;
     std::vector<std::string> current;
@@ -756,9 +757,11 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     std::vector<PluxTakeEntry> files;
     journal->readEntries(files);
     // The repaired takes whose project is known wait in the recovered list for that project.
-    const int32 done = journal->repairEntries(files, current);
+    std::vector<PluxTakeEntry> inUse;
+    const int32 done = journal->repairEntries(files, current, &inUse);
+    inheritedFiles = inUse;
     journaledFiles = files;
-    if (current.empty()) {
+    if (current.empty() && inUse.empty()) {
         journal->remove();
         journaledFiles.clear();
     } else {

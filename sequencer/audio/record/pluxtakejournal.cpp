@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,40 @@ bool isWaveFamily(const uint8* bytes, ssize_t count) {
     return std::memcmp(bytes, kWave64Riff, 16) == 0;
 }
 
+// Some descriptor of this process names the file (device and inode of info) open for writing:
+// found through /proc/self/fd and the access mode in /proc/self/fdinfo.
+bool isOpenForWritingHere(const struct stat& info) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return false;
+    bool writing = false;
+    const int own = ::dirfd(folder);
+    while (!writing) {
+        const dirent* item = ::readdir(folder);
+        if (!item) break;
+        char* end = nullptr;
+        const long fd = std::strtol(item->d_name, &end, 10);
+        if (!end || *end != 0 || end == item->d_name || fd == own) continue;
+        struct stat other;
+        if (::fstat(int(fd), &other) != 0 || other.st_dev != info.st_dev || other.st_ino != info.st_ino)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/self/fdinfo/%ld", fd);
+        FILE* details = std::fopen(path, "re");
+        if (!details) continue;
+        char line[128];
+        while (std::fgets(line, sizeof(line), details)) {
+            unsigned long flags = 0;
+            if (std::sscanf(line, "flags: %lo", &flags) == 1) {
+                writing = (flags & O_ACCMODE) != O_RDONLY;
+                break;
+            }
+        }
+        std::fclose(details);
+    }
+    ::closedir(folder);
+    return writing;
+}
+
 // What closing a take writes and an interrupted take's header lacks: the iXML chunk, and the
 // "bext" date, time and time reference when the file holds none and the entry knows them.
 void finishAsClosed(AudioFile& audio, const PluxTakeEntry& entry) {
@@ -243,13 +278,15 @@ PluxTakeJournal::ReadResult readEntriesAt(const std::string& source, std::vector
 }
 
 // Repairs the file of every entry that skip does not name; answers how many were repaired or
-// deleted. recovered (may be null) gets the repaired entries that know their origin.
+// deleted. recovered (may be null) gets the repaired entries that know their origin, inUse (may
+// be null) those whose file is open for writing.
 int32 repairListed(const std::vector<PluxTakeEntry>& entries, const std::vector<std::string>& skip,
-                   std::vector<PluxTakeEntry>* recovered) {
+                   std::vector<PluxTakeEntry>* recovered, std::vector<PluxTakeEntry>* inUse) {
     int32 done = 0;
     for (const PluxTakeEntry& entry : entries) {
         if (std::find(skip.begin(), skip.end(), entry.file) != skip.end()) continue;
         const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(entry);
+        if (result == PluxTakeJournal::kInUse && inUse) inUse->push_back(entry);
         if (result == PluxTakeJournal::kRepaired || result == PluxTakeJournal::kDeleted) ++done;
         if (recovered && result == PluxTakeJournal::kRepaired && entry.hasOrigin())
             recovered->push_back(entry);
@@ -401,6 +438,11 @@ PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& fil
     return repairFile(Entry{file});
 }
 
+bool PluxTakeJournal::isOpenForWriting(const std::string& file) {
+    struct stat info;
+    return !file.empty() && ::stat(file.c_str(), &info) == 0 && isOpenForWritingHere(info);
+}
+
 PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const Entry& entry) {
     const std::string& file = entry.file;
     if (!isAllowedPath(file.data(), int64(file.size()))) return kSkipped;
@@ -408,6 +450,9 @@ PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const Entry& entry) {
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
         return kSkipped;
+    // A writer of this process that has not finished (its last samples and its header still to
+    // come): the file is not read now.
+    if (isOpenForWritingHere(info)) return kInUse;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return kSkipped;
     uint8 head[16] = {};
@@ -464,13 +509,13 @@ int32 PluxTakeJournal::repairFiles(const std::vector<std::string>& files,
     std::vector<Entry> entries;
     entries.reserve(files.size());
     for (const std::string& file : files) entries.emplace_back(file);
-    return repairListed(entries, skip, nullptr);
+    return repairListed(entries, skip, nullptr, nullptr);
 }
 
-int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries,
-                                     const std::vector<std::string>& skip) {
+int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries, const std::vector<std::string>& skip,
+                                     std::vector<Entry>* inUse) {
     std::vector<Entry> recovered;
-    const int32 done = repairListed(entries, skip, &recovered);
+    const int32 done = repairListed(entries, skip, &recovered, inUse);
     if (!recovered.empty()) {
         // Takes recovered earlier whose project was not opened since stay listed; a file listed
         // again is listed once, with its newest origin.
@@ -490,7 +535,11 @@ int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries,
 int32 PluxTakeJournal::repair() {
     std::vector<Entry> entries;
     readEntries(entries);
-    const int32 done = repairEntries(entries);
-    remove();
+    std::vector<Entry> inUse;
+    const int32 done = repairEntries(entries, {}, &inUse);
+    if (inUse.empty())
+        remove();
+    else
+        writeEntries(inUse);
     return done;
 }

@@ -23,7 +23,9 @@
 // Repair (the next activation of the multitrack device): for every listed path that names an
 // existing regular Wave, RF64 or Wave64 file owned by the user, the file's header is brought up to
 // date with what the file really holds (`AudioFile::saveChanges(true)`), or the file is deleted
-// when it holds no frame; every other entry is skipped. The repaired header is finished as closing
+// when it holds no frame; every other entry is skipped. A file this process still has open for
+// writing is not read at all (its writer has not finished: what the disk holds is not the take
+// yet): it stays listed for the next repair. The repaired header is finished as closing
 // a take finishes it: the iXML chunk, and the "bext" date, time and time reference the entry
 // knows when the file has none. A file that was finished (chunks follow its samples) is left as it
 // is. The journal is removed afterwards. The
@@ -124,16 +126,22 @@ public:
         kDeleted = 1,  // held no frame: deleted
         kSkipped = 2,  // not an existing Wave, RF64 or Wave64 file of the user
         kFailed = 3,   // the header could not be brought up to date
+        kInUse = 4,    // open for writing in this process: not read, left for the next repair
     };
+    // The file at path is open for writing in this process (its writer has not finished).
+    static bool isOpenForWriting(const std::string& file);
     // Repairs one file as described above; the entry's date and origin finish its "bext".
     static RepairResult repairFile(const std::string& file);
     static RepairResult repairFile(const Entry& entry);
     // Repairs every file of files that skip does not name; answers how many were repaired or deleted.
     static int32 repairFiles(const std::vector<std::string>& files,
                              const std::vector<std::string>& skip = {});
-    // As repairFiles; the repaired entries with an origin are added to the recovered takes.
-    int32 repairEntries(const std::vector<Entry>& entries, const std::vector<std::string>& skip = {});
-    // Repairs every listed file and removes the journal; answers how many were repaired or deleted.
+    // As repairFiles; the repaired entries with an origin are added to the recovered takes; the
+    // entries whose file is in use go to inUse (may be null).
+    int32 repairEntries(const std::vector<Entry>& entries, const std::vector<std::string>& skip = {},
+                        std::vector<Entry>* inUse = nullptr);
+    // Repairs every listed file and removes the journal (or leaves the files in use listed);
+    // answers how many were repaired or deleted.
     int32 repair();
 
     // The list of recovered takes beside the journal; empty without a journal path.

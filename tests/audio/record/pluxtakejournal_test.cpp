@@ -14,12 +14,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using Strings = std::vector<std::string>;
+using Entries = std::vector<PluxTakeEntry>;
+
+PluxTakeEntry withOrigin(const std::string& file, const std::string& project, int32 track, double start,
+                         double offset = 0.0) {
+    PluxTakeEntry entry(file);
+    entry.project = project;
+    entry.trackId = track;
+    entry.start = start;
+    entry.offset = offset;
+    return entry;
+}
 
 // The size field of a RIFF file's "data" chunk, as an outside reader takes it.
 uint32_t dataSizeField(const std::string& path) {
@@ -209,6 +222,41 @@ TEST_F(TakeJournalTest, RepairTouchesOnlyWaveFilesOfTheUser) {
     EXPECT_EQ(folder.readFile("notes.txt"), "not audio at all, but long enough");
 }
 
+// A file this process still writes (its writer has not finished: its last samples and its header
+// are still to come) is not read: the repair leaves it as it is and listed, and repairs it once
+// the writer let go of it.
+TEST_F(TakeJournalTest, RepairWaitsForAFileItsWriterHasNotFinished) {
+    const std::string take = interruptedTake("busy.wav", 500, 300);
+    const std::string other = interruptedTake("other.wav", 500, 300);
+    const std::string before = readNative(take);
+    FILE* writer = std::fopen(take.c_str(), "r+b");
+    ASSERT_NE(writer, nullptr);
+    // Read-only descriptors are no writers.
+    FILE* reader = std::fopen(other.c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(PluxTakeJournal::isOpenForWriting(take));
+    EXPECT_FALSE(PluxTakeJournal::isOpenForWriting(other));
+    EXPECT_EQ(PluxTakeJournal::repairFile(take), PluxTakeJournal::kInUse);
+    EXPECT_EQ(readNative(take), before);
+
+    PluxTakeJournal journal(journalPath());
+    ASSERT_TRUE(journal.writeEntries(
+        Entries{withOrigin(take, "/shows/a/a.rlpr", 3, 1.0), withOrigin(other, "/shows/a/a.rlpr", 4, 1.0)}));
+    EXPECT_EQ(journal.repair(), 1);
+    EXPECT_EQ(readNative(take), before);
+    Entries listed;
+    EXPECT_EQ(journal.readEntries(listed), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(listed, Entries{withOrigin(take, "/shows/a/a.rlpr", 3, 1.0)})
+        << "the busy file left the journal";
+
+    std::fclose(writer);
+    std::fclose(reader);
+    EXPECT_FALSE(PluxTakeJournal::isOpenForWriting(take));
+    EXPECT_EQ(journal.repair(), 1);
+    EXPECT_EQ(waveFileAt(take, false)->getFrameCount(), 800);
+    EXPECT_EQ(journal.readEntries(listed), PluxTakeJournal::kReadMissing);
+}
+
 TEST_F(TakeJournalTest, FinishedFileKeepsItsHeader) {
     // A file that was finished before the journal was brought up to date has chunks after its
     // samples: they are not taken for frames, and the whole file is not written to.
@@ -270,22 +318,6 @@ TEST_F(TakeJournalTest, RepairFinishesAnInterruptedTakeAsItsCloseWould) {
     later.recordDate += 3600;
     EXPECT_EQ(PluxTakeJournal::repairFile(later), PluxTakeJournal::kRepaired);
     EXPECT_EQ(readNative(take), finished);
-}
-
-} // namespace
-
-namespace {
-
-using Entries = std::vector<PluxTakeEntry>;
-
-PluxTakeEntry withOrigin(const std::string& file, const std::string& project, int32 track, double start,
-                         double offset = 0.0) {
-    PluxTakeEntry entry(file);
-    entry.project = project;
-    entry.trackId = track;
-    entry.start = start;
-    entry.offset = offset;
-    return entry;
 }
 
 } // namespace
