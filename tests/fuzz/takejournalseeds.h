@@ -1,6 +1,6 @@
 // Seeds of the take journal harness (takejournal_fuzz.cpp), written with the journal's own
 // writer: an empty list, one take, several takes with non-ASCII names, running takes with where
-// they belong. Included by the seed
+// they belong, a finished take with its date and the time offset. Included by the seed
 // generator, which passes its writer of one seed file.
 #pragma once
 
@@ -34,6 +34,12 @@ template <typename Seed> void write(Seed seed) {
     seed("takejournal", "running-takes",
          PluxTakeJournal::formatEntries(
              {kick, snare, PluxTakeEntry("/home/user/Live/Show/Audio/Festival - The Band - Bass_08.wav")}));
+    // A take that ended and waits for the save, with its date and the project's time offset.
+    PluxTakeEntry dated = kick;
+    dated.file = "/home/user/Live/Show/Audio/Festival - The Band - Kick_06.wav";
+    dated.recordDate = 63931954507LL;
+    dated.timeOffset = 3600.0;
+    seed("takejournal", "dated-takes", PluxTakeJournal::formatEntries({dated, snare}));
 }
 
 } // namespace takejournalseeds

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,41 @@ protected:
             if (entry.event == track) return entry.id;
         return 0;
     }
+    // Some file of the take is still open for writing here (its writer has not finished it).
+    static bool anyStillWritten(const Take& take) {
+        for (const std::string& file : take.paths)
+            if (PluxTakeJournal::isOpenForWriting(file)) return true;
+        return false;
+    }
+    // Idle steps until the recorder's journal names where every running take belongs (its
+    // offset once the first frames fixed it); the entries read last in entries.
+    bool waitForOrigins(const Take& take, std::vector<PluxTakeEntry>& entries) {
+        PluxTakeJournal* journal = recorder->getTakeJournal();
+        return journal && idleWhile([&] {
+                   journal->readEntries(entries);
+                   int32 known = 0;
+                   for (const std::string& file : take.paths)
+                       for (const PluxTakeEntry& entry : entries)
+                           if (entry.file == file && entry.hasOrigin() && entry.offset > 0.0) ++known;
+                   return known != int32(take.paths.size());
+               });
+    }
 };
+
+// The moments after a take's end at which a kill may come: Record off with the transport rolling
+// on, Stop with the save under way (the project file not yet replaced), and the save done but
+// the journal not yet told.
+struct AfterTakeMoment {
+    const char* name;
+    bool rolling;
+    bool saved;
+};
+
+void PrintTo(const AfterTakeMoment& moment, std::ostream* out) {
+    *out << moment.name;
+}
+
+class RecoveryAfterTheTake : public RecoveryRoad, public ::testing::WithParamInterface<AfterTakeMoment> {};
 
 } // namespace
 
@@ -79,7 +114,7 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
                 if (entry.file == take.paths[k] && entry.hasOrigin() && entry.offset > 0.0) ++known;
         return known == int32(channels.size());
     };
-    const bool named = idleWhile([&] { return !originsKnown(); }, 20000);
+    const bool named = idleWhile([&] { return !originsKnown(); });
     if (!named)
         for (const PluxTakeEntry& entry : midTake)
             ADD_FAILURE() << entry.file << " | " << entry.project << " | " << entry.trackId << " | "
@@ -103,6 +138,9 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     project->deliverClosedMacros();
     expectRecordUndoEntry(true);
     ASSERT_FALSE(HasFatalFailure());
+
+    // The files as the take finished them: the repair reads none before its writer let go of it.
+    ASSERT_TRUE(idleWhile([&] { return anyStillWritten(take); })) << "the writers never finished the files";
 
     // After the crash: the journal as the kill left it, repaired at the next start. One track
     // went from the project since (its ID names nothing any more).
@@ -146,3 +184,108 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     EXPECT_EQ(afterCrash.readRecovered(still), PluxTakeJournal::kReadMissing);
     EXPECT_EQ(RLTakeRecovery::recoverTakes(*project, afterCrash, &counter).recovered, 0);
 }
+
+// The take ended (Record off, or Stop) but no saved project holds its events yet: the journal
+// still names every file with where it belongs, so a kill at that moment brings the take back on
+// its tracks. Once a saved project holds the events, the journal lets them go; a kill between
+// the save and that finds the events in the project and adds none a second time.
+TEST_P(RecoveryAfterTheTake, aKillBeforeTheSavedProjectHoldsTheTakeBringsItBack) {
+    const AfterTakeMoment& moment = GetParam();
+    makeProject();
+    ASSERT_FALSE(HasFatalFailure());
+    placeProjectOnDisk();
+    RLTakeRecovery::registerTrackIds(*project);
+    recordEnableAll();
+    ASSERT_FALSE(HasFatalFailure());
+    Take take;
+    startTake(take);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<PluxTakeEntry> midTake;
+    ASSERT_TRUE(waitForOrigins(take, midTake)) << "the journal names every take's origin";
+
+    // The take ends ahead of the engine; with Record off the transport rolls on.
+    double t2 = take.t1 + 1.0;
+    ASSERT_TRUE(waitForPosition(int64((t2 - 0.25) * road.rate)));
+    const int64 earliest = enginePosition() + 8 * int64(std::max(road.block, root->getBlockSize()));
+    if (int64(t2 * road.rate) < earliest) t2 = (double(earliest) + 0.3) / road.rate;
+    take.t2 = t2;
+    transport->listener->recordStopped(t2);
+    transport->recording = false;
+    transport->running = moment.rolling;
+    ASSERT_TRUE(idleWhile([&] {
+        if (recorder->countPendingRequests() > 0) return true;
+        for (PLUXAudioChannel* c : channels)
+            if (c->isRecording()) return true;
+        return false;
+    })) << "every take ends";
+    project->deliverClosedMacros();
+    // The saved project holds the events; otherwise the project file is the one before the take.
+    expectRecordUndoEntry(!moment.saved);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // What a kill now leaves: every file still listed, with its origin and the take's date.
+    PluxTakeJournal* journal = recorder->getTakeJournal();
+    std::vector<PluxTakeEntry> listed;
+    ASSERT_EQ(journal->readEntries(listed), PluxTakeJournal::kReadOk);
+    std::vector<PluxTakeEntry> left;
+    for (size_t k = 0; k < channels.size(); ++k) {
+        SCOPED_TRACE(take.paths[k]);
+        auto found = std::find_if(listed.begin(), listed.end(),
+                                  [&](const PluxTakeEntry& e) { return e.file == take.paths[k]; });
+        ASSERT_NE(found, listed.end()) << "the ended take left the journal";
+        EXPECT_EQ(found->project, projectFile());
+        EXPECT_EQ(found->trackId, idOf(tracks[k]));
+        EXPECT_EQ(found->start, take.t1);
+        EXPECT_GT(found->recordDate, 0);
+        left.push_back(*found);
+    }
+    const auto bytesOf = [&](const std::string& file) {
+        return folder.readFile(file.substr(folder.nativeOf("").size()));
+    };
+    std::vector<std::string> whole;
+    for (const std::string& file : take.paths) whole.push_back(bytesOf(file));
+
+    // The next start: the repair finds the finished files whole and leaves them as they are (the
+    // kill came after their writers let go of them; a file still written is never read).
+    ASSERT_TRUE(idleWhile([&] { return anyStillWritten(take); })) << "the writers never finished the files";
+    PluxTakeJournal afterCrash(folder.nativeOf("after/takes-in-progress"));
+    ASSERT_TRUE(afterCrash.writeEntries(left));
+    EXPECT_EQ(afterCrash.repair(), int32(channels.size()));
+    for (size_t k = 0; k < channels.size(); ++k) EXPECT_EQ(bytesOf(take.paths[k]), whole[k]) << k;
+
+    TakeCount counter;
+    const RLTakeRecovery::Result result = RLTakeRecovery::recoverTakes(*project, afterCrash, &counter);
+    EXPECT_TRUE(result.kept.empty());
+    EXPECT_EQ(result.recovered, moment.saved ? 0 : int32(channels.size()));
+    const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
+    const int64 frames = expectedFrames(take);
+    for (size_t k = 0; k < channels.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<TrackEvent> events = audioEventsOf(tracks[k]);
+        ASSERT_EQ(events.size(), 1u) << "the take is on its track once";
+        EXPECT_EQ(events[0].file, take.paths[k]);
+        EXPECT_NEAR(events[0].event->getStart(), take.t1, 1e-9);
+        EXPECT_EQ(int64(std::llround(events[0].event->getOffset())), preRecord);
+        EXPECT_NEAR(events[0].event->getLength(), double(frames - preRecord), 1.0);
+    }
+    int64 number = 0;
+    if (RLTakeRecovery::takeNumberOf(take.paths[0], number)) {
+        EXPECT_EQ(counter.getTakeCount(), number + 1) << "the next take follows the one found";
+    }
+
+    // Saved with the events: the journal lets the takes go.
+    RLTakeRecovery::noteProjectSaved(*project);
+    ASSERT_EQ(journal->readEntries(listed), PluxTakeJournal::kReadOk);
+    for (const std::string& file : take.paths)
+        EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                                 [&](const PluxTakeEntry& e) { return e.file == file; }))
+            << file << " is saved in the project";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RecoveryAfterTheTake,
+                         ::testing::Values(AfterTakeMoment{"RecordOffTransportRolling", true, false},
+                                           AfterTakeMoment{"StopSaveNotYetRenamed", false, false},
+                                           AfterTakeMoment{"SavedJournalNotYetTold", false, true}),
+                         [](const ::testing::TestParamInfo<AfterTakeMoment>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -227,6 +227,8 @@ public:
     int32 afterProjectRead(MRoot* root);
     // The recovery step of afterProjectRead: the events made.
     virtual int32 recoverInterruptedTakes(MRoot& root);
+    // The saved project holds its takes: the take journal lets them go (RLTakeRecovery).
+    void projectFileWritten(PArrangement* document) override;
     bool addDocumentFileTypes(CmContainer& list) const override;
     const FFileType& getDocumentFileType() const override;
     // "Marrick Live" named (case ignored) and an internal number at most the program's own.

@@ -147,6 +147,10 @@ int32 PMarrickLiveApplication::recoverInterruptedTakes(MRoot& root) {
     return RLTakeRecovery::recoverInto(root);
 }
 
+void PMarrickLiveApplication::projectFileWritten(PArrangement* document) {
+    if (MRoot* root = document ? document->getRoot() : nullptr) RLTakeRecovery::noteProjectSaved(*root);
+}
+
 int32 PMarrickLiveApplication::afterProjectRead(MRoot* root) {
     PArrangement* document = findDocumentOfRoot(root);
     // A project read from a template has no file the journal could name.

@@ -281,6 +281,8 @@ public:
     // path the document's file; a backup copy ("bak") or a template never does. True when it was
     // stored; a failed save leaves the document's changes counted.
     bool writeProject(PArrangement* document, const FNPath& path);
+    // A project save (no backup copy, no template) wrote document's project file; here nothing.
+    virtual void projectFileWritten(PArrangement* document) { (void)document; }
     // Reads only the version record and answers canReadVersion on it; false for a file that
     // cannot be opened, is no project file or holds no record.
     virtual bool canLoadProjectFile(const FNPath& path);

@@ -1048,7 +1048,10 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
             if (!files->move(&saving, &target, false)) target.assign(saving);
             askProjectQuestion(formatted(kNotReplacedText, target.getName()), UAlertController::kInformation,
                                u"OK");
-            if (projectSave) setDocumentPath(document, target);
+            if (projectSave) {
+                setDocumentPath(document, target);
+                projectFileWritten(document);
+            }
             return true;
         }
         if (projectSave && !isSamePath(document->getPath(), path)) setDocumentPath(document, path);
@@ -1060,6 +1063,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
         if (!newName) renameBackups(document, formerFolder.get());
         if (FNPath* saved = document->getPath()) addRecentPath(*saved);
     }
+    if (projectSave) projectFileWritten(document);
     return true;
 }
 

@@ -470,6 +470,8 @@ void RLRecordNameHandler::projectDeactivated(IRoot* root) {
 }
 
 void RLRecordNameHandler::projectRemoved(IRoot* root) {
+    // The takes of a project that closes, saved or not, are no longer the journal's to bring back.
+    if (MRoot* closing = castToMRoot(root)) RLTakeRecovery::noteProjectClosed(*closing);
     resetToDefaults();
     {
         // No file goes into the folder of a project that is closing.

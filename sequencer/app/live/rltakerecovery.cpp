@@ -10,11 +10,13 @@
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"
@@ -121,7 +123,49 @@ MAudioTrackEvent* addTrackFor(MCommandBuilder& builder, MRoot& root, const PluxT
     return track;
 }
 
+// Adds the native paths of the files the audio events under node play (nested containers too, to
+// a bounded depth).
+void collectHeldFiles(MDataNode* node, std::vector<std::string>& files, int32 depth) {
+    if (!node || depth > 8) return;
+    MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
+    if (!accessor) return;
+    for (accessor->first(); MEvent* event = accessor->next();) {
+        if (MAudioEvent* audio = castToAudioEvent(event)) {
+            PClipAudio* clipAudio = audio->getClip() ? audio->getClip()->getAudio() : nullptr;
+            for (int32 i = 0, n = clipAudio ? clipAudio->countFiles() : 0; i < n; ++i) {
+                const std::string native = nativeOf(clipAudio->getFilePath(i));
+                if (!native.empty() && std::find(files.begin(), files.end(), native) == files.end())
+                    files.push_back(native);
+            }
+        } else if (MDataNode* inner = event->getDataNode(); inner && inner != node) {
+            collectHeldFiles(inner, files, depth + 1);
+        }
+    }
+    accessor->release();
+}
+
 } // namespace
+
+std::vector<std::string> RLTakeRecovery::heldFiles(MRoot& root) {
+    std::vector<std::string> files;
+    CmArray tracks;
+    MTrackCollector collector(tracks, 0, nullptr);
+    collectTracks(collector, root.getDataNode());
+    for (int32 i = 0, n = tracks.count(); i < n; ++i)
+        if (auto* event = dynamic_cast<MEvent*>(tracks.at(i)); event && event->isTypeOf("MAudioTrackEvent"))
+            collectHeldFiles(event->getDataNode(), files, 0);
+    return files;
+}
+
+void RLTakeRecovery::noteProjectSaved(MRoot& root) {
+    if (PLUXRecorder* recorder = PLUXRecorder::instance()) recorder->releaseSavedTakes(heldFiles(root));
+}
+
+void RLTakeRecovery::noteProjectClosed(MRoot& root) {
+    const std::string project = nativeOf(root.getDocumentPath());
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    if (recorder && !project.empty()) recorder->releaseTakesOfProject(project);
+}
 
 void RLTakeRecovery::registerTrackIds(MRoot& root) {
     CmArray tracks;
@@ -164,6 +208,8 @@ RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal
     MCommandBuilder builder(&root);
     int64 lastTake = -1;
     std::map<int32, MAudioTrackEvent*> tracksMade;
+    std::vector<std::string> held;
+    bool heldKnown = false;
     for (const PluxTakeEntry& entry : listed) {
         if (entry.project != project) {
             others.push_back(entry);
@@ -174,6 +220,13 @@ RLTakeRecovery::Result RLTakeRecovery::recoverTakes(MRoot& root, PluxTakeJournal
         if (!FNFileSystem::instance()->fileExists(&file)) continue;
         int64 take = 0;
         if (takeNumberOf(entry.file, take)) lastTake = std::max(lastTake, take);
+        // A take the saved project holds already (the kill came after the save, before the journal
+        // let it go) is there once.
+        if (!heldKnown) {
+            held = heldFiles(root);
+            heldKnown = true;
+        }
+        if (std::find(held.begin(), held.end(), entry.file) != held.end()) continue;
         double skipped = 0.0;
         TakeFile kind = TakeFile::kUnread;
         MAudioEvent* event = makeTakeEvent(root, entry, skipped, kind);

@@ -17,6 +17,11 @@
 // it. The caller then saves the project (the take is in the project from
 // then on).
 //
+// The take journal keeps a take's entries until a saved project holds its events
+// (`noteProjectSaved`) or its project closes (`noteProjectClosed`), so that a kill after Record
+// off, or during the save that follows the stop, still brings the take back. A listed file an
+// event of the opened project already plays is in the project: it is not put back a second time.
+//
 // The track's event ID is only found again when the project file holds it: `registerTrackIds`
 // gives every audio track one before each save (the name handler calls it).
 //
@@ -58,6 +63,13 @@ public:
     // project manager's take counter when it is a `TakeCount`; shows the message when anything
     // was found. Answers the events made: above 0 the project has changed and is to be saved.
     static int32 recoverInto(MRoot& root);
+    // The native paths of the files root's audio events play.
+    static std::vector<std::string> heldFiles(MRoot& root);
+    // root was saved to its project file: the finished takes whose files its events play leave
+    // the recorder's journal.
+    static void noteProjectSaved(MRoot& root);
+    // root's project closes: its finished takes leave the recorder's journal.
+    static void noteProjectClosed(MRoot& root);
     // The message for result ("%d recordings ...", then the kept files by name).
     static String makeMessage(const Result& result);
     // The take number a record file's name ends with ("Kick_07.wav" 7, "Kick_02-01.wav" 2);

@@ -1057,8 +1057,8 @@ bool AudioFile::load(CmArchive& archive) {
 
 // The data stream.
 
-AudioFileDataStream::AudioFileDataStream(AudioFile* owner, FStream* stream)
-    : AudioStreamHandle(owner), byteStream(stream) {}
+AudioFileDataStream::AudioFileDataStream(AudioFile* owner, FStream* stream, bool created)
+    : AudioStreamHandle(owner), byteStream(stream), flags(created ? kCreated : 0) {}
 
 AudioFileDataStream::~AudioFileDataStream() {
     if (byteStream) close();
@@ -1240,7 +1240,7 @@ bool AudioFileDataStream::close() {
     // A header that does not finish (a chunk left out, a size not written) is reported; the
     // stream is closed all the same and the samples written stay in the file.
     bool finished = true;
-    if ((flags & kWritten) && getOwner()->getHandler())
+    if ((flags & (kWritten | kCreated)) && getOwner()->getHandler())
         finished = getOwner()->getHandler()->finishHeader(*byteStream);
     FStream* closing = byteStream;
     byteStream = nullptr;

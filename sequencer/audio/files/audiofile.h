@@ -252,7 +252,9 @@ private:
 class AudioFileDataStream : public AudioStreamHandle {
 public:
     // The byte stream's reference is taken over.
-    AudioFileDataStream(AudioFile* owner, FStream* stream);
+    // created: the stream made the file (its header written, no sample yet), so closing finishes
+    // the header even when no frame was written (an empty take is a finished file too).
+    AudioFileDataStream(AudioFile* owner, FStream* stream, bool created = false);
     ~AudioFileDataStream() override;
 
     // Frames up to "MediaFrameCount"; kAudioResultFailed without stream, frames or frame size.
@@ -264,8 +266,8 @@ public:
     int32 write(int32 frames, const void* buffer) override;
     int64 seek(int64 frame) override;
     int64 tell() override;
-    // Finishes the header after a write, then closes the byte stream; false when the header did
-    // not finish (the stream is closed all the same).
+    // Finishes the header after a write or of a file the stream made, then closes the byte stream;
+    // false when the header did not finish (the stream is closed all the same).
     bool close() override;
 
     FStream* getByteStream() const { return byteStream; }
@@ -286,7 +288,7 @@ public:
     bool cutBackTo(int64 frames);
 
 private:
-    enum : int16 { kWritten = 0x01, kDiskFull = 0x02 };
+    enum : int16 { kWritten = 0x01, kDiskFull = 0x02, kCreated = 0x04 };
 
     // After a short write: cuts the file to its whole frames and writes their sizes; answers the
     // frame count the file keeps.

@@ -75,7 +75,7 @@ AudioStreamHandle* AudioFileHandler::createDataStream(int32 mode) {
         handlerFileSystem().deleteFile(path);
         return nullptr;
     }
-    return new AudioFileDataStream(file, stream);
+    return new AudioFileDataStream(file, stream, true);
 }
 
 bool AudioFileHandler::readHeader() {

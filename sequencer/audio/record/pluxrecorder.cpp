@@ -2,6 +2,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 
 #include "sequencer/audio/device/irecorderhost.h"
+#include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/irecordchannel.h"
@@ -13,12 +14,15 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/transport/itransport.h"
+#include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/model/time/transport/trecorderpreload.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 CMOBJECT_REGISTER(PLUXRecorder, CmObject, 0)
 
@@ -385,6 +389,8 @@ void PLUXRecorder::processRecordRequests() {
     if (pending.empty()) return;
     // The stops unlist their files and the next files are prepared: one journal write for all.
     JournalBatchScope batch(*this);
+    // The origins as they are before the takes end, which the finished takes keep.
+    updateJournal();
     for (RecordRequest* request : pending)
         if (!request->isStart) request->channel->waitForRecordedData(request->time);
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -499,6 +505,20 @@ void PLUXRecorder::splitCandidates() {
     updateJournal();
 }
 
+namespace {
+// A finished take's file is still there to be brought back: a regular file with bytes.
+bool isFileOnDisk(const std::string& file) {
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// The project's time offset now, seconds.
+double journalTimeOffset() {
+    const double offset = ITransportDevice::projectTimeOffset().convertTo(TTimeDomain());
+    return std::isfinite(offset) ? offset : 0.0;
+}
+} // namespace
+
 void PLUXRecorder::updateJournal() {
     if (!journal) return;
     std::vector<PluxTakeEntry> files;
@@ -514,6 +534,40 @@ void PLUXRecorder::updateJournal() {
         return false;
     });
     FLockGuard journalGuard(journalLock);
+    for (PluxTakeEntry& entry : files) {
+        // The take's date is the one it was first listed with (its start), the time offset the
+        // project's then.
+        auto before = std::find_if(runningFiles.begin(), runningFiles.end(),
+                                   [&](const PluxTakeEntry& e) { return e.file == entry.file; });
+        if (before != runningFiles.end() && before->recordDate > 0) {
+            entry.recordDate = before->recordDate;
+            entry.timeOffset = before->timeOffset;
+        } else {
+            entry.recordDate = recordDateNow();
+            entry.timeOffset = journalTimeOffset();
+        }
+    }
+    // A take that ended keeps its entry until a saved project holds it; one that left no file
+    // (a take without frames) is gone.
+    for (const PluxTakeEntry& entry : runningFiles) {
+        const bool running = std::any_of(files.begin(), files.end(),
+                                         [&](const PluxTakeEntry& e) { return e.file == entry.file; });
+        if (running || !entry.hasOrigin() || !isFileOnDisk(entry.file)) continue;
+        auto kept = std::find_if(finishedFiles.begin(), finishedFiles.end(),
+                                 [&](const PluxTakeEntry& e) { return e.file == entry.file; });
+        if (kept != finishedFiles.end())
+            *kept = entry;
+        else
+            finishedFiles.push_back(entry);
+    }
+    // A finished file that records again (a name reused by a new take) is running, not finished.
+    finishedFiles.erase(std::remove_if(finishedFiles.begin(), finishedFiles.end(),
+                                       [&](const PluxTakeEntry& e) {
+                                           return std::any_of(
+                                               files.begin(), files.end(),
+                                               [&](const PluxTakeEntry& r) { return r.file == e.file; });
+                                       }),
+                        finishedFiles.end());
     runningFiles = files;
     writeJournal();
 }
@@ -524,11 +578,38 @@ std::vector<PluxTakeEntry> PLUXRecorder::journalEntries() const {
         return std::any_of(files.begin(), files.end(),
                            [&](const PluxTakeEntry& e) { return e.file == file; });
     };
+    for (const PluxTakeEntry& entry : finishedFiles)
+        if (!listed(entry.file)) files.push_back(entry);
     for (const std::string& file : preparedFiles)
         if (!listed(file)) files.push_back(PluxTakeEntry{file});
     for (const PluxTakeEntry& entry : inheritedFiles)
         if (!listed(entry.file)) files.push_back(entry);
     return files;
+}
+
+void PLUXRecorder::releaseSavedTakes(const std::vector<std::string>& held) {
+    FLockGuard journalGuard(journalLock);
+    const size_t before = finishedFiles.size();
+    finishedFiles.erase(std::remove_if(finishedFiles.begin(), finishedFiles.end(),
+                                       [&](const PluxTakeEntry& e) {
+                                           return std::find(held.begin(), held.end(), e.file) != held.end();
+                                       }),
+                        finishedFiles.end());
+    if (finishedFiles.size() != before) writeJournal();
+}
+
+void PLUXRecorder::releaseTakesOfProject(const std::string& project) {
+    FLockGuard journalGuard(journalLock);
+    const size_t before = finishedFiles.size();
+    finishedFiles.erase(std::remove_if(finishedFiles.begin(), finishedFiles.end(),
+                                       [&](const PluxTakeEntry& e) { return e.project == project; }),
+                        finishedFiles.end());
+    if (finishedFiles.size() != before) writeJournal();
+}
+
+std::vector<PluxTakeEntry> PLUXRecorder::getFinishedTakes() {
+    FLockGuard journalGuard(journalLock);
+    return finishedFiles;
 }
 
 void PLUXRecorder::writeJournal() {
@@ -657,6 +738,7 @@ void PLUXRecorder::setTakeJournal(PluxTakeJournal* value) {
     FLockGuard journalGuard(journalLock);
     journal = value;
     journaledFiles.clear();
+    finishedFiles.clear();
     inheritedFiles.clear();
     journalInherited = false;
 }
@@ -665,8 +747,9 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     FLockGuard guard(lock);
     FLockGuard journalGuard(journalLock);
     if (!journal) return 0;
-    // The files this run prepares or records are in use: only the others are repaired, and the
-    // journal is left listing ours (or removed when there are none).
+    // The files this run prepares, records or finished (and no saved project holds yet) are
+    // this run's: only the others are repaired, and the journal is left listing ours (or removed
+    // when there are none). A file whose writer has not finished stays listed for the next repair.
     inheritedFiles.clear();
     journalInherited = true;
     std::vector<std::string> current;
@@ -674,9 +757,11 @@ int32 PLUXRecorder::repairInterruptedTakes() {
     std::vector<PluxTakeEntry> files;
     journal->readEntries(files);
     // The repaired takes whose project is known wait in the recovered list for that project.
-    const int32 done = journal->repairEntries(files, current);
+    std::vector<PluxTakeEntry> inUse;
+    const int32 done = journal->repairEntries(files, current, &inUse);
+    inheritedFiles = inUse;
     journaledFiles = files;
-    if (current.empty()) {
+    if (current.empty() && inUse.empty()) {
         journal->remove();
         journaledFiles.clear();
     } else {

@@ -248,6 +248,16 @@ public:
     // A running take's origin (its project, track or file start) changed: the journal is written
     // again at the next idle step. Any thread.
     void noteJournalOriginChanged() { journalOriginChanged.store(true, std::memory_order_release); }
+    // A take that ended stays in the journal, with its origin, until a saved project holds its
+    // events, so that a kill between its end and the save still brings it back. A project file
+    // (native path) was saved holding the events of the files held: the finished takes of those
+    // files leave the journal. Main thread.
+    void releaseSavedTakes(const std::vector<std::string>& held);
+    // The project at project (native path) closes: its finished takes leave the journal, saved
+    // or not (the user's choice). Main thread.
+    void releaseTakesOfProject(const std::string& project);
+    // The finished takes the journal keeps (journalLock taken here).
+    std::vector<PluxTakeEntry> getFinishedTakes();
 
     // The recorder's lock (requests, split candidates, record state changes).
     FLock& getLock() { return lock; }
@@ -267,7 +277,8 @@ private:
     bool anyChannelRecording();
     // Rewrites the journal with the files of the channels that record (lock held).
     void updateJournal();
-    // The files of running takes, the prepared ones and those not yet repaired (journalLock held).
+    // The files of running takes, the finished ones no saved project holds, the prepared ones and
+    // those not yet repaired (journalLock held).
     std::vector<PluxTakeEntry> journalEntries() const;
     // Writes the journal when what it should list changed (journalLock held).
     void writeJournal();
@@ -287,6 +298,8 @@ private:
     // journalLock, a leaf lock also taken under a channel's record lock).
     std::vector<PluxTakeEntry> journaledFiles;
     std::vector<PluxTakeEntry> runningFiles;
+    // Takes that ended and that no saved project holds yet.
+    std::vector<PluxTakeEntry> finishedFiles;
     std::vector<std::string> preparedFiles;
     std::vector<PluxTakeEntry> inheritedFiles;
     bool journalInherited = false;

@@ -3,7 +3,9 @@
 #include "sequencer/foundation/files/fdurablefile.h"
 
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofilehandler.h"
+#include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +54,28 @@ bool parseTrackId(const char8* text, int64 length, int32& out) {
     return true;
 }
 
+// A take's date: decimal `CmTime` seconds, 0 (unknown) or more, at most 18 digits.
+bool parseRecordDate(const char8* text, int64 length, int64& out) {
+    if (length < 1 || length > 18) return false;
+    int64 value = 0;
+    for (int64 i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool hasDateFields(const PluxTakeEntry& entry) {
+    return entry.recordDate > 0 || entry.timeOffset != 0.0;
+}
+
+bool isAllowedDate(const PluxTakeEntry& entry) {
+    return entry.recordDate >= 0 && entry.recordDate < 1000000000000000000LL &&
+           std::isfinite(entry.timeOffset) &&
+           std::fabs(entry.timeOffset) <= PluxTakeJournal::kMaxStartSeconds;
+}
+
 // A number as format writes it: digits, sign, point and exponent only, read whole, and within
 // the bound.
 bool parseSeconds(const char8* text, int64 length, double& out) {
@@ -69,9 +94,11 @@ bool parseSeconds(const char8* text, int64 length, double& out) {
            std::fabs(out) <= PluxTakeJournal::kMaxStartSeconds;
 }
 
-// One line: a path, or a path and its origin after tabs.
+// One line: a path, or a path and its origin after tabs (with or without the take's date and
+// the project's time offset).
 bool parseEntry(const char8* line, int64 length, PluxTakeEntry& entry) {
-    constexpr int32 kFields = 5;
+    constexpr int32 kOriginFields = 5;
+    constexpr int32 kFields = 7;
     const char8* fields[kFields] = {};
     int64 lengths[kFields] = {};
     int32 count = 0;
@@ -84,13 +111,16 @@ bool parseEntry(const char8* line, int64 length, PluxTakeEntry& entry) {
         ++count;
         from = i + 1;
     }
-    if (count != 1 && count != kFields) return false;
+    if (count != 1 && count != kOriginFields && count != kFields) return false;
     if (!isAllowedPath(fields[0], lengths[0])) return false;
     entry.file.assign(fields[0], size_t(lengths[0]));
     if (count == 1) return true;
     if (!isAllowedPath(fields[1], lengths[1]) || !parseTrackId(fields[2], lengths[2], entry.trackId) ||
         !parseSeconds(fields[3], lengths[3], entry.start) ||
         !parseSeconds(fields[4], lengths[4], entry.offset) || entry.offset < 0.0)
+        return false;
+    if (count == kFields && (!parseRecordDate(fields[5], lengths[5], entry.recordDate) ||
+                             !parseSeconds(fields[6], lengths[6], entry.timeOffset)))
         return false;
     entry.project.assign(fields[1], size_t(lengths[1]));
     return true;
@@ -140,6 +170,52 @@ bool isWaveFamily(const uint8* bytes, ssize_t count) {
     static const uint8 kWave64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
                                           0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
     return std::memcmp(bytes, kWave64Riff, 16) == 0;
+}
+
+// Some descriptor of this process names the file (device and inode of info) open for writing:
+// found through /proc/self/fd and the access mode in /proc/self/fdinfo.
+bool isOpenForWritingHere(const struct stat& info) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return false;
+    bool writing = false;
+    const int own = ::dirfd(folder);
+    while (!writing) {
+        const dirent* item = ::readdir(folder);
+        if (!item) break;
+        char* end = nullptr;
+        const long fd = std::strtol(item->d_name, &end, 10);
+        if (!end || *end != 0 || end == item->d_name || fd == own) continue;
+        struct stat other;
+        if (::fstat(int(fd), &other) != 0 || other.st_dev != info.st_dev || other.st_ino != info.st_ino)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/self/fdinfo/%ld", fd);
+        FILE* details = std::fopen(path, "re");
+        if (!details) continue;
+        char line[128];
+        while (std::fgets(line, sizeof(line), details)) {
+            unsigned long flags = 0;
+            if (std::sscanf(line, "flags: %lo", &flags) == 1) {
+                writing = (flags & O_ACCMODE) != O_RDONLY;
+                break;
+            }
+        }
+        std::fclose(details);
+    }
+    ::closedir(folder);
+    return writing;
+}
+
+// What closing a take writes and an interrupted take's header lacks: the iXML chunk, and the
+// "bext" date, time and time reference when the file holds none and the entry knows them.
+void finishAsClosed(AudioFile& audio, const PluxTakeEntry& entry) {
+    audio.setIntAttribute(AudioFileAttributes::kChunkIXML, 1, false);
+    int64 date = 0;
+    if (entry.recordDate > 0 &&
+        (!audio.getIntAttribute(AudioFileAttributes::kAudioRecordDate, date) || date <= 0))
+        stampRecordDate(audio, entry.recordDate);
+    if (entry.hasOrigin() && AudioFileAttributes::getOriginTime(audio.getMediaAttributes()) == 0.0)
+        setRecordOrigin(audio, entry.start - entry.offset + entry.timeOffset);
 }
 
 // Replaces the file at target by bytes: written to a temporary file beside it, flushed and
@@ -202,13 +278,15 @@ PluxTakeJournal::ReadResult readEntriesAt(const std::string& source, std::vector
 }
 
 // Repairs the file of every entry that skip does not name; answers how many were repaired or
-// deleted. recovered (may be null) gets the repaired entries that know their origin.
+// deleted. recovered (may be null) gets the repaired entries that know their origin, inUse (may
+// be null) those whose file is open for writing.
 int32 repairListed(const std::vector<PluxTakeEntry>& entries, const std::vector<std::string>& skip,
-                   std::vector<PluxTakeEntry>* recovered) {
+                   std::vector<PluxTakeEntry>* recovered, std::vector<PluxTakeEntry>* inUse) {
     int32 done = 0;
     for (const PluxTakeEntry& entry : entries) {
         if (std::find(skip.begin(), skip.end(), entry.file) != skip.end()) continue;
-        const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(entry.file);
+        const PluxTakeJournal::RepairResult result = PluxTakeJournal::repairFile(entry);
+        if (result == PluxTakeJournal::kInUse && inUse) inUse->push_back(entry);
         if (result == PluxTakeJournal::kRepaired || result == PluxTakeJournal::kDeleted) ++done;
         if (recovered && result == PluxTakeJournal::kRepaired && entry.hasOrigin())
             recovered->push_back(entry);
@@ -263,6 +341,11 @@ std::string PluxTakeJournal::formatEntries(const std::vector<Entry>& entries) {
             line += '\t';
             line += entry.project;
             line += numbers;
+            if (hasDateFields(entry) && isAllowedDate(entry)) {
+                std::snprintf(numbers, sizeof(numbers), "\t%lld\t%.17g",
+                              static_cast<long long>(entry.recordDate), entry.timeOffset);
+                line += numbers;
+            }
         }
         line += '\n';
         // What a reader would refuse as too large is never written.
@@ -352,11 +435,24 @@ bool PluxTakeJournal::remove() {
 }
 
 PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& file) {
+    return repairFile(Entry{file});
+}
+
+bool PluxTakeJournal::isOpenForWriting(const std::string& file) {
+    struct stat info;
+    return !file.empty() && ::stat(file.c_str(), &info) == 0 && isOpenForWritingHere(info);
+}
+
+PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const Entry& entry) {
+    const std::string& file = entry.file;
     if (!isAllowedPath(file.data(), int64(file.size()))) return kSkipped;
     // Only a regular file of the user itself, never through a link.
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
         return kSkipped;
+    // A writer of this process that has not finished (its last samples and its header still to
+    // come): the file is not read now.
+    if (isOpenForWritingHere(info)) return kInUse;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return kSkipped;
     uint8 head[16] = {};
@@ -393,8 +489,14 @@ PluxTakeJournal::RepairResult PluxTakeJournal::repairFile(const std::string& fil
                 audio->release();
                 return ::unlink(file.c_str()) == 0 ? kDeleted : kFailed;
             }
-            audio->setFrameCount(frames);
-            if (audio->saveChanges(true)) result = kRepaired;
+            if (finished && frames == audio->getFrameCount()) {
+                // A take closed before the journal let it go is whole: it is not written to.
+                result = kRepaired;
+            } else {
+                audio->setFrameCount(frames);
+                finishAsClosed(*audio, entry);
+                if (audio->saveChanges(true)) result = kRepaired;
+            }
         }
     }
     ::close(fd);
@@ -407,13 +509,13 @@ int32 PluxTakeJournal::repairFiles(const std::vector<std::string>& files,
     std::vector<Entry> entries;
     entries.reserve(files.size());
     for (const std::string& file : files) entries.emplace_back(file);
-    return repairListed(entries, skip, nullptr);
+    return repairListed(entries, skip, nullptr, nullptr);
 }
 
-int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries,
-                                     const std::vector<std::string>& skip) {
+int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries, const std::vector<std::string>& skip,
+                                     std::vector<Entry>* inUse) {
     std::vector<Entry> recovered;
-    const int32 done = repairListed(entries, skip, &recovered);
+    const int32 done = repairListed(entries, skip, &recovered, inUse);
     if (!recovered.empty()) {
         // Takes recovered earlier whose project was not opened since stay listed; a file listed
         // again is listed once, with its newest origin.
@@ -433,7 +535,11 @@ int32 PluxTakeJournal::repairEntries(const std::vector<Entry>& entries,
 int32 PluxTakeJournal::repair() {
     std::vector<Entry> entries;
     readEntries(entries);
-    const int32 done = repairEntries(entries);
-    remove();
+    std::vector<Entry> inUse;
+    const int32 done = repairEntries(entries, {}, &inUse);
+    if (inUse.empty())
+        remove();
+    else
+        writeEntries(inUse);
     return done;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,4 +190,39 @@ TEST_F(RecordNamingTest, AFileOfPreRecordOnlyIsDroppedQuietly) {
     std::vector<PluxTakeEntry> left;
     journal.readRecovered(left);
     EXPECT_TRUE(left.empty()) << "the dropped file stays listed";
+}
+
+// A kill after the save that holds a take, before the journal let the take go: the opened project
+// plays its file already, so only the takes it lacks come back (the count still moves past all).
+TEST_F(RecordNamingTest, ATakeTheProjectHoldsAlreadyIsNotPutBackTwice) {
+    ASSERT_TRUE(readyForTakeFiles(*root, folder));
+    folder.writeFile("Show/Audio/Kick_03.wav", waveFile(4800));
+    folder.writeFile("Show/Audio/Snare_03.wav", waveFile(4800));
+    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
+    PluxTakeEntry kick(inProject("Audio/Kick_03.wav"));
+    kick.project = inProject("Show.rlpr");
+    kick.trackId = 4401;
+    kick.start = 1.0;
+    PluxTakeEntry snare = kick;
+    snare.file = inProject("Audio/Snare_03.wav");
+    snare.trackId = 4402;
+    // The saved project holds the kick's take.
+    ASSERT_TRUE(journal.writeRecovered({kick}));
+    TakeCount& count = takes->getCounter();
+    ASSERT_EQ(RLTakeRecovery::recoverTakes(*root, journal, &count).recovered, 1);
+    EXPECT_EQ(RLTakeRecovery::heldFiles(*root), std::vector<std::string>{kick.file});
+
+    ASSERT_TRUE(journal.writeRecovered({kick, snare}));
+    const RLTakeRecovery::Result result = RLTakeRecovery::recoverTakes(*root, journal, &count);
+    EXPECT_EQ(result.recovered, 1) << "a take the project holds came back a second time";
+    EXPECT_TRUE(result.kept.empty());
+    EXPECT_EQ(std::string(RLTakeRecovery::makeMessage(result).text8()),
+              "1 recordings of an interrupted take were recovered");
+    std::vector<std::string> held = RLTakeRecovery::heldFiles(*root);
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{kick.file, snare.file}));
+    EXPECT_EQ(count.getTakeCount(), 4);
+    std::vector<PluxTakeEntry> left;
+    journal.readRecovered(left);
+    EXPECT_TRUE(left.empty());
 }

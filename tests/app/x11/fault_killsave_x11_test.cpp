@@ -8,14 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -29,43 +25,6 @@ struct KillMoment {
 
 void PrintTo(const KillMoment& moment, std::ostream* out) {
     *out << moment.name;
-}
-
-// Waits for the event on folder (at most timeoutMs) while keys are typed into window in a thread
-// of its own, and kills the program the moment it comes; the name the event carried, or "".
-std::string killAtEvent(LiveProgram& program, const std::string& folder, const KillMoment& moment,
-                        const std::string& projectName, WindowId window, const std::string& keys,
-                        int timeoutMs) {
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0) return "";
-    inotify_add_watch(watch, folder.c_str(), moment.mask);
-    std::thread typist([window, keys] {
-        std::string error;
-        focusWindow(window, &error);
-        pressKeys(keys, &error);
-    });
-    std::string seen;
-    for (int waited = 0; seen.empty() && waited < timeoutMs; waited += 10) {
-        pollfd ready{watch, POLLIN, 0};
-        if (poll(&ready, 1, 10) <= 0) continue;
-        alignas(inotify_event) char buffer[4096];
-        const ssize_t n = read(watch, buffer, sizeof buffer);
-        for (char* at = buffer; n > 0 && at < buffer + n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            const std::string name = event->len ? event->name : "";
-            const bool isProject = name == projectName;
-            if ((event->mask & moment.mask) && isProject == moment.ofProjectFile && !name.empty() &&
-                name.find(".rlpr") != std::string::npos) {
-                program.signal(SIGKILL);
-                seen = name;
-                break;
-            }
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    typist.join();
-    close(watch);
-    return seen;
 }
 
 class KillDuringSave : public LiveProgramTest<::testing::TestWithParam<KillMoment>> {
@@ -88,7 +47,8 @@ TEST_P(KillDuringSave, leavesTheOldOrTheNewProjectFileWhole) {
     ASSERT_TRUE(runToolWithin({"xdotool", "key", "--repeat", "20", "--delay", "2", "BackSpace"}).ok());
     ASSERT_TRUE(runToolWithin({"xdotool", "type", "--delay", "20", "Kick"}).ok());
     ASSERT_TRUE(pressKeys("Return", &error)) << error;
-    const std::string seen = killAtEvent(program, folder, moment, "Gig.rlpr", window, "ctrl+s", 60000);
+    const std::string seen = killAtSaveEvent(program, folder, moment.mask, moment.ofProjectFile, "Gig.rlpr",
+                                             window, "ctrl+s", 60000);
     ASSERT_FALSE(seen.empty()) << "the save never reached that moment; the program wrote:\n" << program.log();
     EXPECT_EQ(program.waitForExit(), -1) << program.endText();
 

@@ -9,6 +9,7 @@
 //   it, the tracks keep their busses, and the next take records on every track.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/newuserroad.h"
+#include "tests/support/audiochunkwalk.h"
 #include "tests/support/floattake.h"
 
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
@@ -148,9 +149,11 @@ protected:
                 std::istringstream lines(fileBytes(program.stateHome() + "/" + maker + "/takes-in-progress"));
                 for (std::string line; std::getline(lines, line);) {
                     if (line.rfind(takeFile(folder, 1, 1) + "\t", 0) != 0) continue;
-                    const size_t tab = line.rfind('\t');
-                    if (std::count(line.begin(), line.end(), '\t') == 4)
-                        return std::atof(line.c_str() + tab + 1);
+                    // The offset is the fifth field; the take's date and the time offset may follow.
+                    std::vector<std::string> fields;
+                    std::istringstream split(line);
+                    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+                    if (fields.size() >= 5) return std::atof(fields[4].c_str());
                 }
             }
             usleep(100000);
@@ -193,6 +196,30 @@ TEST_F(TakeCut, aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
     EXPECT_TRUE(waitForViewCount(program, "TrackRow", kTracks, kProjectStartTimeoutMs));
     EXPECT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the recovered take";
     expectWholeTakes(framesOnDisk);
+    // Each file is finished as a closed take is: its iXML after the samples, and in its "bext" the
+    // date and time of the take's start (which the kill came before the close could write).
+    for (int k = 1; k <= kTracks; ++k) {
+        const std::string file = takeFile(folder, k, 1);
+        SCOPED_TRACE(file);
+        AudioChunkWalk walk;
+        ASSERT_TRUE(walkAudioChunks(file, walk));
+        const AudioChunk* ixml = walk.find("iXML");
+        EXPECT_NE(ixml, nullptr) << "the recovered take has no iXML";
+        const AudioChunk* bext = walk.find("bext");
+        ASSERT_NE(bext, nullptr);
+        const std::string payload = readChunkPayload(file, *bext);
+        ASSERT_GE(payload.size(), size_t(338));
+        // OriginationDate (10 characters, the year first) and OriginationTime (8, the hour
+        // first) after the three texts.
+        const std::string stamp = payload.substr(320, 18);
+        const auto digits = [&](size_t at, size_t count) {
+            for (size_t i = at; i < at + count; ++i)
+                if (stamp[i] < '0' || stamp[i] > '9') return false;
+            return true;
+        };
+        EXPECT_TRUE(digits(0, 4) && digits(5, 2) && digits(8, 2)) << "no date: " << stamp;
+        EXPECT_TRUE(digits(10, 2) && digits(13, 2) && digits(16, 2)) << "no time: " << stamp;
+    }
 
     // The next take follows the one put back.
     easyRecord(2);

@@ -10,6 +10,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -198,7 +202,7 @@ WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveO
 }
 
 bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std::string& folder,
-                    std::string* error) {
+                    std::string* error, size_t tracks) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -221,8 +225,8 @@ bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std:
     const std::string name = folder.substr(folder.rfind('/') + 1);
     if (!waitForFile(folder + "/" + name + ".rlpr", kStartTimeoutMs, 1))
         return fail("the project file " + folder + "/" + name + ".rlpr was not written");
-    if (!waitForViewCount(program, "TrackRow", 8, kProjectStartTimeoutMs))
-        return fail("the track view never showed eight tracks");
+    if (!waitForViewCount(program, "TrackRow", tracks, kProjectStartTimeoutMs))
+        return fail("the track view never showed " + std::to_string(tracks) + " tracks");
     // The first save has ended once its notification is gone.
     return waitForNoView(program, "Saving Project...", kProjectStartTimeoutMs) ||
            fail("the first save never ended");
@@ -268,6 +272,41 @@ std::string fileBytes(const std::string& nativePath) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string killAtSaveEvent(LiveProgram& program, const std::string& folder, uint32_t mask,
+                            bool ofProjectFile, const std::string& projectName, WindowId window,
+                            const std::string& keys, int timeoutMs) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return "";
+    inotify_add_watch(watch, folder.c_str(), mask);
+    std::thread typist([window, keys] {
+        std::string error;
+        focusWindow(window, &error);
+        pressKeys(keys, &error);
+    });
+    std::string seen;
+    for (int waited = 0; seen.empty() && waited < timeoutMs; waited += 10) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        for (char* at = buffer; n > 0 && at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            const bool isProject = name == projectName;
+            if ((event->mask & mask) && isProject == ofProjectFile && !name.empty() &&
+                name.find(".rlpr") != std::string::npos) {
+                program.signal(SIGKILL);
+                seen = name;
+                break;
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    typist.join();
+    close(watch);
+    return seen;
 }
 
 } // namespace livetest

@@ -13,6 +13,7 @@
 
 #include "tests/app/x11/liveprogram.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,9 @@ WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveO
 // New Project as a user makes it: the start-up view's "New Project..." button, then the folder
 // selector's path field cleared and the folder typed (an existing folder, no blanks: the field
 // types none yet), Return. Waits until "<folder>/<name>.rlpr" exists and the track view shows its
-// rows; false with the reason in error.
+// rows (one per input of the device: tracks); false with the reason in error.
 bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std::string& folder,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, size_t tracks = 8);
 // Waits until the view map holds count views of that name.
 bool waitForViewCount(const LiveProgram& program, const std::string& name, size_t count,
                       int timeoutMs = kStartTimeoutMs);
@@ -74,6 +75,14 @@ std::vector<std::string> xmlAttributeValues(const std::string& file, const std::
 std::vector<std::string> trackNamesOf(const std::string& projectFile);
 // How many audio events the XML form of a project holds.
 int audioEventCountOf(const std::string& projectFile);
+
+// Watches folder (inotify, at most timeoutMs) for an event of mask on a project file (".rlpr" in
+// its name): the project file itself when ofProjectFile, else another (the save's new file),
+// while keys are typed into window in a thread of its own, and kills the program (SIGKILL) the
+// moment it comes. The name the event carried, or "".
+std::string killAtSaveEvent(LiveProgram& program, const std::string& folder, uint32_t mask,
+                            bool ofProjectFile, const std::string& projectName, WindowId window,
+                            const std::string& keys, int timeoutMs);
 
 // The file's bytes; empty when it cannot be read.
 std::string fileBytes(const std::string& nativePath);

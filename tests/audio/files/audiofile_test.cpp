@@ -112,7 +112,9 @@ struct CloseCase {
 const CloseCase kCloseCases[] = {
     {"aWrittenFileWhoseHeaderFinishes", 4, false, true, 1},
     {"aWrittenFileWhoseHeaderFailsToFinish", 4, true, false, 1},
-    {"aFileNothingWasWrittenTo", 0, true, true, 0},
+    // A file the stream made is finished even without a frame (an empty take is a whole file).
+    {"aMadeFileNothingWasWrittenToIsFinished", 0, false, true, 1},
+    {"aMadeFileNothingWasWrittenToWhoseHeaderFailsToFinish", 0, true, false, 1},
 };
 
 class AudioFileDataStreamClose : public AudioFileTest, public ::testing::WithParamInterface<CloseCase> {};

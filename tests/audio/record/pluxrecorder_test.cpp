@@ -335,6 +335,69 @@ TEST_F(RecorderTest, TheJournalListsTheFilesOfRunningTakes) {
     EXPECT_EQ(journal->read(listed), PluxTakeJournal::kReadMissing);
 }
 
+// A take that ended stays in the journal, with where it belongs and its date, until a saved
+// project holds its events or its project closes: a kill after Record off (the transport rolling
+// on) or during the save after Stop finds it there. A take that left no file is not kept, and
+// this run's repair leaves the finished takes alone (their files are this run's).
+TEST_F(RecorderTest, AFinishedTakeStaysListedUntilASavedProjectHoldsIt) {
+    ASSERT_TRUE(WaveFileHandler::registerWaveFiles());
+    addChannels(4, true);
+    const std::string show = folder.nativeOf("show/show.rlpr");
+    const std::string other = folder.nativeOf("other/other.rlpr");
+    const std::string projects[4] = {show, show, other, show};
+    for (size_t i = 0; i < 4; ++i) {
+        channel(i).origin = PluxTakeEntry(channel(i).file);
+        channel(i).origin.project = projects[i];
+        channel(i).origin.trackId = int32(i) + 1;
+        channel(i).origin.start = 2.0;
+        channel(i).origin.offset = 0.5;
+    }
+    // Three takes leave their file; the fourth left none (a take without frames is deleted).
+    const std::string whole = "RIFF" + std::string(4, '\0') + "WAVE a finished take";
+    for (size_t i = 0; i < 3; ++i) folder.writeFile(channel(i).name + ".wav", whole);
+    const auto listed = [this] {
+        std::vector<PluxTakeEntry> entries;
+        journal->readEntries(entries);
+        std::vector<std::string> files;
+        for (const PluxTakeEntry& entry : entries)
+            if (entry.hasOrigin()) files.push_back(entry.file);
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    recorder->startRecording(2.0);
+    idle();
+    recorder->stopRecording(3.0);
+    idle();
+
+    // Record off, the transport rolling on, or Stop and the save under way: the takes are listed.
+    const Strings finished = {channel(0).file, channel(1).file, channel(2).file};
+    EXPECT_EQ(listed(), finished);
+    std::vector<PluxTakeEntry> entries;
+    ASSERT_EQ(journal->readEntries(entries), PluxTakeJournal::kReadOk);
+    for (const PluxTakeEntry& entry : entries) {
+        if (!entry.hasOrigin()) continue;
+        SCOPED_TRACE(entry.file);
+        EXPECT_EQ(entry.start, 2.0);
+        EXPECT_EQ(entry.offset, 0.5);
+        EXPECT_GT(entry.recordDate, 0) << "the take's date";
+    }
+    EXPECT_EQ(recorder->getFinishedTakes().size(), 3u);
+    // A repair in this run (a device activated again) leaves this run's takes to it.
+    EXPECT_EQ(recorder->repairInterruptedTakes(), 0);
+    EXPECT_EQ(listed(), finished);
+    EXPECT_EQ(folder.readFile("c0.wav"), whole);
+
+    // The save holds the first take: it leaves; the others wait.
+    recorder->releaseSavedTakes({channel(0).file});
+    EXPECT_EQ(listed(), (Strings{channel(1).file, channel(2).file}));
+    // The other project closes: its take leaves, saved or not.
+    recorder->releaseTakesOfProject(other);
+    EXPECT_EQ(listed(), Strings{channel(1).file});
+    recorder->releaseSavedTakes({channel(1).file});
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(recorder->getFinishedTakes().empty());
+}
+
 // A file prepared before the device's activation is listed beside what an earlier run left
 // there; the repair deals with the earlier run's files only and keeps this run's listed.
 TEST_F(RecorderTest, RepairLeavesTheFilesOfThisRunListed) {

@@ -1,7 +1,10 @@
 #include "sequencer/audio/record/pluxtakejournal.h"
 
 #include "sequencer/audio/files/audiofile.h"
+#include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofilehandler.h"
+#include "sequencer/audio/files/metadata/abroadcastchunk.h"
+#include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "tests/audio/wave64testing.h"
 #include "tests/audio/wavetesting.h"
@@ -11,12 +14,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using Strings = std::vector<std::string>;
+using Entries = std::vector<PluxTakeEntry>;
+
+PluxTakeEntry withOrigin(const std::string& file, const std::string& project, int32 track, double start,
+                         double offset = 0.0) {
+    PluxTakeEntry entry(file);
+    entry.project = project;
+    entry.trackId = track;
+    entry.start = start;
+    entry.offset = offset;
+    return entry;
+}
 
 // The size field of a RIFF file's "data" chunk, as an outside reader takes it.
 uint32_t dataSizeField(const std::string& path) {
@@ -42,6 +58,9 @@ protected:
     std::string interruptedTake(const std::string& name, int64 synced, int64 after) {
         WaveSpec spec;
         spec.channels = 1, spec.bits = 24;
+        return interruptedTake(name, synced, after, spec);
+    }
+    std::string interruptedTake(const std::string& name, int64 synced, int64 after, const WaveSpec& spec) {
         const std::string path = folder.nativeOf(name);
         const std::string copy = folder.nativeOf("cut-" + name);
         auto file = waveFileAt(path, true);
@@ -55,12 +74,12 @@ protected:
         }
         EXPECT_TRUE(stream->syncSizes());
         if (after > 0) {
-            EXPECT_EQ(stream->write(int32(after), samples.data() + synced * 3), after);
+            EXPECT_EQ(stream->write(int32(after), samples.data() + synced * 3 * spec.channels), after);
         }
         // What the disk holds now (the block buffer's last block written out whole).
         stream->getByteStream()->flush();
-        writeNative(copy, readNative(path).substr(
-                              0, size_t(file->getHandler()->getDataOffset() + (synced + after) * 3)));
+        writeNative(copy, readNative(path).substr(0, size_t(file->getHandler()->getDataOffset() +
+                                                            (synced + after) * 3 * spec.channels)));
         stream->close();
         stream->release();
         return copy;
@@ -203,31 +222,102 @@ TEST_F(TakeJournalTest, RepairTouchesOnlyWaveFilesOfTheUser) {
     EXPECT_EQ(folder.readFile("notes.txt"), "not audio at all, but long enough");
 }
 
+// A file this process still writes (its writer has not finished: its last samples and its header
+// are still to come) is not read: the repair leaves it as it is and listed, and repairs it once
+// the writer let go of it.
+TEST_F(TakeJournalTest, RepairWaitsForAFileItsWriterHasNotFinished) {
+    const std::string take = interruptedTake("busy.wav", 500, 300);
+    const std::string other = interruptedTake("other.wav", 500, 300);
+    const std::string before = readNative(take);
+    FILE* writer = std::fopen(take.c_str(), "r+b");
+    ASSERT_NE(writer, nullptr);
+    // Read-only descriptors are no writers.
+    FILE* reader = std::fopen(other.c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(PluxTakeJournal::isOpenForWriting(take));
+    EXPECT_FALSE(PluxTakeJournal::isOpenForWriting(other));
+    EXPECT_EQ(PluxTakeJournal::repairFile(take), PluxTakeJournal::kInUse);
+    EXPECT_EQ(readNative(take), before);
+
+    PluxTakeJournal journal(journalPath());
+    ASSERT_TRUE(journal.writeEntries(
+        Entries{withOrigin(take, "/shows/a/a.rlpr", 3, 1.0), withOrigin(other, "/shows/a/a.rlpr", 4, 1.0)}));
+    EXPECT_EQ(journal.repair(), 1);
+    EXPECT_EQ(readNative(take), before);
+    Entries listed;
+    EXPECT_EQ(journal.readEntries(listed), PluxTakeJournal::kReadOk);
+    EXPECT_EQ(listed, Entries{withOrigin(take, "/shows/a/a.rlpr", 3, 1.0)})
+        << "the busy file left the journal";
+
+    std::fclose(writer);
+    std::fclose(reader);
+    EXPECT_FALSE(PluxTakeJournal::isOpenForWriting(take));
+    EXPECT_EQ(journal.repair(), 1);
+    EXPECT_EQ(waveFileAt(take, false)->getFrameCount(), 800);
+    EXPECT_EQ(journal.readEntries(listed), PluxTakeJournal::kReadMissing);
+}
+
 TEST_F(TakeJournalTest, FinishedFileKeepsItsHeader) {
     // A file that was finished before the journal was brought up to date has chunks after its
-    // samples: they are not taken for frames.
+    // samples: they are not taken for frames, and the whole file is not written to.
     WaveSpec spec;
     spec.channels = 1, spec.bits = 24, spec.ixml = true;
     const std::string path = folder.nativeOf("finished.wav");
     ASSERT_TRUE(writeWave(path, spec, sampleBytes(spec, 4000)));
+    const std::string before = readNative(path);
     EXPECT_EQ(PluxTakeJournal::repairFile(path), PluxTakeJournal::kRepaired);
     EXPECT_EQ(waveFileAt(path, false)->getFrameCount(), 4000);
+    EXPECT_EQ(readNative(path), before);
 }
 
-} // namespace
+// A killed take never reached its close, which writes the iXML chunk and the "bext" date, time
+// and time reference: the repair writes them as the close would have, from what the journal
+// entry knows of the take, and keeps a date the file holds already.
+TEST_F(TakeJournalTest, RepairFinishesAnInterruptedTakeAsItsCloseWould) {
+    WaveSpec spec;
+    spec.channels = 1, spec.bits = 24, spec.bext = true, spec.ixml = true;
+    const std::string take = interruptedTake("bwf.wav", 4800, 2400, spec);
+    {
+        // What the kill left: no iXML, no date.
+        const std::string bytes = readNative(take);
+        ASSERT_NE(bytes.find("bext"), std::string::npos);
+        EXPECT_EQ(bytes.find("iXML"), std::string::npos);
+        int64 date = 0;
+        EXPECT_FALSE(waveFileAt(take, false)->getIntAttribute(AudioFileAttributes::kAudioRecordDate, date) &&
+                     date > 0);
+    }
+    PluxTakeEntry entry(take);
+    entry.project = folder.nativeOf("show.rlpr");
+    entry.trackId = 3;
+    entry.start = 12.5;
+    entry.offset = 2.0;
+    entry.timeOffset = 3600.0;
+    // Three days and a few seconds ago, so that it is no stamp of the repair's own.
+    entry.recordDate = recordDateNow() - 3 * 86400 - 17;
+    EXPECT_EQ(PluxTakeJournal::repairFile(entry), PluxTakeJournal::kRepaired);
 
-namespace {
+    ExpectedAudio expected{1, 48000, 7200, {}};
+    AudioChunkWalk walk;
+    EXPECT_TRUE(checkAudioFile(take, expected, walk));
+    const AudioChunk* ixml = walk.find("iXML");
+    ASSERT_NE(ixml, nullptr) << "the repaired take has no iXML";
+    EXPECT_GT(ixml->offset, walk.dataOffset) << "the iXML follows the samples, as a closed take's does";
+    auto repaired = waveFileAt(take, false);
+    EXPECT_EQ(repaired->getFrameCount(), 7200);
+    int64 date = 0;
+    EXPECT_TRUE(repaired->getIntAttribute(AudioFileAttributes::kAudioRecordDate, date));
+    EXPECT_EQ(date, entry.recordDate);
+    // The file's first sample: the take's start less the pre-record, on the project's timeline.
+    EXPECT_NEAR(AudioFileAttributes::getOriginTime(repaired->getMediaAttributes()),
+                ABroadcastChunk::fromProjectRateTime(48000, 12.5 - 2.0 + 3600.0), 1.0 / 48000);
+    EXPECT_EQ(readFrames(take), sampleBytes(spec, 7200)) << "the frames changed";
 
-using Entries = std::vector<PluxTakeEntry>;
-
-PluxTakeEntry withOrigin(const std::string& file, const std::string& project, int32 track, double start,
-                         double offset = 0.0) {
-    PluxTakeEntry entry(file);
-    entry.project = project;
-    entry.trackId = track;
-    entry.start = start;
-    entry.offset = offset;
-    return entry;
+    // A second repair of the now finished file changes nothing; a date the file holds stays.
+    const std::string finished = readNative(take);
+    PluxTakeEntry later = entry;
+    later.recordDate += 3600;
+    EXPECT_EQ(PluxTakeJournal::repairFile(later), PluxTakeJournal::kRepaired);
+    EXPECT_EQ(readNative(take), finished);
 }
 
 } // namespace
@@ -254,6 +344,46 @@ TEST_F(TakeJournalTest, EntriesNameWhereTheirTakeBelongs) {
     Strings files;
     EXPECT_EQ(PluxTakeJournal::parse(bytes.data(), int64(bytes.size()), files), PluxTakeJournal::kReadOk);
     EXPECT_EQ(files, (Strings{"/p/Audio/Kick_01.wav", "/p/Audio/prepared.wav", "/p/Audio/Snare_01.wav"}));
+}
+
+// The entry of a take also keeps the take's date and the project's time offset (two more fields);
+// an entry without them (as earlier versions wrote it) reads with neither.
+TEST_F(TakeJournalTest, EntriesKeepTheTakesDateAndTheTimeOffset) {
+    PluxTakeEntry dated = withOrigin("/p/Audio/Kick_01.wav", "/p/p.rlpr", 3, 12.25, 1.5);
+    dated.recordDate = 63931954507LL;
+    dated.timeOffset = -3600.5;
+    PluxTakeEntry offsetOnly = withOrigin("/p/Audio/Snare_01.wav", "/p/p.rlpr", 4, 1.0, 0.5);
+    offsetOnly.timeOffset = 10.0;
+    const Entries entries = {dated, offsetOnly, withOrigin("/p/Audio/Hat_01.wav", "/p/p.rlpr", 5, 1.0)};
+    const std::string bytes = PluxTakeJournal::formatEntries(entries);
+    EXPECT_NE(bytes.find("/p/Audio/Kick_01.wav\t/p/p.rlpr\t3\t12.25\t1.5\t63931954507\t-3600.5\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("/p/Audio/Hat_01.wav\t/p/p.rlpr\t5\t1\t0\n"), std::string::npos) << bytes;
+    Entries read;
+    EXPECT_EQ(PluxTakeJournal::parseEntries(bytes.data(), int64(bytes.size()), read),
+              PluxTakeJournal::kReadOk);
+    EXPECT_EQ(read, entries);
+
+    const std::string header = std::string(PluxTakeJournal::kHeader) + "\n";
+    const struct Case {
+        const char* what;
+        std::string line;
+    } refused[] = {
+        {"a date that is no number", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\tx\t0\n"},
+        {"a negative date", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t-5\t0\n"},
+        {"a date of too many digits", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t1234567890123456789\t0\n"},
+        {"no time offset", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t5\t\n"},
+        {"a time offset beyond the longest project", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t5\t1e99\n"},
+        {"eight fields", "/a/1.wav\t/a/a.rlpr\t1\t0\t0\t5\t0\t0\n"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string text = header + c.line;
+        EXPECT_EQ(PluxTakeJournal::parseEntries(text.data(), int64(text.size()), read),
+                  PluxTakeJournal::kReadBroken);
+        EXPECT_TRUE(read.empty());
+    }
 }
 
 TEST_F(TakeJournalTest, AnOriginAReaderWouldRefuseIsNeverRead) {

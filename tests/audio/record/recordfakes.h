@@ -91,6 +91,15 @@ public:
         stopTimeAtStop = stopTime;
     }
     void splitRecording(double time) override { log.add("split:" + name + "@" + timeText(time)); }
+    // The origin set below while the take runs, as the audio channel tells it.
+    bool getRecordFileOrigin(PluxTakeEntry& entry) override {
+        if (!(flags.load() & kRecordRunning) || !origin.hasOrigin()) return false;
+        entry.project = origin.project;
+        entry.trackId = origin.trackId;
+        entry.start = origin.start;
+        entry.offset = origin.offset;
+        return true;
+    }
     bool isRecordingHealthy() override { return true; }
     bool isRecordFileNearlyFull() override { return nearlyFull; }
     bool getRecordFileLimitTime(double& time) override {
@@ -120,6 +129,8 @@ public:
     double stopTimeAtStop = -1.0;
     double resizedTo = 0.0;
     std::string file;
+    // Where the take belongs (none by default).
+    PluxTakeEntry origin;
     std::atomic<int32> writes{0};
     std::atomic<int32> syncs{0};
     // Runs inside each sync (a test's slow disk).

@@ -95,15 +95,22 @@ void applyDefaultRecordMetadata(AudioFile& file) {
                                            FTaggedValue(history.text16()), AudioFileAttributes::kFlagsFormat);
 }
 
-void stampRecordStart(AudioFile& file) {
+int64 recordDateNow() {
     CmDate today;
     today.setToday();
     CmTime now;
     now.setNow();
     const CmTime moment(today, now);
-    file.getMediaAttributes().setAttribute(AudioFileAttributes::kAudioRecordDate,
-                                           FTaggedValue(int64(moment.getSeconds())),
+    return int64(moment.getSeconds());
+}
+
+void stampRecordDate(AudioFile& file, int64 date) {
+    file.getMediaAttributes().setAttribute(AudioFileAttributes::kAudioRecordDate, FTaggedValue(date),
                                            AudioFileAttributes::kFlagsFormat);
+}
+
+void stampRecordStart(AudioFile& file) {
+    stampRecordDate(file, recordDateNow());
 }
 
 void setRecordOrigin(AudioFile& file, double projectSeconds) {

@@ -28,6 +28,10 @@ String makeRecordCodingHistory(int32 rate, int32 bits, int32 channels);
 void applyDefaultRecordMetadata(AudioFile& file);
 // Stamps a record file with the local date and time of now, as its take starts.
 void stampRecordStart(AudioFile& file);
+// The local date and time of now as "AudioRecordDate" holds it (`CmTime` seconds).
+int64 recordDateNow();
+// Stamps a record file with that date and time (a take's start known from elsewhere).
+void stampRecordDate(AudioFile& file, int64 date);
 // The file's first sample lies at projectSeconds on the timeline (the project's time offset
 // included): its origin time at the file's rate, wrapped into one day.
 void setRecordOrigin(AudioFile& file, double projectSeconds);

@@ -22,6 +22,7 @@
 #include "sequencer/foundation/streams/fchunklist.h"
 
 class FFileType;
+class FMemoryStream;
 
 // A RIFF chunk id: four characters held as the uint32 of their bytes, a 32-bit size that does not
 // count the 8-byte header.
@@ -113,6 +114,12 @@ private:
     void rewriteFormat(FStream& stream, int64 payload, int64 size);
     // One of the known chunk ids other than the forms "RIFF" and "RF64".
     static bool isKnownWaveChunk(uint32 id);
+    // Finishing a file without frames: writes document as its iXML chunk where the empty "data"
+    // chunk was and that chunk after it, so that no chunk follows the samples; dataSizeField and
+    // the data offset move with it. False, writing nothing, when other chunks follow the samples
+    // or the chunk is not found.
+    bool placeBeforeEmptyData(FStream& stream, FChunkList& list, WaveChunkID* iXmlType, int64& dataSizeField,
+                              FMemoryStream& document);
 
     int64 dataOffset = 0;
     // Where writeHeader put the "JUNK" reservation and the "data" header; -1 when unknown.

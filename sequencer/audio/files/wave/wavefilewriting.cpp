@@ -258,6 +258,46 @@ private:
 
 } // namespace
 
+bool WaveFileHandler::placeBeforeEmptyData(FStream& stream, FChunkList& list, WaveChunkID* iXmlType,
+                                           int64& dataSizeField, FMemoryStream& document) {
+    // Readers of other programs take a "data" chunk of size 0 for one that runs to the end of the
+    // file, so a chunk after the samples of an empty file would read as frames: it goes before
+    // them. Only when nothing but free space follows the empty "data" chunk.
+    const int64 at = dataSizeField - 4;
+    int32 dataIndex = -1;
+    for (int32 i = 0; i < int32(list.count()); ++i) {
+        FChunkInfo* chunk = list.chunkAt(i);
+        if (dataIndex < 0) {
+            if (chunk->offset == at) dataIndex = i;
+        } else if (!list.isFiller(chunk)) {
+            return false;
+        }
+    }
+    if (dataIndex < 0 || at < 12) return false;
+    FChunkType* dataType = list.chunkAt(dataIndex)->type;
+    // The document padded to an even size with a space, so that the "data" header after it needs
+    // no pad byte in any reader's view.
+    const int64 n = document.getSize();
+    const int64 size = n + (n & 1);
+    const int64 dataHeader = at + 8 + size;
+    bool ok = stream.seek(at, FStreamer::kSeekSet) == at;
+    ok = ok && writeIdAt(stream, at, "iXML") && stream.writeUInt32(uint32(size));
+    ok = ok && (n == 0 || stream.writeRaw(document.getData(), n) == n);
+    if (ok && (n & 1)) {
+        const char8 space = ' ';
+        ok = stream.writeRaw(&space, 1) == 1;
+    }
+    ok = ok && writeIdAt(stream, dataHeader, "data") && stream.writeUInt32(0);
+    if (!ok) return false;
+    while (int32(list.count()) > dataIndex) list.removeAtIndex(int32(list.count()) - 1);
+    list.addChunk(iXmlType, at, size);
+    if (FChunkInfo* data = list.addChunk(dataType, dataHeader, 0)) data->fixed = 1;
+    dataSizeField = dataHeader + 4;
+    dataOffset = dataHeader + 8;
+    dataHeaderOffset = dataHeader;
+    return true;
+}
+
 bool WaveFileHandler::finishHeader(FStream& stream) {
     IMediaAttributes& set = file->getAttributeSet();
     const int64 length = streamLength(stream);
@@ -385,9 +425,13 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
         }
         if (document) {
             list.blankChunks(&stream, iXmlType);
-            if (!list.compact(&stream)) placed = false;
-            document->rewind();
-            if (placed && !list.placeChunk(&stream, iXmlType, document)) placed = false;
+            if (dataBytes == 0 && placeBeforeEmptyData(stream, list, iXmlType, dataSizeField, *document)) {
+                // The file holds no frame: the document went before the samples.
+            } else {
+                if (!list.compact(&stream)) placed = false;
+                document->rewind();
+                if (placed && !list.placeChunk(&stream, iXmlType, document)) placed = false;
+            }
             document->release();
             if (!placed) {
                 // A document that does not fit (a full disk) is left out: the list forgets it and

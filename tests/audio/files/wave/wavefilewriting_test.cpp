@@ -568,6 +568,15 @@ TEST_F(WaveWritingTest, emptyAndOneFrameTakesReadInEveryForm) {
             if (c.mustHave) {
                 EXPECT_NE(walk.find(c.mustHave), nullptr) << c.mustHave;
             }
+            if (c.spec.ixml) {
+                // An empty take is finished like any other: its iXML is there, and no chunk
+                // follows its empty samples (other readers would take it for frames).
+                const AudioChunk* ixml = walk.find("iXML");
+                EXPECT_NE(ixml, nullptr);
+                if (ixml && frames == 0) {
+                    EXPECT_LT(ixml->offset, walk.dataOffset);
+                }
+            }
             auto again = waveFileAt(path, false);
             EXPECT_EQ(again->getStatus(), 0);
             EXPECT_EQ(again->getFrameCount(), frames);
