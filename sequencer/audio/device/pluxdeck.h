@@ -279,8 +279,9 @@ public:
     void refreshRecordFiles() { renewPreparedRecordFiles(); }
     void updateRemainingRecordTime(bool warn);
     int32 getRemainingRecordMinutes() const { return remainingRecordMinutes.load(std::memory_order_acquire); }
-    // The published values by name ("remainingRecordTime", "recordingTime",
-    // "recordingTimeTotal", "recordLocked"); created on first request.
+    // Values by name: the device node's own first (`PDeviceNode::findValue`), then the
+    // published values ("remainingRecordTime", "recordingTime", "recordingTimeTotal",
+    // "recordLocked"), created on first request.
     UValue* findValue(const char8* name);
     double getCurrentTakeSeconds() const { return currentTakeSeconds.load(std::memory_order_acquire); }
     double getTotalRecordedSeconds() const { return totalRecordedSeconds.load(std::memory_order_acquire); }

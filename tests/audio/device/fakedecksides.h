@@ -14,6 +14,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ public:
     bool isPullFactorSupported(double pull) override { return pull == 1.0 || pull == supportedPull; }
     bool setHardwareSampleRate(double rate, double pull) override {
         log.push_back("hardware rate " + std::to_string(static_cast<int>(rate)));
+        if (onHardwareRate) onHardwareRate();
         (void)pull;
         return true;
     }
@@ -209,6 +211,8 @@ public:
     bool latenciesWork = true;
     bool syncGiven = true;
     FakeSyncClock syncClock;
+    // Runs while the hardware takes a new rate (what the caller shows meanwhile).
+    std::function<void()> onHardwareRate;
 };
 
 // The driver the engine runs on, with its rate and pull factor.
