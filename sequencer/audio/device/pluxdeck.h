@@ -403,6 +403,9 @@ private:
     // transport's position when no channel knows it), else at the transport's position.
     void endRunningTakes(bool atCapturedEnd);
     void updateRF64Permission();
+    // "UpdatePriority" to the studio's devices, and the root's realtime threads take the
+    // priority the device side now asks for.
+    void updatePriority();
     void updateRunningTakeLength();
     void publishRemainingTime();
     void publishRecordingTimes();

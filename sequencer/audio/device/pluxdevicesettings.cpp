@@ -230,7 +230,7 @@ void PluxDeck::loadRecordingPreferences() {
             if (root->canMultiprocess()) root->setMultiprocessing(false);
             root->setDisableCpuEnergySaving(false);
         }
-        hardware->sendPriorityUpdate(1);
+        updatePriority();
         return;
     }
     int32 value = 0;
@@ -243,7 +243,7 @@ void PluxDeck::loadRecordingPreferences() {
         setFlag(kAudioBoost, value != 0);
         hardware->setBoostMode(value != 0);
     }
-    hardware->sendPriorityUpdate(1);
+    updatePriority();
     if (group->getInt(kKeyPreloadSeconds, value)) deckrecorder::setPreloadSeconds(value);
     if (root) {
         if (group->getInt(kKeyReserveCpu, value) && root->hasSeveralProcessors())
@@ -305,11 +305,16 @@ void PluxDeck::setPreRecordSeconds(double seconds) {
     notifyChanged(kChangedPreRecord);
 }
 
+void PluxDeck::updatePriority() {
+    deckHardwareSide()->sendPriorityUpdate(1);
+    // The realtime threads follow the new audio priority at once, not at the next engine start.
+    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->refreshRealtimePriority();
+}
+
 void PluxDeck::setAudioBoost(bool on) {
     setFlag(kAudioBoost, on);
-    IDeckHardwareSide* hardware = deckHardwareSide();
-    hardware->setBoostMode(on);
-    hardware->sendPriorityUpdate(1);
+    deckHardwareSide()->setBoostMode(on);
+    updatePriority();
 }
 
 void PluxDeck::setRecordWithRF64(bool on) {

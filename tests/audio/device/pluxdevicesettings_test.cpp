@@ -4,6 +4,7 @@
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/files/wave/largeaudiofiles.h"
+#include "sequencer/audio/graph/scheduling/pluxmpstate.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -18,6 +19,8 @@
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -153,6 +156,40 @@ TEST_F(DeckSettingsTest, StoredMultiprocessingIsDroppedAtLoad) {
     deck->loadRecordingPreferences();
     EXPECT_FALSE(group->contains("MultiProcessing"));
     EXPECT_FALSE(PluxProcessRoot::instance()->isMultiprocessing());
+}
+
+// The audio priority reaches the root's realtime threads when it is switched and when the
+// preferences are read, not only at the engine's next start.
+TEST_F(DeckSettingsTest, TheAudioPriorityReachesTheRealtimeThreadsAtOnce) {
+    ScopedRoot root;
+    // The Halyx manager asks for the higher process level while its boost mode is on.
+    sides.hardware.onBoostMode = [this](bool on) { sides.driver.processLevel = on ? 1 : 0; };
+    const PluxMpState* threads = PluxProcessRoot::instance()->getMpState();
+    ASSERT_NE(threads, nullptr);
+    FDefaults* group = pool->getDefaults(PluxDeck::kDeviceName, 0, true);
+    sides.deckMixer.present = false;
+
+    struct Case {
+        const char* behaviour;
+        std::function<void()> act;
+        bool high;
+    };
+    const Case cases[] = {
+        {"switched on", [this] { deck->setAudioBoost(true); }, true},
+        {"switched off", [this] { deck->setAudioBoost(false); }, false},
+        {"read on from the preferences",
+         [&] {
+             group->setInt("AudioBoost", int32(1));
+             deck->loadRecordingPreferences();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        c.act();
+        EXPECT_EQ(threads->getSettings().highPriority, c.high);
+    }
+    sides.hardware.onBoostMode = nullptr;
 }
 
 bool everyFolderOnFat32(FNPath&) {
