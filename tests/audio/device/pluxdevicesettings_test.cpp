@@ -7,12 +7,14 @@
 #include "sequencer/audio/graph/scheduling/pluxmpstate.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/device/fakedecksides.h"
@@ -324,6 +326,42 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     monitoring->getValue()->setValue(PluxDeck::kMonitorTapemachine);
     monitoring->apply();
     EXPECT_EQ(deck->getAutoMonitoringMode(), PluxDeck::kMonitorTapemachine);
+    manager->release();
+}
+
+// The pre-record entry shows and applies the device's time with its fractions; a whole number
+// would turn a stored 2.5 s into 3 s the next time the preferences are applied.
+TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
+    auto* manager = new GPreferenceManager;
+    PluxDeck::registerPreferences();
+    auto* preRecord = dynamic_cast<GPreferenceValue*>(
+        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds));
+    ASSERT_NE(preRecord, nullptr);
+    auto* seconds = dynamic_cast<UFloatValue*>(preRecord->getValue());
+    ASSERT_NE(seconds, nullptr) << "a number with fractions";
+    sides.deckMixer.present = false;
+
+    struct Case {
+        const char* behaviour;
+        double device;
+        float entered;
+    };
+    const Case cases[] = {{"half a second", 2.5, 7.25f}, {"a whole second", 4.0, 60.f}, {"none", 0.0, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        deck->setPreRecordSeconds(c.device);
+        preRecord->load(); // not stored: shows the device's time, then applies it
+        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device));
+        EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), c.device) << "showing changes nothing";
+
+        FAttributes state;
+        ASSERT_TRUE(preRecord->storeAttributes(state));
+        seconds->setValueFloat(c.entered);
+        preRecord->apply();
+        EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), static_cast<double>(c.entered));
+        ASSERT_TRUE(preRecord->restoreAttributes(state));
+        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device)) << "the dialog's state";
+    }
     manager->release();
 }
 
