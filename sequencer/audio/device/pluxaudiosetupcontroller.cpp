@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/core/imainloop.h"
 
 #include <cmath>
@@ -271,9 +272,12 @@ void PAudioSystemController::notify(CmObject* sender, int32 message) {
     case kTagSelectSampleRate: {
         const int32 entry = value->getValue();
         PluxDeck* deck = PluxDeck::instance();
-        if (deck && entry >= 0 && entry < static_cast<int32>(menuRates.size()))
+        if (deck && entry >= 0 && entry < static_cast<int32>(menuRates.size())) {
+            // The hardware and the engine change at once: the busy cursor shows while they do.
+            BusyCursorGuard busy;
             deck->setSampleRate(standardSampleRate(menuRates[static_cast<size_t>(entry)]),
                                 deck->getPullFactor(), true);
+        }
         break;
     }
     case kTagResetExpertOptions:

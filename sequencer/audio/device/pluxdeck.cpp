@@ -132,6 +132,12 @@ bool PluxDeck::preInit() {
             if (!studio->addDevice(deck, 0x102)) deck->release();
         }
     }
+    // The process priority class stays as it is. Here a class only picks the column of the
+    // thread level table, and the high class's column gives every level a weaker nice value
+    // without raising the process as a whole: every thread started afterwards (the preloader
+    // that writes the takes, the loaders) would run at a lower priority than it does now. The
+    // system has no priority boost to switch off, and the application object has no thread of
+    // its own.
     return true;
 }
 

@@ -281,8 +281,9 @@ public:
     void refreshRecordFiles() { renewPreparedRecordFiles(); }
     void updateRemainingRecordTime(bool warn);
     int32 getRemainingRecordMinutes() const { return remainingRecordMinutes.load(std::memory_order_acquire); }
-    // The published values by name ("remainingRecordTime", "recordingTime",
-    // "recordingTimeTotal", "recordLocked"); created on first request.
+    // Values by name: the device node's own first (`PDeviceNode::findValue`), then the
+    // published values ("remainingRecordTime", "recordingTime", "recordingTimeTotal",
+    // "recordLocked"), created on first request.
     UValue* findValue(const char8* name);
     double getCurrentTakeSeconds() const { return currentTakeSeconds.load(std::memory_order_acquire); }
     double getTotalRecordedSeconds() const { return totalRecordedSeconds.load(std::memory_order_acquire); }
@@ -404,6 +405,9 @@ private:
     // transport's position when no channel knows it), else at the transport's position.
     void endRunningTakes(bool atCapturedEnd);
     void updateRF64Permission();
+    // "UpdatePriority" to the studio's devices, and the root's realtime threads take the
+    // priority the device side now asks for.
+    void updatePriority();
     void updateRunningTakeLength();
     void publishRemainingTime();
     void publishRecordingTimes();

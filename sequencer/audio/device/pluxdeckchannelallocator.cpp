@@ -14,6 +14,16 @@ tresult PluxDeck::queryInterface(const TUID& iid, void** obj) {
         *obj = static_cast<IChannelAllocator*>(&channelAllocator);
         return kResultOk;
     }
+    if (iid == IRecordFolderPolicyHolder::iid) {
+        addRef();
+        *obj = static_cast<IRecordFolderPolicyHolder*>(&policyHolder);
+        return kResultOk;
+    }
+    if (iid == IDeckDriverSelection::iid) {
+        addRef();
+        *obj = static_cast<IDeckDriverSelection*>(&driverSelection);
+        return kResultOk;
+    }
     return PDevice::queryInterface(iid, obj);
 }
 

@@ -148,7 +148,8 @@ public:
     }
     // "Idle" handed to one audio channel.
     virtual void idleChannel(int32 index) { (void)index; }
-    // Rebases the file references of instrument slots and channels lying inside oldFolder.
+    // Rebases the file references of instrument slots and channels lying inside oldFolder (the
+    // audio channels' own record folders) onto newFolder.
     virtual void replaceRecordPath(const FNPath& oldFolder, const FNPath& newFolder) {
         (void)oldFolder;
         (void)newFolder;

@@ -14,6 +14,7 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -22,6 +23,7 @@
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 
@@ -72,12 +74,6 @@ bool deckPreferenceHandler(int32 mode, int32 tag, int32& value) {
         else
             deck->setAutoMonitoringMode(value);
         return true;
-    case kPrefTagPreRecord:
-        if (read)
-            value = static_cast<int32>(std::lround(deck->getPreRecordSeconds()));
-        else
-            deck->setPreRecordSeconds(value);
-        return true;
     case kPrefTagScrubInserts:
         if (read)
             value = deck->getScrubWithInserts();
@@ -94,6 +90,42 @@ bool deckPreferenceHandler(int32 mode, int32 tag, int32& value) {
         return false;
     }
 }
+
+// The pre-record entry shows and applies the device's pre-record time in seconds as it is, with
+// its fractions (a stored 2500 ms is 2.5 s, not 3), and is not stored by itself.
+class PreRecordSecondsPreference : public GPreferenceValue {
+public:
+    explicit PreRecordSecondsPreference(const char16* title)
+        : GPreferenceValue(kInteger, title, nullptr, kPrefTagPreRecord,
+                           new UFloatValue(0.f, static_cast<float>(PluxDeck::kMaxPreRecordSeconds))) {}
+    PreRecordSecondsPreference(const PreRecordSecondsPreference&) = default;
+
+    CmObject* clone() const override { return new PreRecordSecondsPreference(*this); }
+
+    bool storeAttributes(FAttributes& attributes) override {
+        return attributes.setFloat(kValueKey, seconds().getValueFloat());
+    }
+    bool restoreAttributes(FAttributes& attributes) override {
+        float stored = 0.f;
+        if (!attributes.getFloat(kValueKey, stored)) return false;
+        seconds().setValueFloat(stored);
+        return true;
+    }
+
+protected:
+    // Puts the device's time into the value itself; false, so that no whole number replaces it.
+    bool readProgram(int32&) override {
+        if (PluxDeck* deck = PluxDeck::instance())
+            seconds().setValueFloat(static_cast<float>(deck->getPreRecordSeconds()));
+        return false;
+    }
+    void writeProgram(int32) override {
+        if (PluxDeck* deck = PluxDeck::instance()) deck->setPreRecordSeconds(seconds().getValueFloat());
+    }
+
+private:
+    UFloatValue& seconds() const { return *static_cast<UFloatValue*>(getValue()); }
+};
 
 UStringListValue* menuOf(const char16* const* titles, int32 count) {
     auto* menu = new UStringListValue;
@@ -192,8 +224,7 @@ void PluxDeck::registerPreferences() {
                    GPreferenceValue::kInteger),
              kPluxPage, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
     // The pre-record time is the device's own setting: the entry shows and applies it only.
-    auto* preRecord =
-        entry(kTitlePreRecord, kPrefTagPreRecord, new UIntValue(0, 60), GPreferenceValue::kInteger);
+    auto* preRecord = new PreRecordSecondsPreference(FTranslatedString::get(kTitlePreRecord));
     manager->addPreference(preRecord, AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds, 0);
     addEntry(*manager, entry(kTitleScrubInserts, kPrefTagScrubInserts, nullptr, GPreferenceValue::kBoolean),
              kScrubPath, kSettingsSection, kKeyScrubWithInserts, 0);
@@ -230,7 +261,7 @@ void PluxDeck::loadRecordingPreferences() {
             if (root->canMultiprocess()) root->setMultiprocessing(false);
             root->setDisableCpuEnergySaving(false);
         }
-        hardware->sendPriorityUpdate(1);
+        updatePriority();
         return;
     }
     int32 value = 0;
@@ -243,7 +274,7 @@ void PluxDeck::loadRecordingPreferences() {
         setFlag(kAudioBoost, value != 0);
         hardware->setBoostMode(value != 0);
     }
-    hardware->sendPriorityUpdate(1);
+    updatePriority();
     if (group->getInt(kKeyPreloadSeconds, value)) deckrecorder::setPreloadSeconds(value);
     if (root) {
         if (group->getInt(kKeyReserveCpu, value) && root->hasSeveralProcessors())
@@ -305,11 +336,16 @@ void PluxDeck::setPreRecordSeconds(double seconds) {
     notifyChanged(kChangedPreRecord);
 }
 
+void PluxDeck::updatePriority() {
+    deckHardwareSide()->sendPriorityUpdate(1);
+    // The realtime threads follow the new audio priority at once, not at the next engine start.
+    if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->refreshRealtimePriority();
+}
+
 void PluxDeck::setAudioBoost(bool on) {
     setFlag(kAudioBoost, on);
-    IDeckHardwareSide* hardware = deckHardwareSide();
-    hardware->setBoostMode(on);
-    hardware->sendPriorityUpdate(1);
+    deckHardwareSide()->setBoostMode(on);
+    updatePriority();
 }
 
 void PluxDeck::setRecordWithRF64(bool on) {

@@ -338,6 +338,9 @@ UValue* PluxDeck::findValue(const char8* name) {
     if (!name) return nullptr;
     if (!values) values = new UValueContainer;
     if (UValue* found = values->findValue(name)) return found;
+    // The device's own values ("deviceName", the automation switches, tagged parameters) come
+    // before the published ones are made.
+    if (UValue* own = PDeviceNode::findValue(name)) return own;
     struct Published {
         const char8* name;
         int32 tag;

@@ -68,12 +68,12 @@ void GPreferenceValue::setDefaultValue(int32 state) {
 }
 
 bool GPreferenceValue::storeAttributes(FAttributes& attributes) {
-    return attributes.setInt("Value", value->getValue());
+    return attributes.setInt(kValueKey, value->getValue());
 }
 
 bool GPreferenceValue::restoreAttributes(FAttributes& attributes) {
     int64 stored = 0;
-    if (!attributes.getInt("Value", stored)) return false;
+    if (!attributes.getInt(kValueKey, stored)) return false;
     if (stored < std::numeric_limits<int32>::min() || stored > std::numeric_limits<int32>::max())
         return false;
     value->setValue(static_cast<int32>(stored));

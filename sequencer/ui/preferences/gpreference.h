@@ -55,6 +55,8 @@ public:
 
     enum Type : int32 { kInteger = 0, kBoolean = 1 };
     enum Mode : int32 { kRead = 0, kWrite = 1 };
+    // The attribute that holds the value's state.
+    static constexpr const char8* kValueKey = "Value";
     // Read mode: value takes the program's state for tag. Write mode: the program takes value.
     // False when the handler does not know the tag.
     using Handler = bool (*)(int32 mode, int32 tag, int32& value);
@@ -84,7 +86,7 @@ public:
     int32 getTag() const { return tag; }
     UValue* getValue() const { return value; }
 
-    // "Value" (integer).
+    // kValueKey (integer).
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     void resetToDefaults() override;

@@ -14,6 +14,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ public:
     bool isPullFactorSupported(double pull) override { return pull == 1.0 || pull == supportedPull; }
     bool setHardwareSampleRate(double rate, double pull) override {
         log.push_back("hardware rate " + std::to_string(static_cast<int>(rate)));
+        if (onHardwareRate) onHardwareRate();
         (void)pull;
         return true;
     }
@@ -188,7 +190,10 @@ public:
     void attachAudioDevice(bool on) override { log.push_back(on ? "attached" : "detached"); }
     void releaseHardware() override { log.push_back("release hardware"); }
     void reacquireHardware() override { log.push_back("reacquire hardware"); }
-    void setBoostMode(bool on) override { log.push_back(on ? "boost on" : "boost off"); }
+    void setBoostMode(bool on) override {
+        log.push_back(on ? "boost on" : "boost off");
+        if (onBoostMode) onBoostMode(on);
+    }
     IPluxPositionSource* startSync(int64 position) override {
         log.push_back("sync at " + std::to_string(position));
         return syncGiven ? &syncClock : nullptr;
@@ -209,6 +214,10 @@ public:
     bool latenciesWork = true;
     bool syncGiven = true;
     FakeSyncClock syncClock;
+    // Runs while the hardware takes a new rate (what the caller shows meanwhile).
+    std::function<void()> onHardwareRate;
+    // Runs when the boost mode is switched (the manager's process level follows it).
+    std::function<void(bool)> onBoostMode;
 };
 
 // The driver the engine runs on, with its rate and pull factor.
@@ -216,8 +225,10 @@ class FakeDriver : public IEngineDeviceSide {
 public:
     double getSampleRate() override { return rate; }
     double getPullFactor() override { return pull; }
+    int32 getProcessLevel() override { return processLevel; }
     double rate = 44100.0;
     double pull = 1.0;
+    int32 processLevel = 0;
 };
 
 class FakeTransport : public IDeckTransportSide {

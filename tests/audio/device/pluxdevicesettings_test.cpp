@@ -4,20 +4,25 @@
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/files/wave/largeaudiofiles.h"
+#include "sequencer/audio/graph/scheduling/pluxmpstate.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -155,6 +160,40 @@ TEST_F(DeckSettingsTest, StoredMultiprocessingIsDroppedAtLoad) {
     EXPECT_FALSE(PluxProcessRoot::instance()->isMultiprocessing());
 }
 
+// The audio priority reaches the root's realtime threads when it is switched and when the
+// preferences are read, not only at the engine's next start.
+TEST_F(DeckSettingsTest, TheAudioPriorityReachesTheRealtimeThreadsAtOnce) {
+    ScopedRoot root;
+    // The Halyx manager asks for the higher process level while its boost mode is on.
+    sides.hardware.onBoostMode = [this](bool on) { sides.driver.processLevel = on ? 1 : 0; };
+    const PluxMpState* threads = PluxProcessRoot::instance()->getMpState();
+    ASSERT_NE(threads, nullptr);
+    FDefaults* group = pool->getDefaults(PluxDeck::kDeviceName, 0, true);
+    sides.deckMixer.present = false;
+
+    struct Case {
+        const char* behaviour;
+        std::function<void()> act;
+        bool high;
+    };
+    const Case cases[] = {
+        {"switched on", [this] { deck->setAudioBoost(true); }, true},
+        {"switched off", [this] { deck->setAudioBoost(false); }, false},
+        {"read on from the preferences",
+         [&] {
+             group->setInt("AudioBoost", int32(1));
+             deck->loadRecordingPreferences();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        c.act();
+        EXPECT_EQ(threads->getSettings().highPriority, c.high);
+    }
+    sides.hardware.onBoostMode = nullptr;
+}
+
 bool everyFolderOnFat32(FNPath&) {
     return true;
 }
@@ -287,6 +326,42 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     monitoring->getValue()->setValue(PluxDeck::kMonitorTapemachine);
     monitoring->apply();
     EXPECT_EQ(deck->getAutoMonitoringMode(), PluxDeck::kMonitorTapemachine);
+    manager->release();
+}
+
+// The pre-record entry shows and applies the device's time with its fractions; a whole number
+// would turn a stored 2.5 s into 3 s the next time the preferences are applied.
+TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
+    auto* manager = new GPreferenceManager;
+    PluxDeck::registerPreferences();
+    auto* preRecord = dynamic_cast<GPreferenceValue*>(
+        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds));
+    ASSERT_NE(preRecord, nullptr);
+    auto* seconds = dynamic_cast<UFloatValue*>(preRecord->getValue());
+    ASSERT_NE(seconds, nullptr) << "a number with fractions";
+    sides.deckMixer.present = false;
+
+    struct Case {
+        const char* behaviour;
+        double device;
+        float entered;
+    };
+    const Case cases[] = {{"half a second", 2.5, 7.25f}, {"a whole second", 4.0, 60.f}, {"none", 0.0, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        deck->setPreRecordSeconds(c.device);
+        preRecord->load(); // not stored: shows the device's time, then applies it
+        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device));
+        EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), c.device) << "showing changes nothing";
+
+        FAttributes state;
+        ASSERT_TRUE(preRecord->storeAttributes(state));
+        seconds->setValueFloat(c.entered);
+        preRecord->apply();
+        EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), static_cast<double>(c.entered));
+        ASSERT_TRUE(preRecord->restoreAttributes(state));
+        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device)) << "the dialog's state";
+    }
     manager->release();
 }
 

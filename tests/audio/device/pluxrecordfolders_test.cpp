@@ -9,6 +9,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/tempfolder.h"
@@ -448,6 +449,28 @@ TEST_F(DeckEstimateTest, WithoutRecordEnabledChannelsTheDeviceFolderIsUsed) {
     deck->setFlag(PluxDeck::kLiveMode, true);
     deck->updateRemainingRecordTime(false);
     EXPECT_EQ(deck->getRemainingRecordMinutes(), 2);
+}
+
+// The record panel asks the device for its values by name: what the device node itself answers
+// (its automation switches) is found, and only then are the published values made.
+TEST_F(DeckEstimateTest, TheDeviceNodesOwnValuesAreFoundBeforeThePublishedOnes) {
+    struct Case {
+        const char8* name;
+        UValue* expected;
+    };
+    const Case cases[] = {
+        {PDeviceParameterName::kReadEnable, deck->getReadEnableValue()},
+        {PDeviceParameterName::kWriteEnable, deck->getWriteEnableValue()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.expected, nullptr);
+        EXPECT_EQ(deck->findValue(c.name), c.expected);
+    }
+    UValue* remaining = deck->findValue(PluxDeck::kRemainingRecordTimeName);
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_EQ(deck->findValue(PluxDeck::kRemainingRecordTimeName), remaining) << "made once";
+    EXPECT_EQ(deck->findValue("noSuchDeckValue"), nullptr);
 }
 
 } // namespace

@@ -471,6 +471,10 @@ void PluxProcessRoot::setMultiprocessing(bool on) {
     mpSetMultiprocessing(on);
 }
 
+void PluxProcessRoot::refreshRealtimePriority() {
+    mpRefreshSlaveSettings();
+}
+
 void PluxProcessRoot::setReserveCpu(bool on) {
     if (on == reserveCpu) return;
     reserveCpu = on;

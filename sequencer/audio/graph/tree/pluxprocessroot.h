@@ -131,6 +131,9 @@ public:
     bool processOffline();
     // Switches the realtime slave threads on or off.
     void setMultiprocessing(bool on);
+    // Main thread: the realtime slave threads take the device side's priority request now (after
+    // the audio priority changed), not only at their next start.
+    void refreshRealtimePriority();
     // Keeps one processor free of slaves; with multiprocessing on, the slaves are made again.
     void setReserveCpu(bool on);
     // Switches the program's power scheme on (the process-wide power-scheme service, made on

@@ -6,6 +6,7 @@
 #include "sequencer/audio/device/pluxdecksides.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
@@ -90,6 +91,22 @@ public:
         if (PLUXAudioChannel* channel = audioChannel(index)) {
             FMessage idle(IMainLoop::kIdleMessage);
             channel->handleMessage(&idle);
+        }
+    }
+    // The audio channels' own record folders that lie in oldFolder (or are it) move with it into
+    // newFolder, keeping their place below it. A folder that is the moved folder itself follows it
+    // too: the channel would otherwise go on recording into a folder that is no longer there.
+    void replaceRecordPath(const FNPath& oldFolder, const FNPath& newFolder) override {
+        for (int32 i = 0, n = mixer.countAudioChannels(); i < n; i++) {
+            PLUXAudioChannel* channel = audioChannel(i);
+            FNPath* folder = channel ? channel->getExternalRecordFolder() : nullptr;
+            if (!folder || !folder->isInsideOrSame(oldFolder)) continue;
+            FNPath relative(*folder);
+            if (!relative.makeRelative(oldFolder)) continue;
+            if (FNPath* moved = relative.resolveAgainst(newFolder)) {
+                channel->setExternalRecordFolder(moved);
+                moved->release();
+            }
         }
     }
 

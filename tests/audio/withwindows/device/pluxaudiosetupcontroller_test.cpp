@@ -6,11 +6,13 @@
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fpowermanager.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
 
@@ -94,6 +96,41 @@ TEST_F(SetupControllerTest, SampleRateTextAndMenu) {
     menu->setValueWith(1, true);
     EXPECT_DOUBLE_EQ(deck->getSampleRate(), 48000.0);
     EXPECT_TRUE(sides.logged("hardware rate 48000"));
+}
+
+// A rate chosen in the menu is applied at once under the busy cursor, which goes again afterwards
+// unless it showed before.
+TEST_F(SetupControllerTest, AChosenRateIsAppliedUnderTheBusyCursor) {
+    UController uiController;
+    UDesktop desktop;
+    // A busy cursor of its own: the headless platform has no stock cursors.
+    auto* wait = new UCursor;
+    UCursor::registerCursor(wait, "wait");
+    wait->release();
+    bool busyWhileApplied = false;
+    sides.hardware.onHardwareRate = [&] { busyWhileApplied = desktop.isBusyCursorShown(); };
+    make();
+    auto* menu = dynamic_cast<UStringListValue*>(controller->findValue("selectSampleRate"));
+    ASSERT_NE(menu, nullptr);
+
+    struct Case {
+        const char* behaviour;
+        bool shownBefore;
+        int32 entry;
+    };
+    const Case cases[] = {{"from the normal cursor", false, 1}, {"while the cursor shows", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        if (c.shownBefore) desktop.setBusyCursor(true);
+        busyWhileApplied = false;
+        menu->setValueWith(c.entry, true);
+        EXPECT_TRUE(busyWhileApplied);
+        EXPECT_EQ(desktop.isBusyCursorShown(), c.shownBefore);
+        if (c.shownBefore) desktop.setBusyCursor(false);
+    }
+    EXPECT_DOUBLE_EQ(deck->getSampleRate(), 96000.0);
+    sides.hardware.onHardwareRate = nullptr;
+    UCursor::registerCursor(nullptr, "wait");
 }
 
 TEST_F(SetupControllerTest, KeepChangesNothingSwitchSwitches) {

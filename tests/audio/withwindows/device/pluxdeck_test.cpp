@@ -111,6 +111,34 @@ TEST(PluxDeckTest, ClassIdsHandOutTheDecksParts) {
     EXPECT_EQ(PluxDeck::instance(), nullptr);
 }
 
+// The device and each of its parts answer the parts' interface ids with the device's own parts,
+// so that a holder of one part reaches the other (each answer adds a reference of the device).
+TEST(PluxDeckTest, TheDeviceAndItsPartsAnswerThePartsInterfaceIds) {
+    DeckSides sides;
+    PluxDeck* deck = new PluxDeck;
+    struct Case {
+        const char* asked;
+        FUnknown* of;
+    };
+    const Case askers[] = {{"the device", static_cast<PDevice*>(deck)},
+                           {"the policy holder", deck->getRecordFolderPolicyHolder()},
+                           {"the driver selection", deck->getDriverSelection()}};
+    for (const Case& c : askers) {
+        SCOPED_TRACE(c.asked);
+        void* holder = nullptr;
+        ASSERT_EQ(c.of->queryInterface(IRecordFolderPolicyHolder::iid, &holder), kResultOk);
+        EXPECT_EQ(holder, deck->getRecordFolderPolicyHolder());
+        void* drivers = nullptr;
+        ASSERT_EQ(c.of->queryInterface(IDeckDriverSelection::iid, &drivers), kResultOk);
+        EXPECT_EQ(drivers, deck->getDriverSelection());
+        static_cast<FUnknown*>(static_cast<IRecordFolderPolicyHolder*>(holder))->release();
+        static_cast<FUnknown*>(static_cast<IDeckDriverSelection*>(drivers))->release();
+    }
+    EXPECT_EQ(PluxDeck::instance(), deck);
+    deck->release();
+    EXPECT_EQ(PluxDeck::instance(), nullptr) << "every answer's reference was given back";
+}
+
 class DeckTest : public ::testing::Test {
 protected:
     void SetUp() override { deck = new PluxDeck; }

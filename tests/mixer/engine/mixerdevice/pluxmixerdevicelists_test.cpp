@@ -8,7 +8,9 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -17,6 +19,7 @@
 #include "tests/mixer/halyx/halyxtesting.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace halyxtest;
@@ -492,6 +495,53 @@ TEST_F(MixerChannelListsTest, keepsItsChannelsWhenTheStudioRestartsItsDevices) {
     idle();
     idle();
     EXPECT_EQ(PluxProcessRoot::instance()->getSuspendCount(), 0);
+}
+
+// A record folder that moves takes the audio channels' own record folders inside it along, each
+// keeping its place below it; a channel whose folder is the moved folder itself follows it, and
+// folders elsewhere (or a channel that records into the device's folder) stay as they are.
+TEST_F(MixerChannelListsTest, theChannelsOwnRecordFoldersMoveWithTheirFolder) {
+    PluxDeck* deck = new PluxDeck;
+    struct Case {
+        const char16* folder; // null: the device's folder
+        const char* expected; // null: none
+    };
+    const Case cases[] = {
+        {u"\\shows\\old\\drums", "\\shows\\new\\drums"},
+        {u"\\shows\\old\\a\\b", "\\shows\\new\\a\\b"},
+        {u"\\shows\\old", "\\shows\\new"},
+        {u"\\shows\\older", "\\shows\\older"},
+        {u"\\elsewhere\\old\\drums", "\\elsewhere\\old\\drums"},
+        {nullptr, nullptr},
+    };
+    std::vector<PLUXAudioChannel*> channels;
+    for (const Case& c : cases) {
+        auto* channel = dynamic_cast<PLUXAudioChannel*>(deck->createChannel(PluxDeck::kAudioChannel));
+        ASSERT_NE(channel, nullptr);
+        if (c.folder) {
+            FNPath folder(c.folder, FPath::kFolder);
+            ASSERT_TRUE(channel->setExternalRecordFolder(&folder));
+        }
+        channels.push_back(channel);
+    }
+    deck->replaceRecordPath(FNPath(u"\\shows\\old", FPath::kFolder), FNPath(u"\\shows\\new", FPath::kFolder));
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.expected ? c.expected : "the device's folder");
+        FNPath* folder = channels[i]->getExternalRecordFolder();
+        if (!c.expected) {
+            EXPECT_EQ(folder, nullptr);
+            continue;
+        }
+        ASSERT_NE(folder, nullptr);
+        String text;
+        folder->getFullPath(text);
+        EXPECT_EQ(std::string(text.text8()), c.expected);
+        EXPECT_TRUE(folder->isFolder());
+    }
+    for (PLUXAudioChannel* channel : channels) EXPECT_TRUE(deck->removeChannel(channel));
+    idle();
+    deck->release();
 }
 
 // The mixer that serves the engine is the multitrack audio device's mixer side while it exists:
