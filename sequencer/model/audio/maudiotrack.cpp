@@ -26,6 +26,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cmath>
@@ -187,8 +188,12 @@ PSoloClient* MAudioTrack::getChannelSolo() const {
 bool MAudioTrack::activate() {
     if (!MTrack::activate()) return false;
     linkChannel(true);
-    // The channel the track now plays through is named like the track.
-    if (ownerEvent) ownerEvent->nameChannel();
+    // The channel the track now plays through is named like the track; from now on a rename in
+    // the mixer comes back to the track.
+    if (ownerEvent) {
+        ownerEvent->nameChannel();
+        ownerEvent->followChannelName(true);
+    }
     if (PSoloClient* channel = getChannelSolo()) PSoloClient::joinGroup(channel, this);
     if (PSoloManager* solo = PSoloManager::instance()) solo->addParticipant(this);
     playDataChanged(0.0, 0.0);
@@ -199,6 +204,7 @@ bool MAudioTrack::deactivate() {
     if (!isActive()) return false;
     // A take still running keeps what it recorded.
     if (recorder->isRecording()) finishRecording(nullptr);
+    if (ownerEvent) ownerEvent->followChannelName(false);
     if (PSoloManager* solo = PSoloManager::peekInstance()) solo->removeParticipant(this);
     linkChannel(false);
     if (PSoloClient* channel = getChannelSolo()) channel->leaveGroup(this);
@@ -313,6 +319,7 @@ MAudioTrackEvent::MAudioTrackEvent(const MAudioTrackEvent& other)
 }
 
 MAudioTrackEvent::~MAudioTrackEvent() {
+    followChannelName(false);
     if (MAudioTrack* track = getAudioTrack(); track && track->getOwnerEvent() == this)
         track->setOwnerEvent(nullptr);
     if (autoFadeSetting) autoFadeSetting->release();
@@ -408,6 +415,36 @@ void MAudioTrackEvent::nameChannel() {
     // The title is the channel's name value: the mixer shows it and the record files carry it.
     const char16* title = channel->getTitle();
     if (!title || wanted != ConstString(title)) channel->setTitle(wanted.text16());
+}
+
+void MAudioTrackEvent::followChannelName(bool on) {
+    MTrack* track = on ? getTrack() : nullptr;
+    PDeviceNode* channel = track ? track->getConnectedObject() : nullptr;
+    UStringValue* wanted = channel ? channel->getTitleValue() : nullptr;
+    if (wanted == followedChannelName) return;
+    if (followedChannelName) {
+        followedChannelName->removeDependent(this);
+        followedChannelName->release();
+    }
+    followedChannelName = wanted;
+    if (followedChannelName) {
+        followedChannelName->addRef();
+        followedChannelName->addDependent(this);
+    }
+}
+
+void MAudioTrackEvent::notify(CmObject* sender, int32 message) {
+    if (sender && sender == followedChannelName) {
+        if (message == UValue::kDestroyed) {
+            followChannelName(false);
+        } else if (message == UValue::kChanged) {
+            const String& title = followedChannelName->getString();
+            const char16* own = getName();
+            if (!title.isEmpty() && (!own || title != ConstString(own))) setName(String(title).text16());
+        }
+        return;
+    }
+    MTrackEvent::notify(sender, message);
 }
 
 FObject* MAudioTrackEvent::getSoloClient() const {

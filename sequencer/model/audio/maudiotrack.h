@@ -27,6 +27,7 @@ class MAudioTrackEvent;
 class MAutoFadeSetting;
 class MAudioTrackRecordHost;
 class MTakeRecorder;
+class UStringValue;
 
 class MAudioTrack : public MTrack, public IAudioEventSource, public ITakeCollector, public PSoloClient {
 public:
@@ -192,6 +193,12 @@ public:
     // The connected channel takes the event's name (node name and title) where it differs: on
     // the rename and when the track gets its channel. A nameless event leaves it as it is.
     void nameChannel();
+    // While on, the event hears of the connected channel's name value (tag 1024): a channel
+    // renamed in the mixer renames the track, so that the project keeps the name the user gave.
+    // Off (and when the value goes) it no longer listens.
+    void followChannelName(bool on);
+    // Title changes of the followed channel rename the event; then as `MTrackEvent`.
+    void notify(CmObject* sender, int32 message) override;
     // The preference "Enable Record on Selected Audio Track".
     bool recordFollowsSelection() const override;
     // The audio track, whose `PSoloClient` part takes part in soloing; null for another track.
@@ -222,4 +229,7 @@ private:
 
     MAutoFadeSetting* autoFadeSetting = nullptr;
     double legacyDelay = 0.0;
+    // The channel name value the event listens to, with a reference; null while it listens to
+    // none.
+    UStringValue* followedChannelName = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "sequencer/model/audio/maudiotrack.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
@@ -16,6 +17,7 @@
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +382,35 @@ TEST_F(AudioTrackFixture, renamingTheTrackRenamesItsChannel) {
     event->setName(u"Bass");
     EXPECT_EQ(String(event->getName()), String(u"Bass"));
     EXPECT_STREQ(channel->getName(), "Bass");
+    track->setConnectedObject(nullptr);
+    channel->release();
+}
+
+// A name given to the channel in the mixer comes back to the track while the track plays
+// through that channel, and only then.
+TEST_F(AudioTrackFixture, renamingTheChannelInTheMixerRenamesTheTrack) {
+    UpdateHandler* handler = UpdateHandler::instance(true);
+    handler->deliverDeferedChanges(nullptr);
+    auto* channel = new LinkedChannel;
+    event->setName(u"Bass");
+    track->setConnectedObject(channel);
+    ASSERT_TRUE(track->activate());
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Bass"));
+
+    channel->getTitleValue()->setString(u"Lead Vocal");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
+    EXPECT_STREQ(channel->getName(), "Lead Vocal");
+    // An emptied name in the mixer leaves the track's.
+    channel->getTitleValue()->setString(u"");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
+
+    ASSERT_TRUE(track->deactivate());
+    channel->getTitleValue()->setString(u"Elsewhere");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
     track->setConnectedObject(nullptr);
     channel->release();
 }
