@@ -8,6 +8,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/mixer/studio/psolomanager.h"
@@ -49,6 +50,8 @@ MetaClass folderImportClass("MAudioTrackFolder", &newFolderImport, nullptr, null
 } // namespace
 
 namespace {
+
+MAudioTrack::SpeakerMaker gSpeakerMaker = nullptr;
 
 MAudioTrack* castToAudioTrack(MTrack* track) {
     return track && track->isTypeOf("MAudioTrack") ? static_cast<MAudioTrack*>(track) : nullptr;
@@ -143,9 +146,13 @@ bool MAudioTrack::load(CmArchive& archive) {
         return false;
     }
     // A word without the marker comes from an older layout, whose bit 0 named the channel
-    // layout (mono or stereo); the layout is set up by the channel from the track's speakers.
-    // The flag bits read the same in both layouts.
-    if (!(word & kFlagsWordMarker)) olderLayoutCode = word & 1;
+    // layout (mono or stereo): the channel is set up from a layout of that code. The flag bits
+    // read the same in both layouts.
+    if (!(word & kFlagsWordMarker)) {
+        olderLayoutCode = word & 1;
+        // A channel setup the connection already read is fuller than the word's layout: kept.
+        if (!getConnection().getObject()) setConnectionSpeakers(olderLayoutCode, 0);
+    }
     trackFlags = flagsFromStored(word);
     return archive.checkStream() == 0;
 }
@@ -252,7 +259,21 @@ void MAudioTrack::rebuildPlayData() {
 bool MAudioTrack::setChannelCount(int32 count) {
     if (getConnectedObject() || count <= 0) return false;
     requestedChannels = count;
+    setConnectionSpeakers(-1, count);
     return true;
+}
+
+void MAudioTrack::setSpeakerMaker(SpeakerMaker maker) {
+    gSpeakerMaker = maker;
+}
+
+void MAudioTrack::setConnectionSpeakers(int32 layoutCode, int32 channelCount) {
+    CmObject* speakers = gSpeakerMaker ? gSpeakerMaker(layoutCode, channelCount) : nullptr;
+    if (!speakers) return;
+    PDeviceConnection record(getConnection());
+    record.setObject(speakers);
+    speakers->release();
+    setConnection(record);
 }
 
 PAudioSegment* MAudioTrack::getEventAt(double time, AudioEventCache& cache) {

@@ -87,12 +87,20 @@ public:
     // Empties the playback queue, counts the change and, unless there is no owner event or the
     // track is muted, collects the owner event's audio events into the queue.
     void rebuildPlayData();
-    // Only while no mixer channel is connected: the channel the track gets next is set up for
-    // that many channels (getRequestedChannels). False otherwise and for a count below 1.
+    // Only while no mixer channel is connected: a speaker layout of that many channels becomes
+    // the object of the track's device connection, which the channel the track gets next is set
+    // up from (getRequestedChannels keeps the count). False otherwise and for a count below 1.
     bool setChannelCount(int32 count);
     int32 getRequestedChannels() const { return requestedChannels; }
-    // The channel layout code (0 mono, 1 stereo) an older archive gave; -1 when none.
+    // The channel layout code (0 mono, 1 stereo) an older archive gave; -1 when none. The load
+    // makes the connection's object a speaker layout of that code.
     int32 getOlderLayoutCode() const { return olderLayoutCode; }
+
+    // Speaker layouts are objects of the audio streams, which install their maker at start-up:
+    // a new layout (one reference) of the layout code when it is 0 or above, else of that many
+    // channels; null when it cannot be made. Without a maker the connection keeps its object.
+    using SpeakerMaker = CmObject* (*)(int32 layoutCode, int32 channelCount);
+    static void setSpeakerMaker(SpeakerMaker maker);
 
     void setOwnerEvent(MAudioTrackEvent* event) { ownerEvent = event; }
     MAudioTrackEvent* getOwnerEvent() const { return ownerEvent; }
@@ -124,6 +132,8 @@ public:
 
 private:
     void linkChannel(bool on);
+    // The connection's object becomes a speaker layout made by the installed maker.
+    void setConnectionSpeakers(int32 layoutCode, int32 channelCount);
     // The solo participant of the connected channel, or null.
     PSoloClient* getChannelSolo() const;
 

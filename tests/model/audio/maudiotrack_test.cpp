@@ -67,7 +67,31 @@ TEST(MAudioTrackTest, theFlagsSurviveBothStoredForms) {
     track->release();
 }
 
+// Stands in for the speaker layouts the audio streams make for tracks: keeps what it was made of.
+class TrackSpeakersStandIn : public CmObject {
+public:
+    TrackSpeakersStandIn(int32 code, int32 count) : layoutCode(code), channelCount(count) {}
+    int32 layoutCode;
+    int32 channelCount;
+};
+
+CmObject* makeTrackSpeakersStandIn(int32 layoutCode, int32 channelCount) {
+    return new TrackSpeakersStandIn(layoutCode, channelCount);
+}
+
+// The stand-in maker is installed for a scope.
+class TrackSpeakersStandInScope {
+public:
+    TrackSpeakersStandInScope() { MAudioTrack::setSpeakerMaker(&makeTrackSpeakersStandIn); }
+    ~TrackSpeakersStandInScope() { MAudioTrack::setSpeakerMaker(nullptr); }
+};
+
+const TrackSpeakersStandIn* connectionSpeakersOf(const MAudioTrack& track) {
+    return dynamic_cast<const TrackSpeakersStandIn*>(track.getConnection().getObject());
+}
+
 TEST(MAudioTrackTest, aFlagsWordWithoutTheMarkerNamesTheOlderLayout) {
+    TrackSpeakersStandInScope speakers;
     auto* track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 2));
     track->setTrackFlags(MAudioTrack::kFlag2);
     const std::string written = archiveBytes(track);
@@ -95,6 +119,10 @@ TEST(MAudioTrackTest, aFlagsWordWithoutTheMarkerNamesTheOlderLayout) {
         auto* older = static_cast<MAudioTrack*>(loaded);
         EXPECT_EQ(older->getOlderLayoutCode(), c.layout);
         EXPECT_EQ(older->getTrackFlags(), c.flags);
+        // The channel the track gets is set up from a layout of that code.
+        const TrackSpeakersStandIn* made = connectionSpeakersOf(*older);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->layoutCode, c.layout);
         loaded->release();
     }
 }
@@ -112,11 +140,25 @@ TEST(MAudioTrackTest, aCutRecordFailsToLoad) {
 }
 
 TEST(MAudioTrackTest, aChannelCountIsTakenOnlyWithoutChannel) {
+    TrackSpeakersStandInScope speakers;
     auto* track = new MAudioTrack;
     EXPECT_TRUE(track->setChannelCount(2));
     EXPECT_EQ(track->getRequestedChannels(), 2);
     EXPECT_FALSE(track->setChannelCount(0));
     EXPECT_EQ(track->getRequestedChannels(), 2);
+    // The count reaches the channel as the layout the connection carries.
+    const TrackSpeakersStandIn* made = connectionSpeakersOf(*track);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->layoutCode, -1);
+    EXPECT_EQ(made->channelCount, 2);
+    // With a channel connected nothing changes.
+    auto* channel = new PDeviceNode("Audio 03", nullptr, nullptr);
+    track->setConnectedObject(channel);
+    EXPECT_FALSE(track->setChannelCount(1));
+    EXPECT_EQ(track->getRequestedChannels(), 2);
+    EXPECT_EQ(connectionSpeakersOf(*track)->channelCount, 2);
+    track->setConnectedObject(nullptr);
+    channel->release();
     track->release();
 }
 
