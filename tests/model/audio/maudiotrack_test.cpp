@@ -541,7 +541,7 @@ TEST_F(AudioTrackFixture, aTakeBecomesAnEventOnTheTrackPlayingItsFile) {
         MAudioEvent* recorded = nullptr;
         MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
         for (accessor->first(); MEvent* e = accessor->next();)
-            if (MAudioEvent* audio = castToAudioEvent(e)) recorded = audio;
+            if (MAudioEvent* audio = castToMAudioEvent(e)) recorded = audio;
         accessor->release();
         ASSERT_NE(recorded, nullptr);
         EXPECT_DOUBLE_EQ(recorded->getStart(), 1.0);
