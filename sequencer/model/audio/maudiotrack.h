@@ -48,7 +48,8 @@ public:
     MAudioTrack();
     MAudioTrack(MRoot* owner, const PDeviceConnection& record);
     // Copies the connection, the owner event, the change count and the flags; the copy has a
-    // lock and a recorder of its own and records nothing.
+    // lock and a recorder of its own and records nothing: a take in progress belongs to the
+    // track whose channel feeds it, and a copy sharing its events would finish it twice.
     MAudioTrack(const MAudioTrack& other);
     MAudioTrack& operator=(const MAudioTrack&) = delete;
     ~MAudioTrack() override;
