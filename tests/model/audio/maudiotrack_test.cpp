@@ -6,6 +6,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/peventqueue.h"
@@ -125,6 +126,30 @@ TEST(MAudioTrackTest, aFlagsWordWithoutTheMarkerNamesTheOlderLayout) {
         EXPECT_EQ(made->layoutCode, c.layout);
         loaded->release();
     }
+}
+
+// A channel setup stored with an older track is fuller than the word's mono or stereo: it stays.
+TEST(MAudioTrackTest, anOlderWordLeavesAStoredChannelSetupAlone) {
+    TrackSpeakersStandInScope speakers;
+    auto* track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 2));
+    PDeviceConnection record(track->getConnection());
+    auto* setup = new FMemoryStream;
+    setup->writeInt32(1);
+    record.setObject(setup);
+    setup->release();
+    track->setConnection(record);
+    std::string bytes = archiveBytes(track);
+    track->release();
+    ASSERT_GE(bytes.size(), 2u);
+    bytes[bytes.size() - 2] = char(0x01);
+    CmObject* loaded = readArchiveBytes(bytes, "MAudioTrack");
+    ASSERT_NE(loaded, nullptr);
+    auto* older = static_cast<MAudioTrack*>(loaded);
+    EXPECT_EQ(older->getOlderLayoutCode(), 1);
+    FObject* kept = older->getConnection().getObject();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isTypeOf("FMemoryStream"));
+    loaded->release();
 }
 
 TEST(MAudioTrackTest, aCutRecordFailsToLoad) {
