@@ -78,7 +78,7 @@ std::vector<TrackEvent> audioEventsOf(MAudioTrackEvent* track) {
     std::vector<TrackEvent> found;
     MAccessor* accessor = track->getDataNode()->newAccessor(MAccessor::kUnlocked);
     for (accessor->first(); MEvent* e = accessor->next();) {
-        MAudioEvent* audio = castToAudioEvent(e);
+        MAudioEvent* audio = castToMAudioEvent(e);
         if (!audio) continue;
         std::string file;
         PClipAudio* clipAudio = audio->getClip() ? audio->getClip()->getAudio() : nullptr;

@@ -20,7 +20,7 @@ bool MAudioCollector::collectTrack(MTrackEvent* track, PEventQueue& out, double 
     std::vector<MAudioEvent*> events;
     if (MAccessor* accessor = node->newAccessor(MDataNode::kUnlocked)) {
         for (accessor->first(); MEvent* event = accessor->next();) {
-            MAudioEvent* audio = castToAudioEvent(event);
+            MAudioEvent* audio = castToMAudioEvent(event);
             if (!audio) continue;
             if (audio->isMuted() && !(flags & kPlayMuted)) continue;
             // A take still being recorded plays once it ends (the recorder's finish rebuilds the

@@ -39,7 +39,7 @@ template <class T> void releaseSlot(T*& slot) {
 
 MAudioEvent* entryEvent(const MEvent& event, int32 id) {
     const FIntIDAttribute* entry = event.findAttribute(id);
-    return entry ? castToAudioEvent(entry->getObject()) : nullptr;
+    return entry ? castToMAudioEvent(entry->getObject()) : nullptr;
 }
 
 bool entryFloat(const MEvent& event, int32 id, double& out) {
@@ -60,8 +60,12 @@ using ModelReads::readTyped;
 
 } // namespace
 
-MAudioEvent* castToAudioEvent(FObject* object) {
+MAudioEvent* castToMAudioEvent(FObject* object) {
     return object && object->isTypeOf("MAudioEvent") ? static_cast<MAudioEvent*>(object) : nullptr;
+}
+
+MAudioEvent* queryMAudioEvent(FUnknown* unknown) {
+    return castToMAudioEvent(castToCmObject(unknown));
 }
 
 // ---- construction ----
@@ -409,12 +413,12 @@ bool MAudioEvent::split(MContext* context, double seconds, MEvent** left, MEvent
     MEvent* r = nullptr;
     if (!MPartEvent::splitEvent(this, context, seconds, &l, &r)) return false;
     if (fadeIn || fadeOut) {
-        if (auto* piece = castToAudioEvent(l)) {
+        if (auto* piece = castToMAudioEvent(l)) {
             if (piece->fadeIn && piece->getFadeInLength() > piece->length)
                 piece->setFadeInLength(piece->length);
             piece->replaceFadeOut(nullptr);
         }
-        if (auto* piece = castToAudioEvent(r)) {
+        if (auto* piece = castToMAudioEvent(r)) {
             if (piece->fadeOut && piece->getFadeOutLength() > piece->length)
                 piece->setFadeOutLength(piece->length);
             piece->replaceFadeIn(nullptr);
@@ -435,7 +439,7 @@ bool MAudioEvent::split(MContext* context, double seconds, MEvent** left, MEvent
 
 MEvent* MAudioEvent::glue(MContext* context, MEvent* other) {
     if (!context || !other) return nullptr;
-    auto* audio = castToAudioEvent(other);
+    auto* audio = castToMAudioEvent(other);
     if (!audio) return other->isTypeOf("MAudioPartEvent") ? other->glue(context, this) : nullptr;
     MAudioEvent* first = context->getEventStart(this) <= context->getEventStart(audio) ? this : audio;
     MAudioEvent* second = first == this ? audio : this;

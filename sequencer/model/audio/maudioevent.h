@@ -243,4 +243,7 @@ private:
 };
 
 // object as an audio event when its class chain holds "MAudioEvent", else null (also for null).
-MAudioEvent* castToAudioEvent(FObject* object);
+MAudioEvent* castToMAudioEvent(FObject* object);
+// The object behind an interface pointer (any of its interfaces), as an audio event; null for
+// null and for another object. No reference is added.
+MAudioEvent* queryMAudioEvent(FUnknown* unknown);

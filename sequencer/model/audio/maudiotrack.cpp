@@ -8,6 +8,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/mixer/studio/psolomanager.h"
@@ -26,6 +27,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cmath>
@@ -48,6 +50,8 @@ MetaClass folderImportClass("MAudioTrackFolder", &newFolderImport, nullptr, null
 } // namespace
 
 namespace {
+
+MAudioTrack::SpeakerMaker gSpeakerMaker = nullptr;
 
 MAudioTrack* castToAudioTrack(MTrack* track) {
     return track && track->isTypeOf("MAudioTrack") ? static_cast<MAudioTrack*>(track) : nullptr;
@@ -142,9 +146,13 @@ bool MAudioTrack::load(CmArchive& archive) {
         return false;
     }
     // A word without the marker comes from an older layout, whose bit 0 named the channel
-    // layout (mono or stereo); the layout is set up by the channel from the track's speakers.
-    // The flag bits read the same in both layouts.
-    if (!(word & kFlagsWordMarker)) olderLayoutCode = word & 1;
+    // layout (mono or stereo): the channel is set up from a layout of that code. The flag bits
+    // read the same in both layouts.
+    if (!(word & kFlagsWordMarker)) {
+        olderLayoutCode = word & 1;
+        // A channel setup the connection already read is fuller than the word's layout: kept.
+        if (!getConnection().getObject()) setConnectionSpeakers(olderLayoutCode, 0);
+    }
     trackFlags = flagsFromStored(word);
     return archive.checkStream() == 0;
 }
@@ -187,8 +195,12 @@ PSoloClient* MAudioTrack::getChannelSolo() const {
 bool MAudioTrack::activate() {
     if (!MTrack::activate()) return false;
     linkChannel(true);
-    // The channel the track now plays through is named like the track.
-    if (ownerEvent) ownerEvent->nameChannel();
+    // The channel the track now plays through is named like the track; from now on a rename in
+    // the mixer comes back to the track.
+    if (ownerEvent) {
+        ownerEvent->nameChannel();
+        ownerEvent->followChannelName(true);
+    }
     if (PSoloClient* channel = getChannelSolo()) PSoloClient::joinGroup(channel, this);
     if (PSoloManager* solo = PSoloManager::instance()) solo->addParticipant(this);
     playDataChanged(0.0, 0.0);
@@ -199,6 +211,7 @@ bool MAudioTrack::deactivate() {
     if (!isActive()) return false;
     // A take still running keeps what it recorded.
     if (recorder->isRecording()) finishRecording(nullptr);
+    if (ownerEvent) ownerEvent->followChannelName(false);
     if (PSoloManager* solo = PSoloManager::peekInstance()) solo->removeParticipant(this);
     linkChannel(false);
     if (PSoloClient* channel = getChannelSolo()) channel->leaveGroup(this);
@@ -246,7 +259,21 @@ void MAudioTrack::rebuildPlayData() {
 bool MAudioTrack::setChannelCount(int32 count) {
     if (getConnectedObject() || count <= 0) return false;
     requestedChannels = count;
+    setConnectionSpeakers(-1, count);
     return true;
+}
+
+void MAudioTrack::setSpeakerMaker(SpeakerMaker maker) {
+    gSpeakerMaker = maker;
+}
+
+void MAudioTrack::setConnectionSpeakers(int32 layoutCode, int32 channelCount) {
+    CmObject* speakers = gSpeakerMaker ? gSpeakerMaker(layoutCode, channelCount) : nullptr;
+    if (!speakers) return;
+    PDeviceConnection record(getConnection());
+    record.setObject(speakers);
+    speakers->release();
+    setConnection(record);
 }
 
 PAudioSegment* MAudioTrack::getEventAt(double time, AudioEventCache& cache) {
@@ -313,6 +340,7 @@ MAudioTrackEvent::MAudioTrackEvent(const MAudioTrackEvent& other)
 }
 
 MAudioTrackEvent::~MAudioTrackEvent() {
+    followChannelName(false);
     if (MAudioTrack* track = getAudioTrack(); track && track->getOwnerEvent() == this)
         track->setOwnerEvent(nullptr);
     if (autoFadeSetting) autoFadeSetting->release();
@@ -408,6 +436,36 @@ void MAudioTrackEvent::nameChannel() {
     // The title is the channel's name value: the mixer shows it and the record files carry it.
     const char16* title = channel->getTitle();
     if (!title || wanted != ConstString(title)) channel->setTitle(wanted.text16());
+}
+
+void MAudioTrackEvent::followChannelName(bool on) {
+    MTrack* track = on ? getTrack() : nullptr;
+    PDeviceNode* channel = track ? track->getConnectedObject() : nullptr;
+    UStringValue* wanted = channel ? channel->getTitleValue() : nullptr;
+    if (wanted == followedChannelName) return;
+    if (followedChannelName) {
+        followedChannelName->removeDependent(this);
+        followedChannelName->release();
+    }
+    followedChannelName = wanted;
+    if (followedChannelName) {
+        followedChannelName->addRef();
+        followedChannelName->addDependent(this);
+    }
+}
+
+void MAudioTrackEvent::notify(CmObject* sender, int32 message) {
+    if (sender && sender == followedChannelName) {
+        if (message == UValue::kDestroyed) {
+            followChannelName(false);
+        } else if (message == UValue::kChanged) {
+            const String& title = followedChannelName->getString();
+            const char16* own = getName();
+            if (!title.isEmpty() && (!own || title != ConstString(own))) setName(String(title).text16());
+        }
+        return;
+    }
+    MTrackEvent::notify(sender, message);
 }
 
 FObject* MAudioTrackEvent::getSoloClient() const {

@@ -27,6 +27,7 @@ class MAudioTrackEvent;
 class MAutoFadeSetting;
 class MAudioTrackRecordHost;
 class MTakeRecorder;
+class UStringValue;
 
 class MAudioTrack : public MTrack, public IAudioEventSource, public ITakeCollector, public PSoloClient {
 public:
@@ -47,7 +48,8 @@ public:
     MAudioTrack();
     MAudioTrack(MRoot* owner, const PDeviceConnection& record);
     // Copies the connection, the owner event, the change count and the flags; the copy has a
-    // lock and a recorder of its own and records nothing.
+    // lock and a recorder of its own and records nothing: a take in progress belongs to the
+    // track whose channel feeds it, and a copy sharing its events would finish it twice.
     MAudioTrack(const MAudioTrack& other);
     MAudioTrack& operator=(const MAudioTrack&) = delete;
     ~MAudioTrack() override;
@@ -86,12 +88,20 @@ public:
     // Empties the playback queue, counts the change and, unless there is no owner event or the
     // track is muted, collects the owner event's audio events into the queue.
     void rebuildPlayData();
-    // Only while no mixer channel is connected: the channel the track gets next is set up for
-    // that many channels (getRequestedChannels). False otherwise and for a count below 1.
+    // Only while no mixer channel is connected: a speaker layout of that many channels becomes
+    // the object of the track's device connection, which the channel the track gets next is set
+    // up from (getRequestedChannels keeps the count). False otherwise and for a count below 1.
     bool setChannelCount(int32 count);
     int32 getRequestedChannels() const { return requestedChannels; }
-    // The channel layout code (0 mono, 1 stereo) an older archive gave; -1 when none.
+    // The channel layout code (0 mono, 1 stereo) an older archive gave; -1 when none. The load
+    // makes the connection's object a speaker layout of that code.
     int32 getOlderLayoutCode() const { return olderLayoutCode; }
+
+    // Speaker layouts are objects of the audio streams, which install their maker at start-up:
+    // a new layout (one reference) of the layout code when it is 0 or above, else of that many
+    // channels; null when it cannot be made. Without a maker the connection keeps its object.
+    using SpeakerMaker = CmObject* (*)(int32 layoutCode, int32 channelCount);
+    static void setSpeakerMaker(SpeakerMaker maker);
 
     void setOwnerEvent(MAudioTrackEvent* event) { ownerEvent = event; }
     MAudioTrackEvent* getOwnerEvent() const { return ownerEvent; }
@@ -123,6 +133,8 @@ public:
 
 private:
     void linkChannel(bool on);
+    // The connection's object becomes a speaker layout made by the installed maker.
+    void setConnectionSpeakers(int32 layoutCode, int32 channelCount);
     // The solo participant of the connected channel, or null.
     PSoloClient* getChannelSolo() const;
 
@@ -192,6 +204,12 @@ public:
     // The connected channel takes the event's name (node name and title) where it differs: on
     // the rename and when the track gets its channel. A nameless event leaves it as it is.
     void nameChannel();
+    // While on, the event hears of the connected channel's name value (tag 1024): a channel
+    // renamed in the mixer renames the track, so that the project keeps the name the user gave.
+    // Off (and when the value goes) it no longer listens.
+    void followChannelName(bool on);
+    // Title changes of the followed channel rename the event; then as `MTrackEvent`.
+    void notify(CmObject* sender, int32 message) override;
     // The preference "Enable Record on Selected Audio Track".
     bool recordFollowsSelection() const override;
     // The audio track, whose `PSoloClient` part takes part in soloing; null for another track.
@@ -222,4 +240,7 @@ private:
 
     MAutoFadeSetting* autoFadeSetting = nullptr;
     double legacyDelay = 0.0;
+    // The channel name value the event listens to, with a reference; null while it listens to
+    // none.
+    UStringValue* followedChannelName = nullptr;
 };

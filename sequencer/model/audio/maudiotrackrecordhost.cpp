@@ -268,7 +268,7 @@ void MAudioTrackRecordHost::setEventOffset(MEvent* event, double offset) {
 }
 
 void MAudioTrackRecordHost::setEventName(MEvent* event, const char16* name) {
-    if (MAudioEvent* audio = castToAudioEvent(event))
+    if (MAudioEvent* audio = castToMAudioEvent(event))
         audio->setDescription(name);
     else
         event->setName(name);
@@ -321,7 +321,7 @@ int32 MAudioTrackRecordHost::nextPriority() {
 }
 
 void MAudioTrackRecordHost::setLane(MEvent* event, int32 newLane) {
-    if (MAudioEvent* audio = castToAudioEvent(event)) audio->setLane(newLane);
+    if (MAudioEvent* audio = castToMAudioEvent(event)) audio->setLane(newLane);
 }
 
 bool MAudioTrackRecordHost::beginLanes(double from, double to, int32& baseLane) {

@@ -82,7 +82,7 @@ protected:
         MDataNode* node = track->getDataNode();
         if (!node) return events;
         for (int32 i = 0; i < node->getEventCount(); ++i)
-            if (MAudioEvent* event = castToAudioEvent(node->getEventAt(i))) events.push_back(event);
+            if (MAudioEvent* event = castToMAudioEvent(node->getEventAt(i))) events.push_back(event);
         return events;
     }
 };

@@ -246,6 +246,22 @@ TEST(MAudioEventTest, theEventInterfaceNamesTheAudioKind) {
     event->release();
 }
 
+// The casts find an audio event behind the object itself or any of its interfaces, and nothing
+// behind another event.
+TEST(MAudioEventTest, theCastsFindTheAudioEventBehindItsInterfaces) {
+    auto* event = new MAudioEvent;
+    auto* other = new MFadeIn;
+    EXPECT_EQ(castToMAudioEvent(event), event);
+    EXPECT_EQ(castToMAudioEvent(other), nullptr);
+    EXPECT_EQ(castToMAudioEvent(nullptr), nullptr);
+    EXPECT_EQ(queryMAudioEvent(event->getEventObject()), event);
+    EXPECT_EQ(queryMAudioEvent(static_cast<FObject*>(event)), event);
+    EXPECT_EQ(queryMAudioEvent(static_cast<FObject*>(other)), nullptr);
+    EXPECT_EQ(queryMAudioEvent(nullptr), nullptr);
+    other->release();
+    event->release();
+}
+
 TEST(MAudioEventTest, movingTheStartKeepsTheSyncPosition) {
     auto* event = new MAudioEvent;
     event->setStart(10.0);

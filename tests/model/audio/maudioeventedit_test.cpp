@@ -66,8 +66,8 @@ TEST_F(AudioEventEdits, eachPieceKeepsOnlyTheFadeOfItsOuterEdge) {
     MEvent* left = nullptr;
     MEvent* right = nullptr;
     ASSERT_TRUE(event->split(trackContext, 1.5, &left, &right));
-    auto* l = castToAudioEvent(left);
-    auto* r = castToAudioEvent(right);
+    auto* l = castToMAudioEvent(left);
+    auto* r = castToMAudioEvent(right);
     ASSERT_NE(l, nullptr);
     ASSERT_NE(r, nullptr);
     EXPECT_NEAR(l->getLength(), 22050.0, 1e-6);
@@ -135,7 +135,7 @@ TEST_F(AudioEventEdits, glueNeedsOneClipOneOriginAdjacencyAndEqualVolumes) {
         first->setFadeOutLength(500.0);
         MEvent* joined = second->glue(trackContext, first);
         EXPECT_EQ(joined != nullptr, c.glued);
-        if (auto* audio = castToAudioEvent(joined)) {
+        if (auto* audio = castToMAudioEvent(joined)) {
             EXPECT_DOUBLE_EQ(audio->getStart(), 1.0);
             EXPECT_NEAR(audio->getLength(), 88200.0, 1e-6);
             EXPECT_DOUBLE_EQ(audio->getFadeOutLength(), 1000.0);
@@ -232,8 +232,8 @@ TEST_F(AudioEventEdits, splitCommandAndRangeCopiesKeepTheFadesInStep) {
     }
     ReplaceBatch::finish();
     ASSERT_EQ(trackNode->getEventCount(), 2);
-    auto* l = castToAudioEvent(trackNode->getEventAt(0));
-    auto* r = castToAudioEvent(trackNode->getEventAt(1));
+    auto* l = castToMAudioEvent(trackNode->getEventAt(0));
+    auto* r = castToMAudioEvent(trackNode->getEventAt(1));
     ASSERT_NE(l, nullptr);
     ASSERT_NE(r, nullptr);
     EXPECT_NEAR(l->getFadeInLength(), 22050.0, 1e-6);
@@ -246,13 +246,13 @@ TEST_F(AudioEventEdits, splitCommandAndRangeCopiesKeepTheFadesInStep) {
     EXPECT_DOUBLE_EQ(event->getFadeOutLength(), 4410.0);
     ASSERT_TRUE(root->getActionProcessor()->redo());
     ASSERT_EQ(trackNode->getEventCount(), 2);
-    r = castToAudioEvent(trackNode->getEventAt(1));
+    r = castToMAudioEvent(trackNode->getEventAt(1));
     ASSERT_NE(r, nullptr);
 
     // A copy of 1.5 .. 1.95 trims the right piece's end by 0.05 s: its fade-out keeps its start.
     MTransferTrack* copy = MEventHandler::getBaseHandler()->copyRange(trackContext, 1.5, 0.45, 0, 0, nullptr);
     ASSERT_NE(copy, nullptr);
-    auto* piece = castToAudioEvent(copy->getFirstEvent());
+    auto* piece = castToMAudioEvent(copy->getFirstEvent());
     ASSERT_NE(piece, nullptr);
     EXPECT_NEAR(piece->getLength(), 19845.0, 1e-6);
     EXPECT_NEAR(piece->getFadeOutLength(), 2205.0, 1e-6);

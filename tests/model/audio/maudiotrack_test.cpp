@@ -3,8 +3,10 @@
 #include "sequencer/model/audio/maudiotrack.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/peventqueue.h"
@@ -16,6 +18,7 @@
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +68,31 @@ TEST(MAudioTrackTest, theFlagsSurviveBothStoredForms) {
     track->release();
 }
 
+// Stands in for the speaker layouts the audio streams make for tracks: keeps what it was made of.
+class TrackSpeakersStandIn : public CmObject {
+public:
+    TrackSpeakersStandIn(int32 code, int32 count) : layoutCode(code), channelCount(count) {}
+    int32 layoutCode;
+    int32 channelCount;
+};
+
+CmObject* makeTrackSpeakersStandIn(int32 layoutCode, int32 channelCount) {
+    return new TrackSpeakersStandIn(layoutCode, channelCount);
+}
+
+// The stand-in maker is installed for a scope.
+class TrackSpeakersStandInScope {
+public:
+    TrackSpeakersStandInScope() { MAudioTrack::setSpeakerMaker(&makeTrackSpeakersStandIn); }
+    ~TrackSpeakersStandInScope() { MAudioTrack::setSpeakerMaker(nullptr); }
+};
+
+const TrackSpeakersStandIn* connectionSpeakersOf(const MAudioTrack& track) {
+    return dynamic_cast<const TrackSpeakersStandIn*>(track.getConnection().getObject());
+}
+
 TEST(MAudioTrackTest, aFlagsWordWithoutTheMarkerNamesTheOlderLayout) {
+    TrackSpeakersStandInScope speakers;
     auto* track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 2));
     track->setTrackFlags(MAudioTrack::kFlag2);
     const std::string written = archiveBytes(track);
@@ -93,8 +120,36 @@ TEST(MAudioTrackTest, aFlagsWordWithoutTheMarkerNamesTheOlderLayout) {
         auto* older = static_cast<MAudioTrack*>(loaded);
         EXPECT_EQ(older->getOlderLayoutCode(), c.layout);
         EXPECT_EQ(older->getTrackFlags(), c.flags);
+        // The channel the track gets is set up from a layout of that code.
+        const TrackSpeakersStandIn* made = connectionSpeakersOf(*older);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->layoutCode, c.layout);
         loaded->release();
     }
+}
+
+// A channel setup stored with an older track is fuller than the word's mono or stereo: it stays.
+TEST(MAudioTrackTest, anOlderWordLeavesAStoredChannelSetupAlone) {
+    TrackSpeakersStandInScope speakers;
+    auto* track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 2));
+    PDeviceConnection record(track->getConnection());
+    auto* setup = new FMemoryStream;
+    setup->writeInt32(1);
+    record.setObject(setup);
+    setup->release();
+    track->setConnection(record);
+    std::string bytes = archiveBytes(track);
+    track->release();
+    ASSERT_GE(bytes.size(), 2u);
+    bytes[bytes.size() - 2] = char(0x01);
+    CmObject* loaded = readArchiveBytes(bytes, "MAudioTrack");
+    ASSERT_NE(loaded, nullptr);
+    auto* older = static_cast<MAudioTrack*>(loaded);
+    EXPECT_EQ(older->getOlderLayoutCode(), 1);
+    FObject* kept = older->getConnection().getObject();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isTypeOf("FMemoryStream"));
+    loaded->release();
 }
 
 TEST(MAudioTrackTest, aCutRecordFailsToLoad) {
@@ -110,11 +165,25 @@ TEST(MAudioTrackTest, aCutRecordFailsToLoad) {
 }
 
 TEST(MAudioTrackTest, aChannelCountIsTakenOnlyWithoutChannel) {
+    TrackSpeakersStandInScope speakers;
     auto* track = new MAudioTrack;
     EXPECT_TRUE(track->setChannelCount(2));
     EXPECT_EQ(track->getRequestedChannels(), 2);
     EXPECT_FALSE(track->setChannelCount(0));
     EXPECT_EQ(track->getRequestedChannels(), 2);
+    // The count reaches the channel as the layout the connection carries.
+    const TrackSpeakersStandIn* made = connectionSpeakersOf(*track);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->layoutCode, -1);
+    EXPECT_EQ(made->channelCount, 2);
+    // With a channel connected nothing changes.
+    auto* channel = new PDeviceNode("Audio 03", nullptr, nullptr);
+    track->setConnectedObject(channel);
+    EXPECT_FALSE(track->setChannelCount(1));
+    EXPECT_EQ(track->getRequestedChannels(), 2);
+    EXPECT_EQ(connectionSpeakersOf(*track)->channelCount, 2);
+    track->setConnectedObject(nullptr);
+    channel->release();
     track->release();
 }
 
@@ -384,6 +453,35 @@ TEST_F(AudioTrackFixture, renamingTheTrackRenamesItsChannel) {
     channel->release();
 }
 
+// A name given to the channel in the mixer comes back to the track while the track plays
+// through that channel, and only then.
+TEST_F(AudioTrackFixture, renamingTheChannelInTheMixerRenamesTheTrack) {
+    UpdateHandler* handler = UpdateHandler::instance(true);
+    handler->deliverDeferedChanges(nullptr);
+    auto* channel = new LinkedChannel;
+    event->setName(u"Bass");
+    track->setConnectedObject(channel);
+    ASSERT_TRUE(track->activate());
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Bass"));
+
+    channel->getTitleValue()->setString(u"Lead Vocal");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
+    EXPECT_STREQ(channel->getName(), "Lead Vocal");
+    // An emptied name in the mixer leaves the track's.
+    channel->getTitleValue()->setString(u"");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
+
+    ASSERT_TRUE(track->deactivate());
+    channel->getTitleValue()->setString(u"Elsewhere");
+    handler->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
+    track->setConnectedObject(nullptr);
+    channel->release();
+}
+
 // A channel that takes part in soloing, as mixer channels do.
 class SoloChannel : public PDeviceNode, public PSoloClient {
 public:
@@ -468,7 +566,7 @@ TEST_F(AudioTrackFixture, aTakeBecomesAnEventOnTheTrackPlayingItsFile) {
         MAudioEvent* recorded = nullptr;
         MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
         for (accessor->first(); MEvent* e = accessor->next();)
-            if (MAudioEvent* audio = castToAudioEvent(e)) recorded = audio;
+            if (MAudioEvent* audio = castToMAudioEvent(e)) recorded = audio;
         accessor->release();
         ASSERT_NE(recorded, nullptr);
         EXPECT_DOUBLE_EQ(recorded->getStart(), 1.0);

@@ -150,7 +150,7 @@ protected:
         PAudioClip* found = nullptr;
         MAccessor* accessor = node()->newAccessor(MAccessor::kUnlocked);
         for (accessor->first(); MEvent* e = accessor->next();)
-            if (MAudioEvent* audio = castToAudioEvent(e))
+            if (MAudioEvent* audio = castToMAudioEvent(e))
                 if (audio->getClip() && audio->getClip()->getAudio() == file) found = audio->getClip();
         accessor->release();
         return found;
@@ -160,7 +160,7 @@ protected:
         std::vector<Placed> out;
         MAccessor* accessor = node()->newAccessor(MAccessor::kUnlocked);
         for (accessor->first(); MEvent* e = accessor->next();) {
-            MAudioEvent* audio = castToAudioEvent(e);
+            MAudioEvent* audio = castToMAudioEvent(e);
             if (!audio) continue;
             out.push_back({takerecordertesting::narrow(audio->getDescription().text16()), audio->getStart(),
                            audio->getStart() + audio->getLength() / kHostRate, audio->getOffset() / kHostRate,
