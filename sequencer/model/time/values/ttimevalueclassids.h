@@ -13,7 +13,7 @@ namespace TTimeValueClassIds {
 // A `TTimeValue` of 0 seconds (no negatives), answered as its `ITimeValue`.
 inline constexpr TUID kTimeValue = makeTUID(0x938CFD58, 0x08664BEB, 0xAA5809F3, 0x9B4D4596);
 // A `TTimeFormatValue` in seconds, answered as its `IValuePlug`.
-inline constexpr TUID kTimeFormatValue = makeTUID(0xE4EF4265, 0xC9C047C3, 0xB841B1AF, 0x3400DB8F);
+inline constexpr TUID kTimeFormatValue = makeTUID(0xE4EF4265, 0xC9C047C3, 0x9BC1B1AF, 0x3400DB8F);
 // A `TTimeValue` of 0 seconds (no negatives), answered as its `IValuePlug`.
 inline constexpr TUID kTimeValuePlug = makeTUID(0x02F454B2, 0x650D46FB, 0xB841F663, 0x9165FA1A);
 

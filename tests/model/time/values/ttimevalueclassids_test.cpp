@@ -2,6 +2,7 @@
 // and the time display preference's change handler.
 #include "sequencer/model/time/values/ttimevalueclassids.h"
 
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/time/values/ttimedomainvalue.h"
@@ -102,6 +103,24 @@ TEST_F(TTimeValueClassIdsTest, classIdsHandOutTheRightInterface) {
     EXPECT_EQ(static_cast<FUnknown*>(formatValue->getPlug()), format);
     EXPECT_EQ(formatValue->getDomain().type, TTimeDomain::kSeconds);
     format->release();
+}
+
+// The ids are what other components ask the factory for, so they are pinned as written.
+TEST_F(TTimeValueClassIdsTest, theClassIdsAreTheOnesOtherComponentsAskFor) {
+    struct Case {
+        const char* what;
+        const TUID& id;
+        const char8* written;
+    } cases[] = {
+        {"time value", TTimeValueClassIds::kTimeValue, "{938CFD58-0866-4BEB-AA58-09F39B4D4596}"},
+        {"time format value", TTimeValueClassIds::kTimeFormatValue, "{E4EF4265-C9C0-47C3-9BC1-B1AF3400DB8F}"},
+        {"time value plug", TTimeValueClassIds::kTimeValuePlug, "{02F454B2-650D-46FB-B841-F6639165FA1A}"},
+    };
+    for (const Case& c : cases) {
+        char8 text[39] = {};
+        FUID(c.id).toRegistryString(text);
+        EXPECT_STREQ(text, c.written) << c.what;
+    }
 }
 
 TEST_F(TTimeValueClassIdsTest, thePreferenceReadsAndWritesItsOptionBit) {
