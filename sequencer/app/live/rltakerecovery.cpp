@@ -130,7 +130,7 @@ void collectHeldFiles(MDataNode* node, std::vector<std::string>& files, int32 de
     MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
     if (!accessor) return;
     for (accessor->first(); MEvent* event = accessor->next();) {
-        if (MAudioEvent* audio = castToAudioEvent(event)) {
+        if (MAudioEvent* audio = castToMAudioEvent(event)) {
             PClipAudio* clipAudio = audio->getClip() ? audio->getClip()->getAudio() : nullptr;
             for (int32 i = 0, n = clipAudio ? clipAudio->countFiles() : 0; i < n; ++i) {
                 const std::string native = nativeOf(clipAudio->getFilePath(i));
