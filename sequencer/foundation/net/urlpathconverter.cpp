@@ -1,6 +1,7 @@
 #include "sequencer/foundation/net/urlpathconverter.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/net/furl.h"
 
@@ -58,3 +59,16 @@ void registerUrlPathConverter() {
         converter->release();
     });
 }
+
+namespace {
+
+bool registerUrlPathConverterAtStart() {
+    registerUrlPathConverter();
+    return true;
+}
+
+// The converter waits for the registry from start-up on, as the other converters do.
+const OneTimeProcedure urlPathConverterProcedure(true, &registerUrlPathConverterAtStart, "UrlPathConverter",
+                                                 50);
+
+} // namespace

@@ -1,6 +1,7 @@
 // Native paths become "file" URLs and back, through the converter and its interface.
 #include "sequencer/foundation/net/urlpathconverter.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/net/furl.h"
 #include "tests/support/text.h"
@@ -84,6 +85,26 @@ TEST(UrlPathConverter, registrationWaitsOnceForTheRegistry) {
                 taken->release();
             }
             exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The program's start-up leaves the converter waiting for the registry without anyone asking.
+TEST(UrlPathConverter, theStartUpLeavesTheConverterWaitingForTheRegistry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ObjectConverter::takePendingConverters(nullptr, nullptr);
+            runInitProcedures(50);
+            bool found = false;
+            ObjectConverter::takePendingConverters(
+                [](void* context, IObjectConverter* converter) {
+                    CmObject* object = castToCmObject(converter);
+                    if (object && object->isTypeOf("UrlPathConverter")) *static_cast<bool*>(context) = true;
+                    converter->release();
+                },
+                &found);
+            exit(found ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
