@@ -616,7 +616,22 @@ TEST_F(AudioChannelRecordingTest, PreparedFileIsJournaledUntilATakeHasItOrItIsDe
     ASSERT_TRUE(exists(next));
     EXPECT_EQ(listed(), Files{next});
     recorder->setTakeJournal(nullptr);
+    // While this process still writes the file, the repair neither reads nor deletes it.
     PluxTakeJournal afterCrash(journal.getPath());
+    EXPECT_EQ(afterCrash.repair(), 0);
+    EXPECT_TRUE(exists(next));
+    EXPECT_EQ(listed(), Files{next});
+    // The process that wrote it is gone: its file is on disk with no writer, as after a crash.
+    std::string bytes;
+    {
+        std::ifstream in(next, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(channel->discardRecordFile(false));
+    {
+        std::ofstream out(next, std::ios::binary);
+        out << bytes;
+    }
     EXPECT_EQ(afterCrash.repair(), 1);
     EXPECT_FALSE(exists(next));
     EXPECT_TRUE(exists(take));
