@@ -412,6 +412,9 @@ String PLUXAudioChannel::getLastRecordError() {
 
 bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
     if (!recorderBus) return false;
+    // Asked of the engine's channels and the device before the record lock is taken.
+    const bool continuesTake = (getAudioFlags() & kNoPreRecord) != 0;
+    const int32 latency = continuesTake ? 0 : getInputLatency();
     FLockGuard guard(recordLock);
     // A running take keeps its file: a supplied one never replaces (and deletes) it.
     if (take || isRecording()) return false;
@@ -440,7 +443,7 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
     // Fixed for the whole take: the writer thread places the file with it and never walks the
     // engine's channels itself. The file a split begins continues the take on the frame after the
     // last one written, so it keeps the take's latency.
-    if (!(getAudioFlags() & kNoPreRecord)) takeLatency = getInputLatency();
+    if (!continuesTake) takeLatency = latency;
     recordStartTime = time;
     stopTime = -1.0;
     fileStartTime = kFileStartUnset;
