@@ -80,6 +80,9 @@ constexpr int64 kSplitLimitBytes = 4ll << 20;
 // How long the stall holds the record folder's writes: three seconds of a device at speed 4,
 // counted in frames, so that it outlasts a ring of 4.5 s at every speed.
 constexpr double kStallSeconds = 12.0;
+// The input latency the road's device reports (not a whole block): a take begins that many frames
+// later in the captured stream, as the sound played at its start reaches the program that late.
+constexpr int64 kFaultRoadInputLatency = 384;
 // The bytes per frame and track the remaining-time estimate counts at 24 bits: three of samples
 // and the waveform overview's 8/256.
 constexpr double kEstimateBytesPerFrame = 3.0 + 8.0 / 256.0;
@@ -118,6 +121,7 @@ protected:
         road.bits = 24;
         road.fileTypeIndex = 1;
         road.preRecordSeconds = GetParam().preRecordSeconds;
+        road.extraDummyConfig = ",latin=" + std::to_string(kFaultRoadInputLatency);
     }
     ~RoadFaults() override {
         setWaveSwitchPointForTesting(0);
@@ -327,7 +331,9 @@ TEST_P(RoadFaults, theTakeEndsCleanlyWithItsAlert) {
     }
     const std::vector<int64> frames = expectCleanPrefixes(files);
     const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
-    EXPECT_EQ(firstTakeFrame, t1Frame - preRecord) << "the take starts with its pre-record";
+    // The take's first frame is the one captured for its start less the pre-record.
+    const int64 startFrame = t1Frame + kFaultRoadInputLatency - preRecord;
+    EXPECT_EQ(firstTakeFrame, startFrame) << "the take starts with its pre-record, after the input latency";
     // What the fault left: everything up to it for a fault that strikes mid-take, and for the
     // disk that runs low at least the half minute of the 2.5 minutes that leaves 2 (the estimate
     // counts the overview's bytes too, so the files' half minute holds somewhat more).
@@ -350,7 +356,6 @@ TEST_P(RoadFaults, theTakeEndsCleanlyWithItsAlert) {
 
     if (c.fault == Fault::kDeviceLoss) {
         // Every frame the driver captured before it went is in the files.
-        const int64 startFrame = t1Frame - preRecord;
         for (int32 k = 0; k < road.tracks; ++k)
             EXPECT_EQ(startFrame + frames[size_t(k)], lostAt) << "track " << k;
         // Plugged back, the road records again.

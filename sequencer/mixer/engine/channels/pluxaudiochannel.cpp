@@ -14,10 +14,12 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/engine/channels/pluxinputchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/irecordfilepathservice.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
@@ -25,6 +27,8 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -299,6 +303,13 @@ void PLUXAudioChannel::setInputBusOperator(PluxOpBus* bus) {
     }
 }
 
+void PLUXAudioChannel::updateSpeakerNames() {
+    PLUXChannel::updateSpeakerNames();
+    PluxOpTrack* track = getTrackOperator();
+    const ASpeakerArrangement* played = track ? track->getOutputArrangement(0) : nullptr;
+    if (PluxCtrlPanner* pan = getPanner(); pan && played) pan->setSpeakerArrangement(*played);
+}
+
 bool PLUXAudioChannel::setMonitoring(bool on) {
     if (on)
         setAudioFlags(kInputMonitoring);
@@ -414,7 +425,8 @@ bool PLUXAudioChannel::canRecord() const {
     if (!unit || !unit->isActive()) return false;
     // The engine's mute (the mute value, or a solo elsewhere), not the value alone.
     if (trackMode == 2 && unit->isMuted()) return false;
-    return true;
+    // A frozen channel plays its frozen rendering, not the track it would record into.
+    return getFreezePlayer() == nullptr;
 }
 
 double PLUXAudioChannel::getSampleRate() const {
@@ -423,9 +435,22 @@ double PLUXAudioChannel::getSampleRate() const {
 }
 
 int32 PLUXAudioChannel::getInputLatency() const {
-    // The device's latency figures come with the device layer's latency report; until then the
-    // input stream is taken as it arrives.
-    return 0;
+    PLUXMixerDevice* mixer = mixerOf();
+    if (!mixer || !recorderBus) return 0;
+    // The input channel whose recorder bus (or a child of it) is this channel's input.
+    PLUXChannel* feeding = mixer->findChannelByBus(recorderBus, false);
+    auto* input =
+        feeding && feeding->isTypeOf("PLUXInputChannel") ? static_cast<PLUXInputChannel*>(feeding) : nullptr;
+    PluxOpBus* deviceBus = input ? input->getDeviceBus() : nullptr;
+    if (!deviceBus) return 0;
+    // The device bus answers the input latency of the device behind its ports. That is the
+    // device's input latency itself, so it is counted once: adding the device's figure as well
+    // would place every take twice the latency too late.
+    int64 latency = std::max(0, deviceBus->getLatencySamples());
+    PluxDeck* deck = PluxDeck::instance();
+    if (deck && deck->hasFlag(PluxDeck::kLatencyCompensation))
+        if (PluxProcessChannel* unit = input->getProcessChannel()) latency += std::max(0, unit->getLatency());
+    return static_cast<int32>(std::min<int64>(latency, INT32_MAX));
 }
 
 void PLUXAudioChannel::setTrackMode(int32 mode) {

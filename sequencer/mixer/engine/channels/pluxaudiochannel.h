@@ -140,6 +140,9 @@ public:
     void refreshDirectMonitoring() override;
     // The track operator's input arrangement, else the base's.
     const ASpeakerArrangement& getInputArrangement() const override;
+    // The base's names, then the panner takes the track operator's output arrangement (what the
+    // track plays is what it pans).
+    void updateSpeakerNames() override;
     // Chooses the input bus for an arrangement: the current recorder when it fits, the default
     // input, an input bus of the mixer, a mono default for a stereo track, a child bus; else none.
     void connectDefaultInput(const ASpeakerArrangement& arrangement);
@@ -150,8 +153,10 @@ public:
     bool canRecord() const;
     // The audio device's rate times its pull factor; 44100 without a device.
     double getSampleRate() const;
-    // In frames: the device's input latency plus the feeding input channel's device bus latency
-    // (and its processing latency with latency compensation); 0 when no input channel feeds it.
+    // In frames: the input latency of the device behind the feeding input channel's device bus
+    // (once: the bus answers the device's own figure), plus that input channel's processing
+    // latency with latency compensation; 0 when no input channel with a device bus feeds it. Read
+    // when a take starts (main thread); the take keeps it.
     int32 getInputLatency() const;
 
     int32 getTrackMode() const { return trackMode.load(std::memory_order_relaxed); }
@@ -452,6 +457,9 @@ private:
     double fileStartTime = kFileStartUnset;
     int64 fileOrigin = 0;
     int64 writtenEnd = -1;
+    // The input latency (frames) the take was started with: a frame captured at time t arrives
+    // this many frames later in the recorder bus's stream.
+    int64 takeLatency = 0;
     // A file begun by the split at a change of the ring's geometry starts at the split frame;
     // the frames from there to the new ring's first frame (ringBeginsAt, once found) were never
     // captured and go in as silence.

@@ -412,6 +412,9 @@ String PLUXAudioChannel::getLastRecordError() {
 
 bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
     if (!recorderBus) return false;
+    // Asked of the engine's channels and the device before the record lock is taken.
+    const bool continuesTake = (getAudioFlags() & kNoPreRecord) != 0;
+    const int32 latency = continuesTake ? 0 : getInputLatency();
     FLockGuard guard(recordLock);
     // A running take keeps its file: a supplied one never replaces (and deletes) it.
     if (take || isRecording()) return false;
@@ -437,6 +440,10 @@ bool PLUXAudioChannel::startRecording(double time, AudioAccessor* supplied) {
 
     clearAudioFlags(kRecordError | kStopReached);
     lastRecordError = String();
+    // Fixed for the whole take: the writer thread places the file with it and never walks the
+    // engine's channels itself. The file a split begins continues the take on the frame after the
+    // last one written, so it keeps the take's latency.
+    if (!continuesTake) takeLatency = latency;
     recordStartTime = time;
     stopTime = -1.0;
     fileStartTime = kFileStartUnset;
@@ -493,7 +500,7 @@ void PLUXAudioChannel::waitForRecordedData(double time) {
             int32 count = 0;
             const int64 position =
                 recorderBus && recorderBus->getRecordedRange(first, count) ? first + count : 0;
-            target = position + getInputLatency() - fileOrigin;
+            target = position + takeLatency - fileOrigin;
             setAudioFlags(kStopPending);
         } else {
             target = static_cast<int64>(rate * (time - fileStartTime));
@@ -613,8 +620,19 @@ void PLUXAudioChannel::splitRecording(double time) {
         // The writer goes on while the recorder splits one channel after another: a split time
         // taken before this channel's turn may lie before frames already in the file. The split
         // then falls after the last of them, which the new file must not hold again.
-        const int64 frames =
-            std::max(static_cast<int64>(std::llround((time - fileStartTime) * rate)), fileFrames);
+        int64 frames = static_cast<int64>(std::llround((time - fileStartTime) * rate));
+        // Nor may it lie past what the running engine has captured yet: the input latency places
+        // the frames of a time that late in the stream, and the old file could not be written up
+        // to a split there (the new file would begin after a hole). An engine stopped for an
+        // overload captures nothing more: the old file's end up to the split goes in as silence.
+        // File frame f is stream position fileOrigin + f.
+        PluxProcessRoot* root = PluxProcessRoot::instance();
+        int64 first = 0;
+        int32 count = 0;
+        if (recorderBus && !(getAudioFlags() & kSuppliedFile) && !(root && root->isOverloadStopped()) &&
+            recorderBus->getRecordedRange(first, count))
+            frames = std::min(frames, first + count - fileOrigin);
+        frames = std::max(frames, fileFrames);
         at = fileStartTime + static_cast<double>(frames) / rate;
     }
     splitTakeAt(at);
@@ -672,7 +690,7 @@ void PLUXAudioChannel::failRecording(const char16* text) {
 }
 
 bool PLUXAudioChannel::fixFilePosition(int64 first, int32 count) {
-    const int64 latency = getInputLatency();
+    const int64 latency = takeLatency;
     const double rate = getSampleRate();
     if (getAudioFlags() & kSuppliedFile) {
         if (fileStartTime == kFileStartUnset) {
@@ -1029,7 +1047,7 @@ bool PLUXAudioChannel::getCapturedEndTime(double& time) {
     if (!recorderBus->getRecordedRange(first, count) || !recorderBus->getClockOffset(origin)) return false;
     // The input stream's position of a time t is latency + clock offset + t x rate (as the file's
     // start is placed).
-    time = static_cast<double>(first + count - getInputLatency() - origin) / getSampleRate();
+    time = static_cast<double>(first + count - takeLatency - origin) / getSampleRate();
     return true;
 }
 

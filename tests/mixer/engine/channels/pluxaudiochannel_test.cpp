@@ -1,8 +1,11 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
+#include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/mixerdevice/irecordfilepathservice.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/channels/audiochanneltesting.h"
 #include "tests/support/text.h"
@@ -215,6 +218,37 @@ TEST_F(AudioChannelTest, MutedChannelCannotRecordOnlyInTrackMode2) {
     }
     unit->setMuted(false);
     channel->setTrackMode(0);
+}
+
+// A frozen channel (it holds a freeze player) cannot record; thawed it can again.
+TEST_F(AudioChannelTest, FrozenChannelCannotRecord) {
+    ASSERT_TRUE(channel->canRecord());
+    auto* player = new PluxOpFreezePlayer(String(u"Freeze"));
+    FAttributes frozen;
+    frozen.setObject("ChannelFreezePlayer", player, true);
+    channel->restoreSettings(frozen, PLUXChannel::kRestoreExisting, 0);
+    ASSERT_EQ(channel->getFreezePlayer(), static_cast<PluxOperator*>(player));
+    EXPECT_FALSE(channel->canRecord());
+    FAttributes thawed;
+    channel->restoreSettings(thawed, PLUXChannel::kRestoreProject, 0);
+    ASSERT_EQ(channel->getFreezePlayer(), nullptr);
+    EXPECT_TRUE(channel->canRecord());
+}
+
+// The panner pans what the track plays: it takes the track operator's arrangement whenever the
+// input changes it.
+TEST_F(AudioChannelTest, PannerTakesTheTracksArrangement) {
+    ASSERT_NE(channel->getPanner(), nullptr);
+    ASSERT_NE(channel->getTrackOperator(), nullptr);
+    for (const int32 channels : {2, 1, 6}) {
+        SCOPED_TRACE(channels);
+        auto* ring = new ScriptedRing(channels);
+        channel->setInputBusOperator(ring);
+        EXPECT_EQ(channel->getTrackOperator()->getOutputArrangement(0)->getSpeakerCount(), channels);
+        EXPECT_EQ(channel->getPanner()->getSpeakerCount(), channels);
+        channel->setInputBusOperator(nullptr);
+        ring->release();
+    }
 }
 
 // An engine rebuild gives the track operator back the monitoring the monitor mode asks for.
