@@ -12,6 +12,7 @@
 #include "components/halyx/core/channelcopy.h"
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/scheduling.h"
+#include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 
 namespace halyx::jack {
@@ -548,6 +549,13 @@ int JackDriver::Callbacks::processCallback(jack_nframes_t frames, void* self) {
 }
 
 int JackDriver::process(uint32 frames) noexcept {
+    // The thread is JACK's: it also runs other callbacks (the buffer size at activation) and its
+    // own ending after the last cycle, none of which is realtime work. It carries the realtime
+    // mark for the cycles only.
+    struct CycleMark {
+        CycleMark() { FRealtimeThread::mark(); }
+        ~CycleMark() { FRealtimeThread::unmark(); }
+    } cycleMark;
     cycleFrames = frames;
     jack_nframes_t frameTime = 0;
     jack_time_t cycleStart = 0, nextStart = 0;

@@ -120,13 +120,21 @@ bool isUsable(const StoredFormat& format) {
            format.frameSize <= INT16_MAX;
 }
 
+// The file's set, read by disk threads (the preloader asks a playing file's format) while the
+// main thread or the recording thread changes it (a take's stop stamps its origin).
+TolMedia::PAttributes* makeFileAttributes() {
+    auto* set = new TolMedia::PAttributes;
+    set->makeShared();
+    return set;
+}
+
 } // namespace
 
-AudioFile::AudioFile() : attributes(new TolMedia::PAttributes) {
+AudioFile::AudioFile() : attributes(makeFileAttributes()) {
     resetAttributes(false);
 }
 
-AudioFile::AudioFile(FPath* path, bool newFile) : attributes(new TolMedia::PAttributes), file(path) {
+AudioFile::AudioFile(FPath* path, bool newFile) : attributes(makeFileAttributes()), file(path) {
     if (file) file->addRef();
     resetAttributes(false);
     // Before the handler is made, so that it can prepare a file about to be written.
@@ -136,7 +144,7 @@ AudioFile::AudioFile(FPath* path, bool newFile) : attributes(new TolMedia::PAttr
 
 AudioFile::AudioFile(const AudioFile& other)
     : AudioStream(other), IAudioFileAttributes(), IAudioFileSetup(), IAudioFileStatus(),
-      attributes(new TolMedia::PAttributes) {
+      attributes(makeFileAttributes()) {
     copyFrom(other);
 }
 

@@ -15,8 +15,9 @@
 // file whose stored values fail is unreadable. Opening a file never writes to it.
 //
 // Reference counted. The attributes are changed on the main thread or by the one recording thread
-// that writes the file; the state flags are atomic, since disk threads read headers meanwhile;
-// data streams belong to the thread that opened them.
+// that writes the file while disk threads read the format: the set is a shared one (every call
+// under its own lock, never taken on an audio thread); the state flags and the frame count are
+// atomic; data streams belong to the thread that opened them.
 #pragma once
 
 #include "sequencer/audio/files/audiofileinterfaces.h"

@@ -140,9 +140,32 @@ ProAudioBinding& binding() {
     return *instance;
 }
 
+// The processors the process may use: the mask it was started with, read once while the
+// program loads and only its first thread runs. The mask of a thread, the main thread's too,
+// may be narrowed later (a thread bound to one processor) and tells nothing of what the other
+// threads may use.
+struct ThreadStartMask {
+    cpu_set_t mask;
+    bool read = false;
+};
+
+const ThreadStartMask& threadStartMask() {
+    static const ThreadStartMask start = [] {
+        ThreadStartMask made;
+        CPU_ZERO(&made.mask);
+        made.read = sched_getaffinity(0, sizeof made.mask, &made.mask) == 0;
+        return made;
+    }();
+    return start;
+}
+
+// Read while the program loads, before any thread binds itself.
+[[maybe_unused]] const ThreadStartMask& threadStartMaskAtLoad = threadStartMask();
+
 bool readProcessMask(cpu_set_t& mask) {
-    CPU_ZERO(&mask);
-    return sched_getaffinity(getpid(), sizeof mask, &mask) == 0;
+    const ThreadStartMask& start = threadStartMask();
+    mask = start.mask;
+    return start.read;
 }
 
 // The ids of the process's threads in directory order, at most max; -1 when unreadable.

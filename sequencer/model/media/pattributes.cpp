@@ -8,6 +8,7 @@
 #include "sequencer/model/media/pstringidmediaattribute.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace TolMedia {
@@ -154,6 +155,22 @@ void handOver(IMediaAttributes& destination, const char8* id, const FTaggedValue
 
 } // namespace
 
+struct PAttributes::SharedLock {
+    std::recursive_mutex mutex;
+};
+
+PAttributes::Guard::Guard(const PAttributes& set) : lock(set.sharedLock) {
+    if (lock) lock->mutex.lock();
+}
+
+PAttributes::Guard::~Guard() {
+    if (lock) lock->mutex.unlock();
+}
+
+void PAttributes::makeShared() {
+    if (!sharedLock) sharedLock = new SharedLock;
+}
+
 FUnknown* PAttributes::newInstance() {
     return static_cast<FObject*>(new PAttributes);
 }
@@ -170,6 +187,7 @@ bool PAttributes::isTypeOf(const char8* name, bool checkBases) const {
 
 PAttributes::PAttributes(const PAttributes& other)
     : CmObject(other), IMediaAttributes(), options(other.options) {
+    Guard guard(other);
     if (!other.entries) return;
     if (!makeEntries()) return;
     for (int32 i = 0; i < other.entries->count(); i++) {
@@ -180,6 +198,7 @@ PAttributes::PAttributes(const PAttributes& other)
 
 PAttributes::~PAttributes() {
     if (entries) entries->release();
+    delete sharedLock;
 }
 
 tresult PAttributes::queryInterface(const TUID& iid, void** obj) {
@@ -216,15 +235,18 @@ PStringIDMediaAttribute* PAttributes::liveEntry(const char8* id) const {
 }
 
 bool PAttributes::hasAttribute(const char8* id) {
+    Guard guard(*this);
     return liveEntry(id) != nullptr;
 }
 
 int32 PAttributes::getAttribute(const char8* id, FTaggedValue& out) {
+    Guard guard(*this);
     PStringIDMediaAttribute* entry = liveEntry(id);
     return entry && convertValue(*entry, out) ? kResultOk : kResultFalse;
 }
 
 int32 PAttributes::setAttribute(const char8* id, const FTaggedValue& value, int32 flags) {
+    Guard guard(*this);
     if (!id) return kResultOk;
     const int16 kind = int16(value.type & ~FTaggedValue::kOwned);
     const bool empty = kind == FTaggedValue::kEmpty || (kind == FTaggedValue::kObject && !value.value.object);
@@ -295,6 +317,7 @@ int32 PAttributes::setAttribute(const char8* id, const FTaggedValue& value, int3
 }
 
 int32 PAttributes::removeAttribute(const char8* id) {
+    Guard guard(*this);
     int32 index = indexOf(id);
     if (index < 0) return kResultFalse;
     if (options & kRemoveOutright) {
@@ -308,15 +331,18 @@ int32 PAttributes::removeAttribute(const char8* id) {
 }
 
 int32 PAttributes::countAttributes() {
+    Guard guard(*this);
     return entries ? entries->count() : 0;
 }
 
 const char8* PAttributes::getAttributeID(int32 index) {
+    Guard guard(*this);
     CmObject* entry = entries ? entries->at(index) : nullptr;
     return entry ? static_cast<PStringIDMediaAttribute*>(entry)->getName() : nullptr;
 }
 
 const char8* PAttributes::getAttributeAt(int32 index, int32& flags, FTaggedValue* value) {
+    Guard guard(*this);
     CmObject* object = entries ? entries->at(index) : nullptr;
     if (!object) return nullptr;
     auto* entry = static_cast<PStringIDMediaAttribute*>(object);
@@ -326,6 +352,7 @@ const char8* PAttributes::getAttributeAt(int32 index, int32& flags, FTaggedValue
 }
 
 int32 PAttributes::getAttributeFlags(const char8* id, int32& flags) {
+    Guard guard(*this);
     PStringIDMediaAttribute* entry = find(id);
     if (!entry) return kResultFalse;
     flags = entry->getMediaFlags();
@@ -333,6 +360,7 @@ int32 PAttributes::getAttributeFlags(const char8* id, int32& flags) {
 }
 
 int32 PAttributes::setAttributeFlags(const char8* id, int32 flags) {
+    Guard guard(*this);
     PStringIDMediaAttribute* entry = find(id);
     if (!entry) return kResultFalse;
     entry->setMediaFlags(flags);
@@ -340,6 +368,7 @@ int32 PAttributes::setAttributeFlags(const char8* id, int32 flags) {
 }
 
 void PAttributes::removeAll() {
+    Guard guard(*this);
     if (entries) entries->removeAll();
 }
 
@@ -461,6 +490,7 @@ int32 PAttributes::compare(const CmObject* other) const {
 }
 
 bool PAttributes::storeAttributes(FAttributes& attributes) {
+    Guard guard(*this);
     const int32 count = countAttributes();
     for (int32 i = 0; i < count; i++) {
         auto* entry = static_cast<PStringIDMediaAttribute*>(entries->at(i));
@@ -471,6 +501,7 @@ bool PAttributes::storeAttributes(FAttributes& attributes) {
 }
 
 bool PAttributes::restoreAttributes(FAttributes& attributes) {
+    Guard guard(*this);
     removeAll();
     attributes.rewindList("PAttr");
     const int32 count = attributes.getListCount("PAttr");

@@ -6,7 +6,11 @@
 // deleted marker in the list unless option kRemoveOutright is set; markers are stored and restored
 // and replaced when the ID is set again. The set is a registered persistent object: attribute form
 // (object list "PAttr"), binary form (that same tree in binary) and clone. Created by class name,
-// or by the interface id of `IMediaAttributes`. Not locked: one thread at a time.
+// or by the interface id of `IMediaAttributes`. Not locked, one thread at a time, unless made
+// shared (makeShared): then every call runs under the set's own re-entrant lock, so that a thread
+// that reads values while another changes the set never walks a list being rebuilt. Values are
+// copied under that lock; texts and objects are lent as before. A shared set is never used on an
+// audio thread.
 #pragma once
 
 #include "sequencer/model/media/imediaattributes.h"
@@ -96,6 +100,11 @@ public:
     int32 getAttributeFlags(const char8* id, int32& flags) override;
     int32 setAttributeFlags(const char8* id, int32 flags) override;
 
+    // From now on every call takes the set's own lock (see above). Made before the set is handed to
+    // a second thread; a clone is not shared.
+    void makeShared();
+    bool isShared() const { return sharedLock != nullptr; }
+
     int32 getOptions() const { return options; }
     void setOptions(int32 value) { options = value; }
 
@@ -120,8 +129,22 @@ private:
     PStringIDMediaAttribute* liveEntry(const char8* id) const;
     bool makeEntries();
 
+    struct SharedLock;
+    // Holds the shared lock, when there is one, while it lives.
+    class Guard {
+    public:
+        explicit Guard(const PAttributes& set);
+        ~Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        SharedLock* lock;
+    };
+
     CmOrderedArray* entries = nullptr;
     int32 options = 0;
+    SharedLock* sharedLock = nullptr;
 };
 
 } // namespace TolMedia

@@ -81,7 +81,7 @@ UBaseView::UBaseView(const UBaseView& other)
       controller(other.controller), templateName(other.templateName), sizeLimits(other.sizeLimits.rect),
       savedSize(other.savedSize), savedPosition(other.savedPosition),
       background(other.background ? new UBrush(*other.background) : nullptr), viewFlags(other.viewFlags),
-      scheme(other.scheme) {
+      scheme(other.scheme), keyCommandsOff(other.keyCommandsOff) {
     if (controller) controller->addRef();
 }
 

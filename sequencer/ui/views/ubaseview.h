@@ -110,6 +110,11 @@ public:
     void setWindowStyle(uint32 style) { windowStyle = style; }
     uint32 getViewFlags() const { return viewFlags; }
     void setViewFlags(uint32 bits, bool on);
+    // While the window of a view with this switch on is the active window, the program's key
+    // commands do not run: keys that its controls leave go nowhere (a window where the user
+    // types settings, whose strokes must never start or stop a take). Not stored.
+    void setKeyCommandsOff(bool on) { keyCommandsOff = on; }
+    bool areKeyCommandsOff() const { return keyCommandsOff; }
     const UPoint& getSavedSize() const { return savedSize; }
     const UPoint& getSavedPosition() const { return savedPosition; }
     // The monitor a full-screen window opens on (the view attribute "monitor"); -1 when unset.
@@ -160,6 +165,7 @@ protected:
     UBrush* background = nullptr;
     uint32 viewFlags = 0;
     UScheme* scheme = nullptr;
+    bool keyCommandsOff = false;
 };
 
 // Accepts a `UBaseView` whose controller is the given one, or a `UWindow` whose controller is it

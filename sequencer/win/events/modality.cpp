@@ -6,6 +6,8 @@
 #include "sequencer/win/window/windowlinks.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,9 @@ int32 sectionCount = 0;
 struct ModalEntry {
     UWindow* window;
     plat::HWnd hwnd;
+    // The windows this one disabled when it came (the modal window before it) or took over from
+    // one that ended under it; it gives them back when it ends.
+    std::vector<plat::HWnd> disabledBelow;
 };
 std::vector<ModalEntry> modalWindows; // newest first
 std::vector<plat::HWnd> rememberedWindows;
@@ -142,8 +147,12 @@ void ModalWindowStack::enter(UWindow* window, plat::HWnd hwnd) {
     ModalityWindows& windows = modalityWindows();
     const bool nested = modalSectionCount() > 0;
     changeModalSectionCount(1);
+    ModalEntry entry{window, hwnd, {}};
     if (nested) {
-        if (!modalWindows.empty()) enableThroughPlatform(modalWindows.front().hwnd, false);
+        if (!modalWindows.empty()) {
+            enableThroughPlatform(modalWindows.front().hwnd, false);
+            entry.disabledBelow.push_back(modalWindows.front().hwnd);
+        }
     } else {
         enableFrame(false);
         rememberedWindows.clear();
@@ -156,27 +165,44 @@ void ModalWindowStack::enter(UWindow* window, plat::HWnd hwnd) {
         setModalWindow(hwnd);
         for (plat::HWnd other : rememberedWindows) windows.enable(other, false);
     }
-    modalWindows.insert(modalWindows.begin(), ModalEntry{window, hwnd});
+    modalWindows.insert(modalWindows.begin(), std::move(entry));
 }
 
 void ModalWindowStack::leave(UWindow* window, plat::HWnd hwnd) {
     ModalityWindows& windows = modalityWindows();
     changeModalSectionCount(-1);
-    modalWindows.erase(
-        std::remove_if(modalWindows.begin(), modalWindows.end(),
-                       [&](const ModalEntry& e) { return e.window == window && e.hwnd == hwnd; }),
-        modalWindows.end());
+    const auto found = std::find_if(modalWindows.begin(), modalWindows.end(), [&](const ModalEntry& e) {
+        return e.window == window && e.hwnd == hwnd;
+    });
+    std::vector<plat::HWnd> giveBack;
+    if (found != modalWindows.begin() && found != modalWindows.end()) {
+        // A window that ends under a newer modal one stays disabled, like everything the newer
+        // one keeps from the user: the newer one gives it back, with what it had disabled, when
+        // it ends itself.
+        std::vector<plat::HWnd>& heir = std::prev(found)->disabledBelow;
+        heir.insert(heir.end(), found->disabledBelow.begin(), found->disabledBelow.end());
+        modalWindows.erase(found);
+        setModalWindow(modalWindows.front().hwnd);
+        return;
+    }
+    if (found != modalWindows.end()) {
+        giveBack = std::move(found->disabledBelow);
+        modalWindows.erase(found);
+    }
     if (modalSectionCount() > 0) {
         enableThroughPlatform(hwnd, true);
-        if (!modalWindows.empty()) {
-            const plat::HWnd previous = modalWindows.front().hwnd;
-            setModalWindow(previous);
+        const plat::HWnd previous = modalWindows.empty() ? 0 : modalWindows.front().hwnd;
+        if (previous) setModalWindow(previous);
+        for (plat::HWnd other : giveBack)
+            if (other != previous) enableThroughPlatform(other, true);
+        if (previous) {
             enableThroughPlatform(previous, true);
             windows.activate(previous);
         }
     } else {
         setModalWindow(0);
         enableFrame(true);
+        for (plat::HWnd other : giveBack) windows.enable(other, true);
         for (plat::HWnd other : rememberedWindows) windows.enable(other, true);
         rememberedWindows.clear();
     }

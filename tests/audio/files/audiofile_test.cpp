@@ -3,6 +3,7 @@
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/audio/files/irestoremonitor.h"
+#include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
@@ -21,11 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -243,6 +246,35 @@ TEST_F(AudioFileTest, aHeaderIsReadOnceWhenThreadsAskTogether) {
     for (auto& reader : readers) reader.join();
     EXPECT_EQ(rates, 4);
     EXPECT_EQ(testAudioHooks().headersRead, 1);
+}
+
+// A file that plays while its take stops: the preloader asks its format while the main thread
+// stamps the take, each new attribute growing the set's list. The reader never walks a list that
+// is being rebuilt (under ThreadSanitizer: no race) and always sees the file's one format.
+TEST_F(AudioFileTest, theFormatReadsWhileAnotherThreadStampsTheFile) {
+    auto file = fileOf("stamped.tsta", true);
+    file->setChannelCount(2);
+    file->setSampleRate(48000);
+    std::atomic<bool> stamping{true};
+    std::atomic<int64> reads{0};
+    std::atomic<int64> wrong{0};
+    std::thread preloader([&] {
+        while (stamping.load()) {
+            if (file->getChannelCount() != 2 || file->getSampleRate() != 48000.0f) wrong++;
+            reads++;
+        }
+    });
+    while (reads.load() == 0) std::this_thread::yield();
+    for (int i = 0; i < 400; i++) {
+        setRecordOrigin(*file, double(i));
+        file->setIntAttribute(("AudioFileTestStamp" + std::to_string(i)).c_str(), i, false);
+    }
+    stamping = false;
+    preloader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    int64 last = -1;
+    EXPECT_TRUE(file->getIntAttribute("AudioFileTestStamp399", last));
+    EXPECT_EQ(last, 399);
 }
 
 TEST_F(AudioFileTest, stateFlagsSetFromTwoThreadsAreAllKept) {

@@ -172,6 +172,43 @@ TEST(FThread, affinityFollowsProcessMask) {
     }
 }
 
+// The main thread bound to one processor narrows no other thread: a thread may still take any
+// processor of the process, and "all of them" is the process's mask, not the main thread's.
+TEST(FThread, affinityIsTheProcessesMaskAlsoWhenTheMainThreadIsBound) {
+    cpu_set_t processMask;
+    CPU_ZERO(&processMask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof processMask, &processMask), 0);
+    if (CPU_COUNT(&processMask) < 2) GTEST_SKIP() << "one processor only";
+    int32 first = -1, second = -1;
+    for (int32 i = 0; i < 64 && second < 0; i++) {
+        if (!CPU_ISSET(i, &processMask)) continue;
+        (first < 0 ? first : second) = i;
+    }
+    if (second < 0) GTEST_SKIP() << "no two processors below 64";
+    cpu_set_t mainOnly;
+    CPU_ZERO(&mainOnly);
+    CPU_SET(first, &mainOnly);
+    ASSERT_EQ(sched_setaffinity(0, sizeof mainOnly, &mainOnly), 0);
+
+    BodyThread thread;
+    thread.start();
+    cpu_set_t taken;
+    const bool toSecond = thread.setAffinity(second);
+    CPU_ZERO(&taken);
+    sched_getaffinity(thread.getHandle(), sizeof taken, &taken);
+    const bool onSecondOnly = CPU_COUNT(&taken) == 1 && CPU_ISSET(second, &taken);
+    const bool toAll = thread.setAffinity(-1);
+    CPU_ZERO(&taken);
+    sched_getaffinity(thread.getHandle(), sizeof taken, &taken);
+    const bool onAll = CPU_EQUAL(&taken, &processMask);
+
+    sched_setaffinity(0, sizeof processMask, &processMask);
+    EXPECT_TRUE(toSecond);
+    EXPECT_TRUE(onSecondOnly);
+    EXPECT_TRUE(toAll);
+    EXPECT_TRUE(onAll);
+}
+
 TEST(FThread, isNamedWithFirstFifteenCharacters) {
     char name[32] = {};
     BodyThread thread([&] { pthread_getname_np(pthread_self(), name, sizeof name); }, "Prefer Worker Thread");

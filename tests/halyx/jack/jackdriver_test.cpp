@@ -21,6 +21,7 @@
 #include "components/halyx/jack/jackdriver.h"
 #include "components/halyx/testsig/checker.h"
 #include "components/halyx/testsig/identity.h"
+#include "sequencer/base/threads/frealtimethread.h"
 #include "tests/halyx/jack/identityfeeder.h"
 #include "tests/halyx/jack/jackserver.h"
 #include "tests/halyx/restartwatch.h"
@@ -109,6 +110,31 @@ public:
     std::vector<int64> ages = std::vector<int64>(4096);
     std::atomic<int64> ageCount{0};
     std::atomic<int32> backwards{0};
+};
+
+// Whether JACK's process thread still carried the realtime mark when it ended: -1 until it ended.
+std::atomic<int32> jackMarkAtThreadEnd{-1};
+
+// Lives on the thread that first touches it, and tells the mark when that thread ends.
+struct JackThreadEndProbe {
+    bool armed = false;
+    ~JackThreadEndProbe() {
+        if (armed) jackMarkAtThreadEnd.store(FRealtimeThread::isMarked() ? 1 : 0, std::memory_order_release);
+    }
+};
+
+// Notes whether every cycle ran marked, and arms the probe on JACK's process thread.
+class MarkClient : public ProcessClient {
+public:
+    int32 onAudioBlock(int64, int64) override {
+        thread_local JackThreadEndProbe probe;
+        probe.armed = true;
+        if (!FRealtimeThread::isMarked()) unmarkedCycles.fetch_add(1);
+        cycles.fetch_add(1, std::memory_order_release);
+        return 0;
+    }
+    std::atomic<int32> cycles{0};
+    std::atomic<int32> unmarkedCycles{0};
 };
 
 void connect(const std::string& from, const std::string& to) {
@@ -411,4 +437,29 @@ TEST(JackDriver, answersTheServersRateAndOneClockSource) {
     // Display names follow the physical ports.
     EXPECT_EQ(d.getChannel(kCapture, 0)->getDisplayName().substr(0, 7), u"system:");
     d.close();
+}
+
+// JACK's process thread is realtime for the cycles only: it runs unmarked once they are over, and
+// ends without the mark (what it frees then is no realtime work).
+TEST(JackDriver, theProcessThreadCarriesTheRealtimeMarkForTheCyclesOnly) {
+    ScopedEnv serverEnv("JACK_DEFAULT_SERVER", nullptr);
+    JackServer server(kPlainServer, kPlainBackend);
+    if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
+    jackMarkAtThreadEnd.store(-1);
+    {
+        JackDriver d;
+        d.setClientName(halyxtest::ownClientName("halyx-mark"));
+        std::string error;
+        ASSERT_TRUE(d.open(error)) << error;
+        MarkClient client;
+        d.setProcessClient(&client);
+        ASSERT_TRUE(d.start());
+        EXPECT_TRUE(waitFor([&] { return client.cycles.load() >= 16; }));
+        d.stop();
+        d.setProcessClient(nullptr);
+        d.close();
+        EXPECT_EQ(client.unmarkedCycles.load(), 0);
+    }
+    ASSERT_TRUE(waitFor([] { return jackMarkAtThreadEnd.load() >= 0; })) << "the process thread never ended";
+    EXPECT_EQ(jackMarkAtThreadEnd.load(), 0);
 }

@@ -64,6 +64,54 @@ TEST_F(Modality, nestedModalWindowDisablesThePreviousOneAndHandsBackToIt) {
     EXPECT_TRUE(ModalWindowStack::remembered().empty());
 }
 
+// The outer dialog ends while the inner one still runs: it stays disabled under the inner one,
+// which stays the modal window and gives everything back when it ends.
+TEST_F(Modality, anOuterModalWindowThatEndsUnderAnInnerOneStaysDisabledUntilTheInnerEnds) {
+    open(kModalityDialog);
+    ModalWindowStack::enter(nullptr, kModalityDialog);
+    open(kInner);
+    ModalWindowStack::enter(nullptr, kInner);
+    ModalWindowStack::leave(nullptr, kModalityDialog);
+    EXPECT_EQ(fake.disabled(),
+              (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel, kModalityDialog}));
+    EXPECT_EQ(getModalWindow(), kInner);
+    EXPECT_EQ(ModalWindowStack::topHandle(), kInner);
+    EXPECT_EQ(modalSectionCount(), 1);
+
+    ModalWindowStack::leave(nullptr, kInner);
+    EXPECT_TRUE(fake.disabled().empty());
+    EXPECT_EQ(getModalWindow(), 0u);
+    EXPECT_EQ(modalSectionCount(), 0);
+}
+
+// Three deep, the middle one ends first: the outermost stays disabled and inactive until the
+// innermost ends, then it is the modal window again, enabled and active.
+TEST_F(Modality, aMiddleModalWindowThatEndsFirstLeavesTheOuterOneToTheInnermost) {
+    constexpr HWnd kInnermost = 8;
+    open(kModalityDialog);
+    ModalWindowStack::enter(nullptr, kModalityDialog);
+    open(kInner);
+    ModalWindowStack::enter(nullptr, kInner);
+    open(kInnermost);
+    ModalWindowStack::enter(nullptr, kInnermost);
+    fake.activated.clear();
+
+    ModalWindowStack::leave(nullptr, kInner);
+    EXPECT_EQ(fake.disabled(),
+              (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel, kModalityDialog, kInner}));
+    EXPECT_EQ(getModalWindow(), kInnermost);
+    EXPECT_TRUE(fake.activated.empty());
+
+    ModalWindowStack::leave(nullptr, kInnermost);
+    EXPECT_EQ(fake.disabled(), (std::set<HWnd>{kModalityDocument, kModalityPanel, kOtherPanel}));
+    EXPECT_EQ(getModalWindow(), kModalityDialog);
+    ASSERT_FALSE(fake.activated.empty());
+    EXPECT_EQ(fake.activated.back(), kModalityDialog);
+
+    ModalWindowStack::leave(nullptr, kModalityDialog);
+    EXPECT_TRUE(fake.disabled().empty());
+}
+
 TEST_F(Modality, modalSectionDisablesOnlyVisibleToolWindowsOnceForNestedSections) {
     fake.windows[kOtherPanel].enabled = false;
     HWnd saved = 0, owner = 0;

@@ -181,6 +181,9 @@ UView* LiveSettingsOpener::createDialogView() {
     }
     // The window's content: the settings view inside a panel that holds the controller.
     UBaseView* content = panelAround(view, kSettingsTitle, settings->getController());
+    // Keys typed in the settings never reach the key commands: a stroke that no control takes
+    // must not start, stop or lock a take behind the window.
+    content->setKeyCommandsOff(true);
     settings->release();
     return content;
 }

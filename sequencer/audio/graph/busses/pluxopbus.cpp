@@ -422,7 +422,13 @@ void PluxOpBus::removeAllChildBusses() {
 
 bool PluxOpBus::includesBus(const PluxOpBus* bus) const {
     if (!bus) return false;
-    return bus == this || std::find(childBusses.begin(), childBusses.end(), bus) != childBusses.end();
+    if (bus == this) return true;
+    // Through the child calls, which a device bus answers in its own way, so that this check and
+    // the walks of the mixer over the same calls agree.
+    const int32 count = countChildBusses();
+    for (int32 i = 0; i < count; ++i)
+        if (getChildBus(i) == bus) return true;
+    return false;
 }
 
 PluxOpBus* PluxOpBus::makeStoredChild() {

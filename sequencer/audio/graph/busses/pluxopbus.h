@@ -116,7 +116,7 @@ public:
 
     // --- other operations ---
 
-    // True for this bus and its direct child busses.
+    // True for this bus and its direct child busses, as countChildBusses and getChildBus answer them.
     bool includesBus(const PluxOpBus* bus) const;
     // Flat index over this bus's sources, then each child's in order; null outside.
     PluxOperator* getSourceAt(int32 index) const;

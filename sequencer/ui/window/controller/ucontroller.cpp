@@ -20,11 +20,13 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/controller/iidlehandler.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/core/vendorfolder.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
@@ -699,8 +701,9 @@ bool UController::onKeyDown(const UKeyCode& key) {
         if (modal->onKeyDown(key)) return true;
     if (UWindow* popup = desktop->findWindowOfType(3))
         if (popup->onKeyDown(key)) return true;
-    // Under a modal dialog no key command runs (handleKeyCommand).
-    if (desktop->isModal()) return false;
+    // Under a modal dialog, or in a window that keeps them off, no key command runs
+    // (handleKeyCommand).
+    if (desktop->isModal() || keyCommandsAreOff()) return false;
     if (UWindow* document = desktop->findWindowOfType(0)) {
         if (document->onKeyDown(key)) return true;
         if (UMenuBar* bar = menuBarOf(document))
@@ -712,8 +715,14 @@ bool UController::onKeyDown(const UKeyCode& key) {
 }
 
 bool UController::handleKeyCommand(const UKeyCode& key) {
-    if (desktop->isModal()) return false;
+    if (desktop->isModal() || keyCommandsAreOff()) return false;
     return applicationHandlesKey(key);
+}
+
+bool UController::keyCommandsAreOff() const {
+    UWindow* active = desktop->getActiveWindow();
+    UBaseView* content = active ? active->getBaseViewContent() : nullptr;
+    return content && content->areKeyCommandsOff();
 }
 
 bool UController::onKeyUp(const UKeyCode& key) {

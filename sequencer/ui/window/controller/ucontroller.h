@@ -151,16 +151,17 @@ public:
 
     // Routes a key stroke: registry, key hooks (newest first), the views under the mouse for a
     // bare modifier key, the focus view, the desktop's navigation, the front modal and popup
-    // windows, then (unless modal) the front document window with its menu bar, the front
-    // full-screen window and the application's key commands (handleKeyCommand: none while
-    // modal). True when consumed.
+    // windows, then (unless modal, or the active window keeps key commands off) the front
+    // document window with its menu bar, the front full-screen window and the application's key
+    // commands (handleKeyCommand). True when consumed.
     bool onKeyDown(const UKeyCode& key);
     // The same receivers up to the front document window; never the application nor a menu bar.
     bool onKeyUp(const UKeyCode& key);
     // Offers a key stroke that no view or window took to the application's key commands. While a
     // modal dialog is up none runs: the dialog had its own keys (Return, Escape, Tab) before, and
-    // a command of the window behind it must not act while the dialog waits for its answer.
-    // True when consumed.
+    // a command of the window behind it must not act while the dialog waits for its answer. Nor
+    // does one run while the active window's content keeps them off (`UBaseView::
+    // setKeyCommandsOff`). True when consumed.
     bool handleKeyCommand(const UKeyCode& key);
     void addKeyHook(IKeyHook* hook);
     void removeKeyHook(IKeyHook* hook);
@@ -314,6 +315,8 @@ private:
     void showNotification(const char16* text, int32 durationMs);
     // The modifier-key rule of the key routing: the views under the mouse, innermost first.
     bool routeModifierKey(const UKeyCode& key, bool down);
+    // The active window's content keeps the key commands off.
+    bool keyCommandsAreOff() const;
 
     bool quitting = false;
     bool applicationActive = true;

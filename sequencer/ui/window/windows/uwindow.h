@@ -314,6 +314,9 @@ public:
     virtual void windowToScreen(UPoint& p) const;
     virtual void screenToWindow(UPoint& p) const;
 
+    // The sole subview when it is a base view, else null.
+    UBaseView* getBaseViewContent() const;
+
     // --- Lifecycle ---------------------------------------------------------------------------
     // Opens a content view in a window of the kind state asks for (defined with the base views).
     static UWindow* openView(UBaseView* view, int32 state, bool center = false, bool openNow = true,
@@ -463,8 +466,6 @@ protected:
     void restoreSubViewStates(FAttributes& attributes);
     // The size grip's size (metric 6 of the scheme).
     int32 sizeGripMetric() const;
-    // The sole subview when it is a base view, else null.
-    UBaseView* getBaseViewContent() const;
     bool hasPlatform() const { return platformCreated; }
 
     uint32 stateFlags = 0;

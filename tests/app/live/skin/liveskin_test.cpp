@@ -467,6 +467,8 @@ TEST_F(MainWindowSkinTest, projectSettingsOpensTheSettingsDialogOverANewSettings
     UView* dialog = shown[0];
     built.push_back(dialog);
     ASSERT_TRUE(dialog->isTypeOf("UBaseView"));
+    // Keys typed in the settings run no key command of the window behind.
+    EXPECT_TRUE(static_cast<UBaseView*>(dialog)->areKeyCommandsOff());
     FController* settings = FController::fromInterface(static_cast<UBaseView*>(dialog)->getController());
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isTypeOf("RLSettingsController"));

@@ -362,6 +362,41 @@ TEST(PluxOpBus, createChildBusKeepsOnlyTheParentsSpeakersInTheGivenOrder) {
     }
 }
 
+namespace {
+// A bus that answers the child calls in its own way, as the device busses do: it lends the
+// children of another bus, or, lending none, hides the ones it made itself.
+class BusChildLender : public PluxOpBus {
+public:
+    explicit BusChildLender(PluxOpBus* lent) : PluxOpBus(String("lender")), lent(lent) {}
+    int32 countChildBusses() const override { return lent ? lent->countChildBusses() : 0; }
+    PluxOpBus* getChildBus(int32 index) const override { return lent ? lent->getChildBus(index) : nullptr; }
+
+private:
+    PluxOpBus* lent;
+};
+} // namespace
+
+// "This bus or a child" is what the child calls answer, so that it agrees with the mixer's walks
+// over the same calls.
+TEST(PluxOpBus, includesTheChildBussesTheChildCallsAnswer) {
+    auto owner = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("owner")));
+    owner->setArrangements(kBusQuad, kBusQuad);
+    PluxOpBus* lentChild = owner->createChildBus(String("lent"), kBusStereo);
+
+    auto lender = SharedPtr<PluxOpBus>::adopt(new BusChildLender(owner.get()));
+    EXPECT_TRUE(lender->includesBus(lender.get()));
+    EXPECT_TRUE(lender->includesBus(lentChild));
+    EXPECT_FALSE(lender->includesBus(owner.get()));
+
+    auto hider = SharedPtr<PluxOpBus>::adopt(new BusChildLender(nullptr));
+    hider->setArrangements(kBusQuad, kBusQuad);
+    PluxOpBus* hidden = hider->PluxOpBus::createChildBus(String("hidden"), kBusStereo);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hider->countChildBusses(), 0);
+    EXPECT_FALSE(hider->includesBus(hidden));
+    EXPECT_FALSE(hider->includesBus(nullptr));
+}
+
 TEST(PluxOpBus, sourcesAreCountedAndFoundAcrossTheChildBusses) {
     auto bus = SharedPtr<PluxOpBus>::adopt(new PluxOpBus(String("bus")));
     bus->setArrangements(kBusQuad, kBusQuad);

@@ -146,3 +146,49 @@ TEST_F(AudioChannelRecordingTest, DiskAbortStopsTheWritersAlsoWithTheDriverGone)
     ring->release();
     root->suspend();
 }
+
+// A disk error reported at the very moment the driver goes, in either order of the two reports:
+// the recorder keeps the stronger kind of abort, so the writers stop where they are and write
+// nothing more of their rings.
+TEST_F(AudioChannelRecordingTest, DiskErrorBesideADriverLossStopsTheWritersInEitherOrder) {
+    struct Report {
+        const char16* text;
+        bool keepsCaptures;
+    };
+    const Report driverLoss{PLUXRecorder::kDriverNotRunningText, true};
+    const Report diskFull{PLUXRecorder::kDiskFullText, false};
+    const Report orders[][2] = {{driverLoss, diskFull}, {diskFull, driverLoss}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[0].keepsCaptures ? "driver loss first" : "disk error first");
+        RecorderOnFakes fakes;
+        fakes.transport.earliest = 1.0;
+        auto* ring = new ScriptedRing(1);
+        ring->count = 3 * 44100;
+        auto* channel = new PLUXAudioChannel("Audio 1", u"Take", nullptr, 0, true);
+        channel->setInputBusOperator(ring);
+        FNPath recordFolder = folder.folder();
+        ASSERT_TRUE(channel->setExternalRecordFolder(&recordFolder));
+        channel->setTakeCollector(&collector);
+        ASSERT_TRUE(channel->prepareRecordFile());
+        ASSERT_TRUE(channel->startRecording(0.0, nullptr));
+        while (channel->writeRecordedAudio()) {
+        }
+        const int64 held = channel->getRecordedFrames();
+        ASSERT_LT(held, ring->count) << "the fixture holds frames back";
+
+        root->applyPendingResumes();
+        while (root->isSuspended()) root->resume();
+        driver.running = false;
+        for (const Report& report : order)
+            fakes.recorder->abortRecording(report.text, false, report.keepsCaptures);
+        EXPECT_FALSE(fakes.recorder->isAbortKeepingCaptures());
+        EXPECT_FALSE(channel->writeRecordedAudio());
+        EXPECT_EQ(channel->getRecordedFrames(), held) << "no frame goes in after the disk error";
+
+        channel->stopRecording(10.0);
+        channel->release();
+        ring->release();
+        driver.running = true;
+        root->suspend();
+    }
+}

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/controller/iuicontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/ueventhandler.h"
@@ -354,6 +355,43 @@ TEST_F(KeyCommandsUnderADialog, theDialogsOwnKeysStillWork) {
         if (another->isWindowOpen()) another->close();
     }
     EXPECT_TRUE(controllerKeysJournal.empty()) << "no key command was asked";
+}
+
+// A floating window whose content keeps the key commands off (the settings) is the active
+// window: the keys its controls leave run no key command, while those of another floating window
+// (one whose content leaves them on) and of no active window do.
+TEST_F(KeyCommandsUnderADialog, noKeyCommandRunsWhileAWindowThatKeepsThemOffIsActive) {
+    desktop->endModalSection();
+    struct Case {
+        bool keyCommandsOff;
+        bool commandRuns;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.keyCommandsOff ? "keeps them off" : "leaves them on");
+        controllerKeysJournal.clear();
+        auto* window = new KeyWindow("floating", 1);
+        auto* content = new UBaseView(URect(FRect(0, 0, 200, 200)), 0, u"Settings");
+        content->setKeyCommandsOff(c.keyCommandsOff);
+        auto* control = new ControllerKeysFocusableView(u"control", FRect(10, 10, 100, 30));
+        content->addSubView(control);
+        window->addSubView(content);
+        desktop->registerWindow(window);
+        desktop->windowActivated(window, true);
+        ASSERT_EQ(desktop->getActiveWindow(), window);
+        desktop->setFocusView(control);
+
+        EXPECT_EQ(controller->onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0)), c.commandRuns);
+        EXPECT_EQ(controller->handleKeyCommand(UKeyCode(0, UKeyCode::kReturn, UKeyCode::kControl)),
+                  c.commandRuns);
+        EXPECT_EQ(controllerKeysJournal.size(), c.commandRuns ? 2u : 0u);
+
+        desktop->setFocusView(nullptr);
+        desktop->windowActivated(window, false);
+        desktop->unregisterWindow(window);
+        window->release();
+    }
+    controllerKeysJournal.clear();
+    EXPECT_TRUE(controller->handleKeyCommand(UKeyCode(0, UKeyCode::kSpace, 0))) << "no active window";
 }
 
 namespace {
