@@ -103,9 +103,17 @@ bool CmDLinkedList::insertBefore(CmIterator& iterator, CmObject* object) {
 bool CmDLinkedList::replaceAt(int32 index, CmObject* object) {
     if (!object || index < 0 || index >= sizeField) return false;
     CmDLink* node = LinkChain<CmDLink>::at(head, index);
+    // The entry itself again: releasing it first could free what is about to be stored.
+    if (node->object == object) return true;
     releaseEntry(node->object);
     node->object = object;
     retainEntry(object);
+    return true;
+}
+
+bool CmDLinkedList::removeAtIndex(int32 index) {
+    if (index < 0 || index >= sizeField) return false;
+    releaseEntry(unlink(LinkChain<CmDLink>::at(head, index)));
     return true;
 }
 

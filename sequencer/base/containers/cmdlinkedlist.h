@@ -32,7 +32,8 @@ public:
     bool remove(CmIterator& iterator) override;
     // By identity.
     bool remove(CmObject* object) override;
-    bool removeAtIndex(int32 index) override { return remove(at(index)); }
+    // The entry at index, even when the same object is listed before it too.
+    bool removeAtIndex(int32 index) override;
     void removeAll() override;
     CmObject* at(int32 index) const override;
     CmObject* find(CmObject* query) const override;

@@ -106,6 +106,8 @@ bool CmLinkedList::insertSorted(CmObject* object) {
 bool CmLinkedList::replaceAt(int32 index, CmObject* object) {
     if (!object || index < 0 || index >= sizeField) return false;
     CmLink* link = LinkChain<CmLink>::at(head, index);
+    // The entry itself again: releasing it first could free what is about to be stored.
+    if (link->object == object) return true;
     releaseEntry(link->object);
     link->object = object;
     retainEntry(object);

@@ -62,6 +62,27 @@ TEST(CmContainer, ownershipModesDecideReferenceCounts) {
         }
 }
 
+TEST(CmContainer, aLinkedListEntryReplacedByItselfStays) {
+    static int32 gone;
+    struct ReplacedInLinkedList : CmObject {
+        ~ReplacedInLinkedList() override { ++gone; }
+    };
+    for (int16 mode : {int16(CmContainer::kOwning), int16(CmContainer::kSharing)}) {
+        gone = 0;
+        {
+            CmLinkedList list;
+            list.setOwnership(mode);
+            auto* entry = new ReplacedInLinkedList;
+            ASSERT_TRUE(list.append(entry));
+            if (mode == CmContainer::kSharing) entry->release();
+            EXPECT_TRUE(list.replaceAt(0, entry)) << mode;
+            EXPECT_EQ(gone, 0) << mode;
+            EXPECT_EQ(list.at(0), entry) << mode;
+        }
+        EXPECT_EQ(gone, 1) << mode;
+    }
+}
+
 TEST(CmContainer, refusesNullEntries) {
     for (const Maker& maker : allContainers()) {
         std::unique_ptr<CmContainer> container(maker.make());
