@@ -575,7 +575,7 @@ void TransportDevice::onWind(bool forwardDirection, UValue* changed) {
         if (transport && engineRunning(facts) && stopPlaybackWhileWinding) transport->stop();
         if (changed == fast || (getModifiers() & IMainLoop::kShift)) speed *= fastWindFactor;
         if (engineMode() == TTransport::Realtime)
-            transportMachine->wind(displayTime->getSeconds(), 0, speed, 0);
+            transportMachine->wind(displayTime->getSeconds(), 0, speed, -1);
         otherWinding = false;
         for (UValue* other : {opposite, oppositeFast})
             if (pressed(other)) pressReaction(other, 0);
