@@ -271,7 +271,7 @@ int32 PluxDeck::handleMessage(FMessage* message) {
         if (!isAnyChannelRecording() && root) root->requestRebuild();
         return 1;
     }
-    if (message->isMessage("Update Monitoring Activation")) {
+    if (message->isMessage(PluxDeck::kMonitoringActivationMessage)) {
         mixer->updateMonitoring();
         mixer->markRoutingDirty();
         return 1;

@@ -211,10 +211,13 @@ public:
     static constexpr const char8* kRecordingTimeTotalName = "recordingTimeTotal";
     static constexpr const char8* kRecordLockedName = "recordLocked";
     // What the audio device manager tells the deck besides the driver's own events: the block
-    // size changed, a new sample rate is about to be set, the engine stopped.
+    // size changed, a new sample rate is about to be set, the engine started or stopped, a
+    // device's direct monitoring was switched.
     static constexpr const char8* kBlockSizeChangedMessage = "blockSizeChanged";
     static constexpr const char8* kSampleRateToBeSetMessage = "Sample Rate to be set";
+    static constexpr const char8* kEngineStartedMessage = "Halyx Started";
     static constexpr const char8* kEngineStoppedMessage = "Halyx Stopped";
+    static constexpr const char8* kMonitoringActivationMessage = "Update Monitoring Activation";
 
     // ---- Project listener (registered with the project container while the deck is active) ----
     void documentOpened(IDeckDocument* document) override;

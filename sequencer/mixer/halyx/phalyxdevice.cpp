@@ -240,9 +240,9 @@ void PHalyxDevice::storeSettings() {
     FDefaultPool* pool = FDefaultPool::instance();
     FDefaults* section = pool ? pool->getDefaults(getName(), 0, true) : nullptr;
     if (!section) return;
-    section->setInt("ClockSourceIndex", handle->getClockSource());
-    section->setInt("DirectMonitor", handle->getDirectMonitoring() ? 1 : 0);
-    section->setInt("ExternallyClocked", externallyClocked ? 1 : 0);
+    section->setInt(kClockSourceKey, handle->getClockSource());
+    section->setInt(kDirectMonitorKey, handle->getDirectMonitoring() ? 1 : 0);
+    section->setInt(kExternallyClockedKey, externallyClocked ? 1 : 0);
 }
 
 void PHalyxDevice::loadSettings() {
@@ -250,19 +250,19 @@ void PHalyxDevice::loadSettings() {
     if (!handle || !pool) return;
     if (FDefaults* section = pool->getDefaults(getName(), 0, false)) {
         int32 value = 0;
-        if (section->getInt("ClockSourceIndex", value)) handle->setClockSource(value);
-        if (section->getInt("DirectMonitor", value)) handle->setDirectMonitoring(value != 0);
-        if (section->getInt("ExternallyClocked", value)) externallyClocked = value != 0;
+        if (section->getInt(kClockSourceKey, value)) handle->setClockSource(value);
+        if (section->getInt(kDirectMonitorKey, value)) handle->setDirectMonitoring(value != 0);
+        if (section->getInt(kExternallyClockedKey, value)) externallyClocked = value != 0;
         return;
     }
     // The section of earlier versions, named after the title; read once, then dropped.
-    String oldName("PluxAudioDevice\\");
+    String oldName(kOlderSectionPrefix);
     oldName.append(getTitle());
     FDefaults* old = pool->getDefaults(oldName.text8(), 0, false);
     if (!old) return;
     int32 value = 0;
-    if (old->getInt("DirectMonitor", value)) handle->setDirectMonitoring(value != 0);
-    if (CmObject* object = old->getObject("PortSettings", "FMemoryStream")) {
+    if (old->getInt(kDirectMonitorKey, value)) handle->setDirectMonitoring(value != 0);
+    if (CmObject* object = old->getObject(kOlderPortSettingsKey, "FMemoryStream")) {
         auto* stream = static_cast<FMemoryStream*>(object);
         stream->rewind();
         CmBinaryArchive reader(stream, false);

@@ -27,6 +27,14 @@ public:
     static constexpr int32 kOldestPortDataVersion = 0x20000;
     // The bytes of older port data between the record size and the first port count.
     static constexpr int32 kSkippedPortDataBytes = 300;
+    // The keys of the device's settings section (named after the device).
+    static constexpr const char8* kClockSourceKey = "ClockSourceIndex";
+    static constexpr const char8* kDirectMonitorKey = "DirectMonitor";
+    static constexpr const char8* kExternallyClockedKey = "ExternallyClocked";
+    // Earlier versions kept the settings in a section of this prefix and the title, with the
+    // port data under its own key.
+    static constexpr const char8* kOlderSectionPrefix = "PluxAudioDevice\\";
+    static constexpr const char8* kOlderPortSettingsKey = "PortSettings";
 
     PHalyxDevice();
     // With a handle, builds the output ports, then the input ports, then loads the settings.

@@ -105,14 +105,14 @@ bool PHalyxDevicePort::hasRole() const {
 
 bool PHalyxDevicePort::storeSettings(FAttributes& attributes) {
     if (!PPort::storeSettings(attributes)) return false;
-    if (const char8* key = getRoleName()) attributes.setString8("Role", key);
+    if (const char8* key = getRoleName()) attributes.setString8(kRoleKey, key);
     return true;
 }
 
 bool PHalyxDevicePort::restoreSettings(const FAttributes& attributes) {
     if (!PPort::restoreSettings(attributes)) return false;
     String key;
-    if (attributes.getString("Role", key)) {
+    if (attributes.getString(kRoleKey, key)) {
         ASpeakerProperty speaker(role);
         if (speaker.setTypeFromKey(key.text8())) role = speaker.getType();
     }

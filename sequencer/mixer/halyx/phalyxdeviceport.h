@@ -25,6 +25,9 @@ class PHalyxDevicePort : public PPort, public IPortRole {
 public:
     CMOBJECT_CLASS(PHalyxDevicePort, PPort)
 
+    // The settings key of the port's speaker role (the speaker table's key).
+    static constexpr const char8* kRoleKey = "Role";
+
     PHalyxDevicePort();
     // Keeps a reference to the channel (null for a port without hardware). A channel whose
     // display name differs from its name gives the display name as the user name.

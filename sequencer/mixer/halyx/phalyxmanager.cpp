@@ -303,7 +303,7 @@ void PHalyxManager::storeSettings() {
         PDevice* current = getDevice(0);
         section->setString(PHalyxManager::kDriverKey,
                            current ? current->getName() : PHalyxManager::kNoDriverName);
-        section->setInt("ProcessLevel", getProcessLevel());
+        section->setInt(PHalyxManager::kProcessLevelKey, getProcessLevel());
     }
     for (int32 i = 0; i < countChildren(); i++)
         if (PDevice* device = getDevice(i)) device->storeSettings();
@@ -525,7 +525,7 @@ void PHalyxManager::handleDeviceRemoved(PHalyxDevice* device) {
 bool PHalyxManager::startProcessing() {
     if (!halyxManager || halyxManager->isRunning()) return false;
     const bool started = halyxManager->start() == 0;
-    if (started) sendToTarget("Halyx Started");
+    if (started) sendToTarget(PluxDeck::kEngineStartedMessage);
     return started;
 }
 
@@ -680,7 +680,7 @@ FUnknown* PHalyxManager::attachSyncClient(bool on, int32 position) {
 }
 
 void PHalyxManager::sendMonitoringUpdate() {
-    sendToTarget("Update Monitoring Activation");
+    sendToTarget(PluxDeck::kMonitoringActivationMessage);
 }
 
 void PHalyxManager::notifyDeviceChanged() {

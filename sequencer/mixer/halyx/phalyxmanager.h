@@ -47,6 +47,8 @@ public:
     static constexpr const char8* kDriverKey = "DeviceName";
     static constexpr const char8* kNoDriverName = "null";
     static constexpr const char8* kOlderDriverKey = "ZuloDriver";
+    // The engine's process level, stored beside the driver.
+    static constexpr const char8* kProcessLevelKey = "ProcessLevel";
     // A setting of the older store that goes with it.
     static constexpr const char8* kOlderPriorityKey = "AudioPriority";
     // The driver chosen when none is stored or the stored one is not available.

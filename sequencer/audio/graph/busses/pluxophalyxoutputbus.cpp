@@ -98,7 +98,9 @@ void PluxOpHalyxOutputBus::renderClick(float* const* targets) {
     PluxAudioClick* click = PluxAudioClick::getInstance();
     if (!click || !processRoot || outputChannelCount < 1) return;
     const bool playing = (processRoot->getProcessContext().state & PluxProcessContext::kPlaying) != 0;
-    // While the transport stands the click follows the running clock, not the start position.
+    // While the transport stands the click follows the running clock, not the start position:
+    // the start position stands still, so a click due before playback (a count-in) would never
+    // be reached.
     const int64 position = processRoot->getSamplePosition(!playing);
     const bool countIn = processRoot->isCountIn();
     const float left = getClickGainLeft();

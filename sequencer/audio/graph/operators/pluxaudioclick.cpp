@@ -23,8 +23,8 @@ namespace {
 std::atomic<PluxAudioClick*> theClick{nullptr};
 
 OneTimeProcedure clickStartUp(true, &PluxAudioClick::createInstance, "PluxAudioClick", 50);
-// The application deletes the click at shutdown after the transport's clients; this is the
-// step for a run that ends without that (a second call finds nothing to delete).
+// The click goes at shutdown (a second call finds nothing to delete). It takes its transport
+// listener out itself, so its place among the transport's clients does not matter.
 OneTimeProcedure clickShutDown(
     false,
     [] {

@@ -1,7 +1,8 @@
 // `PluxAudioClick`, the metronome click generator.
 //
 // One instance exists per process: the start-up procedure "PluxAudioClick" (level 50) makes it
-// and the application deletes it at shutdown, after the transport's own clients. It is no
+// and the shut-down procedure of that name deletes it. It leaves the transport's listener list
+// itself when it goes, so it may go before or after the transport's other clients. It is no
 // operator of its own: device output busses and process channels call `render` while they
 // process a block, when the click is on for them, and mix it into their first two channels.
 //

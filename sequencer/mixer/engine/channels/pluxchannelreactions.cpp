@@ -140,6 +140,9 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         if (isListenFunctionAvailable()) {
             if (processChannel) processChannel->setListen(now != 0);
             setListenNodes(now != 0, listenPos->getValue() == 0);
+            // The mode a click chose holds for that click only.
+            if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
+                mixer->setListenMode(PLUXMixerDevice::kListenAdding);
         } else {
             listen->setValue(0);
         }
@@ -263,9 +266,13 @@ int32 PLUXChannel::handleMessage(FMessage* message) {
 
 void PLUXChannel::prepareValueClick(UValue* value, int32 modifiers) {
     if (!value) return;
-    // The listen mode (exclusive with Control) belongs to the mixer's listen function, which
-    // comes with the control room.
-    if (value->getTag() == kIdListen) return;
+    // A click on "listen" chooses how the mixer combines listens: exclusive with Control.
+    if (value->getTag() == kIdListen) {
+        if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
+            mixer->setListenMode((modifiers & kControl) ? PLUXMixerDevice::kListenExclusive
+                                                        : PLUXMixerDevice::kListenAdding);
+        return;
+    }
     getEditMode(value->getTag(), modifiers);
 }
 

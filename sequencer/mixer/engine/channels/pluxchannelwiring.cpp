@@ -327,6 +327,7 @@ void PLUXChannel::resetChannel(bool keepSelection) {
         if (UValue* selection = getSelectedValue()) selection->setValue(0);
 
     if (kind != kKindInput && kind != kKindOutput) {
+        // A bus this channel cannot take (its own, or one that would loop) routes nowhere.
         PluxOpBus* wanted = PLUXBusValue::selectedBusOf(outputBus);
         setOutputBusOperator(acceptsOutputBus(wanted) ? wanted : nullptr);
         if (kind == kKindAudio) {

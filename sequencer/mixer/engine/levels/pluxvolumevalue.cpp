@@ -198,6 +198,7 @@ double PLUXVolumeValue2::toCurveGain(double gain) const {
 }
 
 void PLUXVolumeValue2::setUpperRangeFactor(double factor) {
+    // A factor of 1 would divide by zero in toCurveGain; an unchanged one is no change to tell.
     if (!std::isfinite(factor) || factor == 1.0 || factor == upperRangeFactor) return;
     upperRangeFactor = factor;
     notifyChanged(kChanged);

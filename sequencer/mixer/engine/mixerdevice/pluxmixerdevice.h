@@ -598,7 +598,9 @@ public:
     static constexpr const char8* kListenPosName = "listenPos";
     // The command (in the "Audio" category) that switches the delay compensation limit.
     static constexpr const char8* kConstrainCommand = "Constrain Delay Compensation";
-    // The listen mode in which one channel's listen turns the others' off.
+    // The listen mode in which listens add up, and the one in which one channel's listen turns
+    // the others' off.
+    static constexpr int32 kListenAdding = 1;
     static constexpr int32 kListenExclusive = 2;
     // The change message of a fader range change (to the track mixer and on each fader).
     static constexpr int32 kFaderRangeChanged = 1018;

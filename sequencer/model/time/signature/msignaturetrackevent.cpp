@@ -372,6 +372,19 @@ bool MSignatureTrackEvent::hasPendingChanges() {
     return node && node->getUpdateFlags() != 0;
 }
 
+bool MSignatureTrackEvent::isConstant() {
+    MSignatureTrackNode* node = getSignatureNode();
+    if (!node) return true;
+    FReadSection section;
+    const MSignatureTrackNode::Map* map = node->getMap();
+    if (!map) return true;
+    for (const MSignatureTrackNode::Entry& entry : map->entries)
+        if (entry.numerator != map->entries.front().numerator ||
+            entry.denominator != map->entries.front().denominator)
+            return false;
+    return true;
+}
+
 int64 MSignatureTrackEvent::barAt(int64 position) {
     TBarInfo info;
     return getBarInfo(double(position), info) ? info.bar : 0;

@@ -107,6 +107,8 @@ public:
     int64 snapToBar(int64 position, int32 mode, int32 threshold) override;
     // While the node's update flags wait for delivery. Main thread.
     bool hasPendingChanges() override;
+    // Every signature of the same numerator and denominator.
+    bool isConstant() override;
 
     // The bar of getBarInfo (position), 0 when it fails.
     int64 barAt(int64 position);

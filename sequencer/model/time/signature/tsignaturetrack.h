@@ -58,6 +58,8 @@ public:
     virtual int64 snapToBar(int64 position, int32 mode, int32 threshold) = 0;
     // True while changes of the map wait to be delivered.
     virtual bool hasPendingChanges() = 0;
+    // True when one signature holds everywhere; a map that cannot tell answers false.
+    virtual bool isConstant() { return false; }
 
 protected:
     ~TSignatureTrack() = default;

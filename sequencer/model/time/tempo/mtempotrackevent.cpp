@@ -480,6 +480,14 @@ bool MTempoTrackEvent::hasPendingChanges() {
                                               MTempoTrackNode::UpdateRehearsal)) != 0;
 }
 
+bool MTempoTrackEvent::isConstant() {
+    const TTempoSnapshot& map = readSnapshot();
+    if (map.rehearsalMode) return true;
+    for (const TTempoSnapshot::Point& point : map.points)
+        if (point.secondsPerQuarter != map.points.front().secondsPerQuarter) return false;
+    return true;
+}
+
 // --- stored forms
 
 bool MTempoTrackEvent::save(CmArchive& archive) {

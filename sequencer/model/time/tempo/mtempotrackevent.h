@@ -140,6 +140,8 @@ public:
     bool isRehearsalMode() override;
     // Main thread: update flags UpdateContent, UpdateInstances or UpdateRehearsal pending.
     bool hasPendingChanges() override;
+    // Rehearsal mode on, or every event of the same tempo.
+    bool isConstant() override;
 
     // The tempo of the events at a position, ignoring rehearsal mode.
     float getMapTempoAt(double position);

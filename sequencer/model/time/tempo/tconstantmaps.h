@@ -43,6 +43,7 @@ public:
     void setRehearsalMode(bool) override {}
     bool isRehearsalMode() override { return true; }
     bool hasPendingChanges() override { return false; }
+    bool isConstant() override { return true; }
 
     uint64 getLiveKey() const { return liveKey.get(); }
 
@@ -90,6 +91,7 @@ public:
     int64 snapToBar(int64 position, int32 mode, int32 threshold) override;
     // True once setSignatureAt changed a value.
     bool hasPendingChanges() override { return changed != 0; }
+    bool isConstant() override { return true; }
 
     int32 getNumerator() const { return numerator; }
     int32 getDenominator() const { return denominator; }

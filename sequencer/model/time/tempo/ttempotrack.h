@@ -29,6 +29,9 @@ public:
     virtual bool isRehearsalMode() = 0;
     // True while changes of the map wait to be delivered.
     virtual bool hasPendingChanges() = 0;
+    // True when the map gives one tempo everywhere (so bars never move in time); a map that
+    // cannot tell answers false.
+    virtual bool isConstant() { return false; }
 
 protected:
     ~TTempoTrack() = default;

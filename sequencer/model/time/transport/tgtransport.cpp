@@ -780,6 +780,9 @@ bool TGTransport::stopAtEnd() {
         locateTarget = TTime(gSecondsDomain, end);
         stopAt.store(-1.0);
         requested.store(kLocateRequested);
+    } else {
+        // A stop reached is spent: kept, it would stop every later start past it at once.
+        stopAt.store(-1.0);
     }
     notifyLater();
     return true;

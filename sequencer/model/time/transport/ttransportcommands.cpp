@@ -361,17 +361,19 @@ int32 TransportDevice::markerCommand(const char8* name) {
 
 void TransportDevice::playUntilNextMarker() {
     if (!markerProvider) return;
-    double seconds = time->getSeconds();
-    if (!markerProvider->findMarker(seconds, IMarkerProvider::kNext)) return;
     TGTransport* transport = activeTransport;
     if (!transport) return;
-    // The engine stops on its own time, which runs ahead of the song position once playback
-    // went round the cycle: the stop lies as far ahead of it as the marker lies ahead of the
-    // position. A marker past the cycle's end is never reached while cycling.
-    const bool cycling = transport->isCycleActive() && !transport->isCycleSkipping();
-    if (!cycling || seconds < transport->getRightLocator().convertTo(gSecondsDomain))
-        transport->setStopAt(transport->getEternalTime() + (seconds - transport->getPositionSeconds()),
-                             false);
+    double seconds = time->getSeconds();
+    // Without a later marker playback starts all the same and runs on.
+    if (markerProvider->findMarker(seconds, IMarkerProvider::kNext)) {
+        // The engine stops on its own time, which runs ahead of the song position once playback
+        // went round the cycle: the stop lies as far ahead of it as the marker lies ahead of the
+        // position. A marker past the cycle's end is never reached while cycling.
+        const bool cycling = transport->isCycleActive() && !transport->isCycleSkipping();
+        if (!cycling || seconds < transport->getRightLocator().convertTo(gSecondsDomain))
+            transport->setStopAt(transport->getEternalTime() + (seconds - transport->getPositionSeconds()),
+                                 false);
+    }
     const int32 state = transport->getState();
     if (state != TGTransport::Starting && state != TGTransport::Running) transport->start();
 }

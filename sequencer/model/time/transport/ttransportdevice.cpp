@@ -836,10 +836,15 @@ void TransportDevice::onEngineChanged() {
         transport->setPunchIn(false);
     }
 
-    // Musical displays redraw when the tempo or the bars may have moved under them.
-    const TTimeDomain& format = transport->getTimeFormat();
-    if (format.isMusical()) time->notifyChanged(UValue::kChanged);
-    if (time2->getDomain().isMusical() && !transport->isMusicalDisplayLocked()) time2->setTarget(time);
+    // Musical displays redraw when the tempo or the bars may have moved under them, which a
+    // constant tempo and signature never do.
+    TTempoTrack* tempoMap = transport->getTempoTrack();
+    TSignatureTrack* signatureMap = transport->getSignatureTrack();
+    if ((tempoMap && !tempoMap->isConstant()) || (signatureMap && !signatureMap->isConstant())) {
+        const TTimeDomain& format = transport->getTimeFormat();
+        if (format.isMusical()) time->notifyChanged(UValue::kChanged);
+        if (time2->getDomain().isMusical() && !transport->isMusicalDisplayLocked()) time2->setTarget(time);
+    }
 
     showTempoAndSignatureAt(transport->getPosition());
 

@@ -431,6 +431,7 @@ void TransportDevice::onStart() {
         transport->locate(time->getTime());
         transport->start();
         windingForward = windingBackward = false;
+        // With the flags cleared nothing would stop the machine: it would wind on under playback.
         transportMachine->stopWind(true);
         return;
     }
@@ -575,8 +576,10 @@ void TransportDevice::onWind(bool forwardDirection, UValue* changed) {
         if (transport && engineRunning(facts) && stopPlaybackWhileWinding) transport->stop();
         if (changed == fast || (getModifiers() & IMainLoop::kShift)) speed *= fastWindFactor;
         if (engineMode() == TTransport::Realtime)
-            transportMachine->wind(displayTime->getSeconds(), 0, speed, 0);
+            transportMachine->wind(displayTime->getSeconds(), 0, speed, -1);
         otherWinding = false;
+        // Both switches of the other direction go off, the fast one too: left on, it would keep
+        // that direction's winding pressed.
         for (UValue* other : {opposite, oppositeFast})
             if (pressed(other)) pressReaction(other, 0);
         winding = true;
@@ -689,6 +692,7 @@ void TransportDevice::onOneButtonRecord() {
     if (!pressed(oneButtonRecord)) return;
     const TTime left = cycleLeftTime->getTime();
     const TTime right = cycleRightTime->getTime();
+    // The button springs back also when the locators allow no take, so it never stays pressed.
     oneButtonRecord->setValue(0);
     if (left < timeOfSeconds(0.0) || !(left < right)) return;
     pressReaction(cycle, 0);

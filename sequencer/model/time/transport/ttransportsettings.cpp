@@ -76,12 +76,14 @@ FDefaultPool* transportGroup() {
     return pool;
 }
 
-// Registers the time values' integer preferences with the manager, when it exists.
+// Registers the time values' preferences with the manager, when it exists. Each stands for one
+// bit of the time display options, so the page shows it as a switch; it is stored as an integer
+// (0 or 1) like every preference value.
 bool registerTimeValuePreference(const char16* title, const char8* section, const char8* key,
                                  const char16* path, int32 tag, TTimeValuePreferences::Handler handler) {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
-    auto* preference = new GPreferenceValue(GPreferenceValue::kInteger, title, handler, tag, nullptr);
+    auto* preference = new GPreferenceValue(GPreferenceValue::kBoolean, title, handler, tag, nullptr);
     preference->setStorage(section, key);
     return manager->addPreference(preference, path, key, kPreferenceFlags);
 }

@@ -282,7 +282,7 @@ TEST_F(DeckTest, DriverMessagesReachTheMixer) {
     const Case cases[] = {
         {halyx::kHalyxStoppedMessage, {"restart engine"}, 1},
         {PluxDeck::kBlockSizeChangedMessage, {"restart engine"}, 1},
-        {"Update Monitoring Activation", {"update monitoring", "routing dirty"}, 1},
+        {PluxDeck::kMonitoringActivationMessage, {"update monitoring", "routing dirty"}, 1},
         {halyx::kOverloadDetectedMessage, {"forwarded"}, 7},
         {halyx::kResyncRequestedMessage, {"forwarded"}, 7},
     };

@@ -196,10 +196,10 @@ TEST_P(DriverSwitchRate, asksForTheRateOnlyWhenItChanges) {
     ASSERT_NE(manager->selectDriver("FakeB", true, nullptr), nullptr);
     EXPECT_EQ(target.has(PluxDeck::kSampleRateToBeSetMessage), c.announced);
     // It comes before the monitoring update of the device change.
-    EXPECT_TRUE(target.has("Update Monitoring Activation"));
+    EXPECT_TRUE(target.has(PluxDeck::kMonitoringActivationMessage));
     if (c.announced) {
         EXPECT_LT(std::find(target.ids.begin(), target.ids.end(), PluxDeck::kSampleRateToBeSetMessage),
-                  std::find(target.ids.begin(), target.ids.end(), "Update Monitoring Activation"));
+                  std::find(target.ids.begin(), target.ids.end(), PluxDeck::kMonitoringActivationMessage));
     }
     EXPECT_TRUE(fake->logged("close FakeA"));
 }
@@ -240,7 +240,7 @@ TEST_F(ManagerTest, abandonsTheSwitchWhenTheOldDeviceDoesNotClose) {
     EXPECT_EQ(manager->getCurrentDevice(), device);
     EXPECT_NE(device->getHandle(), nullptr);
     EXPECT_FALSE(fake->logged("open FakeB"));
-    EXPECT_TRUE(target.has("Update Monitoring Activation"));
+    EXPECT_TRUE(target.has(PluxDeck::kMonitoringActivationMessage));
 }
 
 TEST_F(ManagerTest, storesTheDriverChoiceAndNullWithoutDevice) {
@@ -441,7 +441,7 @@ TEST_F(ManagerTest, startsAndStopsProcessingWithItsMessages) {
     EXPECT_FALSE(manager->startProcessing());
     EXPECT_TRUE(manager->stopProcessing(true));
     EXPECT_FALSE(manager->stopProcessing(true));
-    EXPECT_EQ(target.count("Halyx Started"), 1);
+    EXPECT_EQ(target.count(PluxDeck::kEngineStartedMessage), 1);
     EXPECT_EQ(target.count(PluxDeck::kEngineStoppedMessage), 1);
     EXPECT_TRUE(manager->activate());
     EXPECT_TRUE(manager->isRunning());
@@ -464,7 +464,7 @@ TEST_F(ManagerTest, handlesTheComponentsMessagesAndPassesTheRestOn) {
     deliver(halyx::kDeviceWasResetMessage, nullptr, 0);
     EXPECT_EQ(device->getOutput(0), port);
     EXPECT_EQ(static_cast<PHalyxDevicePort*>(port)->getChannel(), fake->current()->channel(0, 0));
-    EXPECT_TRUE(target.has("Update Monitoring Activation"));
+    EXPECT_TRUE(target.has(PluxDeck::kMonitoringActivationMessage));
     EXPECT_TRUE(target.has(halyx::kDeviceWasResetMessage));
     // An index outside the children only passes the message on.
     target.ids.clear();

@@ -210,6 +210,28 @@ TEST(MTempoTrackEventTest, onlyPositionsFromTimesAreRoundedToAThousandthOfATick)
     track->release();
 }
 
+TEST(MTempoTrackEventTest, isConstantWhenOneTempoHoldsEverywhere) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TrackTempoPoint> events;
+        bool rehearsal;
+        bool constant;
+    };
+    const Case cases[] = {
+        {"no events", {}, false, true},
+        {"one event", {{0, 90, 0}}, false, true},
+        {"two of the same tempo, ramp or not", {{0, 90, 0}, {1920, 90, 1}}, false, true},
+        {"a second tempo", {{0, 90, 0}, {1920, 100, 0}}, false, false},
+        {"a second tempo in rehearsal mode", {{0, 90, 0}, {1920, 100, 0}}, true, true},
+    };
+    for (const Case& c : cases) {
+        MTempoTrackEvent* track = makeTempoTrack(c.events);
+        track->setRehearsalMode(c.rehearsal);
+        EXPECT_EQ(track->isConstant(), c.constant) << c.what;
+        track->release();
+    }
+}
+
 TEST(MTempoTrackEventTest, rehearsalModeIgnoresTheEventsAndPostsOnlyChanges) {
     MTempoTrackEvent* track = makeTempoTrack({{0, 120, 0}, {1920, 60, 1}});
     track->getTempoNode()->clearDirty(~0u);

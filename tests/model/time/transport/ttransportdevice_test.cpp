@@ -14,6 +14,7 @@
 #include "sequencer/model/markers/imarkerprovider.h"
 #include "sequencer/model/time/conversion/tcycletransformer.h"
 #include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
+#include "sequencer/model/time/signature/msignaturetrackevent.h"
 #include "sequencer/model/time/signature/tsignaturevalue.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
 #include "sequencer/model/time/transport/tgtransport.h"
@@ -203,6 +204,47 @@ TEST_F(TransportDeviceTest, EngineChangesReachTheValues) {
     device->syncActive->setValue(1);
     EXPECT_TRUE(device->isSyncActive());
     device->syncActive->setValue(0);
+}
+
+// Counts the change notifications of a value.
+class DeviceTimeChangeCounter : public CmObject {
+public:
+    void update(FUnknown*, int32 message) override {
+        if (message == UValue::kChanged) ++changes;
+    }
+    int changes = 0;
+};
+
+TEST_F(TransportDeviceTest, MusicalPositionRedrawsOnEngineChangesOnlyWhenTheMapsMayMove) {
+    engine->setTimeFormat(TTimeDomain::kMusicalBars);
+    settle();
+    struct Case {
+        const char* what;
+        bool secondSignature;
+        int changes;
+    };
+    const Case cases[] = {
+        {"constant tempo and signature: nothing moves", false, 0},
+        {"a second signature: the bars may move", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MSignatureTrackEvent* signatures = MSignatureTrackEvent::createWithDefault();
+        if (c.secondSignature) signatures->setSignatureAt(2 * 1920, 3, 4);
+        EXPECT_EQ(signatures->isConstant(), !c.secondSignature);
+        engine->setTempoSignatureTracks(nullptr, signatures);
+        settle();
+        DeviceTimeChangeCounter counter;
+        device->time->addDependent(&counter);
+        engine->setPunchIn(true);
+        settle();
+        device->time->removeDependent(&counter);
+        EXPECT_EQ(std::min(counter.changes, 1), c.changes);
+        engine->setPunchIn(false);
+        engine->setTempoSignatureTracks(nullptr, nullptr);
+        settle();
+        signatures->release();
+    }
 }
 
 TEST_F(TransportDeviceTest, LocateMovesValuesEngineAndShuttle) {

@@ -459,6 +459,8 @@ TEST_F(TransportPreferencesTest, TimeValuesRegisterTheirPreferenceThroughTheMana
     EXPECT_STREQ(value->getSection(), "TTimeValue");
     EXPECT_STREQ(value->getKey(), "Show Timecode Subframes");
     EXPECT_EQ(value->getTag(), TTimeValuePreferences::kSubframesTag);
+    EXPECT_EQ(value->getType(), GPreferenceValue::kBoolean) << "an on/off option shows as a switch";
+    EXPECT_FALSE(value->getValue()->isTypeOf("UIntValue")) << "not a number box";
     pool().removeDefaults("TTimeValue");
 }
 

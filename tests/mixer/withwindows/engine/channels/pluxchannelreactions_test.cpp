@@ -139,6 +139,27 @@ TEST_F(ChannelReactionsTest, listenIsRefusedWhileTheMixerOffersNoListenAndItsPos
     EXPECT_FALSE(process()->isListenPreFader());
 }
 
+TEST_F(ChannelReactionsTest, aClickOnListenChoosesTheMixersListenModeByControl) {
+    struct Case {
+        const char* what;
+        int32 modifiers;
+        int32 mode;
+    };
+    const Case cases[] = {
+        {"Control makes it exclusive", PMixerChannel::kControl, PLUXMixerDevice::kListenExclusive},
+        {"no key adds up", 0, PLUXMixerDevice::kListenAdding},
+        {"Shift adds up", PMixerChannel::kShift, PLUXMixerDevice::kListenAdding},
+        {"Control with Alt is exclusive", PMixerChannel::kControl | PMixerChannel::kAlt,
+         PLUXMixerDevice::kListenExclusive},
+    };
+    make();
+    for (const Case& c : cases) {
+        mixer->setListenMode(0);
+        channel->prepareValueClick(channel->getValueById(PLUXChannel::kIdListen), c.modifiers);
+        EXPECT_EQ(mixer->getListenMode(), c.mode) << c.what;
+    }
+}
+
 TEST_F(ChannelReactionsTest, soloDefeatTogglesTheChannelsDefeatAndKeepsSoloOff) {
     make();
     edit(PLUXChannel::kIdSoloDefeat, 1);

@@ -404,7 +404,7 @@ TEST_F(EngineTest, stopAtStopsByItselfAndOptionallyLocatesThere) {
         int32 requested;
     };
     const Case cases[] = {{true, TGTransport::Located, -1.0, TGTransport::kLocateRequested},
-                          {false, TGTransport::Stopped, 2.0, TGTransport::kStopRequested}};
+                          {false, TGTransport::Stopped, -1.0, TGTransport::kStopRequested}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locateAfter);
         startAt(0.0);
@@ -422,6 +422,12 @@ TEST_F(EngineTest, stopAtStopsByItselfAndOptionallyLocatesThere) {
         } else {
             EXPECT_NEAR(engine->getPositionSeconds(), 2.0, 0.011);
         }
+        // The stop is spent: a start past it plays on.
+        startAt(5.0);
+        run(1.0);
+        EXPECT_EQ(engine->getState(), TGTransport::Running) << "no stale stop";
+        engine->stop();
+        run(0.1);
     }
     // Offline rendering never stops by itself.
     engine->setMode(ITransport::Offline);

@@ -493,11 +493,23 @@ TEST_F(TransportCommandsTest, InsertMarkersAndPlayUntilTheNextOne) {
     EXPECT_FALSE(engineRuns()) << "stopped at the marker";
     EXPECT_NEAR(engine->getPositionSeconds(), 4.0, 0.02);
 
-    // Past the last marker nothing starts.
+    // The stop was spent at the marker: a plain start later plays on.
+    locateTo(20.0);
+    command(TransportDevice::kCommandStart);
+    run(1.0);
+    EXPECT_TRUE(engineRuns()) << "a plain start after the marker's stop";
+    command(TransportDevice::kCommandStop);
+    run(0.3);
+    // Past the last marker playback starts all the same and plays on.
     locateTo(20.0);
     EXPECT_EQ(command("Play until Next Marker"), 1);
     run(0.3);
-    EXPECT_FALSE(engineRuns());
+    EXPECT_TRUE(engineRuns()) << "no later marker still starts the engine";
+    run(1.0);
+    EXPECT_TRUE(engineRuns()) << "and nothing stops it";
+    EXPECT_GT(engine->getPositionSeconds(), 20.5);
+    command(TransportDevice::kCommandStop);
+    run(0.3);
 }
 
 TEST_F(TransportCommandsTest, PlayUntilNextMarkerInACycleStopsAtTheMarker) {

@@ -571,6 +571,49 @@ TEST_F(TransportReactionsTest, PressingTheOtherDirectionTurnsTheWind) {
     EXPECT_EQ(device->rewind->getValue(), 0);
 }
 
+// The software machine that also keeps every wind request it gets.
+class ReactionsWindRecorder : public TSoftwareMachine {
+public:
+    struct Wind {
+        double start;
+        int32 unused;
+        double speed;
+        int32 reserved;
+    };
+    void wind(double start, int32 unused, double speed, int32 reserved) override {
+        winds.push_back({start, unused, speed, reserved});
+        TSoftwareMachine::wind(start, unused, speed, reserved);
+    }
+    std::vector<Wind> winds;
+};
+
+TEST_F(TransportReactionsTest, WindingAsksTheMachineFromTheDisplayWithItsReservedWord) {
+    struct Case {
+        const char* what;
+        UValue* TransportDevice::*button;
+        double speed;
+    };
+    const Case cases[] = {
+        {"forward", &TransportDevice::forward, 4.0},
+        {"rewind", &TransportDevice::rewind, -4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        locateTo(10.0);
+        ReactionsWindRecorder machine;
+        device->setTransportMachine(&machine);
+        press(device->*c.button);
+        press(device->*c.button, 0);
+        device->setTransportMachine(nullptr);
+        ASSERT_EQ(machine.winds.size(), 1u);
+        EXPECT_DOUBLE_EQ(machine.winds[0].start, 10.0);
+        EXPECT_EQ(machine.winds[0].unused, 0);
+        EXPECT_DOUBLE_EQ(machine.winds[0].speed, c.speed);
+        EXPECT_EQ(machine.winds[0].reserved, -1);
+        settle();
+    }
+}
+
 TEST_F(TransportReactionsTest, WindingWhileRecordingIsRefused) {
     locateTo(1.0);
     device->setRecord(true);
