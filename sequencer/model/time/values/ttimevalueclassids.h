@@ -32,8 +32,9 @@ enum Tag : int32 { kSubframesTag = 0, kFeetFromProjectStartTag = 3 };
 // modal dialogs is redrawn. False for another tag.
 bool handleChange(int32 mode, int32 tag, int32& value);
 
-// What a preference manager offers: registers an integer preference with its translated title,
-// its storage section and key, its translated preference path, its tag and its change handler.
+// What a preference manager offers: registers an on-off preference (stored as 0 or 1) with its
+// translated title, its storage section and key, its translated preference path, its tag and its
+// change handler.
 using Handler = bool (*)(int32 mode, int32 tag, int32& value);
 using Registrar = bool (*)(const char16* title, const char8* section, const char8* key, const char16* path,
                            int32 tag, Handler handler);
