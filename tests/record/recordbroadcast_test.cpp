@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "tests/record/recordroadfixture.h"
+#include "tests/support/audiofilecheck.h"
 #include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
@@ -68,22 +69,6 @@ BroadcastFields readBroadcastFields(const std::string& nativePath) {
     return fields;
 }
 
-// The text after "<label> :" on a line of sndfile-info's output, empty when there is none.
-std::string fieldOf(const std::string& output, const std::string& label) {
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(label, 0) != 0) continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const size_t first = line.find_first_not_of(' ', colon + 1);
-        const size_t last = line.find_last_not_of(" \r");
-        return first == std::string::npos || last < first ? std::string()
-                                                          : line.substr(first, last + 1 - first);
-    }
-    return {};
-}
-
 // The local wall clock of a moment (seconds since 1970) as "yyyy:mm:dd" and "hh:mm:ss".
 std::pair<std::string, std::string> localTextsOf(std::time_t moment) {
     std::tm local{};
@@ -122,16 +107,13 @@ TEST_F(BroadcastTakeRoad, everyTakeCarriesItsStartDateTimeReferenceAndCodingHist
         EXPECT_NEAR(fields.origin * road.rate, firstSample, 1.0);
         EXPECT_EQ(fields.history, kExpectedHistory);
 
-        const ToolRun run = runTool({"sndfile-info", "--broadcast", path}, std::string(), 30000);
-        ASSERT_TRUE(run.finished && run.exitCode == 0) << run.output;
+        const BroadcastToolFields run = sndfileInfoBroadcast(path);
+        ASSERT_TRUE(run.ran) << run.output;
         const auto [date, time] = localTextsOf(dated);
-        EXPECT_EQ(fieldOf(run.output, "Origination date"), date) << run.output;
-        EXPECT_EQ(fieldOf(run.output, "Origination time"), time) << run.output;
-        // "0x<hex> (<seconds> seconds)".
-        EXPECT_EQ(std::strtoull(fieldOf(run.output, "Time ref").c_str(), nullptr, 0),
-                  static_cast<unsigned long long>(std::llround(fields.origin * road.rate)))
+        EXPECT_EQ(run.originationDate, date) << run.output;
+        EXPECT_EQ(run.originationTime, time) << run.output;
+        EXPECT_EQ(run.timeReference, static_cast<uint64_t>(std::llround(fields.origin * road.rate)))
             << run.output;
-        EXPECT_EQ(fieldOf(run.output, "Coding history"), "A=PCM,F=48000,W=24,M=mono,T=Marrick Live")
-            << run.output;
+        EXPECT_EQ(run.codingHistory, "A=PCM,F=48000,W=24,M=mono,T=Marrick Live") << run.output;
     }
 }

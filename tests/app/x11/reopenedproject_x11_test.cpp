@@ -8,6 +8,7 @@
 // The pictures are judged by their pixels as the X server holds them, the files by outside tools.
 #include "tests/app/x11/newuserroad.h"
 #include "tests/app/x11/windowpixels.h"
+#include "tests/support/audiofilecheck.h"
 
 #include <gtest/gtest.h>
 
@@ -95,22 +96,6 @@ std::pair<int, int> reopenReadBox(const WindowPixels& picture, const MappedView&
     }
     // The box's one-pixel frame around the blue.
     return first < 0 ? std::pair<int, int>{-1, -1} : std::pair<int, int>{first - 1, last + 1};
-}
-
-// The text after "<label> :" on a line of sndfile-info's output, empty when there is none.
-std::string reopenInfoField(const std::string& output, const std::string& label) {
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(label, 0) != 0) continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const size_t first = line.find_first_not_of(' ', colon + 1);
-        const size_t end = line.find_last_not_of(" \r");
-        return first == std::string::npos || end < first ? std::string()
-                                                         : line.substr(first, end + 1 - first);
-    }
-    return {};
 }
 
 class ReopenedProject : public NewUserRoad {
@@ -231,14 +216,13 @@ TEST_F(ReopenedProject, TheTakesBroadcastChunkCarriesItsDateTimeAndTimeReference
         const std::string file =
             folder + "/Audio/" +
             read("string(" + event + "/obj[@name='AudioClip']/string[@name='Name']/@value)");
-        const std::vector<std::string> info{"sndfile-info", "--broadcast", file};
-        const ToolResult broadcast = runToolWithin(info);
-        ASSERT_TRUE(broadcast.ok()) << broadcast.describe(info);
+        const BroadcastToolFields broadcast = sndfileInfoBroadcast(file);
+        ASSERT_TRUE(broadcast.ran) << broadcast.output;
         SCOPED_TRACE(broadcast.output);
 
         std::tm began{};
-        const std::string date = reopenInfoField(broadcast.output, "Origination date");
-        const std::string time = reopenInfoField(broadcast.output, "Origination time");
+        const std::string& date = broadcast.originationDate;
+        const std::string& time = broadcast.originationTime;
         ASSERT_EQ(std::sscanf(date.c_str(), "%d:%d:%d", &began.tm_year, &began.tm_mon, &began.tm_mday), 3)
             << "no origination date";
         ASSERT_EQ(std::sscanf(time.c_str(), "%d:%d:%d", &began.tm_hour, &began.tm_min, &began.tm_sec), 3)
@@ -250,9 +234,7 @@ TEST_F(ReopenedProject, TheTakesBroadcastChunkCarriesItsDateTimeAndTimeReference
         EXPECT_GE(dated, before - 1) << "dated before the take";
         EXPECT_LE(dated, recording + 1) << "dated after the take began";
 
-        // "0x<hex> (<seconds> seconds)".
-        const unsigned long long reference =
-            std::strtoull(reopenInfoField(broadcast.output, "Time ref").c_str(), nullptr, 0);
+        const unsigned long long reference = broadcast.timeReference;
         const long long firstSample = std::llround(start * sampleRate - offset);
         const long long expected = ((firstSample % kDaySamples) + kDaySamples) % kDaySamples;
         EXPECT_NE(reference, 0u) << "no time reference";

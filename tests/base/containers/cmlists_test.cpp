@@ -257,28 +257,6 @@ TEST(CmDLinkedList, removeAtIndexTakesTheEntryAtThatIndex) {
     EXPECT_EQ(objectKeys(list), (std::vector<int32>{8}));
 }
 
-TEST(CmDLinkedList, anEntryReplacedByItselfStays) {
-    static int32 gone;
-    struct ReplacedByItself : KeyObject {
-        ReplacedByItself() : KeyObject(5) {}
-        ~ReplacedByItself() override { ++gone; }
-    };
-    for (int16 mode : {int16(CmContainer::kOwning), int16(CmContainer::kSharing)}) {
-        gone = 0;
-        {
-            CmDLinkedList list;
-            list.setOwnership(mode);
-            auto* entry = new ReplacedByItself;
-            ASSERT_TRUE(list.append(entry));
-            if (mode == CmContainer::kSharing) entry->release();
-            EXPECT_TRUE(list.replaceAt(0, entry)) << mode;
-            EXPECT_EQ(gone, 0) << mode;
-            EXPECT_EQ(list.at(0), entry) << mode;
-        }
-        EXPECT_EQ(gone, 1) << mode;
-    }
-}
-
 TEST(CmDLinkedList, removeFirstOfTheOnlyEntryEmptiesBothEnds) {
     struct Case {
         bool fromFront;

@@ -1,6 +1,7 @@
 #include "tests/foundation/fixtures/testarchive.h"
 #include "tests/foundation/fixtures/testitem.h"
 
+#include "sequencer/base/containers/cmdlinkedlist.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -62,25 +63,36 @@ TEST(CmContainer, ownershipModesDecideReferenceCounts) {
         }
 }
 
-TEST(CmContainer, aLinkedListEntryReplacedByItselfStays) {
+namespace {
+
+// Replacing an entry by itself must not release it first: in an owning list, or a sharing one
+// that holds the only reference, that frees what is about to be stored.
+template <class List> void expectAnEntryReplacedByItselfStays(const char* what) {
     static int32 gone;
-    struct ReplacedInLinkedList : CmObject {
-        ~ReplacedInLinkedList() override { ++gone; }
+    struct ReplacedByItself : CmObject {
+        ~ReplacedByItself() override { ++gone; }
     };
     for (int16 mode : {int16(CmContainer::kOwning), int16(CmContainer::kSharing)}) {
         gone = 0;
         {
-            CmLinkedList list;
+            List list;
             list.setOwnership(mode);
-            auto* entry = new ReplacedInLinkedList;
-            ASSERT_TRUE(list.append(entry));
+            auto* entry = new ReplacedByItself;
+            ASSERT_TRUE(list.append(entry)) << what;
             if (mode == CmContainer::kSharing) entry->release();
-            EXPECT_TRUE(list.replaceAt(0, entry)) << mode;
-            EXPECT_EQ(gone, 0) << mode;
-            EXPECT_EQ(list.at(0), entry) << mode;
+            EXPECT_TRUE(list.replaceAt(0, entry)) << what << ", mode " << mode;
+            EXPECT_EQ(gone, 0) << what << ", mode " << mode;
+            EXPECT_EQ(list.at(0), entry) << what << ", mode " << mode;
         }
-        EXPECT_EQ(gone, 1) << mode;
+        EXPECT_EQ(gone, 1) << what << ", mode " << mode;
     }
+}
+
+} // namespace
+
+TEST(CmContainer, aListEntryReplacedByItselfStays) {
+    expectAnEntryReplacedByItselfStays<CmLinkedList>("linked list");
+    expectAnEntryReplacedByItselfStays<CmDLinkedList>("doubly linked list");
 }
 
 TEST(CmContainer, refusesNullEntries) {
