@@ -467,7 +467,7 @@ void MRoot::clearEventIDs() {
 }
 
 int32 MRoot::registerEventID(MEvent* event) {
-    if (!event) return 0;
+    if (!event || event->isExcludedFromEventIDs()) return 0;
     for (const EventID& entry : eventIDs)
         if (entry.event == event) return entry.id;
     const int32 last = eventIDs.empty() ? 0 : eventIDs.back().id;

@@ -692,6 +692,31 @@ std::string fixture(const char* name) {
 
 } // namespace
 
+// A track whose class takes no part in the event IDs.
+class UnnumberedIDTrack : public MTrackEvent {
+public:
+    bool isExcludedFromEventIDs() const override { return true; }
+};
+
+// An event whose class excludes itself gets no ID and no entry; the next event's ID follows as
+// if it had not been asked.
+TEST(MRootEventIDTest, aClassThatExcludesItselfGetsNoID) {
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    auto* plain = new MTrackEvent;
+    auto* excluded = new UnnumberedIDTrack;
+    ASSERT_TRUE(list->addEvent(plain));
+    ASSERT_TRUE(list->addEvent(excluded));
+    EXPECT_EQ(root->registerEventID(excluded), 0);
+    EXPECT_TRUE(root->getEventIDs().empty());
+    EXPECT_EQ(root->registerEventID(plain), 1);
+    EXPECT_EQ(root->registerEventID(excluded), 0);
+    EXPECT_EQ(root->getEventIDs().size(), 1u);
+    root->release();
+}
+
 TEST(MRootEventIDTest, idsAscendOnlyGrowAndNeverLeadToADestroyedEvent) {
     auto* root = new MRoot(nullptr);
     auto* list = new MTrackList(u"Tracks");
