@@ -10,6 +10,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/edit/commands/meventcommandfactory.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
@@ -87,6 +88,7 @@ PSequencerApplication::~PSequencerApplication() {
         if (PLUXChannel::getLoadMessageHook() == &addChannelLoadMessage)
             PLUXChannel::setLoadMessageHook(nullptr);
         MRoot::setDocumentFileType(nullptr);
+        if (getEventCommandFactory() == &MEventCommandFactory::shared()) setEventCommandFactory(nullptr);
     }
     releaseSingletons();
     if (helpLinkMenu) helpLinkMenu->release();
@@ -112,6 +114,8 @@ void PSequencerApplication::createSingletons() {
     transport = new TGTransport;
     projectManager = new MProject;
     MProject::setInstance(projectManager);
+    // Undoable edits through the event object interface are made as these commands.
+    setEventCommandFactory(&MEventCommandFactory::shared());
     workerThread = new FWorkerThread("Worker Thread");
     if (!FWorkerThread::getDefaultWorker()) FWorkerThread::setDefaultWorker(workerThread);
     projectFilters = new ProjectFilterRegistry;

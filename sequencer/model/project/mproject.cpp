@@ -172,6 +172,7 @@ void MProject::removeListener(IProjectListener* listener) {
 }
 
 void MProject::addProject(MRoot* root) {
+    // A root listed twice would be taken out once on removal and stay listed after it is gone.
     if (!root || projects.containsIdentical(root)) return;
     if (projects.isEmpty()) setDocumentOpen(true);
     forEachListener(listeners, [&](IProjectListener* l) { l->projectAdded(rootInterfaceOf(root)); });

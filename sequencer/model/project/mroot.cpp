@@ -443,6 +443,8 @@ void MRoot::finishRestore() {
     for (MTrackEvent* track : {tempoTrack, signatureTrack})
         if (track) track->setLength(getLength());
     if (MDataNode* node = getContentNode()) node->setRoot(this);
+    // A read project's connections carry their mixer indexes before it is ever activated.
+    renumberTracks();
 }
 
 // Event IDs
@@ -465,7 +467,7 @@ void MRoot::clearEventIDs() {
 }
 
 int32 MRoot::registerEventID(MEvent* event) {
-    if (!event) return 0;
+    if (!event || event->isExcludedFromEventIDs()) return 0;
     for (const EventID& entry : eventIDs)
         if (entry.event == event) return entry.id;
     const int32 last = eventIDs.empty() ? 0 : eventIDs.back().id;
@@ -578,6 +580,11 @@ void MRoot::setMarkerTrack(MTrackEvent* track) {
         node->setDirty(kMarkerTrackChanged);
         node->notifyChanged(1);
     }
+    // The transport locates to the active project's markers only: an inactive project's new
+    // track reaches the device when that project is activated.
+    if (isActive())
+        if (ITransportDevice* device = ITransportDevice::getDevice())
+            device->setMarkerTrack(static_cast<FUnknown*>(static_cast<FObject*>(track)));
     // The old track's node hears of the change while the root still holds the track.
     MTrackEvent* old = markerTrack;
     if (old)
@@ -635,6 +642,8 @@ void MRoot::setLength(double value) {
     MGroupEvent::setLength(value);
     if (tempoTrack) tempoTrack->setLength(value);
     if (signatureTrack) signatureTrack->setLength(value);
+    // The document keeps the length in its setup and saves what changed.
+    if (owner) owner->rootChanged(&rootInterface, IProjectDocument::kLengthChanged);
     // The active project's length bounds the transport's positions; a take that grew the
     // project past it hands the new length back through here.
     if (isActive())

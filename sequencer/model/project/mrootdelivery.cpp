@@ -210,6 +210,8 @@ void MRoot::onActionPerformed(GAction* action) {
 }
 
 void MRoot::markStructureChanged() {
+    // No change is sent now: its delivery would settle the replacements after the first command
+    // of a split or replace macro, before the macro's other commands joined the same batch.
     stateFlags |= kStructureChangePending;
     if (updater) updater->requestPass();
 }

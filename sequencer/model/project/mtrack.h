@@ -55,6 +55,8 @@ public:
         // The pending device attributes come from a template or from a duplicated track.
         kFromTemplate = 0x10,
         kFromDuplicate = 0x20,
+        // Gluing parts on this track neither trims nor moves their events.
+        kGlueKeepsEvents = 0x40,
     };
 
     // Changes announced on the connection.
@@ -152,6 +154,10 @@ public:
     void setPendingChannelSetup(FMemoryStream* setup);
     FMemoryStream* getPendingChannelSetup() const { return pendingSetup; }
     int16 getFlags() const { return flags; }
+    bool glueKeepsEvents() const { return (flags & kGlueKeepsEvents) != 0; }
+    void setGlueKeepsEvents(bool on) {
+        flags = int16(on ? (flags | kGlueKeepsEvents) : (flags & ~kGlueKeepsEvents));
+    }
     double getDelay() const { return delay; }
     void setDelay(double seconds) { delay = seconds; }
     PEventQueue& getQueue() { return *queue; }

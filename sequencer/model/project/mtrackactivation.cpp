@@ -19,6 +19,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/project/mtrackloophandler.h"
 #include "sequencer/model/project/mtrackprovider.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
@@ -40,8 +41,6 @@ constexpr uint32 kActivationLanesOn = 0x800;
 // The update flags of a state change (events) and of a mute (content and events).
 constexpr uint32 kStateChangeFlags = MDataNode::UpdateEvents;
 constexpr uint32 kMuteFlags = MDataNode::UpdateContent | MDataNode::UpdateEvents;
-
-bool syncProjectAndMixerSelection = true;
 
 ITrackListCollection* collectionOf(MRoot* root) {
     return ProjectWindowHooks::getTrackListCollection(root);
@@ -72,11 +71,11 @@ MContext* editContextOf(FUnknown* pointer) {
 // --- settings ---
 
 bool MTrackEvent::isSyncProjectAndMixerSelection() {
-    return syncProjectAndMixerSelection;
+    return TrackEventPreferences::syncSelectionFlag();
 }
 
 void MTrackEvent::setSyncProjectAndMixerSelection(bool on) {
-    syncProjectAndMixerSelection = on;
+    TrackEventPreferences::syncSelectionFlag() = on;
 }
 
 // --- interfaces ---

@@ -166,7 +166,8 @@ public:
     virtual void applyRecordFollowsSelection();
 
     // "Sync Project and Mixer Selection" (default on): selection changes of tracks and mixer
-    // channels are mirrored through the project window's track list.
+    // channels are mirrored through the project window's track list. Offered as a preference
+    // (mtrackeventpreferences.h).
     static bool isSyncProjectAndMixerSelection();
     static void setSyncProjectAndMixerSelection(bool on);
 

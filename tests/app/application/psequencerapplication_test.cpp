@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/edit/commands/meventcommandfactory.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
@@ -65,6 +66,7 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
     ASSERT_EQ(PStudio::instance(), nullptr);
     ASSERT_EQ(TGTransport::getTransport(), nullptr);
     ASSERT_EQ(MProject::instance(), nullptr);
+    ASSERT_EQ(getEventCommandFactory(), nullptr);
     // A default worker made before is kept; without one the application's becomes it.
     FWorkerThread* const before = FWorkerThread::getDefaultWorker();
     {
@@ -74,6 +76,7 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
         EXPECT_NE(PStudio::instance(), nullptr);
         EXPECT_NE(TGTransport::getTransport(), nullptr);
         EXPECT_NE(MProject::instance(), nullptr);
+        EXPECT_EQ(getEventCommandFactory(), &MEventCommandFactory::shared());
         ASSERT_NE(app->getWorkerThread(), nullptr);
         EXPECT_EQ(FWorkerThread::getDefaultWorker(), before ? before : app->getWorkerThread());
         EXPECT_NE(app->getProjectFilterRegistry(), nullptr);
@@ -81,6 +84,7 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
     EXPECT_EQ(PStudio::instance(), nullptr);
     EXPECT_EQ(TGTransport::getTransport(), nullptr);
     EXPECT_EQ(MProject::instance(), nullptr);
+    EXPECT_EQ(getEventCommandFactory(), nullptr);
     EXPECT_EQ(FWorkerThread::getDefaultWorker(), before);
     EXPECT_EQ(PSequencerApplication::instance(), nullptr);
 }

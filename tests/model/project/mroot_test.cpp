@@ -474,6 +474,55 @@ TEST(MRootTest, lengthIsCappedAtThirtyDays) {
     }
 }
 
+// The document that holds a root and counts what the root tells it.
+class RootLengthDocument : public IProjectDocument {
+public:
+    void rootChanged(IRoot* root, int32 code) override {
+        told.push_back(code);
+        lastRoot = root;
+    }
+    const char16* getTitle() override { return nullptr; }
+    void setTitle(const char16*) override {}
+    const FNPath* getFilePath() override { return nullptr; }
+    void setChanged() override {}
+    void filePathChanged(const FNPath&) override {}
+
+    std::vector<int32> told;
+    IRoot* lastRoot = nullptr;
+};
+
+// The document keeps the project's length in its setup and saves what changed: every length the
+// root takes reaches it, a length the root already has does not.
+TEST(MRootTest, aChangedLengthTellsTheOwnerDocument) {
+    RootLengthDocument document;
+    auto* root = new MRoot(&document);
+    root->setLength(60.0);
+    const struct {
+        const char* name;
+        double length;
+        size_t told;
+    } cases[] = {
+        {"longer", 120.0, 1},
+        {"the same", 120.0, 0},
+        {"capped", 4000000.0, 1},
+        {"capped again", 5000000.0, 0},
+        {"not a number", std::nan(""), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.told.clear();
+        document.lastRoot = nullptr;
+        root->setLength(c.length);
+        ASSERT_EQ(document.told.size(), c.told);
+        if (c.told) {
+            EXPECT_EQ(document.told[0], IProjectDocument::kLengthChanged);
+            EXPECT_EQ(document.lastRoot, root->getRootInterface());
+        }
+    }
+    root->setOwnerDocument(nullptr);
+    root->release();
+}
+
 TEST(MRootTest, isFoundByBothClassNames) {
     for (const char* name : {"MRoot", "Root of Engine"}) {
         SCOPED_TRACE(name);
@@ -642,6 +691,31 @@ std::string fixture(const char* name) {
 }
 
 } // namespace
+
+// A track whose class takes no part in the event IDs.
+class UnnumberedIDTrack : public MTrackEvent {
+public:
+    bool isExcludedFromEventIDs() const override { return true; }
+};
+
+// An event whose class excludes itself gets no ID and no entry; the next event's ID follows as
+// if it had not been asked.
+TEST(MRootEventIDTest, aClassThatExcludesItselfGetsNoID) {
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    auto* plain = new MTrackEvent;
+    auto* excluded = new UnnumberedIDTrack;
+    ASSERT_TRUE(list->addEvent(plain));
+    ASSERT_TRUE(list->addEvent(excluded));
+    EXPECT_EQ(root->registerEventID(excluded), 0);
+    EXPECT_TRUE(root->getEventIDs().empty());
+    EXPECT_EQ(root->registerEventID(plain), 1);
+    EXPECT_EQ(root->registerEventID(excluded), 0);
+    EXPECT_EQ(root->getEventIDs().size(), 1u);
+    root->release();
+}
 
 TEST(MRootEventIDTest, idsAscendOnlyGrowAndNeverLeadToADestroyedEvent) {
     auto* root = new MRoot(nullptr);
@@ -852,6 +926,52 @@ TEST(MRootStoreTest, aRootSavedWhileActiveReadsBackInactive) {
         back->release();
     }
     root->setFlag(MEvent::kActive, false);
+    root->release();
+}
+
+// A project read from either stored form numbers its tracks' connections in list order before
+// it is ever activated, whatever indexes the file kept.
+TEST(MRootStoreTest, aReadProjectNumbersItsTracksBeforeActivation) {
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    list->release();
+    for (int32 kept : {7, 3}) {
+        auto* track = new MTrackEvent;
+        track->setTrack(new MTrack(root, PDeviceConnection("Mixer", kept)));
+        track->getTrack()->setMixerIndexDirect(kept + 20);
+        ASSERT_TRUE(list->addEvent(track));
+    }
+    auto indexes = [](MRoot* project) {
+        TArray<MEvent*> tracks;
+        MGroupEvent::collectTracks(project->getDataNode(), tracks, false);
+        std::vector<int32> found;
+        for (int32 i = 0; i < tracks.total(); ++i)
+            found.push_back(static_cast<MTrackEvent*>(tracks.at(i))->getTrack()->getMixerIndex());
+        return found;
+    };
+    {
+        SCOPED_TRACE("container file");
+        MRoot* back = loadProject(saveProject(root));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isActive());
+        EXPECT_EQ(indexes(back), (std::vector<int32>{1, 2}));
+        back->release();
+    }
+    {
+        SCOPED_TRACE("xml");
+        FMemoryStream stream;
+        FXmlRootArchive writer(&stream, 1);
+        writer.addRootReference("Arrangement1", root);
+        ASSERT_TRUE(writer.write("Project"));
+        stream.rewind();
+        FXmlRootArchive reader(&stream, 0);
+        ASSERT_TRUE(reader.read("Project"));
+        auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(indexes(back), (std::vector<int32>{1, 2}));
+        back->release();
+    }
     root->release();
 }
 

@@ -275,6 +275,8 @@ public:
     // True for events without a length of their own (markers, signatures).
     virtual bool isPointEvent() const;
     virtual bool isReadOnly() const;
+    // True for an event whose class takes no part in the project's event IDs; false here.
+    virtual bool isExcludedFromEventIDs() const { return false; }
     virtual bool isContainerEvent() const;
     virtual bool canPlayFromInside(bool fromInside) const;
     virtual bool isLinkedTo(MEvent* other) const;

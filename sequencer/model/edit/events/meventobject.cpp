@@ -7,6 +7,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
@@ -259,6 +260,11 @@ tresult MEventObject::setSelected(FUnknown* context, bool on) {
     node->setDirty(MDataNode::UpdateEvents);
     node->eventChanged(&event, false);
     node->notifyChanged(0);
+    // A member of a virtual group takes its group along.
+    if (event.getFlags() & MEvent::kVirtualGroupMember)
+        if (MRoot* root = node->getRoot())
+            if (MVirtualGroupEvent* group = root->findVirtualGroup(&event))
+                group->getEventObject()->setSelected(nullptr, on);
     return kResultOk;
 }
 

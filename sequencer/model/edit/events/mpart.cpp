@@ -10,6 +10,7 @@
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistaccessor.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 
 #include <algorithm>
@@ -220,7 +221,10 @@ MEvent* MPartEvent::glue(MContext* context, MEvent* other) {
     const double e = context->getEventEnd(s);
     const double d = context->getEventStart(t);
     const double f = context->getEventEnd(t);
-    const bool trimming = true;
+    // A track whose connection keeps events whole glues without trimming.
+    MTrackEvent* contextTrack = context->getTrack();
+    MTrack* connection = contextTrack ? contextTrack->getTrack() : nullptr;
+    const bool trimming = !(connection && connection->glueKeepsEvents());
 
     MPartEvent* result = asPart(s->duplicate(0));
     if (!result) return nullptr;

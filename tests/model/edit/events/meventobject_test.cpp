@@ -9,8 +9,10 @@
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,35 @@ TEST(MEventObjectTest, selectionMarksTheHoldingNodeAndTheParentEventIsItsUser) {
     node->removeUser(container.event);
     container->setDataNode(nullptr);
     node->release();
+}
+
+// Selecting a member of a virtual group selects its group, found through the holding node's
+// root; an event outside every group leaves the group alone.
+TEST(MEventObjectTest, selectingAVirtualGroupMemberSelectsItsGroup) {
+    auto* root = new MRoot;
+    auto* list = new MListNode(u"Tracks");
+    root->setDataNode(list);
+    auto* member = new AttributeTestEvent;
+    auto* outsider = new AttributeTestEvent;
+    ASSERT_TRUE(list->addEvent(member));
+    ASSERT_TRUE(list->addEvent(outsider));
+    MVirtualGroupEvent* group = root->newVirtualGroup(u"Group");
+    ASSERT_TRUE(group->getGroup()->addEvent(member));
+    ASSERT_EQ(list->getRoot(), root);
+
+    EXPECT_EQ(outsider->getEventObject()->setSelected(nullptr, true), kResultOk);
+    EXPECT_FALSE(group->isSelected());
+    EXPECT_EQ(member->getEventObject()->setSelected(nullptr, true), kResultOk);
+    EXPECT_TRUE(member->isSelected());
+    EXPECT_TRUE(group->isSelected());
+    EXPECT_EQ(member->getEventObject()->setSelected(nullptr, false), kResultOk);
+    EXPECT_FALSE(group->isSelected());
+
+    root->removeVirtualGroup(group);
+    group->release();
+    root->setDataNode(nullptr);
+    list->release();
+    root->release();
 }
 
 TEST(MEventObjectTest, statesFollowTheFlagsAndKindsTheEventAnswers) {

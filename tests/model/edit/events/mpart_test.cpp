@@ -5,12 +5,14 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "tests/model/edit/meventtesting.h"
 #include "tests/model/edit/onetrackproject.h"
@@ -238,6 +240,31 @@ TEST_F(PartTest, anEventThatCannotBeCopiedMakesSplitAndGlueFail) {
         a->release();
         b->release();
     }
+}
+
+// On a track whose connection keeps events whole the same glue cuts nothing and moves nothing:
+// A's events that start before 10 s stay whole, B's events that start at or after 8 s come over
+// where they are.
+TEST_F(PartTest, glueOnATrackThatKeepsEventsWholeNeitherTrimsNorMoves) {
+    auto* connection = new MTrack(root, PDeviceConnection());
+    connection->setGlueKeepsEvents(true);
+    ASSERT_TRUE(track->setTrack(connection));
+    SplitTestPart* a = addPart(0.0, 10.0, {{1.0, 2.0}, {8.0, 4.0}, {10.0, 1.0}});
+    SplitTestPart* b = addPart(8.0, 12.0, {{-1.0, 2.0}, {0.0, 1.0}, {5.0, 2.0}, {-3.0, 1.0}});
+    MEvent* joined = b->glue(trackContext, a);
+    ASSERT_NE(joined, nullptr);
+    auto* part = static_cast<MPartEvent*>(joined);
+    EXPECT_NEAR(trackContext->getEventEnd(part), 20.0, kPartEps);
+    std::vector<std::pair<double, double>> got = spans(part);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<double, double>> expected = {
+        {1.0, 3.0}, {8.0, 9.0}, {8.0, 12.0}, {13.0, 15.0}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expected[i].first, kPartEps) << "event " << i;
+        EXPECT_NEAR(got[i].second, expected[i].second, kPartEps) << "event " << i;
+    }
+    joined->release();
 }
 
 TEST_F(PartTest, glueRefusesOtherClassesAndPartsWithoutContent) {

@@ -115,6 +115,7 @@ class FakeTransportDevice : public PlainTransportDevice {
 public:
     void setMarkerTrack(FUnknown* track) override {
         log().push_back(track ? "transport marker" : "transport no marker");
+        markerTrack = track;
     }
     void setProjectLength(const TTime& length) override {
         log().push_back("transport length " + std::to_string(int(length.convertTo(TTimeDomain()))));
@@ -124,6 +125,8 @@ public:
         log().push_back("transport locate " + std::to_string(int(position.convertTo(TTimeDomain()))) + " " +
                         std::to_string(reason));
     }
+
+    FUnknown* markerTrack = nullptr;
 };
 
 // A recorded command: adds to a counter.
@@ -387,6 +390,31 @@ TEST_F(ActivationTest, theTransportFollowsTheActiveProjectsLength) {
     b->setLength(60.0);
     a->setLength(9000.0);
     EXPECT_EQ(log(), std::vector<std::string>({"transport length 9000"}));
+    ITransportDevice::setDevice(nullptr);
+}
+
+// A marker track that replaces the active project's reaches the transport device, which then
+// locates to its markers; an inactive project's replacement waits for its activation.
+TEST_F(ActivationTest, aNewMarkerTrackOfTheActiveProjectReachesTheTransport) {
+    FakeTransportDevice transportDevice;
+    ITransportDevice::setDevice(&transportDevice);
+    MRoot* a = newProject();
+    MRoot* b = newProject();
+    switchTo(a);
+    auto* replacement = new LoggingTrack("New Marker");
+    a->setMarkerTrack(replacement);
+    replacement->release();
+    EXPECT_EQ(transportDevice.markerTrack, static_cast<FUnknown*>(static_cast<FObject*>(replacement)));
+    EXPECT_EQ(transportDevice.markerTrack, a->getRootInterface()->getMarkerTrackInterface());
+
+    log().clear();
+    auto* inactive = new LoggingTrack("Other Marker");
+    b->setMarkerTrack(inactive);
+    inactive->release();
+    EXPECT_EQ(std::count(log().begin(), log().end(), "transport marker"), 0);
+    EXPECT_EQ(transportDevice.markerTrack, a->getRootInterface()->getMarkerTrackInterface());
+    switchTo(b);
+    EXPECT_EQ(transportDevice.markerTrack, b->getRootInterface()->getMarkerTrackInterface());
     ITransportDevice::setDevice(nullptr);
 }
 
