@@ -15,6 +15,7 @@
 #include "sequencer/win/uapplication.h"
 #include "tests/support/headlessseam.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,62 @@ TEST_F(FrameProcedure, handOverOpensTheDocumentWithoutItsQuotes) {
     // An atom that names nothing does nothing.
     EXPECT_EQ(send(framemessages::kDocumentHandOver, 0), 0);
     EXPECT_TRUE(app->opened.empty());
+}
+
+// A window of a given type over the test's fake platform windows.
+class HandOverWindow : public UWindow {
+public:
+    explicit HandOverWindow(int32 type) : UWindow(URect(FRect(10, 10, 110, 110)), 0, u"window"), type(type) {}
+    int32 getWindowType() const override { return type; }
+    CmObject* clone() const override { return nullptr; }
+
+private:
+    int32 type;
+};
+
+// A document handed over by a second start brings the main window forward, whichever window
+// opened last; without a main window the front window comes forward.
+TEST_F(FrameProcedure, handOverBringsTheMainWindowForwardNotTheNewestWindow) {
+    FakePlatformWindowFactory windows;
+    SharedPtr<RecordingApplication> app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_NE(desktop, nullptr);
+    struct Case {
+        const char* name;
+        bool withMainWindow;
+        bool mainActivated;
+        bool panelActivated;
+    };
+    const Case cases[] = {
+        {"a panel opened after the main window", true, true, false},
+        {"no main window yet", false, false, true},
+    };
+    for (const Case& c : cases) {
+        auto* main = new HandOverWindow(0);
+        ASSERT_TRUE(main->open()) << c.name;
+        auto* panel = new HandOverWindow(1);
+        ASSERT_TRUE(panel->open()) << c.name;
+        desktop->setMainWindow(c.withMainWindow ? main : nullptr);
+        FakePlatformWindow* mainNative = windows.fakeOf(main);
+        FakePlatformWindow* panelNative = windows.fakeOf(panel);
+        ASSERT_NE(mainNative, nullptr);
+        ASSERT_NE(panelNative, nullptr);
+        mainNative->calls.clear();
+        panelNative->calls.clear();
+        const uint16 atom = globalAddAtom(u"/home/a/song.mlp");
+        ASSERT_NE(atom, 0);
+        EXPECT_EQ(send(framemessages::kDocumentHandOver, atom), 0) << c.name;
+        EXPECT_EQ(!mainNative->callsStartingWith("activate").empty(), c.mainActivated) << c.name;
+        EXPECT_EQ(!panelNative->callsStartingWith("activate").empty(), c.panelActivated) << c.name;
+        if (c.withMainWindow) {
+            EXPECT_EQ(desktop->activeWindow(), main) << c.name;
+        }
+        EXPECT_EQ(app->opened.size(), 1u) << c.name;
+        app->opened.clear();
+        desktop->setMainWindow(nullptr);
+        panel->close();
+        main->close();
+    }
 }
 
 // The session's end and the frame's close both go through the controller, which asks the
