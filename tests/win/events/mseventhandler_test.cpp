@@ -190,6 +190,34 @@ TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
     KeyTranslator::setCurrent(nullptr);
 }
 
+// A command stroke names its key by the Latin letter or digit, which the layout in use may not
+// type (Ctrl+N on a Cyrillic layout): the wait still finds the key and answers true. A character
+// no key of the layout types and that names no letter or digit key answers false.
+TEST(EventHandler, waitKeyReleasedFindsACommandsLatinKeyOnAnyLayout) {
+    constexpr uint8 kCtrl = UKeyCode::kControl;
+    struct Case {
+        const char* name;
+        const char* layout; // the second layout of a pair is the one in use
+        UKeyCode key;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a letter of the layout", "us", {u'n', 0, kCtrl}, true},
+        {"a Latin letter on a Cyrillic layout", "us,ru", {u'n', 0, kCtrl}, true},
+        {"a digit on a Cyrillic layout", "us,ru", {u'3', 0, kCtrl}, true},
+        {"a character of no key", "us", {u'\u00A7', 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        auto translator = KeyTranslator::fromNames(c.layout);
+        ASSERT_NE(translator, nullptr) << c.layout;
+        if (std::strchr(c.layout, ',')) translator->setServerState(1u << 13);
+        KeyTranslator::setCurrent(std::move(translator));
+        // No key is held: the wait ends at once with the answer.
+        EXPECT_EQ(MsEventHandler::instance()->waitKeyReleased(c.key), c.found) << c.name;
+    }
+    KeyTranslator::setCurrent(nullptr);
+}
+
 TEST(EventHandler, charFromScanCodeGivesTheLayoutsCharacter) {
     KeyTranslator::setCurrent(KeyTranslator::fromNames("us"));
     ASSERT_NE(KeyTranslator::current(), nullptr);
