@@ -141,8 +141,8 @@ bool UView::onMouseUp(const UPoint& where) {
 bool UView::onKeyDown(const UKeyCode& key) {
     if (key.modifiers != 0) return false;
     if (key.virtualKey != UKeyCode::kPageUp && key.virtualKey != UKeyCode::kPageDown) return false;
-    // Turning the page is the nearest scroll view ancestor's; the scroll view class comes later,
-    // so until then no ancestor takes the key.
+    // Turning the page is the nearest scroll view ancestor's; the scroll view has no page steps
+    // yet (it holds its positions but moves no content), so no ancestor takes the key.
     return false;
 }
 
@@ -247,7 +247,7 @@ const char16* UView::getTooltipID() const {
 // --- scrolling ---
 
 bool UView::scrollOriginTo(const UPoint&) {
-    // Only a scroll view among the first three ancestors moves the origin; the scroll view class
-    // comes later, so until then there is none to ask.
+    // Only a scroll view among the first three ancestors moves the origin; the scroll view moves
+    // no content yet, so there is none to ask.
     return false;
 }

@@ -3,6 +3,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/window.h"
+#include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/windowlinks.h"
 
 #include <algorithm>
@@ -136,7 +137,12 @@ void activateFrame() {}
 void enableFrame(bool) {}
 
 void bringToFront() {
-    if (UWindow* main = windowlinks::mainWindow()) windowlinks::activate(main, true);
+    UWindow* main = windowlinks::mainWindow();
+    if (!main) return;
+    // The frame stays hidden here, so it cannot be the one the window manager raises: the main
+    // window itself is raised and focused, then activated.
+    if (IPlatformWindow* platform = windowlinks::platformWindowOf(main)) platform->activate();
+    windowlinks::activate(main, true);
 }
 
 bool setMdiBackground(uint32) {

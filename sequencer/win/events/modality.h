@@ -58,7 +58,7 @@ void setEnablingInProgress(int32 on);
 // Nothing in the separate-window mode: the frame stays hidden and enabled.
 void activateFrame();
 void enableFrame(bool on);
-// Activates the desktop's main window, if there is one.
+// Raises and activates the desktop's main window, if there is one.
 void bringToFront();
 // There is no client area of a multiple-document frame here: false.
 bool setMdiBackground(uint32 colour);

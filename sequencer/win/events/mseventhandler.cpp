@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/events/framemessages.h"
+#include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/platformkeys.h"
 #include "sequencer/win/plat/commandline.h"
 #include "sequencer/win/plat/desktop.h"
@@ -178,7 +179,9 @@ bool isNativeControlClass(const std::string& name) {
 } // namespace
 
 MsEventHandler* MsEventHandler::instance() {
-    // Made on first use and kept until the process ends.
+    // Made on first use and never destroyed: callers reach it without a null check, some as late
+    // as other objects' own ends at exit (the controller's end terminates through it), and it
+    // holds nothing to give back (terminate destroys the frame).
     static MsEventHandler* handler = new MsEventHandler;
     return handler;
 }
@@ -544,7 +547,12 @@ int64 MsEventHandler::frameWindowProc(HWnd hwnd, uint32 message, uint64 wParam, 
         // The text comes from another process: it is used only as a document path.
         const std::u16string document = framemessages::takeHandedOverDocument(static_cast<uint16>(wParam));
         if (!document.empty()) {
-            activateFrontWindow();
+            // The main window comes forward, not whichever window opened last (a panel); without
+            // a main window yet (the start-up view alone) the front window does.
+            if (UDesktop* desktop = UDesktop::instance(); desktop && desktop->getMainWindow())
+                bringToFront();
+            else
+                activateFrontWindow();
             if (UApplication* application = UApplication::instance())
                 application->openDocumentFromCommandLine(document.c_str());
         }

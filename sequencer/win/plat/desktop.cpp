@@ -224,6 +224,10 @@ int32 metric(int32 index) {
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return 3;
+    // The three-dimensional edge of a framed window.
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
     case SM_CXFRAME:
     case SM_CYFRAME:
         return 4;

@@ -347,6 +347,8 @@ enum : int32 {
     SM_CYFRAME = 33,
     SM_CXDOUBLECLK = 36,
     SM_CYDOUBLECLK = 37,
+    SM_CXEDGE = 45,
+    SM_CYEDGE = 46,
     SM_CXSMICON = 49,
     SM_CYSMICON = 50,
     SM_CXMAXTRACK = 59,

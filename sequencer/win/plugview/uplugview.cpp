@@ -91,7 +91,7 @@ UView* UPlugView::create(IPluginEditorView* view) {
         viewRectSize(size, width, height);
         result = new UPlugView(URect(FRect(0, 0, width, height)), u"", view);
     }
-    if (resizable) setAttributeValueInt(result->getAttributeList(), "CanResize", 1);
+    if (resizable) setAttributeValueInt(result->getAttributeList(), kCanResize, 1);
     return result;
 }
 

@@ -34,8 +34,9 @@ public:
 
     // The view that shows view in a window, owning the caller's reference; null (the caller keeps
     // it) when the editor cannot attach to our native windows. A view that can resize carries
-    // the integer attribute "CanResize" = 1.
+    // the integer attribute kCanResize = 1.
     static UView* create(IPluginEditorView* view);
+    static constexpr const char8* kCanResize = "CanResize";
 
     // Answers the frame id with the frame part, others as UView.
     tresult queryInterface(const TUID& iid, void** obj) override;

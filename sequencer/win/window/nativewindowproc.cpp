@@ -2,7 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"
@@ -19,9 +19,11 @@
 
 namespace {
 
+// The modifier keys held now, read from the platform: the controller's noted state comes from the
+// last key event it saw, which misses keys pressed or released while another client had the focus.
 int32 currentModifiers() {
-    UController* controller = UController::instance();
-    return controller ? controller->getModifiers() : 0;
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform ? platform->getModifiers() : 0;
 }
 
 void relayToTooltip(MsWindow& object, plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int32 kFramedStyle = 0x80;
-// The edge metrics of framed windows (SM_CXEDGE, SM_CYEDGE), which the seam does not keep.
-constexpr int32 kEdge = 2;
 
 void setUtf8(String& out, const char* text) {
     std::u16string wide;
@@ -128,8 +126,8 @@ bool PlatformInfo::getDesktopRect(FRect& out) {
 bool PlatformInfo::getFrameSize(int32 windowType, int32 styleFlags, FRect& out) {
     if (!(styleFlags & kFramedStyle) || windowType < 0 || windowType > 3) return false;
     const bool thick = windowType == 0 || windowType == 2;
-    const int32 horizontal = thick ? kEdge : seam.metric(plat::SM_CXBORDER);
-    const int32 vertical = thick ? kEdge : seam.metric(plat::SM_CYBORDER);
+    const int32 horizontal = seam.metric(thick ? plat::SM_CXEDGE : plat::SM_CXBORDER);
+    const int32 vertical = seam.metric(thick ? plat::SM_CYEDGE : plat::SM_CYBORDER);
     const int32 side = seam.metric(plat::SM_CXFRAME) + horizontal;
     const int32 bottom = seam.metric(plat::SM_CYFRAME) + vertical;
     out = FRect(side, bottom + seam.metric(plat::SM_CYCAPTION), side, bottom);

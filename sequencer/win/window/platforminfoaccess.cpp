@@ -10,7 +10,8 @@ IPlatformInfo* replacementPlatformInfo = nullptr;
 
 IPlatformInfo* platformInfo() {
     if (replacementPlatformInfo) return replacementPlatformInfo;
-    // Made on first use (thread-safe) and kept to the end of the process.
+    // Made on first use (thread-safe) and never destroyed: the window system asks it as late as
+    // its own objects' ends at exit, and it holds nothing to give back.
     static PlatformInfo* own = new PlatformInfo;
     return own;
 }

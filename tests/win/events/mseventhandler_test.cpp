@@ -15,6 +15,7 @@
 #include "sequencer/win/uapplication.h"
 #include "tests/support/headlessseam.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/fakeplatformwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,34 @@ TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
     KeyTranslator::setCurrent(nullptr);
 }
 
+// A command stroke names its key by the Latin letter or digit, which the layout in use may not
+// type (Ctrl+N on a Cyrillic layout): the wait still finds the key and answers true. A character
+// no key of the layout types and that names no letter or digit key answers false.
+TEST(EventHandler, waitKeyReleasedFindsACommandsLatinKeyOnAnyLayout) {
+    constexpr uint8 kCtrl = UKeyCode::kControl;
+    struct Case {
+        const char* name;
+        const char* layout; // the second layout of a pair is the one in use
+        UKeyCode key;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a letter of the layout", "us", {u'n', 0, kCtrl}, true},
+        {"a Latin letter on a Cyrillic layout", "us,ru", {u'n', 0, kCtrl}, true},
+        {"a digit on a Cyrillic layout", "us,ru", {u'3', 0, kCtrl}, true},
+        {"a character of no key", "us", {u'\u00A7', 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        auto translator = KeyTranslator::fromNames(c.layout);
+        ASSERT_NE(translator, nullptr) << c.layout;
+        if (std::strchr(c.layout, ',')) translator->setServerState(1u << 13);
+        KeyTranslator::setCurrent(std::move(translator));
+        // No key is held: the wait ends at once with the answer.
+        EXPECT_EQ(MsEventHandler::instance()->waitKeyReleased(c.key), c.found) << c.name;
+    }
+    KeyTranslator::setCurrent(nullptr);
+}
+
 TEST(EventHandler, charFromScanCodeGivesTheLayoutsCharacter) {
     KeyTranslator::setCurrent(KeyTranslator::fromNames("us"));
     ASSERT_NE(KeyTranslator::current(), nullptr);
@@ -256,6 +285,62 @@ TEST_F(FrameProcedure, handOverOpensTheDocumentWithoutItsQuotes) {
     // An atom that names nothing does nothing.
     EXPECT_EQ(send(framemessages::kDocumentHandOver, 0), 0);
     EXPECT_TRUE(app->opened.empty());
+}
+
+// A window of a given type over the test's fake platform windows.
+class HandOverWindow : public UWindow {
+public:
+    explicit HandOverWindow(int32 type) : UWindow(URect(FRect(10, 10, 110, 110)), 0, u"window"), type(type) {}
+    int32 getWindowType() const override { return type; }
+    CmObject* clone() const override { return nullptr; }
+
+private:
+    int32 type;
+};
+
+// A document handed over by a second start brings the main window forward, whichever window
+// opened last; without a main window the front window comes forward.
+TEST_F(FrameProcedure, handOverBringsTheMainWindowForwardNotTheNewestWindow) {
+    FakePlatformWindowFactory windows;
+    SharedPtr<RecordingApplication> app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_NE(desktop, nullptr);
+    struct Case {
+        const char* name;
+        bool withMainWindow;
+        bool mainActivated;
+        bool panelActivated;
+    };
+    const Case cases[] = {
+        {"a panel opened after the main window", true, true, false},
+        {"no main window yet", false, false, true},
+    };
+    for (const Case& c : cases) {
+        auto* main = new HandOverWindow(0);
+        ASSERT_TRUE(main->open()) << c.name;
+        auto* panel = new HandOverWindow(1);
+        ASSERT_TRUE(panel->open()) << c.name;
+        desktop->setMainWindow(c.withMainWindow ? main : nullptr);
+        FakePlatformWindow* mainNative = windows.fakeOf(main);
+        FakePlatformWindow* panelNative = windows.fakeOf(panel);
+        ASSERT_NE(mainNative, nullptr);
+        ASSERT_NE(panelNative, nullptr);
+        mainNative->calls.clear();
+        panelNative->calls.clear();
+        const uint16 atom = globalAddAtom(u"/home/a/song.mlp");
+        ASSERT_NE(atom, 0);
+        EXPECT_EQ(send(framemessages::kDocumentHandOver, atom), 0) << c.name;
+        EXPECT_EQ(!mainNative->callsStartingWith("activate").empty(), c.mainActivated) << c.name;
+        EXPECT_EQ(!panelNative->callsStartingWith("activate").empty(), c.panelActivated) << c.name;
+        if (c.withMainWindow) {
+            EXPECT_EQ(desktop->activeWindow(), main) << c.name;
+        }
+        EXPECT_EQ(app->opened.size(), 1u) << c.name;
+        app->opened.clear();
+        desktop->setMainWindow(nullptr);
+        panel->close();
+        main->close();
+    }
 }
 
 // The session's end and the frame's close both go through the controller, which asks the

@@ -30,7 +30,7 @@ namespace {
 // The integer attribute a plug-in view creator leaves on the view it made.
 int64 canResize(UView* view) {
     FStringIDAttribute* cell =
-        findAttributeValue(static_cast<const UView*>(view)->getAttributeList(), "CanResize");
+        findAttributeValue(static_cast<const UView*>(view)->getAttributeList(), UPlugView::kCanResize);
     return cell ? cell->getInt() : 0;
 }
 

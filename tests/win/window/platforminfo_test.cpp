@@ -5,6 +5,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/graphics/backend/iscreencapture.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/plattypes.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,25 @@ int32 metricOfTest(int32 index) {
     case plat::SM_CXBORDER:
     case plat::SM_CYBORDER:
         return 1;
+    case plat::SM_CXEDGE:
+    case plat::SM_CYEDGE:
+        return 2;
     case plat::SM_CYCAPTION:
         return 23;
     default:
         return 0;
+    }
+}
+
+// Edges of another width on each axis, so that a fixed edge shows.
+int32 platformInfoWideEdgeMetric(int32 index) {
+    switch (index) {
+    case plat::SM_CXEDGE:
+        return 3;
+    case plat::SM_CYEDGE:
+        return 5;
+    default:
+        return metricOfTest(index);
     }
 }
 
@@ -200,6 +216,30 @@ TEST_F(PlatformInfoTest, frameSizesOfTheFramedKinds) {
             EXPECT_EQ(out, c.frame) << c.type;
         }
     }
+}
+
+TEST(PlatformInfoEdges, framedDocumentsAndDialogsTakeTheSystemsEdgeMetrics) {
+    PlatformInfo::Seam seam;
+    seam.monitors = &monitorsOfTest;
+    seam.metric = &platformInfoWideEdgeMetric;
+    seam.captureScreen = &captureOfTest;
+    auto* info = new PlatformInfo(seam);
+    struct Case {
+        int32 type;
+        FRect frame;
+    };
+    // Sides: frame 4 + edge 3; bottom: frame 4 + edge 5; top: bottom + caption 23. Panels and
+    // popups keep their borders of 1.
+    const Case cases[] = {{0, {7, 32, 7, 9}}, {2, {7, 32, 7, 9}}, {1, {5, 28, 5, 5}}, {3, {5, 28, 5, 5}}};
+    for (const Case& c : cases) {
+        FRect out;
+        ASSERT_TRUE(info->getFrameSize(c.type, 0x80, out)) << c.type;
+        EXPECT_EQ(out, c.frame) << c.type;
+    }
+    info->release();
+    // The program's own metrics give the edge of 2 a framed window has by default.
+    EXPECT_EQ(plat::metric(plat::SM_CXEDGE), 2);
+    EXPECT_EQ(plat::metric(plat::SM_CYEDGE), 2);
 }
 
 TEST_F(PlatformInfoTest, colourDepthOfAnyMonitorIs32) {

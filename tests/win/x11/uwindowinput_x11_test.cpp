@@ -17,6 +17,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/desktop.h"
@@ -301,6 +302,51 @@ TEST_F(ApplicationWindowInput, anotherClientTakingTheFocusHidesTheVisiblePanelsA
 
     XDestroyWindow(tester, foreign);
     XSync(tester, False);
+}
+
+// A view that notes the modifiers the controller tells while it handles a press.
+class PressModifiersView : public UView {
+public:
+    explicit PressModifiersView(const FRect& frame) : UView(URect(frame), u"press") {}
+    bool onMouseDown(const UPoint&) override {
+        ++presses;
+        if (UController* ui = UController::instance()) seen = ui->getModifiers();
+        return true;
+    }
+    CmObject* clone() const override { return nullptr; }
+    int32 presses = 0;
+    int32 seen = -1;
+};
+
+// A press carries the modifier keys held when it comes, even when the program saw no key event
+// for them (Shift pressed while another client had the focus, or released there).
+TEST_F(WindowInput, aPressCarriesTheModifiersHeldNowNotTheLastKeysSeen) {
+    constexpr int32 kShift = IPlatformEventHandler::kShiftKey;
+    struct Case {
+        const char* name;
+        bool shiftHeld;
+        int32 noted; // the controller's modifiers from the keys it saw last
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"Shift held, never seen", true, 0, kShift},
+        {"Shift seen, released elsewhere", false, kShift, 0},
+    };
+    InputWindow* window = open(UWindow::kDocument, 0, FRect(100, 100, 400, 300));
+    auto* view = new PressModifiersView(FRect(0, 0, 300, 200));
+    window->addSubView(view);
+    const plat::Point origin = plat::clientOrigin(handleOf(window));
+    for (const Case& c : cases) {
+        if (c.shiftHeld) key(XK_Shift_L, true);
+        settle();
+        controller->setModifiers(c.noted);
+        const int32 before = view->presses;
+        click(origin.x + 50, origin.y + 50);
+        EXPECT_TRUE(pump([view, before] { return view->presses > before; })) << c.name;
+        EXPECT_EQ(view->seen & kShift, c.expected) << c.name;
+        if (c.shiftHeld) key(XK_Shift_L, false);
+        settle();
+    }
 }
 
 TEST_F(WindowInput, notificationClosesAfterItsTimeOrAtTheNextClick) {

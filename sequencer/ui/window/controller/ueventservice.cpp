@@ -4,14 +4,12 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
+#include "sequencer/ui/window/windows/iwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
 
 namespace {
-
-// The window interface that identifies a window to external handlers.
-constexpr TUID kWindowIid = makeTUID(0x700851E0, 0xB2394C5E, 0xBC490490, 0x07A045FD);
 
 FObject* service = nullptr;
 
@@ -20,7 +18,7 @@ FObject* service = nullptr;
 FUnknown* identity(UWindow* window) {
     if (!window) return nullptr;
     void* found = nullptr;
-    if (window->queryInterface(kWindowIid, &found) != kResultOk || !found) return window;
+    if (window->queryInterface(IWindow::iid, &found) != kResultOk || !found) return window;
     auto* unknown = static_cast<FUnknown*>(found);
     unknown->release();
     return unknown;

@@ -16,4 +16,11 @@ struct WindowMessage {
     static constexpr const char8* kWindowized = "MsgWindowized";
     static constexpr const char8* kMinimized = "MsgWindowMinimized";
     static constexpr const char8* kMaximized = "MsgWindowMaximized";
+    // Escape or Return/Enter on a window that closes by them: the answer 1 keeps the window.
+    static constexpr const char8* kCloseEscape = "MsgCloseEscape";
+    static constexpr const char8* kCloseEnter = "MsgCloseEnter";
+    static constexpr const char8* kOnActivate = "MsgWindowOnActivate";
+    // A window that was never registered closes; a window begins its modal loop.
+    static constexpr const char8* kCanceled = "Window Canceled";
+    static constexpr const char8* kBeginModal = "Window beginModal";
 };

@@ -397,7 +397,7 @@ void UWindow::close() {
     if (stateFlags & kRegistered) {
         beforeClose();
     } else if (controller) {
-        auto* message = new FMessage("Window Canceled");
+        auto* message = new FMessage(WindowMessage::kCanceled);
         sendToController(message);
         message->release();
     }
@@ -472,7 +472,7 @@ void UWindow::runModalLoop() {
     if (!(stateFlags & kStateRestored)) center();
     if (!shown && !open()) return;
     if (controller) {
-        auto* message = new FMessage("Window beginModal");
+        auto* message = new FMessage(WindowMessage::kBeginModal);
         message->setObject("UWindow", this, 0);
         sendToController(message);
         message->release();

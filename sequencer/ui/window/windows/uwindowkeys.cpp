@@ -48,10 +48,10 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
         return true;
     };
     if ((style & kCloseOnEscape) && key.virtualKey == UKeyCode::kEscape && key.modifiers == 0)
-        return closeBy("MsgCloseEscape");
+        return closeBy(WindowMessage::kCloseEscape);
     if ((style & kCloseOnEnter) &&
         (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter))
-        return closeBy("MsgCloseEnter");
+        return closeBy(WindowMessage::kCloseEnter);
     if (key.virtualKey == kF1 && (key.modifiers == 0 || key.modifiers == 7)) {
         // Shown by the help service; without one the key goes on.
     }
@@ -148,7 +148,7 @@ bool UWindow::activate(bool active) {
     if (active && windowdesk::activeWindow() == this) return true;
     windowdesk::windowActivated(this, active);
     if (controller) {
-        auto* message = new FMessage("MsgWindowOnActivate");
+        auto* message = new FMessage(WindowMessage::kOnActivate);
         message->setObject("Window", this, 0);
         message->setInt("State", active ? 1 : 0);
         sendToController(message);

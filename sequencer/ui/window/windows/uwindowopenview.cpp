@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/windows/udocumentwindow.h"
 #include "sequencer/ui/window/windows/ufullscreenwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/uplugview.h"
 
 #include <memory>
 
@@ -56,7 +57,7 @@ bool hostsResizablePlugIn(UBaseView* view) {
     while (!it->isDone()) {
         auto* plug = static_cast<UView*>(it->next());
         FStringIDAttribute* cell =
-            findAttributeValue(static_cast<const UView*>(plug)->getAttributeList(), "CanResize");
+            findAttributeValue(static_cast<const UView*>(plug)->getAttributeList(), UPlugView::kCanResize);
         if (cell && cell->getInt() != 0) return true;
     }
     return false;

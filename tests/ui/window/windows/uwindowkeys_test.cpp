@@ -125,8 +125,8 @@ TEST_F(WindowKeys, closeKeysFollowTheStyleTheModifiersAndTheController) {
         JournalWindow* window = openWindow("w", UWindow::kModal, c.style);
         if (c.hasController) {
             auto* recorder = new RecordingController("c");
-            recorder->answers["MsgCloseEscape"] = c.answer;
-            recorder->answers["MsgCloseEnter"] = c.answer;
+            recorder->answers[WindowMessage::kCloseEscape] = c.answer;
+            recorder->answers[WindowMessage::kCloseEnter] = c.answer;
             window->setController(recorder);
             recorder->release();
         }
