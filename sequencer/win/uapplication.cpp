@@ -21,6 +21,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
@@ -167,6 +168,7 @@ UApplication::~UApplication() {
     // The controller's destructor tears the frame down and clears its own instance pointer.
     delete controller;
     controller = nullptr;
+    Graphics::setFactory(nullptr); // the windows that drew through it are gone
     delete tooltips;
     tooltips = nullptr;
     discardProcedures();

@@ -26,7 +26,7 @@ UFilmStripAnimation::~UFilmStripAnimation() {
 }
 
 int32 UFilmStripAnimation::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("Timer")) return CmObject::handleMessage(message);
+    if (!message || !message->isMessage(UTimer::kTimerMessage)) return CmObject::handleMessage(message);
     step();
     return 1;
 }

@@ -85,6 +85,8 @@ bool CmRegularExpression::matchAt(const char16* p, int32 n, const char16* s, int
                 if (matchAt(p, n, s + t, i, i)) return true;
             return false;
         }
+        // A backslash that ends the pattern has nothing to escape: it stands for itself rather
+        // than stepping past the pattern's end.
         if (c == kEscape && i + 1 < n) ++i;
         if (s[j] == 0 || !sameCharacter(p[i], s[j])) return false;
         ++i;

@@ -253,6 +253,9 @@ void UValueProxy::setWrapping(bool on) {
     if (target) target->setWrapping(on);
 }
 
+// The texts and the saved state come from the target itself: its own text forms apply, and the
+// base form would test the proxy's notification flag and then switch the target's notifications
+// on through the forwarded setter, even for a target that had them off.
 void UValueProxy::textForNormalized(float normalized, String& out) {
     if (target)
         target->textForNormalized(normalized, out);

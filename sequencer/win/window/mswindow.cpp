@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/draw/core/dibsection.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/draw/core/surface.h"
@@ -706,7 +707,7 @@ void MsWindow::update(void* dc) {
         return;
     }
     if (dc != offscreenDC) return;
-    if (windowlinks::hasAttribute(window, "collectRedraw")) {
+    if (windowlinks::hasAttribute(window, UWindow::kCollectRedrawAttribute)) {
         if (!redrawPending) {
             windowlinks::addIdleListener(this);
             redrawPending = true;

@@ -128,7 +128,7 @@ void UBitmapDisplay::notify(CmObject* sender, int32 message) {
 
 int32 UBitmapDisplay::handleMessage(FMessage* message) {
     if (message && message->isMessage(UDesktop::kWheelMessage)) return 1;
-    if (message && message->isMessage("Timer")) {
+    if (message && message->isMessage(UTimer::kTimerMessage)) {
         blinkOn = !blinkOn;
         redraw();
         return 1;

@@ -1,7 +1,8 @@
 // Builders of the named bitmap filters that the bitmap operations use: each asks the filter
 // factory (`Graphics::IFactory::getBitmapFilterFactory`) for the filter by name, sets its
 // parameters and answers it with one reference for the caller, or null when the factory or the
-// filter is missing. The parameter names and value mappings are the filters' own. Main thread.
+// filter is missing or the filter refuses one of the values. The parameter names and value
+// mappings are the filters' own. Main thread.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"

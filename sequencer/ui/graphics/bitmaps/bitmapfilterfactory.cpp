@@ -27,13 +27,13 @@ struct BuiltinFilter {
 };
 
 constexpr BuiltinFilter kBuiltinFilters[] = {
-    {"AdjustHSL", &makeFilter<AdjustHSLFilter>},
-    {"Desaturate", &makeFilter<DesaturateFilter>},
-    {"ReplaceColor", &makeFilter<ReplaceColorFilter>},
-    {"Tint", &makeFilter<TintFilter>},
-    {"Mirror", &makeFilter<MirrorFilter>},
-    {"Rotate", &makeFilter<RotateFilter>},
-    {"PNMScale", &makeFilter<PNMScaleFilter>},
+    {AdjustHSLFilter::kName, &makeFilter<AdjustHSLFilter>},
+    {DesaturateFilter::kName, &makeFilter<DesaturateFilter>},
+    {ReplaceColorFilter::kName, &makeFilter<ReplaceColorFilter>},
+    {TintFilter::kName, &makeFilter<TintFilter>},
+    {MirrorFilter::kName, &makeFilter<MirrorFilter>},
+    {RotateFilter::kName, &makeFilter<RotateFilter>},
+    {PNMScaleFilter::kName, &makeFilter<PNMScaleFilter>},
 };
 
 } // namespace

@@ -28,6 +28,9 @@ enum FilterParamType : int32 {
 // One filter: input parameters, then the rendered output read as the output parameter "Bitmap".
 class IBitmapFilter : public FUnknown {
 public:
+    // The source bitmap's input parameter and the rendered output's parameter.
+    static constexpr const char8* kBitmap = "Bitmap";
+
     // {131FFEDB-8912-478B-A988-A90878950DCD}
     static constexpr TUID iid = makeTUID(0x131FFEDB, 0x8912478B, 0xA988A908, 0x78950DCD);
 

@@ -20,9 +20,11 @@ FUnknown* filterFactory() {
 Graphics::IBitmap* runFilter(IBitmapFilter* filter, Graphics::IBitmap* input, bool& answered) {
     answered = false;
     if (!filter || !input) return nullptr;
-    filter->setParameter("Bitmap", FTaggedValue(static_cast<FUnknown*>(input)));
+    if (filter->setParameter(IBitmapFilter::kBitmap, FTaggedValue(static_cast<FUnknown*>(input))) !=
+        kResultOk)
+        return nullptr;
     FTaggedValue result;
-    if (filter->getParameter("Bitmap", result, kFilterOutput) != kResultOk) return nullptr;
+    if (filter->getParameter(IBitmapFilter::kBitmap, result, kFilterOutput) != kResultOk) return nullptr;
     answered = true;
     if (result.getKind() != FTaggedValue::kObject || !result.value.object) return nullptr;
     void* found = nullptr;

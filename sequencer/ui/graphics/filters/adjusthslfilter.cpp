@@ -33,17 +33,17 @@ uint32 toByte(double value) {
 } // namespace
 
 void AdjustHSLFilter::initParameters() {
-    addFloatParameter("hueOffset", 0.5);
-    addFloatParameter("saturationShift", 0.5);
-    addFloatParameter("luminanceShift", 0.5);
+    addFloatParameter(kHueOffset, 0.5);
+    addFloatParameter(kSaturationShift, 0.5);
+    addFloatParameter(kLuminanceShift, 0.5);
 }
 
 void AdjustHSLFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const double hue = (findFloat("hueOffset") - 0.5) * 360;
-    const double lum = (findFloat("luminanceShift") - 0.5) * 200;
-    const double sat = (findFloat("saturationShift") - 0.5) * 200;
+    const double hue = (findFloat(kHueOffset) - 0.5) * 360;
+    const double lum = (findFloat(kLuminanceShift) - 0.5) * 200;
+    const double sat = (findFloat(kSaturationShift) - 0.5) * 200;
     if (hue == 0 && lum == 0 && sat == 0) {
         // Nothing changes: the source itself is the result.
         source->addRef();

@@ -9,6 +9,12 @@
 
 class AdjustHSLFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "AdjustHSL";
+    static constexpr const char8* kHueOffset = "hueOffset";
+    static constexpr const char8* kSaturationShift = "saturationShift";
+    static constexpr const char8* kLuminanceShift = "luminanceShift";
+
     explicit AdjustHSLFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

@@ -3,15 +3,15 @@
 #include "sequencer/ui/graphics/graphics.h"
 
 void DesaturateFilter::initParameters() {
-    addFloatParameter("grayFactor", 1.0);
-    addFloatParameter("alphaFactor", 1.0);
+    addFloatParameter(kGrayFactor, 1.0);
+    addFloatParameter(kAlphaFactor, 1.0);
 }
 
 void DesaturateFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const double grayFactor = findFloat("grayFactor") / 3;
-    const double alphaFactor = findFloat("alphaFactor");
+    const double grayFactor = findFloat(kGrayFactor) / 3;
+    const double alphaFactor = findFloat(kAlphaFactor);
     mapPixelsStraight(source, [&](uint32 pixel) {
         const int32 sum = int32(pixel >> 16 & 0xFF) + int32(pixel >> 8 & 0xFF) + int32(pixel & 0xFF);
         const uint32 grey = filterpixels::lowByte(sum * grayFactor);

@@ -7,6 +7,11 @@
 
 class DesaturateFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "Desaturate";
+    static constexpr const char8* kGrayFactor = "grayFactor";
+    static constexpr const char8* kAlphaFactor = "alphaFactor";
+
     explicit DesaturateFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char8* kBitmap = "Bitmap";
+constexpr const char8* kBitmap = IBitmapFilter::kBitmap;
 
 const FTaggedValue kNoValue;
 

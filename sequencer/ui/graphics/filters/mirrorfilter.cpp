@@ -25,15 +25,15 @@ struct HeldLock {
 } // namespace
 
 void MirrorFilter::initParameters() {
-    addFloatParameter("horizontal", 1.0);
-    addFloatParameter("vertical", 0.0);
+    addFloatParameter(kHorizontal, 1.0);
+    addFloatParameter(kVertical, 0.0);
 }
 
 void MirrorFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const bool horizontal = findFloat("horizontal") >= 0.5;
-    const bool vertical = findFloat("vertical") >= 0.5;
+    const bool horizontal = findFloat(kHorizontal) >= 0.5;
+    const bool vertical = findFloat(kVertical) >= 0.5;
     if (!horizontal && !vertical) {
         source->addRef();
         setResult(source);

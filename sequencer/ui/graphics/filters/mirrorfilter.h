@@ -7,6 +7,11 @@
 
 class MirrorFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "Mirror";
+    static constexpr const char8* kHorizontal = "horizontal";
+    static constexpr const char8* kVertical = "vertical";
+
     explicit MirrorFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

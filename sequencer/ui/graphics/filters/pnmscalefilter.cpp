@@ -50,14 +50,14 @@ int64 PNMScaleFilter::fixedPointScale(int64 sourceWidth) {
 }
 
 void PNMScaleFilter::initParameters() {
-    addObjectParameter("destinationSize", static_cast<IVectorValue*>(new Vector(2, 200.0, 200.0)));
+    addObjectParameter(kDestinationSize, static_cast<IVectorValue*>(new Vector(2, 200.0, 200.0)));
 }
 
 void PNMScaleFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
     double width = 0, height = 0;
-    if (!findVector("destinationSize", width, height)) return;
+    if (!findVector(kDestinationSize, width, height)) return;
     setResult(createResultBitmap(width, height));
     if (!getResult()) return;
 

@@ -8,6 +8,10 @@
 
 class PNMScaleFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "PNMScale";
+    static constexpr const char8* kDestinationSize = "destinationSize";
+
     explicit PNMScaleFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

@@ -3,14 +3,14 @@
 #include "sequencer/ui/graphics/graphics.h"
 
 void ReplaceColorFilter::initParameters() {
-    addIntParameter("colorToReplace", 0xFF000000u);
-    addIntParameter("replaceColor", 0xFF808080u);
+    addIntParameter(kColorToReplace, 0xFF000000u);
+    addIntParameter(kReplaceColor, 0xFF808080u);
 }
 
 void ReplaceColorFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const uint32 wanted = findInt("colorToReplace");
-    const uint32 replacement = findInt("replaceColor");
+    const uint32 wanted = findInt(kColorToReplace);
+    const uint32 replacement = findInt(kReplaceColor);
     mapPixelsStraight(source, [&](uint32 pixel) { return pixel == wanted ? replacement : pixel; });
 }

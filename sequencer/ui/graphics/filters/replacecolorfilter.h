@@ -7,6 +7,11 @@
 
 class ReplaceColorFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "ReplaceColor";
+    static constexpr const char8* kColorToReplace = "colorToReplace";
+    static constexpr const char8* kReplaceColor = "replaceColor";
+
     explicit ReplaceColorFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

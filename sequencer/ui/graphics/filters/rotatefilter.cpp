@@ -46,20 +46,20 @@ uint32 blendChannel(uint32 p00, uint32 p10, uint32 p01, uint32 p11, int32 shift,
 } // namespace
 
 void RotateFilter::initParameters() {
-    addFloatParameter("angle", 0.0);
-    addObjectParameter("center", static_cast<IVectorValue*>(new Vector(2, 0.5, 0.5)));
-    addFloatParameter("interpolation", 0.0);
-    addFloatParameter("extend", 0.0);
+    addFloatParameter(kAngle, 0.0);
+    addObjectParameter(kCenter, static_cast<IVectorValue*>(new Vector(2, 0.5, 0.5)));
+    addFloatParameter(kInterpolation, 0.0);
+    addFloatParameter(kExtend, 0.0);
 }
 
 void RotateFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const double extend = findFloat("extend");
-    const double angle = findFloat("angle");
-    const bool blending = findFloat("interpolation") > 0.5;
+    const double extend = findFloat(kExtend);
+    const double angle = findFloat(kAngle);
+    const bool blending = findFloat(kInterpolation) > 0.5;
     double centerX = 0, centerY = 0;
-    if (!findVector("center", centerX, centerY)) return;
+    if (!findVector(kCenter, centerX, centerY)) return;
 
     Graphics::Point sourceSize;
     source->getSize(&sourceSize);

@@ -10,6 +10,13 @@
 
 class RotateFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "Rotate";
+    static constexpr const char8* kAngle = "angle";
+    static constexpr const char8* kCenter = "center";
+    static constexpr const char8* kInterpolation = "interpolation";
+    static constexpr const char8* kExtend = "extend";
+
     explicit RotateFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

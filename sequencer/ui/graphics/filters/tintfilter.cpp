@@ -163,15 +163,15 @@ uint8 blend(float tinted, double factor, uint32 sourceByte) {
 } // namespace
 
 void TintFilter::initParameters() {
-    addIntParameter("color", 0xFFFF0000u);
-    addFloatParameter("factor", 1.0);
+    addIntParameter(kColor, 0xFFFF0000u);
+    addFloatParameter(kFactor, 1.0);
 }
 
 void TintFilter::render() {
     Graphics::IBitmap* source = getSourceBitmap();
     if (!source) return;
-    const Tint tint(findInt("color"));
-    const double factor = findFloat("factor");
+    const Tint tint(findInt(kColor));
+    const double factor = findFloat(kFactor);
     mapPixelsStraight(source, [&](uint32 pixel) {
         float red, green, blue;
         tintPixel(tint, pixel, red, green, blue);

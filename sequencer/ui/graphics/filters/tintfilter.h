@@ -10,6 +10,11 @@
 
 class TintFilter : public FilterBase {
 public:
+    // The name the filter factory knows it by, and its parameters' names.
+    static constexpr const char8* kName = "Tint";
+    static constexpr const char8* kColor = "color";
+    static constexpr const char8* kFactor = "factor";
+
     explicit TintFilter(Graphics::IFactory* host) : FilterBase(host, true) {}
 
     void initParameters() override;

@@ -26,6 +26,7 @@ FController::FController(const FController& other) : CmObject(other), namedObjec
     const int32 n = other.namedObjects->count();
     for (int32 i = 0; i < n; ++i) {
         auto* entry = static_cast<FAttributeValue*>(other.namedObjects->at(i));
+        // The attribute's own "not copied" mark (0x0080) decides what a copy leaves out.
         if (!entry || entry->hasMark(FAttributeValue::kNotCopied)) continue;
         CmObject* copy = entry->clone();
         if (copy && !namedObjects->add(copy)) copy->release();

@@ -39,7 +39,7 @@ void UTimer::stop(UTimer* t) {
 
 void UTimer::onTimer(Timer*) {
     if (!target) return;
-    FMessage message("Timer");
-    message.setObject("Timer", this, 0);
+    FMessage message(kTimerMessage);
+    message.setObject(kTimerMessage, this, 0);
     target->handleMessage(&message);
 }

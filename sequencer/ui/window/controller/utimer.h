@@ -12,6 +12,9 @@ class UTimer : public CmObject, public ITimerCallback {
 public:
     CMOBJECT_CLASS(UTimer, CmObject)
 
+    // The message a tick sends, and the name of its object attribute (the timer).
+    static constexpr const char8* kTimerMessage = "Timer";
+
     // Starts at once; stays stopped when the platform refuses a timer.
     UTimer(CmObject* target, int32 timerId, int32 intervalMs);
     ~UTimer() override;

@@ -294,9 +294,9 @@ bool UWindow::open() {
 
 void UWindow::setCollectRedraw(bool on) {
     if (on)
-        setAttributeValueInt(getAttributeList(), "collectRedraw", 1);
+        setAttributeValueInt(getAttributeList(), kCollectRedrawAttribute, 1);
     else
-        removeAttributeValue(*getAttributeList(), "collectRedraw");
+        removeAttributeValue(*getAttributeList(), kCollectRedrawAttribute);
 }
 
 void UWindow::takeViewAttributes() {

@@ -431,6 +431,7 @@ public:
     // which the platform window collects redraw requests and carries them out at the next idle
     // step instead of at once. Off: the attribute goes.
     void setCollectRedraw(bool on);
+    static constexpr const char8* kCollectRedrawAttribute = "collectRedraw";
 
     // Copies are made by the window classes that allow cloning.
     CmObject* clone() const override { return nullptr; }

@@ -31,6 +31,7 @@ public:
     static std::vector<std::string> parameters;
     static std::vector<std::string> sizes;
     static bool answerNothing;
+    static bool refuseSource;
 
     ~StandInFilter() override {
         if (input) input->release();
@@ -40,6 +41,7 @@ public:
     tresult setParameter(const char8* name, const FTaggedValue& value) override {
         const std::string key = name;
         if (key == "Bitmap") {
+            if (refuseSource) return ::kInvalidArgument;
             void* found = nullptr;
             if (value.value.object->queryInterface(Graphics::IBitmap::iid, &found) != kResultOk) return 1;
             if (input) input->release();
@@ -93,6 +95,7 @@ public:
 std::vector<std::string> StandInFilter::parameters;
 std::vector<std::string> StandInFilter::sizes;
 bool StandInFilter::answerNothing = false;
+bool StandInFilter::refuseSource = false;
 
 // The "GDI+" factory whose filter factory makes stand-ins for the names replaced.
 class BitmapOperations : public GdiPlusBitmapTest {
@@ -102,6 +105,7 @@ protected:
         StandInFilter::parameters.clear();
         StandInFilter::sizes.clear();
         StandInFilter::answerNothing = false;
+        StandInFilter::refuseSource = false;
     }
     void replace(const char8* name) {
         FUnknown* unknown = Graphics::getFactory(false)->getBitmapFilterFactory();
@@ -253,6 +257,20 @@ TEST_F(BitmapOperations, filterAnsweringItsInputSharesTheBackEndBitmap) {
     bitmap->release();
     UBitmap empty;
     EXPECT_FALSE(empty.desaturate(0.5f, 0.5f));
+}
+
+TEST_F(BitmapOperations, aFilterThatRefusesTheSourceGivesNoResult) {
+    replaceAll();
+    StandInFilter::refuseSource = true;
+    UBitmap* bitmap = makeFilledBitmap(4, 4, kBitmapPixelsWhite);
+    Graphics::IBitmap* image = bitmap->getNativeBitmap();
+    // The stand-in would still answer a bitmap of the asked size, made without the source.
+    const int32 size[2] = {3, 2};
+    UBitmap* scaled = bitmap->createScaled(size, 1);
+    EXPECT_EQ(scaled, nullptr);
+    if (scaled) scaled->release();
+    EXPECT_EQ(bitmap->getNativeBitmap(), image);
+    bitmap->release();
 }
 
 TEST_F(BitmapOperations, qualityZeroTakesAtMostTwoFilterPasses) {
