@@ -7,12 +7,16 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/support/timedtestevent.h"
 
@@ -198,6 +202,40 @@ TEST(MEventTest, flagsDecideWhatMayBeEditedMovedSizedAndTrimmed) {
         EXPECT_EQ(event->canSize(), c.size);
         EXPECT_EQ(event->canTrim(), c.trim);
     }
+}
+
+// An event the open gesture is about to insert cannot be edited until the gesture closes; other
+// commands, other events and a root without an open macro leave it editable.
+TEST(MEventTest, anEventAnOpenMacroIsAboutToInsertCannotBeEdited) {
+    MRoot* root = new MRoot;
+    MListNode* content = new MListNode(u"Content");
+    content->setRoot(root);
+    MListNode* target = new MListNode(u"Target");
+    EventRef event;
+    EventRef other;
+    event->setDataNode(content);
+    other->setDataNode(content);
+    EXPECT_TRUE(event->canEdit()); // no open macro
+
+    MMacroCommand* macro = root->getOpenMacro(true);
+    ASSERT_NE(macro, nullptr);
+    event->addRef();
+    macro->add(new MInsertCommand(event.event, target));
+    macro->add(new MRemoveCommand(other.event, target));
+    EXPECT_FALSE(event->canEdit());
+    EXPECT_TRUE(other->canEdit()); // only removed, not inserted
+    EventRef loose;
+    EXPECT_TRUE(loose->canEdit()); // no data node, so no root
+
+    root->releaseOpenMacro(macro);
+    EXPECT_FALSE(root->hasOpenMacro());
+    EXPECT_TRUE(event->canEdit());
+    event->setDataNode(nullptr);
+    other->setDataNode(nullptr);
+    content->setRoot(nullptr);
+    content->release();
+    target->release();
+    root->release();
 }
 
 // The stored flags, read back from both stored forms into a fresh event.
