@@ -796,6 +796,9 @@ bool MEvent::isTrack() const {
 bool MEvent::isPart() const {
     return false;
 }
+bool MEvent::hasKindName(const char8*) const {
+    return false;
+}
 bool MEvent::playsThroughContent() const {
     return false;
 }

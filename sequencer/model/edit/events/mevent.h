@@ -270,6 +270,9 @@ public:
     virtual MEventHandler* getHandler() const;
     virtual bool isTrack() const;
     virtual bool isPart() const;
+    // A kind name of the event's own family (compared without regard to case), asked before the
+    // base kinds of the event object interface; false here.
+    virtual bool hasKindName(const char8* kind) const;
     // True: a player collects the content instead of the event as one item.
     virtual bool playsThroughContent() const;
     // True for events without a length of their own (markers, signatures).
