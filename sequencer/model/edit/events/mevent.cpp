@@ -733,6 +733,18 @@ void MEvent::getLengthLimits(MContext*, double* min, double* max) const {
     if (max) *max = kMaxLength;
 }
 
+bool MEvent::getSizeLimits(MContext* context, int32, double* minStart, double* maxStart, double* minEnd,
+                           double* maxEnd) const {
+    MEvent* self = const_cast<MEvent*>(this);
+    const double start = context ? context->getEventStart(self) : getStart();
+    const double end = context ? context->getEventEnd(self) : getStart() + getLength();
+    if (minStart) *minStart = 0.0;
+    if (maxStart) *maxStart = end - kMinSizeLength;
+    if (minEnd) *minEnd = start + kMinSizeLength;
+    if (maxEnd) *maxEnd = kMaxSizeEnd;
+    return true;
+}
+
 bool MEvent::setDataNode(MDataNode*) {
     return true;
 }

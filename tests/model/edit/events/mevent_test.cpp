@@ -18,6 +18,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "tests/model/edit/onetrackproject.h"
 #include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,22 @@ TEST(MEventTest, anEventAnOpenMacroIsAboutToInsertCannotBeEdited) {
     content->release();
     target->release();
     root->release();
+}
+
+// Sizing limits in seconds through the context: an event from 10 s to 12 s may start from 0 to
+// just before its end and end from just after its start to one hundred days.
+TEST(MEventTest, sizeLimitsKeepTheStartBeforeTheEndAndTheEndWithinOneHundredDays) {
+    OneTrackProject project;
+    EventRef event;
+    event->start = 10.0;
+    event->length = 2.0;
+    double minStart = -1.0, maxStart = -1.0, minEnd = -1.0, maxEnd = -1.0;
+    EXPECT_TRUE(event->getSizeLimits(project.trackContext, 1, &minStart, &maxStart, &minEnd, &maxEnd));
+    EXPECT_EQ(minStart, 0.0);
+    EXPECT_DOUBLE_EQ(maxStart, 11.9999);
+    EXPECT_DOUBLE_EQ(minEnd, 10.0001);
+    EXPECT_EQ(maxEnd, 8640000.0);
+    EXPECT_TRUE(event->getSizeLimits(project.trackContext, 0, nullptr, nullptr, nullptr, nullptr));
 }
 
 // The stored flags, read back from both stored forms into a fresh event.
