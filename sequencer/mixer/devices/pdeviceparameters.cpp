@@ -3,11 +3,11 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
-#include "sequencer/base/values/floattoint.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -179,6 +179,27 @@ bool PDeviceNode::hasParameterIdName(const char8* name, int32 tag) {
     return name && idName && std::strcmp(name, idName) == 0;
 }
 
+namespace {
+
+// minimum + the whole part of (maximum - minimum) * normalized, one higher when only that higher
+// value has exactly this position (in double, or in float for a position made in float).
+int32 quietDenormalize(int32 minimum, int32 maximum, double normalized) {
+    const int64 span = int64(maximum) - int64(minimum);
+    int64 offset = int64(std::trunc(double(span) * normalized));
+    if (span > 0 && offset >= 0 && offset < span) {
+        auto exactAt = [span, normalized](int64 at) {
+            const double position = double(at) / double(span);
+            if (position == normalized) return true;
+            const bool madeInFloat = double(static_cast<float>(normalized)) == normalized;
+            return madeInFloat && static_cast<float>(position) == static_cast<float>(normalized);
+        };
+        if (!exactAt(offset) && exactAt(offset + 1)) offset++;
+    }
+    return UValue::cutToInt32(double(minimum) + double(offset));
+}
+
+} // namespace
+
 bool PDeviceNode::setParameterNormalizedQuiet(int32 tag, double normalized) {
     UValue* value = getParameterValue(tag);
     if (!value || value->isEditing() || !value->plugIsEnabled()) return false;
@@ -186,10 +207,9 @@ bool PDeviceNode::setParameterNormalizedQuiet(int32 tag, double normalized) {
     value->toString(before);
     const bool wasSilent = value->hasFlag(UValue::kNotifyOff);
     value->enableNotification(false);
-    // Truncated, in single precision (the integer values' own setNormalized rounds).
-    const float span = static_cast<float>(int64(value->getMax()) - value->getMin());
-    value->setValue(
-        UValue::cutToInt32(double(floatToInt64(span * static_cast<float>(normalized))) + value->getMin()));
+    // Truncated (the integer values' own setNormalized rounds), but a value's own position gives
+    // that value back: a product taken in single precision cut 3 of 0 to 37 to 2.
+    value->setValue(quietDenormalize(value->getMin(), value->getMax(), normalized));
     value->enableNotification(!wasSilent);
     String after;
     value->toString(after);

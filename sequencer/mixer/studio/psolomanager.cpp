@@ -156,6 +156,7 @@ void PSoloManager::addParticipant(PSoloClient* p) {
             setMute(p, true);
         }
     } else if (isSoloActive() && !p->isSoloDefeated()) {
+        // A solo-defeated participant is never muted by another's solo, muted or not.
         p->setFlag(PSoloClient::kMuted, p->applyMute(true));
         updateMuteIndicator();
     }

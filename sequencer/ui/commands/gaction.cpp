@@ -240,6 +240,8 @@ bool GAction::concerns(FObjectFilter* filter, int32 mode, CmContainer* collector
         targets.erase(std::find(targets.begin(), targets.end(), target));
         if (std::find(handedOver.begin(), handedOver.end(), target) == handedOver.end()) target->release();
     }
+    // Only an action that lost its last target here fails: one that had none (an open group not
+    // yet filled) stays as it is.
     if (!noted.empty() && targets.empty()) {
         state = kActionFailed;
         return true;

@@ -661,6 +661,34 @@ TEST_F(DeviceNodeTest, QuietNormalizedSetsTruncateAndReportOnlyATextChange) {
     EXPECT_FALSE(node.setParameterNormalizedQuiet(99, 0.0));
 }
 
+// Every value of a range comes back from its own position, given in double or in float.
+TEST_F(DeviceNodeTest, QuietNormalizedSetsGiveEveryValueBackFromItsOwnPosition) {
+    TestNode node("Node");
+    struct Range {
+        int32 minimum, maximum;
+    };
+    for (const Range range : {Range{0, 37}, Range{0, 22}, Range{0, 23}, Range{-5, 194}, Range{0, 199}}) {
+        node.level->setMin(range.minimum);
+        node.level->setMax(range.maximum);
+        const double span = double(range.maximum) - range.minimum;
+        for (int32 v = range.minimum; v <= range.maximum; v++) {
+            const double position = (v - range.minimum) / span;
+            node.level->setValue(v == range.minimum ? range.maximum : range.minimum);
+            node.setParameterNormalizedQuiet(kTagLevel, position);
+            EXPECT_EQ(node.level->getValue(), v) << range.minimum << ".." << range.maximum << " double";
+            node.level->setValue(v == range.minimum ? range.maximum : range.minimum);
+            node.setParameterNormalizedQuiet(kTagLevel, static_cast<float>(position));
+            EXPECT_EQ(node.level->getValue(), v) << range.minimum << ".." << range.maximum << " float";
+        }
+    }
+    node.level->setMin(0);
+    node.level->setMax(3);
+    node.setParameterNormalizedQuiet(kTagLevel, 0.5); // a fraction between two values is cut
+    EXPECT_EQ(node.level->getValue(), 1);
+    node.setParameterNormalizedQuiet(kTagLevel, 0.99);
+    EXPECT_EQ(node.level->getValue(), 2);
+}
+
 TEST_F(DeviceNodeTest, AutomatableEditsAreRecordedAndOthersReachTheNode) {
     TestNode node("Node");
     auto* automation = new FakeNodeAutomation;

@@ -23,8 +23,9 @@ public:
     // {744BD8D2-5042-4DB1-B182-EE9103928774}, answered with the same pointer.
     static constexpr TUID kAlternateIid = makeTUID(0x744BD8D2, 0x50424DB1, 0xB182EE91, 0x03928774);
 
-    // "track" (any case) answers whether the event is a track, "part" whether it is a part,
-    // "audio" whether it is an audio event.
+    // A kind name of the event's own family first ("signature", "tempo"; any case), then "track"
+    // whether the event is a track, "part" whether it is a part, "audio" whether it is an audio
+    // event.
     virtual bool isKind(const char8* kind) = 0;
     // The data node's pending changes: 1 name, 2 instances, 4 list, 8 events, 0x10 content.
     virtual int32 getPendingChanges() = 0;

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -17,6 +18,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/values/text/utexteditorbuffer.h"
 
@@ -624,8 +626,39 @@ bool MEvent::isAudible() const {
     return !(flags & kMuted);
 }
 
+namespace {
+
+// Matches an insert command whose objects include the event.
+class EventInsertPending : public FObjectFilter {
+public:
+    explicit EventInsertPending(const MEvent* event) : event(event) {}
+    bool matches(FObject* object) override {
+        if (!object || !object->isTypeOf("MInsertCommand")) return false;
+        CmArray objects;
+        static_cast<MCommand*>(object)->getObjects(nullptr, &objects);
+        for (int32 i = 0; i < objects.count(); ++i)
+            if (objects.at(i) == event) return true;
+        return false;
+    }
+
+private:
+    const MEvent* event;
+};
+
+} // namespace
+
 bool MEvent::canEdit() const {
-    return !(flags & kRecording);
+    if (flags & kRecording) return false;
+    // An event that the open gesture is about to insert cannot be edited yet.
+    MDataNode* node = getDataNode();
+    MRoot* root = node ? node->getRoot() : nullptr;
+    if (!root) return true;
+    MMacroCommand* macro = root->getOpenMacro(false);
+    if (!macro) return true;
+    EventInsertPending pending(this);
+    const bool held = macro->visit(&pending, 0, nullptr);
+    root->releaseOpenMacro(macro);
+    return !held;
 }
 
 void MEvent::setActive(bool on) {
@@ -700,6 +733,18 @@ void MEvent::getLengthLimits(MContext*, double* min, double* max) const {
     if (max) *max = kMaxLength;
 }
 
+bool MEvent::getSizeLimits(MContext* context, int32, double* minStart, double* maxStart, double* minEnd,
+                           double* maxEnd) const {
+    MEvent* self = const_cast<MEvent*>(this);
+    const double start = context ? context->getEventStart(self) : getStart();
+    const double end = context ? context->getEventEnd(self) : getStart() + getLength();
+    if (minStart) *minStart = 0.0;
+    if (maxStart) *maxStart = end - kMinSizeLength;
+    if (minEnd) *minEnd = start + kMinSizeLength;
+    if (maxEnd) *maxEnd = kMaxSizeEnd;
+    return true;
+}
+
 bool MEvent::setDataNode(MDataNode*) {
     return true;
 }
@@ -761,6 +806,9 @@ bool MEvent::isTrack() const {
     return false;
 }
 bool MEvent::isPart() const {
+    return false;
+}
+bool MEvent::hasKindName(const char8*) const {
     return false;
 }
 bool MEvent::playsThroughContent() const {

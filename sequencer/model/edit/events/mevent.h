@@ -241,6 +241,11 @@ public:
     virtual MEvent* nextOfSameClass() const;
     // Limits of the length in seconds.
     virtual void getLengthLimits(MContext* context, double* min, double* max) const;
+    // Where the start and the end may go when the event is sized, in seconds through the context
+    // (mode: the sizing kind): the start from 0 to just before the end, the end from just after
+    // the start to kMaxSizeEnd. False refuses the sizing.
+    virtual bool getSizeLimits(MContext* context, int32 mode, double* minStart, double* maxStart,
+                               double* minEnd, double* maxEnd) const;
     // Container events keep the node (adding a reference); the base stores nothing.
     virtual bool setDataNode(MDataNode* node);
     virtual MDataNode* getDataNode() const;
@@ -270,6 +275,9 @@ public:
     virtual MEventHandler* getHandler() const;
     virtual bool isTrack() const;
     virtual bool isPart() const;
+    // A kind name of the event's own family (compared without regard to case), asked before the
+    // base kinds of the event object interface; false here.
+    virtual bool hasKindName(const char8* kind) const;
     // True: a player collects the content instead of the event as one item.
     virtual bool playsThroughContent() const;
     // True for events without a length of their own (markers, signatures).
@@ -300,6 +308,9 @@ public:
 
     // The upper length limit: thirty days.
     static constexpr double kMaxLength = 2592000.0;
+    // The latest end sizing gives an event (one hundred days), and the least length it leaves.
+    static constexpr double kMaxSizeEnd = 8640000.0;
+    static constexpr double kMinSizeLength = 0.0001;
 
     // The keys of an event's attribute form: its storable flags, start, length, offset and data
     // node.

@@ -379,14 +379,19 @@ bool MEventHandler::trimToPosition(MCommandBuilder* builder, bool fromStart, MEv
     if (seconds - a < kTrimMargin || b - seconds < kTrimMargin) return false;
     if (testOnly) return true;
     if (!builder || contextObjectLocked(context)) return false;
+    double minStart = 0.0, maxStart = 0.0, minEnd = 0.0, maxEnd = 0.0;
+    if (!event->getSizeLimits(context, 1, &minStart, &maxStart, &minEnd, &maxEnd)) return false;
+    if (!(minStart <= maxStart) || !(minEnd <= maxEnd)) return false;
     double minLength = 0.0;
     double maxLength = HUGE_VAL;
     event->getLengthLimits(context, &minLength, &maxLength);
     if (!(minLength <= maxLength)) return false;
     if (fromStart) {
+        seconds = std::clamp(seconds, minStart, maxStart);
         const double p = std::clamp(seconds, b - maxLength, b - minLength);
         builder->add(new MSizeStartCommand(event, context, context->secondsToLocal(p)));
     } else {
+        seconds = std::clamp(seconds, minEnd, maxEnd);
         const double p = std::clamp(seconds, a + minLength, a + maxLength);
         builder->add(new MSizeEndCommand(event, context, context->secondsToLocal(p)));
     }

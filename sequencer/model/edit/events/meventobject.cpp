@@ -100,6 +100,7 @@ uint32 MEventObject::release() {
 
 bool MEventObject::isKind(const char8* kind) {
     if (!kind) return false;
+    if (event.hasKindName(kind)) return true;
     if (strcasecmp(kind, "track") == 0) return event.isTrack();
     if (strcasecmp(kind, "part") == 0) return event.isPart();
     if (strcasecmp(kind, "audio") == 0) return event.isTypeOf("MAudioEvent");

@@ -34,7 +34,8 @@ public:
     // Called by the timer every period; nothing here.
     virtual void tick();
     // Chains clock behind this one by priority, higher first, equal ones in insertion order.
-    // False for null, this clock itself, or a clock that is already chained.
+    // False for null, this clock itself, or a clock that is already chained: chaining a chained
+    // clock again would tie both chains into one.
     virtual bool insertByPriority(TClock* clock);
     // Creates the timer when there is none, makes this clock its client, gives it the period
     // and starts it. False when the timer refuses the period.

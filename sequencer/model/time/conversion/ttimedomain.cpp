@@ -383,6 +383,7 @@ bool TTimeDomain::restoreAttributes(FAttributes& attributes, const char8* name) 
     FAttributes* set = attributes.getAttributes(name);
     int64 storedType = 0;
     if (!set || !set->getInt("Type", storedType)) return false;
+    // A type that no int32 holds names no domain: refused, the domain stays as it was.
     if (storedType < INT32_MIN || storedType > INT32_MAX) return false;
     const int32 newType = int32(storedType);
     if (!isMusicalType(newType)) {

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <strings.h>
 #include <vector>
 
 CMOBJECT_REGISTER(MSignatureTrackEvent, MTrackEvent, 2)
@@ -599,4 +600,8 @@ bool MSignatureTrackEvent::loadAdditionalAttributes(CmArchive& archive) {
         }
     }
     return true;
+}
+
+bool MSignatureTrackEvent::hasKindName(const char8* kind) const {
+    return kind && strcasecmp(kind, MTimeSignatureEvent::kKindName) == 0;
 }

@@ -46,6 +46,7 @@ public:
     tresult queryInterface(const TUID& iid, void** obj) override;
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
+    bool hasKindName(const char8* kind) const override;
     CmObject* clone() const override { return new MSignatureTrackEvent(*this); }
 
     // The node's name, or the translated "Signature" when it is empty.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 CMOBJECT_REGISTER(MTimeSignatureEvent, MEvent, 0)
 
@@ -191,4 +192,8 @@ void MTimeSignatureEvent::setTemporaryPosition(int64 ticks) {
 
 void MTimeSignatureEvent::clearTemporaryPosition() {
     removeAttribute(positionKey());
+}
+
+bool MTimeSignatureEvent::hasKindName(const char8* kind) const {
+    return kind && strcasecmp(kind, MTimeSignatureEvent::kKindName) == 0;
 }

@@ -27,6 +27,8 @@ public:
     // signature event carries kSignatureEvent.
     static constexpr uint32 kBarZero = 0x8;
     static constexpr uint32 kSignatureEvent = 0x2000;
+    // The kind name that signature events and the signature track answer.
+    static constexpr const char8* kKindName = "signature";
 
     // {08EB2289-6242-4422-96DF-63D8F770BAF2}: creates a default event and answers its
     // `ISignatureEvent`.
@@ -69,6 +71,7 @@ public:
     double getLength() const override { return 0.0; }
     int32 getStackingKind() const override { return kStackByStart; }
     bool isPointEvent() const override { return true; }
+    bool hasKindName(const char8* kind) const override;
     // The signature at bar 0 neither moves nor goes; others as the event base says.
     bool canMove() const override;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
 
 CMOBJECT_REGISTER(MTempoEvent, MEvent, 0)
 
@@ -145,4 +146,8 @@ bool MTempoEvent::restoreAttributes(FAttributes& attributes) {
 
 MTempoEvent* castToMTempoEvent(FObject* object) {
     return object && object->isTypeOf("MTempoEvent") ? static_cast<MTempoEvent*>(object) : nullptr;
+}
+
+bool MTempoEvent::hasKindName(const char8* kind) const {
+    return kind && strcasecmp(kind, MTempoEvent::kKindName) == 0;
 }

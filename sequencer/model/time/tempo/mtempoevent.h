@@ -18,6 +18,8 @@ public:
     static constexpr const char8* kOldSecondsKey = "TempoSPB";
     static constexpr const char8* kPositionKey = "PPQ";
     static constexpr const char8* kTypeKey = "Func";
+    // The kind name that tempo events and the tempo track answer.
+    static constexpr const char8* kKindName = "tempo";
 
     // The segment that ends at the event.
     enum TempoType : int32 { kJump = 0, kRamp = 1 };
@@ -37,6 +39,7 @@ public:
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
     CmObject* clone() const override;
+    bool hasKindName(const char8* kind) const override;
 
     // "BPM" (60 / seconds per quarter), "PPQ" (the position) and "Func" (the type, only when not
     // 0); nothing of the event part.

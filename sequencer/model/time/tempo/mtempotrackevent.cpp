@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -834,4 +835,8 @@ bool MTempoTrackEvent::adaptTempoToSignature(MCommandBuilder* builder, int64 fir
         builder->add(new MMoveInsideCommand(event, node, event->getStart() + shift, event->getPriority()));
     }
     return false;
+}
+
+bool MTempoTrackEvent::hasKindName(const char8* kind) const {
+    return kind && strcasecmp(kind, MTempoEvent::kKindName) == 0;
 }

@@ -53,6 +53,7 @@ public:
 
     tresult queryInterface(const TUID& iid, void** obj) override;
     uint32 addRef() override { return FObject::addRef(); }
+    bool hasKindName(const char8* kind) const override;
     uint32 release() override { return FObject::release(); }
     CmObject* clone() const override { return new MTempoTrackEvent(*this); }
 

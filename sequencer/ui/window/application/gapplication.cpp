@@ -127,6 +127,12 @@ GApplicationProcessorHost applicationProcessorHost;
 GApplication::GApplication(int32 applicationMode, const char16* name)
     : UApplication(applicationMode, name), recentPaths(new CmLinkedList) {
     recentPaths->setOwnership(CmContainer::kOwning);
+    // Edits made with no project or window processor of their own are recorded by the
+    // process-wide default processor, which the application provides.
+    if (!GActionProcessorBase::getDefaultProcessor()) {
+        ownDefaultProcessor = new GActionProcessor;
+        GActionProcessorBase::setDefaultProcessor(ownDefaultProcessor);
+    }
     // The File commands performed by keys and menu items reach the application as command
     // target.
     GCommandManager::instance()->addCommandTarget(this);
@@ -140,6 +146,10 @@ GApplication::~GApplication() {
     for (GDocument* document : open) document->release();
     recentMenus.clear();
     recentPaths->release();
+    // Its destructor withdraws it as default processor; no edit menu update is posted to an
+    // application that goes.
+    chosenProcessor = nullptr;
+    if (ownDefaultProcessor) ownDefaultProcessor->release();
 }
 
 GApplication* GApplication::instance() {

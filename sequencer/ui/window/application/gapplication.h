@@ -192,6 +192,9 @@ public:
 
 private:
     GActionProcessorBase* chosenProcessor = nullptr;
+    // The process-wide default processor this application made (owned; null when one was
+    // installed before the application started).
+    GActionProcessorBase* ownDefaultProcessor = nullptr;
     std::vector<GDocument*> documents;   // one reference each, opening order
     CmLinkedList* recentPaths = nullptr; // owning, of FNPath
     std::vector<UMenu*> recentMenus;     // not referenced; each removes itself when destroyed

@@ -7,13 +7,18 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "tests/model/edit/onetrackproject.h"
 #include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +203,56 @@ TEST(MEventTest, flagsDecideWhatMayBeEditedMovedSizedAndTrimmed) {
         EXPECT_EQ(event->canSize(), c.size);
         EXPECT_EQ(event->canTrim(), c.trim);
     }
+}
+
+// An event the open gesture is about to insert cannot be edited until the gesture closes; other
+// commands, other events and a root without an open macro leave it editable.
+TEST(MEventTest, anEventAnOpenMacroIsAboutToInsertCannotBeEdited) {
+    MRoot* root = new MRoot;
+    MListNode* content = new MListNode(u"Content");
+    content->setRoot(root);
+    MListNode* target = new MListNode(u"Target");
+    EventRef event;
+    EventRef other;
+    event->setDataNode(content);
+    other->setDataNode(content);
+    EXPECT_TRUE(event->canEdit()); // no open macro
+
+    MMacroCommand* macro = root->getOpenMacro(true);
+    ASSERT_NE(macro, nullptr);
+    event->addRef();
+    macro->add(new MInsertCommand(event.event, target));
+    macro->add(new MRemoveCommand(other.event, target));
+    EXPECT_FALSE(event->canEdit());
+    EXPECT_TRUE(other->canEdit()); // only removed, not inserted
+    EventRef loose;
+    EXPECT_TRUE(loose->canEdit()); // no data node, so no root
+
+    root->releaseOpenMacro(macro);
+    EXPECT_FALSE(root->hasOpenMacro());
+    EXPECT_TRUE(event->canEdit());
+    event->setDataNode(nullptr);
+    other->setDataNode(nullptr);
+    content->setRoot(nullptr);
+    content->release();
+    target->release();
+    root->release();
+}
+
+// Sizing limits in seconds through the context: an event from 10 s to 12 s may start from 0 to
+// just before its end and end from just after its start to one hundred days.
+TEST(MEventTest, sizeLimitsKeepTheStartBeforeTheEndAndTheEndWithinOneHundredDays) {
+    OneTrackProject project;
+    EventRef event;
+    event->start = 10.0;
+    event->length = 2.0;
+    double minStart = -1.0, maxStart = -1.0, minEnd = -1.0, maxEnd = -1.0;
+    EXPECT_TRUE(event->getSizeLimits(project.trackContext, 1, &minStart, &maxStart, &minEnd, &maxEnd));
+    EXPECT_EQ(minStart, 0.0);
+    EXPECT_DOUBLE_EQ(maxStart, 11.9999);
+    EXPECT_DOUBLE_EQ(minEnd, 10.0001);
+    EXPECT_EQ(maxEnd, 8640000.0);
+    EXPECT_TRUE(event->getSizeLimits(project.trackContext, 0, nullptr, nullptr, nullptr, nullptr));
 }
 
 // The stored flags, read back from both stored forms into a fresh event.

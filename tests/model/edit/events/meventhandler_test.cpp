@@ -47,6 +47,22 @@ public:
     }
 };
 
+// An event whose end may go no later than a given time when it is sized, and that refuses
+// sizing altogether when that time is negative.
+class SizeLimitedPiece : public Piece {
+public:
+    FOBJECT_TYPE(SizeLimitedPiece, Piece)
+    SizeLimitedPiece(double at, double span, double latestEnd) : Piece(at, span), latestEnd(latestEnd) {}
+    bool getSizeLimits(MContext* context, int32 mode, double* minStart, double* maxStart, double* minEnd,
+                       double* maxEnd) const override {
+        if (latestEnd < 0.0) return false;
+        MEvent::getSizeLimits(context, mode, minStart, maxStart, minEnd, maxEnd);
+        *maxEnd = latestEnd;
+        return true;
+    }
+    double latestEnd;
+};
+
 // An event whose copies cannot be made.
 class Uncopyable : public Piece {
 public:
@@ -415,6 +431,39 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(p.spans(0), before);
         ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(p.spans(0), c.after);
+    }
+}
+
+// A trim asks the event where its edges may go: it keeps within the limits, and an event that
+// refuses sizing is not trimmed.
+TEST(EventHandlerRanges, aTrimKeepsWithinTheEventsOwnSizeLimits) {
+    struct Case {
+        const char* name;
+        double latestEnd; // negative: sizing refused
+        bool fromStart;
+        double at;
+        bool answer;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the end stops at the latest end the event allows", 4, false, 5, true, "2-4"},
+        {"a trim inside the limits goes where asked", 7, false, 5, true, "2-5"},
+        {"an event that refuses sizing keeps its start", -1, true, 5, false, "2-8"},
+        {"an event that refuses sizing keeps its end", -1, false, 5, false, "2-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        auto* limited = new SizeLimitedPiece(2, 6, c.latestEnd);
+        ASSERT_TRUE(p.node(0)->addEvent(limited));
+        MCommandBuilder builder(p.root);
+        ASSERT_EQ(eventHandler().trimToPosition(&builder, c.fromStart, limited, p.context(0), c.at, false),
+                  c.answer);
+        if (c.answer) {
+            ASSERT_TRUE(builder.commit(u"Edit"));
+            ReplaceBatch::finish();
+        }
         EXPECT_EQ(p.spans(0), c.after);
     }
 }

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/mlistaccessor.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
@@ -732,5 +733,29 @@ TEST(MSignatureTrackEventTest, craftedArchivesFailCleanlyAndKeepATrack) {
         }
         EXPECT_TRUE(std::isfinite(track->getBarPosition(-7, 3, 0)));
         track->release();
+    }
+}
+
+// The event interface of a signature event and of the signature track names the kind
+// "signature" in any case, besides the base kinds.
+TEST(MSignatureTrackEventTest, signatureEventsAndTheTrackAnswerTheSignatureKind) {
+    MEvent* events[] = {new MTimeSignatureEvent, new MSignatureTrackEvent};
+    struct Case {
+        const char8* kind;
+        bool event;
+        bool track;
+    };
+    const Case cases[] = {
+        {"signature", true, true},    {"Signature", true, true}, {"SIGNATURE", true, true},
+        {"signatures", false, false}, {"tempo", false, false},   {"track", false, true},
+        {"part", false, false},
+    };
+    for (int i = 0; i < 2; i++) {
+        IEventObject* object = nullptr;
+        ASSERT_EQ(events[i]->queryInterface(IEventObject::iid, reinterpret_cast<void**>(&object)), kResultOk);
+        for (const Case& c : cases)
+            EXPECT_EQ(object->isKind(c.kind), i == 0 ? c.event : c.track) << c.kind << i;
+        object->release();
+        events[i]->release();
     }
 }

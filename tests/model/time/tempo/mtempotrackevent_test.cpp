@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
@@ -632,3 +633,26 @@ TEST(MTempoTrackEventTest, onlyTheMainThreadBringsTheTimesUpToDate) {
     track->release();
 }
 } // namespace
+
+// The event interface of a tempo event and of the tempo track names the kind "tempo" in any
+// case, besides the base kinds.
+TEST(MTempoTrackEventTest, tempoEventsAndTheTrackAnswerTheTempoKind) {
+    MEvent* events[] = {new MTempoEvent, new MTempoTrackEvent};
+    struct Case {
+        const char8* kind;
+        bool event;
+        bool track;
+    };
+    const Case cases[] = {
+        {"tempo", true, true},       {"TEMPO", true, true},  {"Tempo", true, true},  {"temp", false, false},
+        {"signature", false, false}, {"track", false, true}, {"part", false, false},
+    };
+    for (int i = 0; i < 2; i++) {
+        IEventObject* object = nullptr;
+        ASSERT_EQ(events[i]->queryInterface(IEventObject::iid, reinterpret_cast<void**>(&object)), kResultOk);
+        for (const Case& c : cases)
+            EXPECT_EQ(object->isKind(c.kind), i == 0 ? c.event : c.track) << c.kind << i;
+        object->release();
+        events[i]->release();
+    }
+}

@@ -9,6 +9,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gactiontarget.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -722,3 +724,40 @@ TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {
 }
 
 } // namespace
+
+// A target that counts what the processor does with it.
+class ApplicationCountingTarget : public GActionTarget {
+public:
+    bool doIt() override { return ++done > 0; }
+    bool undoIt() override { return ++undone > 0; }
+    bool redoIt() override { return true; }
+    int32 done = 0;
+    int32 undone = 0;
+};
+
+TEST_F(ApplicationFrame, editsWithoutAProcessorOfTheirOwnAreRecordedByTheApplicationsDefault) {
+    GActionProcessorBase* fallback = GActionProcessorBase::getDefaultProcessor();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(application->getActionProcessor(), fallback);
+    auto* target = new ApplicationCountingTarget;
+    EXPECT_TRUE(GAction::performTarget(target->getInterface(), u"Rename", nullptr));
+    EXPECT_EQ(target->done, 1);
+    EXPECT_NE(fallback->getUndoAction(), nullptr);
+    EXPECT_TRUE(fallback->undo());
+    EXPECT_EQ(target->undone, 1);
+    target->release();
+
+    // A processor installed before the application stays; the application's own goes with it.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelMessages(static_cast<CmObject*>(application)); // the edit menu updates
+    application->release();
+    EXPECT_EQ(GActionProcessorBase::getDefaultProcessor(), nullptr);
+    auto* installed = new GActionProcessor;
+    GActionProcessorBase::setDefaultProcessor(installed);
+    application = new FrameApplication;
+    EXPECT_EQ(GActionProcessorBase::getDefaultProcessor(), installed);
+    application->release();
+    EXPECT_EQ(GActionProcessorBase::getDefaultProcessor(), installed);
+    installed->release();
+    application = new FrameApplication;
+}
