@@ -98,6 +98,6 @@ bool UFilmStripAnimation::step() {
 void UFilmStripAnimation::finish() {
     stop();
     if (!view) return;
-    FMessage done("AnimationDone");
+    FMessage done(kAnimationDoneMessage);
     view->handleMessage(&done);
 }

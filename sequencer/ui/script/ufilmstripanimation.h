@@ -21,6 +21,9 @@ class UFilmStripAnimation : public CmObject {
 public:
     CMOBJECT_CLASS(UFilmStripAnimation, CmObject)
 
+    // The message the view gets when a run that does not repeat has ended.
+    static constexpr const char8* kAnimationDoneMessage = "AnimationDone";
+
     enum Mode : int32 {
         kRepeatMask = 0x0F,
         kForward = 0x10,

@@ -1,5 +1,6 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
@@ -15,17 +16,34 @@
 
 namespace {
 UIWizard* theWizard = nullptr;
+
+// A colour made by name (UColor's name constructor) is first looked up in the current skin.
+bool wizardNamedColor(const char8* name, UColor& out) {
+    return theWizard && theWizard->getDescription()->findColor(name, out);
+}
+
+// The loader that is current decides whether names reach a skin: installed with a loader,
+// removed when there is none, so no lookup outlives it.
+void followWizard() {
+    UColor::setNamedColorLookup(theWizard ? &wizardNamedColor : nullptr);
+}
 } // namespace
 
 UIWizard::~UIWizard() {
-    if (theWizard == this) theWizard = nullptr;
+    if (theWizard == this) {
+        theWizard = nullptr;
+        followWizard();
+    }
     // The listeners are not told: they unregister from whichever loader is current then.
     skinListeners.clear();
     if (description) description->release();
 }
 
 UIWizard* UIWizard::instance() {
-    if (!theWizard) theWizard = new UIWizard;
+    if (!theWizard) {
+        theWizard = new UIWizard;
+        followWizard();
+    }
     return theWizard;
 }
 
@@ -36,6 +54,7 @@ UIWizard* UIWizard::current() {
 void UIWizard::setInstance(UIWizard* wizard) {
     UIWizard* previous = theWizard;
     theWizard = wizard;
+    followWizard();
     if (!previous || previous == wizard) return;
     // The listeners follow the skin, not one loader: the new loader tells them from now on.
     if (wizard)
@@ -51,6 +70,7 @@ void UIWizard::setInstance(UIWizard* wizard) {
 void UIWizard::destroyInstance() {
     UIWizard* wizard = theWizard;
     theWizard = nullptr;
+    followWizard();
     if (wizard) wizard->release();
 }
 

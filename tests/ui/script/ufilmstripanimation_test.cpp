@@ -23,7 +23,7 @@ class DoneView : public UView {
 public:
     DoneView() : UView(URect(FRect(0, 0, 4, 4)), nullptr) {}
     int32 handleMessage(FMessage* message) override {
-        if (message->isMessage("AnimationDone")) done++;
+        if (message->isMessage(UFilmStripAnimation::kAnimationDoneMessage)) done++;
         return 1;
     }
     int32 done = 0;

@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -153,6 +154,37 @@ TEST(UIWizard, finishingALoadTellsTheSkinListeners) {
     wizard->finish();
     EXPECT_EQ(notes, (std::vector<std::string>{"listener"}));
     UIWizard::destroyInstance();
+}
+
+TEST(UIWizard, coloursMadeByNameComeFromTheCurrentSkinWhileALoaderIsThere) {
+    const UColor fallback(0x1111, 0x2222, 0x3333, 0x4444);
+    auto byName = [&fallback](const char8* name) {
+        const UColor made(name, fallback);
+        return std::vector<int>{made.red, made.green, made.blue, made.alpha};
+    };
+    const std::vector<int> accent{0x1000, 0x2000, 0x3000, 0xFF00};
+    const std::vector<int> unnamed{0x1111, 0x2222, 0x3333, 0x4444};
+
+    // The loader the application makes on first use (as a skin load or the program's own skin
+    // does) answers names from its description.
+    UIWizard::destroyInstance();
+    UIWizard::instance()->getDescription()->setColor("accent", UColor(0x1000, 0x2000, 0x3000, 0xFF00));
+    EXPECT_EQ(byName("accent"), accent);
+    EXPECT_EQ(byName("red"), (std::vector<int>{0xFF00, 0, 0, 0xFF00})) << "palette names still read";
+
+    // A loader installed in its place answers from its own description.
+    UIWizard::setInstance(new UIWizard);
+    EXPECT_EQ(byName("accent"), unnamed);
+    UIWizard::current()->getDescription()->setColor("accent", UColor(0x1000, 0x2000, 0x3000, 0xFF00));
+    EXPECT_EQ(byName("accent"), accent);
+
+    // Without a loader no name reaches a skin that is gone.
+    UIWizard::destroyInstance();
+    EXPECT_EQ(byName("accent"), unnamed);
+    UIWizard::setInstance(new UIWizard);
+    UIWizard::current()->getDescription()->setColor("accent", UColor(0x1000, 0x2000, 0x3000, 0xFF00));
+    UIWizard::setInstance(nullptr);
+    EXPECT_EQ(byName("accent"), unnamed);
 }
 
 TEST(UIDescriptionCursors, resourcesThatGiveNoCursorAreLeftOutAndTheirObjectsLetGo) {

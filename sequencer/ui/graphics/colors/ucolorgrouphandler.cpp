@@ -82,8 +82,14 @@ UColorGroupHandler* UColorGroupHandler::instance() {
 }
 
 bool UColorGroupHandler::startUp() {
-    if (!theHandler) new UColorGroupHandler;
+    const bool made = !theHandler;
+    if (made) new UColorGroupHandler;
     loadTransforms();
+    // The skin the application loads at start-up is in place before the handler exists, so the
+    // loader found no transforms to apply: the stored deltas are applied to it here, once, by the
+    // handler that was just made (a second pass on the same skin would compound them).
+    if (made)
+        if (UIWizard* wizard = UIWizard::current()) ColorTransformApplier(wizard, theHandler).apply();
     return true;
 }
 

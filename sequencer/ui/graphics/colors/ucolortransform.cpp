@@ -89,9 +89,9 @@ bool UColorTransform::readSettings(FDefaults* settings) {
     int64 hue = 0;
     int64 sat = 0;
     int64 lum = 0;
-    if (!settings->getInt(getSettingsKey("(dH)").text8(), hue) ||
-        !settings->getInt(getSettingsKey("(dS)").text8(), sat) ||
-        !settings->getInt(getSettingsKey("(dL)").text8(), lum))
+    if (!settings->getInt(getSettingsKey(kHueKeySuffix).text8(), hue) ||
+        !settings->getInt(getSettingsKey(kSatKeySuffix).text8(), sat) ||
+        !settings->getInt(getSettingsKey(kLumKeySuffix).text8(), lum))
         return false;
     // The settings file comes from outside: a delta out of the user's window is pulled back in.
     deltaHue = boundTransformValue(hue, defaultDeltaHue, rangeHue);
@@ -102,16 +102,16 @@ bool UColorTransform::readSettings(FDefaults* settings) {
 
 void UColorTransform::writeSettings(FDefaults* settings) const {
     if (!settings) return;
-    settings->setInt(getSettingsKey("(dH)").text8(), deltaHue);
-    settings->setInt(getSettingsKey("(dS)").text8(), deltaSat);
-    settings->setInt(getSettingsKey("(dL)").text8(), deltaLum);
+    settings->setInt(getSettingsKey(kHueKeySuffix).text8(), deltaHue);
+    settings->setInt(getSettingsKey(kSatKeySuffix).text8(), deltaSat);
+    settings->setInt(getSettingsKey(kLumKeySuffix).text8(), deltaLum);
 }
 
 void UColorTransform::initSettings(FDefaults* settings) const {
     if (!settings) return;
-    settings->initInt(getSettingsKey("(dH)").text8(), deltaHue);
-    settings->initInt(getSettingsKey("(dS)").text8(), deltaSat);
-    settings->initInt(getSettingsKey("(dL)").text8(), deltaLum);
+    settings->initInt(getSettingsKey(kHueKeySuffix).text8(), deltaHue);
+    settings->initInt(getSettingsKey(kSatKeySuffix).text8(), deltaSat);
+    settings->initInt(getSettingsKey(kLumKeySuffix).text8(), deltaLum);
 }
 
 bool UColorTransform::loadSettings() {

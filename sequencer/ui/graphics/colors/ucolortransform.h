@@ -51,6 +51,11 @@ class UColorTransform : public CmObject, public IColorTransform {
 public:
     FOBJECT_TYPE(UColorTransform, CmObject)
 
+    // The stored settings keys of the three deltas: the transform's name followed by these.
+    static constexpr const char8* kHueKeySuffix = "(dH)";
+    static constexpr const char8* kSatKeySuffix = "(dS)";
+    static constexpr const char8* kLumKeySuffix = "(dL)";
+
     // Ranges 180, 100, 100; default deltas 0; the name from the group.
     UColorTransform(int32 group, int32 deltaHue, int32 deltaSat, int32 deltaLum);
     UColorTransform(const UColorTransform& other);

@@ -81,7 +81,7 @@ void UAnimatedImage::notify(CmObject* sender, int32) {
 }
 
 int32 UAnimatedImage::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage("AnimationDone")) return 0;
+    if (!message || !message->isMessage(UFilmStripAnimation::kAnimationDoneMessage)) return 0;
     if (messageTarget) messageTarget->handleMessage(message);
     return 1;
 }

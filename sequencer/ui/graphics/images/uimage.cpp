@@ -202,23 +202,23 @@ bool UImage::drawFrame(const URect& update) {
 void UImage::report(const char8* id, const UPoint& where) {
     if (!messageTarget) return;
     FMessage message(id);
-    message.setObject("Where", new UPoint(where), 1);
-    message.setObject("View", this, 0);
+    message.setObject(kWhereAttribute, new UPoint(where), 1);
+    message.setObject(kViewAttribute, this, 0);
     messageTarget->handleMessage(&message);
 }
 
 bool UImage::onMouseDown(const UPoint& where) {
-    report("MouseDown", where);
+    report(kMouseDownMessage, where);
     return UView::onMouseDown(where);
 }
 
 bool UImage::onMouseUp(const UPoint& where) {
-    report("MouseUp", where);
+    report(kMouseUpMessage, where);
     return UView::onMouseUp(where);
 }
 
 bool UImage::onMouseMove(const UPoint& where) {
-    report("MouseMove", where);
+    report(kMouseMoveMessage, where);
     return true;
 }
 

@@ -22,6 +22,14 @@ class UImage : public UView {
 public:
     CMOBJECT_CLASS(UImage, UView)
 
+    // The messages of the mouse events and their attributes: the point in client coordinates
+    // (owned by the message) and the view (not owned).
+    static constexpr const char8* kMouseDownMessage = "MouseDown";
+    static constexpr const char8* kMouseUpMessage = "MouseUp";
+    static constexpr const char8* kMouseMoveMessage = "MouseMove";
+    static constexpr const char8* kWhereAttribute = "Where";
+    static constexpr const char8* kViewAttribute = "View";
+
     // Image styles, the skin's "style" keywords of image elements.
     enum Style : int32 {
         kScale = 0x1,

@@ -408,6 +408,8 @@ TEST_F(ColorTransforms, applierRecoloursTheGroupsColoursWithTheirEffectiveDeltas
     addCollection(u"ColorTransforms", {{u"chassis", u""}, {u"display", u""}});
     storeDeltas("ColorTransformChassis", 40, -30, 10);
     storeDeltas("ColorTransformDisplay", 30, 20, -40);
+    // The handler comes first, so that only the applier below touches the colours.
+    ASSERT_TRUE(UColorGroupHandler::startUp());
     const struct {
         const char8* name;
         uint32 argb;
@@ -428,7 +430,6 @@ TEST_F(ColorTransforms, applierRecoloursTheGroupsColoursWithTheirEffectiveDeltas
     if (previous) previous->addRef();
     UScheme::setDefaultScheme(scheme);
 
-    ASSERT_TRUE(UColorGroupHandler::startUp());
     applyTransforms();
     for (const auto& c : cases) {
         UColor expected(c.argb);
@@ -461,6 +462,8 @@ TEST_F(ColorTransforms, applierRecoloursTheGroupsColoursWithTheirEffectiveDeltas
 TEST_F(ColorTransforms, applierAdjustsTheGroupsBitmapsAtTheRootOfTheirChain) {
     addCollection(u"ColorTransforms", {{u"display", u""}});
     storeDeltas("ColorTransformDisplay", 60, -40, 20);
+    // The handler comes first, so that only the applier below touches the bitmaps.
+    ASSERT_TRUE(UColorGroupHandler::startUp());
     auto colours = [](int32 x, int32 y) { return x == y ? 0xFFFF0000u : 0x8020C040u; };
     UBitmap* grouped = makeBitmap(3, 2, colours);
     UBitmap* halfLum = makeBitmap(3, 2, colours);
@@ -481,7 +484,6 @@ TEST_F(ColorTransforms, applierAdjustsTheGroupsBitmapsAtTheRootOfTheirChain) {
     };
     const std::vector<uint32> original = allPixels(untouched);
 
-    ASSERT_TRUE(UColorGroupHandler::startUp());
     applyTransforms();
     EXPECT_EQ(allPixels(grouped), adjusted(60, -40, 20));
     EXPECT_EQ(allPixels(halfLum), adjusted(0, 0, 10));
@@ -504,6 +506,44 @@ TEST_F(ColorTransforms, transformWithoutDeltasIsNotApplied) {
     EXPECT_TRUE(colorOf("frame") == UColor(0xFF336699u));
     for (uint32 pixel : allPixels(bitmap)) EXPECT_EQ(pixel, 0xFF336699u);
     bitmap->release();
+}
+
+TEST_F(ColorTransforms, storedDeltasRecolourTheSkinLoadedBeforeTheHandlerStarts) {
+    // The application loads its skin before the handler's start-up: the loader's applier found
+    // no handler then, so the start-up applies the stored deltas to that skin, once.
+    addCollection(u"ColorTransforms", {{u"chassis", u""}});
+    storeDeltas("ColorTransformChassis", 30, 0, 0);
+    addColor(u"frame", 0xFF336699u, u"chassis");
+    addColor(u"plain", 0xFF123456u, u"");
+    UBitmap* bitmap = makeFilledBitmap(2, 2, 0xFF336699u);
+    addBitmap(u"grouped", bitmap, u"chassis");
+    UBitmap* expectedBitmap = makeFilledBitmap(2, 2, 0xFF336699u);
+    expectedBitmap->adjustHSL(30, 0, 0);
+
+    applyTransforms(); // what the skin load did: no handler yet
+    EXPECT_TRUE(colorOf("frame") == UColor(0xFF336699u));
+
+    ASSERT_TRUE(UColorGroupHandler::startUp());
+    UColor shifted(0xFF336699u);
+    shifted.adjustHLS(30, 0, 0);
+    EXPECT_TRUE(colorOf("frame") == shifted) << std::hex << colorOf("frame").getDeviceARGB();
+    EXPECT_TRUE(colorOf("plain") == UColor(0xFF123456u));
+    EXPECT_EQ(allPixels(bitmap), allPixels(expectedBitmap));
+
+    // A start-up while the handler is there does not apply the deltas a second time.
+    ASSERT_TRUE(UColorGroupHandler::startUp());
+    EXPECT_TRUE(colorOf("frame") == shifted);
+    bitmap->release();
+    expectedBitmap->release();
+}
+
+TEST(ColorGroupStartUp, withoutASkinLoaderMakesTheHandlerAndAppliesNothing) {
+    UIWizard::destroyInstance();
+    ASSERT_TRUE(UColorGroupHandler::startUp());
+    EXPECT_NE(UColorGroupHandler::instance(), nullptr);
+    EXPECT_EQ(UIWizard::current(), nullptr);
+    UColorGroupHandler::shutDown();
+    EXPECT_EQ(UColorGroupHandler::instance(), nullptr);
 }
 
 } // namespace

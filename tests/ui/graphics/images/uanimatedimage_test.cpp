@@ -132,8 +132,8 @@ TEST_F(AnimatedImageTest, drawsTheFrameTheAnimationReached) {
 
 TEST_F(AnimatedImageTest, animationDoneGoesToTheTargetAndCountsAsHandled) {
     UAnimatedImage* view = addView(0x28, nullptr);
-    FMessage done("AnimationDone");
-    FMessage other("MouseDown");
+    FMessage done(UFilmStripAnimation::kAnimationDoneMessage);
+    FMessage other(UImage::kMouseDownMessage);
     EXPECT_EQ(view->handleMessage(&done), 1) << "handled without a target";
     auto* target = new DoneTarget;
     view->setMessageTarget(target);

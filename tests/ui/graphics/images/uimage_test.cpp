@@ -36,10 +36,10 @@ class MessageTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         std::string line = message->getID();
-        if (auto* where = static_cast<UPoint*>(message->getObject("Where")))
+        if (auto* where = static_cast<UPoint*>(message->getObject(UImage::kWhereAttribute)))
             line += " " + std::to_string(where->x) + "," + std::to_string(where->y);
         lines.push_back(line);
-        views.push_back(message->getObject("View"));
+        views.push_back(message->getObject(UImage::kViewAttribute));
         return 1;
     }
     std::vector<std::string> lines;
