@@ -367,6 +367,41 @@ TEST_F(FileStreamTest, pooledBlockMemoryComesFromThePoolAndGoesBack) {
     nativeFileSystem().closeStream(file);
 }
 
+// A seek tells the notifier the new position when it moved more than the granularity from the
+// notifier's own, both taken as 32-bit values (the notifier counts in 32 bits). Positions past
+// 2 GiB, as audio files have, compare without overflow.
+TEST(FBufferedStreamProgress, seekMovesTheNotifierByThirtyTwoBitDistance) {
+    constexpr int32 kGranularity = 10000;
+    struct Case {
+        const char* name;
+        int32 notifierAt;
+        int64 target;
+        int32 expected;
+    } cases[] = {
+        {"withinTheGranularity", 100, 5000, 100},
+        {"pastTheGranularity", 100, 20000, 20000},
+        {"backwards", 50000, 100, 100},
+        {"fromBelowToPastFourGiB", 2000000000, 5000000000LL, int32(uint32(5000000000LL))},
+        {"aboveTwoGiBAsNegative32BitValue", 2000000000, 3000000000LL, int32(uint32(3000000000LL))},
+        {"acrossTheSignOfTheNotifiersCount", 2147483000, 2147484296LL, -2147483000},
+        {"bothNegativeAsThirtyTwoBitValues", -2147483000, 2147484396LL, -2147483000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* wrapped = new FMemoryStream;
+        {
+            FBufferedStream buffered(wrapped, 4096, true);
+            UProgressNotifier notifier;
+            buffered.attach(&notifier, kGranularity);
+            notifier.setPosition(c.notifierAt);
+            EXPECT_EQ(buffered.seek(c.target, FStreamer::kSeekSet), c.target);
+            EXPECT_EQ(notifier.getPosition(), c.expected);
+            buffered.attach(nullptr, 0);
+        }
+        wrapped->release();
+    }
+}
+
 // A write larger than the block reaches the wrapped stream as one write, not block by block; a
 // changed block is filled to its end and written first, and a write of at most a block stays in
 // the block. What the wrapped stream holds is what was written, also where a small write lands
