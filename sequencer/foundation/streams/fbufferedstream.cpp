@@ -260,6 +260,8 @@ int64 FBufferedReadBackStream::readRaw(void* buffer, int64 size) {
         int64 b = position / blockSize;
         if (b != readBackIndex) {
             if (b == writeIndex) {
+                // A block being written that holds nothing yet (fill 0) is read for the whole
+                // count: a count of 0 would read nothing and never leave this loop.
                 int64 count = block.getFillSize();
                 if (count > size) count = size;
                 int64 got =

@@ -232,6 +232,23 @@ TEST_F(FileStreamTest, readBackStreamReadsTheBlocksItWrote) {
     nativeFileSystem().closeStream(file);
 }
 
+// A writable read-back stream over a file reads the file's bytes from the block it would write
+// before anything was written there.
+TEST_F(FileStreamTest, readBackStreamReadsAFileBeforeWritingIt) {
+    temp.writeFile("existing", "0123456789");
+    FNPath path = temp.path("existing");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, false);
+    ASSERT_NE(file, nullptr);
+    {
+        FBufferedReadBackStream stream(file, 4096, true);
+        char head[5] = {};
+        EXPECT_EQ(stream.readRaw(head, 5), 5);
+        EXPECT_EQ(std::string(head, 5), "01234");
+    }
+    EXPECT_EQ(temp.readFile("existing"), "0123456789");
+    nativeFileSystem().closeStream(file);
+}
+
 TEST_F(FileStreamTest, adjustsBlockSizesToTheSector) {
     FFileStream sectored(0);
     sectored.setSectorSize(4096);
