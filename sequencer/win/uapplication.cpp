@@ -137,8 +137,10 @@ UApplication::UApplication(int32 mode, const char16* name)
     setInstance(this);
     // An application made after an earlier one ended finds the messenger that one cleared.
     FMessenger::publish();
-    // Modules reach the application through the host context, after the host services.
+    // Modules reach the application through the host context, after the host services; the
+    // file, module and service code reaches it as their application.
     FHostContext::instance().addProvider(static_cast<CmObject*>(this));
+    setApplicationServices(this);
     // The controller's set-up makes the frame; when another instance took this start's document
     // it reports quit at once.
     controller = new UController(applicationMode);
@@ -157,6 +159,8 @@ UApplication::~UApplication() {
     FModule::setKeepLibrariesLoaded();
     FComponentRegistry::instance().unloadAll();
     FHostContext::instance().removeProvider(static_cast<CmObject*>(this));
+    // An application released after a newer one was made leaves the newer one in place.
+    if (getApplicationServices() == this) setApplicationServices(nullptr);
     // No main loop delivers a posted message any more: what is queued goes now, while the
     // objects below still exist, and nothing is queued from here on. An application released
     // after a newer one was made leaves the newer one its messenger.
@@ -512,6 +516,50 @@ void UApplication::setSplashText(const char16*) {
 
 bool UApplication::openDocument(const FNPath&, int32) {
     return false;
+}
+
+bool UApplication::openFile(const FNPath* path, const FNPath*) {
+    return path && openDocument(*path, 0);
+}
+
+void UApplication::showStartupMessage(const ConstString& text) {
+    String wide(text);
+    wide.toWideString();
+    setSplashText(wide.text16());
+}
+
+void UApplication::showAlert(const ConstString& text) {
+    String wide(text);
+    wide.toWideString();
+    UAlertController::alert(wide.text16(), UAlertController::kWarning, FTranslatedString::get(kOkText));
+}
+
+const char16* UApplication::getProductText(int32 which) {
+    switch (which) {
+    case kProductNameText:
+        return getName().text16();
+    case kProductVersionText:
+        return getVersion().text16();
+    case kProductBuildText:
+        return getBuild().text16();
+    default:
+        return nullptr;
+    }
+}
+
+const char8* UApplication::getLanguageCode() {
+    // The translator has no tables to choose from yet: the built-in texts are what is shown.
+    return kBuiltInLanguage;
+}
+
+bool UApplication::openDocumentNow(FPath* path, FPath* projectFolder) {
+    if (!path) return false;
+    // A module may hand in a path of its own kind: it is taken as a native path.
+    FNPath document;
+    static_cast<FPath&>(document).assign(*path);
+    FNPath folder;
+    if (projectFolder) static_cast<FPath&>(folder).assign(*projectFolder);
+    return openFile(&document, projectFolder ? &folder : nullptr);
 }
 
 bool UApplication::openDocuments(const CmContainer& list) {

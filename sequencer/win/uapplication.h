@@ -10,10 +10,17 @@
 // `startup`, up to 99 in `run`, up to 100 in `finishStartup`); the first failure of the first two
 // steps ends start-up without a window and the program quits. Derived applications fill in the
 // hooks. Everything here runs on the main thread.
+//
+// From construction to destruction the application is also what the file, module and service
+// code reaches as the application (`IApplicationServices`): their start-up messages go to the
+// splash window, their alerts to an alert box, the news of each new component to
+// `componentAdded`, and the host services answer modules with its name, version and build and
+// post the documents modules open to it.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/win/iapplicationside.h"
 #include "sequencer/win/ihostcontext.h"
 
@@ -34,7 +41,10 @@ class UMenuItem;
 class UToolTipHandler;
 class UWindow;
 
-class UApplication : public CmObject, public IHostContext, public IApplicationSide {
+class UApplication : public CmObject,
+                     public IHostContext,
+                     public IApplicationSide,
+                     public IApplicationServices {
 public:
     FOBJECT_TYPE(UApplication, CmObject)
 
@@ -157,6 +167,9 @@ public:
 
     // Opens a document; the base opens nothing and answers false.
     virtual bool openDocument(const FNPath& path, int32 flags);
+    // Opens a file of any kind with its project folder (null when none); the base opens it as a
+    // document (openDocument(path, 0)). False for a null path.
+    virtual bool openFile(const FNPath* path, const FNPath* projectFolder);
     // openDocument(entry, 0) for every FNPath of the list; true when one of them opened.
     virtual bool openDocuments(const CmContainer& list);
     // The menu bar of the controller handles the key; false when it does not.
@@ -216,6 +229,21 @@ public:
     static constexpr int32 kMaxWarningRows = 20;
     static constexpr int32 kWarningListWidth = 600;
     static constexpr int32 kWarningRowHeight = 20;
+
+    // What the file, module and service code asks of the application (`IApplicationServices`).
+    // A start-up message goes to setSplashText; an alert is an alert box with one button ("OK");
+    // the product texts are getName, getVersion and getBuild; the language is the translation's
+    // current one; documents are opened through openFile. The component news is
+    // `componentAdded`, which does nothing here.
+    void showStartupMessage(const ConstString& text) override;
+    void showAlert(const ConstString& text) override;
+    const char16* getProductText(int32 which) override;
+    const char8* getLanguageCode() override;
+    bool openDocumentNow(FPath* path, FPath* projectFolder) override;
+    FUnknown* getUnknown() override { return static_cast<CmObject*>(this); }
+    // The language code of the built-in texts (US English), the only language there is until
+    // translation tables are loaded.
+    static constexpr const char8* kBuiltInLanguage = "us";
 
     // Poll interval of the start-up state wait.
     static constexpr int32 kStartupPollMilliseconds = 100;

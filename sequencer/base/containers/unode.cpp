@@ -144,7 +144,10 @@ bool UNode::storeAttributes(FAttributes& attributes) {
 bool UNode::restoreAttributes(FAttributes& attributes) {
     while (CmObject* object = attributes.getNextFromObjectList("Children", "UNode")) {
         auto* child = static_cast<UNode*>(object);
-        if ((children && children->containsIdentical(child)) || !makeChildren()) {
+        // This node or one of its ancestors as a child would make the tree hold itself, and
+        // walking up the parents would never end.
+        const bool loop = child == this || child->isAncestorOf(this);
+        if (loop || (children && children->containsIdentical(child)) || !makeChildren()) {
             child->release();
             continue;
         }

@@ -97,7 +97,7 @@ bool CmArchive::wouldHoldItself(const CmObject* const* inProgress, size_t count,
     if (at == end) return false;
     for (; at != end; ++at)
         if (!(*at)->isTypeOf("CmContainer", true) && !(*at)->isTypeOf("CmAssociation", true) &&
-            !(*at)->isTypeOf("FAttributes", true))
+            !(*at)->isTypeOf("FAttributes", true) && !(*at)->isTypeOf("UNode", true))
             return false;
     return true;
 }

@@ -87,9 +87,9 @@ public:
     using PreSaveHook = void (*)();
     // Whether handing target to the innermost of the objects still being read (outermost first)
     // would make it hold itself: target is one of them, and every object from it inward keeps a
-    // reference to what it reads (containers, associations, attribute trees). An object of any
-    // other class decides itself what it keeps of an object naming it (its own attribute data
-    // may name its owner without holding it).
+    // reference to what it reads (containers, associations, attribute trees, node trees). An
+    // object of any other class decides itself what it keeps of an object naming it (its own
+    // attribute data may name its owner without holding it).
     static bool wouldHoldItself(const CmObject* const* inProgress, size_t count, const CmObject* target);
 
     static void addPreSaveHook(PreSaveHook hook);

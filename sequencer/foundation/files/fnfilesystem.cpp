@@ -1172,7 +1172,8 @@ bool FNFileSystem::removeVolumeListener(FObject* listener) {
 }
 
 bool FNFileSystem::sendVolumeMessage(const char8* id, FPath* root) {
-    if (!id || !root || (std::strcmp(id, "VolMount") != 0 && std::strcmp(id, "VolUnmount") != 0))
+    if (!id || !root ||
+        (std::strcmp(id, kVolumeMountMessage) != 0 && std::strcmp(id, kVolumeUnmountMessage) != 0))
         return false;
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) return false;
@@ -1180,7 +1181,7 @@ bool FNFileSystem::sendVolumeMessage(const char8* id, FPath* root) {
         CmObject* listener = volumeListeners->at(i);
         if (!listener) continue;
         auto* message = new FMessage(id);
-        message->setObject("kRootPath", root->clone(), 1);
+        message->setObject(kRootPathKey, root->clone(), 1);
         messenger->postMessage(static_cast<FObject*>(listener), message);
     }
     return true;

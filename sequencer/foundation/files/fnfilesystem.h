@@ -122,6 +122,11 @@ public:
     virtual bool matchCase(FPath* path);
     // largestUnit: 0 any, 1 bytes, 2 KB, 3 MB, 4 GB.
     virtual bool formatSize(FPath* path, String& out, int32 largestUnit);
+    // The messages of a removable or CD volume that was mounted or unmounted, and the key of
+    // its root folder in them.
+    static constexpr const char8* kVolumeMountMessage = "VolMount";
+    static constexpr const char8* kVolumeUnmountMessage = "VolUnmount";
+    static constexpr const char8* kRootPathKey = "kRootPath";
     // The first listener starts the volume watcher, the last one to go stops it.
     virtual void addVolumeListener(FObject* listener);
     virtual bool removeVolumeListener(FObject* listener);

@@ -107,14 +107,14 @@ void FVolumeWatcher::checkNow() {
         std::lock_guard<std::mutex> guard(state->lock);
         for (const String& root : present)
             if (!holds(state->known, root)) {
-                auto* message = new FMessage("VolMount");
-                message->setObject("kRootPath", new FNPath(root.text16(), FPath::kFolder), 1);
+                auto* message = new FMessage(FNFileSystem::kVolumeMountMessage);
+                message->setObject(FNFileSystem::kRootPathKey, new FNPath(root.text16(), FPath::kFolder), 1);
                 changes.push_back(message);
             }
         for (const String& root : state->known)
             if (!holds(present, root)) {
-                auto* message = new FMessage("VolUnmount");
-                message->setObject("kRootPath", new FNPath(root.text16(), FPath::kFolder), 1);
+                auto* message = new FMessage(FNFileSystem::kVolumeUnmountMessage);
+                message->setObject(FNFileSystem::kRootPathKey, new FNPath(root.text16(), FPath::kFolder), 1);
                 changes.push_back(message);
             }
         state->known.swap(present);
@@ -129,9 +129,10 @@ void FVolumeWatcher::checkNow() {
 }
 
 int32 FVolumeWatcher::handleMessage(FMessage* message) {
-    if (!message || (!message->isMessage("VolMount") && !message->isMessage("VolUnmount")))
+    if (!message || (!message->isMessage(FNFileSystem::kVolumeMountMessage) &&
+                     !message->isMessage(FNFileSystem::kVolumeUnmountMessage)))
         return CmObject::handleMessage(message);
-    FPath* root = castToFNPath(message->getObject("kRootPath"));
+    FPath* root = castToFNPath(message->getObject(FNFileSystem::kRootPathKey));
     FNFileSystem::instance()->sendVolumeMessage(message->getID(), root);
     return 1;
 }

@@ -130,9 +130,9 @@ tresult postOpenFile(FPath* path, FPath* projectFolder) {
         if (projectFolder) projectFolder->release();
         return kResultFalse;
     }
-    auto* message = new FMessage("ServiceAction");
-    message->setString8("Command", IApplicationServices::kOpenFileMessage);
-    message->setObject("Path", path, 1);
+    auto* message = new FMessage(IApplicationServices::kServiceActionMessage);
+    message->setString8(IApplicationServices::kCommandKey, IApplicationServices::kOpenFileMessage);
+    message->setObject(IApplicationServices::kPathKey, path, 1);
     if (projectFolder) message->setObject(IApplicationServices::kProjectFolderKey, projectFolder, 1);
     messenger->postMessage(receiver, message);
     return kResultOk;
@@ -238,7 +238,7 @@ public:
         if (!path || (folderObject && !folder)) return kResultFalse;
         IApplicationServices* application = getApplicationServices();
         if (application && application->isReady())
-            return application->openDocument(path, folder) ? kResultOk : kResultFalse;
+            return application->openDocumentNow(path, folder) ? kResultOk : kResultFalse;
         return postOpenFile(static_cast<FPath*>(path->clone()),
                             folder ? static_cast<FPath*>(folder->clone()) : nullptr);
     }

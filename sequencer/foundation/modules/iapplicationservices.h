@@ -16,11 +16,15 @@ class FPath;
 
 class IApplicationServices {
 public:
-    enum ProductText : int32 { kProductName = 0, kVersionText = 1, kBuildText = 2 };
+    enum ProductText : int32 { kProductNameText = 0, kProductVersionText = 1, kProductBuildText = 2 };
     // The request to open a document: the message (or the command of a "ServiceAction"
     // message) and the key of its project folder; the document itself goes under "Path".
     static constexpr const char8* kOpenFileMessage = "OpenFile";
     static constexpr const char8* kProjectFolderKey = "ProjectDir";
+    // What modules ask of the application by a posted message: "Command" names the request.
+    static constexpr const char8* kServiceActionMessage = "ServiceAction";
+    static constexpr const char8* kCommandKey = "Command";
+    static constexpr const char8* kPathKey = "Path";
 
     virtual ~IApplicationServices() = default;
 
@@ -39,7 +43,8 @@ public:
     virtual tresult runCommand(const char8*, const char8*, bool) { return kResultFalse; }
     // Whether documents are opened at once (true) or posted.
     virtual bool isReady() { return false; }
-    virtual bool openDocument(FPath*, FPath*) { return false; }
+    // Opens the document (and its project folder, or null) at once; false when it did not open.
+    virtual bool openDocumentNow(FPath*, FPath*) { return false; }
     // The path of the application's current document (borrowed), or null.
     virtual const FPath* getCurrentPath() { return nullptr; }
     // The application object as a provider of interfaces and receiver of posted messages; no

@@ -211,8 +211,8 @@ bool NMessenger::start(bool checkOwnName) {
     if (messageReceiver) return readStatus() == config.messagePort;
     if (!loadSecret()) return false;
     setStatus(0);
-    productName = productText(IApplicationServices::kProductName);
-    productVersion = productText(IApplicationServices::kVersionText);
+    productName = productText(IApplicationServices::kProductNameText);
+    productVersion = productText(IApplicationServices::kProductVersionText);
     if (checkOwnName) {
         String address;
         const String& own = getHostName();

@@ -177,7 +177,9 @@ int64 FBufferedStream::seek(int64 offset, int32 origin) {
     if (target < 0) target = 0;
     if (!(flags & kWritable) && target > end) target = end;
     if (progress) {
-        int32 delta = static_cast<int32>(progress->getPosition()) - static_cast<int32>(target);
+        // The notifier counts in 32 bits: both positions are compared as 32-bit values, their
+        // distance taken in 64 bits so that positions past 2 GiB cannot overflow it.
+        int64 delta = int64(progress->getPosition()) - int64(static_cast<int32>(target));
         if (delta < 0) delta = -delta;
         if (delta > granularity) progress->setPosition(static_cast<int32>(target));
     }
@@ -258,6 +260,8 @@ int64 FBufferedReadBackStream::readRaw(void* buffer, int64 size) {
         int64 b = position / blockSize;
         if (b != readBackIndex) {
             if (b == writeIndex) {
+                // A block being written that holds nothing yet (fill 0) is read for the whole
+                // count: a count of 0 would read nothing and never leave this loop.
                 int64 count = block.getFillSize();
                 if (count > size) count = size;
                 int64 got =

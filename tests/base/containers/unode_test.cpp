@@ -92,3 +92,29 @@ TEST(UNode, roundTripsThroughAttributes) {
     ASSERT_EQ(copy.getChildCount(), 1);
     EXPECT_EQ(copy.getChild(0)->getParent(), &copy);
 }
+
+// A restored node never takes itself or one of its ancestors as a child: the tree would hold
+// itself and walking up from the node would never end.
+TEST(UNode, restoreLeavesOutItselfAndItsAncestors) {
+    auto* root = new UNode(ConstString(u"root"));
+    auto* middle = new UNode(ConstString(u"middle"));
+    root->addChild(middle);
+    auto* node = new UNode(ConstString(u"node"));
+    middle->addChild(node);
+    {
+        auto* leaf = new UNode(ConstString(u"leaf"));
+        FAttributes tree;
+        for (UNode* child : {node, middle, root, leaf}) tree.addToObjectList("Children", child, false);
+        node->restoreAttributes(tree);
+        leaf->release();
+    }
+    EXPECT_EQ(node->getParent(), middle);
+    EXPECT_EQ(middle->getParent(), root);
+    EXPECT_EQ(root->getParent(), nullptr);
+    ASSERT_EQ(node->getChildCount(), 1);
+    EXPECT_EQ(std::u16string(node->getChild(0)->getText().text16()), u"leaf");
+    String path;
+    node->getChild(0)->getPath(path);
+    EXPECT_EQ(std::u16string(path.text16()), u"middle\\node\\leaf");
+    root->release();
+}

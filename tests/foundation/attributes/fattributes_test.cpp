@@ -1,6 +1,7 @@
 #include "tests/foundation/fixtures/archivenode.h"
 
 #include "sequencer/base/containers/cmassociation.h"
+#include "sequencer/base/containers/unode.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/archives/iarchiveerrorreporter.h"
@@ -333,8 +334,9 @@ FXmlReference* weakPathTo(FXmlInstance* instance) {
 
 } // namespace
 
-// A stored association or container that names itself, directly or through what it holds, gets
-// no reference to itself: it would never be freed.
+// A stored association, container or node tree that names itself, directly or through what it
+// holds, gets no reference to itself: it would never be freed (and a node would be its own
+// ancestor, so that walking up its parents never ends).
 TEST(FAttributes, objectMadeFromStoredNameNeverHoldsItself) {
     struct Case {
         const char* what;
@@ -374,6 +376,26 @@ TEST(FAttributes, objectMadeFromStoredNameNeverHoldsItself) {
          [](CmObject* object) {
              auto* list = static_cast<CmArray*>(static_cast<CmAssociation*>(object)->getValue());
              return list && !list->containsIdentical(object);
+         }},
+        {"node as its own child", "UNode",
+         [](FXmlInstance* instance, FAttributes& state) {
+             state.addToObjectList("Children", weakPathTo(instance), true);
+         },
+         [](CmObject* object) {
+             auto* node = static_cast<UNode*>(object);
+             return node->getChildCount() == 0 && node->getParent() == nullptr;
+         }},
+        {"node whose child lists it", "UNode",
+         [](FXmlInstance* instance, FAttributes& state) {
+             auto* childState = new FAttributes;
+             childState->addToObjectList("Children", weakPathTo(instance), true);
+             state.addToObjectList("Children", new FXmlInstance(2, "UNode", childState), true);
+         },
+         [](CmObject* object) {
+             auto* node = static_cast<UNode*>(object);
+             UNode* child = node->getChildCount() == 1 ? node->getChild(0) : nullptr;
+             return child && child->getChildCount() == 0 && node->getParent() == nullptr &&
+                    child->getParent() == node;
          }},
     };
     for (const Case& c : cases) {

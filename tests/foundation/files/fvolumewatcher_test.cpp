@@ -18,7 +18,7 @@ class VolumeListener : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         std::string text = message->getID();
-        if (FNPath* root = castToFNPath(message->getObject("kRootPath"))) {
+        if (FNPath* root = castToFNPath(message->getObject(FNFileSystem::kRootPathKey))) {
             String full;
             root->getFullPath(full);
             String narrow(full);
@@ -93,8 +93,12 @@ TEST_F(FVolumeWatcherTest, onlyTheTwoVolumeMessagesAreSent) {
         FPath* root;
         bool sent;
     } cases[] = {
-        {"VolMount", &root, true},  {"VolUnmount", &root, true}, {"VolChanged", &root, false},
-        {"volmount", &root, false}, {nullptr, &root, false},     {"VolMount", nullptr, false},
+        {FNFileSystem::kVolumeMountMessage, &root, true},
+        {FNFileSystem::kVolumeUnmountMessage, &root, true},
+        {"VolChanged", &root, false},
+        {"volmount", &root, false},
+        {nullptr, &root, false},
+        {FNFileSystem::kVolumeMountMessage, nullptr, false},
     };
     for (const Case& c : cases) {
         first.received.clear();

@@ -25,7 +25,7 @@ public:
         return which >= 0 && which < 3 ? texts[which] : nullptr;
     }
     bool isReady() override { return ready; }
-    bool openDocument(FPath* path, FPath*) override {
+    bool openDocumentNow(FPath* path, FPath*) override {
         opened = utf8(path->getName());
         return true;
     }

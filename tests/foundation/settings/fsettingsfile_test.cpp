@@ -1,5 +1,6 @@
 #include "sequencer/foundation/settings/fsettingsfile.h"
 
+#include "sequencer/base/containers/unode.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmdate.h"
@@ -161,6 +162,25 @@ TEST_F(SettingsFileTest, outOfRangeStoredFloatRestoresClampedDate) {
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(static_cast<CmDate*>(date)->getJulian(), 0xFFFFFFFFu);
     date->release();
+}
+
+TEST_F(SettingsFileTest, nodeTreeNamingItselfReadsWithoutTheLoop) {
+    // A node whose child lists the node, and which lists itself, as a settings file may say.
+    ASSERT_TRUE(save(1)); // makes the settings folder
+    temp.writeFile(file("Types.xml"), "<Settings><obj class=\"UNode\" name=\"n\" ID=\"1\">"
+                                      "<list name=\"Children\" type=\"obj\">"
+                                      "<obj class=\"UNode\" ID=\"2\"><list name=\"Children\" "
+                                      "type=\"obj\"><obj ID=\"1\"/></list></obj>"
+                                      "<obj ID=\"1\"/></list></obj></Settings>");
+    FAttributes tree;
+    ASSERT_TRUE(loadSettingsTree(u"Types", "Settings", &tree));
+    auto* node = static_cast<UNode*>(tree.getObject("n", "UNode"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getParent(), nullptr);
+    ASSERT_EQ(node->getChildCount(), 1);
+    EXPECT_EQ(node->getChild(0)->getParent(), node);
+    EXPECT_EQ(node->getChild(0)->getChildCount(), 0);
+    node->release();
 }
 
 int32 answer = 0;

@@ -232,6 +232,23 @@ TEST_F(FileStreamTest, readBackStreamReadsTheBlocksItWrote) {
     nativeFileSystem().closeStream(file);
 }
 
+// A writable read-back stream over a file reads the file's bytes from the block it would write
+// before anything was written there.
+TEST_F(FileStreamTest, readBackStreamReadsAFileBeforeWritingIt) {
+    temp.writeFile("existing", "0123456789");
+    FNPath path = temp.path("existing");
+    FFileStream* file = openFile(path, FFileSystem::kRead | FFileSystem::kWrite, false);
+    ASSERT_NE(file, nullptr);
+    {
+        FBufferedReadBackStream stream(file, 4096, true);
+        char head[5] = {};
+        EXPECT_EQ(stream.readRaw(head, 5), 5);
+        EXPECT_EQ(std::string(head, 5), "01234");
+    }
+    EXPECT_EQ(temp.readFile("existing"), "0123456789");
+    nativeFileSystem().closeStream(file);
+}
+
 TEST_F(FileStreamTest, adjustsBlockSizesToTheSector) {
     FFileStream sectored(0);
     sectored.setSectorSize(4096);
@@ -365,6 +382,41 @@ TEST_F(FileStreamTest, pooledBlockMemoryComesFromThePoolAndGoesBack) {
     }
     EXPECT_EQ(pool.countPooled(), 3);
     nativeFileSystem().closeStream(file);
+}
+
+// A seek tells the notifier the new position when it moved more than the granularity from the
+// notifier's own, both taken as 32-bit values (the notifier counts in 32 bits). Positions past
+// 2 GiB, as audio files have, compare without overflow.
+TEST(FBufferedStreamProgress, seekMovesTheNotifierByThirtyTwoBitDistance) {
+    constexpr int32 kGranularity = 10000;
+    struct Case {
+        const char* name;
+        int32 notifierAt;
+        int64 target;
+        int32 expected;
+    } cases[] = {
+        {"withinTheGranularity", 100, 5000, 100},
+        {"pastTheGranularity", 100, 20000, 20000},
+        {"backwards", 50000, 100, 100},
+        {"fromBelowToPastFourGiB", 2000000000, 5000000000LL, int32(uint32(5000000000LL))},
+        {"aboveTwoGiBAsNegative32BitValue", 2000000000, 3000000000LL, int32(uint32(3000000000LL))},
+        {"acrossTheSignOfTheNotifiersCount", 2147483000, 2147484296LL, -2147483000},
+        {"bothNegativeAsThirtyTwoBitValues", -2147483000, 2147484396LL, -2147483000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* wrapped = new FMemoryStream;
+        {
+            FBufferedStream buffered(wrapped, 4096, true);
+            UProgressNotifier notifier;
+            buffered.attach(&notifier, kGranularity);
+            notifier.setPosition(c.notifierAt);
+            EXPECT_EQ(buffered.seek(c.target, FStreamer::kSeekSet), c.target);
+            EXPECT_EQ(notifier.getPosition(), c.expected);
+            buffered.attach(nullptr, 0);
+        }
+        wrapped->release();
+    }
 }
 
 // A write larger than the block reaches the wrapped stream as one write, not block by block; a

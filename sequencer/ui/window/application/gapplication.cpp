@@ -522,6 +522,18 @@ int32 GApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
     // The Edit menus are rebuilt here once they exist.
     if (message->isMessage(IActionProcessorHost::kUpdateEditMenusMessage)) return 1;
+    if (message->isMessage(IApplicationServices::kServiceActionMessage)) {
+        // What a module asked for while documents could not be opened at once.
+        const char8* command = message->getString8(IApplicationServices::kCommandKey);
+        if (!command || std::strcmp(command, IApplicationServices::kOpenFileMessage) != 0) return 0;
+        CmObject* folderObject = message->getObject(IApplicationServices::kProjectFolderKey);
+        FNPath* folder = castToFNPath(folderObject);
+        // A "ProjectDir" that is not a path makes the open fail rather than open the file
+        // without its folder.
+        if (!folderObject || folder)
+            openFile(castToFNPath(message->getObject(IApplicationServices::kPathKey)), folder);
+        return 1;
+    }
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));

@@ -72,7 +72,7 @@ public:
     virtual GDocument* getActiveDocument();
     // Opens a file of any kind (projectFolder may be null): a document file opens as a
     // document; false for anything else here.
-    virtual bool openFile(const FNPath* path, const FNPath* projectFolder);
+    bool openFile(const FNPath* path, const FNPath* projectFolder) override;
     // Whether openFile can take the file: a document file here.
     virtual bool canOpenFile(const FNPath& path);
     // Removes the document's outdated automatic backup copies; nothing here.
@@ -162,8 +162,10 @@ public:
     // The key commands (the command bound to the stroke is performed), then the menu bar.
     bool handleKey(const UKeyCode& key) override;
 
-    // "UpdateEditMenus"; "Interpret" / "CanInterpret" of the "File" commands; "MenuSelect" /
-    // "MenuCanSelect" of the File items and the recent menus; else `UApplication`'s handling.
+    // "UpdateEditMenus"; "ServiceAction" (a "Command" "OpenFile" opens its "Path" with its
+    // "ProjectDir" through openFile and answers 1; another command answers 0); "Interpret" /
+    // "CanInterpret" of the "File" commands; "MenuSelect" / "MenuCanSelect" of the File items and
+    // the recent menus; else `UApplication`'s handling.
     int32 handleMessage(FMessage* message) override;
     // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save As",
     // "Quit"): execute carries it out; 0 for another name.

@@ -8,6 +8,9 @@
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/fhostcontext.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
+#include "sequencer/foundation/modules/ihostservices.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gactiontarget.h"
@@ -600,6 +603,69 @@ TEST_F(ApplicationFrame, aDocumentThatRefusesToCloseStaysWithoutAQuestion) {
     EXPECT_TRUE(application->hasDocument(document));
     application->removeDocument(document);
     document->release();
+}
+
+// What a module asks for by a posted "ServiceAction": "OpenFile" opens its path as openFile
+// would; another command is not handled and opens nothing.
+TEST_F(ApplicationFrame, aServiceActionOpensTheFileAModuleAskedFor) {
+    struct Case {
+        const char* what;
+        const char8* command;
+        CmObject* path;
+        CmObject* folder;
+        int32 answer;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"open file",
+         IApplicationServices::kOpenFileMessage,
+         new FNPath(u"/shows/Show.fdoc", FPath::kFile),
+         nullptr,
+         1,
+         {"open /shows/Show.fdoc 0"}},
+        {"with its folder",
+         IApplicationServices::kOpenFileMessage,
+         new FNPath(u"/shows/Show.fdoc", FPath::kFile),
+         new FNPath(u"/shows", FPath::kFolder),
+         1,
+         {"open /shows/Show.fdoc 0"}},
+        {"a folder that is no path",
+         IApplicationServices::kOpenFileMessage,
+         new FNPath(u"/shows/Show.fdoc", FPath::kFile),
+         new FMessage("NoPath"),
+         1,
+         {}},
+        {"another command", "Print", new FNPath(u"/shows/Show.fdoc", FPath::kFile), nullptr, 0, {}},
+        {"no path", IApplicationServices::kOpenFileMessage, nullptr, nullptr, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        application->journal.clear();
+        FMessage message(IApplicationServices::kServiceActionMessage);
+        message.setString8(IApplicationServices::kCommandKey, c.command);
+        if (c.path) message.setObject(IApplicationServices::kPathKey, c.path, 1);
+        if (c.folder) message.setObject(IApplicationServices::kProjectFolderKey, c.folder, 1);
+        EXPECT_EQ(application->handleMessage(&message), c.answer);
+        EXPECT_EQ(application->journal, c.journal);
+    }
+}
+
+// A module opening a document through the host services reaches the application's openFile
+// once the posted request is delivered.
+TEST_F(ApplicationFrame, aDocumentAModuleOpensIsOpenedWhenThePostedRequestArrives) {
+    void* answer = nullptr;
+    ASSERT_EQ(FHostContext::instance().queryInterface(IHostApplication::iid, &answer), kResultOk);
+    auto* host = static_cast<IHostApplication*>(answer);
+    EXPECT_EQ(host->openDocument(u"/shows/Show.fdoc", u"/shows"), kResultOk);
+    ASSERT_EQ(FHostContext::instance().queryInterface(IHostDocumentOpener::iid, &answer), kResultOk);
+    auto* opener = static_cast<IHostDocumentOpener*>(answer);
+    FNPath other(u"/shows/Other.fdoc", FPath::kFile);
+    EXPECT_EQ(opener->openDocument(static_cast<CmObject*>(&other), nullptr), kResultOk);
+    EXPECT_TRUE(application->journal.empty()) << "posted, not opened at once";
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    messenger->dispatchMessages();
+    EXPECT_EQ(application->journal,
+              (std::vector<std::string>{"open /shows/Show.fdoc 0", "open /shows/Other.fdoc 0"}));
 }
 
 TEST_F(ApplicationFrame, documentFilesAreToldByTheDocumentType) {
