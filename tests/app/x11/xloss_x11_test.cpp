@@ -1,5 +1,6 @@
 // The program's ends that come from outside, as a user's session brings them:
-// - the X display goes away under a running take (the X server ends, the session closes): the
+// - the X display goes away under a running take (the X server ends, the session closes), also
+//   while the settings window is up over the main window: the
 //   take is finished as the user's stop finishes it (every file whole, the project saved with
 //   the take's events), and the program ends with exit code 1 and a line on stderr that names
 //   the display, instead of Xlib's exit, which aborted in the static destruction under the
@@ -35,6 +36,23 @@ protected:
         ASSERT_TRUE(server.ok()) << server.error();
         NewUserRoad::SetUp();
     }
+    // The display goes under the running take: the program finishes and saves it, and ends with
+    // exit code 1 and the line that names the lost display.
+    void killTheDisplayAndExpectTheTakeSaved() {
+        const std::string display = server.name();
+        server.kill();
+
+        const int code = program.waitForExit();
+        ASSERT_NE(code, -2) << "the program still runs without its display; it wrote:\n" << program.log();
+        EXPECT_EQ(code, 1) << "the program ended with " << program.endText() << "; it wrote:\n"
+                           << program.log();
+        EXPECT_NE(program.log().find("the connection to the X display \"" + display + "\" was lost"),
+                  std::string::npos)
+            << "no message names the lost display; the program wrote:\n"
+            << program.log();
+        EXPECT_EQ(audioEventCountOf(projectFile), kTrackCount) << "the project was not saved with the take";
+        expectWholeTake(1);
+    }
 };
 
 TEST_F(DisplayGone, aRunningTakeIsFinishedAndSavedAndTheProgramEndsWithAMessage) {
@@ -44,18 +62,23 @@ TEST_F(DisplayGone, aRunningTakeIsFinishedAndSavedAndTheProgramEndsWithAMessage)
     ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
     // Easy Record locks the take: only the program's own end may stop it now.
     ASSERT_NO_FATAL_FAILURE(easyRecord(1));
-    const std::string display = server.name();
-    server.kill();
+    ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
+}
 
-    const int code = program.waitForExit();
-    ASSERT_NE(code, -2) << "the program still runs without its display; it wrote:\n" << program.log();
-    EXPECT_EQ(code, 1) << "the program ended with " << program.endText() << "; it wrote:\n" << program.log();
-    EXPECT_NE(program.log().find("the connection to the X display \"" + display + "\" was lost"),
-              std::string::npos)
-        << "no message names the lost display; the program wrote:\n"
-        << program.log();
-    EXPECT_EQ(audioEventCountOf(projectFile), kTrackCount) << "the project was not saved with the take";
-    expectWholeTake(1);
+// The same with the settings window up over the main window (opened with F2 during the take): the
+// session ends from inside that window's caller, and the take is finished all the same.
+TEST_F(DisplayGone, aRunningTakeWithTheSettingsUpIsFinishedAndSaved) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(newProject("Gig"));
+    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
+    ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
+    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
+    std::string error;
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(pressKeys("F2", &error)) << error;
+    ASSERT_NE(x.waitForWindow("Settings", false, program.pid()), 0u) << "F2 opened no settings window";
+    ASSERT_TRUE(takeGoesOn(takeFile(1, 1))) << "the take stopped when the settings opened";
+    ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
 }
 
 // Where the user is when the session ends.
