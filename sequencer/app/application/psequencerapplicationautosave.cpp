@@ -50,6 +50,16 @@ bool fileExists(FNPath& path) {
     return FNFileSystem::instance()->fileExists(&path);
 }
 
+// The backup copy base of an untitled project: "<title>" of the backup type in folder; null
+// without a title or a folder.
+FNPath* untitledBackupBase(const String& title, const FNPath* folder) {
+    if (title.isEmpty() || !folder) return nullptr;
+    FNPath* base = new FNPath(title.text16(), *folder, FPath::kFile);
+    base->setFileType(PProjectFileTypes::backupFile());
+    base->appendFileTypeExtension(false);
+    return base;
+}
+
 } // namespace
 
 // ---- settings
@@ -252,13 +262,8 @@ FNPath* PSequencerApplication::getBackupPath(PArrangement* document, int32 mode)
         result->appendFileTypeExtension(true);
         return result;
     }
-    const String& title = document->getName();
     MRoot* root = document->getRoot();
-    if (title.isEmpty() || !root || !root->getWorkingDirectory()) return nullptr;
-    FNPath* result = new FNPath(title.text16(), *root->getWorkingDirectory(), FPath::kFile);
-    result->setFileType(backupType);
-    result->appendFileTypeExtension(false);
-    return result;
+    return root ? untitledBackupBase(document->getName(), root->getWorkingDirectory()) : nullptr;
 }
 
 FNPath* PSequencerApplication::makeBackupCopyPath(const FNPath& basePath, int32 n) {
@@ -312,14 +317,9 @@ void PSequencerApplication::cleanUpBackups(GDocument* document) {
 }
 
 void PSequencerApplication::renameBackups(PArrangement* document, const FNPath* formerFolder) {
-    FNPath* oldBase = nullptr;
-    if (!formerFolder) {
-        oldBase = getBackupPath(document, 1);
-    } else if (document && !document->getName().isEmpty()) {
-        oldBase = new FNPath(document->getName().text16(), *formerFolder, FPath::kFile);
-        oldBase->setFileType(PProjectFileTypes::backupFile());
-        oldBase->appendFileTypeExtension(false);
-    }
+    FNPath* oldBase = !formerFolder ? getBackupPath(document, 1)
+                      : document    ? untitledBackupBase(document->getName(), formerFolder)
+                                    : nullptr;
     FNPath* newBase = getBackupPath(document, 0);
     if (oldBase && newBase && !oldBase->isEqual(newBase)) {
         String oldStem, newStem;
