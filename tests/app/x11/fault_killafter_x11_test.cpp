@@ -170,18 +170,7 @@ TEST_P(KillAfterTheTake, bringsTheTakeBackOnItsTracksAndTheNextTakeFollowsIt) {
 
     LiveOptions reopen = options;
     reopen.arguments = {project};
-    window = startPastSplash(program, x, reopen, &error, "Marrick Live - Gig");
-    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
-    std::string shown;
-    ASSERT_TRUE(waitForProjectMessage(program, "recordings of an interrupted take were recovered", &shown,
-                                      kProjectStartTimeoutMs))
-        << "the take was not put back; the program wrote:\n"
-        << program.log();
-    EXPECT_EQ(shown, "2 recordings of an interrupted take were recovered");
-    const WindowId alert = waitForAlertWindow(x, program.pid());
-    ASSERT_NE(alert, 0u) << "the message was not shown in a window";
-    ASSERT_TRUE(answerWindow(alert, "Return", &error)) << error;
-    EXPECT_TRUE(waitForViewCount(program, "TrackRow", kKillTracks, kProjectStartTimeoutMs));
+    ASSERT_NO_FATAL_FAILURE(expectTheTakeRecoveredOnReopen(program, x, reopen, kKillTracks, window));
     EXPECT_TRUE(waitForSavedEvents(kKillTracks)) << "the project was not saved with the recovered take";
     for (int k = 1; k <= kKillTracks; ++k) {
         const std::string file = killAfterTakeFile(folder, k, "01");

@@ -181,19 +181,7 @@ TEST_F(TakeCut, aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
     if (HasFatalFailure()) return;
     LiveOptions reopen;
     reopen.arguments = {project};
-    std::string error;
-    window = startPastSplash(program, x, reopen, &error, "Marrick Live - Gig");
-    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
-    std::string shown;
-    ASSERT_TRUE(waitForProjectMessage(program, "recordings of an interrupted take were recovered", &shown,
-                                      kProjectStartTimeoutMs))
-        << "the take was not put back; the program wrote:\n"
-        << program.log();
-    EXPECT_EQ(shown, "8 recordings of an interrupted take were recovered");
-    const WindowId alert = waitForAlertWindow(x, program.pid());
-    ASSERT_NE(alert, 0u) << "the message was not shown in a window";
-    ASSERT_TRUE(answerWindow(alert, "Return", &error)) << error;
-    EXPECT_TRUE(waitForViewCount(program, "TrackRow", kTracks, kProjectStartTimeoutMs));
+    ASSERT_NO_FATAL_FAILURE(expectTheTakeRecoveredOnReopen(program, x, reopen, kTracks, window));
     EXPECT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the recovered take";
     expectWholeTakes(framesOnDisk);
     // Each file is finished as a closed take is: its iXML after the samples, and in its "bext" the

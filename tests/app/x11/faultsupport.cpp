@@ -8,6 +8,8 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/bytes.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -307,6 +309,23 @@ std::string killAtSaveEvent(LiveProgram& program, const std::string& folder, uin
     typist.join();
     close(watch);
     return seen;
+}
+
+void expectTheTakeRecoveredOnReopen(LiveProgram& program, const LiveDisplay& x, const LiveOptions& options,
+                                    int count, WindowId& window) {
+    std::string error;
+    window = startPastSplash(program, x, options, &error, "Marrick Live - Gig");
+    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
+    std::string shown;
+    ASSERT_TRUE(waitForProjectMessage(program, "recordings of an interrupted take were recovered", &shown,
+                                      kProjectStartTimeoutMs))
+        << "the take was not put back; the program wrote:\n"
+        << program.log();
+    EXPECT_EQ(shown, std::to_string(count) + " recordings of an interrupted take were recovered");
+    const WindowId alert = waitForAlertWindow(x, program.pid());
+    ASSERT_NE(alert, 0u) << "the message was not shown in a window";
+    ASSERT_TRUE(answerWindow(alert, "Return", &error)) << error;
+    EXPECT_TRUE(waitForViewCount(program, "TrackRow", size_t(count), kProjectStartTimeoutMs));
 }
 
 } // namespace livetest

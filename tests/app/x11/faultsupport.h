@@ -46,6 +46,12 @@ bool noAlertWindow(const LiveDisplay& x, pid_t pid);
 // Gives the window the focus and types the keys into it ("Return" presses the default button).
 bool answerWindow(WindowId window, const std::string& keys, std::string* error = nullptr);
 
+// Opens the project of an interrupted take again (options with the project as argument, past
+// the splash) and expects the recovery message for count recordings, answers it and waits for
+// the project's tracks rows; the main window through window. Fatal failures end the caller's test.
+void expectTheTakeRecoveredOnReopen(LiveProgram& program, const LiveDisplay& x, const LiveOptions& options,
+                                    int count, WindowId& window);
+
 // Starts the program with Shift held (xdotool keydown) until its start has ended (the view map
 // shows the main window) and its main window is mapped, then lets go of it; the main window or 0 with the
 // reason in error. The main window's title is "Marrick Live", or begins with projectTitle when that is given
