@@ -31,7 +31,7 @@ struct EditionRow;
 class CmContainer;
 class CmLinkedList;
 class FNPath;
-class FTaggedValue;
+struct FTaggedValue;
 class FThread;
 class UController;
 class UKeyCode;
