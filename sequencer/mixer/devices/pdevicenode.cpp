@@ -329,11 +329,12 @@ FNode* PDeviceNode::findChild(const char8* name) {
     return nullptr;
 }
 
+// Passes over plain tree nodes, as findAutomationRoot does: a stored "Children" entry may put one
+// between device nodes, and the device nodes above it still own the automation.
 IDeviceAutomation* PDeviceNode::findNearestAutomation() {
     for (FNode* node = this; node; node = node->getParent()) {
         PDeviceNode* device = cast(node);
-        if (!device) return nullptr;
-        if (device->automation) return device->automation;
+        if (device && device->automation) return device->automation;
     }
     return nullptr;
 }
@@ -529,8 +530,7 @@ bool PDeviceNode::isAutomationDisabled() {
 PDeviceNode* PDeviceNode::findAutomationRoot() {
     for (FNode* node = this; node; node = node->getParent()) {
         PDeviceNode* device = cast(node);
-        if (!device) return nullptr;
-        if (device->hasNodeFlag(kNodeAutomationRoot)) return device;
+        if (device && device->hasNodeFlag(kNodeAutomationRoot)) return device;
     }
     return nullptr;
 }

@@ -165,9 +165,13 @@ ArchivedPreset readPresetFields(CmArchive& archive, FStream& stream) {
     uint8 version = 0;
     if (!stream.readUChar8(version)) return result;
     if (version == kArchiveVersionObject) {
+        // The object is dropped whatever it is: a null one, or one of a class no longer
+        // registered (the archive reads past its data), leaves the reader in step as well. Only a
+        // failed stream or a record whose length cannot be trusted does not.
         CmObject* dropped = archive.readObject(nullptr);
-        if (!dropped) return result;
-        dropped->release();
+        if (dropped) dropped->release();
+        const int32 status = archive.checkStream();
+        if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return result;
         result.read = true;
         return result;
     }
@@ -205,7 +209,8 @@ bool PDeviceNode::load(CmArchive& archive) {
         archive.checkStream();
         return false;
     }
-    if (!fields.hasPreset) return archive.checkStream() == 0;
+    // The oldest form ends after its object, which was read past even when it could not be made.
+    if (!fields.hasPreset) return true;
     if (!fields.selected) {
         setPresetChoice(nullptr);
         return archive.checkStream() == 0;

@@ -634,6 +634,34 @@ TEST_F(DeviceNodeTest, TheNearestAutomationHearsOfChildrenAndTheNodeReleasesWhat
     automation->release();
 }
 
+// A device node may sit below a plain tree node (a stored "Children" entry can be any node): the
+// automation and the automation root above it are still the nearest device nodes' ones.
+TEST_F(DeviceNodeTest, APlainTreeNodeBetweenDeviceNodesHidesNeitherTheAutomationNorItsRoot) {
+    auto* automation = new FakeNodeAutomation;
+    auto* channel = new TestNode("Channel");
+    channel->setNodeFlag(PDeviceNode::kNodeAutomationRoot, true);
+    channel->setAutomation(automation);
+    auto* folder = new FNode("Folder", channel);
+    channel->addChild(folder);
+    auto* unit = new TestNode("Unit", folder);
+    folder->addChild(unit);
+    auto* part = new TestNode("Part", unit);
+    unit->addChild(part);
+    EXPECT_EQ(automation->log, (std::vector<std::string>{"added Part"}));
+
+    automation->log.clear();
+    part->getWriteEnableValue()->setValueWith(1, true); // an edit as the UI makes it
+    EXPECT_TRUE(channel->isWriteEnabled() && channel->isReadEnabled());
+    EXPECT_EQ(automation->log, (std::vector<std::string>{"write on", "read on"}));
+
+    automation->log.clear();
+    unit->removeChild(part);
+    EXPECT_EQ(automation->log, (std::vector<std::string>{"removed Part"}));
+    part->release();
+    channel->release();
+    automation->release();
+}
+
 TEST_F(DeviceNodeTest, ModifiedIsAnsweredForTheWholeSubtreeAndClearedThroughIt) {
     TestNode parent("Parent");
     auto* child = new TestNode("Child", &parent);

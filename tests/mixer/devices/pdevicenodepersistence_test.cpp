@@ -3,6 +3,7 @@
 // storing with and without a filter, the normalizing rules, the matching of children by name,
 // index and class, bad pairs, and applying from a second thread, where changes are only queued.
 #include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -292,6 +293,18 @@ std::string archiveBytes(const char16* title, const std::vector<uint8>& bytes,
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
+// The bytes with the stored class name of `FAttributes` replaced by one of the same length that no
+// class is registered under.
+std::string withUnknownClass(std::string bytes) {
+    FAttributes probe;
+    const MetaClass* meta = probe.getMetaClass();
+    const std::string known = meta->getPersistentName() ? meta->getPersistentName() : meta->getClassName();
+    const size_t at = bytes.find(known);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes.replace(at, known.size(), std::string(known.size(), 'Q'));
+    return bytes;
+}
+
 std::vector<uint8> int32Bytes(int32 value) {
     FMemoryStream stream;
     stream.writeInt32(value);
@@ -333,6 +346,23 @@ TEST_F(PersistTest, BinaryFormsByVersion) {
                           object->release();
                           archive.getStream()->writeInt32(kMarker);
                       }),
+         true, "One", 7, true},
+        {"version 1 drops a null object",
+         archiveBytes(u"One", {1},
+                      [&](CmArchive& archive) {
+                          archive.writeObject(nullptr);
+                          archive.getStream()->writeInt32(kMarker);
+                      }),
+         true, "One", 7, true},
+        {"version 1 drops an object of a class no longer known",
+         withUnknownClass(archiveBytes(u"One", {1},
+                                       [&](CmArchive& archive) {
+                                           auto* object = new FAttributes;
+                                           object->setInt("Old", 1);
+                                           archive.writeObject(object);
+                                           object->release();
+                                           archive.getStream()->writeInt32(kMarker);
+                                       })),
          true, "One", 7, true},
         {"version 1 without its object", archiveBytes(u"One", {1}), false, "One", 7, false},
         {"cut inside the title", archiveBytes(u"Long title", {}).substr(0, 6), false, "Before", 7, false},
