@@ -95,9 +95,10 @@ bool CmDelegatingUnknown::load(CmArchive& archive) {
     classId.fromArchiveString(text);
     replaceOuter(classId.getTUID());
     SharedPtr<IPersistentComponent> component = SharedPtr<IPersistentComponent>::adopt(persistentOf(outer));
-    if (!component) return false;
+    // The state is read even for a component that cannot be made: a record read only in part
+    // would leave whatever follows it in the archive unreadable.
     SharedPtr<CmObject> state = SharedPtr<CmObject>::adopt(storage->readAttributes(archive));
-    if (!state) return false;
+    if (!component || !state) return false;
     return component->setState(storage->getAttributeStore(state)) == kResultOk;
 }
 
