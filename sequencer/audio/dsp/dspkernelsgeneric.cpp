@@ -1,5 +1,7 @@
 #include "sequencer/audio/dsp/dspkernelsgeneric.h"
 
+#include "sequencer/audio/dsp/dspsourcewriter.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -450,6 +452,8 @@ bool anyRamp(const float* increments, int32 outputCount) {
     return false;
 }
 
+// Where a ramp ends; an end within rounding of zero is exactly zero, so that a fade-out holds
+// silence and not a residue of float rounding (the vector kernels' rampEnd does the same).
 float rampEnd(float start, float increment, int32 rampFrames) {
     float span = static_cast<float>(rampFrames) * increment;
     float end = start + span;
@@ -478,38 +482,44 @@ int32 clampRamp(int32 frames, int32 rampFrames) {
     return rampFrames < 0 ? 0 : rampFrames > frames ? frames : rampFrames;
 }
 
-// An output may be the source buffer itself. Such outputs are written in a second pass, after
-// every other output and the destination have read the unscaled source, so that each output
-// receives what a frame-by-frame evaluation gives.
-enum OutputPass { kOtherOutputs, kSourceOutputs };
+// An output may be the source buffer itself. Such an output is written in a second pass, after
+// every other output and the destination have read the unscaled source, and only the one whose
+// write a frame-by-frame evaluation keeps (lastSourceWriter).
+enum OutputPass { kOtherOutputs, kSourceOutput };
 
 template <typename S>
 void distributeOutputs(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
-                       const float* increments, int32 outputCount, OutputPass pass) {
+                       const float* increments, int32 outputCount, OutputPass pass, int32 sourceWriter) {
     if (outputCount <= 0 || frames <= 0) return;
     bool ramp = anyRamp(increments, outputCount);
     int32 ramped = clampRamp(frames, rampFrames);
     for (int32 k = 0; k < outputCount; ++k)
-        if ((outputs[k] == source) == (pass == kSourceOutputs))
+        if (pass == kOtherOutputs ? outputs[k] != source : k == sourceWriter)
             rampedProduct(frames, ramped, ramp, source, outputs[k], gains[k], increments[k]);
 }
 
 template <typename S>
 void distributeAll(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
                    const float* increments, int32 outputCount) {
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
+    const int32 writer = lastSourceWriter<S>(source, outputs, outputCount, nullptr);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs,
+                      writer);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutput,
+                      writer);
 }
 
 template <typename S>
 int32 distributeAndScaleImpl(int32 frames, int32 rampFrames, const S* source, S* destination,
                              S* const* outputs, const float* gains, const float* increments,
                              int32 outputCount, float destinationGain, float destinationIncrement) {
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
+    const int32 writer = lastSourceWriter<S>(source, outputs, outputCount, destination);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs,
+                      writer);
     if (frames > 0)
         rampedProduct(frames, clampRamp(frames, rampFrames), !(destinationIncrement == 0.0f), source,
                       destination, destinationGain, destinationIncrement);
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutput,
+                      writer);
     return 1;
 }
 
@@ -522,9 +532,12 @@ int32 distributeAndCopyImpl(int32 frames, int32 rampFrames, const S* source, S* 
         S magnitude = std::fabs(source[i]);
         if (magnitude > m) m = magnitude;
     }
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs);
+    const int32 writer = lastSourceWriter<S>(source, outputs, outputCount, destination);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kOtherOutputs,
+                      writer);
     copySamples(source, destination, frames);
-    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutputs);
+    distributeOutputs(frames, rampFrames, source, outputs, gains, increments, outputCount, kSourceOutput,
+                      writer);
     *peak = m;
     return 1;
 }

@@ -10,6 +10,7 @@
 // what the generic kernels compute, so the results stay the generic kernels' bits.
 #pragma once
 
+#include "sequencer/audio/dsp/dspsourcewriter.h"
 #include "sequencer/base/objects/ftypes.h"
 
 #include <cstring>
@@ -105,7 +106,8 @@ inline void clearDone(const float* src, int32 done, bool clear) {
 // Distribution.
 
 // Where a ramp of rampFrames frames from start ends; an end within rounding of zero (relative
-// to the larger of start and span) is exactly zero.
+// to the larger of start and span) is exactly zero, so that a fade-out holds silence and not a
+// residue of float rounding that would let the faded signal through.
 inline float rampEnd(float start, float increment, int32 rampFrames) {
     float span = static_cast<float>(rampFrames) * increment;
     float end = start + span;
@@ -157,9 +159,11 @@ enum OutputPass { kOtherOutputs, kSourceOutputs, kBothPasses };
 
 // Output by output over chunks of 64 KiB of samples, which stay in the second-level cache, gains
 // kept in locals (the caller's array is never written); the destination (when given) comes last
-// in each chunk, so that it is written after every output has read the source. Outputs that are
-// the source buffer itself are written in a second pass, after everything else has read the
-// unscaled source; `pass` runs only one of the two passes.
+// in each chunk, so that it is written after every output has read the source. An output that
+// is the source buffer itself is written in a second pass, after everything else has read the
+// unscaled source, and only the one whose write a frame-by-frame evaluation keeps
+// (lastSourceWriter; copyDestination names the buffer a caller copies the source to between the
+// passes); `pass` runs only one of the two passes.
 //
 // Each source defines, before it distributes, its own vector loop for one output's frames
 // [from, to) (frames before rampEndFrame carry start + (i + 1) x increment, the others the held
@@ -169,7 +173,8 @@ enum OutputPass { kOtherOutputs, kSourceOutputs, kBothPasses };
 template <typename S>
 void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* outputs, const float* gains,
                      const float* increments, int32 outputCount, S* destination, float destinationGain,
-                     float destinationIncrement, OutputPass pass = kBothPasses) {
+                     float destinationIncrement, OutputPass pass = kBothPasses,
+                     const S* copyDestination = nullptr) {
     constexpr int32 kChunk = 65536 / int32(sizeof(S));
     if (frames <= 0) return;
     if (outputCount < 0) outputCount = 0;
@@ -178,11 +183,13 @@ void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* 
     for (int32 k = 0; k < outputCount && !outputsRamp; ++k) outputsRamp = !(increments[k] == 0.0f);
     bool destinationRamps = !(destinationIncrement == 0.0f);
     int32 rampEndFrame = ramp > 0 ? ramp - 1 : 0;
+    const int32 sourceWriter =
+        lastSourceWriter<S>(source, outputs, outputCount, destination ? destination : copyDestination);
     for (int32 second = pass == kSourceOutputs ? 1 : 0; second <= (pass == kOtherOutputs ? 0 : 1); ++second) {
         for (int32 from = 0; from < frames; from += kChunk) {
             int32 to = frames - from > kChunk ? from + kChunk : frames;
             for (int32 k = 0; k < outputCount; ++k)
-                if ((outputs[k] == source) == (second == 1))
+                if (second == 0 ? outputs[k] != source : k == sourceWriter)
                     runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from,
                             to, rampEndFrame);
             if (destination && second == 0)
@@ -193,17 +200,17 @@ void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* 
 }
 
 // distributeAndCopy: the outputs other than the source, the source copied to the destination,
-// then the outputs that are the source itself; *peak becomes sourcePeak, the running peak the
+// then the output that writes the source itself; *peak becomes sourcePeak, the running peak the
 // caller took of the source before anything was written. Always 1.
 template <typename S>
 int32 distributeAndCopyLanes(int32 frames, int32 rampFrames, const S* source, S* destination,
                              S* const* outputs, const float* gains, const float* increments,
                              int32 outputCount, S* peak, S sourcePeak) {
     distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
-                       0.0f, kOtherOutputs);
+                       0.0f, kOtherOutputs, destination);
     if (frames > 0 && destination != source) std::memmove(destination, source, sizeof(S) * size_t(frames));
     distributeLanes<S>(frames, rampFrames, source, outputs, gains, increments, outputCount, nullptr, 0.0f,
-                       0.0f, kSourceOutputs);
+                       0.0f, kSourceOutputs, destination);
     *peak = sourcePeak;
     return 1;
 }

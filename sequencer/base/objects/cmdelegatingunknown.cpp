@@ -95,9 +95,10 @@ bool CmDelegatingUnknown::load(CmArchive& archive) {
     classId.fromArchiveString(text);
     replaceOuter(classId.getTUID());
     SharedPtr<IPersistentComponent> component = SharedPtr<IPersistentComponent>::adopt(persistentOf(outer));
-    if (!component) return false;
+    // The state is read even for a component that cannot be made: a record read only in part
+    // would leave whatever follows it in the archive unreadable.
     SharedPtr<CmObject> state = SharedPtr<CmObject>::adopt(storage->readAttributes(archive));
-    if (!state) return false;
+    if (!component || !state) return false;
     return component->setState(storage->getAttributeStore(state)) == kResultOk;
 }
 
@@ -109,10 +110,10 @@ bool CmDelegatingUnknown::storeAttributes(FAttributes& attributes) {
     if (component->getClassId(id) != kResultOk) return false;
     char8 text[33];
     FUID(id).toString(text);
-    storage->setStringAttribute(attributes, "GUID", text);
+    storage->setStringAttribute(attributes, CmUID::kGuidKey, text);
     SharedPtr<CmObject> state = SharedPtr<CmObject>::adopt(storage->newAttributes());
     if (!state || component->getState(storage->getAttributeStore(state)) != kResultOk) return false;
-    return storage->setAttributesObject(attributes, "ObjData", state.detach());
+    return storage->setAttributesObject(attributes, kStateKey, state.detach());
 }
 
 bool CmDelegatingUnknown::restoreAttributes(FAttributes& attributes) {
@@ -120,11 +121,12 @@ bool CmDelegatingUnknown::restoreAttributes(FAttributes& attributes) {
     if (!storage) return false;
     char8 text[64] = {};
     FUID classId;
-    if (!storage->getStringAttribute(attributes, "GUID", text, sizeof text) || !classId.fromString(text))
+    if (!storage->getStringAttribute(attributes, CmUID::kGuidKey, text, sizeof text) ||
+        !classId.fromString(text))
         return false;
     replaceOuter(classId.getTUID());
     SharedPtr<IPersistentComponent> component = SharedPtr<IPersistentComponent>::adopt(persistentOf(outer));
     if (!component) return false;
-    CmObject* state = storage->getAttributesObject(attributes, "ObjData");
+    CmObject* state = storage->getAttributesObject(attributes, kStateKey);
     return state && component->setState(storage->getAttributeStore(state)) == kResultOk;
 }

@@ -21,6 +21,9 @@ class CmDelegatingUnknown : public CmObject {
 public:
     CMOBJECT_CLASS(CmDelegatingUnknown, CmObject)
 
+    // The attribute tree that holds the component's state.
+    static constexpr const char8* kStateKey = "ObjData";
+
     // Adds a reference to outer; tells inner (no reference) that this wrapper is attached.
     explicit CmDelegatingUnknown(FUnknown* outer = nullptr, CmDelegatingInner* inner = nullptr);
     // Stands for the same component (one more reference), without inner.

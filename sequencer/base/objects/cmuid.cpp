@@ -76,7 +76,7 @@ bool CmUID::storeAttributes(FAttributes& attributes) {
     if (!storage) return false;
     char8 text[33];
     toString(text);
-    storage->setStringAttribute(attributes, "GUID", text);
+    storage->setStringAttribute(attributes, kGuidKey, text);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool CmUID::restoreAttributes(FAttributes& attributes) {
     IBaseStorage* storage = getBaseStorage();
     if (!storage) return false;
     char8 text[64] = {};
-    if (!storage->getStringAttribute(attributes, "GUID", text, sizeof text)) text[0] = 0;
+    if (!storage->getStringAttribute(attributes, kGuidKey, text, sizeof text)) text[0] = 0;
     return fromString(text);
 }
 

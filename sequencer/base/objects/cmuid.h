@@ -13,6 +13,9 @@ class CmUID : public CmObject, public FUID {
 public:
     CMOBJECT_CLASS(CmUID, CmObject)
 
+    // The attribute that holds an id in its plain form (also the delegating wrapper's class id).
+    static constexpr const char8* kGuidKey = "GUID";
+
     CmUID() = default;
     explicit CmUID(const TUID& id) : FUID(id) {}
     explicit CmUID(const uint8* raw) : FUID(raw) {}

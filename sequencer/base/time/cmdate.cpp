@@ -105,13 +105,13 @@ bool CmDate::save(CmArchive& archive) {
 }
 
 bool CmDate::storeAttributes(FAttributes& attributes) {
-    attributes.setInt("Julian", static_cast<int64>(julian));
+    attributes.setInt(kJulianKey, static_cast<int64>(julian));
     return true;
 }
 
 bool CmDate::restoreAttributes(FAttributes& attributes) {
     uint32 value = 0;
-    if (!attributes.getInt("Julian", value)) return false;
+    if (!attributes.getInt(kJulianKey, value)) return false;
     julian = value;
     return true;
 }

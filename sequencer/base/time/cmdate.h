@@ -64,7 +64,8 @@ public:
     uint32 hash(uint32 size) const override { return size ? julian % size : 0; }
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
-    // The integer attribute "Julian".
+    // The integer attribute that holds the value.
+    static constexpr const char8* kJulianKey = "Julian";
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     CmObject* clone() const override { return new CmDate(*this); }

@@ -179,13 +179,13 @@ bool CmTime::save(CmArchive& archive) {
 }
 
 bool CmTime::storeAttributes(FAttributes& attributes) {
-    attributes.setInt("Seconds", static_cast<int64>(seconds));
+    attributes.setInt(kSecondsKey, static_cast<int64>(seconds));
     return true;
 }
 
 bool CmTime::restoreAttributes(FAttributes& attributes) {
     uint32 value = 0;
-    if (!attributes.getInt("Seconds", value)) return false;
+    if (!attributes.getInt(kSecondsKey, value)) return false;
     seconds = value;
     return true;
 }

@@ -58,7 +58,8 @@ public:
     uint32 hash(uint32 size) const override { return size ? seconds % size : 0; }
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
-    // The integer attribute "Seconds".
+    // The integer attribute that holds the value.
+    static constexpr const char8* kSecondsKey = "Seconds";
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     CmObject* clone() const override { return new CmTime(*this); }

@@ -125,6 +125,8 @@ bool FRootArchive::readRoots(int32 size) {
     FRiffStream riff(stream);
     // True after a root chunk whose name was listed before, until the next root chunk.
     bool duplicate = false;
+    // True once the archive chunk of the last root was seen.
+    bool archiveSeen = false;
     while (remaining > 4) {
         int64 chunkStart = stream->tell();
         int32 id = 0, chunkSize = 0;
@@ -147,6 +149,7 @@ bool FRootArchive::readRoots(int32 size) {
             // only its first root can be asked for, and a caller that asks once per listed name
             // would get that object twice with one reference. The later root stays in the file.
             duplicate = indexOf(name.c_str()) >= 0;
+            archiveSeen = false;
             if (!duplicate) {
                 root.name.assign(name.c_str());
                 root.className.assign(className.c_str());
@@ -156,7 +159,14 @@ bool FRootArchive::readRoots(int32 size) {
             }
         } else if (id == kArchiveId) {
             if (roots.empty()) return false;
-            if (!duplicate) roots.back().archiveLength = chunkSize + 8;
+            // The root's archive is where its first archive chunk is, also when a chunk of
+            // another kind stands between them: removing the root then takes out the whole span
+            // from its root chunk to that archive, and a later archive chunk is skipped.
+            if (!duplicate && !archiveSeen) {
+                roots.back().archivePosition = int32(chunkStart);
+                roots.back().archiveLength = chunkSize + 8;
+            }
+            archiveSeen = true;
         }
         if (stream->seek(dataStart + chunkSize, FStreamer::kSeekSet) != dataStart + chunkSize) return false;
         remaining -= 8 + int64(chunkSize);

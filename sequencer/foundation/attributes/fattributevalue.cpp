@@ -302,7 +302,19 @@ bool FAttributeValue::load(CmArchive& archive) {
     } else if ((flags & kInterface) && kind == 0) {
         CmDelegatingUnknown wrapper;
         flags = uint16(flags & kMarkMask);
-        if (!wrapper.load(archive) || !wrapper.getOuter()) return false;
+        // A readable class id is looked at first: past it the wrapper reads its whole record even
+        // when the component cannot be made again, so such a cell is lost alone (an object error),
+        // while a cut record stays a stream error.
+        const int64 start = stream->tell();
+        String classId;
+        if (!stream->readStringRecord(classId) || stream->seek(start, FStreamer::kSeekSet) != start) {
+            archive.setError(CmArchive::kStreamError, getClassName());
+            return false;
+        }
+        if (!wrapper.load(archive) || !wrapper.getOuter()) {
+            if (archive.getStatus() == 0) archive.setError(CmArchive::kObjectError, "CmDelegatingUnknown");
+            return false;
+        }
         setInterface(wrapper.getOuter(), kShared);
     } else if (kind == kString && !(flags & (kInterface | kPointer))) {
         value.pointer = archive.readObject("CmString", true);

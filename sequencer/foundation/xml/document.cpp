@@ -33,7 +33,12 @@ std::string outputOf(const ConstString& text) {
 }
 
 // Ampersand, less-than, greater-than and double quote become references; the apostrophe stays.
-std::string escape(const std::string& text) {
+// A reader turns a carriage return in text into a line feed, and a tab or line break in an
+// attribute value into a space, so those are written as character references too: what a save
+// writes reads back unchanged.
+enum class EscapeFor { kText, kAttribute };
+
+std::string escape(const std::string& text, EscapeFor use) {
     std::string out;
     for (char8 c : text) {
         switch (c) {
@@ -48,6 +53,16 @@ std::string escape(const std::string& text) {
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+        case '\n':
+            if (use == EscapeFor::kAttribute)
+                out += c == '\t' ? "&#9;" : "&#10;";
+            else
+                out.push_back(c);
             break;
         default:
             out.push_back(c);
@@ -77,13 +92,15 @@ bool isWritableComment(const std::string& text) {
 }
 
 // Control characters other than tab, line feed and carriage return have no place in an XML
-// document, not even as references: a document holding one could not be read back.
+// document, not even as references, and the document is declared UTF-8: a document holding
+// either could not be read back.
 bool hasNoControlCharacters(const std::string& text) {
     for (char8 c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
     }
-    return true;
+    std::u16string decoded;
+    return text.empty() || utf8ToUtf16(text.c_str(), decoded, static_cast<int32>(text.size()));
 }
 
 String fromUtf8(const char8* text) {
@@ -169,8 +186,11 @@ private:
 bool Attribute::write(IPluxStream* stream) {
     const std::string attributeName = outputOf(name);
     const std::string attributeValue = outputOf(value);
-    if (!isWritableName(attributeName) || !hasNoControlCharacters(attributeValue)) return false;
-    const std::string text = escape(attributeName) + "=\"" + escape(attributeValue) + "\"";
+    if (!isWritableName(attributeName) || !hasNoControlCharacters(attributeName) ||
+        !hasNoControlCharacters(attributeValue))
+        return false;
+    const std::string text = escape(attributeName, EscapeFor::kAttribute) + "=\"" +
+                             escape(attributeValue, EscapeFor::kAttribute) + "\"";
     return writeText(stream, text.c_str());
 }
 
@@ -205,7 +225,7 @@ bool ElementData::isWhitespace() const {
 bool ElementData::write(IPluxStream* stream) {
     const std::string bytes(getText(), static_cast<size_t>(getLength()));
     if (!hasNoControlCharacters(bytes)) return false;
-    const std::string escaped = escape(bytes);
+    const std::string escaped = escape(bytes, EscapeFor::kText);
     return writeBytes(stream, escaped.data(), escaped.size());
 }
 
@@ -347,7 +367,7 @@ void Element::indent(int32 level) {
 
 bool Element::write(IPluxStream* stream) {
     const std::string tag = outputOf(name);
-    if (!isWritableName(tag)) return false;
+    if (!isWritableName(tag) || !hasNoControlCharacters(tag)) return false;
     if (!writeText(stream, "<") || !writeText(stream, tag.c_str())) return false;
     for (Attribute* attribute : attributes)
         if (!writeText(stream, " ") || !attribute->write(stream)) return false;

@@ -27,7 +27,9 @@ public:
 
     // Writes the node's XML; false at the first write the stream does not take whole, and for a
     // node that could not be read back (a tag or attribute name that is no XML name, a comment
-    // holding "--" or ending in '-', a control character other than tab and line breaks).
+    // holding "--" or ending in '-', a control character other than tab and line breaks, bytes
+    // that are no UTF-8). Tabs and line breaks in attribute values and carriage returns in text
+    // are written as character references, so that they read back as they were.
     virtual bool write(IPluxStream* stream) = 0;
 
     String name;

@@ -231,6 +231,79 @@ TEST_P(DspMixTest, sourceThatIsAlsoAnOutputFeedsTheOthersUnscaled) {
     checkSourceAsOutput<double>(mix->doubleDistributor());
 }
 
+// When the source buffer is written more than once (two outputs, or an output and the in-place
+// destination), it ends as a frame-by-frame evaluation leaves it: every write takes the unscaled
+// source, and the last writer of the frame (outputs in index order, then the destination) wins.
+// The expected values come from the same call on separate buffers.
+template <typename S, class Distributor> void checkSourceWrittenTwice(Distributor& distributor) {
+    constexpr int32 kFrames = 41;
+    enum Op { kDistribute, kScale, kCopy };
+    struct Case {
+        const char* what;
+        Op op;
+        int32 first, second; // outputs that are the source (-1: none)
+        bool inPlace;        // the destination is the source
+        int32 winner;        // what the source holds after: an output, 3 the destination, 4 the source
+    };
+    const Case cases[] = {
+        {"two outputs", kDistribute, 0, 2, false, 2},
+        {"two outputs, separate destination", kScale, 0, 1, false, 1},
+        {"two outputs, copy elsewhere", kCopy, 1, 2, false, 2},
+        {"an output and the destination", kScale, 1, -1, true, 3},
+        {"two outputs and the destination", kScale, 0, 2, true, 3},
+        {"an output and the copy in place", kCopy, 2, -1, true, 4},
+    };
+    const float gains[] = {0.5f, 2.0f, -1.0f}, increments[] = {0.01f, 0.0f, -0.02f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<S> buffer = testSignal<S>(kFrames, 11), original = buffer;
+        std::vector<std::vector<S>> outs(3, std::vector<S>(kFrames)), refs = outs;
+        std::vector<S> dst(kFrames), refDst(kFrames);
+        std::vector<S*> ptrs, refPtrs;
+        for (int32 k = 0; k < 3; ++k) {
+            ptrs.push_back(k == c.first || k == c.second ? buffer.data() : outs[k].data());
+            refPtrs.push_back(refs[k].data());
+        }
+        S* destination = c.inPlace ? buffer.data() : dst.data();
+        std::vector<S> copy = original;
+        S peak = S(0), refPeak = S(0);
+        if (c.op == kDistribute) {
+            distributor.distribute(kFrames, 9, buffer.data(), ptrs.data(), gains, increments, 3);
+            distributor.distribute(kFrames, 9, copy.data(), refPtrs.data(), gains, increments, 3);
+        } else if (c.op == kScale) {
+            distributor.distributeAndScale(kFrames, 9, buffer.data(), destination, ptrs.data(), gains,
+                                           increments, 3, 0.75f, -0.05f);
+            distributor.distributeAndScale(kFrames, 9, copy.data(), refDst.data(), refPtrs.data(), gains,
+                                           increments, 3, 0.75f, -0.05f);
+        } else {
+            distributor.distributeAndCopy(kFrames, 9, buffer.data(), destination, ptrs.data(), gains,
+                                          increments, 3, &peak);
+            distributor.distributeAndCopy(kFrames, 9, copy.data(), refDst.data(), refPtrs.data(), gains,
+                                          increments, 3, &refPeak);
+        }
+        // Compared bit for bit: the test signal holds NaN samples.
+        const size_t bytes = sizeof(S) * kFrames;
+        const S* expected = c.winner == 3   ? refDst.data()
+                            : c.winner == 4 ? original.data()
+                                            : refs[c.winner].data();
+        EXPECT_EQ(std::memcmp(buffer.data(), expected, bytes), 0) << "the source buffer";
+        for (int32 k = 0; k < 3; ++k) {
+            if (ptrs[k] != buffer.data()) {
+                EXPECT_EQ(std::memcmp(ptrs[k], refs[k].data(), bytes), 0) << "output " << k;
+            }
+        }
+        if (!c.inPlace && c.op != kDistribute) {
+            EXPECT_EQ(std::memcmp(dst.data(), refDst.data(), bytes), 0);
+        }
+        EXPECT_EQ(std::memcmp(&peak, &refPeak, sizeof(S)), 0);
+    }
+}
+
+TEST_P(DspMixTest, aSourceWrittenTwiceKeepsTheLastWriteOfTheUnscaledSource) {
+    checkSourceWrittenTwice<float>(mix->floatDistributor());
+    checkSourceWrittenTwice<double>(mix->doubleDistributor());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, DspMixTest, ::testing::ValuesIn(allDspLevels()), DspLevelName());
 
 } // namespace

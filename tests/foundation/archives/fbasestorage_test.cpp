@@ -12,7 +12,7 @@ TEST(BaseStorage, storesClassIdsInTreesAndArchives) {
     CmUID id(0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00);
     FAttributes tree;
     ASSERT_TRUE(id.storeAttributes(tree));
-    EXPECT_NE(tree.getString8("GUID"), nullptr);
+    EXPECT_NE(tree.getString8(CmUID::kGuidKey), nullptr);
     CmUID back;
     ASSERT_TRUE(back.restoreAttributes(tree));
     EXPECT_TRUE(back.isEqual(&id));

@@ -366,3 +366,36 @@ TEST(FRootArchive, listsARootNameStoredTwiceOnce) {
     second->release();
     other->release();
 }
+
+// A chunk of another kind between a root's "ROOT" and "ARCH" chunks (a file some other writer
+// made): the root still loads from its "ARCH" chunk, and removing the root takes the whole span
+// out, so the roots after it stay readable.
+TEST(FRootArchive, aChunkBetweenARootsNameAndItsArchiveIsWalkedOver) {
+    std::vector<uint8> bytes = kOneRootFile;
+    const std::vector<uint8> junk = {'J', 'U', 'N', 'K', 0, 0, 0, 4, 'x', 'x', 'x', 'x'};
+    bytes.insert(bytes.begin() + 12 + 8 + 26, junk.begin(), junk.end());
+    bytes[7] = uint8(bytes[7] + junk.size());
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    stream.writeRaw(bytes.data(), int64(bytes.size()));
+    auto* other = new ArchiveNode(9);
+    ASSERT_TRUE(FRootArchive::addRootTo(&stream, "Other", other));
+    other->release();
+
+    CmObject* version = FRootArchive::readRootFrom(&stream, "Version", "ArchiveNode");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(static_cast<ArchiveNode*>(version)->value, 7);
+    version->release();
+
+    ASSERT_TRUE(FRootArchive::removeRootFrom(&stream, "Version"));
+    FRootArchive reader(&stream);
+    ASSERT_TRUE(reader.open(FRootArchive::kProjectType));
+    ASSERT_EQ(reader.countRoots(), 1);
+    EXPECT_STREQ(reader.getRootName(0), "Other");
+    CmObject* back = reader.getRoot("Other", nullptr, "ArchiveNode");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<ArchiveNode*>(back)->value, 9);
+    back->release();
+    const std::vector<uint8> left = rootArchiveBytesOf(stream);
+    EXPECT_EQ(std::search(left.begin(), left.end(), junk.begin(), junk.begin() + 4), left.end());
+}

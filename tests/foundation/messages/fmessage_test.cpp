@@ -1,5 +1,7 @@
+#include "sequencer/base/objects/ipersistentcomponent.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/attributelistarchive.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -229,6 +231,52 @@ TEST(AttributeListArchive, entryOfUnknownClassIsLostAlone) {
     EXPECT_TRUE(loaded.load(reader));
     EXPECT_FALSE(loaded.hasAttribute("a"));
     EXPECT_EQ(loaded.getInt("b"), 2);
+    EXPECT_EQ(loaded.getInt("c"), 3);
+    EXPECT_EQ(reader.getStatus(), 0);
+}
+
+// A component the program cannot make again: its class id is registered nowhere.
+class MessageUnmakeableComponent : public FObject, public IPersistentComponent {
+public:
+    static constexpr TUID kClassId = makeTUID(0x5E1F0C2A, 0x77B34D19, 0x8C2E61A0, 0x0B9D3F45);
+
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IPersistentComponent::iid) {
+            addRef();
+            *obj = static_cast<IPersistentComponent*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    tresult getClassId(TUID& classId) override {
+        classId = kClassId;
+        return kResultOk;
+    }
+    tresult getState(IAttributeStore*) override { return kResultOk; }
+    tresult setState(IAttributeStore*) override { return kResultOk; }
+};
+
+// An entry holding a component that cannot be made again is walked over whole: the entries
+// after it still load, the message loads, and the archive's status is clear again.
+TEST(AttributeListArchive, entryOfAComponentThatCannotBeMadeIsLostAlone) {
+    installBaseStorage();
+    auto* component = new MessageUnmakeableComponent;
+    FMessage message("Store");
+    message.setInt("a", 1);
+    ASSERT_TRUE(message.setUnknown("b", static_cast<IPersistentComponent*>(component)));
+    component->release();
+    message.setInt("c", 3);
+    FMemoryStream stream;
+    ASSERT_TRUE(saveToMemory(message, stream));
+    stream.rewind();
+
+    CmBinaryArchive reader(&stream, false);
+    FMessage loaded;
+    EXPECT_TRUE(loaded.load(reader));
+    EXPECT_EQ(loaded.getInt("a"), 1);
+    EXPECT_FALSE(loaded.hasAttribute("b"));
     EXPECT_EQ(loaded.getInt("c"), 3);
     EXPECT_EQ(reader.getStatus(), 0);
 }

@@ -161,6 +161,51 @@ TEST(Document, refusesToSaveWhatCouldNotBeReadBack) {
     }
 }
 
+// What a save writes reads back as it was: a reader turns a tab or a line break written plainly
+// in an attribute value into a space, and a carriage return in text into a line feed, so those
+// are written as character references; text that is no UTF-8 cannot be read back at all.
+TEST(Document, savedValuesAndTextReadBackUnchanged) {
+    struct Case {
+        const char* what;
+        const char16* value; // the attribute "v"
+        std::string text;    // one text run
+        bool saves;
+    };
+    const Case cases[] = {
+        {"tab and line breaks in a value", u"a\tb\nc\rd", "x", true},
+        {"line breaks in text", u"1", "x\r\ny\rz\n", true},
+        {"tab in text", u"1", "a\tb", true},
+        {"text that is no UTF-8", u"1", "caf\xE9", false},
+        {"a cut UTF-8 sequence", u"1", "\xE2\x82", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* root = new Element(u"a", nullptr);
+        auto* attribute = new Attribute(u"v", c.value);
+        root->addAttribute(attribute);
+        attribute->release();
+        auto* data = new ElementData;
+        data->setText(c.text.data(), int32(c.text.size()));
+        root->addChild(data);
+        data->release();
+        Document document(root);
+        root->release();
+        FMemoryStream stream;
+        EXPECT_EQ(document.save(&stream, false), c.saves);
+        if (!c.saves) continue;
+        stream.rewind();
+        Document loaded;
+        ASSERT_TRUE(loaded.load(&stream));
+        EXPECT_EQ(loaded.getRoot()->findAttribute(u"v")->value, c.value);
+        std::string read;
+        for (int32 i = 0; i < loaded.getRoot()->countChildren(); i++) {
+            auto* run = static_cast<ElementData*>(loaded.getRoot()->getChild(i));
+            read.append(run->getText(), size_t(run->getLength()));
+        }
+        EXPECT_EQ(read, c.text);
+    }
+}
+
 TEST(Document, getTextTrimsAndSkipsWhitespaceRuns) {
     FMemoryStream stream;
     fill(stream, "<a>  hello <!-- c --> </a>");
