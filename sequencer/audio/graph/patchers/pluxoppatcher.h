@@ -20,7 +20,9 @@
 // project stores (attributes, and an older binary form that is only read).
 //
 // Ownership: the patcher holds the inner operator, the mergers, the splitters and the input
-// delay as child nodes; previous and next are bare pointers that the chain keeps in step.
+// delay as child nodes; previous and next are bare pointers that the chain keeps in step. A
+// copy, which the chain knows nothing of, holds its links and what its tables name by
+// references of its own (see the copy constructor).
 //
 // Threads: everything but `process` and `connectBuffers` runs on the main thread while nothing
 // processes the patcher's unit (the root is suspended or the unit is halted). `process` runs on
