@@ -14,6 +14,10 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,6 +27,22 @@ CMOBJECT_REGISTER(PluxProcessChannel, PluxProcessUnit, 0)
 namespace {
 
 std::atomic<bool> silenceSkipping{false};
+
+FTranslatedString kSilenceFlagsTitle = {u"Activate Silence Flags", nullptr};
+FTranslatedString kPluginsGroup = {u"Plug-ins", nullptr};
+
+// The audio threads read the switch: the preference reaches it through the atomic setter, not
+// through a bound flag.
+bool silenceFlagsPreferenceHandler(int32 mode, int32, int32& value) {
+    if (mode == GPreferenceValue::kRead)
+        value = PluxProcessChannel::isSilenceSkipping() ? 1 : 0;
+    else
+        PluxProcessChannel::setSilenceSkipping(value != 0);
+    return true;
+}
+
+const OneTimeProcedure channelStartUp(true, &PluxProcessChannel::registerPreferences, "PluxProcessChannel",
+                                      50);
 
 int32 slotCount(const ISlotList* list) {
     return list ? std::max(list->countSlots(), 0) : 0;
@@ -48,6 +68,19 @@ DspBufferKernel& signalKernel() {
 }
 
 } // namespace
+
+bool PluxProcessChannel::registerPreferences() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager || manager->findPreference(kPreferencePage, kSilenceFlagsKey)) return true;
+    auto* preference =
+        new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kSilenceFlagsTitle),
+                             &silenceFlagsPreferenceHandler, 0, nullptr);
+    preference->setStorage(kPreferenceSection, kSilenceFlagsKey);
+    preference->setGroup(FTranslatedString::get(kPluginsGroup));
+    preference->setDefaultValue(0);
+    manager->addPreference(preference, kPreferencePage, kSilenceFlagsKey, 0);
+    return true;
+}
 
 void PluxProcessChannel::setSilenceSkipping(bool on) {
     silenceSkipping.store(on, std::memory_order_relaxed);

@@ -243,6 +243,16 @@ public:
     // longer than its tail (off by default).
     static void setSilenceSkipping(bool on);
     static bool isSilenceSkipping();
+    // The switch as a preference: stored in section kPreferenceSection under kSilenceFlagsKey,
+    // shown on the page kPreferencePage in the group "Plug-ins" as "Activate Silence Flags" (the
+    // mixer's "PLUX" page and section).
+    static constexpr char8 kPreferenceSection[] = "PLUX";
+    static constexpr char8 kSilenceFlagsKey[] = "ActivateSilenceFlags";
+    static constexpr const char16* kPreferencePage = u"PLUX";
+    // The start-up procedure "PluxProcessChannel" (level 50): registers the switch with the
+    // preference manager, which applies its stored state at once; nothing without a manager
+    // or when it is registered already. True.
+    static bool registerPreferences();
 
     // --- unit overrides ---
     //

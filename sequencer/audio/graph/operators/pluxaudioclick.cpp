@@ -143,6 +143,11 @@ int32 PluxAudioClick::getClientState() const {
     return client->getMode();
 }
 
+void PluxAudioClick::setEntryReadHook(EntryReadHook hook, void* context) {
+    entryReadContext = context;
+    entryReadHook.store(hook, std::memory_order_release);
+}
+
 int32 PluxAudioClick::clickLength(double sampleRate) {
     const double samples = kClickSeconds * sampleRate;
     // Rates far outside any driver's give no click rather than an overflowing length.
@@ -155,9 +160,11 @@ int32 PluxAudioClick::clickLength(double sampleRate) {
 bool PluxAudioClick::schedule(Queue& queue, int64 position, bool accent) {
     const uint32 write = queue.write.load(std::memory_order_relaxed);
     if (write - queue.read.load(std::memory_order_acquire) >= static_cast<uint32>(kQueueLength)) return false;
+    // Release stores: a renderer whose acquire load of an entry sees the new event also sees
+    // the read position that let the producer write it (render checks it after the read).
     Entry& entry = queue.entries[write % kQueueLength];
-    entry.position.store(position, std::memory_order_relaxed);
-    entry.accent.store(accent ? 1 : 0, std::memory_order_relaxed);
+    entry.position.store(position, std::memory_order_release);
+    entry.accent.store(accent ? 1 : 0, std::memory_order_release);
     queue.write.store(write + 1, std::memory_order_release);
     return true;
 }
@@ -243,9 +250,19 @@ void PluxAudioClick::render(bool useQueueA, int32 frameCount, int64 blockPositio
             cursor = &cursors[0];
         }
         if (!queue) return;
+        if (const EntryReadHook hook = entryReadHook.load(std::memory_order_acquire)) hook(entryReadContext);
         const Entry& entry = queue->entries[*cursor % kQueueLength];
-        const int64 position = entry.position.load(std::memory_order_relaxed);
-        const bool accent = entry.accent.load(std::memory_order_relaxed) != 0;
+        const int64 position = entry.position.load(std::memory_order_acquire);
+        const bool accent = entry.accent.load(std::memory_order_acquire) != 0;
+        // A slower caller of the block: once another caller dropped the event at the cursor
+        // (the read position moved past it), the producer may have written a new event into
+        // this entry of a full queue while it was read. What is behind the read position is
+        // gone for every caller: skip to it and read again.
+        const uint32 read = queue->read.load(std::memory_order_acquire);
+        if (static_cast<int32>(read - *cursor) > 0) {
+            *cursor = read;
+            continue;
+        }
 
         // Over before the block began: dropped without a sound.
         if (isOver(blockPosition, position, length)) {

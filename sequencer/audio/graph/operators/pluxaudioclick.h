@@ -15,7 +15,9 @@
 //   Several busses may render the same block, also at once: each gets the whole click.
 // - `scheduleA` and `scheduleB` each have one writer thread (whoever produces the events); the
 //   queues are lock-free rings whose positions are atomics. A full queue refuses the event, so
-//   an entry that `render` may be reading is never overwritten.
+//   no unread entry is overwritten. A slower renderer may still be reading an entry another
+//   renderer has just dropped, which the producer may then refill: after reading an entry,
+//   `render` checks that the read position has not moved past it, and skips ahead if it has.
 // - The transport's reset (its stop notification, on the transport's thread) only records the
 //   write positions and counts a request; the next `render` carries it out on the engine's
 //   threads, the only ones that move the read positions.
@@ -126,6 +128,12 @@ public:
     // The click length in samples at a rate: 0.1 x rate, truncated (0 for rates that give none).
     static int32 clickLength(double sampleRate);
 
+    // Test seam: called by `render` on its own thread each time it is about to read a queue
+    // entry, so that a test can put another renderer's and the producer's steps between the
+    // walk's choice of an entry and its read. Null (nothing called) unless a test sets it.
+    using EntryReadHook = void (*)(void* context);
+    void setEntryReadHook(EntryReadHook hook, void* context);
+
 private:
     class TransportClient;
     struct Entry {
@@ -176,4 +184,6 @@ private:
     float* normalSound = nullptr;
     std::atomic<bool> useSounds{true};
     std::unique_ptr<DspBufferKernel> kernel;
+    std::atomic<EntryReadHook> entryReadHook{nullptr};
+    void* entryReadContext = nullptr;
 };

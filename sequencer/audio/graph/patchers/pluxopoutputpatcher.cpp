@@ -275,7 +275,13 @@ void PluxOpOutputPatcher::stopProcessing() {
 PluxOpOutputSplitterPatcher::PluxOpOutputSplitterPatcher(const String& name) : PluxOpOutputPatcher(name) {}
 
 PluxOpOutputSplitterPatcher::PluxOpOutputSplitterPatcher(const PluxOpOutputSplitterPatcher& other)
-    : PluxOpOutputPatcher(other), extraOperator(other.extraOperator) {}
+    : PluxOpOutputPatcher(other), extraOperator(other.extraOperator) {
+    // The operator stays the original's child, which goes when the original goes.
+    if (extraOperator) {
+        extraOperator->addRef();
+        extraHeldByReference = true;
+    }
+}
 
 PluxOpOutputSplitterPatcher::~PluxOpOutputSplitterPatcher() {
     removeExtraOperator();
@@ -285,7 +291,13 @@ void PluxOpOutputSplitterPatcher::removeExtraOperator() {
     if (!extraOperator) return;
     PluxOperator* extra = extraOperator;
     extraOperator = nullptr;
-    // A copy holds the original's operator without owning it: it leaves its wires alone.
+    // A copy holds the original's operator by a reference, not as a child: it leaves its wires
+    // alone and lets go of its reference.
+    if (extraHeldByReference) {
+        extraHeldByReference = false;
+        extra->release();
+        return;
+    }
     if (!containsChild(extra)) return;
     for (int32 b = 0; b < extra->countInputBusses(); ++b) extra->disconnectInputBus(b);
     extra->disconnectOutputBus(0);

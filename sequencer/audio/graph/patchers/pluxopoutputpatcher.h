@@ -169,8 +169,9 @@ public:
     CMOBJECT_CLASS(PluxOpOutputSplitterPatcher, PluxOpOutputPatcher)
 
     explicit PluxOpOutputSplitterPatcher(const String& name = String());
-    // The output patcher part and the extra operator pointer (held only as the original's
-    // child).
+    // The output patcher part and the extra operator pointer. The operator stays the original's
+    // child; the copy holds it by a reference of its own, so that a copy that outlives the
+    // original never reaches a freed operator.
     PluxOpOutputSplitterPatcher(const PluxOpOutputSplitterPatcher& other);
     // Removes the extra operator first.
     ~PluxOpOutputSplitterPatcher() override;
@@ -200,4 +201,7 @@ private:
     void removeExtraOperator();
 
     PluxOperator* extraOperator = nullptr;
+    // Set in a copy until its extra operator changes: the operator is the original's child,
+    // held here by one reference of the copy's own.
+    bool extraHeldByReference = false;
 };

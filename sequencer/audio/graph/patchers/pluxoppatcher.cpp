@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 
+#include <algorithm>
 #include <utility>
 
 CMOBJECT_REGISTER(PluxOpPatcher, PluxOperator, 0)
@@ -29,6 +30,21 @@ PluxOpPatcher::PluxOpPatcher(const PluxOpPatcher& other)
         innerOperator->addRef();
         innerHeldByReference = true;
     }
+    // The neighbours link to the original only: when they go they unlink it, not the copy. The
+    // copy keeps what it links to and what its tables name alive until it goes itself.
+    const auto hold = [this](PluxOperator* op) {
+        if (!op || op == innerOperator ||
+            std::find(heldByCopy.begin(), heldByCopy.end(), op) != heldByCopy.end())
+            return;
+        op->addRef();
+        heldByCopy.push_back(op);
+    };
+    hold(previous);
+    hold(next);
+    for (const CmLinkedList* table : {inputTable, outputTable})
+        for (int32 i = 0; i < table->count(); ++i)
+            for (PluxSpeakerConnection* connection : connectionsOf(entryAt(table, i)))
+                hold(connection->getPeer());
     // The copied wires name the original's peers, which know nothing of the copy (and may go
     // before it): the copy is wired by its own rewire.
     for (int32 b = 0; b < countInputBusses(); ++b)
@@ -50,6 +66,8 @@ PluxOpPatcher::~PluxOpPatcher() {
     }
     inputTable->release();
     outputTable->release();
+    // Last: a held neighbour that goes now finds no link back to this patcher.
+    for (PluxOperator* op : heldByCopy) op->release();
 }
 
 void PluxOpPatcher::unlinkNeighbours() {

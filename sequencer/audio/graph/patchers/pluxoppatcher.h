@@ -20,7 +20,9 @@
 // project stores (attributes, and an older binary form that is only read).
 //
 // Ownership: the patcher holds the inner operator, the mergers, the splitters and the input
-// delay as child nodes; previous and next are bare pointers that the chain keeps in step.
+// delay as child nodes; previous and next are bare pointers that the chain keeps in step. A
+// copy, which the chain knows nothing of, holds its links and what its tables name by
+// references of its own (see the copy constructor).
 //
 // Threads: everything but `process` and `connectBuffers` runs on the main thread while nothing
 // processes the patcher's unit (the root is suspended or the unit is halted). `process` runs on
@@ -58,7 +60,10 @@ public:
     // keep their speakers, unconnected); it makes its own mergers, splitters and input delay at
     // its own rewire and never releases those of the original. The inner operator stays the
     // original's child; the copy holds it by a reference of its own, so that a copy that
-    // outlives the original never reaches a freed operator.
+    // outlives the original never reaches a freed operator. Likewise the copy holds one
+    // reference on each neighbour it links to and on each operator its copied tables name (the
+    // next patcher's inner operator), until it goes: the neighbours know nothing of the copy
+    // and would otherwise leave it links and entries to freed patchers.
     PluxOpPatcher(const PluxOpPatcher& other);
     PluxOpPatcher& operator=(const PluxOpPatcher&) = delete;
     // A neighbour that still links to this patcher is unlinked and its table entries naming
@@ -284,6 +289,9 @@ protected:
     PluxOpDelay* inputDelay = nullptr;
     PluxOpPatcher* previous = nullptr;
     PluxOpPatcher* next = nullptr;
+    // In a copy: the neighbours and table peers it was copied with, one reference each, let go
+    // when the copy goes.
+    std::vector<PluxOperator*> heldByCopy;
 
 private:
     // Forgets previous and next; a neighbour that still links back is unlinked too, and its

@@ -8,7 +8,11 @@
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "tests/audio/graph/channeltesting.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +508,50 @@ TEST_F(ChannelTest, aSilentSourceIsSkippedOnlyWithSilenceSkippingOn) {
         EXPECT_EQ(took(out, 1), 0.5f);
         track->setLevel(1, 0.0f);
     }
+}
+
+// The switch is a preference on the "PLUX" page ("Plug-ins" group), off by default; once
+// registered, its stored state reaches the channels, and a second registration adds nothing.
+TEST(ChannelSilencePreference, isRegisteredOnceAndItsStoredStateSwitchesTheSkip) {
+    struct Case {
+        const char* what;
+        bool stored;
+        int32 storedValue;
+        bool skipping;
+    };
+    const Case cases[] = {
+        {"nothing stored: off", false, 0, false},
+        {"stored on", true, 1, true},
+        {"stored off", true, 0, false},
+    };
+    FDefaultPool* pool = FDefaultPool::instance();
+    ASSERT_NE(pool, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool->removeDefaults(PluxProcessChannel::kPreferenceSection, 0);
+        if (c.stored)
+            pool->setInt(PluxProcessChannel::kPreferenceSection, PluxProcessChannel::kSilenceFlagsKey,
+                         c.storedValue);
+        PluxProcessChannel::setSilenceSkipping(!c.skipping);
+        auto* preferences = new GPreferenceManager;
+        ASSERT_TRUE(PluxProcessChannel::registerPreferences());
+        ASSERT_TRUE(PluxProcessChannel::registerPreferences());
+        EXPECT_EQ(preferences->countPreferences(), 1);
+        GPreference* found = preferences->findPreference(PluxProcessChannel::kPreferencePage,
+                                                         PluxProcessChannel::kSilenceFlagsKey);
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
+        auto* value = static_cast<GPreferenceValue*>(found);
+        EXPECT_EQ(utf8(String(value->getTitle())), "Activate Silence Flags");
+        EXPECT_EQ(utf8(String(value->getGroup())), "Plug-ins");
+        EXPECT_STREQ(value->getSection(), PluxProcessChannel::kPreferenceSection);
+        EXPECT_STREQ(value->getKey(), PluxProcessChannel::kSilenceFlagsKey);
+        EXPECT_EQ(value->getType(), GPreferenceValue::kBoolean);
+        EXPECT_EQ(PluxProcessChannel::isSilenceSkipping(), c.skipping);
+        preferences->release();
+    }
+    PluxProcessChannel::setSilenceSkipping(false);
+    pool->removeDefaults(PluxProcessChannel::kPreferenceSection, 0);
 }
 
 TEST_F(ChannelTest, ownerFlagsAndCopies) {

@@ -324,6 +324,50 @@ TEST_F(ClickTest, fullQueueRefusesTheEventInsteadOfOverwritingAnUnreadOne) {
     EXPECT_FALSE(click.scheduleB(888888, true));
 }
 
+// Two busses render a block from a full queue. The slower one has chosen the first unread entry
+// when the faster one drops that event (over before the block) and the producer, finding room,
+// writes a new event into the very entry: the slower bus still renders the event that sounds in
+// the block, exactly as the faster one did, and the new event waits for its own time.
+TEST_F(ClickTest, aSlowerCallerSkipsAnEntryTheProducerRefilledWhileItWasRead) {
+    struct Case {
+        const char* name;
+        int64 refillPosition;
+    };
+    const Case cases[] = {
+        {"refilled with an event long after the block", 2000000},
+        {"refilled with an event inside the block", 10050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluxAudioClick click;
+        ASSERT_TRUE(click.scheduleB(0, false));
+        ASSERT_TRUE(click.scheduleB(10100, true));
+        for (int32 i = 2; i < PluxAudioClick::kQueueLength; ++i)
+            ASSERT_TRUE(click.scheduleB(100000 + int64(i) * 10000, false)) << i;
+
+        struct Interleaving {
+            PluxAudioClick* click;
+            int64 refillPosition;
+            Block faster;
+            bool refilled = false;
+        } steps{&click, c.refillPosition, {}, false};
+        // Runs once, inside the slower caller's walk, just before it reads its first entry.
+        click.setEntryReadHook(
+            [](void* context) {
+                auto& s = *static_cast<Interleaving*>(context);
+                s.click->setEntryReadHook(nullptr, nullptr);
+                s.faster = renderBlock(*s.click, 10000, 256, false, 0.0f);
+                s.refilled = s.click->scheduleB(s.refillPosition, false);
+            },
+            &steps);
+        const Block slower = renderBlock(click, 10000, 256, false, 0.0f);
+        ASSERT_TRUE(steps.refilled) << "the faster caller made room in the full queue";
+        EXPECT_EQ(steps.faster.firstTouched, 100);
+        EXPECT_EQ(slower.left, steps.faster.left);
+        EXPECT_EQ(slower.firstTouched, 100);
+    }
+}
+
 TEST_F(ClickTest, resetDropsWhatWasScheduledBeforeItAndKeepsWhatCameAfter) {
     PluxAudioClick click;
     ASSERT_TRUE(click.scheduleA(100, true));

@@ -372,6 +372,45 @@ TEST_F(SplitterPatcherBlocks, theExtraOperatorRunsBeforeTheInputsAndIsNotCompens
     EXPECT_EQ(busFrame(1, 3, 1), kBlock + 3 - 10);
 }
 
+// An extra operator that tells when it goes.
+class OutputPatcherCopyWatchedExtra : public TailedInsert {
+public:
+    explicit OutputPatcherCopyWatchedExtra(bool& gone)
+        : TailedInsert(arrangementOfTypes({kLeft, kRight}), 24, 48), gone(gone) {}
+    ~OutputPatcherCopyWatchedExtra() override { gone = true; }
+
+private:
+    bool& gone;
+};
+
+// A copy of the splitter variant names the original's extra operator, which stays the
+// original's child: it lives as long as either of them, in whichever order they go (before, a
+// copy that outlived its original summed the latency of a freed operator).
+TEST(OutputSplitterPatcherCopy, keepsTheExtraOperatorAliveUntilItGoesToo) {
+    for (const bool originalFirst : {true, false}) {
+        SCOPED_TRACE(originalFirst ? "the original goes first" : "the copy goes first");
+        bool gone = false;
+        auto* original = new PluxOpOutputSplitterPatcher(String(u"main output patcher"));
+        auto* extra = new OutputPatcherCopyWatchedExtra(gone);
+        original->setExtraOperator(extra);
+        extra->release();
+
+        auto* copy = static_cast<PluxOpOutputSplitterPatcher*>(original->clone());
+        ASSERT_EQ(copy->getExtraOperator(), extra);
+        EXPECT_TRUE(original->containsChild(extra)) << "the operator stays the original's child";
+        EXPECT_FALSE(copy->containsChild(extra));
+        PluxOpOutputSplitterPatcher* first = originalFirst ? original : copy;
+        PluxOpOutputSplitterPatcher* last = originalFirst ? copy : original;
+        first->release();
+        EXPECT_FALSE(gone) << "the operator went while a patcher still named it";
+        ASSERT_EQ(last->getExtraOperator(), extra);
+        EXPECT_EQ(last->getLatencySamples(), 24);
+        EXPECT_EQ(last->getTailSamples(), 48);
+        last->release();
+        EXPECT_TRUE(gone) << "the operator goes with the last of them";
+    }
+}
+
 TEST_F(SplitterPatcherBlocks, clearRemovesTheExtraOperatorAndLeavesTheBus) {
     beginChain(arrangementOfTypes({kLeft}));
     bus = new PluxOpBus(String(u"bus"));

@@ -7,7 +7,11 @@
 #include "sequencer/audio/graph/patchers/pluxopdownmixpatcher.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/audio/graph/patchertesting.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace patchertesting;
 
@@ -302,6 +306,74 @@ TEST(PatcherLifetime, aCopyKeepsTheInnerOperatorAliveUntilItGoesToo) {
         last->release();
         EXPECT_TRUE(gone) << "the operator goes with the last of them";
         before->release();
+    }
+}
+
+// A patcher that tells when it goes.
+class PatcherCopyWatchedPatcher : public PluxOpPatcher {
+public:
+    PatcherCopyWatchedPatcher(const char16* name, bool& gone) : PluxOpPatcher(String(name)), gone(gone) {}
+    ~PatcherCopyWatchedPatcher() override { gone = true; }
+
+private:
+    bool& gone;
+};
+
+// A copy links to the original's neighbours and its tables name the next patcher's insert; the
+// neighbours link to the original only. Whatever the chain does after the copy was made, what
+// the copy names lives until the copy goes (before, the neighbours and the insert went with the
+// chain and the copy's rewire, stored form and end reached freed patchers), and goes with it.
+TEST(PatcherLifetime, aCopyKeepsTheNeighboursItLinksToAliveUntilItGoes) {
+    struct Case {
+        const char* what;
+        bool replaceNextInsert;
+        bool chainBackToFront;
+    };
+    const Case cases[] = {
+        {"the chain goes front to back", false, false},
+        {"the chain goes back to front", false, true},
+        {"the next patcher's insert is replaced, then the chain goes", true, false},
+    };
+    const ASpeakerArrangement stereo = arrangementOfTypes({kLeft, kRight});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool beforeGone = false, afterGone = false, insertGone = false;
+        auto* before = new PatcherCopyWatchedPatcher(u"before", beforeGone);
+        auto* original = new PluxOpPatcher(String(u"original"));
+        auto* after = new PatcherCopyWatchedPatcher(u"after", afterGone);
+        before->setArrangement(stereo, false);
+        const auto link = [](PluxOpPatcher* a, PluxOpPatcher* b) {
+            a->setNext(b);
+            b->setPrevious(a);
+            b->setArrangement(*a->getOutputArrangement(0), false);
+            b->matchArrangements(ASpeakerArrangement(), ASpeakerArrangement(), true);
+        };
+        link(before, original);
+        link(original, after);
+        auto* insert = new PatcherCopyWatchedInsert(insertGone);
+        after->setInnerOperator(insert, false, true);
+        insert->release();
+        ASSERT_FALSE(original->getOutputEntry(0)->isEmpty());
+
+        auto* copy = static_cast<PluxOpPatcher*>(original->clone());
+        ASSERT_EQ(copy->getPrevious(), before);
+        ASSERT_EQ(copy->getNext(), after);
+        if (c.replaceNextInsert) after->setInnerOperator(nullptr, false, false);
+        std::vector<PluxOpPatcher*> chain = {before, original, after};
+        if (c.chainBackToFront) std::reverse(chain.begin(), chain.end());
+        for (PluxOpPatcher* p : chain) p->release();
+        EXPECT_FALSE(beforeGone);
+        EXPECT_FALSE(afterGone);
+        EXPECT_FALSE(insertGone);
+
+        // The copy still works with what it names (under ASan these reached freed memory).
+        copy->rewire();
+        auto attributes = SharedPtr<FAttributes>::adopt(new FAttributes);
+        EXPECT_TRUE(copy->storeAttributes(*attributes));
+        copy->release();
+        EXPECT_TRUE(beforeGone);
+        EXPECT_TRUE(afterGone);
+        EXPECT_TRUE(insertGone);
     }
 }
 
