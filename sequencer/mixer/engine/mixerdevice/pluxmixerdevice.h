@@ -637,6 +637,12 @@ public:
     // tells whether any channel listens, which is also the answer. Not re-entrant: a nested call
     // answers true at once.
     bool updateListenDisplay(PLUXChannel* channel);
+    // The listen function, switched by the control room: off ends every listen (the display's
+    // own reaction, then the display off); the channels' listen values, the listen enable value
+    // and the display are enabled only while it is on. The mixer then announces a change (1).
+    void setListenEnabled(bool on);
+    // Whether listening is offered: only after the control room switched it on.
+    bool isListenEnabled() const { return listenEnabled; }
     void setListenMode(int32 mode) { listenMode = mode; }
     int32 getListenMode() const { return listenMode; }
 
@@ -678,6 +684,7 @@ private:
     FAttributes* channelClipboard = nullptr;
     int32 listenMode = 0;
     int32 listenDepth = 0;
+    bool listenEnabled = false;
 
 private:
     class MixerSide;

@@ -271,6 +271,26 @@ TEST_F(MixerSettingsTest, copyAndPasteCarryChannelSettings) {
     EXPECT_EQ(paste->getValue(), 0);
 }
 
+// Pasted settings carry the listen of the channel they were copied from (while the mixer offers
+// listening): the listen display follows what the paste left.
+TEST_F(MixerSettingsTest, theListenDisplayFollowsAPaste) {
+    PLUXChannel* source = add(PLUXChannel::kKindAudio, "Audio 1", 1);
+    PLUXChannel* target = add(PLUXChannel::kKindAudio, "Audio 2", 2);
+    UValue* display = mixer->getParameterValue(PLUXMixerDevice::kTagListenDisplay);
+    mixer->setListenEnabled(true);
+    source->getValueById(PLUXChannel::kIdListen)->setValue(1);
+    mixer->selectChannel(source);
+    edit(mixer->getParameterValue(PMixerDevice::kTagCopy), 1);
+    source->getValueById(PLUXChannel::kIdListen)->setValue(0);
+    ASSERT_EQ(display->getValue(), 0);
+
+    mixer->selectChannel(target);
+    edit(mixer->getParameterValue(PMixerDevice::kTagPaste), 0);
+    EXPECT_EQ(valueOf(target, PLUXChannel::kIdListen), 1);
+    EXPECT_EQ(display->getValue(), 1);
+    mixer->setListenEnabled(false);
+}
+
 // The reset questions: "No" changes nothing; "Reset" on one selected channel resets it.
 TEST_F(MixerSettingsTest, theResetQuestionsChangeNothingOnNo) {
     UpkeepChannel* channel = add(PLUXChannel::kKindAudio, "Audio 1", 1);
