@@ -450,6 +450,8 @@ public:
     // The settings section of the mixer's preferences (on the preference page kPluxPage), and
     // their keys.
     static constexpr char8 kPreferenceSection[] = "PLUX";
+    // The start-up status text (on the splash window) while the mixer sets the engine up.
+    static constexpr const char16* kStartupStatusText = u"PLUX Connections";
     static constexpr const char8* kSynthsUseAllReadWriteKey = "SynthsUseAllReadWrite";
     static constexpr const char8* kMutePreSendKey = "Mute Pre-Send in Mute";
     static constexpr const char8* kMuteGroupSourcesKey = "Mute Group Sources";
