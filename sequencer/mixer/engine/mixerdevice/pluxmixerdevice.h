@@ -630,6 +630,8 @@ public:
     // All audio channels record-enabled unless every one whose record enable can change is,
     // then all disabled (decided from the channels, not from the lazily counted value).
     void toggleAllRecordEnable();
+    // Whether "allRecordEnable" exists and is on (its first lookup makes it; this does not).
+    bool isAllRecordEnableOn() const;
     // "allRecordEnable", its enabled state and "recordEnableCount" over the audio channels with
     // input routing, "audioChannelCount" over every audio channel; the audio device hears of it.
     void recountRecordEnable();
@@ -663,6 +665,11 @@ public:
     // volume and pan below 0 take the channel's own fader gain and pan; flags: StudioSendFlags.
     void setStudioSendValues(int32 slot, bool selectedOnly, int32 flags, double volume, double pan,
                              bool prePost);
+    // The control room's copies of each channel's own fader or pan into its studio sends (slot
+    // -1: all): the volume copy sets the send levels and the pre/post switches, the pan copy the
+    // send panners only.
+    void copyVolumeToStudioSends(int32 slot, bool selectedOnly, bool prePost);
+    void copyPanToStudioSends(int32 slot, bool selectedOnly, bool prePost);
     // name, else "name 2", "name 3", ... until no bus of the kind (nor a child of parent) is
     // named so.
     void makeUniqueBusName(String& name, int32 busKind, PluxOpBus* parent);

@@ -381,6 +381,10 @@ void PLUXMixerDevice::toggleAllRecordEnable() {
     setAllRecordEnable(!(any && allOn));
 }
 
+bool PLUXMixerDevice::isAllRecordEnableOn() const {
+    return allRecordEnable && allRecordEnable->getValue() > 0;
+}
+
 void PLUXMixerDevice::recountRecordEnable() {
     if (allRecordEnable || recordEnableCount) {
         int32 enabled = 0;
@@ -490,6 +494,14 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
         for (int32 number = 1; UValue* value = slotValue(rack, number, ASlot::kOnName); ++number)
             value->setValue(on ? 1 : 0);
     }
+}
+
+void PLUXMixerDevice::copyVolumeToStudioSends(int32 slot, bool selectedOnly, bool prePost) {
+    setStudioSendValues(slot, selectedOnly, kSendVolume | kSendPrePost, -1.0, -1.0, prePost);
+}
+
+void PLUXMixerDevice::copyPanToStudioSends(int32 slot, bool selectedOnly, bool prePost) {
+    setStudioSendValues(slot, selectedOnly, kSendPan, -1.0, -1.0, prePost);
 }
 
 void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 flags, double volume,

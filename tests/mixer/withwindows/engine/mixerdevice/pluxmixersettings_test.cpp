@@ -174,7 +174,9 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* group = add(PLUXChannel::kKindGroup, "Group 1", 4);
+    EXPECT_FALSE(mixer->isAllRecordEnableOn()) << "before its first lookup";
     edit(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName), 1);
+    EXPECT_TRUE(mixer->isAllRecordEnableOn());
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(b, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(group, IMixerChannel::kRecordEnableTag), 0);
@@ -182,6 +184,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     mixer->toggleAllRecordEnable();
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 0);
     EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 0);
+    EXPECT_FALSE(mixer->isAllRecordEnableOn());
 }
 
 // Setting all reaches each channel as an edit, so that the channel's own reaction (its record
@@ -404,6 +407,26 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
         EXPECT_EQ(slotValue(other, slot, "prePost")->getValue(), 1);
         EXPECT_NEAR(slotValue(selected, slot, "panner:panX")->plugGetValueFloat(), channelPan, 1e-3f);
     }
+
+    // The control room's copies take each channel's own fader and pan: the volume copy sets the
+    // levels and the pre/post switches of every slot, the pan copy the send panners of one slot.
+    mixer->setStudioSendValues(
+        -1, false, PLUXMixerDevice::kSendVolume | PLUXMixerDevice::kSendPan | PLUXMixerDevice::kSendPrePost,
+        0.75, 0.25, false);
+    ASSERT_NE(panX, nullptr);
+    panX->plugSetValueFloat(0.8f, false);
+    mixer->copyVolumeToStudioSends(-1, false, true);
+    for (int32 slot = 0; slot < 2; ++slot) {
+        EXPECT_NEAR(gainOf(selected, slot), 0.5, 1e-3);
+        EXPECT_NEAR(gainOf(other, slot), 0.25, 1e-3);
+        EXPECT_EQ(slotValue(other, slot, "prePost")->getValue(), 1);
+        EXPECT_NEAR(slotValue(selected, slot, "panner:panX")->plugGetValueFloat(), 0.25f, 1e-3f);
+    }
+    mixer->copyPanToStudioSends(0, false, false);
+    EXPECT_NEAR(slotValue(selected, 0, "panner:panX")->plugGetValueFloat(), 0.8f, 1e-3f);
+    EXPECT_NEAR(slotValue(selected, 1, "panner:panX")->plugGetValueFloat(), 0.25f, 1e-3f);
+    EXPECT_EQ(slotValue(selected, 0, "prePost")->getValue(), 1) << "the pan copy leaves pre/post";
+    EXPECT_NEAR(gainOf(selected, 0), 0.5, 1e-3) << "the pan copy leaves the level";
 }
 
 } // namespace
