@@ -26,9 +26,9 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     : PluxCtrlProcessor(other), on(new UValue), pannerType(new UIntValue(0, kKindSurroundMix)),
       panX(newFloatValue(0.f, 1.f, kCentre)), panY(newFloatValue(0.f, 1.f, kCentre)),
       arrangement(other.arrangement ? new ASpeakerArrangement(*other.arrangement) : nullptr),
-      stereoPannerMode(other.stereoPannerMode), firstOption(other.firstOption),
-      secondOption(other.secondOption), sendLink(other.sendLink), pannerSwitch(other.pannerSwitch),
-      automationAllowed(other.automationAllowed) {
+      channelName(other.channelName), stereoPannerMode(other.stereoPannerMode),
+      firstOption(other.firstOption), secondOption(other.secondOption), sendLink(other.sendLink),
+      pannerSwitch(other.pannerSwitch), automationAllowed(other.automationAllowed) {
     copyParameters(const_cast<PluxCtrlPanner&>(other));
 }
 
@@ -69,6 +69,14 @@ bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
     if (!attributes.getInt("pannerType", kind)) return false;
     pannerType->setValue(kind);
     return true;
+}
+
+bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
+    // The channel's modes of a project's own channel and of a new channel copying another.
+    constexpr int32 kProjectChannel = 0;
+    constexpr int32 kCopiedChannel = 2;
+    if (mode == kProjectChannel || mode == kCopiedChannel) return restoreAttributes(attributes);
+    return false;
 }
 
 void PluxCtrlPanner::updatePannerKind(int32 inputChannels, int32 outputChannels) {

@@ -67,6 +67,16 @@ public:
 
     // The panner kind from the stored panner settings ("pannerType"); false when absent.
     bool restorePannerKind(FAttributes& attributes);
+    // The stored panner in one of the channel's restore modes: a project's own channel (0) and
+    // a new channel copying another (2) take the whole stored device node. The other modes copy
+    // settings from another channel's panner onto this one, which keeps its own identity and
+    // flags; the settings they take are those of the pan DSP's stored form, which this panner
+    // does not have yet: nothing is restored, and the answer is false.
+    bool restoreState(FAttributes& attributes, int32 mode);
+
+    // The name of the channel the panner belongs to (its editor's title begins with it).
+    void setChannelName(const String& name) { channelName.assign(name); }
+    const String& getChannelName() const { return channelName; }
     // Applies its settings to the engine again; nothing to apply until the pan DSP exists.
     void reapplySettings() {}
     // The kind from the channel counts: mono into stereo a mono balance, stereo into stereo a
@@ -88,6 +98,7 @@ private:
     UFloatValue* panX;
     UFloatValue* panY;
     ASpeakerArrangement* arrangement = nullptr;
+    String channelName;
     int32 stereoPannerMode = 0;
     bool firstOption;
     bool secondOption;

@@ -262,12 +262,28 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
     // A take without frames loses its overview with its files.
     if ((recordFlags & kBuildOverview) && hasFrames) host->finishOverview();
 
-    if (hasFrames && !recordedEvents.empty()) {
+    // The audio the file holds after the event's start.
+    const double available = hasFrames ? fileStart + double(frames) / rate - eventStart : 0.0;
+    // A take stopped before any audio of its own reached the file (stopped where it began, or
+    // before the input latency brought its first frames in) holds only what came before its
+    // start. Capped at that, its event would lie on the track with no length and play nothing:
+    // the event plays what the file holds instead, from the file's start.
+    const bool onlyBeforeStart = hasFrames && recordedEvents.size() == 1 && available < kSameTakePosition &&
+                                 eventStart - fileStart >= kSameTakePosition;
+    if (onlyBeforeStart) {
+        host->refreshClip();
+        host->attachTake(take);
+        host->setClipOrigin(host->getProjectTimeOffset() + fileStart);
+        MEvent* only = recordedEvents.front();
+        host->setEventStart(only, fileStart);
+        host->setEventOffset(only, 0.0);
+        host->setEventEnd(only, fileStart + double(frames) / rate);
+        host->rangeChanged(fileStart, host->getEventEnd(only));
+    } else if (hasFrames && !recordedEvents.empty()) {
         host->refreshClip();
         // No event reaches past the audio recorded after its start. The limit is the audio after
         // the event's start, not the whole file's length: the event starts after the pre-record,
         // so the whole length would let it run past the file's end by the pre-record.
-        const double available = fileStart + double(frames) / rate - eventStart;
         if (length - available >= kSameTakePosition) length = available;
         host->attachTake(take);
         host->setClipOrigin(host->getProjectTimeOffset() + fileStart);
@@ -320,7 +336,8 @@ bool MTakeRecorder::finishLocked(PAudioSegment* take) {
     hasLanes = false;
 
     const int32 mode = host->getRecordMode();
-    if (!recordedEvents.empty() &&
+    // What came before the take's start replaces nothing: the take itself holds no audio.
+    if (!recordedEvents.empty() && !onlyBeforeStart &&
         (mode == MTakeRecordHost::kReplace || mode == MTakeRecordHost::kCycleHistoryReplace)) {
         double latest = eventStart;
         for (MEvent* event : recordedEvents) latest = std::max(latest, host->getEventEnd(event));

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,15 @@ protected:
         engine->lockControls(locked);
     }
 
+    // The frames of the take's own audio in the channel's file: those after its pre-record. The
+    // file's place is fixed with its first frames, so it is read once some are written.
+    static int64 takeFramesOf(PLUXAudioChannel* channel) {
+        const int64 written = channel->getRecordedFrames();
+        if (written <= 0) return 0;
+        const double preRecord = channel->getRecordStartTime() - channel->getFileStartTime();
+        return written - static_cast<int64>(std::llround(preRecord * channel->getSampleRate()));
+    }
+
     static std::vector<MAudioEvent*> audioEventsOf(MAudioTrackEvent* track) {
         std::vector<MAudioEvent*> events;
         MDataNode* node = track->getDataNode();
@@ -95,10 +105,11 @@ TEST_P(LiveTakeEvents, anEasyRecordTakeUnlockedAndEndedIsOneFinishedEventPerTrac
     if (HasFatalFailure()) return;
     ASSERT_TRUE(idleFor([&] { return takesPending(); })) << "every channel begins its take";
     setLocked(true);
-    // Half a second of the take on every channel.
+    // Half a second of the take on every channel: of its own audio, after the pre-record its
+    // file begins with (the first write alone may bring half a second of pre-record).
     ASSERT_TRUE(idleFor([&] {
         for (PLUXAudioChannel* c : channels)
-            if (c->getRecordedFrames() < 24000) return true;
+            if (takeFramesOf(c) < 24000) return true;
         return false;
     }));
     setLocked(false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,6 +189,49 @@ TEST_F(MTakeRecorderTest, theEventEndsWhereTheFilesAudioEnds) {
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_DOUBLE_EQ(placed[0].start, 10.0);
     EXPECT_DOUBLE_EQ(placed[0].end, 13.0);
+}
+
+// A take stopped before any audio of its own reached its file (stopped where it began, or before
+// the input latency brought its first frames in) holds only its pre-record: its event plays that,
+// from the file's start, instead of lying on the track with no length; it replaces nothing.
+TEST_F(MTakeRecorderTest, aTakeWithOnlyItsPreRecordPlaysThatInsteadOfNothing) {
+    struct Case {
+        const char* what;
+        double stop;
+        int32 mode;
+    } cases[] = {
+        {"stopped where it began", 10.0, MTakeRecordHost::kKeepHistory},
+        {"stopped before its first frames came in", 10.2, MTakeRecordHost::kKeepHistory},
+        {"in replace mode", 10.2, MTakeRecordHost::kReplace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost fresh;
+        fresh.mode = c.mode;
+        MTakeRecorder early;
+        early.setHost(&fresh);
+        take->setStart(10.0);
+        take->setOffset(0.5);
+        fresh.transportTime = 10.0;
+        ASSERT_TRUE(early.startRecording(take));
+        ASSERT_TRUE(early.shiftRecording(0.5));
+        // The file holds the 0.5 s of pre-record and nothing after the take's start.
+        fresh.runTo(10.0, 10.0, 0.5);
+        fresh.transportTime = c.stop;
+        take->setEnd(c.stop);
+        ASSERT_TRUE(early.finishRecording(take));
+
+        const auto placed = fresh.placed();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_DOUBLE_EQ(placed[0].start, 9.5);
+        EXPECT_DOUBLE_EQ(placed[0].end, 10.0);
+        EXPECT_DOUBLE_EQ(placed[0].offset, 0.0);
+        EXPECT_FALSE(placed[0].locked);
+        EXPECT_DOUBLE_EQ(fresh.clipOrigin, 9.5);
+        EXPECT_FALSE(fresh.clipDiscarded);
+        EXPECT_EQ(fresh.undoEntries, 1);
+        EXPECT_EQ(fresh.replaced, std::make_pair(-1.0, -1.0));
+    }
 }
 
 // Cycle from 4 s to 8 s; the take starts at 2 s with 0.5 s of pre-record, passes the right

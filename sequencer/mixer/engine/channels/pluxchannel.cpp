@@ -612,6 +612,7 @@ void PLUXChannel::passNameToSlots() {
     String name(getTitle());
     for (ASlotFolder* folder : {insertFolder, sendFolder, outputFolder, foldbackFolder})
         if (folder) folder->setChannelName(name);
+    if (panner) panner->setChannelName(name);
 }
 
 void PLUXChannel::releaseProcessChannel() {

@@ -340,9 +340,12 @@ public:
     // "UpdateState" refreshes the engine state from the values; "TD Mouse Down" on the peak
     // display ("Tag" 4012) resets the meters with the peak; the rest goes to the mixer channel.
     int32 handleMessage(FMessage* message) override;
-    // Whether the mixer's listen function is available (it comes with the control room; until
-    // then listening is not).
+    // Whether the mixer's listen function is available: the mixer exists and the control room
+    // switched listening on (in this product it never does).
     static bool isListenFunctionAvailable();
+    // Listen off, on the value and in the engine (process channel and listen nodes), as the
+    // mixer ends the listens of the other channels; nothing while it is off already.
+    void switchListenOff();
 
     // One display pass of the meters (hold: the maxima are kept, else they fall to 0).
     virtual void updateMeters(bool hold);

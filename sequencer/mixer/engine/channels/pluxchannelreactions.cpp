@@ -69,8 +69,15 @@ int32 meterTapOf(int32 value) {
 } // namespace
 
 bool PLUXChannel::isListenFunctionAvailable() {
-    // The mixer's listen function comes with the control room.
-    return false;
+    PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
+    return mixer && mixer->isListenEnabled();
+}
+
+void PLUXChannel::switchListenOff() {
+    if (!listen || listen->getValue() == 0) return;
+    listen->setValue(0);
+    if (processChannel) processChannel->setListen(false);
+    setListenNodes(false, listenPos->getValue() == 0);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -140,9 +147,12 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         if (isListenFunctionAvailable()) {
             if (processChannel) processChannel->setListen(now != 0);
             setListenNodes(now != 0, listenPos->getValue() == 0);
-            // The mode a click chose holds for that click only.
-            if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
+            // The mixer ends the other listens in exclusive mode and shows whether anyone
+            // listens; the mode a click chose holds for that click only.
+            if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) {
+                mixer->updateListenDisplay(now != 0 ? this : nullptr);
                 mixer->setListenMode(PLUXMixerDevice::kListenAdding);
+            }
         } else {
             listen->setValue(0);
         }

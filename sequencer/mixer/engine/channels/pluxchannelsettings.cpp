@@ -327,7 +327,8 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
                 loadMessageHook(text);
             }
         }
-        if (mode != kRestoreTrackDevice && panner) attributes.restoreObject("Panner", panner);
+        if (mode != kRestoreTrackDevice && panner)
+            if (FAttributes* stored = attributes.getAttributes("Panner")) panner->restoreState(*stored, mode);
         // The freeze player held in the set, or none; only a freeze player is taken.
         {
             CmObject* held = attributes.getObject("ChannelFreezePlayer");

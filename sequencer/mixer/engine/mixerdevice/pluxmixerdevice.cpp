@@ -14,6 +14,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
@@ -223,6 +224,8 @@ PLUXMixerDevice::PLUXMixerDevice()
         installMixerDeckSide(this);
     }
     delayCompConstrained->setValue(0);
+    // The splash tells what the start-up waits for while the engine is set up.
+    if (theMixer == this) showStartupMessage(String(kStartupStatusText));
     // The first start takes block size and rate from the driver just opened, and ends the
     // suspension the root was made with.
     if (root && theMixer == this) {
@@ -236,6 +239,7 @@ PLUXMixerDevice::PLUXMixerDevice()
     busy = false;
     // Also sets up direct monitoring for the driver's support.
     restartEngine(false);
+    if (theMixer == this) showStartupMessage(String());
     if (IMainLoop* controller = IMainLoop::instance()) controller->addIdleListener(this);
     if (theMixer == this) GCommandManager::instance()->addCommandTarget(this);
 }

@@ -450,6 +450,8 @@ public:
     // The settings section of the mixer's preferences (on the preference page kPluxPage), and
     // their keys.
     static constexpr char8 kPreferenceSection[] = "PLUX";
+    // The start-up status text (on the splash window) while the mixer sets the engine up.
+    static constexpr const char16* kStartupStatusText = u"PLUX Connections";
     static constexpr const char8* kSynthsUseAllReadWriteKey = "SynthsUseAllReadWrite";
     static constexpr const char8* kMutePreSendKey = "Mute Pre-Send in Mute";
     static constexpr const char8* kMuteGroupSourcesKey = "Mute Group Sources";
@@ -628,6 +630,8 @@ public:
     // All audio channels record-enabled unless every one whose record enable can change is,
     // then all disabled (decided from the channels, not from the lazily counted value).
     void toggleAllRecordEnable();
+    // Whether "allRecordEnable" exists and is on (its first lookup makes it; this does not).
+    bool isAllRecordEnableOn() const;
     // "allRecordEnable", its enabled state and "recordEnableCount" over the audio channels with
     // input routing, "audioChannelCount" over every audio channel; the audio device hears of it.
     void recountRecordEnable();
@@ -637,6 +641,12 @@ public:
     // tells whether any channel listens, which is also the answer. Not re-entrant: a nested call
     // answers true at once.
     bool updateListenDisplay(PLUXChannel* channel);
+    // The listen function, switched by the control room: off ends every listen (the display's
+    // own reaction, then the display off); the channels' listen values, the listen enable value
+    // and the display are enabled only while it is on. The mixer then announces a change (1).
+    void setListenEnabled(bool on);
+    // Whether listening is offered: only after the control room switched it on.
+    bool isListenEnabled() const { return listenEnabled; }
     void setListenMode(int32 mode) { listenMode = mode; }
     int32 getListenMode() const { return listenMode; }
 
@@ -655,6 +665,11 @@ public:
     // volume and pan below 0 take the channel's own fader gain and pan; flags: StudioSendFlags.
     void setStudioSendValues(int32 slot, bool selectedOnly, int32 flags, double volume, double pan,
                              bool prePost);
+    // The control room's copies of each channel's own fader or pan into its studio sends (slot
+    // -1: all): the volume copy sets the send levels and the pre/post switches, the pan copy the
+    // send panners only.
+    void copyVolumeToStudioSends(int32 slot, bool selectedOnly, bool prePost);
+    void copyPanToStudioSends(int32 slot, bool selectedOnly, bool prePost);
     // name, else "name 2", "name 3", ... until no bus of the kind (nor a child of parent) is
     // named so.
     void makeUniqueBusName(String& name, int32 busKind, PluxOpBus* parent);
@@ -678,6 +693,7 @@ private:
     FAttributes* channelClipboard = nullptr;
     int32 listenMode = 0;
     int32 listenDepth = 0;
+    bool listenEnabled = false;
 
 private:
     class MixerSide;

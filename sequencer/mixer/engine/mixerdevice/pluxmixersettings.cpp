@@ -241,10 +241,7 @@ void PLUXMixerDevice::notify(CmObject* sender, int32 message) {
         break;
     case kTagListenDisplay:
     case kTagListenEnable:
-        for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) {
-            UValue* listen = channel->getValueById(PLUXChannel::kIdListen);
-            if (isSettingOn(listen)) listen->setValue(0);
-        }
+        for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) channel->switchListenOff();
         listenEnable->setValue(0);
         listenDisplay->setValue(0);
         break;
@@ -312,6 +309,8 @@ void PLUXMixerDevice::pasteToSelectedChannels() {
         }
         for (PLUXChannel* channel : targets) channel->updateState();
     }
+    // The pasted settings carry the listens: the display follows them.
+    updateListenDisplay(nullptr);
     selectChannel(first);
     if (UValue* paste = getParameterValue(kTagPaste)) paste->setValue(channelClipboard ? 1 : 0);
 }
@@ -382,6 +381,10 @@ void PLUXMixerDevice::toggleAllRecordEnable() {
     setAllRecordEnable(!(any && allOn));
 }
 
+bool PLUXMixerDevice::isAllRecordEnableOn() const {
+    return allRecordEnable && allRecordEnable->getValue() > 0;
+}
+
 void PLUXMixerDevice::recountRecordEnable() {
     if (allRecordEnable || recordEnableCount) {
         int32 enabled = 0;
@@ -418,11 +421,9 @@ bool PLUXMixerDevice::updateListenDisplay(PLUXChannel* channel) {
     if (listenDepth > 0) return true;
     ++listenDepth;
     if (listenMode == kListenExclusive && channel) {
-        for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i) {
-            if (other == channel) continue;
-            UValue* listen = other->getValueById(PLUXChannel::kIdListen);
-            if (isSettingOn(listen)) listen->setValue(0);
-        }
+        // The engine follows too: a listen ended on the value alone would still be heard.
+        for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i)
+            if (other != channel) other->switchListenOff();
     }
     bool any = false;
     for (int32 i = 0; PLUXChannel* other = getChannel(i); ++i)
@@ -430,6 +431,21 @@ bool PLUXMixerDevice::updateListenDisplay(PLUXChannel* channel) {
     listenDisplay->setValue(any ? 1 : 0);
     --listenDepth;
     return any;
+}
+
+void PLUXMixerDevice::setListenEnabled(bool on) {
+    listenEnabled = on;
+    if (!on) {
+        // The display's own reaction ends every listen; then the display itself goes off.
+        listenDisplay->setValue(1);
+        notify(listenDisplay, UValue::kChanged);
+        listenDisplay->setValue(0);
+    }
+    for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i)
+        if (UValue* listen = channel->getValueById(PLUXChannel::kIdListen)) listen->plugSetEnabled(on);
+    listenEnable->plugSetEnabled(on);
+    listenDisplay->plugSetEnabled(on);
+    notifyChanged(kChannelsChanged);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -478,6 +494,14 @@ void PLUXMixerDevice::setStudioSendOn(int32 slot, bool selectedOnly, bool on) {
         for (int32 number = 1; UValue* value = slotValue(rack, number, ASlot::kOnName); ++number)
             value->setValue(on ? 1 : 0);
     }
+}
+
+void PLUXMixerDevice::copyVolumeToStudioSends(int32 slot, bool selectedOnly, bool prePost) {
+    setStudioSendValues(slot, selectedOnly, kSendVolume | kSendPrePost, -1.0, -1.0, prePost);
+}
+
+void PLUXMixerDevice::copyPanToStudioSends(int32 slot, bool selectedOnly, bool prePost) {
+    setStudioSendValues(slot, selectedOnly, kSendPan, -1.0, -1.0, prePost);
 }
 
 void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 flags, double volume,

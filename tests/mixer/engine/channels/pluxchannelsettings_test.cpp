@@ -2,10 +2,12 @@
 // (the older input-gain form, the retired monitor mode, the partial duplicate, missing keys).
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -225,6 +227,43 @@ TEST_F(ChannelSettingsTest, aStoredSetRestoresTheSameSettings) {
     EXPECT_NEAR(target->getVolumeValue()->getGain(), 0.25, 1e-3);
     EXPECT_EQ(target->getVuSelectValue()->getValue(), 1);
     EXPECT_EQ(target->getLinkedPannerValue()->getValue(), 1);
+}
+
+// The stored panner is restored in the channel's mode: a project's own channel and a new copy take
+// the stored panner node (its flags), settings laid onto an existing channel leave this channel's
+// panner its own. Every restore then names the panner after the channel, as the racks are.
+TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterTheChannel) {
+    UpkeepChannel* source = built("Audio 1", 1, ChannelSetup{});
+    ASSERT_NE(source->getPanner(), nullptr);
+    // Flag 4 keeps the panner's parameters out of automation.
+    source->getPanner()->setAutomationAllowed(false);
+    FAttributes* set = stored(source);
+    struct Case {
+        int32 mode;
+        bool takesThePannerNode;
+    } cases[] = {
+        {PLUXChannel::kRestoreProject, true},
+        {PLUXChannel::kRestoreExisting, false},
+        {PLUXChannel::kRestoreCopy, true},
+        {PLUXChannel::kRestoreTrackDevice, false},
+    };
+    int32 number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string name = "Vox " + std::to_string(number);
+        UpkeepChannel* target = built(name.c_str(), number++, ChannelSetup{});
+        ASSERT_NE(target->getPanner(), nullptr);
+        set->rewindLists();
+        target->restoreSettings(*set, c.mode, 0);
+        EXPECT_EQ(target->getPanner()->hasNodeFlag(0x4), c.takesThePannerNode);
+        EXPECT_EQ(String(target->getPanner()->getChannelName()).text8(), titleOf(target));
+    }
+    set->release();
+    // A renamed channel renames its panner too.
+    auto* title = static_cast<UStringValue*>(source->getParameterValue(kTagTitle));
+    ASSERT_NE(title, nullptr);
+    title->plugSetText(u"Lead");
+    EXPECT_EQ(String(source->getPanner()->getChannelName()).text8(), std::string("Lead"));
 }
 
 // A frozen channel's freeze player travels in the set as itself: a restore takes the player the

@@ -9,6 +9,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/modules/iapplicationservices.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
@@ -404,6 +405,22 @@ TEST_F(MixerChannelListsTest, answersTheFaderScaleAndTheMixerModeOfTheCurrentMix
     mixer = nullptr;
     EXPECT_EQ(ClassFactory::instance()->createInstance(IMixerMode::kClassId), nullptr)
         << "no mixer, no interface";
+}
+
+// While it sets the engine up the mixer tells the splash window what the start-up waits for, and
+// clears the text when it is done.
+TEST_F(MixerChannelListsTest, tellsTheSplashWhatTheStartUpWaitsFor) {
+    mixer->release();
+    mixer = nullptr;
+    struct MixerSplashRecorder : IApplicationServices {
+        std::vector<std::string> shown;
+        void showStartupMessage(const ConstString& text) override { shown.push_back(String(text).text8()); }
+    } splash;
+    IApplicationServices* before = getApplicationServices();
+    setApplicationServices(&splash);
+    mixer = new PLUXMixerDevice;
+    setApplicationServices(before);
+    EXPECT_EQ(splash.shown, (std::vector<std::string>{"PLUX Connections", ""}));
 }
 
 // The start-up procedure makes the clipboard with the mixer; it holds its content until replaced

@@ -52,6 +52,7 @@ protected:
 };
 
 using ChannelRoutingReactionsTest = WiringTest;
+using ChannelListenTest = WiringTest;
 
 TEST_F(ChannelReactionsTest, whichEditsMarkTheProjectModified) {
     struct Case {
@@ -158,6 +159,64 @@ TEST_F(ChannelReactionsTest, aClickOnListenChoosesTheMixersListenModeByControl) 
         channel->prepareValueClick(channel->getValueById(PLUXChannel::kIdListen), c.modifiers);
         EXPECT_EQ(mixer->getListenMode(), c.mode) << c.what;
     }
+}
+
+// With the listen function switched on (the control room's switch), a click on a channel's
+// listen goes through the mixer: a Control-click ends every other listen, in the engine as well
+// as on the values; a plain click adds up; "listenDisplay" shows whether anyone listens. The
+// function switched off again ends every listen and offers none.
+TEST_F(ChannelListenTest, aControlClickOnListenEndsTheOtherListensAndTheDisplayFollows) {
+    ChannelSetup setup;
+    setup.hasListenTaps = true;
+    PLUXChannel* channels[3];
+    for (PLUXChannel*& made : channels)
+        made = adopt(new WiredChannel(PLUXChannel::kKindAudio, PLUXBusValue::kKindNothing,
+                                      PLUXBusValue::kKindNothing, setup));
+    root->applyPendingResumes();
+    mixer->setListenEnabled(true);
+    UValue* display = mixer->getParameterValue(PLUXMixerDevice::kTagListenDisplay);
+    ASSERT_NE(display, nullptr);
+
+    struct Step {
+        const char* what;
+        int32 channel;
+        int32 modifiers;
+        int32 listen;
+        bool listening[3];
+        int32 display;
+    };
+    const Step steps[] = {
+        {"a plain click listens", 0, 0, 1, {true, false, false}, 1},
+        {"a second plain click adds up", 1, 0, 1, {true, true, false}, 1},
+        {"a Control-click listens alone", 2, PMixerChannel::kControl, 1, {false, false, true}, 1},
+        {"the last listen ended", 2, 0, 0, {false, false, false}, 0},
+        {"a plain click after the exclusive one adds up again", 0, 0, 1, {true, false, false}, 1},
+        {"and again", 1, 0, 1, {true, true, false}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        PLUXChannel* clicked = channels[step.channel];
+        UValue* listen = clicked->getValueById(PLUXChannel::kIdListen);
+        clicked->prepareValueClick(listen, step.modifiers);
+        listen->setValueWith(step.listen, true);
+        for (int32 i = 0; i < 3; ++i) {
+            EXPECT_EQ(channels[i]->getValueById(PLUXChannel::kIdListen)->getValue(),
+                      step.listening[i] ? 1 : 0)
+                << "channel " << i;
+            EXPECT_EQ(channels[i]->getProcessChannel()->isListening(), step.listening[i]) << "channel " << i;
+        }
+        EXPECT_EQ(display->getValue(), step.display);
+    }
+
+    mixer->setListenEnabled(false);
+    for (PLUXChannel* channel : channels) {
+        UValue* listen = channel->getValueById(PLUXChannel::kIdListen);
+        EXPECT_EQ(listen->getValue(), 0);
+        EXPECT_FALSE(listen->plugIsEnabled());
+        EXPECT_FALSE(channel->getProcessChannel()->isListening());
+    }
+    EXPECT_EQ(display->getValue(), 0);
+    EXPECT_FALSE(display->plugIsEnabled());
 }
 
 TEST_F(ChannelReactionsTest, soloDefeatTogglesTheChannelsDefeatAndKeepsSoloOff) {

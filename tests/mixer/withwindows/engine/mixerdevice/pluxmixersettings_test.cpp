@@ -174,7 +174,9 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     PLUXChannel* a = add(PLUXChannel::kKindAudio, "Audio 1", 1);
     PLUXChannel* b = add(PLUXChannel::kKindAudio, "Audio 2", 2);
     PLUXChannel* group = add(PLUXChannel::kKindGroup, "Group 1", 4);
+    EXPECT_FALSE(mixer->isAllRecordEnableOn()) << "before its first lookup";
     edit(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName), 1);
+    EXPECT_TRUE(mixer->isAllRecordEnableOn());
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(b, IMixerChannel::kRecordEnableTag), 1);
     EXPECT_EQ(valueOf(group, IMixerChannel::kRecordEnableTag), 0);
@@ -182,6 +184,7 @@ TEST_F(MixerSettingsTest, settingAllRecordEnableReachesEveryAudioChannel) {
     mixer->toggleAllRecordEnable();
     EXPECT_EQ(valueOf(a, IMixerChannel::kRecordEnableTag), 0);
     EXPECT_EQ(mixer->getValue(PLUXMixerDevice::kAllRecordEnableName)->getValue(), 0);
+    EXPECT_FALSE(mixer->isAllRecordEnableOn());
 }
 
 // Setting all reaches each channel as an edit, so that the channel's own reaction (its record
@@ -269,6 +272,26 @@ TEST_F(MixerSettingsTest, copyAndPasteCarryChannelSettings) {
     edit(mixer->getParameterValue(PMixerDevice::kTagCopy), 0);
     EXPECT_EQ(mixer->getChannelClipboard(), nullptr);
     EXPECT_EQ(paste->getValue(), 0);
+}
+
+// Pasted settings carry the listen of the channel they were copied from (while the mixer offers
+// listening): the listen display follows what the paste left.
+TEST_F(MixerSettingsTest, theListenDisplayFollowsAPaste) {
+    PLUXChannel* source = add(PLUXChannel::kKindAudio, "Audio 1", 1);
+    PLUXChannel* target = add(PLUXChannel::kKindAudio, "Audio 2", 2);
+    UValue* display = mixer->getParameterValue(PLUXMixerDevice::kTagListenDisplay);
+    mixer->setListenEnabled(true);
+    source->getValueById(PLUXChannel::kIdListen)->setValue(1);
+    mixer->selectChannel(source);
+    edit(mixer->getParameterValue(PMixerDevice::kTagCopy), 1);
+    source->getValueById(PLUXChannel::kIdListen)->setValue(0);
+    ASSERT_EQ(display->getValue(), 0);
+
+    mixer->selectChannel(target);
+    edit(mixer->getParameterValue(PMixerDevice::kTagPaste), 0);
+    EXPECT_EQ(valueOf(target, PLUXChannel::kIdListen), 1);
+    EXPECT_EQ(display->getValue(), 1);
+    mixer->setListenEnabled(false);
 }
 
 // The reset questions: "No" changes nothing; "Reset" on one selected channel resets it.
@@ -384,6 +407,26 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
         EXPECT_EQ(slotValue(other, slot, "prePost")->getValue(), 1);
         EXPECT_NEAR(slotValue(selected, slot, "panner:panX")->plugGetValueFloat(), channelPan, 1e-3f);
     }
+
+    // The control room's copies take each channel's own fader and pan: the volume copy sets the
+    // levels and the pre/post switches of every slot, the pan copy the send panners of one slot.
+    mixer->setStudioSendValues(
+        -1, false, PLUXMixerDevice::kSendVolume | PLUXMixerDevice::kSendPan | PLUXMixerDevice::kSendPrePost,
+        0.75, 0.25, false);
+    ASSERT_NE(panX, nullptr);
+    panX->plugSetValueFloat(0.8f, false);
+    mixer->copyVolumeToStudioSends(-1, false, true);
+    for (int32 slot = 0; slot < 2; ++slot) {
+        EXPECT_NEAR(gainOf(selected, slot), 0.5, 1e-3);
+        EXPECT_NEAR(gainOf(other, slot), 0.25, 1e-3);
+        EXPECT_EQ(slotValue(other, slot, "prePost")->getValue(), 1);
+        EXPECT_NEAR(slotValue(selected, slot, "panner:panX")->plugGetValueFloat(), 0.25f, 1e-3f);
+    }
+    mixer->copyPanToStudioSends(0, false, false);
+    EXPECT_NEAR(slotValue(selected, 0, "panner:panX")->plugGetValueFloat(), 0.8f, 1e-3f);
+    EXPECT_NEAR(slotValue(selected, 1, "panner:panX")->plugGetValueFloat(), 0.25f, 1e-3f);
+    EXPECT_EQ(slotValue(selected, 0, "prePost")->getValue(), 1) << "the pan copy leaves pre/post";
+    EXPECT_NEAR(gainOf(selected, 0), 0.5, 1e-3) << "the pan copy leaves the level";
 }
 
 } // namespace
