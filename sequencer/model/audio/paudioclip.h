@@ -176,8 +176,8 @@ public:
     // Notices of the replace commands after they changed the audio; false when count is 0.
     bool framesShifted(int64 position, int64 count);
     bool framesReplaced(int64 position, int64 count);
-    // Sends "Clip Rate Changed" with "Factor" to every event that plays the clip and scales the
-    // clip's own events.
+    // Tells the project's rate provider the factor, sends "Clip Rate Changed" with "Factor" to
+    // every event that plays the clip and scales the clip's own events.
     void clipRateChanged(double factor);
 
     // Clip keys.

@@ -73,7 +73,7 @@ public:
     int32 countFiles() const override { return path ? 1 : 0; }
     FNPath* getFilePath(int32 index) const override { return index == 0 ? path : nullptr; }
     bool setFilePath(int32 index, const FNPath& newPath) override;
-    bool fileExists(int32) const override { return path != nullptr; }
+    bool fileExists(int32) const override { return path != nullptr && !missing; }
     bool isBeingWritten() const override { return writing; }
     bool isRecording() const override { return writing; }
     bool deleteFiles(bool) override { return true; }
@@ -111,6 +111,8 @@ public:
     int64 frames = 0;
     float rate = 44100.0f;
     bool writing = false;
+    // Set: the stand-in's file is not on disk.
+    bool missing = false;
     int64 crossingEvery = 0;
     double origin = -1.0;
     bool fileKeepsLoops = false;
