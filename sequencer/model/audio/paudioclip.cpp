@@ -197,6 +197,11 @@ void PAudioClip::setPool(PPool* newPool) {
     PMediaDescriptor::setPool(newPool);
 }
 
+void PAudioClip::setOriginTime(double seconds) {
+    if (audio) audio->setOriginTime(seconds);
+    PMediaDescriptor::setOriginTime(seconds);
+}
+
 bool PAudioClip::checkFilesExist() {
     return audio && audio->fileExists(-1);
 }
@@ -340,7 +345,8 @@ void PAudioClip::readFileAttributes() {
     if (!attributes) return;
     // The file's origin time at the project's rate (none: 0).
     double origin = 0.0;
-    setOriginTime(audio->getOriginTime(origin) ? origin : 0.0);
+    // The time the file tells is the clip's; nothing is written back into the file.
+    PMediaDescriptor::setOriginTime(audio->getOriginTime(origin) ? origin : 0.0);
     int64 value = 0;
     if (attributes->hasAttribute(kFileSyncPointKey))
         setSyncPoint(fileInt(attributes, kFileSyncPointKey, value) ? value : 0);

@@ -126,6 +126,9 @@ public:
     void setRoot(MRoot* root) override;
     void setPool(PPool* pool) override;
     bool isOnline() override;
+    // Also into the first file (at its rate, its header brought up to date) when the file can be
+    // changed; the clip keeps the time in every case.
+    void setOriginTime(double seconds) override;
     bool checkFilesExist() override;
     void clearDirty() override;
 

@@ -102,6 +102,11 @@ public:
         seconds = origin < 0.0 ? 0.0 : origin;
         return origin >= 0.0;
     }
+    // Keeps what the clip gives, in originsGiven.
+    bool setOriginTime(double seconds) override {
+        originsGiven.push_back(seconds);
+        return path != nullptr;
+    }
     int64 findZeroCrossing(int64 position) override {
         if (crossingEvery <= 0) return position;
         const int64 below = position / crossingEvery * crossingEvery;
@@ -115,6 +120,7 @@ public:
     bool missing = false;
     int64 crossingEvery = 0;
     double origin = -1.0;
+    std::vector<double> originsGiven;
     bool fileKeepsLoops = false;
     int64 loopStart = 0;
     int64 loopEnd = 0;

@@ -195,6 +195,23 @@ TEST_F(AudioClipFixture, theFilesSyncPointRootKeyAndOriginReachTheClip) {
     EXPECT_DOUBLE_EQ(clip->getOriginTime(), 0.0);
 }
 
+// An origin time set on the clip goes down to its audio (which keeps it in the file); the time
+// read from the file is never written back.
+TEST_F(AudioClipFixture, anOriginTimeSetOnTheClipGoesToItsFileButAReadOneDoesNot) {
+    auto* audio = static_cast<FakeClipAudio*>(clip->getAudio());
+    audio->origin = 12.0;
+    clip->readFileAttributes();
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 12.0);
+    EXPECT_TRUE(audio->originsGiven.empty());
+    clip->setOriginTime(30.5);
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 30.5);
+    EXPECT_EQ(audio->originsGiven, std::vector<double>{30.5});
+    auto* empty = new PAudioClip;
+    empty->setOriginTime(4.0);
+    EXPECT_DOUBLE_EQ(empty->getOriginTime(), 4.0);
+    empty->release();
+}
+
 TEST_F(AudioClipFixture, reSettingThePathKeepsWhatTheClipHolds) {
     addOwnEvent(10.0, 0.0);
     FNPath same(*clip->getFile(0));
