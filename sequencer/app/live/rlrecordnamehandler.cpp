@@ -92,6 +92,7 @@ RLRecordNameHandler::~RLRecordNameHandler() {
     // Only a root the manager still holds is alive to hear it.
     if (savingRoot && manager && manager->getProjects().containsIdentical(savingRoot))
         savingRoot->removeRootListener(this);
+    watchPool(nullptr);
     dropData();
     if (manager && manager == registeredWith) manager->removeListener(this);
 }
@@ -107,6 +108,8 @@ tresult RLRecordNameHandler::queryInterface(const TUID& iid, void** obj) {
 
 void RLRecordNameHandler::update(FUnknown* changed, int32 message) {
     if (data && castToCmObject(changed) == data && message != kIgnoredDataMessage) notifyChanged(1);
+    if (watchedPool && castToCmObject(changed) == watchedPool && message == PPool::kProjectFolderMoved)
+        followProjectFolder();
     FObject::update(changed, message);
 }
 
@@ -450,9 +453,44 @@ void RLRecordNameHandler::storeIntoRoot(MRoot& root) {
     root.setAttributeObjectByKind(kRecordDataId, set, EventAttributes::kOwnedObject);
 }
 
+void RLRecordNameHandler::watchPool(PPool* pool) {
+    if (pool == watchedPool) return;
+    if (watchedPool) {
+        watchedPool->removeDependent(this);
+        watchedPool->release();
+    }
+    watchedPool = pool;
+    if (watchedPool) {
+        watchedPool->addRef();
+        watchedPool->addDependent(this);
+    }
+}
+
+void RLRecordNameHandler::noteProjectAudioFolder() {
+    FNPath* audio = projectAudioFolder();
+    hasProjectAudio = audio != nullptr;
+    projectAudio = audio ? *audio : FNPath(FPath::kFolder);
+    if (audio) audio->release();
+}
+
+void RLRecordNameHandler::followProjectFolder() {
+    FNPath* audio = projectAudioFolder();
+    if (!audio) return;
+    const bool wasProjectAudio = hasProjectAudio && data->countRecordFolders() > 0 &&
+                                 data->getActiveRecordFolder().isEqual(&projectAudio);
+    if (wasProjectAudio && !audio->isEqual(&projectAudio) && makeFolder(*audio)) {
+        addRecordFolder(*audio);
+        publishData();
+    }
+    noteProjectAudioFolder();
+    audio->release();
+}
+
 void RLRecordNameHandler::projectActivated(IRoot* root) {
     MRoot* project = castToMRoot(root);
     if (!project || !restoreFromRoot(*project)) resetToDefaults();
+    noteProjectAudioFolder();
+    watchPool(project ? project->getPool() : nullptr);
     if (!project) return;
     if (savingRoot && savingRoot != project) savingRoot->removeRootListener(this);
     savingRoot = project;
@@ -462,6 +500,7 @@ void RLRecordNameHandler::projectActivated(IRoot* root) {
 void RLRecordNameHandler::projectDeactivated(IRoot* root) {
     MRoot* project = castToMRoot(root);
     if (project) storeIntoRoot(*project);
+    watchPool(nullptr);
     resetToDefaults();
     if (project && project == savingRoot) {
         project->removeRootListener(this);
@@ -472,6 +511,7 @@ void RLRecordNameHandler::projectDeactivated(IRoot* root) {
 void RLRecordNameHandler::projectRemoved(IRoot* root) {
     // The takes of a project that closes, saved or not, are no longer the journal's to bring back.
     if (MRoot* closing = castToMRoot(root)) RLTakeRecovery::noteProjectClosed(*closing);
+    if (MRoot* closing = castToMRoot(root); closing && closing->getPool() == watchedPool) watchPool(nullptr);
     resetToDefaults();
     {
         // No file goes into the folder of a project that is closing.

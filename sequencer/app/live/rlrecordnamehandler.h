@@ -17,7 +17,9 @@
 // artist becomes one legal folder name (separators and control characters "_"; an artist that
 // would name "." or ".." adds no subfolder). A folder read from a project is recorded into only
 // inside the project's folder (after resolving links) or when the user confirms it; otherwise the
-// project's "Audio" folder is used.
+// project's "Audio" folder is used. A project saved into another folder takes its record folder
+// along when that was the project's own "Audio" folder (the next takes go beside the file the user
+// now works in); a folder the user chose elsewhere stays.
 //
 // Threads: everything on the main thread, except the name and path operations, which the
 // recorder's control thread calls too; there they read the name prefix and a copy of the record
@@ -34,6 +36,7 @@
 #include <mutex>
 
 class MRoot;
+class PPool;
 class RLRecordData;
 
 class RLRecordNameHandler : public FObject,
@@ -65,7 +68,8 @@ public:
     tresult queryInterface(const TUID& iid, void** obj) override;
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
-    // A change of the data (other than message 3) is told to the handler's dependents as 1.
+    // A change of the data (other than message 3) is told to the handler's dependents as 1; a move
+    // of the active project's pool folder lets the record folder follow it.
     void update(FUnknown* changed, int32 message) override;
 
     RLRecordData* getData() const { return data; }
@@ -138,6 +142,13 @@ private:
     // The prefix of the data as it is now (main thread).
     bool computePrefix(String& prefix) const;
     void setFlag(int32 flag, bool on);
+    // Listens to pool (a reference kept), null: to none.
+    void watchPool(PPool* pool);
+    // Notes the active project's "Audio" folder as it is now.
+    void noteProjectAudioFolder();
+    // After the active project moved into another folder: when the active record folder was the
+    // project's "Audio" folder, the new "Audio" folder (made when missing) becomes it.
+    void followProjectFolder();
 
     RLRecordData* data = nullptr;
     // The last computed prefix and a copy of the record folder the pool was last given; also read
@@ -148,5 +159,10 @@ private:
     mutable std::mutex prefixLock;
     // The root the handler listens to before its saves.
     MRoot* savingRoot = nullptr;
+    // The active project's pool while the handler listens to it, and that project's "Audio"
+    // folder as last seen.
+    PPool* watchedPool = nullptr;
+    FNPath projectAudio{FPath::kFolder};
+    bool hasProjectAudio = false;
     class MProject* registeredWith = nullptr;
 };

@@ -668,6 +668,10 @@ void PArrangement::onProjectActivated() {
     applySetup(false, false);
 }
 
+void PArrangement::clipRateChanged(double factor) {
+    if (factor != 1.0) setChanged();
+}
+
 // --- IProjectDocument ---
 
 const char16* PArrangement::getTitle() {

@@ -285,6 +285,8 @@ public:
     int32 getSampleSize() override;
     // applySetup(false, false).
     void onProjectActivated() override;
+    // A clip's events were rescaled to audio of another rate: the project counts as changed.
+    void clipRateChanged(double factor) override;
 
     // --- IProjectDocument ---
     void rootChanged(IRoot* changed, int32 code) override;

@@ -143,11 +143,12 @@ void PluxDeck::setSampleRate(double rate, double pull, bool applyToHardware) {
     IDeckTransportSide* transport = deckTransportSide();
     transport->setSampleRate(rate * pull, pull);
     pullFactor = pull;
-    if (rate != sampleRate) {
-        sampleRate = rate;
-        renewPreparedRecordFiles();
-        setFlag(kEstimateStale, true);
-    }
+    const bool rateChanged = rate != sampleRate;
+    sampleRate = rate;
+    // A prepared file carries the rate it will be recorded at (rate times pull): a change of the
+    // pull factor alone changes it too.
+    if (rateChanged || effectiveChanged) renewPreparedRecordFiles();
+    if (rateChanged) setFlag(kEstimateStale, true);
     if (effectiveChanged) {
         deckMixerSide()->restartEngine(true);
         transport->resetPlayEngine();

@@ -830,6 +830,8 @@ bool AudioFile::setSpeakerArrangement(const ASpeakerArrangement& arrangement) {
     getSpeakerArrangement(current);
     if (!(current != arrangement)) return false;
     setChannelList(arrangement);
+    // The frame size follows the new channel count, as after setChannelCount.
+    updateFrameSize();
     markModified();
     return true;
 }

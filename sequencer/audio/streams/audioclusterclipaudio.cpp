@@ -205,6 +205,24 @@ bool AudioClusterClipAudio::getOriginTime(double& seconds) const {
     return true;
 }
 
+bool AudioClusterClipAudio::setOriginTime(double seconds) {
+    AudioFile* file = firstFile();
+    if (!file || file->isWriting() || !file->isValid() || !std::isfinite(seconds)) return false;
+    const double rate = double(getSampleRate());
+    const double origin = ABroadcastChunk::fromProjectRateTime(rate, seconds);
+    if (!std::isfinite(origin)) return false;
+    double current = 0.0;
+    const bool present = file->getFloatAttribute(AudioFileAttributes::kAudioOriginTime, current);
+    // Compared in samples of the file: a time that converts back to the same sample is no change,
+    // and the header is not written again for it.
+    if (present &&
+        (rate > 0.0 ? std::llround(current * rate) == std::llround(origin * rate) : current == origin))
+        return true;
+    file->setOriginTime(origin);
+    file->saveChanges(false);
+    return true;
+}
+
 PClipLiveOverview* AudioClusterClipAudio::startLiveOverview(const FNPath& folder) {
     AudioFile* file = firstFile();
     if (!file) return nullptr;

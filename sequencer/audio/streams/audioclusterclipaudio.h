@@ -56,6 +56,7 @@ public:
     int64 findZeroCrossing(int64 position) override;
     // Through the Broadcast Wave rule between the file's rate and the project's.
     bool getOriginTime(double& seconds) const override;
+    bool setOriginTime(double seconds) override;
     // The first file's first loop.
     bool getFileLoop(int64& start, int64& end) const override;
     bool setFileLoop(int64 start, int64 end) override;

@@ -197,6 +197,11 @@ void PAudioClip::setPool(PPool* newPool) {
     PMediaDescriptor::setPool(newPool);
 }
 
+void PAudioClip::setOriginTime(double seconds) {
+    if (audio) audio->setOriginTime(seconds);
+    PMediaDescriptor::setOriginTime(seconds);
+}
+
 bool PAudioClip::checkFilesExist() {
     return audio && audio->fileExists(-1);
 }
@@ -318,7 +323,9 @@ bool PAudioClip::setFilePath(const FNPath& path, int32 index) {
     audio->setFilePath(0, path);
     setPath(&path);
     const bool otherFile = !(oldText == newText);
-    if (otherFile || !(getDescriptorFlags() & kInProject)) readFileAttributes();
+    // The same file again is read anew only when no project restored the clip and the file is
+    // missing.
+    if (otherFile || (!(getDescriptorFlags() & kInProject) && !audio->fileExists(0))) readFileAttributes();
     markChanged(kUpdatePath);
     return true;
 }
@@ -338,7 +345,8 @@ void PAudioClip::readFileAttributes() {
     if (!attributes) return;
     // The file's origin time at the project's rate (none: 0).
     double origin = 0.0;
-    setOriginTime(audio->getOriginTime(origin) ? origin : 0.0);
+    // The time the file tells is the clip's; nothing is written back into the file.
+    PMediaDescriptor::setOriginTime(audio->getOriginTime(origin) ? origin : 0.0);
     int64 value = 0;
     if (attributes->hasAttribute(kFileSyncPointKey))
         setSyncPoint(fileInt(attributes, kFileSyncPointKey, value) ? value : 0);
@@ -368,6 +376,9 @@ bool PAudioClip::setCluster(FObject* source, bool keepTimes) {
 }
 
 void PAudioClip::clipRateChanged(double factor) {
+    // The project hears the factor first: its document keeps the change.
+    if (MRoot* root = getRoot())
+        if (ISampleRateProvider* provider = root->getSampleRateProvider()) provider->clipRateChanged(factor);
     FMessage message(MAudioEvent::kClipRateChangedMessage);
     message.setFloat(MAudioEvent::kFactorAttribute, factor);
     sendToPlayingEvents(message);
@@ -400,7 +411,18 @@ PAudioClip* PAudioClip::copyRange(int64 start, int64 length, FObject* source) co
     copy->setPool(getPool());
     copy->nodeDomain = nodeDomain;
     copy->clipDomain = clipDomain;
-    if (start == 0 && length == total) copy->setOriginTime(getOriginTime());
+    if (start == 0 && length == total) {
+        copy->setOriginTime(getOriginTime());
+        // The whole audio keeps its regions, markers and hit points: the copy holds copies.
+        MAccessor* accessor = copy->newAccessor(MAccessor::kUnlocked);
+        for (CmIDLink* link = const_cast<PAudioClip*>(this)->getEvents().getHead(); link;
+             link = link->getNext()) {
+            CmObject* made = link->clone();
+            MEvent* event = castToMEvent(made);
+            if ((!event || !accessor->insert(event)) && made) made->release();
+        }
+        accessor->release();
+    }
     copy->setQuantization(std::clamp(getQuantizationGrid(), 0, kMaxGrid), getQuantizationSwing());
     if (source) copy->setDescriptorFlag(kFromGivenSource, true);
     return copy;
@@ -608,6 +630,10 @@ void PAudioClip::sendToPlayingEvents(FMessage& message) {
 
 int32 PAudioClip::handleMessage(FMessage* message) {
     if (message && message->isMessage("PostRecord")) {
+        // The finished file keeps the rate it was recorded at, also in a project of another
+        // (pulled) rate: a header declaring the project's rate would make every other reader play
+        // the take at the wrong speed. The device renews a prepared file whenever its recording
+        // rate changes, so the file's rate is the device's.
         setDescriptorFlag(kOnlineChecked, false);
         if (audio) audio->updateFrameCount();
         markChanged(kUpdateOverview);

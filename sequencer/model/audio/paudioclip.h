@@ -126,6 +126,9 @@ public:
     void setRoot(MRoot* root) override;
     void setPool(PPool* pool) override;
     bool isOnline() override;
+    // Also into the first file (at its rate, its header brought up to date) when the file can be
+    // changed; the clip keeps the time in every case.
+    void setOriginTime(double seconds) override;
     bool checkFilesExist() override;
     void clearDirty() override;
 
@@ -176,8 +179,8 @@ public:
     // Notices of the replace commands after they changed the audio; false when count is 0.
     bool framesShifted(int64 position, int64 count);
     bool framesReplaced(int64 position, int64 count);
-    // Sends "Clip Rate Changed" with "Factor" to every event that plays the clip and scales the
-    // clip's own events.
+    // Tells the project's rate provider the factor, sends "Clip Rate Changed" with "Factor" to
+    // every event that plays the clip and scales the clip's own events.
     void clipRateChanged(double factor);
 
     // Clip keys.

@@ -94,6 +94,14 @@ public:
         seconds = 0.0;
         return false;
     }
+    // Gives the first file the origin time seconds (a time at the project's rate, kept in the file
+    // at its own rate, times of day wrapped into one day) and brings its header up to date when
+    // that changes the file's origin by a sample or more; false without a readable file or while
+    // it is written (its recording stamps it then) (here: always).
+    virtual bool setOriginTime(double seconds) {
+        (void)seconds;
+        return false;
+    }
     // The first file's loop (start and end frame) while the file reads and can keep loops; such a
     // file without a loop answers 0..0. False without such a file (here: always).
     virtual bool getFileLoop(int64& start, int64& end) const {

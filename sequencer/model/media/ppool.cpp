@@ -307,7 +307,7 @@ void PPool::setProjectPath(const FNPath* projectPath) {
     const bool same = before && before->isEqual(folder);
     if (!same) root->setWorkingDirectory(folder);
     folder->release();
-    if (!same && recordFolderIndex < 0) notifyChanged(kRecordFolderChanged);
+    if (!same) notifyChanged(recordFolderIndex < 0 ? kRecordFolderChanged : kProjectFolderMoved);
 }
 
 // Record folder

@@ -16,7 +16,8 @@
 // other medium only leaves the pool.
 //
 // Record folder: an explicit folder, else the folder "Audio" inside the pool's folder. Changes
-// tell the dependents kRecordFolderChanged.
+// tell the dependents kRecordFolderChanged; a move of the pool's folder under an explicit record
+// folder tells them kProjectFolderMoved.
 //
 // Registered as "PPool". Main thread only.
 #pragma once
@@ -60,6 +61,10 @@ public:
     enum RemoveMode : int32 { kRemoveFromPool = 0, kRemoveAndEraseFiles = 7 };
     // The message the dependents get when the record folder changed.
     static constexpr int32 kRecordFolderChanged = 100;
+    // The message the dependents get when the pool's folder moved (a project saved into another
+    // folder) while an explicit record folder is set: that folder stays as it was set, and whoever
+    // set it decides whether it follows.
+    static constexpr int32 kProjectFolderMoved = 101;
     // The name of the record folder inside the pool's folder.
     static constexpr const char16* kAudioFolderName = u"Audio";
 
@@ -118,8 +123,8 @@ public:
     // copied folder): the pool's folder, its root's working directory, becomes the folder that
     // holds that file, so the files it may erase, the "Audio" folder and the project's mixdowns
     // are those beside the project file, never those of the folder the project came from. The
-    // dependents hear kRecordFolderChanged when the record folder is the "Audio" folder. Null
-    // (or a pool of no root) changes nothing.
+    // dependents hear kRecordFolderChanged when the record folder is the "Audio" folder, else
+    // kProjectFolderMoved. Null (or a pool of no root) changes nothing.
     void setProjectPath(const FNPath* projectPath);
 
     // --- record folder ---

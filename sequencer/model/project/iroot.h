@@ -29,6 +29,10 @@ public:
     // Bits per sample.
     virtual int32 getSampleSize() = 0;
     virtual void onProjectActivated() = 0;
+    // Told that the audio of one of the project's clips was replaced by audio of another rate, with
+    // factor = new rate / old rate: the clip's events were rescaled by it, so the project changed.
+    // A provider that keeps no project state ignores it.
+    virtual void clipRateChanged(double factor) { (void)factor; }
 };
 
 // The project document that holds a root (its file belongs to the document). Installed in the root

@@ -301,6 +301,7 @@ public:
     void setOwnerDocument(IProjectDocument* document) { owner = document; }
     IProjectDocument* getOwnerDocument() const { return owner; }
     void setSampleRateProvider(ISampleRateProvider* source) { provider = source; }
+    ISampleRateProvider* getSampleRateProvider() const { return provider; }
     // The project sample rate; 44100 without provider.
     double getSampleRate() const;
 

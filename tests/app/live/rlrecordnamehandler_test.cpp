@@ -15,6 +15,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -257,4 +258,53 @@ TEST_F(RecordNamingTest, SavingTheProjectStoresItsRecordSettingsAndTheEngineer) 
         EXPECT_EQ(text8(handler->getData()->getEngineer()), "Eve");
         group->setString(RLRecordNameHandler::kEngineerKey, u"");
     }
+}
+
+// A project saved into another folder (its file and pool folder move there): the next takes go
+// into the new folder's "Audio" when they went into the project's own "Audio" (with the artist's
+// subfolder), in the handler, the pool and the device alike; a folder the user chose elsewhere,
+// and a save beside the old file, leave the record folder where it was.
+TEST_F(RecordNamingTest, TheProjectsOwnAudioFolderFollowsASaveIntoAnotherFolder) {
+    folder.makeFolder("Elsewhere");
+    folder.makeFolder("Moved");
+    const auto fileAt = [&](const std::string& relative) {
+        return FNPath(FNFileSystem::fromNativePath(folder.nativeOf(relative).c_str()).text16(), FPath::kFile);
+    };
+    const auto saveAs = [&](const std::string& relative) {
+        document->file = fileAt(relative);
+        root->getPool()->setProjectPath(&document->file);
+    };
+    struct Case {
+        const char* what;
+        const char* chosen; // a folder the user chose, or null for the project's "Audio"
+        bool artistFolder;
+        const char* savedAs;
+        std::string expected;
+    } cases[] = {
+        {"the project's folder", nullptr, false, "Moved/Show.rlpr", folder.nativeOf("Moved/Audio")},
+        {"with the artist's folder", nullptr, true, "Moved/Show.rlpr", folder.nativeOf("Moved/Audio/Band")},
+        {"a folder the user chose", "Elsewhere", false, "Moved/Show.rlpr", folder.nativeOf("Elsewhere")},
+        {"beside the old file", nullptr, false, "Show/Copy.rlpr", inProject("Audio")},
+    };
+    handler->setArtist(String(u"Band"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveAs("Show/Show.rlpr");
+        handler->resetRecordFolderToProject();
+        handler->setArtistInSubFolder(c.artistFolder);
+        if (c.chosen) {
+            handler->addRecordFolder(FNPath(
+                FNFileSystem::fromNativePath(folder.nativeOf(c.chosen).c_str()).text16(), FPath::kFolder));
+            handler->applyRecordFolder();
+        }
+        saveAs(c.savedAs);
+        EXPECT_EQ(nativeText(handler->getRecordPath()), c.expected);
+        ASSERT_NE(root->getPool()->getRecordFolder(), nullptr);
+        EXPECT_EQ(nativeText(*root->getPool()->getRecordFolder()), c.expected);
+        ASSERT_NE(deck->getRecordFolder(), nullptr);
+        EXPECT_EQ(nativeText(*deck->getRecordFolder()), c.expected);
+    }
+    FNPath moved(FNFileSystem::fromNativePath(folder.nativeOf("Moved/Audio").c_str()).text16(),
+                 FPath::kFolder);
+    EXPECT_TRUE(FNFileSystem::instance()->folderExists(&moved)) << "the new folder is made";
 }

@@ -401,6 +401,15 @@ TEST_F(PArrangementTest, theRootsLengthReachesTheSetupAndMarksTheDocument) {
     EXPECT_TRUE(document->isModified());
 }
 
+TEST_F(PArrangementTest, aClipRescaledToAnotherRateMarksTheDocument) {
+    PArrangement* document = newProject();
+    for (double factor : {1.0, 2.0}) {
+        document->clearModified();
+        document->clipRateChanged(factor);
+        EXPECT_EQ(document->isModified(), factor != 1.0) << factor;
+    }
+}
+
 TEST_F(PArrangementTest, theProviderAnswersTheSetupsRatesAndSize) {
     PArrangement* document = newProject();
     PArrangeSetup* setup = document->getSetup();

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -260,6 +261,31 @@ TEST_F(DeckSettingsTest, RecordingFormatChangesRenewThePreparedFiles) {
     ASSERT_TRUE(deck->setRecordFileTypeIndex(2, true));
     EXPECT_EQ(utf8(deck->getRecordFileType()->getDescription()), "Wave 64 File");
     EXPECT_EQ(sides.log, (EventLog{"renew 0"}));
+}
+
+// A prepared file carries the rate the device records at (rate times pull): every change of that
+// rate, also one of the pull factor alone, renews it, so that no take is labelled with a rate it
+// was not recorded at.
+TEST_F(DeckSettingsTest, ChangesOfTheRecordedRateRenewThePreparedFiles) {
+    FakeRecordChannel& prepared = sides.addChannel();
+    prepared.prepared = true;
+    deck->setSampleRate(48000.0, 1.0, false);
+    struct Case {
+        double rate;
+        double pull;
+        bool renews;
+    };
+    const Case cases[] = {
+        {48000.0, 1.0, false},   {44100.0, 1.0, true}, {44100.0, 1.001, true},
+        {44100.0, 1.001, false}, {44100.0, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        sides.log.clear();
+        deck->setSampleRate(c.rate, c.pull, false);
+        EXPECT_EQ(std::count(sides.log.begin(), sides.log.end(), "renew 0"), c.renews ? 1 : 0)
+            << c.rate << " x " << c.pull;
+        EXPECT_DOUBLE_EQ(deck->getEffectiveSampleRate(), c.rate * c.pull);
+    }
 }
 
 TEST_F(DeckSettingsTest, PreRecordChangeWaitsUntilNoTakeRuns) {

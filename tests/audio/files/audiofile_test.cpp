@@ -694,6 +694,32 @@ TEST_F(AudioFileTest, channelListKeepsItsOrderAndAChannelCountDropsIt) {
     EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), 4);
 }
 
+// The frame size follows every change of the channel count, whichever setter makes it (a
+// recording may give the arrangement after the sample size).
+TEST_F(AudioFileTest, theFrameSizeFollowsTheChannelsOfANewArrangement) {
+    struct Case {
+        int32 bits;
+        std::vector<int32> speakers;
+        int64 frameSize;
+    };
+    const Case cases[] = {
+        {16, {1, 2}, 4},
+        {24, {1, 2}, 6},
+        {24, {1, 2, 3, 4, 5, 6}, 18},
+        {32, {1, 2, 3}, 12},
+    };
+    for (const Case& c : cases) {
+        auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
+        file->setChannelCount(1);
+        file->setSampleSize(c.bits);
+        ASpeakerArrangement arrangement;
+        for (int32 type : c.speakers) arrangement.appendSpeaker(type);
+        EXPECT_TRUE(file->setSpeakerArrangement(arrangement));
+        EXPECT_EQ(audioFileIntOf(*file, kAudioChannels), int64(c.speakers.size())) << c.frameSize;
+        EXPECT_EQ(audioFileIntOf(*file, kAudioFrameSize), c.frameSize);
+    }
+}
+
 TEST_F(AudioFileTest, typedSettersMarkOnlyRealChanges) {
     auto file = SharedPtr<AudioFile>::adopt(new AudioFile);
     EXPECT_TRUE(file->setIntAttribute(WaveFileHandler::kMusicalBeats, 4, false));

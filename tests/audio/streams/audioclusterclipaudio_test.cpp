@@ -1,6 +1,7 @@
 // Clips over the stream layer's audio: what a clip made from a stream, a cluster or nothing
 // answers, a clip whose cluster travels through both stored forms, and the converter between
 // paths and clips.
+#include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
@@ -198,6 +199,45 @@ TEST_F(ClusterClips, aClipSharesOriginTimeSlicesAndLoopWithItsFile) {
     EXPECT_EQ(left, 10);
     EXPECT_EQ(right, 90);
     clip->release();
+}
+
+// An origin time given to the clip goes into its Broadcast Wave file's header, where a new reader
+// finds it; a time of the same sample writes nothing, and a file still being recorded is left to
+// its recording.
+TEST_F(ClusterClips, anOriginTimeGivenToTheClipReachesItsFilesHeader) {
+    useWaveFiles();
+    TempFolder folder("cliporiginset");
+    ASSERT_TRUE(folder.ok());
+    const WaveSpec spec{.channels = 1, .bits = 16, .rate = 48000, .bext = true};
+    ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, sampleBytes(spec, 100)));
+    const auto clipOf = [&] {
+        auto* path = new FNPath(folder.path("take.wav"));
+        auto* made = new PAudioClip(static_cast<FObject*>(path));
+        path->release();
+        return made;
+    };
+    PAudioClip* clip = clipOf();
+    clip->setOriginTime(3600.5);
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 3600.5);
+    clip->release();
+    PAudioClip* reread = clipOf();
+    EXPECT_DOUBLE_EQ(reread->getOriginTime(), 3600.5);
+
+    AudioCluster* cluster = static_cast<AudioClusterClipAudio*>(reread->getAudio())->getCluster();
+    ASSERT_TRUE(cluster && cluster->countAudioFiles() > 0);
+    AudioFile* file = cluster->getAudioFileAt(0);
+    ASSERT_NE(file, nullptr);
+    file->setStateFlag(AudioFile::kModified, false);
+    reread->setOriginTime(3600.5 + 0.1 / 48000.0);
+    EXPECT_FALSE(file->hasStateFlag(AudioFile::kModified)) << "the same sample";
+    file->setWriting(true);
+    reread->setOriginTime(10.0);
+    file->setWriting(false);
+    EXPECT_DOUBLE_EQ(reread->getOriginTime(), 10.0) << "the clip keeps the time";
+    double inFile = 0.0;
+    ASSERT_TRUE(file->getFloatAttribute(AudioFileAttributes::kAudioOriginTime, inFile));
+    EXPECT_DOUBLE_EQ(inFile, 3600.5) << "a file being recorded is left alone";
+    reread->release();
 }
 
 TEST_F(ClusterClips, aPartialCopySharesTheStream) {

@@ -73,7 +73,7 @@ public:
     int32 countFiles() const override { return path ? 1 : 0; }
     FNPath* getFilePath(int32 index) const override { return index == 0 ? path : nullptr; }
     bool setFilePath(int32 index, const FNPath& newPath) override;
-    bool fileExists(int32) const override { return path != nullptr; }
+    bool fileExists(int32) const override { return path != nullptr && !missing; }
     bool isBeingWritten() const override { return writing; }
     bool isRecording() const override { return writing; }
     bool deleteFiles(bool) override { return true; }
@@ -102,6 +102,11 @@ public:
         seconds = origin < 0.0 ? 0.0 : origin;
         return origin >= 0.0;
     }
+    // Keeps what the clip gives, in originsGiven.
+    bool setOriginTime(double seconds) override {
+        originsGiven.push_back(seconds);
+        return path != nullptr;
+    }
     int64 findZeroCrossing(int64 position) override {
         if (crossingEvery <= 0) return position;
         const int64 below = position / crossingEvery * crossingEvery;
@@ -111,8 +116,11 @@ public:
     int64 frames = 0;
     float rate = 44100.0f;
     bool writing = false;
+    // Set: the stand-in's file is not on disk.
+    bool missing = false;
     int64 crossingEvery = 0;
     double origin = -1.0;
+    std::vector<double> originsGiven;
     bool fileKeepsLoops = false;
     int64 loopStart = 0;
     int64 loopEnd = 0;

@@ -4,16 +4,20 @@
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/model/audio/audiomodeltesting.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -21,7 +25,11 @@ namespace {
 class ClipPointEvent : public MEvent {
 public:
     explicit ClipPointEvent(double start) : start(start) {}
-    CmObject* clone() const override { return new ClipPointEvent(start); }
+    CmObject* clone() const override {
+        auto* copy = new ClipPointEvent(start);
+        copy->length = length;
+        return copy;
+    }
     void setStart(double value) override { start = value; }
     double getStart() const override { return start; }
     void setLength(double value) override { length = value; }
@@ -37,6 +45,20 @@ class ClipChangeCounter : public CmObject {
 public:
     void update(FUnknown*, int32) override { ++changes; }
     int changes = 0;
+};
+
+// A project's rate provider that notes the clip rate factors it is told.
+class ClipRateListeningProvider : public ISampleRateProvider {
+public:
+    explicit ClipRateListeningProvider(double rate) : rate(rate) {}
+    double getSampleRate() override { return rate; }
+    double getSecondSampleRate() override { return rate; }
+    int32 getSampleSize() override { return 24; }
+    void onProjectActivated() override {}
+    void clipRateChanged(double factor) override { factors.push_back(factor); }
+
+    double rate;
+    std::vector<double> factors;
 };
 
 class AudioClipFixture : public testing::Test {
@@ -173,6 +195,23 @@ TEST_F(AudioClipFixture, theFilesSyncPointRootKeyAndOriginReachTheClip) {
     EXPECT_DOUBLE_EQ(clip->getOriginTime(), 0.0);
 }
 
+// An origin time set on the clip goes down to its audio (which keeps it in the file); the time
+// read from the file is never written back.
+TEST_F(AudioClipFixture, anOriginTimeSetOnTheClipGoesToItsFileButAReadOneDoesNot) {
+    auto* audio = static_cast<FakeClipAudio*>(clip->getAudio());
+    audio->origin = 12.0;
+    clip->readFileAttributes();
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 12.0);
+    EXPECT_TRUE(audio->originsGiven.empty());
+    clip->setOriginTime(30.5);
+    EXPECT_DOUBLE_EQ(clip->getOriginTime(), 30.5);
+    EXPECT_EQ(audio->originsGiven, std::vector<double>{30.5});
+    auto* empty = new PAudioClip;
+    empty->setOriginTime(4.0);
+    EXPECT_DOUBLE_EQ(empty->getOriginTime(), 4.0);
+    empty->release();
+}
+
 TEST_F(AudioClipFixture, reSettingThePathKeepsWhatTheClipHolds) {
     addOwnEvent(10.0, 0.0);
     FNPath same(*clip->getFile(0));
@@ -185,6 +224,31 @@ TEST_F(AudioClipFixture, reSettingThePathKeepsWhatTheClipHolds) {
     auto* empty = new PAudioClip;
     EXPECT_FALSE(empty->setFilePath(other, 1));
     empty->release();
+}
+
+// A path of the same text (split otherwise into folder and name) re-reads the file only for a clip
+// that no project restored and whose file is missing; a clip restored from a project keeps what
+// it holds.
+TEST_F(AudioClipFixture, theSameFileUnderAnotherPathReadsAgainOnlyWhenItIsMissing) {
+    struct Case {
+        bool inProject;
+        bool missing;
+        bool readsAgain;
+    };
+    const Case cases[] = {
+        {false, false, false}, {false, true, true}, {true, false, false}, {true, true, false}};
+    for (const Case& c : cases) {
+        clip->release();
+        clip = newClip(44100, 44100.0f, u"/takes/sub/Audio 01.wav");
+        clip->setDescriptorFlag(PMediaDescriptor::kInProject, c.inProject);
+        static_cast<FakeClipAudio*>(clip->getAudio())->missing = c.missing;
+        addOwnEvent(10.0, 0.0);
+        const FNPath takes(u"/takes", FPath::kFolder);
+        const FNPath sameText(u"sub\\Audio 01.wav", takes, FPath::kFile);
+        ASSERT_FALSE(sameText.isEqual(clip->getFile(0)));
+        EXPECT_TRUE(clip->setFilePath(sameText, 0));
+        EXPECT_EQ(clip->getEventCount(), c.readsAgain ? 0 : 1) << c.inProject << c.missing;
+    }
 }
 
 TEST_F(AudioClipFixture, onlyASliceListWithSlicesIsKept) {
@@ -281,6 +345,61 @@ TEST_F(AudioClipFixture, keepingTimesAcrossARateChangeScalesTheClipsEvents) {
     event->release();
 }
 
+// Audio of another rate under kept times: the project hears the factor once; new audio of the
+// same rate, or audio that drops the times, tells it nothing.
+TEST_F(AudioClipFixture, theProjectIsToldTheFactorOfAClipRateChange) {
+    ClipRateListeningProvider provider(44100.0);
+    auto* root = new MRoot;
+    root->setSampleRateProvider(&provider);
+    clip->setRoot(root);
+    struct Case {
+        float rate;
+        bool keepTimes;
+        std::vector<double> heard;
+    };
+    const Case cases[] = {
+        {88200.0f, true, {2.0}}, {88200.0f, true, {}}, {44100.0f, false, {}}, {22050.0f, true, {0.5}}};
+    int32 step = 0;
+    for (const Case& c : cases) {
+        provider.factors.clear();
+        auto* audio = new FakeClipAudio(44100, c.rate, step % 2 ? u"/takes/b.wav" : u"/takes/a.wav");
+        EXPECT_TRUE(clip->setCluster(audio, c.keepTimes));
+        audio->release();
+        EXPECT_EQ(provider.factors, c.heard) << step++;
+    }
+    clip->setRoot(nullptr);
+    root->release();
+}
+
+// A finished take in a project of another rate (a film pull-down) keeps the rate its file was
+// recorded at; the online state is checked again.
+TEST_F(AudioClipFixture, aFinishedTakeKeepsTheRateItWasRecordedAt) {
+    clip->release();
+    clip = newClip(48000, 48000.0f);
+    IMediaAttributes* file = clip->getFileAttributes();
+    ASSERT_NE(file, nullptr);
+    // The stored key of a file's sample rate.
+    file->setAttribute("AudioSampleRate", FTaggedValue(48000.0), 0);
+    const int32 keys = file->countAttributes();
+    ClipRateListeningProvider provider(48000.0 * 1000.0 / 1001.0);
+    auto* root = new MRoot;
+    root->setSampleRateProvider(&provider);
+    clip->setRoot(root);
+    clip->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
+
+    FMessage finished("PostRecord");
+    EXPECT_EQ(clip->handleMessage(&finished), 1);
+    EXPECT_FALSE(clip->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+    FTaggedValue rate;
+    ASSERT_EQ(file->getAttribute("AudioSampleRate", rate), 0);
+    EXPECT_EQ(rate.getKind(), FTaggedValue::kFloat);
+    EXPECT_DOUBLE_EQ(rate.value.floatValue, 48000.0);
+    EXPECT_EQ(file->countAttributes(), keys);
+    EXPECT_EQ(clip->getSampleRate(), 48000.0f);
+    clip->setRoot(nullptr);
+    root->release();
+}
+
 TEST_F(AudioClipFixture, aWholeCopyIsAnEqualClipAndAPartialCopyHoldsTheRange) {
     // Both copies join the clip's project (and so count samples at its rate).
     auto* root = new MRoot;
@@ -311,6 +430,37 @@ TEST_F(AudioClipFixture, aWholeCopyIsAnEqualClipAndAPartialCopyHoldsTheRange) {
     ASSERT_NE(given, nullptr);
     EXPECT_TRUE(given->getDescriptorFlags() & PMediaDescriptor::kFromGivenSource);
     given->release();
+}
+
+// A copy over the whole audio, also onto new audio, holds copies of the clip's own events (and
+// its origin); a copy of a part holds none of them.
+TEST_F(AudioClipFixture, aWholeCopyHoldsCopiesOfTheClipsOwnEvents) {
+    addOwnEvent(441.0, 10.0);
+    clip->setOriginTime(3.5);
+    struct Case {
+        int64 start;
+        int64 length;
+        bool newAudio;
+        int32 events;
+    };
+    const Case cases[] = {{0, -1, false, 1}, {0, -1, true, 1}, {0, 44100, true, 1}, {100, 1000, false, 0}};
+    for (const Case& c : cases) {
+        auto* source = c.newAudio ? new FakeClipAudio(44100, 44100.0f, u"/takes/given.wav") : nullptr;
+        PAudioClip* copy = clip->copyRange(c.start, c.length, source);
+        if (source) source->release();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->getEventCount(), c.events) << c.start << " " << c.newAudio;
+        if (c.events == 1) {
+            MEvent* event = copy->getEventAt(0);
+            EXPECT_NE(event, clip->getEventAt(0));
+            EXPECT_EQ(event->getParentNode(), copy);
+            EXPECT_DOUBLE_EQ(event->getStart(), 441.0);
+            EXPECT_DOUBLE_EQ(event->getLength(), 10.0);
+            EXPECT_DOUBLE_EQ(copy->getOriginTime(), 3.5);
+        }
+        copy->release();
+    }
+    EXPECT_EQ(clip->getEventCount(), 1);
 }
 
 TEST_F(AudioClipFixture, replaceNoticesWithoutFramesChangeNothing) {

@@ -287,14 +287,17 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
     EXPECT_TRUE(root->getWorkingDirectory()->isEqual(&copyFolder));
     EXPECT_EQ(listener.messages.size(), 1u);
 
-    // An explicit record folder is the user's choice: the move leaves it.
+    // An explicit record folder is its setter's choice: the move leaves it and tells the
+    // dependents that the pool's folder moved (whoever set the folder decides whether it follows).
     const FNPath chosen(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
     pool->setRecordFolder(&chosen);
     listener.messages.clear();
     const FNPath back(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
     pool->setProjectPath(&back);
     EXPECT_TRUE(pool->getRecordFolder()->isEqual(&chosen));
-    EXPECT_TRUE(listener.messages.empty());
+    EXPECT_EQ(listener.messages, std::vector<int32>{PPool::kProjectFolderMoved});
+    pool->setProjectPath(&back);
+    EXPECT_EQ(listener.messages.size(), 1u) << "the same folder again tells nobody";
     pool->removeDependent(&listener);
 }
 
