@@ -6,8 +6,10 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/project/mcopymodeflags.h"
@@ -138,13 +140,20 @@ void MDataNode::eventChanged(MEvent* event, bool contentChanged) {
     if (!cached || !cached->isTypeOf("CmLinkedList")) {
         auto* list = new CmLinkedList;
         list->setOwnership(CmContainer::kSharing);
-        collectUpdateContexts(*list);
-        // The list is this node's run-time cache: never stored, never copied with the node.
+        // The list marks the node as reported until the change is delivered: never stored, never
+        // copied with the node.
         setAttributeValueObject(&attributes, kUpdateContextList, list, 1,
                                 FAttributeValue::kCreateNotStored | FAttributeValue::kCreateNotCopied);
         notifyChanged(1);
     }
-    reportChangeRange(event);
+    // The contexts are collected for each change and not kept: a context holds its event, and a
+    // node keeping the contexts of its own users would keep itself and its project alive when the
+    // project goes before the change is delivered.
+    CmLinkedList contexts;
+    contexts.setOwnership(CmContainer::kSharing);
+    collectUpdateContexts(contexts);
+    reportChangeRange(event, contexts);
+    contexts.removeAll();
 }
 
 const TTimeDomain& MDataNode::getTimeDomain() const {
@@ -392,14 +401,32 @@ void MDataNode::getChangeRange(MEvent* event, double upperBound, double& start, 
     start = previous ? previous->getStart() : 0.0;
 }
 
-void MDataNode::collectUpdateContexts(CmLinkedList&) {
-    // The contexts that show this node come with the context layer; until then a node is shown in
-    // none, and a change extends no track's dirty range.
+void MDataNode::collectUpdateContexts(CmLinkedList& list) {
+    MContext::getNodeContexts(this, list);
 }
 
-void MDataNode::reportChangeRange(MEvent*) {
-    // Each cached context with a track extends that track's dirty range by the change's range in
-    // project seconds; with no contexts there is nothing to extend.
+void MDataNode::reportChangeRange(MEvent* event, CmLinkedList& contexts) {
+    if (!event) return;
+    for (CmLinkedListIterator it(&contexts); !it.isDone();) {
+        CmObject* entry = it.next();
+        if (!entry || !entry->isTypeOf("MContext")) continue;
+        auto* context = static_cast<MContext*>(entry);
+        MTrackEvent* track = context->getTrack();
+        if (!track) continue;
+        double rangeStart = context->getEventStart(event);
+        double rangeEnd = 0.0;
+        if (!event->isPointEvent()) {
+            rangeEnd = context->getEventEnd(event);
+        } else {
+            // A point's effect lasts from the previous one of its class to the next one.
+            MEvent* previous = event->previousOfSameClass();
+            MEvent* next = event->nextOfSameClass();
+            rangeEnd = next ? context->getEventStart(next) : std::max(kTimelineEnd, rangeStart);
+            rangeStart = previous ? context->getEventStart(previous) : 0.0;
+        }
+        if (std::isnan(rangeStart) || std::isnan(rangeEnd)) continue;
+        track->extendDirtyRange(std::min(rangeStart, rangeEnd), std::max(rangeStart, rangeEnd));
+    }
 }
 
 // Ticks and bars alike carry their two maps: a bars domain has no period to write.

@@ -330,6 +330,43 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
     }
 }
 
+// A change in a track's content extends that track's dirty range, in project seconds, by what
+// the change covers: an ordinary event its own extent, a lone point event the whole timeline.
+TEST(MDataNodeTest, aChangedEventExtendsTheDirtyRangeOfTheTrackThatShowsIt) {
+    struct Case {
+        const char* name;
+        bool point;
+        double expectedStart;
+        double expectedEnd;
+    };
+    const Case cases[] = {
+        {"ordinary event", false, 10.0, 11.0},
+        {"point event without neighbours", true, 0.0, MDataNode::kTimelineEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataNodeProject project;
+        project.deliver();
+        project.track->clearDirtyRange();
+        NodeTestEvent* event = project.content->add(10.0, 0, c.point);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE(project.track->getDirtyRange(start, end));
+        EXPECT_EQ(start, c.expectedStart);
+        EXPECT_EQ(end, c.expectedEnd);
+        project.deliver();
+
+        // Every later change is reported too, each through the contexts of its moment.
+        project.track->clearDirtyRange();
+        event->setStart(20.0);
+        project.content->eventChanged(event, false);
+        project.content->eventChanged(event, false);
+        ASSERT_TRUE(project.track->getDirtyRange(start, end));
+        EXPECT_EQ(start, c.point ? 0.0 : 20.0);
+        EXPECT_EQ(end, c.point ? MDataNode::kTimelineEnd : 21.0);
+        project.deliver();
+    }
+}
+
 TEST(MDataNodeTest, attachingDropsEarlierChangesAndLeavingARootUnqueues) {
     DataNodeProject project;
     project.deliver();
