@@ -10,6 +10,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -17,6 +18,7 @@
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
@@ -305,7 +307,12 @@ MAccessor* contentAccessor(MEvent* parent) {
     return parent->newAccessor(MAccessor::kRead);
 }
 
+struct EventContentWalk;
+
 template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
+    // A content node the walk is already inside (a loop of holders) is not walked again.
+    MNodePathStep<EventContentWalk> step(parent->getDataNode());
+    if (!step.isNew()) return false;
     MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     bool stopped = false;
@@ -322,6 +329,8 @@ template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
 // searched the same way, in node order. The accessor stays open (and the node read-locked) until
 // the subtrees are done.
 template <class Visit> bool walkLevels(MEvent* parent, Visit& visit) {
+    MNodePathStep<EventContentWalk> step(parent->getDataNode());
+    if (!step.isNew()) return false;
     MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     std::vector<MEvent*> level;
@@ -365,6 +374,17 @@ bool MEvent::collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool dep
     };
     walkContent(this, depthFirst, visit);
     return list.total() > 0;
+}
+
+bool MEvent::insertSubEvent(MEvent* event, const char16* title) {
+    MDataNode* node = getDataNode();
+    if (!node || !event) return false;
+    // The command takes a reference of its own; the caller's stays with the caller.
+    event->addRef();
+    auto* command = new MInsertCommand(event, node);
+    const bool done = MCommand::perform(command, title, node->getRoot());
+    command->release();
+    return done;
 }
 
 bool MEvent::isEventAbove(const MEvent* a, const MEvent* b) {
@@ -694,6 +714,21 @@ bool MEvent::bypassesFilters() const {
 }
 bool MEvent::isEditLocked() const {
     return (flags & kEditLockMask) != 0;
+}
+
+namespace {
+struct EventMessageWalk;
+} // namespace
+
+void MEvent::handleEventMessage(FMessage* message, MContext* context) {
+    MNodePathStep<EventMessageWalk> step(getDataNode());
+    if (!step.isNew()) return;
+    MAccessor* accessor = newAccessor(MAccessor::kRead);
+    if (!accessor) return;
+    auto* inside = new MContext(context, this);
+    while (MEvent* event = accessor->next()) event->handleEventMessage(message, inside);
+    inside->release();
+    accessor->release();
 }
 
 void MEvent::setRoot(MRoot* root) {

@@ -22,6 +22,7 @@
 
 class CmOrderedArray;
 class FIntIDAttribute;
+class FMessage;
 class MAccessor;
 class MContext;
 class MDataNode;
@@ -132,6 +133,10 @@ public:
     // Appends every match to list (no references: the tree holds them); true when the list is not
     // empty afterwards.
     bool collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool depthFirst);
+    // Inserts event (the caller keeps its reference) into the data node as one undoable edit,
+    // titled title, through the history of the node's root. False without data node or event, or
+    // when the edit could not be made.
+    bool insertSubEvent(MEvent* event, const char16* title);
 
     // The picking order of overlapping events: whether a is drawn on top of b.
     static bool isEventAbove(const MEvent* a, const MEvent* b);
@@ -230,6 +235,10 @@ public:
     virtual bool hasEditableContent() const;
     virtual bool bypassesFilters() const;
     virtual bool isEditLocked() const;
+    // Hands message to every event of the content node, each with a context of this event inside
+    // context; each sub-event passes it on to its own content the same way. A content node the
+    // message is already passing through (a loop of holders) is not entered again.
+    virtual void handleEventMessage(FMessage* message, MContext* context);
     // Passes the root to the data node and to every extra node.
     virtual void setRoot(MRoot* root);
     // The parent node's instance count, 0 without parent node.

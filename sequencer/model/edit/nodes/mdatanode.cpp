@@ -12,6 +12,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -274,17 +275,39 @@ void MDataNode::eventRemoved(MEvent* event) {
     eventChanged(event, false);
 }
 
+namespace {
+struct InstanceCountWalk;
+struct InstancesChangedWalk;
+struct DirtyDeepWalk;
+// Set when a count came round a loop of holders; read and cleared by the outermost count.
+thread_local bool instanceCountLoopSeen = false;
+} // namespace
+
 int32 MDataNode::countInstances() {
     if (hasNodeFlag(NodeCountCached)) return cachedInstanceCount;
+    // A node reached again on its own climb lies in a loop of holders, which places it nowhere
+    // in the project: it adds no instance there.
+    MNodePathStep<InstanceCountWalk> step(this);
+    if (!step.isNew()) {
+        instanceCountLoopSeen = true;
+        return 0;
+    }
     int64 sum = 0;
     for (CmLinkedListIterator it(&users); !it.isDone();)
         sum += static_cast<MEvent*>(it.next())->getInstanceCount();
-    cachedInstanceCount = int32(std::min<int64>(sum, INT32_MAX));
+    const int32 count = int32(std::min<int64>(sum, INT32_MAX));
+    const bool loop = instanceCountLoopSeen;
+    if (step.isOutermost()) instanceCountLoopSeen = false;
+    // A count taken around a loop depends on where the climb began: it is not kept.
+    if (loop) return count;
+    cachedInstanceCount = count;
     setNodeFlags(NodeCountCached, true);
     return cachedInstanceCount;
 }
 
 void MDataNode::instancesChanged() {
+    MNodePathStep<InstancesChangedWalk> step(this);
+    if (!step.isNew()) return;
     setDirty(UpdateInstances);
     notifyChanged(1);
     AccessorHold walk(*this, kUnlocked);
@@ -296,6 +319,8 @@ void MDataNode::instancesChanged() {
 }
 
 void MDataNode::setDirtyDeep(uint32 bits) {
+    MNodePathStep<DirtyDeepWalk> step(this);
+    if (!step.isNew()) return;
     setDirty(bits);
     notifyChanged(1);
     if (bits & UpdateEvents) {

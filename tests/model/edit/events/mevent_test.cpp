@@ -6,9 +6,11 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -18,6 +20,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/onetrackproject.h"
 #include "tests/support/timedtestevent.h"
 
@@ -873,6 +876,70 @@ TEST(MEventStoreTest, copyModesLimitWhatIsStoredAndRestored) {
         EXPECT_NE(back->findAttribute(id("Colr")), nullptr);
         back->release();
     }
+}
+
+// A sub-event inserted by its container is one edit of the project's history: undo takes it out
+// again and redo puts it back. A container without data node inserts nothing.
+TEST(MEventTest, aSubEventInsertedIsOneEditOfTheHistory) {
+    OneTrackProject project;
+    EventRef loose;
+    EventRef event;
+    EXPECT_FALSE(loose->insertSubEvent(event.event, u"Insert"));
+    EXPECT_FALSE(project.track->insertSubEvent(nullptr, u"Insert"));
+
+    ASSERT_TRUE(project.track->insertSubEvent(event.event, u"Insert"));
+    EXPECT_EQ(event->getParentNode(), project.trackNode);
+    GActionProcessor* history = project.root->getActionProcessor();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(event->getParentNode(), nullptr);
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(event->getParentNode(), project.trackNode);
+    history->clear();
+}
+
+// An event that notes every message it is handed, with the object of the context it came with.
+class MessageProbeEvent : public EventBaseTestEvent {
+public:
+    void handleEventMessage(FMessage* message, MContext* context) override {
+        heardWith.push_back(context ? context->getObject() : nullptr);
+        EventBaseTestEvent::handleEventMessage(message, context);
+    }
+    std::vector<MEvent*> heardWith;
+};
+
+// A message handed to an event reaches every event of its content tree, each with a context of
+// its container; in a loop of holders the walk ends when it comes round to a node it is inside.
+TEST(MEventTest, anEventMessageReachesTheContentTreeWithTheContextOfEachContainer) {
+    MListNode topNode(u"Top");
+    MListNode partNode(u"Part");
+    EventRef top;
+    auto* part = new MessageProbeEvent;
+    EventRef partRef(part);
+    auto* leaf = new MessageProbeEvent;
+    EventRef leafRef(leaf);
+    top->setDataNode(&topNode);
+    top->content = {part};
+    part->setDataNode(&partNode);
+    part->content = {leaf};
+    FMessage message("Probe");
+    MContext outside(nullptr);
+    top->handleEventMessage(&message, &outside);
+    EXPECT_EQ(part->heardWith, std::vector<MEvent*>{top.event});
+    EXPECT_EQ(leaf->heardWith, std::vector<MEvent*>{part});
+
+    auto* first = new MessageProbeEvent;
+    EventRef firstRef(first);
+    auto* second = new MessageProbeEvent;
+    EventRef secondRef(second);
+    first->setDataNode(&topNode);
+    first->content = {second};
+    second->setDataNode(&partNode);
+    second->content = {first};
+    first->handleEventMessage(&message, nullptr);
+    EXPECT_EQ(second->heardWith, std::vector<MEvent*>{first});
+    // The call itself, then once more from the event it contains.
+    EXPECT_EQ(first->heardWith, (std::vector<MEvent*>{nullptr, second}));
 }
 
 } // namespace
