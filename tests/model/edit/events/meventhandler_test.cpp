@@ -14,6 +14,7 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
@@ -821,6 +822,42 @@ TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
     FIntIDAttribute* mark = copy->findAttribute(EventAttributes::kCopySource);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getObject(), good);
+}
+
+// Copying in mode 2 shares content only where it appears in more than one place of the project:
+// a part whose node has a second user outside the project (a removed copy the history keeps) is
+// copied as in mode 0, so the copy is made.
+class HandlerCopyPart : public MPartEvent {
+public:
+    FOBJECT_TYPE(HandlerCopyPart, MPartEvent)
+    HandlerCopyPart() = default;
+    HandlerCopyPart(const HandlerCopyPart& other) : MPartEvent(other) {}
+    CmObject* clone() const override { return new HandlerCopyPart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+};
+
+TEST(RangeCopy, modeTwoCountsThePlacesInTheProjectNotTheUsers) {
+    HandlerProject p;
+    auto* content = new MListNode(u"Content");
+    auto* placed = new HandlerCopyPart;
+    placed->setDataNode(content);
+    ASSERT_TRUE(p.node(0)->addEvent(placed));
+    auto* outside = new HandlerCopyPart;
+    outside->setDataNode(content);
+    EXPECT_EQ(content->countInstances(), 1);
+
+    CmArray source;
+    source.add(placed);
+    MEventList copies;
+    copies.setOwnership(CmContainer::kOwning);
+    ASSERT_TRUE(eventHandler().copyEvents(p.root, &source, &copies, 2, false));
+    ASSERT_EQ(copies.count(), 1);
+    auto* copy = castToMEvent(copies.getHead());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getDataNode(), content);
+    copies.removeAll();
+    outside->release();
+    content->release();
 }
 
 // Unbound switches read false and ignore writes; bound ones read and write the preference's byte.
