@@ -20,6 +20,7 @@
 #include "sequencer/base/containers/cmidlinkedlist.h"
 #include "sequencer/model/edit/events/meventobject.h"
 
+class CmContainer;
 class CmOrderedArray;
 class FIntIDAttribute;
 class FMessage;
@@ -28,6 +29,7 @@ class MContext;
 class MDataNode;
 class MEventFilter;
 class MEventHandler;
+class MMacroCommand;
 class MRoot;
 class TTimeDomain;
 class UTextEditorBuffer;
@@ -277,6 +279,13 @@ public:
     virtual void trimEnd(MContext* context, double seconds);
     // The joined event with one reference, null when the events do not glue.
     virtual MEvent* glue(MContext* context, MEvent* next);
+    // Moves the event's content (its data node, the nodes below it and its extra node) into
+    // domain: the commands that do it go into sink, none is run here. Positions and spans keep
+    // their project seconds. context places the event; visited collects the nodes converted so
+    // far (each is converted once). True without data node or when the node is in domain already;
+    // false when a shared part's instances lie in different nodes.
+    virtual bool changeTimeDomain(MContext* context, MMacroCommand* sink, const TTimeDomain& domain,
+                                  CmContainer* visited);
     // Moves seconds to a content boundary; false when the event has none.
     virtual bool snapToContent(MContext* context, double* seconds);
     virtual bool getOffsetLimits(MContext* context, double* min, double* max) const;
@@ -339,6 +348,11 @@ private:
 
     // The integer under id, when there is one.
     bool getAttributeInt(int32 id, int64& out) const;
+    // Adds to sink the commands that move the events of node from the placement of before into
+    // that of after (the same placement in the new domain), the domain change of node last;
+    // events with content of their own convert theirs. False when one of them fails.
+    static bool convertNodeDomain(MDataNode* node, MContext* before, MContext* after, MMacroCommand* sink,
+                                  const TTimeDomain& domain, CmContainer* visited);
 
     CmOrderedArray* attributes = nullptr;
     uint32 flags = 0;

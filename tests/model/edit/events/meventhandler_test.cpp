@@ -669,6 +669,27 @@ TEST(RangeVisitors, eachVariantCallsItsOperation) {
     }
 }
 
+// The change-domain visitor moves every track's content into the domain as one edit: the events
+// keep their seconds, undo gives the former domain back.
+TEST(RangeVisitors, theDomainVisitorConvertsEveryTrackAsOneEdit) {
+    HandlerProject p(2);
+    MEvent* first = p.add(0, 2, 1);
+    MEvent* second = p.add(1, 3, 0.5);
+    const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
+    MCommandBuilder builder(p.root);
+    MChangeDomainVisitor visitor(&builder, samples);
+    EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+    ASSERT_TRUE(builder.commit(u"Time Base"));
+    for (int t = 0; t < 2; t++) EXPECT_TRUE(p.node(t)->getTimeDomain().isSameAs(samples)) << t;
+    EXPECT_DOUBLE_EQ(first->getStart(), 96000.0);
+    EXPECT_DOUBLE_EQ(first->getLength(), 48000.0);
+    EXPECT_DOUBLE_EQ(p.context(1)->getEventStart(second), 3.0);
+    ASSERT_TRUE(p.history()->undo());
+    for (int t = 0; t < 2; t++) EXPECT_EQ(p.node(t)->getTimeDomain().type, TTimeDomain::kSeconds) << t;
+    EXPECT_DOUBLE_EQ(first->getStart(), 2.0);
+    EXPECT_DOUBLE_EQ(second->getLength(), 0.5);
+}
+
 // In test mode the walk stops at the first track that would change.
 TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
     HandlerProject p(3);
