@@ -239,7 +239,9 @@ void MAudioTrack::playDataChanged(double from, double to) {
 }
 
 void MAudioTrack::setLoopRange(double start, double end) {
-    if (end > start) playDataChanged(start, end);
+    if (!(end > start)) return;
+    if (ownerEvent && ownerEvent->rebuildsAtDelivery()) return;
+    playDataChanged(start, end);
 }
 
 void MAudioTrack::rebuildPlayData() {
@@ -404,16 +406,27 @@ bool MAudioTrackEvent::setTrack(MTrack* track) {
     return true;
 }
 
+namespace {
+constexpr uint32 kAudioTrackEventChanges = MDataNode::UpdateContent | MDataNode::UpdateEvents;
+} // namespace
+
+bool MAudioTrackEvent::rebuildsAtDelivery() const {
+    MDataNode* node = getDataNode();
+    MAudioTrack* track = getAudioTrack();
+    if (!node || !track || node->getPrimaryUser() != this) return false;
+    if ((node->getUpdateFlags() & kAudioTrackEventChanges) == 0) return false;
+    return track->isActive() || track->getRecorder().isRecording();
+}
+
 int32 MAudioTrackEvent::handleMessage(FMessage* message) {
     if (message && message->isMessage(kUpdateDone)) {
         MDataNode* node = getDataNode();
-        constexpr uint32 kEventChanges = MDataNode::UpdateContent | MDataNode::UpdateEvents;
         MAudioTrack* track = getAudioTrack();
         // While the track records, its take's event grows at every idle step: the play data
         // stays (the take's event would not play anyway) and the finish rebuilds it.
         if (node && track && track->isActive() && !track->getRecorder().isRecording() &&
             message->getObject(MTrackEvent::kNodeAttribute) == node &&
-            (node->getUpdateFlags() & kEventChanges) != 0)
+            (node->getUpdateFlags() & kAudioTrackEventChanges) != 0)
             track->playDataChanged(0.0, 0.0);
     }
     return MTrackEvent::handleMessage(message);

@@ -83,7 +83,10 @@ public:
     // Rebuilds the play data under the track lock and tells the channel's link (whole, from, to).
     void playDataChanged(double from, double to);
     // The project's update pass hands over the span whose events changed: the play data are
-    // rebuilt and the channel drops what it read there. An empty span changes nothing.
+    // rebuilt and the channel drops what it read there. An empty span changes nothing, and so
+    // does a span of the owner event's own content node while that node's delivery is still to
+    // come: its "UpdateDone" rebuilds the play data once for the whole pass (or, while the track
+    // records, the take's finish does).
     void setLoopRange(double start, double end) override;
     // Empties the playback queue, counts the change and, unless there is no owner event or the
     // track is muted, collects the owner event's audio events into the queue.
@@ -198,6 +201,10 @@ public:
     // rebuilt, so that playback and the offline render play what the node now holds. Then as
     // `MTrackEvent`.
     int32 handleMessage(FMessage* message) override;
+    // True while the delivery of this event's content node is to rebuild the track's play data
+    // (the node holds event changes, this event is its first user, and the track is active or
+    // records, whose finish rebuilds it): the spans the update pass hands over wait for it.
+    bool rebuildsAtDelivery() const;
     // The rename; the connected channel takes the name too (its node name and its title, the
     // name the mixer shows and its record files carry) when they differ.
     void setName(const char16* name) override;

@@ -121,8 +121,8 @@ bool MContext::bind(MContext* parent, MEvent* newObject, MDataNode* node) {
     if (parent) chainDelay = parent->trackDelay;
     if (MTrackEvent* objectTrack = contextTrackOf(object)) {
         track = objectTrack;
-        // Track connections come with the track model; until then a track has no device link.
-        trackLink = nullptr;
+        // The track's device link is its connection to the mixer (none for a track without one).
+        trackLink = objectTrack->getTrack();
         trackNode = objectTrack->getDataNode();
         trackDelay = chainDelay + objectTrack->getEffectiveDelay();
     } else {
@@ -561,6 +561,11 @@ bool MContext::handlesObject(FObject* candidate) {
 MEvent* MContext::eventForObject(FObject* candidate, double seconds) {
     MEventHandler* handler = getDomainProvider();
     return handler ? handler->eventForObject(this, candidate, seconds) : nullptr;
+}
+
+bool MContext::copyEvents(CmContainer* source, CmIDLinkedList* destination, int32 mode) {
+    MEventHandler* handler = getDomainProvider();
+    return handler && handler->copyEvents(getRoot(), source, destination, mode, false);
 }
 
 MEvent* MContext::createEvent(bool flag) {

@@ -24,6 +24,8 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/model/time/conversion/ttime.h"
 
+class CmContainer;
+class CmIDLinkedList;
 class CmLinkedList;
 class MDataNode;
 class MEvent;
@@ -192,6 +194,9 @@ public:
     bool handlesObject(FObject* candidate);
     MEvent* eventForObject(FObject* candidate, double seconds);
     MEvent* createEvent(bool flag);
+    // The handler's copy of the events of source into destination, for this context's root, in
+    // the given duplicate mode, without marking the copies' sources.
+    bool copyEvents(CmContainer* source, CmIDLinkedList* destination, int32 mode);
 
 private:
     // start's value: the content origin in the context's domain.

@@ -1,5 +1,8 @@
 #include "sequencer/model/edit/context/mrangevisitor.h"
 
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -7,6 +10,7 @@
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 namespace {
 
@@ -40,6 +44,32 @@ int32 MRangeVisitor::visit(MEvent* event, MContext* context) {
     // Only a test stops at its answer: an edit reaches every track, also after tracks that had
     // nothing to change (and answered false).
     return expected && lastAnswer == expected ? kStop : kSkipChildren;
+}
+
+MChangeDomainVisitor::MChangeDomainVisitor(MCommandBuilder* builder, const TTimeDomain& domain,
+                                           MEventFilter* filter)
+    : MRangeVisitor(builder, 0.0, 0.0, false, false, nullptr, filter), domain(new TTimeDomain(domain)) {}
+
+MChangeDomainVisitor::~MChangeDomainVisitor() {
+    delete domain;
+}
+
+int32 MChangeDomainVisitor::visit(MEvent* event, MContext* context) {
+    placing = context;
+    const int32 answer = MRangeVisitor::visit(event, context);
+    placing = nullptr;
+    return answer;
+}
+
+bool MChangeDomainVisitor::apply(MContext* child) {
+    MEvent* track = child->getObject();
+    MMacroCommand* macro = builder ? builder->getMacro() : nullptr;
+    if (!track || !macro) return false;
+    CmArray visited;
+    visited.setOwnership(CmContainer::kSharing);
+    // The conversion places the track itself: it is given the context the track lies in.
+    MContext fallback(static_cast<MEvent*>(track->getRoot()));
+    return track->changeTimeDomain(placing ? placing : &fallback, macro, *domain, &visited);
 }
 
 bool MDeleteRangeVisitor::apply(MContext* child) {

@@ -17,6 +17,7 @@
 class FObject;
 class MCommandBuilder;
 class MRoot;
+class TTimeDomain;
 
 class MRangeVisitor : public MTrackVisitor {
 public:
@@ -80,6 +81,22 @@ class MSplitRangeVisitor : public MRangeVisitor {
 public:
     using MRangeVisitor::MRangeVisitor;
     bool apply(MContext* child) override;
+};
+
+// changeTimeDomain of each track into the domain, placed by the context the walk hands over,
+// into the builder's macro, with a fresh list of visited nodes per track. Not a test: every track
+// is converted.
+class MChangeDomainVisitor : public MRangeVisitor {
+public:
+    MChangeDomainVisitor(MCommandBuilder* builder, const TTimeDomain& domain, MEventFilter* filter = nullptr);
+    ~MChangeDomainVisitor() override;
+    int32 visit(MEvent* event, MContext* context) override;
+    bool apply(MContext* child) override;
+
+private:
+    TTimeDomain* domain;
+    // The context of the track being visited: the one that places it.
+    MContext* placing = nullptr;
 };
 
 // Runs the visitor over every track of the root's track list, in walk order, through the root's

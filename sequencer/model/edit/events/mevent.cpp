@@ -7,9 +7,13 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mpropertycommands.h"
+#include "sequencer/model/edit/commands/msizecommand.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -17,6 +21,7 @@
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
@@ -305,7 +310,12 @@ MAccessor* contentAccessor(MEvent* parent) {
     return parent->newAccessor(MAccessor::kRead);
 }
 
+struct EventContentWalk;
+
 template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
+    // A content node the walk is already inside (a loop of holders) is not walked again.
+    MNodePathStep<EventContentWalk> step(parent->getDataNode());
+    if (!step.isNew()) return false;
     MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     bool stopped = false;
@@ -322,6 +332,8 @@ template <class Visit> bool walkDepthFirst(MEvent* parent, Visit& visit) {
 // searched the same way, in node order. The accessor stays open (and the node read-locked) until
 // the subtrees are done.
 template <class Visit> bool walkLevels(MEvent* parent, Visit& visit) {
+    MNodePathStep<EventContentWalk> step(parent->getDataNode());
+    if (!step.isNew()) return false;
     MAccessor* accessor = contentAccessor(parent);
     if (!accessor) return false;
     std::vector<MEvent*> level;
@@ -365,6 +377,17 @@ bool MEvent::collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool dep
     };
     walkContent(this, depthFirst, visit);
     return list.total() > 0;
+}
+
+bool MEvent::insertSubEvent(MEvent* event, const char16* title) {
+    MDataNode* node = getDataNode();
+    if (!node || !event) return false;
+    // The command takes a reference of its own; the caller's stays with the caller.
+    event->addRef();
+    auto* command = new MInsertCommand(event, node);
+    const bool done = MCommand::perform(command, title, node->getRoot());
+    command->release();
+    return done;
 }
 
 bool MEvent::isEventAbove(const MEvent* a, const MEvent* b) {
@@ -696,6 +719,21 @@ bool MEvent::isEditLocked() const {
     return (flags & kEditLockMask) != 0;
 }
 
+namespace {
+struct EventMessageWalk;
+} // namespace
+
+void MEvent::handleEventMessage(FMessage* message, MContext* context) {
+    MNodePathStep<EventMessageWalk> step(getDataNode());
+    if (!step.isNew()) return;
+    MAccessor* accessor = newAccessor(MAccessor::kRead);
+    if (!accessor) return;
+    auto* inside = new MContext(context, this);
+    while (MEvent* event = accessor->next()) event->handleEventMessage(message, inside);
+    inside->release();
+    accessor->release();
+}
+
 void MEvent::setRoot(MRoot* root) {
     if (MDataNode* node = getDataNode()) node->setRoot(root);
     const int32 extras = countExtraNodes();
@@ -789,6 +827,152 @@ void MEvent::trimEnd(MContext* context, double seconds) {
 }
 MEvent* MEvent::glue(MContext*, MEvent*) {
     return nullptr;
+}
+
+namespace {
+
+// The seconds of a span that is not zero, or that is not a number.
+bool hasSpan(double seconds) {
+    return seconds != 0.0 || std::isnan(seconds);
+}
+
+// The first start after previous that the nudge reaches: steps of 1e-7, each ten times smaller
+// than the last, then the next representable value when the steps no longer move it.
+double startAfter(double start, double previous) {
+    double step = 1e-7;
+    for (int32 i = 0; i < 16 && !(start > previous); ++i, step /= 10.0) start += step;
+    if (!(start > previous)) start = std::nextafter(previous, std::numeric_limits<double>::infinity());
+    return start;
+}
+
+} // namespace
+
+bool MEvent::changeTimeDomain(MContext* context, MMacroCommand* sink, const TTimeDomain& domain,
+                              CmContainer* visited) {
+    MDataNode* node = getDataNode();
+    if (!node) return true;
+    if (node->getTimeDomain().isSameAs(domain)) return true;
+    if (!context || !sink || !visited) return false;
+
+    // The event's own spans, in seconds where it lies, given back in the units it will have.
+    const double length = context->getEventLength(this);
+    const double offset = context->getEventOffset(this);
+    const double extra = context->getEventExtraLength(this);
+    if (hasSpan(length) || hasSpan(offset) || hasSpan(extra)) {
+        auto* size = new MSizeCommand(this, context->getDataNode(), getStart(), getLength(), getOffset(),
+                                      getExtraLength());
+        uint16 mask = 0;
+        const TTimeDomain former = node->getTimeDomain();
+        node->setTimeDomain(domain);
+        if (hasSpan(length)) {
+            size->setLengthValue(context->secondsToEventSpan(this, length));
+            mask |= MSizeCommand::SizeLength;
+        }
+        if (hasSpan(offset)) {
+            size->setOffsetValue(context->secondsToEventOffset(this, offset));
+            mask |= MSizeCommand::SizeOffset;
+        }
+        if (hasSpan(extra)) {
+            size->setExtraLengthValue(context->secondsToEventSpan(this, length + extra) -
+                                      context->secondsToEventSpan(this, length));
+            mask |= MSizeCommand::SizeExtra;
+        }
+        node->setTimeDomain(former);
+        size->setMask(mask);
+        if (mask)
+            sink->add(size);
+        else
+            size->release();
+    }
+
+    auto* before = new MContext(context, this);
+    auto* after = new MContext(*before);
+    after->setTimeDomain(domain);
+    bool done = convertNodeDomain(node, before, after, sink, domain, visited);
+    MDataNode* extraNode = done ? getExtraNode(0) : nullptr;
+    if (extraNode && !extraNode->getTimeDomain().isSameAs(domain)) {
+        before->bind(context, this, extraNode);
+        after->release();
+        after = new MContext(*before);
+        after->setTimeDomain(domain);
+        done = convertNodeDomain(extraNode, before, after, sink, domain, visited);
+    }
+    after->release();
+    before->release();
+    return done;
+}
+
+bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* after, MMacroCommand* sink,
+                               const TTimeDomain& domain, CmContainer* visited) {
+    if (visited->containsIdentical(node)) return true;
+    // A sharing container takes a reference of its own.
+    if (visited->getOwnership() != CmContainer::kSharing) node->addRef();
+    visited->add(node);
+
+    std::vector<MEvent*> containers;
+    bool ok = true;
+    bool hasPrevious = false;
+    double previousStart = 0.0;
+    const bool strictOrder = node->hasNodeFlag(0x4);
+    MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
+    while (MEvent* event = accessor ? accessor->next() : nullptr) {
+        const double start = before->getEventStart(event);
+        MDataNode* content = event->getDataNode();
+        double length = 0.0, offset = 0.0, extra = 0.0;
+        if (content) {
+            // Every place a shared part shows its content must lie in this node: the content
+            // moves into the new domain once, for all of them.
+            if (event->isPart() && content->countInstances() > 1) {
+                for (CmLinkedListIterator it(&content->getUsers()); !it.isDone();) {
+                    auto* user = static_cast<MEvent*>(it.next());
+                    if (user != event && user->getParentNode() != event->getParentNode()) ok = false;
+                }
+                if (!ok) break;
+            }
+        } else if (!event->isPointEvent()) {
+            length = before->getEventLength(event);
+            offset = before->getEventOffset(event);
+            extra = before->getEventExtraLength(event);
+        }
+
+        double newStart = after->secondsToLocal(start);
+        if (strictOrder && hasPrevious) newStart = startAfter(newStart, previousStart);
+        hasPrevious = true;
+        previousStart = newStart;
+        auto* size = new MSizeCommand(event, node, newStart, event->getLength(), event->getOffset(),
+                                      event->getExtraLength());
+        uint16 mask = MSizeCommand::SizeStart;
+
+        if (content) {
+            if (event->isPart() || event->isTrack() || event->isContainerEvent()) containers.push_back(event);
+        } else if (!event->isPointEvent()) {
+            // The spans are converted where the event will start, in the new domain.
+            const double formerStart = event->getStart();
+            event->setStart(newStart);
+            if (hasSpan(length)) {
+                size->setLengthValue(after->secondsToEventSpan(event, length));
+                mask |= MSizeCommand::SizeLength;
+            }
+            if (hasSpan(offset)) {
+                size->setOffsetValue(after->secondsToEventOffset(event, offset));
+                mask |= MSizeCommand::SizeOffset;
+            }
+            if (hasSpan(extra)) {
+                size->setExtraLengthValue(after->secondsToEventSpan(event, length + extra) -
+                                          after->secondsToEventSpan(event, length));
+                mask |= MSizeCommand::SizeExtra;
+            }
+            event->setStart(formerStart);
+        }
+        size->setMask(mask);
+        sink->add(size);
+    }
+    if (accessor) accessor->release();
+
+    for (size_t i = 0; ok && i < containers.size(); ++i)
+        ok = containers[i]->changeTimeDomain(before, sink, domain, visited);
+    if (ok) sink->add(new MNodeDomainCommand(node, domain));
+    return ok;
 }
 bool MEvent::snapToContent(MContext*, double*) {
     return false;

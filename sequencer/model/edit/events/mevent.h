@@ -20,13 +20,16 @@
 #include "sequencer/base/containers/cmidlinkedlist.h"
 #include "sequencer/model/edit/events/meventobject.h"
 
+class CmContainer;
 class CmOrderedArray;
 class FIntIDAttribute;
+class FMessage;
 class MAccessor;
 class MContext;
 class MDataNode;
 class MEventFilter;
 class MEventHandler;
+class MMacroCommand;
 class MRoot;
 class TTimeDomain;
 class UTextEditorBuffer;
@@ -132,6 +135,10 @@ public:
     // Appends every match to list (no references: the tree holds them); true when the list is not
     // empty afterwards.
     bool collectEvents(MEventFilter& filter, TArray<MEvent*>& list, bool depthFirst);
+    // Inserts event (the caller keeps its reference) into the data node as one undoable edit,
+    // titled title, through the history of the node's root. False without data node or event, or
+    // when the edit could not be made.
+    bool insertSubEvent(MEvent* event, const char16* title);
 
     // The picking order of overlapping events: whether a is drawn on top of b.
     static bool isEventAbove(const MEvent* a, const MEvent* b);
@@ -230,6 +237,10 @@ public:
     virtual bool hasEditableContent() const;
     virtual bool bypassesFilters() const;
     virtual bool isEditLocked() const;
+    // Hands message to every event of the content node, each with a context of this event inside
+    // context; each sub-event passes it on to its own content the same way. A content node the
+    // message is already passing through (a loop of holders) is not entered again.
+    virtual void handleEventMessage(FMessage* message, MContext* context);
     // Passes the root to the data node and to every extra node.
     virtual void setRoot(MRoot* root);
     // The parent node's instance count, 0 without parent node.
@@ -268,6 +279,13 @@ public:
     virtual void trimEnd(MContext* context, double seconds);
     // The joined event with one reference, null when the events do not glue.
     virtual MEvent* glue(MContext* context, MEvent* next);
+    // Moves the event's content (its data node, the nodes below it and its extra node) into
+    // domain: the commands that do it go into sink, none is run here. Positions and spans keep
+    // their project seconds. context places the event; visited collects the nodes converted so
+    // far (each is converted once). True without data node or when the node is in domain already;
+    // false when a shared part's instances lie in different nodes.
+    virtual bool changeTimeDomain(MContext* context, MMacroCommand* sink, const TTimeDomain& domain,
+                                  CmContainer* visited);
     // Moves seconds to a content boundary; false when the event has none.
     virtual bool snapToContent(MContext* context, double* seconds);
     virtual bool getOffsetLimits(MContext* context, double* min, double* max) const;
@@ -330,6 +348,11 @@ private:
 
     // The integer under id, when there is one.
     bool getAttributeInt(int32 id, int64& out) const;
+    // Adds to sink the commands that move the events of node from the placement of before into
+    // that of after (the same placement in the new domain), the domain change of node last;
+    // events with content of their own convert theirs. False when one of them fails.
+    static bool convertNodeDomain(MDataNode* node, MContext* before, MContext* after, MMacroCommand* sink,
+                                  const TTimeDomain& domain, CmContainer* visited);
 
     CmOrderedArray* attributes = nullptr;
     uint32 flags = 0;

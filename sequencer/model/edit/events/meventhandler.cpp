@@ -145,10 +145,13 @@ bool MEventHandler::copyEvents(MRoot* root, CmContainer* source, CmIDLinkedList*
     for (int32 i = 0; i < count; i++) {
         MEvent* event = castToMEvent(source->at(i));
         if (!event) continue;
+        // Mode 2 keeps content shared only where it already appears in more than one place of
+        // the project: a further user outside it (a removed copy kept by the history, the
+        // clipboard) does not count.
         int32 duplicateMode = 0;
         if (mode == 1)
             duplicateMode = 2;
-        else if (mode == 2 && event->getDataNode() && event->getDataNode()->getUsers().count() > 1)
+        else if (mode == 2 && event->getDataNode() && event->getDataNode()->countInstances() > 1)
             duplicateMode = 2;
         MEvent* copy = event->duplicate(duplicateMode);
         if (!copy) {

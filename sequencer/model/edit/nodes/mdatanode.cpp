@@ -6,10 +6,13 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -138,13 +141,20 @@ void MDataNode::eventChanged(MEvent* event, bool contentChanged) {
     if (!cached || !cached->isTypeOf("CmLinkedList")) {
         auto* list = new CmLinkedList;
         list->setOwnership(CmContainer::kSharing);
-        collectUpdateContexts(*list);
-        // The list is this node's run-time cache: never stored, never copied with the node.
+        // The list marks the node as reported until the change is delivered: never stored, never
+        // copied with the node.
         setAttributeValueObject(&attributes, kUpdateContextList, list, 1,
                                 FAttributeValue::kCreateNotStored | FAttributeValue::kCreateNotCopied);
         notifyChanged(1);
     }
-    reportChangeRange(event);
+    // The contexts are collected for each change and not kept: a context holds its event, and a
+    // node keeping the contexts of its own users would keep itself and its project alive when the
+    // project goes before the change is delivered.
+    CmLinkedList contexts;
+    contexts.setOwnership(CmContainer::kSharing);
+    collectUpdateContexts(contexts);
+    reportChangeRange(event, contexts);
+    contexts.removeAll();
 }
 
 const TTimeDomain& MDataNode::getTimeDomain() const {
@@ -265,17 +275,39 @@ void MDataNode::eventRemoved(MEvent* event) {
     eventChanged(event, false);
 }
 
+namespace {
+struct InstanceCountWalk;
+struct InstancesChangedWalk;
+struct DirtyDeepWalk;
+// Set when a count came round a loop of holders; read and cleared by the outermost count.
+thread_local bool instanceCountLoopSeen = false;
+} // namespace
+
 int32 MDataNode::countInstances() {
     if (hasNodeFlag(NodeCountCached)) return cachedInstanceCount;
+    // A node reached again on its own climb lies in a loop of holders, which places it nowhere
+    // in the project: it adds no instance there.
+    MNodePathStep<InstanceCountWalk> step(this);
+    if (!step.isNew()) {
+        instanceCountLoopSeen = true;
+        return 0;
+    }
     int64 sum = 0;
     for (CmLinkedListIterator it(&users); !it.isDone();)
         sum += static_cast<MEvent*>(it.next())->getInstanceCount();
-    cachedInstanceCount = int32(std::min<int64>(sum, INT32_MAX));
+    const int32 count = int32(std::min<int64>(sum, INT32_MAX));
+    const bool loop = instanceCountLoopSeen;
+    if (step.isOutermost()) instanceCountLoopSeen = false;
+    // A count taken around a loop depends on where the climb began: it is not kept.
+    if (loop) return count;
+    cachedInstanceCount = count;
     setNodeFlags(NodeCountCached, true);
     return cachedInstanceCount;
 }
 
 void MDataNode::instancesChanged() {
+    MNodePathStep<InstancesChangedWalk> step(this);
+    if (!step.isNew()) return;
     setDirty(UpdateInstances);
     notifyChanged(1);
     AccessorHold walk(*this, kUnlocked);
@@ -287,6 +319,8 @@ void MDataNode::instancesChanged() {
 }
 
 void MDataNode::setDirtyDeep(uint32 bits) {
+    MNodePathStep<DirtyDeepWalk> step(this);
+    if (!step.isNew()) return;
     setDirty(bits);
     notifyChanged(1);
     if (bits & UpdateEvents) {
@@ -392,14 +426,32 @@ void MDataNode::getChangeRange(MEvent* event, double upperBound, double& start, 
     start = previous ? previous->getStart() : 0.0;
 }
 
-void MDataNode::collectUpdateContexts(CmLinkedList&) {
-    // The contexts that show this node come with the context layer; until then a node is shown in
-    // none, and a change extends no track's dirty range.
+void MDataNode::collectUpdateContexts(CmLinkedList& list) {
+    MContext::getNodeContexts(this, list);
 }
 
-void MDataNode::reportChangeRange(MEvent*) {
-    // Each cached context with a track extends that track's dirty range by the change's range in
-    // project seconds; with no contexts there is nothing to extend.
+void MDataNode::reportChangeRange(MEvent* event, CmLinkedList& contexts) {
+    if (!event) return;
+    for (CmLinkedListIterator it(&contexts); !it.isDone();) {
+        CmObject* entry = it.next();
+        if (!entry || !entry->isTypeOf("MContext")) continue;
+        auto* context = static_cast<MContext*>(entry);
+        MTrackEvent* track = context->getTrack();
+        if (!track) continue;
+        double rangeStart = context->getEventStart(event);
+        double rangeEnd = 0.0;
+        if (!event->isPointEvent()) {
+            rangeEnd = context->getEventEnd(event);
+        } else {
+            // A point's effect lasts from the previous one of its class to the next one.
+            MEvent* previous = event->previousOfSameClass();
+            MEvent* next = event->nextOfSameClass();
+            rangeEnd = next ? context->getEventStart(next) : std::max(kTimelineEnd, rangeStart);
+            rangeStart = previous ? context->getEventStart(previous) : 0.0;
+        }
+        if (std::isnan(rangeStart) || std::isnan(rangeEnd)) continue;
+        track->extendDirtyRange(std::min(rangeStart, rangeEnd), std::max(rangeStart, rangeEnd));
+    }
 }
 
 // Ticks and bars alike carry their two maps: a bars domain has no period to write.

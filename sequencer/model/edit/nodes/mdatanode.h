@@ -219,8 +219,8 @@ protected:
 private:
     // Adds to list (which keeps a reference on each) the contexts in which this node is shown.
     void collectUpdateContexts(CmLinkedList& list);
-    // Extends the dirty ranges of the tracks of the cached contexts by the range of event.
-    void reportChangeRange(MEvent* event);
+    // Extends the dirty range of the track of each context by the range of event there.
+    void reportChangeRange(MEvent* event, CmLinkedList& contexts);
     // The process-local form of the domain: the type, then the live-map keys of a musical
     // domain or the units per second of a linear one.
     bool saveLocalDomain(CmArchive& archive) const;

@@ -1,14 +1,19 @@
 // Contexts: placing a track's and a part's content in project time, converting starts, lengths
 // and offsets between local units, seconds and ticks across a tempo change, editing events
 // through a context, overlaps and coverage, and finding the contexts of a node.
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/meventhandler.h"
+#include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "tests/support/nodeuserevent.h"
@@ -200,6 +205,28 @@ TEST_F(ContextTest, aTrackContextTakesTheTicksDomainAndStartsAtTheTracksContentO
     EXPECT_EQ(partContext.getTrack(), track);
     EXPECT_EQ(partContext.getPart(), &part);
     EXPECT_DOUBLE_EQ(partContext.getTrackDelay(), 0.25);
+}
+
+// A track context carries the track's connection as its device link, and its delay with the
+// track's own; a part below the track inherits both, a track without connection has no link.
+TEST_F(ContextTest, aTrackContextCarriesTheTracksConnectionAsItsDeviceLink) {
+    MTrackEvent* bare = addTicksTrack(0.0, 0.25);
+    MTrackEvent* connected = addTicksTrack(0.0, 0.25);
+    auto* connection = new MTrack(root, PDeviceConnection());
+    connection->setDelay(0.5);
+    ASSERT_TRUE(connected->setTrack(connection));
+    MContext rootContext(root);
+
+    MContext bareContext(&rootContext, bare);
+    EXPECT_EQ(bareContext.getTrackLink(), nullptr);
+
+    MContext context(&rootContext, connected);
+    EXPECT_EQ(context.getTrackLink(), static_cast<FObject*>(connection));
+    EXPECT_DOUBLE_EQ(context.getTrackDelay(), 0.75);
+    TimedEvent part(0.0, 480.0, 0.0, true);
+    MContext partContext(&context, &part);
+    EXPECT_EQ(partContext.getTrackLink(), static_cast<FObject*>(connection));
+    EXPECT_DOUBLE_EQ(partContext.getTrackDelay(), 0.75);
 }
 
 // Events in a ticks context at 0 (the track starts at the project's start).
@@ -615,6 +642,22 @@ TEST_F(ContextTest, withoutAnObjectTheContextAnswersItsOwnDomainAndForwardsNothi
     EXPECT_EQ(context.eventForObject(&event, 3.0), &event);
     EXPECT_DOUBLE_EQ(event.getStart(), 2.0);
     EXPECT_EQ(context.eventForObject(trackList, 3.0), nullptr);
+
+    // Copies go through the handler too: none without an object, one per source event with one.
+    CmArray source;
+    source.add(&event);
+    MEventList nothing;
+    EXPECT_FALSE(empty.copyEvents(&source, &nothing, 0));
+    EXPECT_EQ(nothing.count(), 0);
+    MEventList copies;
+    copies.setOwnership(CmContainer::kOwning);
+    ASSERT_TRUE(context.copyEvents(&source, &copies, 0));
+    ASSERT_EQ(copies.count(), 1);
+    MEvent* copy = castToMEvent(copies.getHead());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &event);
+    EXPECT_DOUBLE_EQ(copy->getStart(), event.getStart());
+    EXPECT_EQ(copy->findAttribute(EventAttributes::kCopySource), nullptr) << "the sources are not marked";
 }
 
 TEST(MRangesTest, mergesWithinToleranceAndAnswersCoverage) {

@@ -6,9 +6,12 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -17,8 +20,12 @@
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/onetrackproject.h"
+#include "tests/support/nodeuserevent.h"
 #include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -873,6 +880,181 @@ TEST(MEventStoreTest, copyModesLimitWhatIsStoredAndRestored) {
         EXPECT_NE(back->findAttribute(id("Colr")), nullptr);
         back->release();
     }
+}
+
+// A sub-event inserted by its container is one edit of the project's history: undo takes it out
+// again and redo puts it back. A container without data node inserts nothing.
+TEST(MEventTest, aSubEventInsertedIsOneEditOfTheHistory) {
+    OneTrackProject project;
+    EventRef loose;
+    EventRef event;
+    EXPECT_FALSE(loose->insertSubEvent(event.event, u"Insert"));
+    EXPECT_FALSE(project.track->insertSubEvent(nullptr, u"Insert"));
+
+    ASSERT_TRUE(project.track->insertSubEvent(event.event, u"Insert"));
+    EXPECT_EQ(event->getParentNode(), project.trackNode);
+    GActionProcessor* history = project.root->getActionProcessor();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(event->getParentNode(), nullptr);
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(event->getParentNode(), project.trackNode);
+    history->clear();
+}
+
+// An event that notes every message it is handed, with the object of the context it came with.
+class MessageProbeEvent : public EventBaseTestEvent {
+public:
+    void handleEventMessage(FMessage* message, MContext* context) override {
+        heardWith.push_back(context ? context->getObject() : nullptr);
+        EventBaseTestEvent::handleEventMessage(message, context);
+    }
+    std::vector<MEvent*> heardWith;
+};
+
+// A message handed to an event reaches every event of its content tree, each with a context of
+// its container; in a loop of holders the walk ends when it comes round to a node it is inside.
+TEST(MEventTest, anEventMessageReachesTheContentTreeWithTheContextOfEachContainer) {
+    MListNode topNode(u"Top");
+    MListNode partNode(u"Part");
+    EventRef top;
+    auto* part = new MessageProbeEvent;
+    EventRef partRef(part);
+    auto* leaf = new MessageProbeEvent;
+    EventRef leafRef(leaf);
+    top->setDataNode(&topNode);
+    top->content = {part};
+    part->setDataNode(&partNode);
+    part->content = {leaf};
+    FMessage message("Probe");
+    MContext outside(nullptr);
+    top->handleEventMessage(&message, &outside);
+    EXPECT_EQ(part->heardWith, std::vector<MEvent*>{top.event});
+    EXPECT_EQ(leaf->heardWith, std::vector<MEvent*>{part});
+
+    auto* first = new MessageProbeEvent;
+    EventRef firstRef(first);
+    auto* second = new MessageProbeEvent;
+    EventRef secondRef(second);
+    first->setDataNode(&topNode);
+    first->content = {second};
+    second->setDataNode(&partNode);
+    second->content = {first};
+    first->handleEventMessage(&message, nullptr);
+    EXPECT_EQ(second->heardWith, std::vector<MEvent*>{first});
+    // The call itself, then once more from the event it contains.
+    EXPECT_EQ(first->heardWith, (std::vector<MEvent*>{nullptr, second}));
+}
+
+// A part for the domain change: shows a content node (as a user of it) and keeps its times.
+class DomainTestPart : public TimedTestEvent<NodeUserEvent> {
+public:
+    FOBJECT_TYPE(DomainTestPart, NodeUserEvent)
+    DomainTestPart(double start, double length) : TimedTestEvent(start, length) {}
+    CmObject* clone() const override { return new DomainTestPart(start, length); }
+    bool isPart() const override { return true; }
+};
+
+// A project of two tracks in seconds at 120 quarter notes a minute (960 ticks a second).
+struct DomainChangeProject {
+    DomainChangeProject() {
+        tempo->addTempoPoint({0.5f, 0.0, 0.0, 0});
+        root->setLength(60.0);
+        root->setDataNode(trackList);
+        for (MListNode*& node : trackNodes) {
+            node = new MListNode(u"Track");
+            auto* track = new MTrackEvent(node);
+            EXPECT_TRUE(trackList->addEvent(track));
+            tracks.push_back(track);
+        }
+        rootContext = new MContext(root);
+    }
+    ~DomainChangeProject() {
+        rootContext->release();
+        for (MListNode* node : trackNodes) node->release();
+        root->setDataNode(nullptr);
+        trackList->release();
+        root->release();
+        signature->release();
+        tempo->release();
+    }
+    TTimeDomain ticks() const { return TTimeDomain(tempo, signature); }
+    EventBaseTestEvent* add(MDataNode* node, double start, double length) {
+        auto* event = new EventBaseTestEvent;
+        event->start = start;
+        event->length = length;
+        EXPECT_TRUE(node->addEvent(event));
+        return event;
+    }
+
+    TLocalTempoTrack* tempo = new TLocalTempoTrack;
+    TSimpleSignatureTrack* signature = new TSimpleSignatureTrack(4, 4);
+    MRoot* root = new MRoot;
+    MListNode* trackList = new MListNode(u"Tracks");
+    MListNode* trackNodes[2] = {nullptr, nullptr};
+    std::vector<MTrackEvent*> tracks;
+    MContext* rootContext = nullptr;
+};
+
+// A track's content moves into ticks through commands that keep every position and span in
+// project seconds, the content of a part on it too; undo gives the seconds back. A node already
+// in the domain needs nothing, and a part whose content also shows on another track refuses.
+TEST(MEventTest, changingTheTimeDomainKeepsEveryEventWhereItSounds) {
+    DomainChangeProject p;
+    MEvent* first = p.add(p.trackNodes[0], 1.0, 0.5);
+    MEvent* second = p.add(p.trackNodes[0], 3.0, 1.0);
+    auto* partNode = new MListNode(u"Part");
+    auto* part = new DomainTestPart(2.0, 2.0);
+    part->setDataNode(partNode);
+    ASSERT_TRUE(p.trackNodes[0]->addEvent(part));
+    MEvent* inner = p.add(partNode, 0.5, 0.25);
+
+    auto* macro = new MMacroCommand;
+    CmArray visited;
+    ASSERT_TRUE(p.tracks[0]->changeTimeDomain(p.rootContext, macro, p.ticks(), &visited));
+    ASSERT_TRUE(MCommand::execute(macro));
+    EXPECT_TRUE(p.trackNodes[0]->getTimeDomain().isMusical());
+    EXPECT_TRUE(partNode->getTimeDomain().isMusical());
+    EXPECT_NEAR(first->getStart(), 960.0, 1e-6);
+    EXPECT_NEAR(first->getLength(), 480.0, 1e-6);
+    EXPECT_NEAR(second->getStart(), 2880.0, 1e-6);
+    {
+        MContext track(p.rootContext, p.tracks[0]);
+        EXPECT_NEAR(track.getEventStart(first), 1.0, 1e-9);
+        EXPECT_NEAR(track.getEventEnd(second), 4.0, 1e-9);
+        EXPECT_NEAR(track.getEventStart(part), 2.0, 1e-9);
+        MContext inPart(&track, part);
+        EXPECT_NEAR(inPart.getEventStart(inner), 2.5, 1e-9);
+        EXPECT_NEAR(inPart.getEventLength(inner), 0.25, 1e-9);
+    }
+    ASSERT_TRUE(MCommand::unexecute(macro));
+    EXPECT_EQ(p.trackNodes[0]->getTimeDomain().type, TTimeDomain::kSeconds);
+    EXPECT_DOUBLE_EQ(first->getStart(), 1.0);
+    EXPECT_DOUBLE_EQ(first->getLength(), 0.5);
+    EXPECT_DOUBLE_EQ(inner->getStart(), 0.5);
+    macro->release();
+
+    // Already in the domain: nothing to do.
+    auto* nothing = new MMacroCommand;
+    CmArray none;
+    p.trackNodes[1]->setTimeDomain(p.ticks());
+    EXPECT_TRUE(p.tracks[1]->changeTimeDomain(p.rootContext, nothing, p.ticks(), &none));
+    EXPECT_EQ(nothing->countCommands(), 0);
+    nothing->release();
+    p.trackNodes[1]->setTimeDomain(TTimeDomain());
+
+    // The same content shown on the other track too cannot change for one of them alone.
+    auto* shared = new DomainTestPart(5.0, 1.0);
+    shared->setDataNode(partNode);
+    ASSERT_TRUE(p.trackNodes[1]->addEvent(shared));
+    auto* refused = new MMacroCommand;
+    CmArray seen;
+    EXPECT_FALSE(p.tracks[0]->changeTimeDomain(p.rootContext, refused, p.ticks(), &seen));
+    refused->release();
+
+    part->setDataNode(nullptr);
+    shared->setDataNode(nullptr);
+    partNode->release();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
@@ -668,6 +669,27 @@ TEST(RangeVisitors, eachVariantCallsItsOperation) {
     }
 }
 
+// The change-domain visitor moves every track's content into the domain as one edit: the events
+// keep their seconds, undo gives the former domain back.
+TEST(RangeVisitors, theDomainVisitorConvertsEveryTrackAsOneEdit) {
+    HandlerProject p(2);
+    MEvent* first = p.add(0, 2, 1);
+    MEvent* second = p.add(1, 3, 0.5);
+    const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
+    MCommandBuilder builder(p.root);
+    MChangeDomainVisitor visitor(&builder, samples);
+    EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+    ASSERT_TRUE(builder.commit(u"Time Base"));
+    for (int t = 0; t < 2; t++) EXPECT_TRUE(p.node(t)->getTimeDomain().isSameAs(samples)) << t;
+    EXPECT_DOUBLE_EQ(first->getStart(), 96000.0);
+    EXPECT_DOUBLE_EQ(first->getLength(), 48000.0);
+    EXPECT_DOUBLE_EQ(p.context(1)->getEventStart(second), 3.0);
+    ASSERT_TRUE(p.history()->undo());
+    for (int t = 0; t < 2; t++) EXPECT_EQ(p.node(t)->getTimeDomain().type, TTimeDomain::kSeconds) << t;
+    EXPECT_DOUBLE_EQ(first->getStart(), 2.0);
+    EXPECT_DOUBLE_EQ(second->getLength(), 0.5);
+}
+
 // In test mode the walk stops at the first track that would change.
 TEST(RangeVisitors, testModeStopsAtTheFirstTrackThatWouldChange) {
     HandlerProject p(3);
@@ -821,6 +843,42 @@ TEST(RangeCopy, copyEventsReleasesItsCopiesWhenOneFails) {
     FIntIDAttribute* mark = copy->findAttribute(EventAttributes::kCopySource);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getObject(), good);
+}
+
+// Copying in mode 2 shares content only where it appears in more than one place of the project:
+// a part whose node has a second user outside the project (a removed copy the history keeps) is
+// copied as in mode 0, so the copy is made.
+class HandlerCopyPart : public MPartEvent {
+public:
+    FOBJECT_TYPE(HandlerCopyPart, MPartEvent)
+    HandlerCopyPart() = default;
+    HandlerCopyPart(const HandlerCopyPart& other) : MPartEvent(other) {}
+    CmObject* clone() const override { return new HandlerCopyPart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+};
+
+TEST(RangeCopy, modeTwoCountsThePlacesInTheProjectNotTheUsers) {
+    HandlerProject p;
+    auto* content = new MListNode(u"Content");
+    auto* placed = new HandlerCopyPart;
+    placed->setDataNode(content);
+    ASSERT_TRUE(p.node(0)->addEvent(placed));
+    auto* outside = new HandlerCopyPart;
+    outside->setDataNode(content);
+    EXPECT_EQ(content->countInstances(), 1);
+
+    CmArray source;
+    source.add(placed);
+    MEventList copies;
+    copies.setOwnership(CmContainer::kOwning);
+    ASSERT_TRUE(eventHandler().copyEvents(p.root, &source, &copies, 2, false));
+    ASSERT_EQ(copies.count(), 1);
+    auto* copy = castToMEvent(copies.getHead());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getDataNode(), content);
+    copies.removeAll();
+    outside->release();
+    content->release();
 }
 
 // Unbound switches read false and ignore writes; bound ones read and write the preference's byte.

@@ -1,14 +1,17 @@
 // Data nodes: renaming, the bookkeeping of held events and users, instance counts, priorities,
 // the path of update flags to the root's queue and their delivery, attaching and detaching, and
 // the stored forms with crafted inputs.
+#include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mrootupdater.h"
@@ -327,6 +330,43 @@ TEST(MDataNodeTest, changesReachTheRootQueueAndDeliveryResetsThem) {
         }
         double start = 0.0, end = 0.0;
         EXPECT_EQ(project.track->getDirtyRange(start, end), c.suspended);
+    }
+}
+
+// A change in a track's content extends that track's dirty range, in project seconds, by what
+// the change covers: an ordinary event its own extent, a lone point event the whole timeline.
+TEST(MDataNodeTest, aChangedEventExtendsTheDirtyRangeOfTheTrackThatShowsIt) {
+    struct Case {
+        const char* name;
+        bool point;
+        double expectedStart;
+        double expectedEnd;
+    };
+    const Case cases[] = {
+        {"ordinary event", false, 10.0, 11.0},
+        {"point event without neighbours", true, 0.0, MDataNode::kTimelineEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataNodeProject project;
+        project.deliver();
+        project.track->clearDirtyRange();
+        NodeTestEvent* event = project.content->add(10.0, 0, c.point);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE(project.track->getDirtyRange(start, end));
+        EXPECT_EQ(start, c.expectedStart);
+        EXPECT_EQ(end, c.expectedEnd);
+        project.deliver();
+
+        // Every later change is reported too, each through the contexts of its moment.
+        project.track->clearDirtyRange();
+        event->setStart(20.0);
+        project.content->eventChanged(event, false);
+        project.content->eventChanged(event, false);
+        ASSERT_TRUE(project.track->getDirtyRange(start, end));
+        EXPECT_EQ(start, c.point ? 0.0 : 20.0);
+        EXPECT_EQ(end, c.point ? MDataNode::kTimelineEnd : 21.0);
+        project.deliver();
     }
 }
 
@@ -651,6 +691,50 @@ TEST(MDataNodeTest, attachingBindsATicksDomainToTheRootMaps) {
     signatureTrack->release();
     tempo->release();
     signature->release();
+}
+
+// The walks over the event tree end in a tree whose holders loop (A's event shows B and lives in
+// A, B's shows A and lives in B), as a forged file can make: before, each of them recursed until
+// the stack overflowed. Such a loop lies nowhere in a project: it counts no instance.
+class LoopWalkFilter : public MEventFilter {
+public:
+    explicit LoopWalkFilter(bool acceptAll) : acceptAll(acceptAll) {}
+    bool accepts(MEvent*) override { return acceptAll; }
+    bool acceptAll;
+};
+
+TEST(NodeWalkLoops, everyWalkOfALoopOfHoldersEnds) {
+    auto* a = new MListNode(u"A");
+    auto* b = new MListNode(u"B");
+    auto* inA = new StillPart(b); // shows B, lives in A
+    auto* inB = new StillPart(a); // shows A, lives in B
+    ASSERT_TRUE(a->addEvent(inA));
+    ASSERT_TRUE(b->addEvent(inB));
+
+    EXPECT_EQ(a->countInstances(), 0);
+    EXPECT_EQ(b->countInstances(), 0);
+    EXPECT_EQ(inA->getInstanceCount(), 0u);
+    // Both walks down the content come back.
+    a->instancesChanged();
+    a->setDirtyDeep(MDataNode::UpdateEvents);
+
+    for (bool depthFirst : {true, false}) {
+        SCOPED_TRACE(depthFirst ? "depth first" : "level by level");
+        LoopWalkFilter none(false);
+        EXPECT_EQ(inA->findEvent(none, depthFirst), nullptr);
+        LoopWalkFilter all(true);
+        TArray<MEvent*> found;
+        EXPECT_TRUE(inA->collectEvents(all, found, depthFirst));
+        bool reachedB = false;
+        for (int32 i = 0; i < found.total(); ++i) reachedB = reachedB || found.at(i) == inB;
+        EXPECT_TRUE(reachedB) << "the walk reaches the other node's event before it stops";
+    }
+
+    // The loop is broken so that everything goes.
+    inA->setDataNode(nullptr);
+    inB->setDataNode(nullptr);
+    a->release();
+    b->release();
 }
 
 } // namespace
