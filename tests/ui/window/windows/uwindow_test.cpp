@@ -484,6 +484,41 @@ TEST_F(WindowLifecycle, showStatesReportEachTransitionToTheController) {
     }
 }
 
+TEST_F(WindowLifecycle, childWindowsFollowTheirOwnersShowStateBothWaysWhileTheSwitchIsOn) {
+    struct Case {
+        const char* what;
+        bool follow;
+        bool plainMinimizedStart, minimizableMinimizedStart;
+        bool ownerMinimized;
+        bool plainAfter, minimizableAfter;
+    };
+    const Case cases[] = {
+        {"on: minimizing takes both along", true, false, false, true, true, true},
+        {"on: restoring brings both back", true, true, true, false, false, false},
+        {"off: minimizing leaves both", false, false, false, true, false, false},
+        {"off: restoring brings back only the one without a box", false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        JournalWindow* owner = openWindow("owner");
+        JournalWindow* plain = openWindow("plain", UWindow::kFloating);
+        JournalWindow* minimizable = openWindow("minimizable", UWindow::kFloating, UWindow::kMinimizeBox);
+        owner->addChildWindow(plain);
+        owner->addChildWindow(minimizable);
+        plain->setMinimized(c.plainMinimizedStart);
+        minimizable->setMinimized(c.minimizableMinimizedStart);
+        // The owner starts in the other state, so that its change is one.
+        owner->setMinimized(!c.ownerMinimized);
+        plain->setMinimized(c.plainMinimizedStart);
+        minimizable->setMinimized(c.minimizableMinimizedStart);
+        UWindow::setChildWindowsFollowOwner(c.follow);
+        owner->setMinimized(c.ownerMinimized);
+        UWindow::setChildWindowsFollowOwner(false);
+        EXPECT_EQ(plain->isMinimized(), c.plainAfter) << c.what;
+        EXPECT_EQ(minimizable->isMinimized(), c.minimizableAfter) << c.what;
+        owner->close();
+    }
+}
+
 TEST_F(WindowLifecycle, aRestoredOwnerRestoresOnlyChildrenWithoutAMinimizeBox) {
     JournalWindow* owner = openWindow("owner");
     JournalWindow* plain = openWindow("plain", UWindow::kFloating);
