@@ -528,7 +528,9 @@ void UWindow::setStyle(uint32 bits, bool on) {
         style |= bits;
     else
         style &= ~bits;
-    if (platformWindow && shown && (bits & (kStyleChangeable | kMaximizeBox)))
+    // Also while hidden: showing again does not hand the style over, and the native maximize
+    // box would disagree with the style from then on.
+    if (platformWindow && (bits & (kStyleChangeable | kMaximizeBox)))
         platformWindow->setStyle(int32(bits & (kStyleChangeable | kMaximizeBox)), on);
 }
 

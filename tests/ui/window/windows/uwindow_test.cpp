@@ -411,6 +411,7 @@ TEST_F(WindowLifecycle, setStyleChangesOnlyWhatAnOpenWindowMayChange) {
         bool on;
         uint32 after;
         const char* platformCall; // or null
+        bool hiddenAfterOpen = false;
     };
     const Case cases[] = {
         {"closed: anything goes", false, 0, 0x1000 | 0x1, true, 0x1001, nullptr},
@@ -422,11 +423,16 @@ TEST_F(WindowLifecycle, setStyleChangesOnlyWhatAnOpenWindowMayChange) {
         {"0x2 with a changeable bit", true, 0, 0x2 | 0x100, true, 0x102, "setStyle 2 1"},
         {"0x2 and 0x4 together are refused", true, 0, 0x2 | 0x4, true, 0, nullptr},
         {"follows-owner bit", true, 0x4000000, 0x4000000, false, 0, nullptr},
+        {"hidden: the maximize box still goes to the platform", true, 0, 0x4, true, 0x4, "setStyle 4 1",
+         true},
     };
     for (const Case& c : cases) {
         auto* window = new JournalWindow("w", UWindow::kDocument, FRect(0, 0, 200, 200), c.before);
         if (c.open) {
             ASSERT_TRUE(window->open());
+        }
+        if (c.hiddenAfterOpen) {
+            ASSERT_TRUE(window->hide());
         }
         FakePlatformWindow* fake = factory.fakeOf(window);
         if (fake) fake->calls.clear();
