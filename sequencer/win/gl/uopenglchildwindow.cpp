@@ -36,6 +36,9 @@ UOpenGLChildWindow::UOpenGLChildWindow(const UOpenGLChildWindow& other)
 }
 
 UOpenGLChildWindow::~UOpenGLChildWindow() {
+    // Destroyed inside a window that went without closing, the window was never removed: the
+    // renderer still hears that the context goes, so that it keeps no pointer to it.
+    if (renderer && contextAttachedHere) renderer->contextWillBeDestroyed(context);
     if (renderer) renderer->release();
     if (sharedContext) sharedContext->release();
     if (context) static_cast<CmObject*>(context)->release();

@@ -59,6 +59,10 @@ UPlugView::UPlugView(const UPlugView& other)
 }
 
 UPlugView::~UPlugView() {
+    // A view destroyed inside its window (a window that went without closing) was never
+    // removed: the plug-in is told now, so that it drops its content and the frame that is
+    // about to go.
+    if (isAttached()) detachPlugIn();
     if (wrapper) static_cast<CmObject*>(wrapper)->release();
     if (plugView) plugView->release();
 }
@@ -159,6 +163,11 @@ void UPlugView::attached(UView* parentView) {
 }
 
 void UPlugView::removed(UView* parentView) {
+    detachPlugIn();
+    UView::removed(parentView);
+}
+
+void UPlugView::detachPlugIn() {
     if (plugView) {
         if (wrapper) wrapper->removeFocus();
         // A plug-in that was never asked to attach (no window could be made) is not told it was
@@ -174,7 +183,6 @@ void UPlugView::removed(UView* parentView) {
         wrapper = nullptr;
         static_cast<CmObject*>(old)->release();
     }
-    UView::removed(parentView);
 }
 
 bool UPlugView::moved() {

@@ -88,6 +88,9 @@ private:
     void showExceptionAlert();
     void placeWrapper();
     bool canPlugInResize();
+    // The plug-in's part of leaving the window: its removal, its frame cleared, the wrapper
+    // window gone.
+    void detachPlugIn();
 
     IPluginEditorView* plugView = nullptr;
     bool resizeEnabled = true;

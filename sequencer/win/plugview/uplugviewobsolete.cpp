@@ -52,6 +52,10 @@ UPlugViewObsolete::UPlugViewObsolete(const UPlugViewObsolete& other)
 }
 
 UPlugViewObsolete::~UPlugViewObsolete() {
+    // A view destroyed inside its window (a window that went without closing) was never
+    // removed: the controller's idle list does not hold it (it would be called after it is
+    // gone), and the plug-in is told as on a removal.
+    if (isAttached()) detachPlugIn();
     if (hwnd) plugViewNative().destroy(hwnd);
     if (plugView) plugView->release();
 }
@@ -136,6 +140,11 @@ void UPlugViewObsolete::attached(UView* parentView) {
 }
 
 void UPlugViewObsolete::removed(UView* parentView) {
+    detachPlugIn();
+    UView::removed(parentView);
+}
+
+void UPlugViewObsolete::detachPlugIn() {
     if (plugView) {
         if (UController* controller = UController::instance()) controller->removeIdleListener(this);
         // A plug-in that never got a window to attach to is not told it was removed.
@@ -150,7 +159,6 @@ void UPlugViewObsolete::removed(UView* parentView) {
         hwnd = nullptr;
         plugViewNative().destroy(window);
     }
-    UView::removed(parentView);
 }
 
 int32 UPlugViewObsolete::handleMessage(FMessage* message) {

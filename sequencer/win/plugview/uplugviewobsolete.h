@@ -71,6 +71,9 @@ private:
     // The extension with a reference for the caller, or null.
     IPluginEditorViewOld2* queryExtension() const;
     void placeWindow();
+    // The plug-in's part of leaving the window: off the idle list, its removal, its frame
+    // cleared, the child window gone.
+    void detachPlugIn();
 
     IPluginEditorViewOld* plugView = nullptr;
     void* hwnd = nullptr;

@@ -23,6 +23,10 @@ public:
     UChildWindow(void* parentHandle, const URect& rect, uint32 style, const char16* title);
     ~UChildWindow() override;
 
+    // A copy of the window, without a native window of its own until it opens or is attached;
+    // it keeps the size and the parent handle.
+    CmObject* clone() const override { return new UChildWindow(*this); }
+
     int32 getWindowType() const override { return 7; }
     // Makes the native child window when there is none, then opens as every window.
     bool open() override;

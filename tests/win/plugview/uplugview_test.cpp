@@ -44,8 +44,10 @@ protected:
         editor = new FakeEditor;
     }
     void TearDown() override {
-        window->close();
-        window->release();
+        if (window) {
+            window->close();
+            window->release();
+        }
         if (editor) editor->release();
         FakeNative::uninstall();
     }
@@ -136,6 +138,20 @@ TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) 
 
 // An editor that answered its attaching with a failure may still have made content in the
 // wrapper window; it is told when that window goes.
+// A window released while open takes its views with it without removing them: the editor must
+// still hear of its removal and lose the frame (the view) that goes.
+TEST_F(PlugViewTest, anEditorWhoseWindowGoesWithoutClosingIsRemovedAndLosesItsFrame) {
+    UPlugView* view = makeView();
+    ASSERT_TRUE(window->addSubView(view));
+    ASSERT_EQ(editor->frame, static_cast<IPluginEditorFrame*>(view));
+    journal.clear();
+    window->release();
+    window = nullptr;
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "editor removed"), journal.end()) << joined(journal);
+    EXPECT_EQ(editor->frame, nullptr) << joined(journal);
+    EXPECT_EQ(editor->getRefCount(), 1) << "the view let its editor go";
+}
+
 TEST_F(PlugViewTest, anEditorAskedToAttachIsToldOfItsRemovalWhateverItAnswered) {
     for (tresult answer : {kResultFalse, kResultFailed, kNotImplemented}) {
         editor->attachAnswer = answer;

@@ -100,8 +100,10 @@ protected:
         editor = new OldEditor;
     }
     void TearDown() override {
-        window->close();
-        window->release();
+        if (window) {
+            window->close();
+            window->release();
+        }
         editor->release();
         delete controller;
         UController::setClock(previousClock);
@@ -170,6 +172,19 @@ TEST_F(OldPlugViewTest, attachesIntoAChildWindowAndGetsOneIdlePerIdleStep) {
     controller->idle();
     EXPECT_EQ(editor->idles, 3) << "no idle calls once removed";
     view->release();
+}
+
+// A window released while open takes its views with it without removing them: the view must
+// not stay on the controller's idle list, and the editor hears of its removal.
+TEST_F(OldPlugViewTest, aViewGoneWithItsOpenWindowLeavesTheIdleListAndRemovesItsEditor) {
+    UPlugViewObsolete* view = attachView();
+    ASSERT_TRUE(controller->isIdleListener(view));
+    journal.clear();
+    window->release();
+    window = nullptr;
+    EXPECT_FALSE(controller->isIdleListener(view)) << "the idle step would call a view that is gone";
+    EXPECT_EQ(joined(journal), joined({"old removed", "old frame cleared", "destroy 0x300"}));
+    EXPECT_EQ(editor->frame, nullptr);
 }
 
 TEST_F(OldPlugViewTest, withoutTheExtensionItAttachesAndGetsIdleAndKeyDownOnly) {

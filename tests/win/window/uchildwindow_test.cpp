@@ -21,6 +21,25 @@ TEST_F(ChildWindowTest, takesTheStyleBitsAndRemembersItsSize) {
     child->release();
 }
 
+TEST_F(ChildWindowTest, aCloneIsAChildWindowOfTheSameSizeWithoutANativeWindow) {
+    int parent = 0;
+    auto* child = new UChildWindow(&parent, URect(FRect(10, 20, 110, 70)), 0x80, u"child");
+    ASSERT_TRUE(child->open());
+    CmObject* copied = child->clone();
+    ASSERT_NE(copied, nullptr) << "a child window copies as a child window";
+    ASSERT_TRUE(copied->isTypeOf("UChildWindow"));
+    auto* copy = static_cast<UChildWindow*>(copied);
+    EXPECT_EQ(copy->getWindowType(), UWindow::kChild);
+    EXPECT_EQ(copy->getStyle(), child->getStyle());
+    EXPECT_EQ(copy->getSize().x, 100);
+    EXPECT_EQ(copy->getSize().y, 50);
+    EXPECT_EQ(copy->getParentHandle(), &parent);
+    EXPECT_EQ(copy->getPlatformWindow(), nullptr);
+    EXPECT_NE(child->getPlatformWindow(), nullptr) << "the original keeps its native window";
+    copy->release();
+    child->close();
+}
+
 TEST_F(ChildWindowTest, opensItsNativeWindowInsideTheGivenParent) {
     int parent = 0;
     auto* child = new UChildWindow(&parent, URect(FRect(0, 0, 50, 40)), 0, u"child");

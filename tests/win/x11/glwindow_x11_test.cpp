@@ -144,3 +144,23 @@ TEST_F(GLWindowsOnX, aCopyOpenedAndClosedLeavesTheFirstWindowsContextAttached) {
     gl->close();
     host->close();
 }
+
+// A host window released while open takes its views with it without removing them: the renderer
+// must still hear that its context goes (it is handed the context without a reference).
+TEST_F(GLWindowsOnX, theRendererHearsTheContextGoWhenItsHostGoesWithoutClosing) {
+    auto* host = new GlWindowEditorWindow;
+    ASSERT_TRUE(host->open());
+    auto* renderer = new GreenRenderer;
+    auto* gl = new UOpenGLChildWindow(URect(FRect(20, 30, 180, 150)));
+    gl->setRenderer(renderer);
+    ASSERT_TRUE(host->addSubView(gl));
+    if (!gl->getPlatformWindow()) {
+        ASSERT_TRUE(gl->open());
+    }
+    ASSERT_EQ(renderer->calls, std::vector<std::string>({"created"}));
+    host->release();
+    ASSERT_EQ(renderer->calls.size(), 2u);
+    EXPECT_EQ(renderer->calls[1].rfind("will be destroyed", 0), 0u) << renderer->calls[1];
+    EXPECT_EQ(renderer->getRefCount(), 1) << "the window let its renderer go";
+    renderer->release();
+}

@@ -335,6 +335,13 @@ void UController::removeIdleListener(CmObject* listener) {
     }
 }
 
+bool UController::isIdleListener(const CmObject* listener) const {
+    FLockGuard lock(idleLock);
+    for (int32 i = 0; i < idleListeners->count(); ++i)
+        if (idleListeners->at(i) == listener) return true;
+    return false;
+}
+
 tresult UController::addIdleHandler(IIdleHandler* handler) {
     if (!handler) return kInvalidArgument;
     FLockGuard lock(idleLock);

@@ -136,6 +136,7 @@ public:
     // Objects that get the "Idle" message on every idle step; not reference counted.
     void addIdleListener(CmObject* listener) override;
     void removeIdleListener(CmObject* listener) override;
+    bool isIdleListener(const CmObject* listener) const;
     // Handlers called on every idle step; not reference counted. Removing one that is not
     // registered answers kInvalidArgument.
     tresult addIdleHandler(IIdleHandler* handler);

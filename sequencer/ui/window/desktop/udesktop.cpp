@@ -632,6 +632,14 @@ void UDesktop::forgetView(UView* view) {
         if (old) releaseCursor(old);
         updateCursor();
     }
+    // The cursors it pushed go with it: popping one would make a view that is gone (or a new
+    // view at its address) the cursor's owner again.
+    if (cursorStack)
+        for (auto& entry : *cursorStack)
+            if (entry.second == view) {
+                if (entry.first) releaseCursor(entry.first);
+                entry = {nullptr, nullptr};
+            }
     if (getFocusView() == view) focusViewRef.set(nullptr);
     // A window that goes leaves the roles its unregistering would clear.
     if (mouseWindow == view) mouseWindow = nullptr;

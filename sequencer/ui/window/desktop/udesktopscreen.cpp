@@ -241,6 +241,14 @@ UBitmap* UDesktop::grabScreen(const URect& r) {
 
 // --- guard ---
 
+CaptureWindowGuard::CaptureWindowGuard(UWindow* window) : window(window) {
+    if (window) window->addRef();
+}
+
 CaptureWindowGuard::~CaptureWindowGuard() {
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setCaptureWindow(window);
+    // The window may have closed during the tracking: the desktop no longer lists it, and the
+    // capture must not go to a window that is gone once this reference is let go.
+    if (UDesktop* desktop = UDesktop::instance())
+        desktop->setCaptureWindow(window && desktop->hasWindow(window) ? window : nullptr);
+    if (window) window->release();
 }

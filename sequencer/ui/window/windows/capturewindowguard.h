@@ -7,7 +7,9 @@ class UWindow;
 
 class CaptureWindowGuard {
 public:
-    explicit CaptureWindowGuard(UWindow* window) : window(window) {}
+    // Holds a reference to window until the scope ends; a window that closed meanwhile gets
+    // the capture no more (the desktop is left with none).
+    explicit CaptureWindowGuard(UWindow* window);
     ~CaptureWindowGuard();
     CaptureWindowGuard(const CaptureWindowGuard&) = delete;
     CaptureWindowGuard& operator=(const CaptureWindowGuard&) = delete;

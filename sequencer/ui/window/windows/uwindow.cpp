@@ -30,6 +30,7 @@ constexpr FRect kDefaultSizeLimits(80, 20, 10000, 10000);
 // The bits an open window may still change (the bits outside 0xFBF90AFF).
 constexpr uint32 kChangeableWhileOpen = ~0xFBF90AFFu;
 constexpr uint32 kCustomLookRemoves = 0x10 | 0x20 | 0x40 | 0x80 | 0x80000;
+bool childWindowsFollowOwner = false;
 
 const char16* typeName(int32 type) {
     switch (type) {
@@ -527,7 +528,9 @@ void UWindow::setStyle(uint32 bits, bool on) {
         style |= bits;
     else
         style &= ~bits;
-    if (platformWindow && shown && (bits & (kStyleChangeable | kMaximizeBox)))
+    // Also while hidden: showing again does not hand the style over, and the native maximize
+    // box would disagree with the style from then on.
+    if (platformWindow && (bits & (kStyleChangeable | kMaximizeBox)))
         platformWindow->setStyle(int32(bits & (kStyleChangeable | kMaximizeBox)), on);
 }
 
@@ -566,6 +569,14 @@ void UWindow::recordShowState(int32 state) {
         minimized(false);
 }
 
+void UWindow::setChildWindowsFollowOwner(bool state) {
+    childWindowsFollowOwner = state;
+}
+
+bool UWindow::getChildWindowsFollowOwner() {
+    return childWindowsFollowOwner;
+}
+
 void UWindow::setMinimized(bool state) {
     if (state == isMinimized()) return;
     setShowState(state ? kMinimized : kNormal);
@@ -582,12 +593,17 @@ bool UWindow::minimized(bool state) {
         updateClientRect();
     else if (getWindowType() == kDocument && windowdesk::findWindowOfType(kDocument) == this)
         windowdesk::moveToBack(this);
-    if (shown && !state) {
-        // Children follow their owner only when it is restored, and only those without a
-        // minimize box of their own.
+    if (shown) {
+        // Children follow their owner both ways while the switch is on; otherwise only a
+        // restore, and only those without a minimize box of their own.
         std::vector<UWindow*> children(childWindows);
-        for (UWindow* child : children)
-            if (!(child->style & kMinimizeBox) && child->isMinimized()) child->setMinimized(false);
+        for (UWindow* child : children) {
+            if (child->isMinimized() == state) continue;
+            if (childWindowsFollowOwner)
+                child->setMinimized(state);
+            else if (!state && !(child->style & kMinimizeBox))
+                child->setMinimized(false);
+        }
     }
     if (controller) {
         auto* message = new FMessage(WindowMessage::kMinimized);

@@ -357,6 +357,10 @@ public:
     void setMinimized(bool state);
     void setMaximized(bool state);
     bool isMinimized() const { return showState == kMinimized; }
+    // Process-wide: while on, an open window's child windows are minimized and restored with
+    // it; while off (the start), only a restore is passed on, to children without a minimize box.
+    static void setChildWindowsFollowOwner(bool state);
+    static bool getChildWindowsFollowOwner();
     bool isMaximized() const { return showState == kMaximized; }
     int32 getShowState() const { return showState; }
 

@@ -155,3 +155,19 @@ TEST_F(DesktopCursor, nestedBusyGuardsLeaveTheOuterBusyCursorInPlace) {
     std::thread([] { BusyCursorGuard elsewhere; }).join();
     EXPECT_FALSE(desktop->isBusyCursorShown());
 }
+
+TEST_F(DesktopCursor, aViewThatGoesGivesUpTheCursorsItLeftOnTheStack) {
+    auto* owner = new UView;
+    UView other;
+    const int32 before = hand->getRefCount();
+    desktop->setCursor(hand, owner);
+    ASSERT_TRUE(desktop->pushCursor(beam, &other));
+    owner->release();
+    EXPECT_EQ(desktop->getCursorOwner(), &other) << "the current cursor's owner stays";
+    EXPECT_EQ(hand->getRefCount(), before) << "the stack let the cursor of the view that went go";
+    shown.clear();
+    ASSERT_TRUE(desktop->popCursor());
+    EXPECT_EQ(desktop->getCursorOwner(), nullptr) << "a view that is gone owns the cursor again";
+    EXPECT_EQ(desktop->getCursor(), nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"arrow"});
+}

@@ -197,3 +197,28 @@ TEST(CaptureWindowGuard, givesTheCaptureBackAlsoWhenAnExceptionPasses) {
     before->close();
     tracking->close();
 }
+
+// The window to give the capture back to closes during the tracking: the capture goes nowhere,
+// rather than to a window the desktop no longer knows (and that goes with its last reference).
+TEST(CaptureWindowGuard, givesTheCaptureToNoWindowWhenItsWindowClosedMeanwhile) {
+    FakeEventHandler platform;
+    UController controller;
+    FakePlatformWindowFactory factory;
+    UDesktop* desktop = UDesktop::instance();
+    auto* before = new JournalWindow("before", UWindow::kDocument);
+    auto* tracking = new JournalWindow("tracking", UWindow::kDocument);
+    ASSERT_TRUE(before->open());
+    ASSERT_TRUE(tracking->open());
+    before->addRef();
+    desktop->setCaptureWindow(before);
+    {
+        CaptureWindowGuard guard(desktop->getCaptureWindow());
+        desktop->setCaptureWindow(tracking);
+        before->close();
+        ASSERT_FALSE(desktop->hasWindow(before));
+    }
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
+    EXPECT_EQ(before->getRefCount(), 1) << "the guard let its reference go";
+    before->release();
+    tracking->close();
+}

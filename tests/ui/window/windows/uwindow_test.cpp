@@ -411,6 +411,7 @@ TEST_F(WindowLifecycle, setStyleChangesOnlyWhatAnOpenWindowMayChange) {
         bool on;
         uint32 after;
         const char* platformCall; // or null
+        bool hiddenAfterOpen = false;
     };
     const Case cases[] = {
         {"closed: anything goes", false, 0, 0x1000 | 0x1, true, 0x1001, nullptr},
@@ -422,11 +423,16 @@ TEST_F(WindowLifecycle, setStyleChangesOnlyWhatAnOpenWindowMayChange) {
         {"0x2 with a changeable bit", true, 0, 0x2 | 0x100, true, 0x102, "setStyle 2 1"},
         {"0x2 and 0x4 together are refused", true, 0, 0x2 | 0x4, true, 0, nullptr},
         {"follows-owner bit", true, 0x4000000, 0x4000000, false, 0, nullptr},
+        {"hidden: the maximize box still goes to the platform", true, 0, 0x4, true, 0x4, "setStyle 4 1",
+         true},
     };
     for (const Case& c : cases) {
         auto* window = new JournalWindow("w", UWindow::kDocument, FRect(0, 0, 200, 200), c.before);
         if (c.open) {
             ASSERT_TRUE(window->open());
+        }
+        if (c.hiddenAfterOpen) {
+            ASSERT_TRUE(window->hide());
         }
         FakePlatformWindow* fake = factory.fakeOf(window);
         if (fake) fake->calls.clear();
@@ -481,6 +487,41 @@ TEST_F(WindowLifecycle, showStatesReportEachTransitionToTheController) {
         EXPECT_EQ(factory.fakeOf(window)->showFlags, c.last) << c.what;
         window->setController(nullptr);
         window->close();
+    }
+}
+
+TEST_F(WindowLifecycle, childWindowsFollowTheirOwnersShowStateBothWaysWhileTheSwitchIsOn) {
+    struct Case {
+        const char* what;
+        bool follow;
+        bool plainMinimizedStart, minimizableMinimizedStart;
+        bool ownerMinimized;
+        bool plainAfter, minimizableAfter;
+    };
+    const Case cases[] = {
+        {"on: minimizing takes both along", true, false, false, true, true, true},
+        {"on: restoring brings both back", true, true, true, false, false, false},
+        {"off: minimizing leaves both", false, false, false, true, false, false},
+        {"off: restoring brings back only the one without a box", false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        JournalWindow* owner = openWindow("owner");
+        JournalWindow* plain = openWindow("plain", UWindow::kFloating);
+        JournalWindow* minimizable = openWindow("minimizable", UWindow::kFloating, UWindow::kMinimizeBox);
+        owner->addChildWindow(plain);
+        owner->addChildWindow(minimizable);
+        plain->setMinimized(c.plainMinimizedStart);
+        minimizable->setMinimized(c.minimizableMinimizedStart);
+        // The owner starts in the other state, so that its change is one.
+        owner->setMinimized(!c.ownerMinimized);
+        plain->setMinimized(c.plainMinimizedStart);
+        minimizable->setMinimized(c.minimizableMinimizedStart);
+        UWindow::setChildWindowsFollowOwner(c.follow);
+        owner->setMinimized(c.ownerMinimized);
+        UWindow::setChildWindowsFollowOwner(false);
+        EXPECT_EQ(plain->isMinimized(), c.plainAfter) << c.what;
+        EXPECT_EQ(minimizable->isMinimized(), c.minimizableAfter) << c.what;
+        owner->close();
     }
 }
 
