@@ -702,7 +702,9 @@ void TGTransport::tick() {
 }
 
 bool TGTransport::tickIfFree() {
-    if (getMode() == Offline) return false;
+    // Inside an engine operation of this thread (an idle step pumped from a listener the engine
+    // calls, a step within the tick itself) the tick would run in the middle of it.
+    if (getMode() == Offline || holdsStateLock()) return false;
     IMainLoop* loop = IMainLoop::instance();
     ILock* ui = loop ? &loop->getLock() : nullptr;
     if (ui && !ui->tryLock()) return false;

@@ -155,7 +155,9 @@ public:
     // controller's lock and then the state lock only when each is free now, and skips the step
     // (false) when either is busy, the "Timer" thread then ticking or about to. Holding the UI
     // lock first, a record start inside the step never waits for it under the state lock,
-    // which would invert the order the "Timer" thread takes them in. True when it ticked.
+    // which would invert the order the "Timer" thread takes them in. Nothing while the calling
+    // thread holds the state lock already: the step never runs inside an engine operation of
+    // its own thread. True when it ticked.
     bool tickIfFree();
     // `Offline` mode: advances eternal time to eternalTarget, firing timers and events. A target
     // that is not finite moves nothing.

@@ -751,9 +751,10 @@ private:
 
 // The engine's clock ticks it on the UI controller's idle step too; that tick never waits: with
 // the state lock or the UI lock busy on another thread the step skips it (a waiting main thread
-// could deadlock with a record start on the "Timer" thread, which takes them in that order).
+// could deadlock with a record start on the "Timer" thread, which takes them in that order), and
+// it never runs inside an engine operation of the main thread itself.
 TEST_F(EngineTest, theControllersIdleStepTicksTheEngineUnlessItsLocksAreBusyElsewhere) {
-    enum Held { kNothing, kStateElsewhere, kUiElsewhere, kUiOnTheMainThread };
+    enum Held { kNothing, kStateElsewhere, kUiElsewhere, kUiOnTheMainThread, kStateOnTheMainThread };
     struct Case {
         Held held;
         bool ticks;
@@ -763,6 +764,8 @@ TEST_F(EngineTest, theControllersIdleStepTicksTheEngineUnlessItsLocksAreBusyElse
         {kStateElsewhere, false},
         {kUiElsewhere, false},
         {kUiOnTheMainThread, true},
+        // An idle step pumped inside an engine operation of the main thread.
+        {kStateOnTheMainThread, false},
     };
     UController controller;
     // The clock's own thread would tick first in an hour: every tick here is the idle step's.
@@ -782,7 +785,9 @@ TEST_F(EngineTest, theControllersIdleStepTicksTheEngineUnlessItsLocksAreBusyElse
                 holder.emplace([&controller] { controller.getLock().lock(); },
                                [&controller] { controller.getLock().unlock(); });
             if (c.held == kUiOnTheMainThread) controller.getLock().lock();
+            if (c.held == kStateOnTheMainThread) engine->lock();
             controller.idle(false);
+            if (c.held == kStateOnTheMainThread) engine->unlock();
             if (c.held == kUiOnTheMainThread) controller.getLock().unlock();
         }
         EXPECT_EQ(engine->getPositionSeconds(), c.ticks ? target : before);
