@@ -20,6 +20,10 @@ CmObject* TClock::clone() const {
 
 void TClock::tick() {}
 
+void TClock::idleTick() {
+    tick();
+}
+
 bool TClock::insertByPriority(TClock* clock) {
     if (!clock || clock == this || clock->previous || clock->next) return false;
     if (!next) {

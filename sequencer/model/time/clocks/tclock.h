@@ -33,6 +33,9 @@ public:
 
     // Called by the timer every period; nothing here.
     virtual void tick();
+    // Called by the timer on the main thread's idle step; `tick` here. A clock whose tick
+    // waits for locks that the main thread may not wait for gives a tick that skips instead.
+    virtual void idleTick();
     // Chains clock behind this one by priority, higher first, equal ones in insertion order.
     // False for null, this clock itself, or a clock that is already chained: chaining a chained
     // clock again would tie both chains into one.

@@ -24,3 +24,7 @@ int32 TGTransportClock::handleMessage(FMessage*) {
 void TGTransportClock::tick() {
     if (transport) transport->tick();
 }
+
+void TGTransportClock::idleTick() {
+    if (transport) transport->tickIfFree();
+}

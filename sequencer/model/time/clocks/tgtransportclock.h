@@ -28,6 +28,9 @@ public:
     CmObject* clone() const override { return new TGTransportClock(*this); }
     // The transport's tick; nothing without a transport.
     void tick() override;
+    // The transport's tick that never waits (`TGTransport::tickIfFree`): the main thread's
+    // idle step must not wait for the state lock the "Timer" thread holds.
+    void idleTick() override;
 
     TGTransport* getTransport() const { return transport; }
 

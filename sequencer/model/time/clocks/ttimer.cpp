@@ -45,9 +45,10 @@ thread_local const TTimer::Link* tickingLink = nullptr;
 struct TTimer::Link {
     std::atomic<TClock*> client{nullptr};
     std::atomic<bool> running{false};
-    // Ticks of the timer's threads now under way. Raised before the client is read, so that
-    // `detachClient`, which clears the client before reading this count, either sees a tick
-    // coming or that tick sees no client (both sides sequentially consistent).
+    // Ticks of the timer's threads and of the idle step now under way. Raised before the
+    // client is read, so that `detachClient`, which clears the client before reading this
+    // count, either sees a tick coming or that tick sees no client (both sides sequentially
+    // consistent).
     std::atomic<int32> threadTicks{0};
 
     void tick() {
@@ -55,12 +56,20 @@ struct TTimer::Link {
         if (running.load(std::memory_order_acquire) && target) target->tick();
     }
 
-    void threadTick() {
+    // fromIdle: the main thread's idle step, which asks the client for its tick that never
+    // waits.
+    void countedTick(bool fromIdle) {
         threadTicks.fetch_add(1);
+        const Link* outer = tickingLink;
         tickingLink = this;
         TClock* target = client.load();
-        if (running.load(std::memory_order_acquire) && target) target->tick();
-        tickingLink = nullptr;
+        if (running.load(std::memory_order_acquire) && target) {
+            if (fromIdle)
+                target->idleTick();
+            else
+                target->tick();
+        }
+        tickingLink = outer;
         threadTicks.fetch_sub(1, std::memory_order_release);
     }
 };
@@ -80,7 +89,7 @@ public:
         while (!stopRequested.load(std::memory_order_acquire)) {
             if (!sleepUntil(origin + n * period)) break;
             takeClockReading();
-            link->threadTick();
+            link->countedTick(false);
             // The next deadline still ahead: deadlines a late tick missed are dropped, not
             // made up in a burst.
             n = (monotonicNanoseconds() - origin) / period + 1;
@@ -127,7 +136,7 @@ TTimer::~TTimer() {
 int32 TTimer::handleMessage(FMessage* message) {
     if (message && message->isMessage(IMainLoop::kIdleMessage)) {
         takeClockReading();
-        if (TTimer* timer = currentTimer.load(std::memory_order_acquire)) timer->tick();
+        if (TTimer* timer = currentTimer.load(std::memory_order_acquire)) timer->link->countedTick(true);
     }
     return 1;
 }
@@ -161,11 +170,23 @@ bool TTimer::start() {
     if (created->getHandle() == 0) created->self.reset(); // not started: the body never runs
     thread = std::move(created);
     takeClockReading();
+    // The main thread's idle step ticks too, so the client keeps running while the UI idles.
+    if (IMainLoop* loop = IMainLoop::instance()) {
+        loop->addIdleListener(this);
+        idleLoop = loop;
+    }
     return true;
+}
+
+void TTimer::leaveIdleLoop() {
+    // A loop that went before the timer stopped took its listener list with it.
+    if (idleLoop && IMainLoop::instance() == idleLoop) idleLoop->removeIdleListener(this);
+    idleLoop = nullptr;
 }
 
 bool TTimer::stop() {
     if (!isRunning()) return true;
+    leaveIdleLoop();
     if (thread) {
         thread->stopRequested.store(true, std::memory_order_release);
         // From its own tick the thread cannot wait for itself: it ends after the tick.

@@ -4,9 +4,11 @@
 // A clock (`TClock`) creates one timer, makes itself the client and starts it; the thread then
 // sleeps to t0 + n * period on CLOCK_MONOTONIC (absolute deadlines, so the period does not
 // drift) and calls the client's tick. A tick that comes late is not made up: the thread goes on
-// with the next deadline still ahead, so a stalled tick never turns into a burst. The same
-// tick is given on the main thread when the "Idle" message reaches the current timer, so the
-// client must tolerate ticks from both threads.
+// with the next deadline still ahead, so a stalled tick never turns into a burst. While it runs,
+// the timer is an idle listener of the UI main loop (when there is one): the "Idle" message
+// gives the current timer's client its idle tick (`TClock::idleTick`) on the main thread, so the
+// client must tolerate ticks from both threads, and its idle tick must not wait for anything
+// the "Timer" thread holds.
 //
 // Start, stop and interval changes belong to the main thread. `stop` asks the thread to end
 // (it looks at the request before every tick, and every 100 ms while it sleeps through a long
@@ -22,6 +24,7 @@
 
 #include <memory>
 
+class IMainLoop;
 class TClock;
 
 class TTimer : public CmObject {
@@ -35,8 +38,8 @@ public:
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
 
-    // For "Idle": sets the clock reading and ticks the current timer. Every message counts as
-    // handled.
+    // For "Idle": sets the clock reading and gives the current timer's client, when that timer
+    // runs, its idle tick. Every message counts as handled.
     int32 handleMessage(FMessage* message) override;
     // A stopped timer with this one's time, interval, further values and client.
     CmObject* clone() const override;
@@ -46,14 +49,16 @@ public:
     // The clock to tick; not reference counted. True.
     virtual bool setClient(TClock* client);
     // Starts the "Timer" thread at priority `FThread::kHigh` unless running; time and the
-    // second further value become 0 and the clock reading is taken. True.
+    // second further value become 0, the clock reading is taken and the timer joins the idle
+    // listeners of the UI main loop installed now, if any. True.
     virtual bool start();
-    // Asks the thread to end, waits up to 1000 ms and gives it up after that. True.
+    // Leaves the idle listeners, asks the thread to end, waits up to 1000 ms and gives it up
+    // after that. True.
     virtual bool stop();
     // For a client about to go away: stops as `stop` does, takes the client away so that no
     // later tick reaches it, then waits, however long it takes, until no tick of a thread this
-    // timer started is still inside it, a thread given up included. Called from within such a
-    // tick it waits for the others only. Main thread.
+    // timer started (a thread given up included) or of the idle step is still inside it. Called from within
+    // such a tick it waits for the others only. Main thread.
     void detachClient();
     // False: the time is the client's to keep.
     virtual bool setTime(double time);
@@ -81,6 +86,10 @@ public:
     class Thread;
 
 private:
+    void leaveIdleLoop();
+
+    // The main loop whose idle listeners the running timer joined, or null.
+    IMainLoop* idleLoop = nullptr;
     double time = 0.0;
     double interval = 0.0;
     double further1 = 0.0;

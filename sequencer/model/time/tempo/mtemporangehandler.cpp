@@ -162,6 +162,7 @@ bool MTempoEditHandler::cutTime(MCommandBuilder* builder, MContext* context, dou
 MTransferTrack* MTempoEditHandler::copyRange(MContext* context, double start, double length, int32 flags,
                                              int32 mode, VirtualGroupMap*) {
     MTempoTrackEvent* track = tempoTrackOf(context);
+    // An empty range copies nothing: its start and end anchors would fall on one position.
     if (!track || !(length > 0.0)) return nullptr;
     const double s = context->secondsToLocal(start);
     const double e = context->secondsToLocal(start + length);
@@ -254,6 +255,8 @@ bool MTempoEditHandler::pasteEvents(MCommandBuilder* builder, MContext* context,
             return false;
         }
         copy->setStart(at);
+        // A copy of the first event carries its fixed marks; pasted, it is an ordinary event
+        // that later edits may move or remove.
         copy->setFlag(MEvent::kPositionLock | MEvent::kNotMovable, false);
         if (!G && near(at, d, kSameCopy)) G = copy;
         if (!P && near(at, c, kSameCopy)) P = copy;

@@ -297,6 +297,12 @@ void TGTransport::lockState() {
     if (stateDepth++ == 0) stateOwner.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
+bool TGTransport::tryLockState() {
+    if (!stateLock.tryLock()) return false;
+    if (stateDepth++ == 0) stateOwner.store(std::this_thread::get_id(), std::memory_order_release);
+    return true;
+}
+
 void TGTransport::unlockState() {
     if (--stateDepth == 0) stateOwner.store(std::thread::id(), std::memory_order_release);
     stateLock.unlock();
@@ -693,6 +699,22 @@ void TGTransport::tick() {
     // Every event up to eternal time has fired: a record stop still to come lies at or after it.
     settledSeconds.store(eternal.value, std::memory_order_release);
     fireTimers(kSystemTimers, clockTime.value);
+}
+
+bool TGTransport::tickIfFree() {
+    // Inside an engine operation of this thread (an idle step pumped from a listener the engine
+    // calls, a step within the tick itself) the tick would run in the middle of it.
+    if (getMode() == Offline || holdsStateLock()) return false;
+    IMainLoop* loop = IMainLoop::instance();
+    ILock* ui = loop ? &loop->getLock() : nullptr;
+    if (ui && !ui->tryLock()) return false;
+    const bool free = tryLockState();
+    if (free) {
+        tick();
+        unlockState();
+    }
+    if (ui) ui->unlock();
+    return free;
 }
 
 void TGTransport::advanceTo(double eternalTarget) {

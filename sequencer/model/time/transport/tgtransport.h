@@ -151,6 +151,14 @@ public:
 
     // The clock's tick (every 10 ms on the "Timer" thread); nothing in `Offline` mode.
     void tick();
+    // The same step for the main thread's idle step, which must never wait: it takes the UI
+    // controller's lock and then the state lock only when each is free now, and skips the step
+    // (false) when either is busy, the "Timer" thread then ticking or about to. Holding the UI
+    // lock first, a record start inside the step never waits for it under the state lock,
+    // which would invert the order the "Timer" thread takes them in. Nothing while the calling
+    // thread holds the state lock already: the step never runs inside an engine operation of
+    // its own thread. True when it ticked.
+    bool tickIfFree();
     // `Offline` mode: advances eternal time to eternalTarget, firing timers and events. A target
     // that is not finite moves nothing.
     void advanceTo(double eternalTarget);
@@ -304,6 +312,9 @@ private:
 
     // The state lock with its owner, so that debug builds can check the lock order.
     void lockState();
+    // Takes the state lock only when it is free now (or held by this thread); never waits, so
+    // it may be tried under the UI controller's lock.
+    bool tryLockState();
     void unlockState();
     bool holdsStateLock() const;
     void checkUiLockOrder() const;

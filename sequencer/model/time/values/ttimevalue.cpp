@@ -175,7 +175,8 @@ TTimeDomain TTimeValue::getDisplayDomain() const {
 
 void TTimeValue::getFields(TTimeFields& fields) {
     if (hasTimeFlag(kFollowTransportFormat)) {
-        // As a value in the transport's format with this value's display flags would show it.
+        // As a value in the transport's format with this value's display flags would show it,
+        // but without a temporary value: its default range would show a negative time as 0.
         const TTimeDomain format = getTransportFormat();
         fieldsOfTime(TTime(format, time.convertTo(format)), timeFlags & kShownFlags, fields);
         return;
@@ -203,6 +204,7 @@ void TTimeValue::fieldsOfTime(const TTime& time, int32 timeFlags, TTimeFields& f
 
 void TTimeValue::setFields(const TTimeFields& fields, bool edited) {
     if (hasTimeFlag(kFollowTransportFormat)) {
+        // Clamped once, to this value's own range (a temporary value's would cut negatives).
         const TTimeDomain format = getTransportFormat();
         TTime shown(format, time.convertTo(format));
         timeOfFields(fields, timeFlags & kShownFlags, shown);

@@ -1,6 +1,7 @@
 // The transport engine on a clock the test drives: the command queue, locate, start, cycle,
 // punch, timers, the automatic stop, the record lock, offline rendering, clones and the UI
 // lock; then the real "Timer" thread running it while the main thread converts times.
+#include "sequencer/model/time/clocks/tgtransportclock.h"
 #include "sequencer/model/time/conversion/tcycletransformer.h"
 #include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -721,6 +723,79 @@ TEST_F(EngineTest, recordListenersRunWithTheUiLockedAndTheUiThreadMustNotHoldItW
         },
         "UI controller");
 #endif
+}
+
+// Holds a lock on a thread of its own from construction to destruction, so that the main
+// thread meets it busy.
+class EngineIdleLockHolder {
+public:
+    template <class Take, class Give> EngineIdleLockHolder(Take take, Give give) {
+        holder = std::thread([this, take, give] {
+            take();
+            held.store(true);
+            while (!release.load()) std::this_thread::yield();
+            give();
+        });
+        while (!held.load()) std::this_thread::yield();
+    }
+    ~EngineIdleLockHolder() {
+        release.store(true);
+        holder.join();
+    }
+
+private:
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder;
+};
+
+// The engine's clock ticks it on the UI controller's idle step too; that tick never waits: with
+// the state lock or the UI lock busy on another thread the step skips it (a waiting main thread
+// could deadlock with a record start on the "Timer" thread, which takes them in that order), and
+// it never runs inside an engine operation of the main thread itself.
+TEST_F(EngineTest, theControllersIdleStepTicksTheEngineUnlessItsLocksAreBusyElsewhere) {
+    enum Held { kNothing, kStateElsewhere, kUiElsewhere, kUiOnTheMainThread, kStateOnTheMainThread };
+    struct Case {
+        Held held;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {kNothing, true},
+        {kStateElsewhere, false},
+        {kUiElsewhere, false},
+        {kUiOnTheMainThread, true},
+        // An idle step pumped inside an engine operation of the main thread.
+        {kStateOnTheMainThread, false},
+    };
+    UController controller;
+    // The clock's own thread would tick first in an hour: every tick here is the idle step's.
+    TGTransportClock driver(engine.get(), 3600.0);
+    ASSERT_TRUE(driver.start());
+    double target = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.held));
+        target += 1.0;
+        engine->locate(transportAt(target));
+        const double before = engine->getPositionSeconds();
+        {
+            std::optional<EngineIdleLockHolder> holder;
+            if (c.held == kStateElsewhere)
+                holder.emplace([this] { engine->lock(); }, [this] { engine->unlock(); });
+            if (c.held == kUiElsewhere)
+                holder.emplace([&controller] { controller.getLock().lock(); },
+                               [&controller] { controller.getLock().unlock(); });
+            if (c.held == kUiOnTheMainThread) controller.getLock().lock();
+            if (c.held == kStateOnTheMainThread) engine->lock();
+            controller.idle(false);
+            if (c.held == kStateOnTheMainThread) engine->unlock();
+            if (c.held == kUiOnTheMainThread) controller.getLock().unlock();
+        }
+        EXPECT_EQ(engine->getPositionSeconds(), c.ticks ? target : before);
+        // The queued locate is not lost: the next free step runs it.
+        controller.idle(false);
+        EXPECT_EQ(engine->getPositionSeconds(), target);
+    }
+    EXPECT_FALSE(controller.isLockHeldByCaller());
 }
 
 // The real "Timer" thread ticks the engine while the main thread converts times, moves the
