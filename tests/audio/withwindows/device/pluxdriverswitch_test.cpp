@@ -207,11 +207,12 @@ TEST_F(DriverTest, SetSampleRate) {
     EXPECT_TRUE(sides.log.empty()) << "a rate of 0 changes nothing";
     EXPECT_DOUBLE_EQ(deck->getSampleRate(), 44100.0);
 
-    // The same rate with a new pull factor restarts the engine but keeps the record files.
+    // The same rate with a new pull factor restarts the engine and renews the prepared record
+    // files, which carry the rate the device records at (rate times pull); the estimate stays.
     deck->setFlag(PluxDeck::kEstimateStale, false);
     deck->setSampleRate(44100.0, 1.001, false);
     EXPECT_TRUE(sides.logged("restart engine forced"));
-    EXPECT_FALSE(sides.logged("renew 0"));
+    EXPECT_TRUE(sides.logged("renew 0"));
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kEstimateStale));
     EXPECT_DOUBLE_EQ(deck->getPullFactor(), 1.001);
 
