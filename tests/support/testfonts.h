@@ -16,3 +16,5 @@ std::string testFontsConfig();
 // for the tests of private font files; answers the path written, empty when the face is missing
 // or the copy failed.
 std::string copyPrivateTestFont(const std::string& folder, const std::string& name = "A.TTF");
+// The family that face adds.
+inline constexpr char16_t kPrivateTestFamily[] = u"FreeSans";

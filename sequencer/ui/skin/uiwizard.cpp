@@ -27,12 +27,26 @@ bool wizardNamedColor(const char8* name, UColor& out) {
 void followWizard() {
     UColor::setNamedColorLookup(theWizard ? &wizardNamedColor : nullptr);
 }
+
+// Skin listeners of a loader that went while they live: the next current loader takes them.
+// Never destroyed: listeners that end while the process exits still take themselves out.
+std::vector<USkinListener*>& waitingSkinListeners() {
+    static auto* waiting = new std::vector<USkinListener*>;
+    return *waiting;
+}
+
+// Moves listeners to the front of into, before those registered there already.
+void handOverSkinListeners(std::vector<USkinListener*>& from, std::vector<USkinListener*>& into) {
+    into.insert(into.begin(), from.begin(), from.end());
+    from.clear();
+}
 } // namespace
 
 UIWizard::~UIWizard() {
     if (theWizard == this) {
         theWizard = nullptr;
         followWizard();
+        handOverSkinListeners(skinListeners, waitingSkinListeners());
     }
     // The listeners are not told: they unregister from whichever loader is current then.
     skinListeners.clear();
@@ -43,6 +57,7 @@ UIWizard* UIWizard::instance() {
     if (!theWizard) {
         theWizard = new UIWizard;
         followWizard();
+        handOverSkinListeners(waitingSkinListeners(), theWizard->skinListeners);
     }
     return theWizard;
 }
@@ -55,12 +70,12 @@ void UIWizard::setInstance(UIWizard* wizard) {
     UIWizard* previous = theWizard;
     theWizard = wizard;
     followWizard();
-    if (!previous || previous == wizard) return;
-    // The listeners follow the skin, not one loader: the new loader tells them from now on.
-    if (wizard)
-        wizard->skinListeners.insert(wizard->skinListeners.begin(), previous->skinListeners.begin(),
-                                     previous->skinListeners.end());
-    previous->skinListeners.clear();
+    if (previous == wizard) return;
+    // The listeners follow the skin, not one loader: the new loader tells them from now on, and
+    // without one they wait for the next.
+    if (previous) handOverSkinListeners(previous->skinListeners, waitingSkinListeners());
+    if (wizard) handOverSkinListeners(waitingSkinListeners(), wizard->skinListeners);
+    if (!previous) return;
     // So do the skin conditions the application defined before the loader was replaced.
     if (wizard)
         for (const std::string& name : previous->defines) wizard->addDefine(name.c_str());
@@ -71,7 +86,9 @@ void UIWizard::destroyInstance() {
     UIWizard* wizard = theWizard;
     theWizard = nullptr;
     followWizard();
-    if (wizard) wizard->release();
+    if (!wizard) return;
+    handOverSkinListeners(wizard->skinListeners, waitingSkinListeners());
+    wizard->release();
 }
 
 UIDescription* UIWizard::getDescription() {
@@ -205,6 +222,12 @@ void UIWizard::addSkinListener(USkinListener* listener) {
 void UIWizard::removeSkinListener(USkinListener* listener) {
     const auto found = std::find(skinListeners.begin(), skinListeners.end(), listener);
     if (found != skinListeners.end()) skinListeners.erase(found);
+}
+
+void UIWizard::forgetSkinListener(USkinListener* listener) {
+    if (theWizard) theWizard->removeSkinListener(listener);
+    std::vector<USkinListener*>& waiting = waitingSkinListeners();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), listener), waiting.end());
 }
 
 void UIWizard::notifySkinListeners() {

@@ -43,7 +43,8 @@ public:
     // Installs a loader (the caller's reference goes to the process); null drops the one there.
     // The skin listeners and the defines of the loader replaced are handed to the new one.
     static void setInstance(UIWizard* wizard);
-    // Releases the instance and clears the pointer.
+    // Releases the instance and clears the pointer. Its skin listeners wait for the next loader
+    // that becomes current, which tells them from then on.
     static void destroyInstance();
     // The loader when one exists; never makes one.
     static UIWizard* current();
@@ -97,6 +98,8 @@ public:
     // Listeners are told in the order they registered; not owned, registered once per call.
     void addSkinListener(USkinListener* listener);
     void removeSkinListener(USkinListener* listener);
+    // Unregisters listener from the current loader, or from those waiting for one.
+    static void forgetSkinListener(USkinListener* listener);
     // Calls skinChanged of every registered listener (after a load or reload).
     void notifySkinListeners();
 

@@ -9,5 +9,5 @@ USkinListener::USkinListener() {
 USkinListener::USkinListener(const USkinListener&) : USkinListener() {}
 
 USkinListener::~USkinListener() {
-    if (UIWizard* wizard = UIWizard::current()) wizard->removeSkinListener(this);
+    UIWizard::forgetSkinListener(this);
 }

@@ -112,15 +112,15 @@ bool CmRegularExpression::load(CmArchive& archive) {
 }
 
 bool CmRegularExpression::storeAttributes(FAttributes& attributes) {
-    attributes.setString("Expression", expression.text16());
-    attributes.setInt("CaseSensitive", int64(caseSensitive ? 1 : 0));
+    attributes.setString(kExpressionAttribute, expression.text16());
+    attributes.setInt(kCaseSensitiveAttribute, int64(caseSensitive ? 1 : 0));
     return true;
 }
 
 bool CmRegularExpression::restoreAttributes(FAttributes& attributes) {
     String pattern;
-    if (attributes.getString("Expression", pattern)) expression.take(pattern);
+    if (attributes.getString(kExpressionAttribute, pattern)) expression.take(pattern);
     int64 flag = 0;
-    if (attributes.getInt("CaseSensitive", flag)) caseSensitive = flag > 0;
+    if (attributes.getInt(kCaseSensitiveAttribute, flag)) caseSensitive = flag > 0;
     return true;
 }

@@ -14,6 +14,10 @@ class CmRegularExpression : public CmObject {
 public:
     CMOBJECT_CLASS(CmRegularExpression, CmObject)
 
+    // The attribute names of the stored form.
+    static constexpr const char8* kExpressionAttribute = "Expression";
+    static constexpr const char8* kCaseSensitiveAttribute = "CaseSensitive";
+
     explicit CmRegularExpression(const char16* pattern = nullptr, bool caseSensitive = true);
     CmRegularExpression(const CmRegularExpression& other);
 

@@ -143,6 +143,43 @@ TEST(UIWizard, tellsSkinListenersInOrderUntilTheyGo) {
     EXPECT_EQ(UIWizard::current(), nullptr);
 }
 
+// Objects that follow the skin (the derived-bitmap cache, skin bitmaps) live longer than a loader:
+// when the loader goes, however it goes, the next current one tells them; one that ended while no
+// loader was there is not told (nor touched).
+TEST(UIWizard, skinListenersOutliveTheirLoaderAndHearTheNextOne) {
+    struct Case {
+        const char* how;
+        void (*dropLoader)();
+        UIWizard* (*nextLoader)();
+    };
+    const Case cases[] = {
+        {"destroyed, next made on first use", &UIWizard::destroyInstance, &UIWizard::instance},
+        {"destroyed, next installed", &UIWizard::destroyInstance,
+         [] {
+             UIWizard::setInstance(new UIWizard);
+             return UIWizard::current();
+         }},
+        {"uninstalled, next made on first use", [] { UIWizard::setInstance(nullptr); }, &UIWizard::instance},
+        {"released while current, next made on first use", [] { UIWizard::current()->release(); },
+         &UIWizard::instance},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        UIWizard::setInstance(new UIWizard);
+        std::vector<std::string> notes;
+        NoteTaker kept(notes, "kept");
+        auto* gone = new NoteTaker(notes, "gone");
+        c.dropLoader();
+        ASSERT_EQ(UIWizard::current(), nullptr);
+        delete gone;
+        UIWizard* next = c.nextLoader();
+        ASSERT_NE(next, nullptr);
+        next->notifySkinListeners();
+        EXPECT_EQ(notes, std::vector<std::string>{"kept"});
+        UIWizard::destroyInstance();
+    }
+}
+
 TEST(UIWizard, finishingALoadTellsTheSkinListeners) {
     UIWizard::setInstance(new UIWizard);
     std::vector<std::string> notes;

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -127,7 +128,8 @@ const UColor& UColorCell::getDialogBackground() {
 bool UColorCell::readDialogBackground(const UIDescription* description) {
     if (!description)
         if (UIWizard* wizard = UIWizard::instance()) description = wizard->getDescription();
-    return description && description->findColor("dialogback", dialogBackground);
+    return description &&
+           description->findColor(UScheme::getColorName(UScheme::kDialogBack), dialogBackground);
 }
 
 void UColorCell::resetDialogBackground() {

@@ -171,8 +171,11 @@ tresult GdiPlusImageEncoder::setProperty(const char16*, FUnknown*) {
     return kNotImplemented;
 }
 
-void GdiPlusImageEncoder::setGdiBitmapHandleReader(GdiBitmapHandleReader reader) {
+GdiPlusImageEncoder::GdiBitmapHandleReader
+GdiPlusImageEncoder::setGdiBitmapHandleReader(GdiBitmapHandleReader reader) {
+    GdiBitmapHandleReader previous = gdiBitmapHandleReader;
     gdiBitmapHandleReader = reader;
+    return previous;
 }
 
 tresult GdiPlusImageEncoder::addFrame(IBitmap* bitmap, FUnknown* frameOptions) {

@@ -96,7 +96,8 @@ public:
     // Reads the bitmap handle of a "GdiBitmap" of the GDI back end (null when it holds none). That
     // back end installs it; until then a "GdiBitmap" counts as holding no handle.
     using GdiBitmapHandleReader = HBITMAP (*)(FObject* gdiBitmap);
-    static void setGdiBitmapHandleReader(GdiBitmapHandleReader reader);
+    // Answers the reader installed before, so that one installed for a while can be put back.
+    static GdiBitmapHandleReader setGdiBitmapHandleReader(GdiBitmapHandleReader reader);
 
 private:
     void clearFrames();

@@ -347,7 +347,7 @@ bool UWindow::postClose(UWindow* window) {
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) return false;
     if (messenger->isSuspended() && windowdesk::isModal()) messenger->setSuspended(false);
-    messenger->postMessage(window, new FMessage("closeWindow"));
+    messenger->postMessage(window, new FMessage(kCloseWindowMessage));
     return true;
 }
 

@@ -326,6 +326,7 @@ public:
     virtual bool open();
     // Posts a deferred "closeWindow" to the window. True.
     static bool postClose(UWindow* window);
+    static constexpr const char8* kCloseWindowMessage = "closeWindow";
     // Runs the window modally (not for document windows).
     void runModal();
     void setModal(bool state);

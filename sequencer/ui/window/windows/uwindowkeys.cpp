@@ -81,7 +81,7 @@ int32 UWindow::handleMessage(FMessage* message) {
         bringToFront();
         return 1;
     }
-    if (message->isMessage("closeWindow")) {
+    if (message->isMessage(kCloseWindowMessage)) {
         requestClose();
         return 1;
     }

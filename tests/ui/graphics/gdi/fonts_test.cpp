@@ -171,14 +171,20 @@ TEST_F(GdiFontTest, privateFontFilesAddTheirFamiliesAndOtherFilesAddNothing) {
     ASSERT_FALSE(file.empty());
     folder.writeFile("notes.txt", "not a font");
     const int32 before = fonts->countFamilies();
-    IFontFamily* privateFamily = nullptr;
+    // Private fonts belong to the process, as on Windows: a collection made after another one
+    // (of this or the other back end) took the face lists its family from the start.
+    const bool listedBefore = fonts->findFamily(kPrivateTestFamily) != nullptr;
     {
         FNPath where = folder.path("", FPath::kFolder);
         FNFileIterator iterator(&where, 0, false);
         EXPECT_EQ(fonts->addFontFiles(static_cast<FObject*>(&iterator)), kDone);
     }
-    EXPECT_GT(fonts->countFamilies(), before);
-    privateFamily = fonts->getFamily(fonts->countFamilies() - 1);
+    if (listedBefore) {
+        EXPECT_EQ(fonts->countFamilies(), before);
+    } else {
+        EXPECT_GT(fonts->countFamilies(), before);
+    }
+    IFontFamily* privateFamily = fonts->findFamily(kPrivateTestFamily);
     ASSERT_NE(privateFamily, nullptr);
     EXPECT_EQ(fonts->findFamily(privateFamily->getName()), privateFamily);
     // GDI+ was handed the same files: the text fallback finds the family there too.

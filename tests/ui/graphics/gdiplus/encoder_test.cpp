@@ -153,7 +153,9 @@ TEST_F(GdiPlusEncoderTest, gdiBitmapsAreCopiedIntoFramesThroughTheirHandle) {
     win32::HBITMAP section = gdiplustest::makeDibSection(3, 2, &bits);
     ASSERT_NE(section, nullptr);
     std::memset(bits, 0x80, 3 * 2 * 4);
-    GdiPlusImageEncoder::setGdiBitmapHandleReader(&readGdiHandle);
+    // The GDI back end's own reader goes back afterwards: its bitmaps save through it.
+    const GdiPlusImageEncoder::GdiBitmapHandleReader installed =
+        GdiPlusImageEncoder::setGdiBitmapHandleReader(&readGdiHandle);
     auto* gdiBitmap = new ForeignBitmap("GdiBitmap");
     struct Case {
         const char* what;
@@ -179,7 +181,7 @@ TEST_F(GdiPlusEncoderTest, gdiBitmapsAreCopiedIntoFramesThroughTheirHandle) {
         encoder->release();
     }
     EXPECT_EQ(gdiBitmap->getRefCount(), 1);
-    GdiPlusImageEncoder::setGdiBitmapHandleReader(nullptr);
+    GdiPlusImageEncoder::setGdiBitmapHandleReader(installed);
     gdiHandle = nullptr;
     gdiBitmap->release();
     win32::DeleteObject(section);

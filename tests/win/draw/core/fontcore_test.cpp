@@ -27,6 +27,13 @@ std::string narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
 
+// FreeSans is installed but not in the test set: unknown to the font core until a test of this
+// process adds it as a private file, and then known for the rest of the process (the core keeps
+// every file it was given, as Windows keeps a process's private fonts).
+bool privateTestFaceAdded() {
+    return FontCore::instance().isPrivateFamily(kPrivateTestFamily);
+}
+
 bool listed(const std::u16string& family) {
     const auto& all = FontCore::instance().families();
     return std::find(all.begin(), all.end(), family) != all.end();
@@ -64,7 +71,7 @@ TEST(FontCore, resolvesWindowsNamesToTheirTwins) {
         {u"DejaVu Sans Mono", u"DejaVu Sans Mono"},
         {u"No Such Face", u"Liberation Sans"},
         {u"", u"Liberation Sans"},
-        {u"FreeSans", u"Liberation Sans"}, // installed, but not in the test set
+        {kPrivateTestFamily, privateTestFaceAdded() ? kPrivateTestFamily : u"Liberation Sans"},
     };
     FontCore& core = FontCore::instance();
     for (const Case& c : cases) EXPECT_EQ(narrow(core.resolve(c.name)), narrow(c.face)) << narrow(c.name);
@@ -79,7 +86,7 @@ TEST(FontCore, listsWindowsNamesFirstThenTheFacesOfTheMachine) {
                                                   u"Microsoft Sans Serif", u"System", u"Wingdings"}));
     EXPECT_TRUE(listed(u"Liberation Sans"));
     EXPECT_TRUE(listed(u"DejaVu Sans"));
-    EXPECT_FALSE(listed(u"FreeSans")) << "only the test set is offered";
+    EXPECT_EQ(listed(kPrivateTestFamily), privateTestFaceAdded()) << "only the test set is offered";
     EXPECT_TRUE(core.hasFamily(u"courier new"));
     EXPECT_TRUE(core.hasFamily(u"LIBERATION MONO"));
     EXPECT_FALSE(core.hasFamily(u"default"));
@@ -139,14 +146,16 @@ TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
     const std::string path = copyPrivateTestFont(folder.native);
     ASSERT_FALSE(path.empty()) << "FreeSans is missing (fonts-freefont-ttf)";
     FontCore& core = FontCore::instance();
-    EXPECT_EQ(core.familiesOfFile(path), (std::vector<std::u16string>{u"FreeSans"}));
-    EXPECT_FALSE(core.hasFamily(u"FreeSans"));
+    EXPECT_EQ(core.familiesOfFile(path), (std::vector<std::u16string>{kPrivateTestFamily}));
+    const bool addedBefore = privateTestFaceAdded();
+    EXPECT_EQ(core.hasFamily(u"FreeSans"), addedBefore);
     const size_t before = core.families().size();
+    const size_t added = addedBefore ? 0 : 1;
     const std::vector<uint8_t> fallback = inkOfText({u"FreeSans", 20, 0});
 
     ASSERT_TRUE(core.addPrivateFile(path));
     EXPECT_TRUE(core.addPrivateFile(path)) << "once per path";
-    EXPECT_EQ(core.families().size(), before + 1);
+    EXPECT_EQ(core.families().size(), before + added);
     EXPECT_TRUE(listed(u"FreeSans"));
     EXPECT_TRUE(core.hasFamily(u"freesans"));
     EXPECT_TRUE(core.isPrivateFamily(u"freesans")) << "only the private file brings it";
@@ -156,14 +165,16 @@ TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
     const FaceMetrics m = core.metrics({u"freesans", 20, 0});
     EXPECT_EQ(m.unitsPerEm, 1000) << "the private face, not the default one";
     // FreeSans has the advances of the Liberation face it fell back to; its outlines differ.
-    EXPECT_TRUE(inkOfText({u"FreeSans", 20, 0}) != fallback) << "the text layout sees the new face";
+    if (!addedBefore) {
+        EXPECT_TRUE(inkOfText({u"FreeSans", 20, 0}) != fallback) << "the text layout sees the new face";
+    }
 
     folder.writeFile("b.otf", "not a font at all");
     EXPECT_TRUE(core.familiesOfFile(folder.nativeOf("b.otf")).empty());
     EXPECT_FALSE(core.addPrivateFile(folder.nativeOf("b.otf")));
     EXPECT_FALSE(core.addPrivateFile(folder.nativeOf("missing.ttf")));
     EXPECT_FALSE(core.addPrivateFile(""));
-    EXPECT_EQ(core.families().size(), before + 1);
+    EXPECT_EQ(core.families().size(), before + added);
 }
 
 TEST(FontCore, aPrivateFaceAddedAgainFromAnotherCopyDrawsWithIt) {
