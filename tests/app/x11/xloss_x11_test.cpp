@@ -1,6 +1,6 @@
 // The program's ends that come from outside, as a user's session brings them:
 // - the X display goes away under a running take (the X server ends, the session closes), also
-//   while the settings window is up over the main window: the
+//   while the settings window or the "Open Project" file selector is up over the main window: the
 //   take is finished as the user's stop finishes it (every file whole, the project saved with
 //   the take's events), and the program ends with exit code 1 and a line on stderr that names
 //   the display, instead of Xlib's exit, which aborted in the static destruction under the
@@ -69,9 +69,22 @@ TEST_F(DisplayGone, aRunningTakeIsFinishedAndSavedAndTheProgramEndsWithAMessage)
     ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
 }
 
-// The same with the settings window up over the main window (opened with F2 during the take): the
-// session ends from inside that window's caller, and the take is finished all the same.
-TEST_F(DisplayGone, aRunningTakeWithTheSettingsUpIsFinishedAndSaved) {
+// The same with a window up over the main window during the take: the settings window (F2, a
+// floating window) or the "Open Project" file selector (Ctrl+O, a modal dialog, whose loop the
+// session ends from inside). The take is finished and saved all the same.
+struct WindowUpCase {
+    const char* name;
+    const char* keys;
+    const char* title;
+};
+
+void PrintTo(const WindowUpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DisplayGoneUnder : public DisplayGone, public ::testing::WithParamInterface<WindowUpCase> {};
+
+TEST_P(DisplayGoneUnder, aRunningTakeIsFinishedAndSaved) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(newProject("Gig"));
     ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
@@ -79,11 +92,19 @@ TEST_F(DisplayGone, aRunningTakeWithTheSettingsUpIsFinishedAndSaved) {
     ASSERT_NO_FATAL_FAILURE(easyRecord(1));
     std::string error;
     ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
-    ASSERT_TRUE(pressKeys("F2", &error)) << error;
-    ASSERT_NE(x.waitForWindow("Settings", false, program.pid()), 0u) << "F2 opened no settings window";
-    ASSERT_TRUE(takeGoesOn(takeFile(1, 1))) << "the take stopped when the settings opened";
+    ASSERT_TRUE(pressKeys(GetParam().keys, &error)) << error;
+    ASSERT_NE(x.waitForWindow(GetParam().title, false, program.pid()), 0u)
+        << GetParam().keys << " opened no window \"" << GetParam().title << "\"";
+    ASSERT_TRUE(takeGoesOn(takeFile(1, 1))) << "the take stopped when the window opened";
     ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, DisplayGoneUnder,
+                         ::testing::Values(WindowUpCase{"Settings", "F2", "Settings"},
+                                           WindowUpCase{"OpenProject", "ctrl+o", "Open Project"}),
+                         [](const ::testing::TestParamInfo<WindowUpCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // No take runs: the renamed track cannot be asked about any more, so it goes into "Gig.bak" and the
 // project file stays as New Project saved it.
