@@ -473,7 +473,7 @@ protected:
 };
 
 TEST_F(SessionEndTest, unsavedChangesGoIntoTheBackupCopyAndTheProjectFileStays) {
-    enum class Change { kNone, kDocument, kModel, kAlreadyBackedUp, kTakeEnded };
+    enum class Change { kNone, kDocument, kModel, kAlreadyBackedUp, kTakeEnded, kTakeHangs };
     struct Case {
         const char* what;
         Change change;
@@ -492,6 +492,9 @@ TEST_F(SessionEndTest, unsavedChangesGoIntoTheBackupCopyAndTheProjectFileStays) 
         // A take ended by the session's end: its save after recording writes the project file,
         // edits and all, and no copy is needed.
         {"a take ended", Change::kTakeEnded, false, true, false, ""},
+        // The recorder never finishes: the project file is not saved, so the edits go into the
+        // copy all the same.
+        {"a take that does not finish", Change::kTakeHangs, true, false, false, "are in the backup copy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,11 +524,18 @@ TEST_F(SessionEndTest, unsavedChangesGoIntoTheBackupCopyAndTheProjectFileStays) 
             break;
         }
         case Change::kTakeEnded:
+        case Change::kTakeHangs:
             document->setModified(true);
             app->onDropOut();
+            app->recorderBusy = c.change == Change::kTakeHangs;
             break;
         }
         const std::string told = endTheSession();
+        EXPECT_EQ(told.find("the recording did not finish") != std::string::npos,
+                  c.change == Change::kTakeHangs)
+            << told;
+        app->recorderBusy = false;
+        app->setSaveAfterRecording(false);
 
         const std::string edited = utf8(String(kEditedAuthor));
         EXPECT_EQ(projects.readFile(kBackup).find(edited) != std::string::npos, c.backup) << told;
