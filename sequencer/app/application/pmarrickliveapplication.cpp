@@ -22,6 +22,9 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/projectfilterregistry.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
@@ -53,6 +56,7 @@
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/urect.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -481,18 +485,77 @@ void PMarrickLiveApplication::endSessionNow() {
     // mixer's pass); nothing of the display is read.
     constexpr int32 kStepMilliseconds = 10;
     constexpr int32 kMaximumSteps = 3000;
-    for (int32 step = 0; step < kMaximumSteps; ++step) {
+    bool finished = false;
+    for (int32 step = 0; step < kMaximumSteps && !finished; ++step) {
         if (UController* ui = UController::instance()) ui->idle(false);
-        if (saveAfterRecordingStep()) return;
-        if (!isSaveAfterRecordingPending() && !isTransportRunning() && !isRecorderBusy()) return;
-        waitMilliseconds(kStepMilliseconds);
+        finished = saveAfterRecordingStep() ||
+                   (!isSaveAfterRecordingPending() && !isTransportRunning() && !isRecorderBusy());
+        if (!finished) waitMilliseconds(kStepMilliseconds);
     }
     // The take files keep what their last size update wrote (at most 2 s old); the user must know
     // that the end was not clean.
-    std::fprintf(stderr,
-                 "MarrickLive: the recording did not finish within %d s; the take files hold what "
-                 "reached the disk and the project was not saved.\n",
-                 kMaximumSteps * kStepMilliseconds / 1000);
+    if (!finished)
+        std::fprintf(stderr,
+                     "MarrickLive: the recording did not finish within %d s; the take files hold what "
+                     "reached the disk and the project was not saved.\n",
+                     kMaximumSteps * kStepMilliseconds / 1000);
+    keepUnsavedChangesInBackups();
+}
+
+void PMarrickLiveApplication::keepUnsavedChangesInBackups() {
+    // Saving may change the document list, so the projects are taken first.
+    std::vector<PArrangement*> projects;
+    for (int32 index = 0; index < countDocuments(); ++index) {
+        GDocument* document = getDocument(index);
+        if (document && document->isTypeOf("PArrangement"))
+            projects.push_back(static_cast<PArrangement*>(document));
+    }
+    for (PArrangement* document : projects) {
+        if (!hasDocument(document)) continue;
+        if (MRoot* root = document->getRoot()) {
+            if (root->isLoading() || root->isClosing()) continue;
+        }
+        // What the Quit question would have asked about.
+        if (!document->hasChanges(false)) continue;
+        const String& title = document->getName();
+        const std::string name = utf16ToUtf8(title.text16(), static_cast<int32>(title.length()));
+        FNPath* base = getBackupPath(document, 0);
+        if (!base) {
+            // The project's own file is a backup copy: writing beside it could replace it.
+            std::fprintf(stderr,
+                         "MarrickLive: the unsaved changes of the project \"%s\" were lost; the project "
+                         "is itself a backup copy.\n",
+                         name.c_str());
+            continue;
+        }
+        // The system's own form of the path, as the user finds the file.
+        std::string where;
+        if (!FNFileSystem::toNativePath(base, where)) {
+            String path;
+            base->getFullPath(path);
+            where = utf16ToUtf8(path.text16(), static_cast<int32>(path.length()));
+        }
+        // After an automatic save with nothing changed since, the newest copy holds them already.
+        const bool alreadyKept = !document->hasChanges(true) && FNFileSystem::instance()->fileExists(base);
+        document->addRef();
+        if (alreadyKept || writeBackupCopy(document, *base)) {
+            std::fprintf(stderr,
+                         "MarrickLive: the unsaved changes of the project \"%s\" are in the backup copy "
+                         "\"%s\"; the project file was left as it was saved.\n",
+                         name.c_str(), where.c_str());
+        } else {
+            const ConstString& failure = getProjectWriteFailure();
+            std::string reason = utf16ToUtf8(failure.text16(), static_cast<int32>(failure.length()));
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            std::fprintf(stderr,
+                         "MarrickLive: the unsaved changes of the project \"%s\" could not be written to "
+                         "the backup copy \"%s\" and were lost: %s\n",
+                         name.c_str(), where.c_str(), reason.c_str());
+        }
+        document->release();
+        base->release();
+    }
+    std::fflush(stderr);
 }
 
 bool PMarrickLiveApplication::renewRecordFilesAfterTake() {

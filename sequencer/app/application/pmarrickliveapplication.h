@@ -192,9 +192,15 @@ public:
     bool canQuit(int32 reason) override;
     // The display went away: the running take ends as the user ends it (the record panel's
     // lock off, its Record off, the transport stopped), the recorder closes its files and the
-    // save after recording runs once everything is idle (at most about 30 s of waiting). Asks
-    // nothing and shows nothing.
+    // save after recording runs once everything is idle (at most about 30 s of waiting). Then
+    // the unsaved changes the Quit question would have asked about go into the backup copies
+    // (keepUnsavedChangesInBackups). Asks nothing and shows nothing.
     void endSessionNow() override;
+    // With nobody left to ask: every open project with changes (as the Quit question decides it)
+    // is written into its backup copy through the auto-save's rotation, never into its project
+    // file; opening the project later offers that newer backup. A line on stderr says where
+    // the changes went, or that they were lost.
+    void keepUnsavedChangesInBackups();
     // A new live project: while the project manager is not busy, the user chooses a folder (from
     // "Project Dir"), the project "<folder>/<folder>.rlpr" is made active with its default
     // tracks and saved at once, so it is on disk and in the recent list before its first take.

@@ -487,6 +487,11 @@ public:
     // itself a backup); without a path, or with mode 1, the project folder + the document name
     // with the backup type (null without a name). Owned by the caller.
     FNPath* getBackupPath(PArrangement* document, int32 mode);
+    // Writes document into the backup copy base (a getBackupPath answer) as an automatic save
+    // does: the older copies move up one number first, and the oldest beyond the auto-save's
+    // number of files goes. The project file is never written. True when the copy was written;
+    // a failure leaves its account in getProjectWriteFailure, unshown.
+    bool writeBackupCopy(PArrangement* document, const FNPath& base);
     // Fills list (made owning) with the existing copies of basePath, the highest number first
     // and the plain name last; nextFree (when given) receives the first free numbered path,
     // owned by the caller. True when at least one copy exists.

@@ -202,31 +202,8 @@ void PSequencerApplication::autoSaveCheckAt(uint32 now) {
         FNPath* base = getBackupPath(document, 0);
         if (!base) continue;
 
-        CmLinkedList copies;
-        FNPath* target = nullptr;
-        collectBackups(*base, copies, &target);
-        int32 remaining = copies.count();
-        CmIterator* walk = copies.newIterator();
-        // The list runs from the highest number down to the plain name: each copy moves one
-        // number up into the place the one before it left, or goes when it would pass the limit.
-        // A move or delete that fails does not stop the save.
-        while (CmObject* entry = walk->next()) {
-            FNPath* copy = static_cast<FNPath*>(entry);
-            if (remaining < autoSaveMaxFiles && target)
-                FNFileSystem::instance()->move(copy, target, false);
-            else
-                FNFileSystem::instance()->deleteFile(copy);
-            --remaining;
-            if (target) target->release();
-            target = new FNPath(*copy);
-        }
-        delete walk;
-        if (target) target->release();
-
         document->addRef();
-        setProjectWriteFlag(kAutoSaveInProgress, true);
-        bool saved = saveDocument(document, base);
-        setProjectWriteFlag(kAutoSaveInProgress, false);
+        bool saved = writeBackupCopy(document, *base);
         // The next try comes one interval later whatever the outcome; a failure is told once, so
         // a disk that stays full does not raise the same alert at every interval.
         document->setLastSaveTime(now);
@@ -239,6 +216,37 @@ void PSequencerApplication::autoSaveCheckAt(uint32 now) {
         document->release();
         base->release();
     }
+}
+
+bool PSequencerApplication::writeBackupCopy(PArrangement* document, const FNPath& base) {
+    if (!document) return false;
+    CmLinkedList copies;
+    FNPath* target = nullptr;
+    collectBackups(base, copies, &target);
+    int32 remaining = copies.count();
+    CmIterator* walk = copies.newIterator();
+    // The list runs from the highest number down to the plain name: each copy moves one number up
+    // into the place the one before it left, or goes when it would pass the limit. A move or
+    // delete that fails does not stop the save.
+    while (CmObject* entry = walk->next()) {
+        FNPath* copy = static_cast<FNPath*>(entry);
+        if (remaining < autoSaveMaxFiles && target)
+            FNFileSystem::instance()->move(copy, target, false);
+        else
+            FNFileSystem::instance()->deleteFile(copy);
+        --remaining;
+        if (target) target->release();
+        target = new FNPath(*copy);
+    }
+    delete walk;
+    if (target) target->release();
+
+    // Written as an automatic save: the copy replaces a plain-named copy a failed move left
+    // without asking, and the document keeps counting as changed for its project file.
+    setProjectWriteFlag(kAutoSaveInProgress, true);
+    const bool saved = saveDocument(document, &base);
+    setProjectWriteFlag(kAutoSaveInProgress, false);
+    return saved;
 }
 
 void PSequencerApplication::reportAutoSaveFailure(PArrangement*, const ConstString& account) {

@@ -28,8 +28,13 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/fakeplatformwindow.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -439,6 +444,143 @@ TEST_F(SaveAfterRecordingTest, aTickOfAnotherTimerDoesNothing) {
     app->onTimer(nullptr);
     EXPECT_EQ(app->saves, 0);
     EXPECT_TRUE(app->isSaveAfterRecordingPending());
+}
+
+// The display went away (the session's critical end): nobody can answer the Quit question any
+// more, so the changes it would have asked about go into the project's backup copy, and the
+// project file stays as the user saved it. Opening the project later offers the newer backup.
+class SessionEndTest : public SaveAfterRecordingTest {
+protected:
+    static constexpr const char* kProjectFile = "Gig/Gig.rlpr";
+    static constexpr const char* kBackup = "Gig/Gig.bak";
+    static constexpr const char* kOlderBackup = "Gig/Gig-02.bak";
+    static constexpr const char16* kEditedAuthor = u"Erin Edited";
+
+    // The session's end as the platform seam delivers it; what it wrote on stderr.
+    std::string endTheSession() {
+        ::testing::internal::CaptureStderr();
+        app->endSessionNow();
+        return ::testing::internal::GetCapturedStderr();
+    }
+    // The file's modification time moved back by seconds (whole seconds, as the backup check
+    // compares them), so that a copy written now is newer.
+    void ageFile(const char* name, time_t seconds) {
+        struct stat info {};
+        ASSERT_EQ(::stat(projects.nativeOf(name).c_str(), &info), 0) << name;
+        const struct timespec times[2] = {{info.st_mtime - seconds, 0}, {info.st_mtime - seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, projects.nativeOf(name).c_str(), times, 0), 0) << name;
+    }
+};
+
+TEST_F(SessionEndTest, unsavedChangesGoIntoTheBackupCopyAndTheProjectFileStays) {
+    enum class Change { kNone, kDocument, kModel, kAlreadyBackedUp, kTakeEnded, kTakeHangs };
+    struct Case {
+        const char* what;
+        Change change;
+        bool backup;       // Gig.bak holds the edit afterwards
+        bool projectSaved; // the project file holds the edit afterwards
+        bool olderCopy;    // Gig-02.bak exists afterwards
+        const char* told;  // a part of the stderr line ("" for none)
+    };
+    const Case cases[] = {
+        {"nothing changed", Change::kNone, false, false, false, ""},
+        {"the document changed", Change::kDocument, true, false, false, "are in the backup copy"},
+        {"the model changed", Change::kModel, true, false, false, "are in the backup copy"},
+        // Nothing changed after an automatic save: the copy it wrote is the one named.
+        {"changed before an automatic save", Change::kAlreadyBackedUp, true, false, false,
+         "are in the backup copy"},
+        // A take ended by the session's end: its save after recording writes the project file,
+        // edits and all, and no copy is needed.
+        {"a take ended", Change::kTakeEnded, false, true, false, ""},
+        // The recorder never finishes: the project file is not saved, so the edits go into the
+        // copy all the same.
+        {"a take that does not finish", Change::kTakeHangs, true, false, false, "are in the backup copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {kBackup, kOlderBackup}) std::remove(projects.nativeOf(name).c_str());
+        document->setAuthor(u"");
+        ASSERT_TRUE(app->saveDocument(document, nullptr));
+        const std::string saved = projects.readFile(kProjectFile);
+        ASSERT_FALSE(saved.empty());
+
+        if (c.change != Change::kNone) document->setAuthor(kEditedAuthor);
+        switch (c.change) {
+        case Change::kNone:
+            break;
+        case Change::kDocument:
+            document->setModified(true);
+            break;
+        case Change::kModel:
+            document->getRoot()->setModified();
+            break;
+        case Change::kAlreadyBackedUp: {
+            document->setModified(true);
+            FNPath* base = app->getBackupPath(document, 0);
+            ASSERT_NE(base, nullptr);
+            EXPECT_TRUE(app->writeBackupCopy(document, *base));
+            base->release();
+            ASSERT_TRUE(document->hasChanges(false)) << "an automatic save leaves the project changed";
+            break;
+        }
+        case Change::kTakeEnded:
+        case Change::kTakeHangs:
+            document->setModified(true);
+            app->onDropOut();
+            app->recorderBusy = c.change == Change::kTakeHangs;
+            break;
+        }
+        const std::string told = endTheSession();
+        EXPECT_EQ(told.find("the recording did not finish") != std::string::npos,
+                  c.change == Change::kTakeHangs)
+            << told;
+        app->recorderBusy = false;
+        app->setSaveAfterRecording(false);
+
+        const std::string edited = utf8(String(kEditedAuthor));
+        EXPECT_EQ(projects.readFile(kBackup).find(edited) != std::string::npos, c.backup) << told;
+        EXPECT_EQ(projects.exists(kOlderBackup), c.olderCopy);
+        if (c.projectSaved)
+            EXPECT_NE(projects.readFile(kProjectFile).find(edited), std::string::npos) << told;
+        else
+            EXPECT_EQ(projects.readFile(kProjectFile), saved) << "the project file was written";
+        if (*c.told) {
+            EXPECT_NE(
+                told.find(std::string("MarrickLive: the unsaved changes of the project \"Gig\" ") + c.told),
+                std::string::npos)
+                << told;
+            EXPECT_NE(told.find(projects.nativeOf(kBackup)), std::string::npos)
+                << "the line names no copy: " << told;
+        } else {
+            EXPECT_EQ(told.find("unsaved changes"), std::string::npos) << told;
+        }
+        EXPECT_TRUE(app->texts.empty()) << "a question was asked: " << app->texts.front();
+        app->texts.clear();
+    }
+}
+
+TEST_F(SessionEndTest, theNextOpeningOffersTheBackupWithTheChanges) {
+    FNPath file(*document->getPath());
+    document->setAuthor(kEditedAuthor);
+    document->setModified(true);
+    endTheSession();
+    const std::string saved = projects.readFile(kProjectFile);
+    ASSERT_TRUE(projects.exists(kBackup));
+    // The project was saved earlier than its backup.
+    ASSERT_NO_FATAL_FAILURE(ageFile(kProjectFile, 10));
+    app->removeDocument(document);
+    deliverPosted();
+
+    // "Open" for the backup: it is renamed beside the project and opened.
+    app->questionAnswer = 1;
+    GDocument* opened = app->openDocument(&file, 0);
+    ASSERT_FALSE(app->texts.empty());
+    EXPECT_EQ(app->texts.front().rfind("A backup project newer than this project exists!", 0), 0u)
+        << app->texts.front();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->isTypeOf("PArrangement"));
+    EXPECT_EQ(utf8(static_cast<PArrangement*>(opened)->getAuthor()), utf8(String(kEditedAuthor)));
+    EXPECT_EQ(projects.readFile(kProjectFile), saved) << "the project file was written";
 }
 
 TEST_F(LiveApplicationTest, theVersionLineNamesTheBuildOnlyInTheAboutBox) {

@@ -2,7 +2,8 @@
 // dummy device, a window manager): a double click on a project in the start-up view's recent
 // list opens that project; New Project in the folder of an existing project asks before it
 // replaces the file, and a No keeps the file byte for byte; Quit with unsaved changes asks, so
-// that a Cancel keeps the program and the project, and a Save keeps the edit. Each question is
+// that a Cancel keeps the program and the project, and a Save keeps the edit, and so does the
+// session's end (SIGTERM). Each question is
 // kept as a picture in the artefacts folder.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/newuserroad.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -123,28 +125,52 @@ TEST_F(ProjectCloseRoad, newProjectInTheFolderOfAProjectAsksAndNoKeepsTheFile) {
     EXPECT_TRUE(program.waitForView("recentList", list)) << "the start-up view did not come back";
 }
 
-TEST_F(ProjectCloseRoad, quitWithUnsavedChangesAsksCancelKeepsAndSaveKeepsTheEdit) {
+// How the user ends the program: Ctrl+Q in the main window, or the session's end (SIGTERM, which
+// the program hears as the system's question whether it may end).
+struct QuitWay {
+    const char* name;
+    const char* keys; // null: SIGTERM
+};
+
+class QuitWithChanges : public ProjectCloseRoad, public ::testing::WithParamInterface<QuitWay> {
+protected:
+    void askToQuit() {
+        if (!GetParam().keys) {
+            program.signal(SIGTERM);
+            return;
+        }
+        std::string error;
+        ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+        ASSERT_TRUE(pressKeys(GetParam().keys, &error)) << error;
+    }
+};
+
+TEST_P(QuitWithChanges, asksCancelKeepsAndSaveKeepsTheEdit) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(newProject("Unsaved"));
     ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
-    std::string error;
-    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
-    ASSERT_TRUE(pressKeys("ctrl+q", &error)) << error;
-    ASSERT_NO_FATAL_FAILURE(waitForQuestion("Do you want to save", "quit-with-changes"));
+    const std::string picture = std::string("quit-with-changes-") + GetParam().name;
+    ASSERT_NO_FATAL_FAILURE(askToQuit());
+    ASSERT_NO_FATAL_FAILURE(waitForQuestion("Do you want to save", picture));
     // Cancel (the third button): the program, the project and its track view stay.
     ASSERT_NO_FATAL_FAILURE(answer("alertButton3"));
     EXPECT_TRUE(program.running()) << program.endText();
     EXPECT_TRUE(program.waitForViews("TrackName", kTrackCount, trackNames)) << "the project was closed";
     EXPECT_EQ(read(trackNamePath(1)), "Track 001") << "Cancel saved the project";
 
-    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
-    ASSERT_TRUE(pressKeys("ctrl+q", &error)) << error;
-    ASSERT_NO_FATAL_FAILURE(waitForQuestion("Do you want to save", "quit-with-changes-again"));
+    ASSERT_NO_FATAL_FAILURE(askToQuit());
+    ASSERT_NO_FATAL_FAILURE(waitForQuestion("Do you want to save", picture + "-again"));
     // Save (the first button), then the program ends with the edit in the file.
     ASSERT_NO_FATAL_FAILURE(answer("alertButton1"));
     ASSERT_EQ(program.waitForExit(), 0) << "Quit left the program " << program.endText() << "; it wrote:\n"
                                         << program.log();
     EXPECT_EQ(read(trackNamePath(1)), "Kick") << "the renamed track was lost";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWithChanges,
+                         ::testing::Values(QuitWay{"CtrlQ", "ctrl+q"}, QuitWay{"Sigterm", nullptr}),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -1,10 +1,13 @@
 // The program's ends that come from outside, as a user's session brings them:
 // - the X display goes away under a running take (the X server ends, the session closes), also
-//   while the settings window is up over the main window: the
+//   while the settings window or the "Open Project" file selector is up over the main window: the
 //   take is finished as the user's stop finishes it (every file whole, the project saved with
 //   the take's events), and the program ends with exit code 1 and a line on stderr that names
 //   the display, instead of Xlib's exit, which aborted in the static destruction under the
 //   running engine ("pure virtual method called") with the files' headers never written;
+// - the X display goes away with unsaved edits and no take: the track renamed after the last save
+//   is in the project's backup copy (which the next opening of the project offers), the project
+//   file is as it was saved, and a line on stderr says where the edit went;
 // - SIGTERM (the session's end) while a window of the program is up over the main window: the
 //   settings window, the folder selector's modal loop and an alert's modal loop each end like
 //   the main loop does, with exit code 0.
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,9 +69,22 @@ TEST_F(DisplayGone, aRunningTakeIsFinishedAndSavedAndTheProgramEndsWithAMessage)
     ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
 }
 
-// The same with the settings window up over the main window (opened with F2 during the take): the
-// session ends from inside that window's caller, and the take is finished all the same.
-TEST_F(DisplayGone, aRunningTakeWithTheSettingsUpIsFinishedAndSaved) {
+// The same with a window up over the main window during the take: the settings window (F2, a
+// floating window) or the "Open Project" file selector (Ctrl+O, a modal dialog, whose loop the
+// session ends from inside). The take is finished and saved all the same.
+struct WindowUpCase {
+    const char* name;
+    const char* keys;
+    const char* title;
+};
+
+void PrintTo(const WindowUpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DisplayGoneUnder : public DisplayGone, public ::testing::WithParamInterface<WindowUpCase> {};
+
+TEST_P(DisplayGoneUnder, aRunningTakeIsFinishedAndSaved) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(newProject("Gig"));
     ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
@@ -75,10 +92,51 @@ TEST_F(DisplayGone, aRunningTakeWithTheSettingsUpIsFinishedAndSaved) {
     ASSERT_NO_FATAL_FAILURE(easyRecord(1));
     std::string error;
     ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
-    ASSERT_TRUE(pressKeys("F2", &error)) << error;
-    ASSERT_NE(x.waitForWindow("Settings", false, program.pid()), 0u) << "F2 opened no settings window";
-    ASSERT_TRUE(takeGoesOn(takeFile(1, 1))) << "the take stopped when the settings opened";
+    ASSERT_TRUE(pressKeys(GetParam().keys, &error)) << error;
+    ASSERT_NE(x.waitForWindow(GetParam().title, false, program.pid()), 0u)
+        << GetParam().keys << " opened no window \"" << GetParam().title << "\"";
+    ASSERT_TRUE(takeGoesOn(takeFile(1, 1))) << "the take stopped when the window opened";
     ASSERT_NO_FATAL_FAILURE(killTheDisplayAndExpectTheTakeSaved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DisplayGoneUnder,
+                         ::testing::Values(WindowUpCase{"Settings", "F2", "Settings"},
+                                           WindowUpCase{"OpenProject", "ctrl+o", "Open Project"}),
+                         [](const ::testing::TestParamInfo<WindowUpCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// No take runs: the renamed track cannot be asked about any more, so it goes into "Gig.bak" and the
+// project file stays as New Project saved it.
+TEST_F(DisplayGone, anUnsavedEditGoesIntoTheBackupCopyAndTheProjectFileStays) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(newProject("Gig"));
+    const std::string saved = fileBytes(projectFile);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
+    // The record panel opens after the rename's Return was handled: the edit is in the project.
+    std::string error;
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(pressKeys("ctrl+r", &error)) << error;
+    ASSERT_NE(x.waitForWindow(kRecordPanelTitle, false, program.pid()), 0u)
+        << "Ctrl+R opened no record panel";
+
+    const std::string display = server.name();
+    server.kill();
+    const int code = program.waitForExit();
+    ASSERT_NE(code, -2) << "the program still runs without its display; it wrote:\n" << program.log();
+    EXPECT_EQ(code, 1) << "the program ended with " << program.endText() << "; it wrote:\n" << program.log();
+    const std::string backup = folder + "/Gig.bak";
+    const std::vector<std::string> kept = trackNamesOf(backup);
+    ASSERT_FALSE(kept.empty()) << backup << " holds no project; the program wrote:\n" << program.log();
+    EXPECT_EQ(kept.front(), "Kick") << "the backup copy lacks the renamed track";
+    EXPECT_EQ(fileBytes(projectFile), saved) << "the project file was written without being asked";
+    EXPECT_NE(program.log().find("are in the backup copy \"" + backup + "\""), std::string::npos)
+        << "no line says where the edit went; the program wrote:\n"
+        << program.log();
+    EXPECT_NE(program.log().find("the connection to the X display \"" + display + "\" was lost"),
+              std::string::npos)
+        << program.log();
 }
 
 // Where the user is when the session ends.
