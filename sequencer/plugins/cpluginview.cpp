@@ -13,8 +13,12 @@ tresult CPluginView::queryInterface(const TUID& iid, void** obj) {
     return FObject::queryInterface(iid, obj);
 }
 
+// The base keeps whatever parent it is given and makes no native content of its own, so it can
+// attach to a parent of any kind; an editor that draws natively answers for its own kinds. Were
+// the answer "not implemented", the host would refuse the editor, as it hosts only an editor that
+// says yes to its platform type.
 tresult CPluginView::isPlatformTypeSupported(const char8*) {
-    return kNotImplemented;
+    return kResultOk;
 }
 
 tresult CPluginView::attached(void* parentWindow, const char8*) {

@@ -2,8 +2,9 @@
 // so that they can be handed out wherever a plug-in editor is expected.
 //
 // It keeps the view's rectangle, the parent window while attached and the host's frame (without
-// a reference). The base is not resizable and handles no input: key, wheel and focus calls answer
-// 1 so that the host handles them. Reference counted through `FObject`; main thread only.
+// a reference). The base attaches to a parent of any platform type, is not resizable and handles
+// no input: key, wheel and focus calls answer 1 so that the host handles them. Reference counted
+// through `FObject`; main thread only.
 #pragma once
 
 #include "sequencer/foundation/modules/ipluginview.h"

@@ -31,6 +31,7 @@
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/attributelistarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/compression/fcompressionengine.h"
 #include "sequencer/foundation/compression/fcompressionstream.h"
 #include "sequencer/foundation/containers/cmarray.h"
@@ -1351,8 +1352,9 @@ void busArrangementSeeds() {
 }
 
 // Audio events and clips as projects store them: an event with fades, a volume curve and a
-// crossfade partner on a clip over a small memory stream, the same as attribute trees, and a clip
-// without audio. Both harnesses read each input in both forms.
+// crossfade partner on a clip over a small memory stream, the same as attribute trees, a clip
+// without audio, and a clip with additional attributes. Both harnesses read each input in both
+// forms.
 void audioModelSeeds() {
     AudioClusterClipAudio::install();
     auto* memory = new AudioMemoryStream;
@@ -1370,6 +1372,13 @@ void audioModelSeeds() {
     auto* empty = new PAudioClip;
     seed("paudioclip", "empty", audiotrackseeds::archived(empty));
     empty->release();
+    // The medium's additional attributes as counted entries, one of them not stored.
+    FAttributes& additional = clip->getAdditional();
+    additional.setInt("Take", 7);
+    additional.setString("Note", u"Live");
+    additional.setInt("Scratch", 1, FAttributeValue::kCreateNotStored);
+    seed("paudioclip", "memory-attributes", audiotrackseeds::archived(clip));
+    additional.removeAll();
 
     auto* left = new MAudioEvent(clip);
     left->setStart(10.0);

@@ -37,7 +37,8 @@ TEST(CPluginView, answersTheEditorViewProtocolAsAFixedSizeViewWithoutInput) {
     };
     ViewRect proposed{0, 0, 10, 10};
     const Case cases[] = {
-        {"platform type", editor->isPlatformTypeSupported("HWND"), kNotImplemented},
+        {"platform type of this host", editor->isPlatformTypeSupported("XID"), kResultOk},
+        {"another platform type", editor->isPlatformTypeSupported("HWND"), kResultOk},
         {"wheel", editor->onWheel(1.f), kResultFalse},
         {"key down", editor->onKeyDown(u'a', 0, 0), kResultFalse},
         {"key up", editor->onKeyUp(u'a', 0, 0), kResultFalse},

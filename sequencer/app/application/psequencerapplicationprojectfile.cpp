@@ -977,7 +977,32 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     int32 error = 0;
     bool written = false;
     bool replaceRefused = false;
+    // Only a save of the project itself moves the document to the file written; a backup copy or
+    // a template is never the document's file.
+    const bool projectSave = !backupTarget && !templateSave;
+    // A new path moves the project's working directory to the file's folder; the copies of an
+    // untitled project were written in the folder it worked in before.
+    SharedPtr<FNPath> formerFolder;
+    if (MRoot* root = document->getRoot())
+        if (FNPath* working = root->getWorkingDirectory())
+            formerFolder = SharedPtr<FNPath>::adopt(new FNPath(*working));
     FStream* stream = files->createStream(&saving, FFileSystem::kRead | FFileSystem::kWrite, &error);
+    // A project saved into another folder takes the new file's path before it is stored, so that
+    // the file names what follows the project's folder (its own record folder) as the project
+    // uses it from now on; moved only after the store, the file would still name the old folder.
+    // A save that fails gives the project its former path and folder back.
+    bool movedBeforeStore = false;
+    SharedPtr<FNPath> formerPath;
+    if (stream && projectSave && formerFolder) {
+        const FNPath& documentFile = replacing ? path : exists ? target : path;
+        const FNPath newFolder(documentFile.getFolder().text16(), FPath::kFolder);
+        if (!formerFolder->isEqual(&newFolder)) {
+            if (FNPath* before = document->getPath())
+                formerPath = SharedPtr<FNPath>::adopt(new FNPath(*before));
+            setDocumentPath(document, documentFile);
+            movedBeforeStore = true;
+        }
+    }
     if (stream) {
         if (showSavingNotification) showProjectNotification(kSavingText, kSavingNotificationMs);
         BusyCursorGuard busy;
@@ -1007,6 +1032,16 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
 
     if (!written) {
         if (stream) files->deleteFile(&saving);
+        if (movedBeforeStore) {
+            if (formerPath)
+                setDocumentPath(document, *formerPath);
+            else
+                document->setPath(nullptr);
+            // An untitled project worked in a folder of its own, which its missing path does not name.
+            const FNPath formerFile(named.getName().text16(), *formerFolder, FPath::kFile);
+            if (MRoot* root = document->getRoot())
+                if (PPool* pool = root->getPool()) pool->setProjectPath(&formerFile);
+        }
         if (hadChanges && !templateSave) document->setModified(true);
         String reason;
         if (error != 0)
@@ -1030,18 +1065,10 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     }
 
     document->setLastSaveTime(getTickCount());
-    // Only a save of the project itself moves the document to the file written; a backup copy or
-    // a template is never the document's file.
-    const bool projectSave = !backupTarget && !templateSave;
-    // Neither is the project file: the record of the program that made the project stays, so that
-    // the next real save still asks before it overwrites that program's file.
+    // Neither a backup copy nor a template is the project file: the record of the program that
+    // made the project stays, so that the next real save still asks before it overwrites that
+    // program's file.
     if (projectSave) document->setReadVersion(nullptr);
-    // A new path moves the project's working directory to the file's folder; the copies of an
-    // untitled project were written in the folder it worked in before.
-    SharedPtr<FNPath> formerFolder;
-    if (MRoot* root = document->getRoot())
-        if (FNPath* working = root->getWorkingDirectory())
-            formerFolder = SharedPtr<FNPath>::adopt(new FNPath(*working));
     if (replacing) {
         if (replaceRefused) {
             // The new file leaves its hidden name for a free one beside the old file.

@@ -584,6 +584,22 @@ bool FAttributes::remove(const char8* name) {
     return false;
 }
 
+bool FAttributes::addEntry(FStringIDAttribute* entry) {
+    if (!entry) return false;
+    const char8* name = entry->getName();
+    CmArray* list = name ? makeEntries() : nullptr;
+    if (!list) {
+        entry->release();
+        return false;
+    }
+    remove(name);
+    if (!list->add(entry)) {
+        entry->release();
+        return false;
+    }
+    return true;
+}
+
 bool FAttributes::removeAll() {
     if (entries) entries->removeAll();
     return true;

@@ -132,6 +132,9 @@ public:
     const char8* getAttributeID(int32 index) override;
     FStringIDAttribute* entryAt(int32 index) const;
     FStringIDAttribute* find(const char8* name) const;
+    // Takes over entry (its reference), in place of an entry of the same key, at the end; false
+    // (entry released) for an entry without a key or when it cannot be kept.
+    bool addEntry(FStringIDAttribute* entry);
     CmArray* getEntries() const { return entries; }
 
     // IAttributeStore.

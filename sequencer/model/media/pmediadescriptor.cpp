@@ -3,6 +3,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -10,7 +12,7 @@
 
 #include <cmath>
 
-CMOBJECT_REGISTER_ABSTRACT(PMediaDescriptor, MListNode, 0)
+CMOBJECT_REGISTER_ABSTRACT(PMediaDescriptor, MListNode, PMediaDescriptor::kClassVersion)
 
 namespace {
 
@@ -25,6 +27,69 @@ constexpr int32 kStoredFlags = ~(PMediaDescriptor::kOnlineChecked | PMediaDescri
 
 FNPath* copyPath(const FNPath* path) {
     return path ? new FNPath(*path) : nullptr;
+}
+
+bool isStoredDescriptorEntry(const FAttributeValue* entry) {
+    return !entry->hasMark(FAttributeValue::kNotStored) && !entry->hasMark(FAttributeValue::kPointer);
+}
+
+// An entry's smallest binary form: an empty key and the flag word.
+constexpr int64 kSmallestDescriptorEntry = 4 + 2;
+
+// The additional attributes as the count of the stored entries, then each entry's binary form.
+bool saveDescriptorEntries(const FAttributes* additional, CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    const CmArray* entries = additional ? additional->getEntries() : nullptr;
+    const int32 total = entries ? entries->count() : 0;
+    int32 stored = 0;
+    for (int32 i = 0; i < total; ++i)
+        if (isStoredDescriptorEntry(additional->entryAt(i))) ++stored;
+    if (!stream->writeInt32(stored)) return false;
+    for (int32 i = 0; i < total; ++i) {
+        FStringIDAttribute* entry = additional->entryAt(i);
+        if (isStoredDescriptorEntry(entry) && !entry->save(archive)) return false;
+    }
+    return true;
+}
+
+// Reads the counted entries into a new list (one reference, null after a failure). Entries are
+// read one by one, never reserved by the stored count; one that fails alone is dropped.
+FAttributes* loadDescriptorEntries(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (!stream->readInt32(count)) {
+        archive.setError(CmArchive::kStreamError, "PMediaDescriptor");
+        return nullptr;
+    }
+    if (count < 0) {
+        archive.setError(CmArchive::kNegativeLength, "PMediaDescriptor");
+        return nullptr;
+    }
+    const int64 remaining = stream->remainingBytes();
+    if (remaining >= 0 && int64(count) > remaining / kSmallestDescriptorEntry) {
+        archive.setError(CmArchive::kStreamError, "PMediaDescriptor");
+        return nullptr;
+    }
+    auto* list = new FAttributes;
+    for (int32 i = 0; i < count; ++i) {
+        auto* entry = new FStringIDAttribute;
+        const int32 errorsBefore = archive.countErrors();
+        if (!entry->load(archive)) {
+            entry->release();
+            // An entry that fails without saying why ran out of data.
+            if (archive.countErrors() == errorsBefore)
+                archive.setError(CmArchive::kStreamError, "PMediaDescriptor");
+            const int32 status = archive.getStatus();
+            if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) {
+                list->release();
+                return nullptr;
+            }
+            archive.resetStatus();
+            continue;
+        }
+        list->addEntry(entry);
+    }
+    return list;
 }
 
 } // namespace
@@ -125,7 +190,7 @@ bool PMediaDescriptor::save(CmArchive& archive) {
     stream->writeDouble(originTime);
     stream->writeInt32(historyNumber);
     stream->writeStringRecord(assetOID);
-    if (!archive.writeObject(additional)) return false;
+    if (!saveDescriptorEntries(additional, archive)) return false;
     return archive.checkStream() == 0;
 }
 
@@ -150,8 +215,14 @@ bool PMediaDescriptor::load(CmArchive& archive) {
     if (std::isfinite(seconds)) originTime = seconds;
     historyNumber = history;
     assetOID = asset;
-    // A list of another class keeps the one held.
-    if (FAttributes* list = ModelReads::readTyped<FAttributes>(archive, "FAttributes"))
+    if (archive.getClassVersion("PMediaDescriptor") >= kCountedEntriesVersion) {
+        FAttributes* list = loadDescriptorEntries(archive);
+        if (!list) return false;
         ModelReads::replaceCounted(additional, list);
+    } else if (FAttributes* list = ModelReads::readTyped<FAttributes>(archive, "FAttributes")) {
+        // The earlier form: the list as one archived tree; a list of another class keeps the one
+        // held.
+        ModelReads::replaceCounted(additional, list);
+    }
     return archive.checkStream() == 0 && archive.getStatus() == 0;
 }

@@ -5,10 +5,13 @@
 //
 // Stored forms. Attribute form: "Path" (an `FNPath`), "Flags", "Origin Time", "History",
 // "AssetOID" and "Additional Attributes" (a tree), with the node's own keys. Binary form (class
-// version 0): the node's binary form, then the path object (may be null), int32 flags, 64-bit
-// float origin time, int32 history number, the asset id string and the additional attributes as an
-// archived tree (may be null). Descriptors written to or read from a project get flag bit 3.
-// Registered as "PMediaDescriptor" (no creator). Main thread only.
+// version 1): the node's binary form, then the path object (may be null), int32 flags, 64-bit
+// float origin time, int32 history number, the asset id string and the additional attributes as
+// the int32 count of the stored entries (not marked unstored, no pointer cells) followed by each
+// entry's binary form; an entry that fails to read alone is dropped. Files of class version 0
+// hold the additional attributes as one archived tree (may be null) instead, and are still read.
+// Descriptors written to or read from a project get flag bit 3. Registered as
+// "PMediaDescriptor" (no creator). Main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
@@ -23,6 +26,11 @@ public:
     FOBJECT_TYPE(PMediaDescriptor, MListNode)
     const MetaClass* getMetaClass() const override;
     static MetaClass metaClass;
+
+    // The class version the binary form is written with; from kCountedEntriesVersion on the
+    // additional attributes are counted entries.
+    static constexpr int16 kClassVersion = 1;
+    static constexpr int16 kCountedEntriesVersion = 1;
 
     // Bits of the descriptor flags word.
     enum DescriptorFlags : int32 {

@@ -2,10 +2,14 @@
 // first take, its take count travels with its file, every read of a project (whichever route)
 // puts the takes a crash cut back and saves them, opening waits for the main controller to
 // close the current project, the project before leaves the document list, and a project read
-// again is named after its file.
+// again is named after its file, and a project saved into another folder records into that
+// folder's "Audio" when read again.
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/rlmaincontroller.h"
+#include "sequencer/app/live/rlrecordnamehandler.h"
 #include "sequencer/app/live/takecount.h"
+#include "sequencer/audio/device/irecordfolderprompt.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -14,6 +18,7 @@
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
+#include "tests/support/text.h"
 
 #include <atomic>
 #include <string>
@@ -181,6 +186,43 @@ TEST_F(LiveDocumentsTest, theTakeCountTravelsWithTheProjectFile) {
     EXPECT_EQ(counter.getTakeCount(), counter.getStartValue());
     ASSERT_NE(app->openDocument(&file, 0), nullptr);
     EXPECT_EQ(counter.getTakeCount(), 7);
+}
+
+// Counts the questions about a record folder outside the project and allows none; installed for
+// the time of one test.
+class LiveDocumentsRecordFolderQuestions : public IRecordFolderPrompt {
+public:
+    LiveDocumentsRecordFolderQuestions() { setRecordFolderPrompt(this); }
+    ~LiveDocumentsRecordFolderQuestions() override { setRecordFolderPrompt(nullptr); }
+    LiveDocumentsRecordFolderQuestions(const LiveDocumentsRecordFolderQuestions&) = delete;
+    LiveDocumentsRecordFolderQuestions& operator=(const LiveDocumentsRecordFolderQuestions&) = delete;
+    bool confirmRecordFolder(const FNPath& f, const FNPath& p) override {
+        fprintf(stderr, "ASKED %s in %s\n", nativeText(f).c_str(), nativeText(p).c_str());
+        ++asked;
+        return false;
+    }
+    int32 asked = 0;
+};
+
+// The file a save into another folder writes names the record folder the project uses there:
+// read again, its takes go into the new folder's "Audio" without a question about the old one.
+TEST_F(LiveDocumentsTest, aProjectSavedIntoAnotherFolderRecordsIntoThatFoldersAudioWhenReadAgain) {
+    LiveDocumentsRecordFolderQuestions questions;
+    auto names = SharedPtr<RLRecordNameHandler>::adopt(new RLRecordNameHandler);
+    PArrangement* document = makeLiveProject("Gig");
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(nativeText(names->getRecordPath()), projects.nativeOf("Gig/Audio"));
+    projects.makeFolder("Copy");
+    const FNPath copy = projects.path("Copy/Gig.rlpr");
+    ASSERT_TRUE(app->saveDocument(document, &copy));
+    EXPECT_EQ(nativeText(names->getRecordPath()), projects.nativeOf("Copy/Audio"));
+    EXPECT_FALSE(document->hasChanges(false)) << "the project as saved";
+    closeDocument(document);
+
+    ASSERT_NE(app->openDocument(&copy, 0), nullptr);
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_EQ(nativeText(names->getRecordPath()), projects.nativeOf("Copy/Audio"));
+    closeDocument(app->findDocumentOfRoot(MProject::instance()->getActiveProject()));
 }
 
 TEST_F(LiveDocumentsTest, everyReadOfAProjectPutsInterruptedTakesBackAndSavesThem) {

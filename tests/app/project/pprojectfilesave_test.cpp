@@ -4,6 +4,7 @@
 #include "tests/app/pprojectfiletesting.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/privatetmpfs.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,27 @@ TEST_F(ProjectSaveTest, aFailedSaveLeavesThePreviousFileAndNothingElse) {
         }
         EXPECT_FALSE(temp.exists("Show/Old-01.mpr") || temp.exists("Show/Old-01.rlpr")) << c.what;
         EXPECT_FALSE(temp.exists("Show/.Old.mpr.saving")) << c.what << ": the temporary file was left";
+        document->release();
+    }
+}
+
+// A save into another folder gives the project the new file's path before it is stored; when the
+// save fails (a chunk-form save without a device record), the project has its former path and
+// working folder again, titled or untitled.
+TEST_F(ProjectSaveTest, aFailedSaveIntoAnotherFolderLeavesTheProjectWhereItWas) {
+    temp.makeFolder("Other");
+    for (const bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        PArrangement* document = titled ? savedProject("Show/Show.rlpr") : newSavableProject(folder());
+        const std::string pathBefore = document->getPath() ? nativeText(*document->getPath()) : std::string();
+        ASSERT_NE(document->getRoot()->getWorkingDirectory(), nullptr);
+        const std::string folderBefore = nativeText(*document->getRoot()->getWorkingDirectory());
+        document->getRoot()->setDeviceSnapshot(nullptr);
+        EXPECT_FALSE(app->writeProject(document, temp.path("Other/Show.mpr")));
+        EXPECT_EQ(document->getPath() ? nativeText(*document->getPath()) : std::string(), pathBefore);
+        ASSERT_NE(document->getRoot()->getWorkingDirectory(), nullptr);
+        EXPECT_EQ(nativeText(*document->getRoot()->getWorkingDirectory()), folderBefore);
+        EXPECT_FALSE(temp.exists("Other/Show.mpr"));
         document->release();
     }
 }
