@@ -571,17 +571,7 @@ TEST_F(Windows, listsMonitorsMadeWithRandr) {
     const HWnd hwnd = makeWindow(kX11WindowClient);
     const size_t before = monitors().size(); // fills the cache, which the change must drop
     clearSeen();
-    for (const Made& m : made) {
-        XRRMonitorInfo info{};
-        info.name = XInternAtom(tester, m.name, False);
-        info.x = m.rect.left;
-        info.y = m.rect.top;
-        info.width = m.rect.width();
-        info.height = m.rect.height();
-        info.mwidth = 160;
-        info.mheight = 256;
-        XRRSetMonitor(tester, root, &info);
-    }
+    for (const Made& m : made) seamtest::addServerMonitor(tester, m.name, m.rect);
     XSync(tester, False);
     auto listed = [&](const Made& m) {
         for (const MonitorInfo& info : monitors()) {
