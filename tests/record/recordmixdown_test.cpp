@@ -63,19 +63,13 @@ TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
     PluxProcessRoot* engine = PluxProcessRoot::instance();
     ASSERT_NE(engine, nullptr);
     const int64 eventStart = std::llround(take.t1 * road.rate);
-    const int64 offset = std::llround(road.preRecordSeconds * road.rate);
     const double from = std::floor(take.t1) - 1.0;
     const double until = std::ceil(take.t2) + 1.0;
     for (int32 k = 0; k < road.tracks; ++k) {
         SCOPED_TRACE(k);
-        const std::vector<TrackEvent> events = audioEventsOf(tracks[size_t(k)]);
-        ASSERT_EQ(events.size(), 1u);
-        const int64 length = std::llround(events[0].event->getLength());
-        const std::vector<float> file = readFloatTake(take.paths[size_t(k)]);
-        ASSERT_GT(int64(file.size()), offset + length - 1);
-        uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kMixdownBits, code));
-        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kMixdownBits);
+        int64 length = 0;
+        uint32 firstPlayed = 0;
+        ASSERT_NO_FATAL_FAILURE(routedTakePlay(take, k, kMixdownBits, length, firstPlayed));
 
         PluxOfflineRenderSource source(engine,
                                        monoOutputs[size_t(k)]->getProcessChannel()->getOutputSplitter(),
@@ -102,6 +96,7 @@ TEST_F(MixdownRoad, theOfflineRenderHoldsEveryTracksTakeSampleExactly) {
         size_t last = played.size();
         while (last > first && played[last - 1] == 0.0f) --last;
         EXPECT_EQ(int64(last - first), length) << "the event's frames, then silence";
+        uint32 code = 0;
         ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kMixdownBits, code));
         EXPECT_EQ(halyx::testsig::frameOf(code, k, kMixdownBits), firstPlayed)
             << "the frame at the event's offset first";

@@ -154,22 +154,16 @@ TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
     if (HasFatalFailure()) return;
 
     const int64 eventStart = std::llround(take.t1 * road.rate);
-    const int64 offset = std::llround(road.preRecordSeconds * road.rate);
     // Two seconds before the event, one after its end.
     const int64 from = std::max<int64>(0, (int64(take.t1) - 2) * road.rate);
     const int64 until = int64(std::ceil(take.t2 * road.rate)) + road.rate;
     for (int32 k = 0; k < road.tracks; ++k) {
         SCOPED_TRACE(k);
-        const std::vector<TrackEvent> events = audioEventsOf(tracks[size_t(k)]);
-        ASSERT_EQ(events.size(), 1u);
-        // The event plays its length in frames rounded to the nearest one.
-        const int64 length = std::llround(events[0].event->getLength());
-        // The identity frame of the file's first frame.
-        const std::vector<float> file = readFloatTake(take.paths[size_t(k)]);
-        ASSERT_GT(int64(file.size()), offset + length - 1);
-        uint32 code = 0;
-        ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], kPlaybackBits, code));
-        const uint32 firstPlayed = halyx::testsig::frameOf(code, k, kPlaybackBits);
+        // The event plays its length in frames rounded to the nearest one, from the identity
+        // frame of the file's first played frame on.
+        int64 length = 0;
+        uint32 firstPlayed = 0;
+        ASSERT_NO_FATAL_FAILURE(routedTakePlay(take, k, kPlaybackBits, length, firstPlayed));
 
         SinkTap tap(road.block);
         size_t anchorIndex = 0;
@@ -192,6 +186,7 @@ TEST_F(PlaybackRoad, everyTrackPlaysItsTakeSampleExactly) {
         const size_t last = tap.silentFrom(first);
         EXPECT_EQ(int64(last - first), length) << "the event's frames, then silence";
         EXPECT_GT(int64(played.size() - last), road.rate / 2) << "silence after the event";
+        uint32 code = 0;
         ASSERT_TRUE(halyx::testsig::decodeCode(played[first], kPlaybackBits, code));
         EXPECT_EQ(halyx::testsig::frameOf(code, k, kPlaybackBits), firstPlayed)
             << "the frame at the event's offset first";

@@ -57,6 +57,16 @@ protected:
             if (PluxTakeJournal::isOpenForWriting(file)) return true;
         return false;
     }
+    // A take on the tracks of the project on disk, their IDs registered as before every save.
+    void startTakeOnDisk(Take& take) {
+        makeProject();
+        if (HasFatalFailure()) return;
+        placeProjectOnDisk();
+        RLTakeRecovery::registerTrackIds(*project);
+        recordEnableAll();
+        if (HasFatalFailure()) return;
+        startTake(take);
+    }
     // Idle steps until the recorder's journal names where every running take belongs (its
     // offset once the first frames fixed it); the entries read last in entries.
     bool waitForOrigins(const Take& take, std::vector<PluxTakeEntry>& entries) {
@@ -90,31 +100,16 @@ class RecoveryAfterTheTake : public RecoveryRoad, public ::testing::WithParamInt
 } // namespace
 
 TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
-    makeProject();
-    ASSERT_FALSE(HasFatalFailure());
-    placeProjectOnDisk();
-    // As before every save: the tracks' IDs are in the project file.
-    RLTakeRecovery::registerTrackIds(*project);
-    recordEnableAll();
-    ASSERT_FALSE(HasFatalFailure());
     Take take;
-    startTake(take);
+    startTakeOnDisk(take);
     ASSERT_FALSE(HasFatalFailure());
 
     // Mid-take the journal names where each running file belongs, its start once the first frames
     // fixed it.
-    PluxTakeJournal* journal = recorder->getTakeJournal();
-    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(recorder->getTakeJournal(), nullptr);
+    ASSERT_EQ(take.paths.size(), channels.size());
     std::vector<PluxTakeEntry> midTake;
-    auto originsKnown = [&] {
-        journal->readEntries(midTake);
-        int32 known = 0;
-        for (size_t k = 0; k < channels.size(); ++k)
-            for (const PluxTakeEntry& entry : midTake)
-                if (entry.file == take.paths[k] && entry.hasOrigin() && entry.offset > 0.0) ++known;
-        return known == int32(channels.size());
-    };
-    const bool named = idleWhile([&] { return !originsKnown(); });
+    const bool named = waitForOrigins(take, midTake);
     if (!named)
         for (const PluxTakeEntry& entry : midTake)
             ADD_FAILURE() << entry.file << " | " << entry.project << " | " << entry.trackId << " | "
@@ -191,33 +186,15 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
 // the save and that finds the events in the project and adds none a second time.
 TEST_P(RecoveryAfterTheTake, aKillBeforeTheSavedProjectHoldsTheTakeBringsItBack) {
     const AfterTakeMoment& moment = GetParam();
-    makeProject();
-    ASSERT_FALSE(HasFatalFailure());
-    placeProjectOnDisk();
-    RLTakeRecovery::registerTrackIds(*project);
-    recordEnableAll();
-    ASSERT_FALSE(HasFatalFailure());
     Take take;
-    startTake(take);
+    startTakeOnDisk(take);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<PluxTakeEntry> midTake;
     ASSERT_TRUE(waitForOrigins(take, midTake)) << "the journal names every take's origin";
 
     // The take ends ahead of the engine; with Record off the transport rolls on.
-    double t2 = take.t1 + 1.0;
-    ASSERT_TRUE(waitForPosition(int64((t2 - 0.25) * road.rate)));
-    const int64 earliest = enginePosition() + 8 * int64(std::max(road.block, root->getBlockSize()));
-    if (int64(t2 * road.rate) < earliest) t2 = (double(earliest) + 0.3) / road.rate;
-    take.t2 = t2;
-    transport->listener->recordStopped(t2);
-    transport->recording = false;
-    transport->running = moment.rolling;
-    ASSERT_TRUE(idleWhile([&] {
-        if (recorder->countPendingRequests() > 0) return true;
-        for (PLUXAudioChannel* c : channels)
-            if (c->isRecording()) return true;
-        return false;
-    })) << "every take ends";
+    stopTakeAhead(take, take.t1 + 1.0, 0.25, moment.rolling);
+    ASSERT_FALSE(HasFatalFailure());
     project->deliverClosedMacros();
     // The saved project holds the events; otherwise the project file is the one before the take.
     expectRecordUndoEntry(!moment.saved);

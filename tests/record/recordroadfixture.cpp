@@ -353,12 +353,12 @@ void RecordRoad::startTake(Take& take) {
     }
 }
 
-void RecordRoad::stopTake(Take& take, double t2) {
+void RecordRoad::stopTake(Take& take, double t2, bool rolling) {
     take.t2 = t2;
     ASSERT_NE(transport->listener, nullptr);
     transport->listener->recordStopped(take.t2);
     transport->recording = false;
-    transport->running = false;
+    transport->running = rolling;
     ASSERT_TRUE(idleWhile([&] {
         if (recorder->countPendingRequests() > 0) return true;
         for (PLUXAudioChannel* c : channels)
@@ -431,14 +431,14 @@ void RecordRoad::startTakeOnTracks(Take& take) {
     startTake(take);
 }
 
-void RecordRoad::stopTakeAhead(Take& take, double t2, double leadSeconds) {
+void RecordRoad::stopTakeAhead(Take& take, double t2, double leadSeconds, bool rolling) {
     ASSERT_TRUE(waitForPosition(int64((t2 - leadSeconds) * road.rate)));
     // A busy machine can wake the test so late that the engine is about to pass the planned
     // stop: the stop then moves on to a frame still well ahead of the engine, as a later
     // punch-out would, and the take is checked against that stop.
     const int64 earliest = enginePosition() + 8 * int64(std::max(road.block, root->getBlockSize()));
     if (int64(t2 * road.rate) < earliest) t2 = (double(earliest) + 0.3) / road.rate;
-    stopTake(take, t2);
+    stopTake(take, t2, rolling);
 }
 
 std::vector<MAudioEvent*> RecordRoad::expectTakeEvents(const Take& take) {
@@ -569,6 +569,19 @@ void MonoOutputRoad::makeRoutedProject() {
         channel->getVolumeValue()->setGain(1.0);
     }
     ASSERT_TRUE(waitForSettledEngine());
+}
+
+void MonoOutputRoad::routedTakePlay(const Take& take, int32 k, int32 bits, int64& length,
+                                    uint32& firstPlayed) {
+    const int64 offset = std::llround(road.preRecordSeconds * road.rate);
+    const std::vector<TrackEvent> events = audioEventsOf(tracks[size_t(k)]);
+    ASSERT_EQ(events.size(), 1u);
+    length = std::llround(events[0].event->getLength());
+    const std::vector<float> file = readFloatTake(take.paths[size_t(k)]);
+    ASSERT_GT(int64(file.size()), offset + length - 1);
+    uint32 code = 0;
+    ASSERT_TRUE(halyx::testsig::decodeCode(file[size_t(offset)], bits, code));
+    firstPlayed = halyx::testsig::frameOf(code, k, bits);
 }
 
 void MonoOutputRoad::recordRoutedTake(double seconds, Take& take) {

@@ -207,8 +207,9 @@ protected:
     // Starts a take on every record-enabled channel at t1, a few blocks ahead of the engine, once
     // the rings hold the whole pre-record; waits until every channel records and notes its file.
     void startTake(Take& take);
-    // Ends the take at `t2` (engine seconds) and waits until every take ended.
-    void stopTake(Take& take, double t2);
+    // Ends the take at `t2` (engine seconds) and waits until every take ended; the transport
+    // stops with it, or with `rolling` rolls on (Record off).
+    void stopTake(Take& take, double t2, bool rolling = false);
     // A whole take from t1 to t1 + seconds (plus a third of a frame, so the file ends on the
     // next frame), record-enabled through "allRecordEnable". The record-off comes a quarter of
     // the take ahead of t2, as at a punch-out. Fails the test on any alert or transport stop.
@@ -235,8 +236,8 @@ protected:
     void startTakeOnTracks(Take& take);
     // Ends the take at `t2` (engine seconds) once the engine is `leadSeconds` ahead of it; a stop
     // the engine is about to pass (the test woke late on a busy machine) moves on to a frame well
-    // ahead of the engine, and take.t2 tells the stop made.
-    void stopTakeAhead(Take& take, double t2, double leadSeconds);
+    // ahead of the engine, and take.t2 tells the stop made. With `rolling` the transport rolls on.
+    void stopTakeAhead(Take& take, double t2, double leadSeconds, bool rolling = false);
     // The last entry of the project's undo history is the takes' "Record"; with `undo`, undoing
     // it takes every take's event off its track.
     void expectRecordUndoEntry(bool undo = false);
@@ -287,6 +288,11 @@ protected:
     // makeRoutedProject, a take of `seconds` on every track, its undo entry closed and record
     // enable off again: the tracks then play what they hold, not their inputs.
     void recordRoutedTake(double seconds, Take& take);
+    // What track k plays of the take: its one event's length in frames (rounded to the nearest
+    // one) and the identity frame (of a bits-bit signal) of its file's first played frame, the
+    // one after the pre-record. Fails the test fatally when the track holds other than one event
+    // or the file ends before the event does.
+    void routedTakePlay(const Take& take, int32 k, int32 bits, int64& length, uint32& firstPlayed);
 
     std::vector<PLUXOutputChannel*> monoOutputs;
 };

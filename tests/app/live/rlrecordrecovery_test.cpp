@@ -21,6 +21,25 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The list of recovered takes in the test's own state folder.
+std::string recoveryJournalPath(const TempFolder& folder) {
+    return folder.nativeOf(std::string("state/") + PluxTakeJournal::kJournalFileName);
+}
+
+// The list's entry of a take file of project: on the track of trackId, the take from start.
+PluxTakeEntry recoveryEntry(const std::string& file, const std::string& project, int32 trackId,
+                            double start) {
+    PluxTakeEntry entry(file);
+    entry.project = project;
+    entry.trackId = trackId;
+    entry.start = start;
+    return entry;
+}
+
+} // namespace
+
 TEST(TakeRecoveryTest, TheTakeNumberIsTheLastNumberOfTheName) {
     struct Case {
         const char* file;
@@ -50,11 +69,8 @@ TEST(TakeRecoveryTest, TheTakeNumberIsTheLastNumberOfTheName) {
 TEST_F(RecordNamingTest, TakesWhoseTrackIsGoneStayAndAreNamed) {
     folder.makeFolder("Show/Audio");
     folder.writeFile("Show/Audio/Kick_07.wav", "a take");
-    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
-    PluxTakeEntry gone(inProject("Audio/Kick_07.wav"));
-    gone.project = inProject("Show.rlpr");
-    gone.trackId = 12;
-    gone.start = 3.0;
+    PluxTakeJournal journal(recoveryJournalPath(folder));
+    const PluxTakeEntry gone = recoveryEntry(inProject("Audio/Kick_07.wav"), inProject("Show.rlpr"), 12, 3.0);
     PluxTakeEntry deleted = gone;
     deleted.file = inProject("Audio/Kick_08.wav");
     PluxTakeEntry otherProject = gone;
@@ -127,11 +143,9 @@ TEST_F(RecordNamingTest, ATakeOnATrackAddedSinceTheLastSaveComesBackOnANewTrack)
     ASSERT_TRUE(readyForTakeFiles(*root, folder));
     folder.writeFile("Show/Audio/Festival - The Band - Snare_04.wav", waveFile(4800));
     folder.writeFile("Show/Audio/Festival - The Band - Snare_04-01.wav", waveFile(2400));
-    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
-    PluxTakeEntry unsaved(inProject("Audio/Festival - The Band - Snare_04.wav"));
-    unsaved.project = inProject("Show.rlpr");
-    unsaved.trackId = 4242;
-    unsaved.start = 2.0;
+    PluxTakeJournal journal(recoveryJournalPath(folder));
+    const PluxTakeEntry unsaved = recoveryEntry(inProject("Audio/Festival - The Band - Snare_04.wav"),
+                                                inProject("Show.rlpr"), 4242, 2.0);
     // The take went on in a second file (split), on the same track.
     PluxTakeEntry split = unsaved;
     split.file = inProject("Audio/Festival - The Band - Snare_04-01.wav");
@@ -164,11 +178,9 @@ TEST_F(RecordNamingTest, AFileOfPreRecordOnlyIsDroppedQuietly) {
     // last frame), 0.05 s into the second.
     folder.writeFile("Show/Audio/Kick_06.wav", waveFile(4800));
     folder.writeFile("Show/Audio/Snare_06.wav", waveFile(4800));
-    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
-    PluxTakeEntry preRecordOnly(inProject("Audio/Kick_06.wav"));
-    preRecordOnly.project = inProject("Show.rlpr");
-    preRecordOnly.trackId = 4301;
-    preRecordOnly.start = 2.0;
+    PluxTakeJournal journal(recoveryJournalPath(folder));
+    PluxTakeEntry preRecordOnly =
+        recoveryEntry(inProject("Audio/Kick_06.wav"), inProject("Show.rlpr"), 4301, 2.0);
     preRecordOnly.offset = 0.2;
     PluxTakeEntry take = preRecordOnly;
     take.file = inProject("Audio/Snare_06.wav");
@@ -198,11 +210,9 @@ TEST_F(RecordNamingTest, ATakeTheProjectHoldsAlreadyIsNotPutBackTwice) {
     ASSERT_TRUE(readyForTakeFiles(*root, folder));
     folder.writeFile("Show/Audio/Kick_03.wav", waveFile(4800));
     folder.writeFile("Show/Audio/Snare_03.wav", waveFile(4800));
-    PluxTakeJournal journal(folder.nativeOf("state/takes-in-progress"));
-    PluxTakeEntry kick(inProject("Audio/Kick_03.wav"));
-    kick.project = inProject("Show.rlpr");
-    kick.trackId = 4401;
-    kick.start = 1.0;
+    PluxTakeJournal journal(recoveryJournalPath(folder));
+    const PluxTakeEntry kick =
+        recoveryEntry(inProject("Audio/Kick_03.wav"), inProject("Show.rlpr"), 4401, 1.0);
     PluxTakeEntry snare = kick;
     snare.file = inProject("Audio/Snare_03.wav");
     snare.trackId = 4402;

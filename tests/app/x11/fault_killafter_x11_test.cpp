@@ -20,10 +20,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,9 +30,6 @@ using namespace livetest;
 
 constexpr int kKillTracks = 2;
 constexpr int kKillRate = 48000;
-// A mono 24-bit take file's header and its bytes per second.
-constexpr long long kKillHeaderBytes = 900;
-constexpr long long kKillBytesPerSecond = 3LL * kKillRate;
 
 struct KillAfterTake {
     const char* name;
@@ -47,12 +41,6 @@ struct KillAfterTake {
 
 void PrintTo(const KillAfterTake& moment, std::ostream* out) {
     *out << moment.name;
-}
-
-std::string killAfterTakeFile(const std::string& folder, int track, const char* take) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Track %03d_%s.wav", track, take);
-    return folder + "/Audio/" + name;
 }
 
 class KillAfterTheTake : public LiveProgramTest<::testing::TestWithParam<KillAfterTake>> {
@@ -71,58 +59,32 @@ protected:
 
     // Easy Record: Ctrl+Return in the main window opens the record panel, Ctrl+Return in the
     // panel records (and locks) on every track; waits until the take's files grow.
-    void easyRecord(const char* take) {
+    void easyRecord(int take) {
         std::string error;
         ASSERT_TRUE(focusWindow(window, &error)) << error;
         ASSERT_TRUE(pressKeys("ctrl+Return", &error)) << error;
         panel = x.waitForWindow(kRecordPanelTitle, false, program.pid(), kProjectStartTimeoutMs);
         ASSERT_NE(panel, 0u) << "the record panel never opened";
-        if (!waitForFile(killAfterTakeFile(folder, 1, take), 2000, kKillHeaderBytes + 1)) {
+        if (!waitForFile(takeFileOf(folder, 1, take), 2000, kMonoTakeHeaderBytes + 1)) {
             ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
         }
         for (int k = 1; k <= kKillTracks; ++k)
-            ASSERT_TRUE(waitForFile(killAfterTakeFile(folder, k, take), kProjectStartTimeoutMs,
-                                    kKillHeaderBytes + kKillBytesPerSecond / 4))
-                << killAfterTakeFile(folder, k, take) << " never grew; the program wrote:\n"
+            ASSERT_TRUE(waitForFile(takeFileOf(folder, k, take), kProjectStartTimeoutMs,
+                                    kMonoTakeHeaderBytes + kMonoTakeBytesPerSecond / 4))
+                << takeFileOf(folder, k, take) << " never grew; the program wrote:\n"
                 << program.log();
     }
 
-    // The take's place in its files once the journal names it for track 1 (the fifth field of
-    // its entry); -1 when it never did.
-    double waitForTakeOffset() {
-        const std::string file = killAfterTakeFile(folder, 1, "01");
-        for (int i = 0; i < 1800; ++i) {
-            for (const std::string& maker : namesInFolder(program.stateHome())) {
-                std::istringstream lines(fileBytes(program.stateHome() + "/" + maker + "/takes-in-progress"));
-                for (std::string line; std::getline(lines, line);) {
-                    if (line.rfind(file + "\t", 0) != 0) continue;
-                    std::vector<std::string> fields;
-                    std::istringstream split(line);
-                    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-                    if (fields.size() >= 5 && std::atof(fields[4].c_str()) > 0.0)
-                        return std::atof(fields[4].c_str());
-                }
-            }
-            usleep(100000);
-        }
-        return -1.0;
-    }
+    // The take's place in its files once the journal names it for track 1, past the files'
+    // first frame; -1 when it never did.
+    double waitForTakeOffset() { return waitForJournaledTakeOffset(program, takeFileOf(folder, 1, 1), true); }
 
     // Every take file of take 1 holds seconds of audio after the pre-record.
     bool waitForTakeSeconds(double offset, double seconds) {
-        const long long wanted = kKillHeaderBytes + (long long)((offset + seconds) * kKillBytesPerSecond);
-        for (int k = 1; k <= kKillTracks; ++k)
-            if (!waitForFile(killAfterTakeFile(folder, k, "01"), kProjectStartTimeoutMs, wanted))
-                return false;
-        return true;
-    }
-
-    bool waitForSavedEvents(int count) {
-        for (int i = 0; i < 1800; ++i) {
-            if (audioEventCountOf(project) == count) return true;
-            usleep(100000);
-        }
-        return false;
+        const long long wanted =
+            kMonoTakeHeaderBytes + (long long)((offset + seconds) * kMonoTakeBytesPerSecond);
+        return waitForTakeFilesHolding(folder, kKillTracks, 1, wanted, kProjectStartTimeoutMs,
+                                       kProjectStartTimeoutMs);
     }
 
     LiveOptions options;
@@ -139,7 +101,7 @@ TEST_P(KillAfterTheTake, bringsTheTakeBackOnItsTracksAndTheNextTakeFollowsIt) {
     ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
     ASSERT_TRUE(makeNewProject(program, x, folder, &error, kKillTracks)) << error << "; it wrote:\n"
                                                                          << program.log();
-    ASSERT_NO_FATAL_FAILURE(easyRecord("01"));
+    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
     const double offset = waitForTakeOffset();
     ASSERT_GE(offset, 0.0) << "the take journal never named where the take begins";
     ASSERT_TRUE(waitForTakeSeconds(offset, 1.0)) << "the take never had 1 s on disk; the program wrote:\n"
@@ -159,7 +121,7 @@ TEST_P(KillAfterTheTake, bringsTheTakeBackOnItsTracksAndTheNextTakeFollowsIt) {
         // Record off: the take ends (the next take's files are made), the transport rolls on.
         ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameRecord, &error)) << error;
         for (int k = 1; k <= kKillTracks; ++k)
-            ASSERT_TRUE(waitForFile(killAfterTakeFile(folder, k, "02"), kProjectStartTimeoutMs))
+            ASSERT_TRUE(waitForFile(takeFileOf(folder, k, 2), kProjectStartTimeoutMs))
                 << "after Record off the take did not end; the program wrote:\n"
                 << program.log();
         if (moment.afterRecordOffMs > 0) usleep(useconds_t(moment.afterRecordOffMs) * 1000);
@@ -171,9 +133,10 @@ TEST_P(KillAfterTheTake, bringsTheTakeBackOnItsTracksAndTheNextTakeFollowsIt) {
     LiveOptions reopen = options;
     reopen.arguments = {project};
     ASSERT_NO_FATAL_FAILURE(expectTheTakeRecoveredOnReopen(program, x, reopen, kKillTracks, window));
-    EXPECT_TRUE(waitForSavedEvents(kKillTracks)) << "the project was not saved with the recovered take";
+    EXPECT_TRUE(waitForAudioEventCount(project, kKillTracks))
+        << "the project was not saved with the recovered take";
     for (int k = 1; k <= kKillTracks; ++k) {
-        const std::string file = killAfterTakeFile(folder, k, "01");
+        const std::string file = takeFileOf(folder, k, 1);
         SCOPED_TRACE(file);
         const std::vector<float> samples = readFloatTake(file);
         EXPECT_GE((long long)samples.size(), (long long)((offset + 1.0) * kKillRate));
@@ -181,7 +144,7 @@ TEST_P(KillAfterTheTake, bringsTheTakeBackOnItsTracksAndTheNextTakeFollowsIt) {
     }
 
     // The next take follows the one put back.
-    ASSERT_NO_FATAL_FAILURE(easyRecord("02"));
+    ASSERT_NO_FATAL_FAILURE(easyRecord(2));
     for (const std::string& name : namesInFolder(folder + "/Audio"))
         EXPECT_EQ(name.find("-01.wav"), std::string::npos) << name << ": a take file name was used again";
 }

@@ -8,6 +8,7 @@
 //   back: the user is told, the take keeps the frames captured before, the project is saved with
 //   it, the tracks keep their busses, and the next take records on every track.
 #include "tests/app/x11/faultsupport.h"
+#include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/newuserroad.h"
 #include "tests/support/audiochunkwalk.h"
 #include "tests/support/floattake.h"
@@ -22,8 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,20 +32,11 @@ using namespace livetest;
 
 constexpr int kTracks = 8;
 constexpr int kRate = 48000;
-// A mono 24-bit take file's header and its bytes per second.
-constexpr long long kHeaderBytes = 900;
-constexpr long long kBytesPerSecond = 3LL * kRate;
 // The fixture's dummy device with extra keys.
 LiveOptions onTheDevice(const std::string& extra) {
     LiveOptions options;
     options.dummy += extra;
     return options;
-}
-
-std::string takeFile(const std::string& folder, int track, int take) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Track %03d_%02d.wav", track, take);
-    return folder + "/Audio/" + name;
 }
 
 // Every audio track's input or output bus ("InputBusValue", "OutputBusValue") in the project file,
@@ -58,12 +48,13 @@ std::vector<std::string> trackBusses(const std::string& project, const char* val
                                   value + "']/int[@name='Value']/@value");
 }
 
-class TakeCut : public ::testing::Test {
+class TakeCut : public LiveProgramTest<> {
 protected:
+    TakeCut() : LiveProgramTest("e2e-take") {}
+
     void SetUp() override {
-        if (!x.isNamed()) GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(x.isOpen()) << "the display $DISPLAY names cannot be opened";
-        ASSERT_TRUE(program.ok());
+        LiveProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         folder = program.workFolder("Gig");
         project = folder + "/Gig.rlpr";
         // The take files are read back with the program's Wave reader, which its start installs.
@@ -86,32 +77,29 @@ protected:
         const WindowId panel =
             x.waitForWindow(kRecordPanelTitle, false, program.pid(), kProjectStartTimeoutMs);
         ASSERT_NE(panel, 0u) << "the record panel never opened";
-        if (!waitForFile(takeFile(folder, 1, take), 2000)) {
+        if (!waitForFile(takeFileOf(folder, 1, take), 2000)) {
             ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
         }
-        if (!waitForFile(takeFile(folder, 1, take), 5000)) {
+        if (!waitForFile(takeFileOf(folder, 1, take), 5000)) {
             ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameEasyRecord, &error)) << error;
         }
         for (int k = 1; k <= kTracks; ++k)
-            ASSERT_TRUE(waitForFile(takeFile(folder, k, take), kProjectStartTimeoutMs))
-                << takeFile(folder, k, take) << " never appeared; the program wrote:\n"
+            ASSERT_TRUE(waitForFile(takeFileOf(folder, k, take), kProjectStartTimeoutMs))
+                << takeFileOf(folder, k, take) << " never appeared; the program wrote:\n"
                 << program.log();
     }
 
     // Waits until every take file of take 1 holds seconds of audio on disk.
     bool waitForSeconds(double seconds) {
-        const long long wanted = kHeaderBytes + (long long)(seconds * kBytesPerSecond);
-        if (!waitForFile(takeFile(folder, 1, 1), kProjectStartTimeoutMs, wanted)) return false;
-        for (int k = 2; k <= kTracks; ++k)
-            if (!waitForFile(takeFile(folder, k, 1), 20000, wanted)) return false;
-        return true;
+        const long long wanted = kMonoTakeHeaderBytes + (long long)(seconds * kMonoTakeBytesPerSecond);
+        return waitForTakeFilesHolding(folder, kTracks, 1, wanted, kProjectStartTimeoutMs, 20000);
     }
 
     // Each file of take 1 carries the identity signal of its input without a fault from its first
     // frame to its last, at least minimumFrames of them, and the outside readers agree.
     void expectWholeTakes(long long minimumFrames) {
         for (int k = 1; k <= kTracks; ++k) {
-            const std::string file = takeFile(folder, k, 1);
+            const std::string file = takeFileOf(folder, k, 1);
             SCOPED_TRACE(file);
             const std::vector<float> samples = readFloatTake(file);
             EXPECT_GE((long long)samples.size(), minimumFrames);
@@ -133,7 +121,7 @@ protected:
             << program.log();
         long long framesOnDisk = -1;
         for (int k = 1; k <= kTracks; ++k) {
-            const long long frames = (sizeOf(takeFile(folder, k, 1)) - kHeaderBytes) / 3;
+            const long long frames = (sizeOf(takeFileOf(folder, k, 1)) - kMonoTakeHeaderBytes) / 3;
             framesOnDisk = framesOnDisk < 0 ? frames : std::min(framesOnDisk, frames);
         }
         program.signal(SIGKILL);
@@ -142,35 +130,11 @@ protected:
     }
 
     // The take's place in its files (seconds after their first frame) once the recorder's take
-    // journal names it for track 1: the last field of its entry; -1 when it never did.
+    // journal names it for track 1; -1 when it never did.
     double waitForTakeOffset() {
-        for (int i = 0; i < 1800; ++i) {
-            for (const std::string& maker : namesInFolder(program.stateHome())) {
-                std::istringstream lines(fileBytes(program.stateHome() + "/" + maker + "/takes-in-progress"));
-                for (std::string line; std::getline(lines, line);) {
-                    if (line.rfind(takeFile(folder, 1, 1) + "\t", 0) != 0) continue;
-                    // The offset is the fifth field; the take's date and the time offset may follow.
-                    std::vector<std::string> fields;
-                    std::istringstream split(line);
-                    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-                    if (fields.size() >= 5) return std::atof(fields[4].c_str());
-                }
-            }
-            usleep(100000);
-        }
-        return -1.0;
+        return waitForJournaledTakeOffset(program, takeFileOf(folder, 1, 1), false);
     }
 
-    bool waitForEvents(int count) {
-        for (int i = 0; i < 1800; ++i) {
-            if (audioEventCountOf(project) == count) return true;
-            usleep(100000);
-        }
-        return false;
-    }
-
-    LiveDisplay x;
-    LiveProgram program{"e2e-take"};
     std::string folder;
     std::string project;
     WindowId window = 0;
@@ -182,12 +146,13 @@ TEST_F(TakeCut, aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
     LiveOptions reopen;
     reopen.arguments = {project};
     ASSERT_NO_FATAL_FAILURE(expectTheTakeRecoveredOnReopen(program, x, reopen, kTracks, window));
-    EXPECT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the recovered take";
+    EXPECT_TRUE(waitForAudioEventCount(project, kTracks))
+        << "the project was not saved with the recovered take";
     expectWholeTakes(framesOnDisk);
     // Each file is finished as a closed take is: its iXML after the samples, and in its "bext" the
     // date and time of the take's start (which the kill came before the close could write).
     for (int k = 1; k <= kTracks; ++k) {
-        const std::string file = takeFile(folder, k, 1);
+        const std::string file = takeFileOf(folder, k, 1);
         SCOPED_TRACE(file);
         AudioChunkWalk walk;
         ASSERT_TRUE(walkAudioChunks(file, walk));
@@ -252,8 +217,9 @@ TEST_F(TakeCut, aDevicePulledMidTakeKeepsTheTakeAndTheBusses) {
     ASSERT_NE(alert, 0u) << "the lost device was not told; the program wrote:\n" << program.log();
     std::string error;
     ASSERT_TRUE(clickView(program, "alertButton1", &error)) << error;
-    ASSERT_TRUE(waitForEvents(kTracks)) << "the project was not saved with the take; the program wrote:\n"
-                                        << program.log();
+    ASSERT_TRUE(waitForAudioEventCount(project, kTracks))
+        << "the project was not saved with the take; the program wrote:\n"
+        << program.log();
     expectWholeTakes(kRate);
     EXPECT_TRUE(program.running()) << program.endText() << "; it wrote:\n" << program.log();
     // The saved project kept every track on its busses while the device was gone.
@@ -264,9 +230,9 @@ TEST_F(TakeCut, aDevicePulledMidTakeKeepsTheTakeAndTheBusses) {
     easyRecord(2);
     if (HasFatalFailure()) return;
     for (int k = 1; k <= kTracks; ++k)
-        EXPECT_TRUE(
-            waitForFile(takeFile(folder, k, 2), kProjectStartTimeoutMs, kHeaderBytes + kBytesPerSecond))
-            << takeFile(folder, k, 2) << ": no take after the device came back; the program wrote:\n"
+        EXPECT_TRUE(waitForFile(takeFileOf(folder, k, 2), kProjectStartTimeoutMs,
+                                kMonoTakeHeaderBytes + kMonoTakeBytesPerSecond))
+            << takeFileOf(folder, k, 2) << ": no take after the device came back; the program wrote:\n"
             << program.log();
 }
 

@@ -1,11 +1,13 @@
 #include "tests/app/x11/faultsupport.h"
 
 #include "sequencer/app/project/pappversion.h"
+#include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/archives/frootarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "tests/app/x11/newuserroad.h"
 #include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -274,6 +277,50 @@ std::string fileBytes(const std::string& nativePath) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string takeFileOf(const std::string& projectFolder, int track, int take) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Track %03d_%02d.wav", track, take);
+    return projectFolder + "/Audio/" + name;
+}
+
+bool waitForTakeFilesHolding(const std::string& projectFolder, int tracks, int take, long long bytes,
+                             int firstTimeoutMs, int otherTimeoutMs) {
+    for (int k = 1; k <= tracks; ++k)
+        if (!waitForFile(takeFileOf(projectFolder, k, take), k == 1 ? firstTimeoutMs : otherTimeoutMs, bytes))
+            return false;
+    return true;
+}
+
+double waitForJournaledTakeOffset(const LiveProgram& program, const std::string& takeFile,
+                                  bool afterFirstFrame) {
+    for (int i = 0; i < kProjectStartTimeoutMs / 100; ++i) {
+        for (const std::string& maker : namesInFolder(program.stateHome())) {
+            std::istringstream lines(
+                fileBytes(program.stateHome() + "/" + maker + "/" + PluxTakeJournal::kJournalFileName));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind(takeFile + "\t", 0) != 0) continue;
+                // The offset is the fifth field; the take's date and the time offset may follow.
+                std::vector<std::string> fields;
+                std::istringstream split(line);
+                for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+                if (fields.size() < 5) continue;
+                const double offset = std::atof(fields[4].c_str());
+                if (!afterFirstFrame || offset > 0.0) return offset;
+            }
+        }
+        pauseMs(100);
+    }
+    return -1.0;
+}
+
+bool waitForAudioEventCount(const std::string& projectFile, int count) {
+    for (int i = 0; i < kProjectStartTimeoutMs / 100; ++i) {
+        if (audioEventCountOf(projectFile) == count) return true;
+        pauseMs(100);
+    }
+    return false;
 }
 
 std::string killAtSaveEvent(LiveProgram& program, const std::string& folder, uint32_t mask,

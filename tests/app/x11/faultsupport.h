@@ -93,4 +93,23 @@ std::string killAtSaveEvent(LiveProgram& program, const std::string& folder, uin
 // The file's bytes; empty when it cannot be read.
 std::string fileBytes(const std::string& nativePath);
 
+// A take file the program writes from the dummy device at 48 kHz, mono 24-bit: its header and its
+// bytes a second.
+constexpr long long kMonoTakeHeaderBytes = 900;
+constexpr long long kMonoTakeBytesPerSecond = 3LL * 48000;
+
+// The file of a track's take in a project folder: "<folder>/Audio/Track 001_01.wav".
+std::string takeFileOf(const std::string& projectFolder, int track, int take);
+// Waits until the files of take on tracks 1 to tracks each hold at least bytes: track 1 within
+// firstTimeoutMs, each other one within otherTimeoutMs after it.
+bool waitForTakeFilesHolding(const std::string& projectFolder, int tracks, int take, long long bytes,
+                             int firstTimeoutMs, int otherTimeoutMs);
+// The take's place in takeFile (seconds after the file's first frame: the fifth field of the
+// file's entry in the program's take journal) once the journal names it; with afterFirstFrame only
+// a place past the file's first frame counts. -1 when it never did within the project time-out.
+double waitForJournaledTakeOffset(const LiveProgram& program, const std::string& takeFile,
+                                  bool afterFirstFrame);
+// Waits until the XML form of a project holds count audio events (within the project time-out).
+bool waitForAudioEventCount(const std::string& projectFile, int count);
+
 } // namespace livetest

@@ -1,4 +1,5 @@
 #include "tests/app/x11/liveprogram.h"
+#include "tests/app/x11/windowpixels.h"
 
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/base/strings/fstring.h"
@@ -619,23 +620,11 @@ bool LiveDisplay::waitUntilDrawn(WindowId window, int timeoutMs) const {
     if (!display) return false;
     const auto deadline = deadlineAfter(timeoutMs);
     for (;;) {
+        // Drawn once the picture holds a second colour, looked for on every other row and column.
+        const WindowPixels picture = grabWindow(*this, window);
         bool drawn = false;
-        {
-            QuietErrors quiet(display);
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
-                attributes.width > 0 && attributes.height > 0) {
-                XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
-                                          unsigned(attributes.height), AllPlanes, ZPixmap);
-                if (image) {
-                    const unsigned long first = XGetPixel(image, 0, 0);
-                    for (int y = 0; y < attributes.height && !drawn; y += 2)
-                        for (int x = 0; x < attributes.width && !drawn; x += 2)
-                            drawn = XGetPixel(image, x, y) != first;
-                    XDestroyImage(image);
-                }
-            }
-        }
+        for (int y = 0; y < picture.height && !drawn; y += 2)
+            for (int x = 0; x < picture.width && !drawn; x += 2) drawn = picture.at(x, y) != picture.at(0, 0);
         if (drawn) return true;
         if (ProgramClock::now() >= deadline) return false;
         pause(50);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -32,6 +33,15 @@ public:
           }) {}
     bool gotIn() const { return got.load(); }
     void join() { thread.join(); }
+    // Kept out while the lock is held (given ample time to get through wrongly), then in once
+    // release let go of it.
+    void expectKeptOutUntil(const std::function<void()>& release, const char* why = "") {
+        letOthersRun();
+        EXPECT_FALSE(gotIn()) << why;
+        release();
+        join();
+        EXPECT_TRUE(gotIn());
+    }
 
 private:
     std::atomic<bool> got{false};
@@ -75,22 +85,14 @@ TEST(FRwLock, writerWaitsForEveryReader) {
     letOthersRun();
     EXPECT_FALSE(writer.gotIn());
     lock.unlockRead();
-    letOthersRun();
-    EXPECT_FALSE(writer.gotIn());
-    lock.unlockRead();
-    writer.join();
-    EXPECT_TRUE(writer.gotIn());
+    writer.expectKeptOutUntil([&] { lock.unlockRead(); });
 }
 
 TEST(FRwLock, readerWaitsForWriter) {
     FRwLock lock;
     lock.lockWrite();
     Contender reader(lock, Contender::kReads);
-    letOthersRun();
-    EXPECT_FALSE(reader.gotIn());
-    lock.unlockWrite();
-    reader.join();
-    EXPECT_TRUE(reader.gotIn());
+    reader.expectKeptOutUntil([&] { lock.unlockWrite(); });
 }
 
 TEST(FRwLock, writerReentersForWriteAndRead) {
@@ -104,11 +106,7 @@ TEST(FRwLock, writerReentersForWriteAndRead) {
     lock.unlockRead();
 
     Contender reader(lock, Contender::kReads);
-    letOthersRun();
-    EXPECT_FALSE(reader.gotIn()) << "the outer write is still held";
-    lock.unlockWrite();
-    reader.join();
-    EXPECT_TRUE(reader.gotIn());
+    reader.expectKeptOutUntil([&] { lock.unlockWrite(); }, "the outer write is still held");
 }
 
 TEST(FRwLock, writersExcludeEachOther) {
@@ -138,20 +136,13 @@ TEST(FRwLock, readerTakesWriteLockWhenAloneAndKeepsItsRead) {
     lock.lockRead();
     lock.lockWrite(); // must not wait for its own two reads
     Contender reader(lock, Contender::kReads);
-    letOthersRun();
-    EXPECT_FALSE(reader.gotIn()) << "the write keeps other readers out";
-    lock.unlockWrite();
-    reader.join(); // the remaining reads are shared again
-    EXPECT_TRUE(reader.gotIn());
+    // Once the write goes, the remaining reads are shared again.
+    reader.expectKeptOutUntil([&] { lock.unlockWrite(); }, "the write keeps other readers out");
 
     Contender writer(lock, Contender::kWrites);
     letOthersRun();
     lock.unlockRead();
-    letOthersRun();
-    EXPECT_FALSE(writer.gotIn()) << "one of the two reads is still held";
-    lock.unlockRead();
-    writer.join();
-    EXPECT_TRUE(writer.gotIn());
+    writer.expectKeptOutUntil([&] { lock.unlockRead(); }, "one of the two reads is still held");
 }
 
 TEST(FRwLock, readerWaitsForOtherThreadsReadsBeforeWriting) {
@@ -230,10 +221,7 @@ TEST(FRwLock, twoReadersThatAskToWriteBothWrite) {
         // Its reads are its own again inside the write: another writer waits for them.
         lock.unlockWrite();
         Contender writer(lock, Contender::kWrites);
-        letOthersRun();
-        EXPECT_FALSE(writer.gotIn()) << "the second asker still reads";
-        lock.unlockRead();
-        writer.join();
+        writer.expectKeptOutUntil([&] { lock.unlockRead(); }, "the second asker still reads");
         first.join();
         EXPECT_EQ(written, 2);
     }

@@ -110,6 +110,17 @@ protected:
         ASSERT_TRUE(device->isCycle());
         ASSERT_EQ(device->getAudioRecordMode(), mode);
     }
+    // A take from start through two wraps of the cycle from 4 s to 8 s in mode, with 0.5 s of
+    // pre-record: begun, then idled through both wraps; stopAt(kCycleStop) ends it 1 s into its
+    // third pass.
+    void beginCycle(int32 mode, double start) {
+        cycleFrom(takerecordertesting::kCycleLeft, takerecordertesting::kCycleRight, mode);
+        if (HasFatalFailure()) return;
+        begin(start, takerecordertesting::kCycleLead);
+    }
+    void idleThroughTheWraps() {
+        for (double seconds : takerecordertesting::kCycleIdleTimes) idleAt(seconds);
+    }
     // Where the transport stands at a transport time: inside the cycle once it has wrapped.
     double positionAt(double seconds) const {
         const double left = device->getLeftLocator();
@@ -202,15 +213,11 @@ protected:
 // Cycle from 4 s to 8 s; the take starts at 2 s with 0.5 s of pre-record, passes the right
 // locator twice and stops 1 s into its third pass.
 TEST_F(AudioTrackRecordHostTest, withHistoryEachCyclePassBecomesAnEventOnALaneOfItsOwn) {
-    cycleFrom(4.0, 8.0, MTakeRecordHost::kKeepHistory);
-    begin(2.0, 0.5);
+    ASSERT_NO_FATAL_FAILURE(beginCycle(MTakeRecordHost::kKeepHistory, 2.0));
     EXPECT_TRUE(ownerLocked()) << "the track is locked while it records";
-    idleAt(7.9);
-    idleAt(8.2);
-    idleAt(11.9);
-    idleAt(12.3);
+    idleThroughTheWraps();
     EXPECT_EQ(placed().size(), 4u) << "the event of the third pass follows the transport";
-    stopAt(13.0);
+    stopAt(takerecordertesting::kCycleStop);
 
     const auto events = placed();
     ASSERT_EQ(events.size(), 3u) << "the short last pass is dropped";
@@ -264,13 +271,9 @@ TEST_F(AudioTrackRecordHostTest, inReplaceModeOneEventShowsTheLastCompletePassOv
     ASSERT_TRUE(accessor->insert(earlier));
     accessor->release();
 
-    cycleFrom(4.0, 8.0, MTakeRecordHost::kReplace);
-    begin(5.0, 0.5);
-    idleAt(7.9);
-    idleAt(8.2);
-    idleAt(11.9);
-    idleAt(12.3);
-    stopAt(13.0);
+    ASSERT_NO_FATAL_FAILURE(beginCycle(MTakeRecordHost::kReplace, 5.0));
+    idleThroughTheWraps();
+    stopAt(takerecordertesting::kCycleStop);
 
     std::vector<Placed> recorded;
     for (const Placed& p : placed())

@@ -109,9 +109,9 @@ TEST_F(MTakeRecorderTest, aTakeWithoutFramesLeavesNothing) {
     } cases[] = {{"stopped", false}, {"cut short", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost fresh;
-        MTakeRecorder empty;
-        empty.setHost(&fresh);
+        FreshTakeRecorder run;
+        FakeHost& fresh = run.host;
+        MTakeRecorder& empty = run.recorder;
         take->setStart(3.0);
         take->setOffset(0.0);
         ASSERT_TRUE(empty.startRecording(take));
@@ -206,10 +206,10 @@ TEST_F(MTakeRecorderTest, aTakeWithOnlyItsPreRecordPlaysThatInsteadOfNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeHost fresh;
+        FreshTakeRecorder run;
+        FakeHost& fresh = run.host;
+        MTakeRecorder& early = run.recorder;
         fresh.mode = c.mode;
-        MTakeRecorder early;
-        early.setHost(&fresh);
         take->setStart(10.0);
         take->setOffset(0.5);
         fresh.transportTime = 10.0;
@@ -234,21 +234,20 @@ TEST_F(MTakeRecorderTest, aTakeWithOnlyItsPreRecordPlaysThatInsteadOfNothing) {
     }
 }
 
-// Cycle from 4 s to 8 s; the take starts at 2 s with 0.5 s of pre-record, passes the right
-// locator twice and stops 1 s into its third pass (13 s of transport time).
+// Cycle from 4 s to 8 s; the take starts at 2 s (or where the case says) with 0.5 s of
+// pre-record, passes the right locator twice and stops 1 s into its third pass (13 s of
+// transport time).
 class MTakeRecorderCycleTest : public MTakeRecorderTest {
 protected:
-    void runCycle(int32 mode) {
+    void runCycle(int32 mode, double start = 2.0) {
         host.cycle = true;
-        host.left = 4.0;
-        host.right = 8.0;
+        host.left = kCycleLeft;
+        host.right = kCycleRight;
         host.mode = mode;
-        begin(2.0, 0.5);
-        idleAt(7.9);
-        idleAt(8.2); // first wrap
-        idleAt(11.9);
-        idleAt(12.3); // second wrap
-        stopAt(13.0);
+        begin(start, kCycleLead);
+        // The second and the fourth idle come after a wrap.
+        for (double seconds : kCycleIdleTimes) idleAt(seconds);
+        stopAt(kCycleStop);
     }
     std::vector<std::string> regionNames() const {
         std::vector<std::string> names;
@@ -276,7 +275,7 @@ TEST_F(MTakeRecorderCycleTest, withHistoryEachPassGetsAnEventAndARegion) {
     EXPECT_DOUBLE_EQ(placed[2].offset, 6.5);
     EXPECT_NE(placed[1].lane, placed[2].lane);
     // The third pass of 1 s is dropped: the pass before reaches the left locator.
-    EXPECT_EQ(regionNames(), (std::vector<std::string>{"Take 1", "Take 2", "Take 3 (incomplete)"}));
+    EXPECT_EQ(regionNames(), cycleRegionNames());
     EXPECT_DOUBLE_EQ(host.regions[0].start, 2.5 * kRate);
     EXPECT_DOUBLE_EQ(host.regions[0].length, 4.0 * kRate);
     EXPECT_DOUBLE_EQ(host.regions[0].origin, 4.0);
@@ -290,12 +289,12 @@ TEST_F(MTakeRecorderCycleTest, withHistoryEachPassGetsAnEventAndARegion) {
 TEST_F(MTakeRecorderCycleTest, theEventOfANewPassFollowsTheTransportAtOnce) {
     for (int32 mode : {MTakeRecordHost::kKeepHistory, MTakeRecordHost::kReplace}) {
         SCOPED_TRACE(mode);
-        FakeHost fresh;
-        MTakeRecorder passes;
-        passes.setHost(&fresh);
+        FreshTakeRecorder run;
+        FakeHost& fresh = run.host;
+        MTakeRecorder& passes = run.recorder;
         fresh.cycle = true;
-        fresh.left = 4.0;
-        fresh.right = 8.0;
+        fresh.left = kCycleLeft;
+        fresh.right = kCycleRight;
         fresh.mode = mode;
         take->setStart(5.0);
         take->setOffset(0.0);
@@ -316,16 +315,7 @@ TEST_F(MTakeRecorderCycleTest, theEventOfANewPassFollowsTheTransportAtOnce) {
 
 TEST_F(MTakeRecorderCycleTest, inReplaceModeOneEventShowsTheLastCompletePass) {
     // Started inside the cycle.
-    host.cycle = true;
-    host.left = 4.0;
-    host.right = 8.0;
-    host.mode = MTakeRecordHost::kReplace;
-    begin(5.0, 0.5);
-    idleAt(7.9);
-    idleAt(8.2);
-    idleAt(11.9);
-    idleAt(12.3);
-    stopAt(13.0);
+    runCycle(MTakeRecordHost::kReplace, 5.0);
 
     const auto placed = host.placed();
     ASSERT_EQ(placed.size(), 1u);
@@ -335,7 +325,7 @@ TEST_F(MTakeRecorderCycleTest, inReplaceModeOneEventShowsTheLastCompletePass) {
     // The file begins at 4.5 s: the first pass fills 0.5 s to 3.5 s of it, the second 3.5 s
     // to 7.5 s. The pre-record does not pull the event back onto the first pass.
     EXPECT_DOUBLE_EQ(placed[0].offset, 3.5);
-    EXPECT_EQ(regionNames(), (std::vector<std::string>{"Take 1", "Take 2", "Take 3 (incomplete)"}));
+    EXPECT_EQ(regionNames(), cycleRegionNames());
     EXPECT_FALSE(host.lanesOpen);
     // The other events under the recorded range are cut away.
     EXPECT_DOUBLE_EQ(host.replaced.first, 5.0);

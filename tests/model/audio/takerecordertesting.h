@@ -22,6 +22,18 @@ namespace takerecordertesting {
 
 constexpr double kRate = 48000.0;
 
+// A take through two wraps of a cycle from 4 s to 8 s with 0.5 s of pre-record: the transport
+// times it is idled at (it passes the right locator twice) and its stop, 1 s into its third pass
+// (13 s of transport time); the regions it leaves on its clip.
+constexpr double kCycleLeft = 4.0;
+constexpr double kCycleRight = 8.0;
+constexpr double kCycleLead = 0.5;
+constexpr double kCycleIdleTimes[] = {7.9, 8.2, 11.9, 12.3};
+constexpr double kCycleStop = 13.0;
+inline std::vector<std::string> cycleRegionNames() {
+    return {"Take 1", "Take 2", "Take 3 (incomplete)"};
+}
+
 inline std::string narrow(const char16* text) {
     std::string out;
     for (; text && *text; ++text) out.push_back(char(*text));
@@ -191,6 +203,13 @@ public:
     double left = 0.0;
     double right = 0.0;
     int32 mode = kKeepHistory;
+};
+
+// A recorder on a host of its own, for the cases of a table.
+struct FreshTakeRecorder {
+    FreshTakeRecorder() { recorder.setHost(&host); }
+    FakeHost host;
+    MTakeRecorder recorder;
 };
 
 class MTakeRecorderTest : public testing::Test {

@@ -670,6 +670,24 @@ MRoot* loadProject(const std::string& bytes) {
     return static_cast<MRoot*>(archive.getRoot("Arrangement1", nullptr, "MRoot"));
 }
 
+// The same through the XML form.
+std::string saveProjectXml(MRoot* root) {
+    FMemoryStream stream;
+    FXmlRootArchive writer(&stream, 1);
+    writer.addRootReference("Arrangement1", root);
+    EXPECT_TRUE(writer.write("Project"));
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+MRoot* loadProjectXml(const std::string& xml) {
+    FMemoryStream stream;
+    stream.writeRaw(xml.data(), int64(xml.size()));
+    stream.rewind();
+    FXmlRootArchive reader(&stream, 0);
+    if (!reader.read("Project")) return nullptr;
+    return static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+}
+
 // The IDs with the index of their event among the root's top-level tracks (-1 for others).
 std::vector<std::pair<int32, int32>> idsByTrack(MRoot* root) {
     TArray<MEvent*> tracks;
@@ -864,22 +882,10 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
     MRoot* root = rootNewProject();
     // The root's own marker track restores like every track, with its connection.
     EXPECT_EQ(root->registerEventID(root->getMarkerTrack()), 40002);
-    auto write = [](MRoot* project) {
-        FMemoryStream stream;
-        FXmlRootArchive writer(&stream, 1);
-        writer.addRootReference("Arrangement1", project);
-        EXPECT_TRUE(writer.write("Project"));
-        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
-    };
-    const std::string xml = write(root);
+    const std::string xml = saveProjectXml(root);
     EXPECT_TRUE(passesXmllint(xml)) << xml;
 
-    FMemoryStream stream;
-    stream.writeRaw(xml.data(), int64(xml.size()));
-    stream.rewind();
-    FXmlRootArchive reader(&stream, 0);
-    ASSERT_TRUE(reader.read("Project"));
-    auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+    MRoot* back = loadProjectXml(xml);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(describe(back), describe(root));
     EXPECT_EQ(idsByTrack(back), (std::vector<std::pair<int32, int32>>{{1, 0}, {40001, 1}, {40002, -1}}));
@@ -894,7 +900,7 @@ TEST(MRootStoreTest, aProjectRoundTripsThroughXml) {
             text.erase(at, text.find('"', at + 5) + 1 - at);
         return text;
     };
-    EXPECT_EQ(withoutIds(write(back)), withoutIds(xml));
+    EXPECT_EQ(withoutIds(saveProjectXml(back)), withoutIds(xml));
     back->release();
     root->release();
 }
@@ -913,14 +919,7 @@ TEST(MRootStoreTest, aRootSavedWhileActiveReadsBackInactive) {
     }
     {
         SCOPED_TRACE("xml");
-        FMemoryStream stream;
-        FXmlRootArchive writer(&stream, 1);
-        writer.addRootReference("Arrangement1", root);
-        ASSERT_TRUE(writer.write("Project"));
-        stream.rewind();
-        FXmlRootArchive reader(&stream, 0);
-        ASSERT_TRUE(reader.read("Project"));
-        auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+        MRoot* back = loadProjectXml(saveProjectXml(root));
         ASSERT_NE(back, nullptr);
         EXPECT_FALSE(back->isActive());
         back->release();
@@ -960,14 +959,7 @@ TEST(MRootStoreTest, aReadProjectNumbersItsTracksBeforeActivation) {
     }
     {
         SCOPED_TRACE("xml");
-        FMemoryStream stream;
-        FXmlRootArchive writer(&stream, 1);
-        writer.addRootReference("Arrangement1", root);
-        ASSERT_TRUE(writer.write("Project"));
-        stream.rewind();
-        FXmlRootArchive reader(&stream, 0);
-        ASSERT_TRUE(reader.read("Project"));
-        auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+        MRoot* back = loadProjectXml(saveProjectXml(root));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(indexes(back), (std::vector<int32>{1, 2}));
         back->release();

@@ -48,6 +48,23 @@ MRoot* deliveryNewProject(MTrackList*& list) {
     return root;
 }
 
+// A thread that asks the root for the write lock and notes when it had it; start returns once the
+// thread is about to ask.
+struct DeliveryWriter {
+    void start(MRoot* root) {
+        thread = std::thread([this, root] {
+            asking = true;
+            root->lockWrite();
+            written = true;
+            root->unlockWrite();
+        });
+        while (!asking.load()) std::this_thread::yield();
+    }
+    std::atomic<bool> asking{false};
+    std::atomic<bool> written{false};
+    std::thread thread;
+};
+
 // A device track that may act when it is saved or deactivated.
 class DeliveryHookTrack : public MTrackEvent {
 public:
@@ -175,10 +192,8 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
         SCOPED_TRACE(xml ? "xml" : "project container");
         MTrackList* list = nullptr;
         MRoot* root = deliveryNewProject(list);
-        std::atomic<bool> waiting{false};
-        std::atomic<bool> written{false};
         bool sawWriter = false;
-        std::thread writer;
+        DeliveryWriter writer;
         std::vector<DeliveryHookTrack*> tracks;
         for (int32 i = 0; i < 3; ++i) {
             auto* track = new DeliveryHookTrack;
@@ -186,30 +201,24 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
             tracks.push_back(track);
         }
         tracks[0]->onSave = [&] {
-            if (writer.joinable()) return;
-            writer = std::thread([&] {
-                waiting = true;
-                root->lockWrite();
-                written = true;
-                root->unlockWrite();
-            });
-            while (!waiting.load()) std::this_thread::yield();
+            if (writer.thread.joinable()) return;
+            writer.start(root);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         };
         for (DeliveryHookTrack* track : {tracks[1], tracks[2]})
             track->onSave = [&] {
-                if (written.load()) sawWriter = true;
+                if (writer.written.load()) sawWriter = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (written.load()) sawWriter = true;
+                if (writer.written.load()) sawWriter = true;
             };
         root->activate();
         FMemoryStream stream;
         stream.setByteOrder(1);
         EXPECT_TRUE(xml ? root->writeProjectXml(stream, "Arrangement1", "Project")
                         : root->writeProjectContainer(stream, "Arrangement1"));
-        ASSERT_TRUE(writer.joinable());
-        writer.join();
-        EXPECT_TRUE(written.load());
+        ASSERT_TRUE(writer.thread.joinable());
+        writer.thread.join();
+        EXPECT_TRUE(writer.written.load());
         EXPECT_FALSE(sawWriter);
         for (DeliveryHookTrack* track : tracks) track->onSave = nullptr;
         root->deactivate();
@@ -237,30 +246,22 @@ TEST(RootDelivery, editContextsUpdateWhileWritersOnAnotherThreadWait) {
     deliveryDeliverAll();
     auto* rootContext = new MEditContext(root);
     auto* context = new MEditContext(rootContext, track);
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> written{false};
     bool sawWriter = false;
-    std::thread writer;
+    DeliveryWriter writer;
     track->onOffset = [&] {
-        if (writer.joinable()) return;
-        writer = std::thread([&] {
-            waiting = true;
-            root->lockWrite();
-            written = true;
-            root->unlockWrite();
-        });
-        while (!waiting.load()) std::this_thread::yield();
+        if (writer.thread.joinable()) return;
+        writer.start(root);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (written.load()) sawWriter = true;
+        if (writer.written.load()) sawWriter = true;
     };
     // A change of the track's content: the context checks its placement.
     content->setDirty(MDataNode::UpdateContent);
     content->notifyChangedLater(1);
     deliveryDeliverAll();
     track->onOffset = nullptr;
-    ASSERT_TRUE(writer.joinable()) << "the context read its object";
-    writer.join();
-    EXPECT_TRUE(written.load());
+    ASSERT_TRUE(writer.thread.joinable()) << "the context read its object";
+    writer.thread.join();
+    EXPECT_TRUE(writer.written.load());
     EXPECT_FALSE(sawWriter) << "a writer changed the tree while a context read it";
     context->release();
     rootContext->release();

@@ -69,19 +69,7 @@ protected:
         };
         const Made made[] = {{"GEOMETRY-LEFT", kLeftMonitor, true}, {"GEOMETRY-RIGHT", kRightMonitor, false}};
         for (const Made& m : made) {
-            XRRMonitorInfo info{};
-            info.name = XInternAtom(tester, m.name, False);
-            info.x = m.rect.left;
-            info.y = m.rect.top;
-            info.width = m.rect.width();
-            info.height = m.rect.height();
-            info.mwidth = 160;
-            info.mheight = 256;
-            if (m.takesOutput && output) {
-                info.noutput = 1;
-                info.outputs = &output;
-            }
-            XRRSetMonitor(tester, root, &info);
+            seamtest::addServerMonitor(tester, m.name, m.rect, m.takesOutput ? output : 0);
             madeMonitors.push_back(m.name);
         }
         XSync(tester, False);

@@ -33,6 +33,17 @@ void fillRed(HWnd hwnd) {
     endPaint(hwnd);
 }
 
+// Every paint from now on begins and ends without drawing; the rectangles each was given are
+// added to paints.
+void recordWindowPaints(std::vector<std::vector<Rect>>& paints) {
+    seamtest::gPaint = [&paints](HWnd hwnd) {
+        std::vector<Rect> rects;
+        beginPaint(hwnd, rects);
+        paints.push_back(rects);
+        endPaint(hwnd);
+    };
+}
+
 } // namespace
 
 TEST_F(Windows, paintedWindowReadsBackFromTheScreen) {
@@ -79,12 +90,7 @@ TEST_F(Windows, captureOverTheScreenEdgeGivesBlackOutside) {
 
 TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
     std::vector<std::vector<Rect>> paints;
-    seamtest::gPaint = [&](HWnd hwnd) {
-        std::vector<Rect> rects;
-        beginPaint(hwnd, rects);
-        paints.push_back(rects);
-        endPaint(hwnd);
-    };
+    recordWindowPaints(paints);
     const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     const Rect exposed[] = {{10, 10, 30, 20}, {50, 60, 70, 80}, {100, 120, 130, 130}};
@@ -100,12 +106,7 @@ TEST_F(Windows, threeExposedRectanglesArriveAsOnePaintWithThreeRectangles) {
 // exposures are taken, other events wait for the loop.
 TEST_F(Windows, updateWindowPaintsWhatTheServerExposedWhileNoLoopRan) {
     std::vector<std::vector<Rect>> paints;
-    seamtest::gPaint = [&](HWnd hwnd) {
-        std::vector<Rect> rects;
-        beginPaint(hwnd, rects);
-        paints.push_back(rects);
-        endPaint(hwnd);
-    };
+    recordWindowPaints(paints);
     const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     clearSeen();
@@ -570,17 +571,7 @@ TEST_F(Windows, listsMonitorsMadeWithRandr) {
     const HWnd hwnd = makeWindow(kX11WindowClient);
     const size_t before = monitors().size(); // fills the cache, which the change must drop
     clearSeen();
-    for (const Made& m : made) {
-        XRRMonitorInfo info{};
-        info.name = XInternAtom(tester, m.name, False);
-        info.x = m.rect.left;
-        info.y = m.rect.top;
-        info.width = m.rect.width();
-        info.height = m.rect.height();
-        info.mwidth = 160;
-        info.mheight = 256;
-        XRRSetMonitor(tester, root, &info);
-    }
+    for (const Made& m : made) seamtest::addServerMonitor(tester, m.name, m.rect);
     XSync(tester, False);
     auto listed = [&](const Made& m) {
         for (const MonitorInfo& info : monitors()) {
@@ -670,12 +661,7 @@ TEST_F(Windows, overlayShowsItsOpaquePixelsAndLetsClicksThrough) {
 
 TEST_F(Windows, updateWindowPaintsAtOnceAndValidatedPartsAreNotPainted) {
     std::vector<std::vector<Rect>> paints;
-    seamtest::gPaint = [&](HWnd hwnd) {
-        std::vector<Rect> rects;
-        beginPaint(hwnd, rects);
-        paints.push_back(rects);
-        endPaint(hwnd);
-    };
+    recordWindowPaints(paints);
     const HWnd hwnd = makeWindow(kX11WindowClient);
     paints.clear();
     const Rect top{0, 0, 200, 20}, bottom{0, 100, 200, 150};

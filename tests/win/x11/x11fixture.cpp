@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 
@@ -148,6 +149,23 @@ std::vector<FRect> serverMonitors() {
     for (const MonitorInfo& m : monitors())
         rects.push_back(FRect(m.monitor.left, m.monitor.top, m.monitor.right, m.monitor.bottom));
     return rects;
+}
+
+void addServerMonitor(Display* display, const char* name, const plat::Rect& rect, unsigned long output) {
+    RROutput taken = output;
+    XRRMonitorInfo info{};
+    info.name = XInternAtom(display, name, False);
+    info.x = rect.left;
+    info.y = rect.top;
+    info.width = rect.width();
+    info.height = rect.height();
+    info.mwidth = 160;
+    info.mheight = 256;
+    if (taken) {
+        info.noutput = 1;
+        info.outputs = &taken;
+    }
+    XRRSetMonitor(display, DefaultRootWindow(display), &info);
 }
 
 const char* windowManagerDisplay() {

@@ -75,6 +75,10 @@ protected:
 // The server's monitors as the seam reports them, in its order.
 std::vector<FRect> serverMonitors();
 
+// A monitor named name over rect (a 160 x 256 mm panel) on the screen of display (RandR 1.5);
+// given an output, the monitor takes that output over.
+void addServerMonitor(Display* display, const char* name, const plat::Rect& rect, unsigned long output = 0);
+
 // Whether a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK).
 bool windowManagerRuns(Display* display);
 

@@ -46,6 +46,24 @@ struct TakeTrack {
     std::string path;
 };
 
+// A channel named name that records the frames of a scripted ring into folder, telling its take
+// to collector; fatal failures when it cannot prepare or start its file.
+void startDriverLossTrack(TakeTrack& track, const std::string& name, int32 frames, const TempFolder& folder,
+                          RecordingCollector& collector) {
+    track.ring = new ScriptedRing(1);
+    track.ring->count = frames;
+    track.channel = new PLUXAudioChannel(name.c_str(), u"Take", nullptr, 0, true);
+    track.channel->setInputBusOperator(track.ring);
+    FNPath recordFolder = folder.folder();
+    ASSERT_TRUE(track.channel->setExternalRecordFolder(&recordFolder));
+    track.channel->setTakeCollector(&collector);
+    ASSERT_TRUE(track.channel->prepareRecordFile());
+    ASSERT_TRUE(track.channel->startRecording(0.0, nullptr));
+    String path;
+    track.channel->getRecordFilePath(path);
+    track.path = path.text8();
+}
+
 } // namespace
 
 TEST_F(AudioChannelRecordingTest, LostDriverEndsEveryTrackOnTheLastFrameAllOfThemCaptured) {
@@ -59,19 +77,8 @@ TEST_F(AudioChannelRecordingTest, LostDriverEndsEveryTrackOnTheLastFrameAllOfThe
     std::vector<TakeTrack> tracks;
     for (size_t i = 0; i < std::size(earliestStops); ++i) {
         TakeTrack track;
-        track.ring = new ScriptedRing(1);
-        track.ring->count = kCaptured;
-        const std::string name = "Audio " + std::to_string(i + 1);
-        track.channel = new PLUXAudioChannel(name.c_str(), u"Take", nullptr, 0, true);
-        track.channel->setInputBusOperator(track.ring);
-        FNPath recordFolder = folder.folder();
-        ASSERT_TRUE(track.channel->setExternalRecordFolder(&recordFolder));
-        track.channel->setTakeCollector(&collector);
-        ASSERT_TRUE(track.channel->prepareRecordFile());
-        ASSERT_TRUE(track.channel->startRecording(0.0, nullptr));
-        String path;
-        track.channel->getRecordFilePath(path);
-        track.path = path.text8();
+        ASSERT_NO_FATAL_FAILURE(
+            startDriverLossTrack(track, "Audio " + std::to_string(i + 1), kCaptured, folder, collector));
         transport.earliest = earliestStops[i];
         while (track.channel->writeRecordedAudio()) {
         }
@@ -117,15 +124,10 @@ TEST_F(AudioChannelRecordingTest, DiskAbortStopsTheWritersAlsoWithTheDriverGone)
     SettledTransport& transport = fakes.transport;
     PLUXRecorder* recorder = fakes.recorder;
 
-    auto* ring = new ScriptedRing(1);
-    ring->count = 3 * 44100;
-    auto* channel = new PLUXAudioChannel("Audio 1", u"Take", nullptr, 0, true);
-    channel->setInputBusOperator(ring);
-    FNPath recordFolder = folder.folder();
-    ASSERT_TRUE(channel->setExternalRecordFolder(&recordFolder));
-    channel->setTakeCollector(&collector);
-    ASSERT_TRUE(channel->prepareRecordFile());
-    ASSERT_TRUE(channel->startRecording(0.0, nullptr));
+    TakeTrack track;
+    ASSERT_NO_FATAL_FAILURE(startDriverLossTrack(track, "Audio 1", 3 * 44100, folder, collector));
+    ScriptedRing* ring = track.ring;
+    PLUXAudioChannel* channel = track.channel;
     transport.earliest = 1.0;
     while (channel->writeRecordedAudio()) {
     }
@@ -162,15 +164,10 @@ TEST_F(AudioChannelRecordingTest, DiskErrorBesideADriverLossStopsTheWritersInEit
         SCOPED_TRACE(order[0].keepsCaptures ? "driver loss first" : "disk error first");
         RecorderOnFakes fakes;
         fakes.transport.earliest = 1.0;
-        auto* ring = new ScriptedRing(1);
-        ring->count = 3 * 44100;
-        auto* channel = new PLUXAudioChannel("Audio 1", u"Take", nullptr, 0, true);
-        channel->setInputBusOperator(ring);
-        FNPath recordFolder = folder.folder();
-        ASSERT_TRUE(channel->setExternalRecordFolder(&recordFolder));
-        channel->setTakeCollector(&collector);
-        ASSERT_TRUE(channel->prepareRecordFile());
-        ASSERT_TRUE(channel->startRecording(0.0, nullptr));
+        TakeTrack track;
+        ASSERT_NO_FATAL_FAILURE(startDriverLossTrack(track, "Audio 1", 3 * 44100, folder, collector));
+        ScriptedRing* ring = track.ring;
+        PLUXAudioChannel* channel = track.channel;
         while (channel->writeRecordedAudio()) {
         }
         const int64 held = channel->getRecordedFrames();
