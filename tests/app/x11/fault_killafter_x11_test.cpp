@@ -57,15 +57,21 @@ protected:
         WaveFileHandler::registerWaveFiles();
     }
 
-    // Easy Record: Ctrl+Return in the main window opens the record panel, Ctrl+Return in the
-    // panel records (and locks) on every track; waits until the take's files grow.
+    // How long a take may take to begin after Easy Record before its keys count as lost.
+    static constexpr int kKillAfterKeysLostMs = 20000;
+
+    // Easy Record: Ctrl+Return in the main window opens the record panel and records (and locks)
+    // on every track; waits until the take's files grow.
     void easyRecord(int take) {
         std::string error;
         ASSERT_TRUE(focusWindow(window, &error)) << error;
         ASSERT_TRUE(pressKeys("ctrl+Return", &error)) << error;
         panel = x.waitForWindow(kRecordPanelTitle, false, program.pid(), kProjectStartTimeoutMs);
         ASSERT_NE(panel, 0u) << "the record panel never opened";
-        if (!waitForFile(takeFileOf(folder, 1, take), 2000, kMonoTakeHeaderBytes + 1)) {
+        // Pressed again while the take runs, Ctrl+Return toggles the lock: the panel gets the
+        // keys again only when the take has not begun long after the first press (the keys were
+        // lost), never on a slow start.
+        if (!waitForFile(takeFileOf(folder, 1, take), kKillAfterKeysLostMs, kMonoTakeHeaderBytes + 1)) {
             ASSERT_TRUE(answerWindow(panel, "ctrl+Return", &error)) << error;
         }
         for (int k = 1; k <= kKillTracks; ++k)
