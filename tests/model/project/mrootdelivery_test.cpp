@@ -23,6 +23,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/support/stackedtestevent.h"
+#include "tests/support/threadstate.h"
 
 #include <gtest/gtest.h>
 
@@ -237,21 +238,21 @@ TEST(RootDelivery, editContextsUpdateWhileWritersOnAnotherThreadWait) {
     deliveryDeliverAll();
     auto* rootContext = new MEditContext(root);
     auto* context = new MEditContext(rootContext, track);
-    std::atomic<bool> waiting{false};
+    std::atomic<int64> writerId{0};
     std::atomic<bool> written{false};
     bool sawWriter = false;
     std::thread writer;
     track->onOffset = [&] {
         if (writer.joinable()) return;
         writer = std::thread([&] {
-            waiting = true;
+            writerId = threadStateCurrentId();
             root->lockWrite();
             written = true;
             root->unlockWrite();
         });
-        while (!waiting.load()) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (written.load()) sawWriter = true;
+        while (writerId.load() == 0) std::this_thread::yield();
+        // The writer either gets through or blocks on the lock; only getting through is wrong.
+        if (waitUntilSleepingOrDone(writerId.load(), [&] { return written.load(); })) sawWriter = true;
     };
     // A change of the track's content: the context checks its placement.
     content->setDirty(MDataNode::UpdateContent);
