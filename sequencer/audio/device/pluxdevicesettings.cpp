@@ -92,11 +92,12 @@ bool deckPreferenceHandler(int32 mode, int32 tag, int32& value) {
 }
 
 // The pre-record entry shows and applies the device's pre-record time in seconds as it is, with
-// its fractions (a stored 2500 ms is 2.5 s, not 3), and is not stored by itself.
+// its fractions (a stored 2500 ms is 2.5 s, not 3), and is not stored by itself. A dialog state
+// kept as a whole number (an older one) still restores.
 class PreRecordSecondsPreference : public GPreferenceValue {
 public:
     explicit PreRecordSecondsPreference(const char16* title)
-        : GPreferenceValue(kInteger, title, nullptr, kPrefTagPreRecord,
+        : GPreferenceValue(kFloat, title, nullptr, kPrefTagPreRecord,
                            new UFloatValue(0.f, static_cast<float>(PluxDeck::kMaxPreRecordSeconds))) {}
     PreRecordSecondsPreference(const PreRecordSecondsPreference&) = default;
 

@@ -18,6 +18,11 @@ std::atomic<IPeerMessageForwarder*> peerForwarder{nullptr};
 std::atomic<int32> forwardsRunning{0};
 thread_local int32 forwardsOnThisThread = 0;
 
+// The entries that the outermost dispatch cycle of this thread releases once it gave its ready
+// lock back; null while no cycle runs here. A cycle a delivery runs (a modal loop's) and a cancel
+// a delivery makes hand their entries to it, since the outer cycle still holds its lock.
+thread_local std::vector<CmObject*>* outermostCycleReleases = nullptr;
+
 void dispatchCurrent() {
     if (FMessenger* messenger = currentMessenger.load(std::memory_order_acquire))
         messenger->dispatchMessages();
@@ -159,6 +164,11 @@ tresult FMessenger::queryInterface(const TUID& iid, void** obj) {
 }
 
 void FMessenger::releaseEntries(std::vector<CmObject*>& entries) {
+    if (std::vector<CmObject*>* outer = outermostCycleReleases; outer && outer != &entries) {
+        outer->insert(outer->end(), entries.begin(), entries.end());
+        entries.clear();
+        return;
+    }
     for (CmObject* entry : entries) entry->release();
     entries.clear();
 }
@@ -232,6 +242,8 @@ int32 FMessenger::countPosted() {
 void FMessenger::dispatchMessages() {
     if (suspended.load(std::memory_order_acquire) || postedCount.load(std::memory_order_acquire) == 0) return;
     std::vector<CmObject*> done;
+    const bool outermost = outermostCycleReleases == nullptr;
+    if (outermost) outermostCycleReleases = &done;
     {
         FLockGuard readyGuard(readyLock);
         {
@@ -253,14 +265,19 @@ void FMessenger::dispatchMessages() {
         // itself never meets the entry being delivered. A delivered entry may hold the last
         // reference to its receiver or message, whose destructor may take a lock that another
         // thread holds while it cancels messages: the entries are released after the cycle gave
-        // the ready lock back. (A cycle that a delivery runs, a modal loop's, still leaves the
-        // lock to the cycle around it; its entries go at its own end all the same, so that a
-        // long modal loop keeps nothing alive.)
+        // the ready lock back. A cycle that a delivery runs (a modal loop's) still leaves the
+        // lock to the cycle around it, so its entries wait for the outermost cycle's end; a
+        // modal loop keeps what it delivered alive until it returns.
         while (CmObject* object = ready.get()) {
             entryOf(object)->deliver();
             done.push_back(object);
         }
     }
+    if (!outermost) {
+        releaseEntries(done);
+        return;
+    }
+    outermostCycleReleases = nullptr;
     releaseEntries(done);
 }
 

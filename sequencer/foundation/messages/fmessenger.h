@@ -10,7 +10,9 @@
 // One static instance lives from start-up to exit (`FMessenger::instance`); further instances
 // may be made (tests) and are never reached through the seam. Every operation may be called
 // from any thread. Receivers are called with the ready lock held, never the posted lock; the
-// entries a cycle delivered are released after it gave the ready lock back.
+// entries a cycle delivered are released after it gave the ready lock back. What a delivery
+// releases itself (the entries of a cycle it runs, a modal loop's, or of a cancel it makes) waits
+// for the end of the outermost cycle of its thread, when no ready lock is held any more.
 #pragma once
 
 #include "sequencer/base/threads/flock.h"
@@ -162,7 +164,8 @@ private:
     friend class MessengerService;
 
     // Entries are released after the locks are given back: their messages and receivers may
-    // call the messenger from their destructors.
+    // call the messenger from their destructors. Inside a dispatch cycle of this thread they go
+    // to that cycle's list instead and are released at its end.
     static void releaseEntries(std::vector<CmObject*>& entries);
     // Releases every queued entry, after the locks are given back.
     void dropQueued();

@@ -13,18 +13,20 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/model/project/mtrackeventpreferences.h"
 
 namespace AudioTrackPreferences {
 
 // The preference pages, and the settings sections and keys of the images and record-on-selection
-// switches; the muted-events entry is stored under MAudioEvent's section and key. The recorder's
-// own entries share the page and section "Record/Audio" / "Audio Record".
+// switches (the page "Editing/Project & Mixer" and the section "Record" are the track events');
+// the muted-events entry is stored under MAudioEvent's section and key. The recorder's own entries
+// share the page and section "Record/Audio" / "Audio Record".
 inline constexpr const char16* kRecordAudioPage = u"Record/Audio";
 inline constexpr const char16* kEditingAudioPage = u"Editing/Audio";
-inline constexpr const char16* kProjectMixerPage = u"Editing/Project & Mixer";
+using TrackEventPreferences::kProjectMixerPage;
 inline constexpr const char8* kAudioRecordSection = "Audio Record";
 inline constexpr const char8* kImagesKey = "Create Images During Record";
-inline constexpr const char8* kRecordSection = "Record";
+using TrackEventPreferences::kRecordSection;
 inline constexpr const char8* kRecordOnSelectionKey = "Enable Record on Select Audio Track";
 
 bool createImagesDuringRecord();

@@ -629,7 +629,7 @@ void PAudioClip::sendToPlayingEvents(FMessage& message) {
 // ---- messages ----
 
 int32 PAudioClip::handleMessage(FMessage* message) {
-    if (message && message->isMessage("PostRecord")) {
+    if (message && message->isMessage(kPostRecordMessage)) {
         // The finished file keeps the rate it was recorded at, also in a project of another
         // (pulled) rate: a header declaring the project's rate would make every other reader play
         // the take at the wrong speed. The device renews a prepared file whenever its recording

@@ -60,6 +60,8 @@ public:
     static constexpr const char8* kOverviewKey = "FNPath";
     // The key of the sync point among the media attributes of the clip's file.
     static constexpr const char8* kFileSyncPointKey = "AudioSyncpoint";
+    // The message the recording channel sends a take's clip once the take's file is finished.
+    static constexpr const char8* kPostRecordMessage = "PostRecord";
 
     // Node flag set by every constructor.
     static constexpr uint32 kClipNodeFlag = 0x80;
@@ -109,7 +111,7 @@ public:
     bool save(CmArchive& archive) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
-    // "PostRecord"; others go to the base.
+    // `kPostRecordMessage`; others go to the base.
     int32 handleMessage(FMessage* message) override;
 
     MAccessor* newAccessor(int32 mode) override;

@@ -14,6 +14,8 @@
 
 namespace TrackEventPreferences {
 
+// The page and the defaults groups "Edit" and "Record" are shared: the audio tracks' record on
+// selection and the application's stored edit mode are kept under these names too.
 inline constexpr const char16* kProjectMixerPage = u"Editing/Project & Mixer";
 inline constexpr const char8* kSyncSelectionName = "Edit Follow";
 inline constexpr const char8* kEditSection = "Edit";

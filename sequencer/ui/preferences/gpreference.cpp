@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -35,6 +36,8 @@ GPreferenceValue::GPreferenceValue(int32 newType, const char16* newTitle, Handle
     if (!value) {
         if (type == kBoolean)
             value = new UValue;
+        else if (type == kFloat)
+            value = new UFloatValue(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
         else
             value = new UIntValue(std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max());
     }

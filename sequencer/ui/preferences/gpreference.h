@@ -53,7 +53,8 @@ class GPreferenceValue : public GPreference {
 public:
     CMOBJECT_CLASS(GPreferenceValue, GPreference)
 
-    enum Type : int32 { kInteger = 0, kBoolean = 1 };
+    // kFloat: a number with fractions, kept in a `UFloatValue`; its owner stores and applies it.
+    enum Type : int32 { kInteger = 0, kBoolean = 1, kFloat = 2 };
     enum Mode : int32 { kRead = 0, kWrite = 1 };
     // The attribute that holds the value's state.
     static constexpr const char8* kValueKey = "Value";
@@ -61,7 +62,8 @@ public:
     // False when the handler does not know the tag.
     using Handler = bool (*)(int32 mode, int32 tag, int32& value);
 
-    // value is taken over; null makes an integer value (a switch for kBoolean).
+    // value is taken over; null makes an integer value (a switch for kBoolean, a float value for
+    // kFloat).
     GPreferenceValue(int32 type, const char16* title, Handler handler, int32 tag, UValue* value);
     GPreferenceValue(const GPreferenceValue& other);
     ~GPreferenceValue() override;

@@ -365,6 +365,7 @@ TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
     ASSERT_NE(preRecord, nullptr);
     auto* seconds = dynamic_cast<UFloatValue*>(preRecord->getValue());
     ASSERT_NE(seconds, nullptr) << "a number with fractions";
+    EXPECT_EQ(preRecord->getType(), GPreferenceValue::kFloat) << "declared as what it holds";
     sides.deckMixer.present = false;
 
     struct Case {
@@ -388,6 +389,10 @@ TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
         ASSERT_TRUE(preRecord->restoreAttributes(state));
         EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device)) << "the dialog's state";
     }
+    FAttributes wholeSeconds; // a dialog state kept when the entry held whole numbers
+    ASSERT_TRUE(wholeSeconds.setInt(GPreferenceValue::kValueKey, 3));
+    ASSERT_TRUE(preRecord->restoreAttributes(wholeSeconds));
+    EXPECT_FLOAT_EQ(seconds->getValueFloat(), 3.f);
     manager->release();
 }
 

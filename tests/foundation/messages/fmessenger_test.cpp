@@ -248,6 +248,60 @@ TEST_F(Messenger, aDeliveredEntryIsReleasedAfterTheCycleGaveItsLockBack) {
     EXPECT_TRUE(askedFromTheDestructor) << "the receiver went while the cycle held the ready lock";
 }
 
+// What a delivery starts inside the cycle that runs it hands its released entries to that outer
+// cycle, which still holds the ready lock: a dispatch cycle of a modal loop, a cancel. Those
+// entries are released too once no cycle of this thread holds the lock, so the destructor of a
+// receiver released there may wait for another thread that asks the messenger.
+TEST_F(Messenger, entriesReleasedInsideADeliveryGoOnceTheOuterCycleGaveItsLockBack) {
+    class MessengerNestedReleaseProbe : public CmObject {
+    public:
+        explicit MessengerNestedReleaseProbe(std::function<void()> onDestroyed)
+            : onDestroyed(std::move(onDestroyed)) {}
+        ~MessengerNestedReleaseProbe() override { onDestroyed(); }
+
+    private:
+        std::function<void()> onDestroyed;
+    };
+    struct Case {
+        const char* name;
+        // Run inside the outer delivery, after the probe's only reference passed to its entry.
+        std::function<void(FMessenger&, CmObject* probe)> inside;
+    };
+    const Case cases[] = {
+        {"a modal loop's dispatch cycle delivers it", [](FMessenger& m, CmObject*) { m.dispatchMessages(); }},
+        {"a cancel takes it out of the queue",
+         [](FMessenger& m, CmObject* probe) { m.cancelMessages(probe); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> asked{false};
+        bool destroyed = false;
+        bool askedFromTheDestructor = false;
+        std::thread asking;
+        receiver.onMessage = [&](FMessage* m) {
+            if (!m->isMessage("Outer")) return;
+            auto* probe = new MessengerNestedReleaseProbe([&] {
+                destroyed = true;
+                asking = std::thread([&] {
+                    messenger.isMessagePending(nullptr, "Other");
+                    asked = true;
+                });
+                askedFromTheDestructor = waitFor([&] { return asked.load(); }, 5);
+            });
+            messenger.postMessage(probe, message("Inner"));
+            probe->release();
+            c.inside(messenger, probe);
+        };
+        messenger.postMessage(&receiver, message("Outer"));
+        messenger.dispatchMessages();
+        if (asking.joinable()) asking.join();
+        receiver.onMessage = nullptr;
+        EXPECT_TRUE(destroyed) << "the entry was not released by the end of the outer cycle";
+        EXPECT_TRUE(askedFromTheDestructor) << "the probe went while a cycle held the ready lock";
+        EXPECT_EQ(receiver.take(), (Ids{"Outer"}));
+    }
+}
+
 // Another thread that cancels while a cycle is delivering waits for the cycle; once the cancel
 // has returned the receiver is never called again.
 TEST_F(Messenger, cancelFromAnotherThreadWaitsForTheRunningDelivery) {

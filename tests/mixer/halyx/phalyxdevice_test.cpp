@@ -127,7 +127,7 @@ TEST_F(DeviceTest, keepsItsPortsAndConnectionsThroughAReset) {
     EXPECT_TRUE(capture->isConnectedTo(peer));
     EXPECT_NE(port(capture)->getChannel(), before);
     EXPECT_EQ(port(capture)->getChannel(), fake->current()->channel(0, 0));
-    EXPECT_TRUE(target.has("Update Monitoring Activation"));
+    EXPECT_TRUE(target.has(PluxDeck::kMonitoringActivationMessage));
 }
 
 // Without hardware the ports are not rebuilt: they keep their objects and connections until the

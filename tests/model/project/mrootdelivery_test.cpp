@@ -23,6 +23,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/support/stackedtestevent.h"
+#include "tests/support/threadstate.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ MRoot* deliveryNewProject(MTrackList*& list) {
 struct DeliveryWriter {
     void start(MRoot* root) {
         thread = std::thread([this, root] {
+            id = threadStateCurrentId();
             asking = true;
             root->lockWrite();
             written = true;
@@ -60,6 +62,7 @@ struct DeliveryWriter {
         });
         while (!asking.load()) std::this_thread::yield();
     }
+    std::atomic<int64> id{0};
     std::atomic<bool> asking{false};
     std::atomic<bool> written{false};
     std::thread thread;
@@ -200,16 +203,18 @@ TEST(RootDelivery, writersOnAnotherThreadWaitForTheWholeSave) {
             ASSERT_TRUE(list->addEvent(track));
             tracks.push_back(track);
         }
+        // The writer either gets through or blocks on the lock; only getting through is wrong.
+        const auto writerThrough = [&] {
+            return waitUntilSleepingOrDone(writer.id.load(), [&] { return writer.written.load(); });
+        };
         tracks[0]->onSave = [&] {
             if (writer.thread.joinable()) return;
             writer.start(root);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (writerThrough()) sawWriter = true;
         };
         for (DeliveryHookTrack* track : {tracks[1], tracks[2]})
             track->onSave = [&] {
-                if (writer.written.load()) sawWriter = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (writer.written.load()) sawWriter = true;
+                if (writerThrough()) sawWriter = true;
             };
         root->activate();
         FMemoryStream stream;
@@ -251,8 +256,9 @@ TEST(RootDelivery, editContextsUpdateWhileWritersOnAnotherThreadWait) {
     track->onOffset = [&] {
         if (writer.thread.joinable()) return;
         writer.start(root);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (writer.written.load()) sawWriter = true;
+        // The writer either gets through or blocks on the lock; only getting through is wrong.
+        if (waitUntilSleepingOrDone(writer.id.load(), [&] { return writer.written.load(); }))
+            sawWriter = true;
     };
     // A change of the track's content: the context checks its placement.
     content->setDirty(MDataNode::UpdateContent);

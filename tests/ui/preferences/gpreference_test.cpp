@@ -5,6 +5,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -185,6 +186,17 @@ TEST_F(PreferenceTest, CopyKeepsHowTheValueIsShownAndStored) {
     copy->apply();
     EXPECT_EQ(programState, 2) << "through the same handler and tag";
     copy->release();
+}
+
+// Without a value of its own each type gets the value that holds what it shows.
+TEST_F(PreferenceTest, EachTypeMakesTheValueItHolds) {
+    GPreferenceValue whole(GPreferenceValue::kInteger, u"Whole", nullptr, 0, nullptr);
+    GPreferenceValue fraction(GPreferenceValue::kFloat, u"Fraction", nullptr, 0, nullptr);
+    EXPECT_NE(dynamic_cast<UIntValue*>(whole.getValue()), nullptr);
+    auto* number = dynamic_cast<UFloatValue*>(fraction.getValue());
+    ASSERT_NE(number, nullptr) << "a number with fractions";
+    number->setValueFloat(2.5f);
+    EXPECT_FLOAT_EQ(number->getValueFloat(), 2.5f);
 }
 
 int hookCalls = 0;

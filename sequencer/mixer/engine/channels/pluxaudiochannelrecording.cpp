@@ -25,6 +25,7 @@
 #include "sequencer/mixer/engine/mixerdevice/irecordfilepathservice.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
@@ -599,7 +600,7 @@ void PLUXAudioChannel::stopRecording(double time) {
         if (owner && owner->queryInterface(FObject::iid, &object) == kResultOk && object) {
             auto* target = static_cast<FObject*>(object);
             if (auto* receiver = dynamic_cast<CmObject*>(target)) {
-                FMessage message("PostRecord");
+                FMessage message(PAudioClip::kPostRecordMessage);
                 receiver->handleMessage(&message);
             }
             target->release();

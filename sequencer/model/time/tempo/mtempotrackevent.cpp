@@ -482,6 +482,7 @@ bool MTempoTrackEvent::hasPendingChanges() {
 }
 
 bool MTempoTrackEvent::isConstant() {
+    FReadSection section;
     const TTempoSnapshot& map = readSnapshot();
     if (map.rehearsalMode) return true;
     for (const TTempoSnapshot::Point& point : map.points)
