@@ -504,12 +504,7 @@ void PMarrickLiveApplication::endSessionNow() {
 
 void PMarrickLiveApplication::keepUnsavedChangesInBackups() {
     // Saving may change the document list, so the projects are taken first.
-    std::vector<PArrangement*> projects;
-    for (int32 index = 0; index < countDocuments(); ++index) {
-        GDocument* document = getDocument(index);
-        if (document && document->isTypeOf("PArrangement"))
-            projects.push_back(static_cast<PArrangement*>(document));
-    }
+    const std::vector<PArrangement*> projects = openProjectDocuments();
     for (PArrangement* document : projects) {
         if (!hasDocument(document)) continue;
         if (MRoot* root = document->getRoot()) {

@@ -422,6 +422,9 @@ public:
     static void setEditorProjectHook(EditorProjectHook hook);
     // The open project document of root, or null.
     PArrangement* findDocumentOfRoot(const MRoot* root) const;
+    // The open project documents, taken before a walk that may change the document list (a
+    // save that reports through a window); check each with hasDocument before use.
+    std::vector<PArrangement*> openProjectDocuments() const;
     // Builds a project from a file that a project-creating file filter reads. No such filter
     // exists yet: false without a filter, and while the project manager is busy.
     bool createProjectFromFile(const FNPath& path, UFileFilter* filter, bool keepFrameType);

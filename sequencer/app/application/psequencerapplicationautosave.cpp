@@ -177,12 +177,7 @@ void PSequencerApplication::autoSaveCheckAt(uint32 now) {
     if (!canAutoSaveNow()) return;
     // Saving may change the document list (a writer that reports through a window), so the
     // documents are taken first.
-    std::vector<PArrangement*> projects;
-    for (int32 index = 0; index < countDocuments(); ++index) {
-        GDocument* document = getDocument(index);
-        if (document && document->isTypeOf("PArrangement"))
-            projects.push_back(static_cast<PArrangement*>(document));
-    }
+    const std::vector<PArrangement*> projects = openProjectDocuments();
     for (PArrangement* document : projects) {
         if (!hasDocument(document)) continue;
         if (MRoot* root = document->getRoot()) {

@@ -149,6 +149,16 @@ PArrangement* PSequencerApplication::findDocumentOfRoot(const MRoot* root) const
     return nullptr;
 }
 
+std::vector<PArrangement*> PSequencerApplication::openProjectDocuments() const {
+    std::vector<PArrangement*> projects;
+    for (int32 index = 0; index < countDocuments(); ++index) {
+        GDocument* document = getDocument(index);
+        if (document && document->isTypeOf("PArrangement"))
+            projects.push_back(static_cast<PArrangement*>(document));
+    }
+    return projects;
+}
+
 GDocument* PSequencerApplication::getActiveDocument() {
     UDesktop* desktop = UDesktop::instance();
     if (desktop && editorProjectHook) {
