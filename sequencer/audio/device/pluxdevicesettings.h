@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
 
 // Recording preferences, integers in the settings group named after the device.
 inline constexpr const char8* kKeyRecordShiftSamples = "RecordShiftSamples";
@@ -37,7 +38,7 @@ inline constexpr const char16* kLargeFileTitles[] = {u"Split Files", u"Use RF64 
 
 // The preference entries' pages and tags.
 inline constexpr const char16* kScrubPath = u"Transport/Scrub";
-inline constexpr const char16* kPluxPage = u"PLUX";
+inline constexpr const char16* kPluxPage = kPluxPreferencePage;
 enum DeckPreferenceTag : int32 {
     kPrefTagScrubVolume = 0,
     kPrefTagScrubQuality = 1,

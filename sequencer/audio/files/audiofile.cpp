@@ -592,7 +592,9 @@ bool AudioFile::saveChanges(bool force) {
     if (!handler) return false;
     if (isWriting() && !force) return false;
     if (!hasStateFlag(kModified) && !force) return false;
-    handler->updateHeader();
+    // A header that could not be written keeps the file marked modified: its changes are still
+    // only in memory.
+    if (!handler->updateHeader()) return false;
     setStateFlag(kModified, false);
     return true;
 }

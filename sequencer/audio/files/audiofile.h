@@ -163,7 +163,8 @@ public:
     // name, and unless keepFormat the default format, no loops and kEncoded clear.
     void resetAttributes(bool keepFormat);
     // Lets the handler bring the header up to date when something changed, or always with force
-    // (also while the file is still being written); false without handler.
+    // (also while the file is still being written); false without handler, with nothing to save,
+    // or when the header could not be written (the file then stays marked modified).
     bool saveChanges(bool force);
     // Takes the format (and for another audio file its attributes and loops, read from its header
     // first) of a source stream.

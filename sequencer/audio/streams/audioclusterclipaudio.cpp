@@ -219,8 +219,7 @@ bool AudioClusterClipAudio::setOriginTime(double seconds) {
         (rate > 0.0 ? std::llround(current * rate) == std::llround(origin * rate) : current == origin))
         return true;
     file->setOriginTime(origin);
-    file->saveChanges(false);
-    return true;
+    return file->saveChanges(false);
 }
 
 PClipLiveOverview* AudioClusterClipAudio::startLiveOverview(const FNPath& folder) {

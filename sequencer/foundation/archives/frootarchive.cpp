@@ -8,6 +8,7 @@
 #include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -155,17 +156,20 @@ bool FRootArchive::readRoots(int32 size) {
                 root.className.assign(className.c_str());
                 root.rootStart = int32(chunkStart);
                 root.archivePosition = int32(dataStart + chunkSize);
+                root.spanEnd = root.archivePosition;
                 roots.push_back(std::move(root));
             }
         } else if (id == kArchiveId) {
             if (roots.empty()) return false;
             // The root's archive is where its first archive chunk is, also when a chunk of
             // another kind stands between them: removing the root then takes out the whole span
-            // from its root chunk to that archive, and a later archive chunk is skipped.
+            // from its root chunk to that archive, and a later archive chunk is skipped (but
+            // goes with the root when it is removed, so that it cannot stand first in the file).
             if (!duplicate && !archiveSeen) {
                 roots.back().archivePosition = int32(chunkStart);
                 roots.back().archiveLength = chunkSize + 8;
             }
+            if (!duplicate) roots.back().spanEnd = int32(dataStart + chunkSize);
             archiveSeen = true;
         }
         if (stream->seek(dataStart + chunkSize, FStreamer::kSeekSet) != dataStart + chunkSize) return false;
@@ -221,7 +225,7 @@ bool FRootArchive::removeRoot(const char8* name) {
     int32 index = indexOf(name);
     if (index < 0) return false;
     const Root& root = roots[size_t(index)];
-    int64 from = int64(root.archivePosition) + root.archiveLength;
+    int64 from = std::max(int64(root.archivePosition) + root.archiveLength, int64(root.spanEnd));
     int64 to = root.rootStart;
     int64 length = streamLength(*stream);
     if (length < from || to > from) return false;
@@ -237,6 +241,15 @@ bool FRootArchive::removeRoot(const char8* name) {
     }
     if (from != to && !setStreamLength(*stream, length - (from - to))) return false;
     roots.erase(roots.begin() + index);
+    // The roots after it moved up by what was taken out; they stay readable from this archive.
+    const int32 moved = int32(from - to);
+    for (size_t i = size_t(index); i < roots.size(); ++i) {
+        Root& later = roots[i];
+        if (later.rootStart < from) continue;
+        later.rootStart -= moved;
+        later.archivePosition -= moved;
+        later.spanEnd -= moved;
+    }
     return rewriteRiffSize();
 }
 

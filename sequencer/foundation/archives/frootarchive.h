@@ -73,6 +73,9 @@ private:
         int32 rootStart = 0;
         int32 archivePosition = 0;
         int32 archiveLength = 0;
+        // The end of the root's last archive chunk: a damaged file may hold more than one
+        // before the next root, and removing the root takes them all.
+        int32 spanEnd = 0;
     };
 
     bool writeRoot(const Root& root);

@@ -312,7 +312,7 @@ bool FAttributeValue::load(CmArchive& archive) {
             return false;
         }
         if (!wrapper.load(archive) || !wrapper.getOuter()) {
-            if (archive.getStatus() == 0) archive.setError(CmArchive::kObjectError, "CmDelegatingUnknown");
+            if (archive.getStatus() == 0) archive.setError(CmArchive::kObjectError, wrapper.getClassName());
             return false;
         }
         setInterface(wrapper.getOuter(), kShared);

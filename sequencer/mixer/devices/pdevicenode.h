@@ -38,6 +38,7 @@ public:
     // Bits of the node flags word ("NodeFlags").
     enum NodeFlags : int32 {
         kNodeHidden = 0x02,            // left out of device lists and display paths
+        kNodeNoAutomation = 0x04,      // its parameters are not offered for automation
         kNodeAutomationRoot = 0x08,    // owns its automation; switching and capture stop here
         kNodeExpandable = 0x20,        // expandable entry in the studio setup's list
         kNodeFrozen = 0x40,            // freeze lock of kind 1 is on

@@ -168,10 +168,16 @@ ArchivedPreset readPresetFields(CmArchive& archive, FStream& stream) {
         // The object is dropped whatever it is: a null one, or one of a class no longer
         // registered (the archive reads past its data), leaves the reader in step as well. Only a
         // failed stream or a record whose length cannot be trusted does not.
+        const int32 before = archive.getStatus();
         CmObject* dropped = archive.readObject(nullptr);
         if (dropped) dropped->release();
         const int32 status = archive.checkStream();
         if (status == CmArchive::kStreamError || status == CmArchive::kNegativeLength) return result;
+        // The object was meant to be dropped, so its own error is dealt with here: whoever holds
+        // this record and checks the archive afterwards must not fail on it. An error met before
+        // this record stays.
+        if (before == 0 && (status == CmArchive::kUnknownClass || status == CmArchive::kObjectError))
+            archive.resetStatus();
         result.read = true;
         return result;
     }

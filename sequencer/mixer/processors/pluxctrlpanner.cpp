@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/devices/prestoremode.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 
@@ -61,7 +62,7 @@ void PluxCtrlPanner::reset() {
 
 void PluxCtrlPanner::setAutomationAllowed(bool allowed) {
     automationAllowed = allowed;
-    setNodeFlag(0x4, !allowed);
+    setNodeFlag(kNodeNoAutomation, !allowed);
 }
 
 bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
@@ -72,10 +73,8 @@ bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
 }
 
 bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
-    // The channel's modes of a project's own channel and of a new channel copying another.
-    constexpr int32 kProjectChannel = 0;
-    constexpr int32 kCopiedChannel = 2;
-    if (mode == kProjectChannel || mode == kCopiedChannel) return restoreAttributes(attributes);
+    if (mode == PRestoreMode::kRestoreProject || mode == PRestoreMode::kRestoreCopy)
+        return restoreAttributes(attributes);
     return false;
 }
 

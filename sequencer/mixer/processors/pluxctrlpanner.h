@@ -61,7 +61,7 @@ public:
     // The channel's panner switch (its value 4109).
     void setPannerSwitch(bool on) { pannerSwitch = on; }
     bool getPannerSwitch() const { return pannerSwitch; }
-    // Off sets device-node flag 4, so that the panner's parameters are not automated.
+    // Off sets the node flag kNodeNoAutomation, so that the panner's parameters are not automated.
     void setAutomationAllowed(bool allowed);
     bool isAutomationAllowed() const { return automationAllowed; }
 

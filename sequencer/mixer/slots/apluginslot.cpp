@@ -26,8 +26,8 @@ APluginSlot::APluginSlot(int32 index)
     setIndex(index);
     setOperator(new PluxOpPatcher);
     effectType->setFlag(UValue::kFlag4000, true);
-    setNodeFlag(0x4, true);
-    setNodeFlag(0x8, true);
+    setNodeFlag(kNodeNoAutomation, true);
+    setNodeFlag(kNodeAutomationRoot, true);
     // Edits of the slot's values reach notify through their controller.
     attachAllParameters();
 }

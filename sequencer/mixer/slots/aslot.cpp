@@ -85,7 +85,7 @@ PluxOperator* ASlot::getProcessor() const {
 
 void ASlot::setAutomationAllowed(bool allowed) {
     setSlotFlag(kFlagAutomationAllowed, allowed);
-    setNodeFlag(0x4, !allowed);
+    setNodeFlag(kNodeNoAutomation, !allowed);
     if (device && device->isTypeOf("PluxCtrlPanner", true))
         static_cast<PluxCtrlPanner*>(device)->setAutomationAllowed(allowed);
 }

@@ -44,7 +44,7 @@ ASlotFolder::ASlotFolder(const char8* name, FNode* owner)
     : PDeviceNode(name, nullptr, owner), bypass(new UValue), active(new UValue), edit(new UValue),
       resetValue(new UValue), resetWarn(new UValue), summingMode(new UValue), infoList(new UValue),
       firstPostFaderIndex(editionLimit(EditionKey::kNumPreInsertsFx)) {
-    setNodeFlag(0x4, true);
+    setNodeFlag(kNodeNoAutomation, true);
     for (UValue* value : {bypass, active, resetValue}) value->setFlag(UValue::kFlag4000, true);
     infoList->setValue(1);
     // Edits of the rack's values reach notify through their controller.
@@ -55,7 +55,7 @@ ASlotFolder::ASlotFolder(const ASlotFolder& other)
     : PDeviceNode(other), bypass(new UValue), active(new UValue), edit(new UValue), resetValue(new UValue),
       resetWarn(new UValue), summingMode(new UValue), infoList(new UValue), channelName(other.channelName),
       firstPostFaderIndex(other.firstPostFaderIndex) {
-    setNodeFlag(0x4, true);
+    setNodeFlag(kNodeNoAutomation, true);
     const UValue* from[] = {other.bypass,    other.active,      other.edit,    other.resetValue,
                             other.resetWarn, other.summingMode, other.infoList};
     UValue* to[] = {bypass, active, edit, resetValue, resetWarn, summingMode, infoList};

@@ -51,7 +51,10 @@ class IOpenGLRenderer : public FUnknown {
 public:
     // Once per native window, after it was made (also when attaching the context failed).
     virtual void contextCreated(IOpenGLContext* context) = 0;
-    // Before that native window goes.
+    // Before that native window goes when the view removes it. A view destroyed after its
+    // native window already went (its parent closed without removing it) tells this from its
+    // destructor, after the window: the renderer then only forgets the context, and neither
+    // makes it current nor draws with it.
     virtual void contextWillBeDestroyed(IOpenGLContext* context) = 0;
     virtual void draw(IOpenGLContext* context) = 0;
 

@@ -37,7 +37,8 @@ UOpenGLChildWindow::UOpenGLChildWindow(const UOpenGLChildWindow& other)
 
 UOpenGLChildWindow::~UOpenGLChildWindow() {
     // Destroyed inside a window that went without closing, the window was never removed: the
-    // renderer still hears that the context goes, so that it keeps no pointer to it.
+    // renderer still hears that the context goes, so that it keeps no pointer to it (the native
+    // window is gone by now, as the renderer's interface says).
     if (renderer && contextAttachedHere) renderer->contextWillBeDestroyed(context);
     if (renderer) renderer->release();
     if (sharedContext) sharedContext->release();

@@ -240,6 +240,33 @@ TEST_F(ClusterClips, anOriginTimeGivenToTheClipReachesItsFilesHeader) {
     reread->release();
 }
 
+// A header that cannot be written (the file's place now holds a folder) is no success: the clip's
+// audio answers false and its file stays marked modified, its origin time only in memory.
+TEST_F(ClusterClips, anOriginTimeTheHeaderCannotTakeIsReportedAsFailed) {
+    useWaveFiles();
+    TempFolder folder("cliporiginfail");
+    ASSERT_TRUE(folder.ok());
+    const WaveSpec spec{.channels = 1, .bits = 16, .rate = 48000, .bext = true};
+    ASSERT_TRUE(writeWave(folder.nativeOf("take.wav"), spec, sampleBytes(spec, 100)));
+    auto* path = new FNPath(folder.path("take.wav"));
+    auto* clip = new PAudioClip(static_cast<FObject*>(path));
+    path->release();
+    auto* audio = static_cast<AudioClusterClipAudio*>(clip->getAudio());
+    ASSERT_NE(audio, nullptr);
+    AudioCluster* cluster = audio->getCluster();
+    ASSERT_TRUE(cluster && cluster->countAudioFiles() > 0);
+    AudioFile* file = cluster->getAudioFileAt(0);
+    ASSERT_NE(file, nullptr);
+    double before = 0.0;
+    audio->getOriginTime(before);
+    ASSERT_EQ(std::remove(folder.nativeOf("take.wav").c_str()), 0);
+    folder.makeFolder("take.wav");
+    ASSERT_TRUE(folder.exists("take.wav"));
+    EXPECT_FALSE(audio->setOriginTime(20.0));
+    EXPECT_TRUE(file->hasStateFlag(AudioFile::kModified));
+    clip->release();
+}
+
 TEST_F(ClusterClips, aPartialCopySharesTheStream) {
     AudioMemoryStream* memory = memoryStream(1000, 48000.0f);
     auto* clip = new PAudioClip(static_cast<FObject*>(memory));

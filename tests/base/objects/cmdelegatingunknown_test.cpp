@@ -5,6 +5,8 @@
 #include "sequencer/base/objects/ipersistentcomponent.h"
 #include "sequencer/base/objects/sharedptr.h"
 
+#include "tests/support/fakepersistentcomponent.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,24 +48,10 @@ FakeTree* fromStore(IAttributeStore* store) {
 }
 
 // A component known only by class id, keeping one number as its state.
-class FakeComponent : public FObject, public IPersistentComponent {
+class FakeComponent : public FakePersistentComponent {
 public:
-    explicit FakeComponent(int32 value = 0) : value(value) {}
+    explicit FakeComponent(int32 value = 0) : FakePersistentComponent(kComponentId), value(value) {}
 
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IPersistentComponent::iid) {
-            addRef();
-            *obj = static_cast<IPersistentComponent*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(iid, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    tresult getClassId(TUID& classId) override {
-        classId = kComponentId;
-        return kResultOk;
-    }
     tresult getState(IAttributeStore* store) override {
         if (failState) return kResultFalse;
         fromStore(store)->strings["value"] = std::to_string(value);

@@ -399,3 +399,37 @@ TEST(FRootArchive, aChunkBetweenARootsNameAndItsArchiveIsWalkedOver) {
     const std::vector<uint8> left = rootArchiveBytesOf(stream);
     EXPECT_EQ(std::search(left.begin(), left.end(), junk.begin(), junk.begin() + 4), left.end());
 }
+
+// A damaged file holding a second "ARCH" chunk after a root's archive: the reader skips it, and
+// removing the root takes it out too, so that it cannot stand first in the file and make the roots
+// after it unreadable. The same archive object still reads those roots at their new places.
+TEST(FRootArchive, removingARootTakesItsSecondArchiveChunkWithIt) {
+    std::vector<uint8> bytes = kOneRootFile;
+    const size_t archiveAt = 12 + 8 + 26;
+    const std::vector<uint8> secondArchive(kOneRootFile.begin() + archiveAt, kOneRootFile.end());
+    bytes.insert(bytes.end(), secondArchive.begin(), secondArchive.end());
+    bytes[7] = uint8(bytes[7] + secondArchive.size());
+    FMemoryStream stream;
+    stream.setByteOrder(1);
+    stream.writeRaw(bytes.data(), int64(bytes.size()));
+    auto* other = new ArchiveNode(9);
+    ASSERT_TRUE(FRootArchive::addRootTo(&stream, "Other", other));
+    other->release();
+
+    FRootArchive editor(&stream);
+    ASSERT_TRUE(editor.removeRoot("Version"));
+
+    FRootArchive reader(&stream);
+    ASSERT_TRUE(reader.open(FRootArchive::kProjectType));
+    ASSERT_EQ(reader.countRoots(), 1);
+    EXPECT_STREQ(reader.getRootName(0), "Other");
+    CmObject* back = reader.getRoot("Other", nullptr, "ArchiveNode");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<ArchiveNode*>(back)->value, 9);
+    back->release();
+
+    CmObject* kept = editor.getRoot("Other", nullptr, "ArchiveNode");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<ArchiveNode*>(kept)->value, 9);
+    kept->release();
+}

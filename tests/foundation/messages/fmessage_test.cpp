@@ -10,6 +10,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 
+#include "tests/support/fakepersistentcomponent.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -236,26 +238,10 @@ TEST(AttributeListArchive, entryOfUnknownClassIsLostAlone) {
 }
 
 // A component the program cannot make again: its class id is registered nowhere.
-class MessageUnmakeableComponent : public FObject, public IPersistentComponent {
+class MessageUnmakeableComponent : public FakePersistentComponent {
 public:
     static constexpr TUID kClassId = makeTUID(0x5E1F0C2A, 0x77B34D19, 0x8C2E61A0, 0x0B9D3F45);
-
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IPersistentComponent::iid) {
-            addRef();
-            *obj = static_cast<IPersistentComponent*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(iid, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    tresult getClassId(TUID& classId) override {
-        classId = kClassId;
-        return kResultOk;
-    }
-    tresult getState(IAttributeStore*) override { return kResultOk; }
-    tresult setState(IAttributeStore*) override { return kResultOk; }
+    MessageUnmakeableComponent() : FakePersistentComponent(kClassId) {}
 };
 
 // An entry holding a component that cannot be made again is walked over whole: the entries

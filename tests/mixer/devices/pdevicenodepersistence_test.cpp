@@ -14,6 +14,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/mixer/devices/persisttestnodes.h"
+#include "tests/support/unknownclassbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -293,18 +294,6 @@ std::string archiveBytes(const char16* title, const std::vector<uint8>& bytes,
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
-// The bytes with the stored class name of `FAttributes` replaced by one of the same length that no
-// class is registered under.
-std::string withUnknownClass(std::string bytes) {
-    FAttributes probe;
-    const MetaClass* meta = probe.getMetaClass();
-    const std::string known = meta->getPersistentName() ? meta->getPersistentName() : meta->getClassName();
-    const size_t at = bytes.find(known);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) bytes.replace(at, known.size(), std::string(known.size(), 'Q'));
-    return bytes;
-}
-
 std::vector<uint8> int32Bytes(int32 value) {
     FMemoryStream stream;
     stream.writeInt32(value);
@@ -355,14 +344,14 @@ TEST_F(PersistTest, BinaryFormsByVersion) {
                       }),
          true, "One", 7, true},
         {"version 1 drops an object of a class no longer known",
-         withUnknownClass(archiveBytes(u"One", {1},
-                                       [&](CmArchive& archive) {
-                                           auto* object = new FAttributes;
-                                           object->setInt("Old", 1);
-                                           archive.writeObject(object);
-                                           object->release();
-                                           archive.getStream()->writeInt32(kMarker);
-                                       })),
+         withUnknownAttributesClass(archiveBytes(u"One", {1},
+                                                 [&](CmArchive& archive) {
+                                                     auto* object = new FAttributes;
+                                                     object->setInt("Old", 1);
+                                                     archive.writeObject(object);
+                                                     object->release();
+                                                     archive.getStream()->writeInt32(kMarker);
+                                                 })),
          true, "One", 7, true},
         {"version 1 without its object", archiveBytes(u"One", {1}), false, "One", 7, false},
         {"cut inside the title", archiveBytes(u"Long title", {}).substr(0, 6), false, "Before", 7, false},
@@ -382,6 +371,8 @@ TEST_F(PersistTest, BinaryFormsByVersion) {
         {
             CmBinaryArchive reader(&stream, false);
             EXPECT_EQ(node->load(reader), c.result);
+            // What holds the record checks the archive after it: a dropped object leaves no error.
+            if (c.result) EXPECT_EQ(reader.getStatus(), 0);
         }
         EXPECT_EQ(narrow(node->getTitle()), c.title);
         UValue* choice = node->getPresetChoice();

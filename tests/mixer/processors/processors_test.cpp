@@ -118,7 +118,7 @@ TEST_F(ProcessorTest, thePannerKeepsWhatTheChannelTellsIt) {
     panner->setPannerSwitch(true);
     EXPECT_TRUE(panner->getPannerSwitch());
     panner->setAutomationAllowed(false);
-    EXPECT_TRUE(panner->hasNodeFlag(0x4));
+    EXPECT_TRUE(panner->hasNodeFlag(PDeviceNode::kNodeNoAutomation));
 
     auto* stored = new FAttributes;
     EXPECT_FALSE(panner->restorePannerKind(*stored));

@@ -136,8 +136,6 @@ TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) 
     view->release();
 }
 
-// An editor that answered its attaching with a failure may still have made content in the
-// wrapper window; it is told when that window goes.
 // A window released while open takes its views with it without removing them: the editor must
 // still hear of its removal and lose the frame (the view) that goes.
 TEST_F(PlugViewTest, anEditorWhoseWindowGoesWithoutClosingIsRemovedAndLosesItsFrame) {
@@ -152,6 +150,8 @@ TEST_F(PlugViewTest, anEditorWhoseWindowGoesWithoutClosingIsRemovedAndLosesItsFr
     EXPECT_EQ(editor->getRefCount(), 1) << "the view let its editor go";
 }
 
+// An editor that answered its attaching with a failure may still have made content in the
+// wrapper window; it is told when that window goes.
 TEST_F(PlugViewTest, anEditorAskedToAttachIsToldOfItsRemovalWhateverItAnswered) {
     for (tresult answer : {kResultFalse, kResultFailed, kNotImplemented}) {
         editor->attachAnswer = answer;

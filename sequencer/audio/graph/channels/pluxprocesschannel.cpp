@@ -28,8 +28,8 @@ namespace {
 
 std::atomic<bool> silenceSkipping{false};
 
-FTranslatedString kSilenceFlagsTitle = {u"Activate Silence Flags", nullptr};
-FTranslatedString kPluginsGroup = {u"Plug-ins", nullptr};
+FTranslatedString kSilenceFlagsTitleText = {PluxProcessChannel::kSilenceFlagsTitle, nullptr};
+FTranslatedString kPluginsGroupText = {PluxProcessChannel::kPluginsGroup, nullptr};
 
 // The audio threads read the switch: the preference reaches it through the atomic setter, not
 // through a bound flag.
@@ -73,10 +73,10 @@ bool PluxProcessChannel::registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager || manager->findPreference(kPreferencePage, kSilenceFlagsKey)) return true;
     auto* preference =
-        new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kSilenceFlagsTitle),
+        new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kSilenceFlagsTitleText),
                              &silenceFlagsPreferenceHandler, 0, nullptr);
     preference->setStorage(kPreferenceSection, kSilenceFlagsKey);
-    preference->setGroup(FTranslatedString::get(kPluginsGroup));
+    preference->setGroup(FTranslatedString::get(kPluginsGroupText));
     preference->setDefaultValue(0);
     manager->addPreference(preference, kPreferencePage, kSilenceFlagsKey, 0);
     return true;

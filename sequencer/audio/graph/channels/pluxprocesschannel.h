@@ -22,6 +22,7 @@
 
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
 
 #include <atomic>
 #include <vector>
@@ -244,11 +245,13 @@ public:
     static void setSilenceSkipping(bool on);
     static bool isSilenceSkipping();
     // The switch as a preference: stored in section kPreferenceSection under kSilenceFlagsKey,
-    // shown on the page kPreferencePage in the group "Plug-ins" as "Activate Silence Flags" (the
+    // shown on the page kPreferencePage in the group kPluginsGroup as kSilenceFlagsTitle (the
     // mixer's "PLUX" page and section).
-    static constexpr char8 kPreferenceSection[] = "PLUX";
+    static constexpr const char8* kPreferenceSection = kPluxPreferenceSection;
     static constexpr char8 kSilenceFlagsKey[] = "ActivateSilenceFlags";
-    static constexpr const char16* kPreferencePage = u"PLUX";
+    static constexpr const char16* kPreferencePage = kPluxPreferencePage;
+    static constexpr const char16* kSilenceFlagsTitle = u"Activate Silence Flags";
+    static constexpr const char16* kPluginsGroup = u"Plug-ins";
     // The start-up procedure "PluxProcessChannel" (level 50): registers the switch with the
     // preference manager, which applies its stored state at once; nothing without a manager
     // or when it is registered already. True.

@@ -27,6 +27,7 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/mixer/devices/prestoremode.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
 
@@ -482,13 +483,10 @@ public:
     // Settings store and restore (pluxchannelsettings.cpp): the channel's attribute set ("Name"
     // to "clickPan"), kept in projects, mixer settings files and track duplicates.
 
-    // Restore modes.
-    enum RestoreMode : int32 {
-        kRestoreProject = 0,     // a project's own channel (the generic attribute restore)
-        kRestoreExisting = 1,    // settings onto an existing channel (settings file, restart, paste)
-        kRestoreCopy = 2,        // a new channel copying another one
-        kRestoreTrackDevice = 3, // a track's stored device attributes
-    };
+    // Restore modes (kRestoreProject to kRestoreTrackDevice), which the channel passes on to
+    // its devices.
+    using RestoreMode = PRestoreMode::Mode;
+    using enum PRestoreMode::Mode;
     // The restore context word's value while a track is duplicated partially.
     static constexpr int32 kRestoreContextPartial = 4;
     // The process-wide restore context (set by the track layer around a duplicate; 0 otherwise).

@@ -40,6 +40,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
 
 #include <atomic>
 #include <vector>
@@ -449,7 +450,7 @@ public:
 
     // The settings section of the mixer's preferences (on the preference page kPluxPage), and
     // their keys.
-    static constexpr char8 kPreferenceSection[] = "PLUX";
+    static constexpr const char8* kPreferenceSection = kPluxPreferenceSection;
     // The start-up status text (on the splash window) while the mixer sets the engine up.
     static constexpr const char16* kStartupStatusText = u"PLUX Connections";
     static constexpr const char8* kSynthsUseAllReadWriteKey = "SynthsUseAllReadWrite";

@@ -17,6 +17,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/engine/routing/pluxbusfilteredvalue.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -33,7 +34,7 @@ FTranslatedString kNoBusText = {WideLiteralCache::instance()->wideString("No Bus
 FTranslatedString kAutoSendTitle = {
     WideLiteralCache::instance()->wideString("Connect Sends automatically for each newly created Channel"),
     nullptr};
-FTranslatedString kPreferencePage = {WideLiteralCache::instance()->wideString("PLUX"), nullptr};
+FTranslatedString kBusPreferencePage = {kPluxPreferencePage, nullptr};
 
 // The program-wide switch behind the preference.
 bool autoConnectedSend = true;
@@ -452,7 +453,7 @@ void PLUXBusValue::setAutoConnectedSend(bool on) {
 bool PLUXBusValue::registerPreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
-    const char16* path = FTranslatedString::get(kPreferencePage);
+    const char16* path = FTranslatedString::get(kBusPreferencePage);
     if (manager->findPreference(path, kAutoConnectedSendKey)) return true;
     auto* preference = new GPrefBoolValue(FTranslatedString::get(kAutoSendTitle), &autoConnectedSend);
     preference->setStorage(PLUXMixerDevice::kPreferenceSection, kAutoConnectedSendKey);

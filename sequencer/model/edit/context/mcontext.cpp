@@ -6,6 +6,7 @@
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/signature/tsignaturetrack.h"
@@ -458,40 +459,16 @@ int32 MContext::findCoverage(MEvent* event, MEventFilter* filter, MRanges* range
 
 namespace {
 
-// The nodes a climb from a node towards the root has passed on this thread. A tree whose
-// holders lead back to a node already passed (a loop, as a forged file or a part placed into its
-// own content can make) has no placement: the climb ends there instead of without end.
-thread_local std::vector<MDataNode*>* nodeClimbPath = nullptr;
-
-class NodeClimbStep {
-public:
-    explicit NodeClimbStep(MDataNode* node) : outermost(nodeClimbPath == nullptr) {
-        if (outermost) nodeClimbPath = &path;
-        for (MDataNode* passed : *nodeClimbPath)
-            if (passed == node) return;
-        nodeClimbPath->push_back(node);
-        pushed = true;
-    }
-    ~NodeClimbStep() {
-        if (pushed) nodeClimbPath->pop_back();
-        if (outermost) nodeClimbPath = nullptr;
-    }
-    NodeClimbStep(const NodeClimbStep&) = delete;
-    NodeClimbStep& operator=(const NodeClimbStep&) = delete;
-    // False when the node was passed already: the climb is in a loop.
-    bool isNew() const { return pushed; }
-
-private:
-    std::vector<MDataNode*> path;
-    bool outermost;
-    bool pushed = false;
-};
+// The walk of a climb from a node towards the root. A tree whose holders lead back to a node
+// already passed on this thread (a loop, as a forged file or a part placed into its own content
+// can make) has no placement: the climb ends there instead of without end.
+struct ContextClimbWalk;
 
 } // namespace
 
 MContext* MContext::createForNode(MDataNode* node) {
     if (!node) return nullptr;
-    NodeClimbStep step(node);
+    MNodePathStep<ContextClimbWalk> step(node);
     if (!step.isNew()) return nullptr;
     MEvent* owner = node->getPrimaryUser();
     if (!owner) return nullptr;
@@ -514,7 +491,7 @@ MContext* MContext::createForNode(MDataNode* node) {
 bool MContext::collectNodeContexts(MDataNode* node, CmLinkedList& out) {
     out.setOwnership(CmContainer::kOwning);
     if (!node) return false;
-    NodeClimbStep step(node);
+    MNodePathStep<ContextClimbWalk> step(node);
     if (!step.isNew()) return false;
     bool found = false;
     MEvent* nodeRoot = node->getRoot();

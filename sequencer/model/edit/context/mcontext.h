@@ -87,7 +87,9 @@ public:
     const TTime& getStart() const { return start; }
     const TTime& getEnd() const { return end; }
     MTrackEvent* getTrack() const { return track; }
-    // The nearest track's device link; null until tracks keep connections.
+    // The nearest track's device link; null until tracks keep connections. The context holds no
+    // reference to it: it is valid only while the track keeps that connection, so a context kept
+    // longer (a clipboard's, an editor's) must not use it after the track changes its connection.
     FObject* getTrackLink() const { return trackLink; }
     MDataNode* getTrackNode() const { return trackNode; }
     MEvent* getPart() const { return part; }

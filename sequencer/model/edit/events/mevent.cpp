@@ -832,13 +832,34 @@ MEvent* MEvent::glue(MContext*, MEvent*) {
 namespace {
 
 // The seconds of a span that is not zero, or that is not a number.
-bool hasSpan(double seconds) {
+bool domainHasSpan(double seconds) {
     return seconds != 0.0 || std::isnan(seconds);
+}
+
+// Gives size the event's spans (seconds) in the units context now converts to, each only where
+// it is not zero; answers the size command's mask bits for the spans set.
+uint16 domainConvertSpans(MSizeCommand* size, MContext* context, MEvent* event, double length, double offset,
+                          double extra) {
+    uint16 mask = 0;
+    if (domainHasSpan(length)) {
+        size->setLengthValue(context->secondsToEventSpan(event, length));
+        mask |= MSizeCommand::SizeLength;
+    }
+    if (domainHasSpan(offset)) {
+        size->setOffsetValue(context->secondsToEventOffset(event, offset));
+        mask |= MSizeCommand::SizeOffset;
+    }
+    if (domainHasSpan(extra)) {
+        size->setExtraLengthValue(context->secondsToEventSpan(event, length + extra) -
+                                  context->secondsToEventSpan(event, length));
+        mask |= MSizeCommand::SizeExtra;
+    }
+    return mask;
 }
 
 // The first start after previous that the nudge reaches: steps of 1e-7, each ten times smaller
 // than the last, then the next representable value when the steps no longer move it.
-double startAfter(double start, double previous) {
+double domainStartAfter(double start, double previous) {
     double step = 1e-7;
     for (int32 i = 0; i < 16 && !(start > previous); ++i, step /= 10.0) start += step;
     if (!(start > previous)) start = std::nextafter(previous, std::numeric_limits<double>::infinity());
@@ -854,33 +875,25 @@ bool MEvent::changeTimeDomain(MContext* context, MMacroCommand* sink, const TTim
     if (node->getTimeDomain().isSameAs(domain)) return true;
     if (!context || !sink || !visited) return false;
 
+    // The commands gather here and reach sink only when the whole conversion can be done: a
+    // refusal half-way (a shared part met after other events) must not leave events converted
+    // in a node that stays in its former domain once sink is run.
+    auto* gathered = new MMacroCommand;
+
     // The event's own spans, in seconds where it lies, given back in the units it will have.
     const double length = context->getEventLength(this);
     const double offset = context->getEventOffset(this);
     const double extra = context->getEventExtraLength(this);
-    if (hasSpan(length) || hasSpan(offset) || hasSpan(extra)) {
+    if (domainHasSpan(length) || domainHasSpan(offset) || domainHasSpan(extra)) {
         auto* size = new MSizeCommand(this, context->getDataNode(), getStart(), getLength(), getOffset(),
                                       getExtraLength());
-        uint16 mask = 0;
         const TTimeDomain former = node->getTimeDomain();
         node->setTimeDomain(domain);
-        if (hasSpan(length)) {
-            size->setLengthValue(context->secondsToEventSpan(this, length));
-            mask |= MSizeCommand::SizeLength;
-        }
-        if (hasSpan(offset)) {
-            size->setOffsetValue(context->secondsToEventOffset(this, offset));
-            mask |= MSizeCommand::SizeOffset;
-        }
-        if (hasSpan(extra)) {
-            size->setExtraLengthValue(context->secondsToEventSpan(this, length + extra) -
-                                      context->secondsToEventSpan(this, length));
-            mask |= MSizeCommand::SizeExtra;
-        }
+        const uint16 mask = domainConvertSpans(size, context, this, length, offset, extra);
         node->setTimeDomain(former);
         size->setMask(mask);
         if (mask)
-            sink->add(size);
+            gathered->add(size);
         else
             size->release();
     }
@@ -888,17 +901,25 @@ bool MEvent::changeTimeDomain(MContext* context, MMacroCommand* sink, const TTim
     auto* before = new MContext(context, this);
     auto* after = new MContext(*before);
     after->setTimeDomain(domain);
-    bool done = convertNodeDomain(node, before, after, sink, domain, visited);
+    bool done = convertNodeDomain(node, before, after, gathered, domain, visited);
     MDataNode* extraNode = done ? getExtraNode(0) : nullptr;
     if (extraNode && !extraNode->getTimeDomain().isSameAs(domain)) {
         before->bind(context, this, extraNode);
         after->release();
         after = new MContext(*before);
         after->setTimeDomain(domain);
-        done = convertNodeDomain(extraNode, before, after, sink, domain, visited);
+        done = convertNodeDomain(extraNode, before, after, gathered, domain, visited);
     }
     after->release();
     before->release();
+    if (done) {
+        for (int32 i = 0; i < gathered->countCommands(); ++i) {
+            MCommand* command = gathered->getCommand(i);
+            command->addRef();
+            sink->add(command);
+        }
+    }
+    gathered->release();
     return done;
 }
 
@@ -913,7 +934,7 @@ bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* afte
     bool ok = true;
     bool hasPrevious = false;
     double previousStart = 0.0;
-    const bool strictOrder = node->hasNodeFlag(0x4);
+    const bool strictOrder = node->hasNodeFlag(MDataNode::NodeStrictOrder);
     MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked);
     while (MEvent* event = accessor ? accessor->next() : nullptr) {
         const double start = before->getEventStart(event);
@@ -936,7 +957,7 @@ bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* afte
         }
 
         double newStart = after->secondsToLocal(start);
-        if (strictOrder && hasPrevious) newStart = startAfter(newStart, previousStart);
+        if (strictOrder && hasPrevious) newStart = domainStartAfter(newStart, previousStart);
         hasPrevious = true;
         previousStart = newStart;
         auto* size = new MSizeCommand(event, node, newStart, event->getLength(), event->getOffset(),
@@ -949,19 +970,7 @@ bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* afte
             // The spans are converted where the event will start, in the new domain.
             const double formerStart = event->getStart();
             event->setStart(newStart);
-            if (hasSpan(length)) {
-                size->setLengthValue(after->secondsToEventSpan(event, length));
-                mask |= MSizeCommand::SizeLength;
-            }
-            if (hasSpan(offset)) {
-                size->setOffsetValue(after->secondsToEventOffset(event, offset));
-                mask |= MSizeCommand::SizeOffset;
-            }
-            if (hasSpan(extra)) {
-                size->setExtraLengthValue(after->secondsToEventSpan(event, length + extra) -
-                                          after->secondsToEventSpan(event, length));
-                mask |= MSizeCommand::SizeExtra;
-            }
+            mask |= domainConvertSpans(size, after, event, length, offset, extra);
             event->setStart(formerStart);
         }
         size->setMask(mask);

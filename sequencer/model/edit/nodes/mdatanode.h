@@ -56,8 +56,11 @@ public:
         NodeIndexStale = 0x200,
         // List nodes: the node keeps a time index.
         NodeIndexed = 0x400,
-        // Bits the copy constructor takes over (0x4 belongs to other node kinds).
-        kCopiedNodeFlags = 0x4 | NodeReportsChanges,
+        // List nodes: every event starts after the one before it; a conversion of the node's
+        // positions nudges starts that would meet apart.
+        NodeStrictOrder = 0x4,
+        // Bits the copy constructor takes over.
+        kCopiedNodeFlags = NodeStrictOrder | NodeReportsChanges,
     };
 
     // Bits of the pending update flags; 0x100 and bits above 0x200 belong to other node kinds

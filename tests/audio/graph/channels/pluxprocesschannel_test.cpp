@@ -510,7 +510,7 @@ TEST_F(ChannelTest, aSilentSourceIsSkippedOnlyWithSilenceSkippingOn) {
     }
 }
 
-// The switch is a preference on the "PLUX" page ("Plug-ins" group), off by default; once
+// The switch is a preference on the "PLUX" page (its plug-ins group), off by default; once
 // registered, its stored state reaches the channels, and a second registration adds nothing.
 TEST(ChannelSilencePreference, isRegisteredOnceAndItsStoredStateSwitchesTheSkip) {
     struct Case {
@@ -542,8 +542,8 @@ TEST(ChannelSilencePreference, isRegisteredOnceAndItsStoredStateSwitchesTheSkip)
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
         auto* value = static_cast<GPreferenceValue*>(found);
-        EXPECT_EQ(utf8(String(value->getTitle())), "Activate Silence Flags");
-        EXPECT_EQ(utf8(String(value->getGroup())), "Plug-ins");
+        EXPECT_EQ(utf8(String(value->getTitle())), utf8(String(PluxProcessChannel::kSilenceFlagsTitle)));
+        EXPECT_EQ(utf8(String(value->getGroup())), utf8(String(PluxProcessChannel::kPluginsGroup)));
         EXPECT_STREQ(value->getSection(), PluxProcessChannel::kPreferenceSection);
         EXPECT_STREQ(value->getKey(), PluxProcessChannel::kSilenceFlagsKey);
         EXPECT_EQ(value->getType(), GPreferenceValue::kBoolean);

@@ -4,7 +4,13 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/audio/graph/testprocessunit.h"
+#include "tests/support/bytes.h"
+#include "tests/support/unknownclassbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -272,3 +278,39 @@ TEST(PluxOperatorTest, typeTestAcceptsItsBases) {
 }
 
 } // namespace
+
+// An operator's stored record is its device node's: in the oldest form that holds an object,
+// which the operator reads past and drops, also when its class is no longer known; the operator
+// then loads, and the data after the record are read next.
+TEST(PluxOperatorTest, anOldRecordWithAnObjectOfAClassNoLongerKnownStillLoads) {
+    constexpr int32 kAfter = 0x5A5A1234;
+    constexpr uint8 kOldestFormWithObject = 1;
+    struct Case {
+        const char* what;
+        bool knownClass;
+    } cases[] = {{"a known class", true}, {"a class no longer known", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMemoryStream written;
+        {
+            CmBinaryArchive writer(&written, true);
+            String(u"Old").writeToArchive(writer);
+            written.writeUChar8(kOldestFormWithObject);
+            auto* object = new FAttributes;
+            object->setInt("Old", 1);
+            writer.writeObject(object);
+            object->release();
+            written.writeInt32(kAfter);
+        }
+        std::string bytes = streamBytes(written);
+        if (!c.knownClass) bytes = withUnknownAttributesClass(bytes);
+        FMemoryStream stream;
+        fillStream(stream, bytes);
+        CmBinaryArchive reader(&stream, false);
+        PluxOperator op;
+        EXPECT_TRUE(op.load(reader));
+        int32 after = 0;
+        EXPECT_TRUE(stream.readInt32(after));
+        EXPECT_EQ(after, kAfter);
+    }
+}

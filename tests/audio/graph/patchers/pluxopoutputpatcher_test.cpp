@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/operators/pluxopmerger.h"
 #include "tests/audio/graph/graphtestoperators.h"
 #include "tests/audio/graph/patchertesting.h"
+#include "tests/support/gonewatched.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -372,17 +373,6 @@ TEST_F(SplitterPatcherBlocks, theExtraOperatorRunsBeforeTheInputsAndIsNotCompens
     EXPECT_EQ(busFrame(1, 3, 1), kBlock + 3 - 10);
 }
 
-// An extra operator that tells when it goes.
-class OutputPatcherCopyWatchedExtra : public TailedInsert {
-public:
-    explicit OutputPatcherCopyWatchedExtra(bool& gone)
-        : TailedInsert(arrangementOfTypes({kLeft, kRight}), 24, 48), gone(gone) {}
-    ~OutputPatcherCopyWatchedExtra() override { gone = true; }
-
-private:
-    bool& gone;
-};
-
 // A copy of the splitter variant names the original's extra operator, which stays the
 // original's child: it lives as long as either of them, in whichever order they go (before, a
 // copy that outlived its original summed the latency of a freed operator).
@@ -391,7 +381,7 @@ TEST(OutputSplitterPatcherCopy, keepsTheExtraOperatorAliveUntilItGoesToo) {
         SCOPED_TRACE(originalFirst ? "the original goes first" : "the copy goes first");
         bool gone = false;
         auto* original = new PluxOpOutputSplitterPatcher(String(u"main output patcher"));
-        auto* extra = new OutputPatcherCopyWatchedExtra(gone);
+        auto* extra = new GoneWatched<TailedInsert>(gone, arrangementOfTypes({kLeft, kRight}), 24, 48);
         original->setExtraOperator(extra);
         extra->release();
 

@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "tests/audio/graph/patchertesting.h"
+#include "tests/support/gonewatched.h"
 
 #include <algorithm>
 #include <vector>
@@ -253,15 +254,9 @@ TEST(PatcherLifetime, aPatcherThatGoesLeavesItsNeighboursNothingNamingIt) {
 }
 
 // An insert that tells when it goes.
-class PatcherCopyWatchedInsert : public LatentInsert {
-public:
-    PatcherCopyWatchedInsert(bool& gone)
-        : LatentInsert(arrangementOfTypes({kLeft, kRight}), 16, 64, false), gone(gone) {}
-    ~PatcherCopyWatchedInsert() override { gone = true; }
-
-private:
-    bool& gone;
-};
+GoneWatched<LatentInsert>* patcherCopyWatchedInsert(bool& gone) {
+    return new GoneWatched<LatentInsert>(gone, arrangementOfTypes({kLeft, kRight}), 16, 64, false);
+}
 
 // A copy names the original's inner operator; the operator stays the original's child, yet it
 // lives as long as either of them, in whichever order they go (before, a copy that outlived its
@@ -289,7 +284,7 @@ TEST(PatcherLifetime, aCopyKeepsTheInnerOperatorAliveUntilItGoesToo) {
         original->setArrangement(stereo, false);
         original->matchArrangements(ASpeakerArrangement(), ASpeakerArrangement(), true);
         bool gone = false;
-        auto* insert = new PatcherCopyWatchedInsert(gone);
+        auto* insert = patcherCopyWatchedInsert(gone);
         original->setInnerOperator(insert, false, true);
         insert->release();
 
@@ -308,16 +303,6 @@ TEST(PatcherLifetime, aCopyKeepsTheInnerOperatorAliveUntilItGoesToo) {
         before->release();
     }
 }
-
-// A patcher that tells when it goes.
-class PatcherCopyWatchedPatcher : public PluxOpPatcher {
-public:
-    PatcherCopyWatchedPatcher(const char16* name, bool& gone) : PluxOpPatcher(String(name)), gone(gone) {}
-    ~PatcherCopyWatchedPatcher() override { gone = true; }
-
-private:
-    bool& gone;
-};
 
 // A copy links to the original's neighbours and its tables name the next patcher's insert; the
 // neighbours link to the original only. Whatever the chain does after the copy was made, what
@@ -338,9 +323,9 @@ TEST(PatcherLifetime, aCopyKeepsTheNeighboursItLinksToAliveUntilItGoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool beforeGone = false, afterGone = false, insertGone = false;
-        auto* before = new PatcherCopyWatchedPatcher(u"before", beforeGone);
+        auto* before = new GoneWatched<PluxOpPatcher>(beforeGone, String(u"before"));
         auto* original = new PluxOpPatcher(String(u"original"));
-        auto* after = new PatcherCopyWatchedPatcher(u"after", afterGone);
+        auto* after = new GoneWatched<PluxOpPatcher>(afterGone, String(u"after"));
         before->setArrangement(stereo, false);
         const auto link = [](PluxOpPatcher* a, PluxOpPatcher* b) {
             a->setNext(b);
@@ -350,7 +335,7 @@ TEST(PatcherLifetime, aCopyKeepsTheNeighboursItLinksToAliveUntilItGoes) {
         };
         link(before, original);
         link(original, after);
-        auto* insert = new PatcherCopyWatchedInsert(insertGone);
+        auto* insert = patcherCopyWatchedInsert(insertGone);
         after->setInnerOperator(insert, false, true);
         insert->release();
         ASSERT_FALSE(original->getOutputEntry(0)->isEmpty());

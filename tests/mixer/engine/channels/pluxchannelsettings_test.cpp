@@ -235,7 +235,7 @@ TEST_F(ChannelSettingsTest, aStoredSetRestoresTheSameSettings) {
 TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterTheChannel) {
     UpkeepChannel* source = built("Audio 1", 1, ChannelSetup{});
     ASSERT_NE(source->getPanner(), nullptr);
-    // Flag 4 keeps the panner's parameters out of automation.
+    // The flag keeps the panner's parameters out of automation.
     source->getPanner()->setAutomationAllowed(false);
     FAttributes* set = stored(source);
     struct Case {
@@ -255,7 +255,7 @@ TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterThe
         ASSERT_NE(target->getPanner(), nullptr);
         set->rewindLists();
         target->restoreSettings(*set, c.mode, 0);
-        EXPECT_EQ(target->getPanner()->hasNodeFlag(0x4), c.takesThePannerNode);
+        EXPECT_EQ(target->getPanner()->hasNodeFlag(PDeviceNode::kNodeNoAutomation), c.takesThePannerNode);
         EXPECT_EQ(String(target->getPanner()->getChannelName()).text8(), titleOf(target));
     }
     set->release();

@@ -1050,6 +1050,13 @@ TEST(MEventTest, changingTheTimeDomainKeepsEveryEventWhereItSounds) {
     auto* refused = new MMacroCommand;
     CmArray seen;
     EXPECT_FALSE(p.tracks[0]->changeTimeDomain(p.rootContext, refused, p.ticks(), &seen));
+    // The plain events met before the shared part keep their seconds: nothing of the refused
+    // conversion is left to run.
+    EXPECT_EQ(refused->countCommands(), 0);
+    MCommand::execute(refused);
+    EXPECT_EQ(p.trackNodes[0]->getTimeDomain().type, TTimeDomain::kSeconds);
+    EXPECT_DOUBLE_EQ(first->getStart(), 1.0);
+    EXPECT_DOUBLE_EQ(second->getStart(), 3.0);
     refused->release();
 
     part->setDataNode(nullptr);
