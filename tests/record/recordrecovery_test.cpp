@@ -19,6 +19,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/record/recordroadfixture.h"
+#include "tests/support/floattake.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,23 @@ protected:
             if (entry.event == track) return entry.id;
         return 0;
     }
+    // The event plays its file from the pre-record on to the file's last frame on disk (read back
+    // here, and alike by the outside readers): a recovered event to that frame, the take's own
+    // event to its stop, inside that frame.
+    void expectEventEndsWithItsFile(MAudioEvent* event, const std::string& file) {
+        SCOPED_TRACE(file);
+        const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
+        const int64 onDisk = int64(readFloatTake(file).size());
+        expectReadByOutsideReaders(file, onDisk);
+        // A stop between two frames ends the file on the next one; the offset, from seconds, may
+        // carry rounding noise.
+        EXPECT_LE(event->getLength(), double(onDisk - preRecord) + 1e-6) << "the event ends within its file";
+        EXPECT_GT(event->getLength(), double(onDisk - preRecord - 1))
+            << "the event ends on its file's last frame";
+    }
+    // The recorder cut the take short (its alert came, it stopped the transport): a road too slow
+    // for its input, as under a sanitizer. The files of a take that never began name no origin.
+    bool takeAborted() const { return !ui.notifications.empty() || transport->stops.load() > 0; }
     // Some file of the take is still open for writing here (its writer has not finished it).
     static bool anyStillWritten(const Take& take) {
         for (const std::string& file : take.paths)
@@ -68,7 +86,8 @@ protected:
         startTake(take);
     }
     // Idle steps until the recorder's journal names where every running take belongs (its
-    // offset once the first frames fixed it); the entries read last in entries.
+    // offset once the first frames fixed it), false at once when the take was cut short; the
+    // entries read last in entries.
     bool waitForOrigins(const Take& take, std::vector<PluxTakeEntry>& entries) {
         PluxTakeJournal* journal = recorder->getTakeJournal();
         return journal && idleWhile([&] {
@@ -77,8 +96,9 @@ protected:
                    for (const std::string& file : take.paths)
                        for (const PluxTakeEntry& entry : entries)
                            if (entry.file == file && entry.hasOrigin() && entry.offset > 0.0) ++known;
-                   return known != int32(take.paths.size());
-               });
+                   return known != int32(take.paths.size()) && !takeAborted();
+               }) &&
+               !takeAborted();
     }
 };
 
@@ -110,6 +130,7 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     ASSERT_EQ(take.paths.size(), channels.size());
     std::vector<PluxTakeEntry> midTake;
     const bool named = waitForOrigins(take, midTake);
+    expectNoAlerts();
     if (!named)
         for (const PluxTakeEntry& entry : midTake)
             ADD_FAILURE() << entry.file << " | " << entry.project << " | " << entry.trackId << " | "
@@ -130,6 +151,9 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
     }
     stopTakeAhead(take, take.t1 + 1.0, 0.25);
     ASSERT_FALSE(HasFatalFailure());
+    // Nothing cut the take short: the files hold it whole.
+    expectNoAlerts();
+    EXPECT_EQ(transport->stops.load(), 0) << "nothing aborted the recording";
     project->deliverClosedMacros();
     expectRecordUndoEntry(true);
     ASSERT_FALSE(HasFatalFailure());
@@ -167,6 +191,7 @@ TEST_F(RecoveryRoad, ATakeCutShortGoesBackOnItsTracks) {
         EXPECT_EQ(events[0].file, take.paths[k]);
         EXPECT_DOUBLE_EQ(events[0].event->getStart(), take.t1);
         EXPECT_EQ(int64(std::llround(events[0].event->getOffset())), preRecord);
+        expectEventEndsWithItsFile(events[0].event, take.paths[k]);
         EXPECT_EQ(int64(std::llround(events[0].event->getLength())), frames - preRecord);
     }
     EXPECT_TRUE(audioEventsOf(tracks[3]).empty());
@@ -190,11 +215,15 @@ TEST_P(RecoveryAfterTheTake, aKillBeforeTheSavedProjectHoldsTheTakeBringsItBack)
     startTakeOnDisk(take);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<PluxTakeEntry> midTake;
-    ASSERT_TRUE(waitForOrigins(take, midTake)) << "the journal names every take's origin";
+    const bool named = waitForOrigins(take, midTake);
+    expectNoAlerts();
+    ASSERT_TRUE(named) << "the journal names every take's origin";
 
     // The take ends ahead of the engine; with Record off the transport rolls on.
     stopTakeAhead(take, take.t1 + 1.0, 0.25, moment.rolling);
     ASSERT_FALSE(HasFatalFailure());
+    expectNoAlerts();
+    EXPECT_EQ(transport->stops.load(), 0) << "nothing aborted the recording";
     project->deliverClosedMacros();
     // The saved project holds the events; otherwise the project file is the one before the take.
     expectRecordUndoEntry(!moment.saved);
@@ -243,6 +272,7 @@ TEST_P(RecoveryAfterTheTake, aKillBeforeTheSavedProjectHoldsTheTakeBringsItBack)
         EXPECT_EQ(events[0].file, take.paths[k]);
         EXPECT_NEAR(events[0].event->getStart(), take.t1, 1e-9);
         EXPECT_EQ(int64(std::llround(events[0].event->getOffset())), preRecord);
+        expectEventEndsWithItsFile(events[0].event, take.paths[k]);
         EXPECT_NEAR(events[0].event->getLength(), double(frames - preRecord), 1.0);
     }
     int64 number = 0;

@@ -372,7 +372,9 @@ TEST_F(PersistTest, BinaryFormsByVersion) {
             CmBinaryArchive reader(&stream, false);
             EXPECT_EQ(node->load(reader), c.result);
             // What holds the record checks the archive after it: a dropped object leaves no error.
-            if (c.result) EXPECT_EQ(reader.getStatus(), 0);
+            if (c.result) {
+                EXPECT_EQ(reader.getStatus(), 0);
+            }
         }
         EXPECT_EQ(narrow(node->getTitle()), c.title);
         UValue* choice = node->getPresetChoice();
