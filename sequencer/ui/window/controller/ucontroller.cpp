@@ -607,7 +607,8 @@ int32 UController::checkEvents() {
     {
         // The idle step the platform's flush calls skips its listeners meanwhile.
         FlagRestorer idleGuard(inIdle, true);
-        if (static_cast<int32>(now - lastForcedEventCheck) > kForcedCheckInterval || input) {
+        // Unsigned, as the tick count wraps: a pause past half its range still counts as long.
+        if (now - lastForcedEventCheck > static_cast<uint32>(kForcedCheckInterval) || input) {
             if (platform) platform->waitAndDispatch();
             lastForcedEventCheck = getTickCount();
         } else {

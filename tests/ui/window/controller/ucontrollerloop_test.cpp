@@ -244,6 +244,23 @@ TEST_F(ControllerLoop, checkEventsBreathesAtMostEvery50msAndDispatchesAtLeastEve
     }
 }
 
+TEST_F(ControllerLoop, checkEventsDispatchesAfterAPauseLongerThanHalfTheTickRange) {
+    // The tick count wraps: a difference read as signed would turn such a pause into a negative
+    // one and never dispatch a real event again until input arrives.
+    UController controller;
+    platform.inputPending = true;
+    TestClock::advance(100000);
+    controller.checkEvents(); // a real event: the forced check starts here
+    platform.inputPending = false;
+    for (uint32 pause : {0x80000000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(testing::Message() << "pause " << pause << " ms");
+        TestClock::advance(pause);
+        controllerLoopJournal.clear();
+        controller.checkEvents();
+        EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"dispatch"});
+    }
+}
+
 TEST_F(ControllerLoop, checkEventsKeepsTheIdleListenersOutOfTheStepItCauses) {
     UController controller;
     class Listener : public CmObject {
