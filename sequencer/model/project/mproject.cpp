@@ -254,7 +254,8 @@ bool MProject::removeProject(MRoot* root) {
 
 void MProject::forgetRoot(MRoot* root) {
     if (!root) return;
-    projects.removeObject(root);
+    // The last project gone closes the document state, as a removal does.
+    if (projects.removeObject(root) && projects.isEmpty()) setDocumentOpen(false);
     if (activeProject == root) activeProject = nullptr;
     GActionProcessorBase::withdrawChoice(root->getActionProcessor());
     dropContextOf(root);

@@ -575,8 +575,17 @@ TEST_F(ProjectManagerTest, aRootReleasedWithoutRemovalLeavesTheList) {
     EXPECT_EQ(application->getChosenActionProcessor(), nullptr);
     EXPECT_EQ(order(), std::vector<std::string>{"B"});
     EXPECT_TRUE(log.empty());
+    // The last root forgotten closes the document state as a removal does; the next project
+    // opened sets it again.
+    UWindowManager* windows = UWindowManager::instance();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_TRUE(windows->isDocumentOpen());
+    manager->forgetRoot(b);
+    EXPECT_EQ(manager->countProjects(), 0);
+    EXPECT_FALSE(windows->isDocumentOpen());
     EXPECT_TRUE(manager->setActiveProject(b));
     EXPECT_EQ(manager->getActiveProject(), b);
+    EXPECT_TRUE(windows->isDocumentOpen());
     manager->removeListener(&listener);
 }
 
