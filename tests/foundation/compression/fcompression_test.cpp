@@ -285,6 +285,20 @@ TEST(CompressionHelpers, unpackToMemoryGivesPlainContent) {
     stream->release();
 }
 
+// A forged entry may claim any unpacked size: above the bound, nothing of it is brought into
+// memory, whatever the compressed data really hold.
+TEST(CompressionHelpers, unpackHelpersRefuseAnUnpackedSizeAboveTheBound) {
+    const std::string packed = compress(randomBytes(5000, 6));
+    FMemoryStream* inner = nullptr;
+    FCompressionStream* stream = reader(packed, kMaxUnpackToMemory + 1, inner);
+    {
+        UnpackedStream scope(stream);
+        EXPECT_EQ(scope.get(), static_cast<IPluxStream*>(stream));
+    }
+    EXPECT_EQ(unpackToMemory(stream), nullptr);
+    stream->release();
+}
+
 TEST(FStreamProxy, showsAWindowOfItsSource) {
     auto* source = new FMemoryStream;
     std::string data;
