@@ -30,8 +30,9 @@ class UModalDialog : public UWindow {
 public:
     CMOBJECT_CLASS(UModalDialog, UWindow)
 
-    // The tags addStandardButtons uses unless told others.
-    enum StandardTag : int32 { kOkTag = 1, kCancelTag = 2 };
+    // The tags addStandardButtons uses unless told others: skin templates and dialog controllers
+    // tell OK by 1 and Cancel by -1.
+    enum StandardTag : int32 { kOkTag = 1, kCancelTag = -1 };
     // The standard button row: height of a button and the margin around the row.
     static constexpr int32 kButtonWidth = 80;
     static constexpr int32 kButtonHeight = 24;

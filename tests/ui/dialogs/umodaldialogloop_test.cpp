@@ -61,3 +61,16 @@ TEST_F(ModalLoop, aDialogOpenedByAPostedMessageEndsWhenItsUserAnswers) {
         opener->release();
     }
 }
+
+// Skin templates and dialog controllers tell the standard buttons by their stored tags: OK is 1
+// and Cancel is -1, and a dialog ended by Escape answers -1.
+TEST_F(ModalLoop, theStandardButtonsCarryTheTagsTemplatesAndControllersUse) {
+    auto* dialog = new UModalDialog(URect(FRect(100, 100, 300, 200)), 0, u"Question");
+    ASSERT_TRUE(dialog->addStandardButtons());
+    EXPECT_NE(dialog->findButtonValue(1), nullptr) << "OK";
+    EXPECT_NE(dialog->findButtonValue(-1), nullptr) << "Cancel";
+    EXPECT_EQ(dialog->findButtonValue(2), nullptr);
+    user.action = [](UModalDialog&) { press(UKeyCode::kEscape); };
+    EXPECT_EQ(dialog->run(), -1);
+    dialog->release();
+}
