@@ -18,6 +18,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
@@ -349,8 +350,7 @@ void MeterBridgeView::refreshChannelView(MixerChannelView* view) {
 void MeterBridgeView::rebuild() {
     UWindow* window = getWindow();
     if (!window || !isAttached() || !mixer) return;
-    const bool wasCollecting = (window->getStateFlags() & UWindow::kCollecting) != 0;
-    window->collectUpdates(true);
+    const CollectUpdatesGuard collecting(window);
 
     channelCount = uint32(mixer->countAudioChannels());
     const bool hasController = meterController != nullptr;
@@ -394,7 +394,6 @@ void MeterBridgeView::rebuild() {
     }
     sizeToContent(0, 0);
     if (meterController) meterController->updatePageLabel(first, end, channelCount);
-    window->collectUpdates(wasCollecting);
 }
 
 void MeterBridgeView::showSelectedChannel() {

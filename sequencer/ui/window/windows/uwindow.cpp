@@ -18,6 +18,7 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -263,8 +264,7 @@ bool UWindow::open() {
             restoreSavedState(position, hasPosition, centre, maximize);
         }
         maximizeOnShow = maximize;
-        bool wasCollecting = (stateFlags & kCollecting) != 0;
-        collectUpdates(true);
+        CollectUpdatesGuard collecting(this);
         markShown();
         if (centre) {
             // The platform window gets its size first, then centres on it.
@@ -276,7 +276,6 @@ bool UWindow::open() {
             setPosition(position);
         }
         if (controller) sendToController(WindowMessage::kBeforeOpen);
-        collectUpdates(wasCollecting);
     }
 
     if (platformWindow) platformWindow->show(true);

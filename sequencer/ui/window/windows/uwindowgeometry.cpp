@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -161,15 +162,12 @@ bool UWindow::setFrame(const URect& frame) {
     UPoint position(next.left, next.top);
     UPoint size(next.getWidth() - borderWidth, next.getHeight() - borderHeight);
 
-    UWindow* target = getWindow();
-    bool wasCollecting = target->isCollectingUpdates();
-    target->collectUpdates(true);
+    CollectUpdatesGuard collecting(getWindow());
     if (position.x != frameRect.rect.left || position.y != frameRect.rect.top) setPosition(position);
     if (size.x != getClientWidth() || size.y != getClientHeight()) {
         setSize(size);
         notifyAncestorSized();
     }
-    target->collectUpdates(wasCollecting);
     return true;
 }
 
@@ -198,10 +196,10 @@ bool UWindow::resized(const URect& oldFrame) {
     // also the old client size.
     const FRect before =
         platformWindow ? previousClient : FRect(0, 0, oldFrame.rect.getWidth(), oldFrame.rect.getHeight());
-    bool wasCollecting = (stateFlags & kCollecting) != 0;
-    collectUpdates(true);
-    UView::resized(URect(before));
-    collectUpdates(wasCollecting);
+    {
+        CollectUpdatesGuard collecting(this);
+        UView::resized(URect(before));
+    }
 
     int32 width = getClientWidth();
     int32 height = getClientHeight();
@@ -280,6 +278,17 @@ void UWindow::collectUpdates(bool state) {
     constrainToMonitors(position);
     platformWindow->setSize(position, size);
     notifyChanged(kResized);
+}
+
+CollectUpdatesGuard::CollectUpdatesGuard(UWindow* window, bool redrawAtEnd)
+    : window(window), wasCollecting(window && window->isCollectingUpdates()), redrawAtEnd(redrawAtEnd) {
+    if (window) window->collectUpdates(true);
+}
+
+CollectUpdatesGuard::~CollectUpdatesGuard() {
+    if (!window) return;
+    window->collectUpdates(wasCollecting);
+    if (redrawAtEnd) window->redraw();
 }
 
 // --- monitors ----------------------------------------------------------------------------------

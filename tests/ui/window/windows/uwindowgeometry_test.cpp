@@ -3,10 +3,12 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -246,6 +248,38 @@ TEST_F(WindowGeometry, collectingIsAFlagThatSendsOneMoveAndResize) {
     EXPECT_EQ(fake->callsStartingWith("setSize"), (std::vector<std::string>{"setSize 200 150 640 480"}))
         << "one off ends it, however often it was turned on";
     EXPECT_FALSE(window->isCollectingUpdates());
+    window->close();
+}
+
+TEST_F(WindowGeometry, collectGuardRestoresTheStateFromBeforeAndRedrawsWhenAsked) {
+    JournalWindow* window = openWindow("w", UWindow::kDocument, 0, FRect(100, 100, 500, 400));
+    FakePlatformWindow* fake = factory.fakeOf(window);
+    fake->calls.clear();
+    {
+        CollectUpdatesGuard outer(window, true);
+        {
+            CollectUpdatesGuard inner(window, true);
+            window->setPosition(UPoint(200, 150));
+        }
+        EXPECT_TRUE(window->isCollectingUpdates()) << "an inner guard leaves the outer one collecting";
+        EXPECT_TRUE(fake->calls.empty()) << "no move and no redraw while the outer guard collects";
+        window->setSize(UPoint(640, 480));
+    }
+    EXPECT_FALSE(window->isCollectingUpdates());
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"setSize 200 150 640 480", "update"}))
+        << "one move and resize, then the redraw";
+
+    fake->calls.clear();
+    try {
+        CollectUpdatesGuard unwinding(window);
+        window->setPosition(UPoint(300, 250));
+        throw std::runtime_error("layout failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(window->isCollectingUpdates()) << "an exception ends the collecting too";
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"setSize 300 250 640 480"})) << "no redraw unless asked";
+
+    CollectUpdatesGuard nothing(nullptr, true);
     window->close();
 }
 
