@@ -591,11 +591,18 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
     // The source's starts count from the range start, in the destination's local units.
     const double localStart = context->secondsToLocal(range.start);
     const double localLength = context->secondsToLocal(range.end) - localStart;
+    // Copies made in a domain of another type count their distance from the range start in
+    // that domain's units.
+    const bool otherUnits = sourceDomain && sourceDomain->type != context->getTimeDomain().type;
+    auto distanceInDestination = [&](MEvent* event) {
+        return otherUnits ? TTimeDomain::convert(*sourceDomain, context->getTimeDomain(), event->getStart())
+                          : event->getStart();
+    };
     CmArray chosen;
     for (CmIDLink* link = list->getHead(); link; link = link->getNext()) {
         MEvent* event = castToMEvent(link);
         if (!event) continue;
-        if (!range.isEmpty() && event->getStart() >= localLength) continue;
+        if (!range.isEmpty() && distanceInDestination(event) >= localLength) continue;
         if (!handlesObject(event, context) && event->getHandler() != this) continue;
         chosen.add(event);
     }
@@ -616,13 +623,7 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             copy->setVertical(baseVertical + copy->getVertical() - firstVertical);
         }
         copy->setRoot(context->getRoot());
-        // Copies made in a domain of another type count their distance from the range start in
-        // that domain's units.
-        const double offset =
-            sourceDomain && sourceDomain->type != context->getTimeDomain().type
-                ? TTimeDomain::convert(*sourceDomain, context->getTimeDomain(), copy->getStart())
-                : copy->getStart();
-        copy->setStart(offset + localStart);
+        copy->setStart(distanceInDestination(copy) + localStart);
         if (getEditSwitch(EditSwitch::kPartNameToTrack) && copy->isPart() && context->getTrack())
             copy->setName(context->getTrack()->getName());
         if (!copy->isPointEvent() && !range.isEmpty()) {

@@ -770,6 +770,29 @@ TEST(RangeCopy, copyCutsToTheRangeAndPasteInsertsAtThePosition) {
     EXPECT_EQ(eventHandler().copyRange(p.context(0), 10.5, 2, 0, 0, nullptr), nullptr);
 }
 
+// A copy made on a track that counts in samples, pasted into a track that counts in seconds,
+// keeps every event that starts inside the range, each where it lay after the range start.
+TEST(RangeCopy, aPasteIntoATrackOfOtherUnitsKeepsEveryEventOfTheRange) {
+    HandlerProject p(2);
+    p.node(0)->setTimeDomain(TTimeDomain(TTimeDomain::kSamples, 1000.0));
+    p.add(0, 500, 200);  // 0.5 s
+    p.add(0, 1500, 200); // 1.5 s
+    MTransferTrack* copy = eventHandler().copyRange(p.context(0), 0, 2, 0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->countEvents(), 2);
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                           MEventHandler::kPasteContainer, 0, nullptr));
+    ASSERT_TRUE(builder.commit(u"Paste"));
+    MContext* destination = p.context(1);
+    ASSERT_EQ(p.node(1)->getEventCount(), 2);
+    EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(0)), 10.5, 1e-9);
+    EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(1)), 11.5, 1e-9);
+    copy->release();
+    p.history()->clear();
+    p.node(0)->setTimeDomain(gSecondsDomain);
+}
+
 // A split of selected events only also splits, at the range start, the other members of their
 // virtual groups in the same node, and leaves events outside the groups alone.
 TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
