@@ -32,6 +32,12 @@ bool isFloat(const ConverterFormat& format) {
     return format.sampleFormat == AudioConverter::kFloatingPoint;
 }
 
+// Rates change before the other stages when the rate goes down, or when the destination is
+// 24-bit and the source is not (24-bit data stays out of the resampler's integer paths).
+bool resamplesSourceFormat(const ConverterFormat& s, const ConverterFormat& d) {
+    return s.rate > d.rate || (bytesOf(d) == 3 && bytesOf(s) != 3);
+}
+
 bool isValidFormat(const ConverterFormat& format) {
     if (format.channels < 1) return false;
     if (format.sampleSize != 8 && format.sampleSize != 16 && format.sampleSize != 24 &&
@@ -614,7 +620,15 @@ uint32 AudioConverter::getScratchBytes() const {
 
 int32 AudioConverter::maxOutputFrames(int32 frames) const {
     if (source.rate == destination.rate) return frames;
-    return ALSampleRateConverter::maxOutputFrameCount(frames, source.rate, destination.rate, quality);
+    // The resampler takes 16-bit data of more than two channels through its filter even when it
+    // interpolates otherwise (and stays with the filter); the filter pads the end of the stream
+    // with more frames than interpolation, so its room is the one to ask for.
+    const ConverterFormat& resampled = resamplesSourceFormat(source, destination) ? source : destination;
+    int32 rateQuality = quality;
+    if (rateQuality <= 0 && ((bytesOf(resampled) == 2 && resampled.channels > 2) ||
+                             (rateConverter && rateConverter->getQuality() >= 1)))
+        rateQuality = 1;
+    return ALSampleRateConverter::maxOutputFrameCount(frames, source.rate, destination.rate, rateQuality);
 }
 
 uint8* AudioConverter::scratchFor(ScratchUse use, uint64 bytes) {
@@ -725,7 +739,7 @@ bool AudioConverter::convertStaged(void* destinationBuffer, const void* sourceBu
     bool gainChange = gain != 1.0f;
     if (sampleChange && !sampleStageSupported(s, d)) return false;
     if (channelChange && !channelStageSupported(d, s.channels, d.channels)) return false;
-    bool rateFirst = rateChange && (s.rate > d.rate || (bytesOf(d) == 3 && bytesOf(s) != 3));
+    bool rateFirst = rateChange && resamplesSourceFormat(s, d);
     bool rateLast = rateChange && !rateFirst;
     Samples from, to;
     if (!describe(s, sourceBuffer, frames, from)) return false;

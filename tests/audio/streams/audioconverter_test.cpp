@@ -744,6 +744,26 @@ TEST(AudioConverterRate, aSecondRateTurnsTheSplitIntoStages) {
     }
 }
 
+// 16-bit audio of more than two channels is resampled by the filter even on a linear
+// converter; the room the converter asks for covers the filter's flush at the end of the stream.
+TEST(AudioConverterRate, roomAskedForCoversTheFlushOfManyChannel16BitAudio) {
+    for (int16 channels : {int16(3), int16(6)}) {
+        SCOPED_TRACE(channels);
+        AudioConverter converter(0);
+        converter.setSourceFormat(pcm(16, channels));
+        converter.setDestinationFormat(withRate(pcm(16, channels), 44100.0f));
+        Bytes input(size_t(256) * size_t(channels) * 2);
+        for (size_t i = 0; i < input.size(); ++i) input[i] = uint8((i * 2654435761u) >> 11);
+        for (int32 block : {256, 256, 256, 0}) {
+            const bool last = block == 0;
+            SideMemory destination(pcm(16, channels), {}, size_t(converter.maxOutputFrames(block)));
+            int32 frames = block;
+            ASSERT_TRUE(converter.convert(destination.pointer(), input.data(), frames, last));
+            EXPECT_TRUE(destination.guardsIntact()) << (last ? "flush" : "block");
+        }
+    }
+}
+
 TEST(AudioConverterRate, resetStartsTheRateStageAfresh) {
     AudioConverter converter(1);
     converter.reset(); // nothing to reset yet
