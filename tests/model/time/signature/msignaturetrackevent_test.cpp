@@ -17,6 +17,7 @@
 #include "sequencer/model/time/signature/mtimesignatureevent.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/bytes.h"
+#include "tests/support/model/eventkinds.h"
 #include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
@@ -739,23 +740,14 @@ TEST(MSignatureTrackEventTest, craftedArchivesFailCleanlyAndKeepATrack) {
 // The event interface of a signature event and of the signature track names the kind
 // "signature" in any case, besides the base kinds.
 TEST(MSignatureTrackEventTest, signatureEventsAndTheTrackAnswerTheSignatureKind) {
-    MEvent* events[] = {new MTimeSignatureEvent, new MSignatureTrackEvent};
-    struct Case {
-        const char8* kind;
-        bool event;
-        bool track;
-    };
-    const Case cases[] = {
-        {"signature", true, true},    {"Signature", true, true}, {"SIGNATURE", true, true},
-        {"signatures", false, false}, {"tempo", false, false},   {"track", false, true},
-        {"part", false, false},
-    };
-    for (int i = 0; i < 2; i++) {
-        IEventObject* object = nullptr;
-        ASSERT_EQ(events[i]->queryInterface(IEventObject::iid, reinterpret_cast<void**>(&object)), kResultOk);
-        for (const Case& c : cases)
-            EXPECT_EQ(object->isKind(c.kind), i == 0 ? c.event : c.track) << c.kind << i;
-        object->release();
-        events[i]->release();
-    }
+    expectEventAndTrackKinds(new MTimeSignatureEvent, new MSignatureTrackEvent,
+                             {
+                                 {"signature", true, true},
+                                 {"Signature", true, true},
+                                 {"SIGNATURE", true, true},
+                                 {"signatures", false, false},
+                                 {"tempo", false, false},
+                                 {"track", false, true},
+                                 {"part", false, false},
+                             });
 }

@@ -15,6 +15,7 @@
 #include "sequencer/model/time/tempo/mtempotracknode.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/bytes.h"
+#include "tests/support/model/eventkinds.h"
 #include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
@@ -637,22 +638,14 @@ TEST(MTempoTrackEventTest, onlyTheMainThreadBringsTheTimesUpToDate) {
 // The event interface of a tempo event and of the tempo track names the kind "tempo" in any
 // case, besides the base kinds.
 TEST(MTempoTrackEventTest, tempoEventsAndTheTrackAnswerTheTempoKind) {
-    MEvent* events[] = {new MTempoEvent, new MTempoTrackEvent};
-    struct Case {
-        const char8* kind;
-        bool event;
-        bool track;
-    };
-    const Case cases[] = {
-        {"tempo", true, true},       {"TEMPO", true, true},  {"Tempo", true, true},  {"temp", false, false},
-        {"signature", false, false}, {"track", false, true}, {"part", false, false},
-    };
-    for (int i = 0; i < 2; i++) {
-        IEventObject* object = nullptr;
-        ASSERT_EQ(events[i]->queryInterface(IEventObject::iid, reinterpret_cast<void**>(&object)), kResultOk);
-        for (const Case& c : cases)
-            EXPECT_EQ(object->isKind(c.kind), i == 0 ? c.event : c.track) << c.kind << i;
-        object->release();
-        events[i]->release();
-    }
+    expectEventAndTrackKinds(new MTempoEvent, new MTempoTrackEvent,
+                             {
+                                 {"tempo", true, true},
+                                 {"TEMPO", true, true},
+                                 {"Tempo", true, true},
+                                 {"temp", false, false},
+                                 {"signature", false, false},
+                                 {"track", false, true},
+                                 {"part", false, false},
+                             });
 }
