@@ -36,6 +36,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/transport/tgtransport.h"
@@ -261,7 +262,8 @@ void PMarrickLiveApplication::postStartup() {
     applyMixerSwitches();
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         int32 stored = 0;
-        if (pool->getInt(kEditSettingsGroup, kGlobalEditModeKey, stored)) setGlobalEditMode(stored != 0);
+        if (pool->getInt(TrackEventPreferences::kEditSection, kGlobalEditModeKey, stored))
+            setGlobalEditMode(stored != 0);
     }
     createMainWindow();
     // An edit of one of several selected channels is an edit of all of them.

@@ -18,7 +18,6 @@
 #include "sequencer/base/threads/timer.h"
 #include "sequencer/mixer/slots/imixerchannelpropertyprovider.h"
 #include "sequencer/model/project/iprojectmanager.h"
-#include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/itransport.h"
 
 #include <atomic>
@@ -60,7 +59,6 @@ public:
     static constexpr const char8* kCommandAddAudioTracks = "Add Audio Tracks";
     static constexpr const char8* kCommandRestoreDefaultSetup = "Restore Default Setup";
     // The stored global edit mode.
-    static constexpr const char8* kEditSettingsGroup = TrackEventPreferences::kEditSection;
     static constexpr const char8* kGlobalEditModeKey = "Global Edit Mode";
     // The skin conditions the live product defines.
     static constexpr const char8* kSkinCondition = "marrick";

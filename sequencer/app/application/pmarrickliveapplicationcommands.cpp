@@ -29,6 +29,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
@@ -348,7 +349,7 @@ void PMarrickLiveApplication::toggleGlobalEditing() {
     const bool on = !getGlobalEditMode();
     setGlobalEditMode(on);
     if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->setInt(kEditSettingsGroup, kGlobalEditModeKey, on ? 1 : 0);
+        pool->setInt(TrackEventPreferences::kEditSection, kGlobalEditModeKey, on ? 1 : 0);
     showCommandNotification(String(FTranslatedString::get(on ? kGlobalOnText : kGlobalOffText)),
                             kNotificationMs);
 }

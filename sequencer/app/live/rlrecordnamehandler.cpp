@@ -510,8 +510,10 @@ void RLRecordNameHandler::projectDeactivated(IRoot* root) {
 
 void RLRecordNameHandler::projectRemoved(IRoot* root) {
     // The takes of a project that closes, saved or not, are no longer the journal's to bring back.
-    if (MRoot* closing = castToMRoot(root)) RLTakeRecovery::noteProjectClosed(*closing);
-    if (MRoot* closing = castToMRoot(root); closing && closing->getPool() == watchedPool) watchPool(nullptr);
+    if (MRoot* closing = castToMRoot(root)) {
+        RLTakeRecovery::noteProjectClosed(*closing);
+        if (closing->getPool() == watchedPool) watchPool(nullptr);
+    }
     resetToDefaults();
     {
         // No file goes into the folder of a project that is closing.

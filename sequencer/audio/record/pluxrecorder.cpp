@@ -587,24 +587,30 @@ std::vector<PluxTakeEntry> PLUXRecorder::journalEntries() const {
     return files;
 }
 
+namespace {
+
+// Drops the ended takes that match; true when any went.
+template <typename Match> bool recorderDropFinishedTakes(std::vector<PluxTakeEntry>& finished, Match match) {
+    const size_t before = finished.size();
+    finished.erase(std::remove_if(finished.begin(), finished.end(), match), finished.end());
+    return finished.size() != before;
+}
+
+} // namespace
+
 void PLUXRecorder::releaseSavedTakes(const std::vector<std::string>& held) {
     FLockGuard journalGuard(journalLock);
-    const size_t before = finishedFiles.size();
-    finishedFiles.erase(std::remove_if(finishedFiles.begin(), finishedFiles.end(),
-                                       [&](const PluxTakeEntry& e) {
-                                           return std::find(held.begin(), held.end(), e.file) != held.end();
-                                       }),
-                        finishedFiles.end());
-    if (finishedFiles.size() != before) writeJournal();
+    if (recorderDropFinishedTakes(finishedFiles, [&](const PluxTakeEntry& e) {
+            return std::find(held.begin(), held.end(), e.file) != held.end();
+        }))
+        writeJournal();
 }
 
 void PLUXRecorder::releaseTakesOfProject(const std::string& project) {
     FLockGuard journalGuard(journalLock);
-    const size_t before = finishedFiles.size();
-    finishedFiles.erase(std::remove_if(finishedFiles.begin(), finishedFiles.end(),
-                                       [&](const PluxTakeEntry& e) { return e.project == project; }),
-                        finishedFiles.end());
-    if (finishedFiles.size() != before) writeJournal();
+    if (recorderDropFinishedTakes(finishedFiles,
+                                  [&](const PluxTakeEntry& e) { return e.project == project; }))
+        writeJournal();
 }
 
 std::vector<PluxTakeEntry> PLUXRecorder::getFinishedTakes() {

@@ -8,7 +8,6 @@
 #include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/foundation/streams/fstream.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -225,7 +224,7 @@ bool FRootArchive::removeRoot(const char8* name) {
     int32 index = indexOf(name);
     if (index < 0) return false;
     const Root& root = roots[size_t(index)];
-    int64 from = std::max(int64(root.archivePosition) + root.archiveLength, int64(root.spanEnd));
+    int64 from = root.spanEnd;
     int64 to = root.rootStart;
     int64 length = streamLength(*stream);
     if (length < from || to > from) return false;

@@ -273,11 +273,8 @@ void FMessenger::dispatchMessages() {
             done.push_back(object);
         }
     }
-    if (!outermost) {
-        releaseEntries(done);
-        return;
-    }
-    outermostCycleReleases = nullptr;
+    // An inner cycle's entries go to the outermost cycle's list; the outermost releases its own.
+    if (outermost) outermostCycleReleases = nullptr;
     releaseEntries(done);
 }
 

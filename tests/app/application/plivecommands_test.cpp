@@ -18,6 +18,7 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
@@ -261,7 +262,7 @@ TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing), 1);
     EXPECT_EQ(app->getGlobalEditMode(), !before);
     int32 stored = -1;
-    ASSERT_TRUE(FDefaultPool::instance()->getInt(PMarrickLiveApplication::kEditSettingsGroup,
+    ASSERT_TRUE(FDefaultPool::instance()->getInt(TrackEventPreferences::kEditSection,
                                                  PMarrickLiveApplication::kGlobalEditModeKey, stored));
     EXPECT_EQ(stored != 0, !before);
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
