@@ -47,6 +47,9 @@ struct AudioWriteFormat {
     int32 sampleFormat = -1;
     // 1 or 2 channels; other values: the source's channels.
     int32 channels = -1;
+    // With a new rate, the origin stamp keeps its sample count, so its time follows the new rate
+    // (round(origin x old rate) / new rate); otherwise the origin keeps its time in seconds.
+    bool keepOriginStamp = false;
 };
 
 class IAudioServices {
@@ -86,10 +89,9 @@ public:
     }
 
     // Writes the audio of source into a new file target in format: the new file takes the source
-    // file's format and attributes (its origin stamp among them, kept in samples), then the fields
-    // format changes; the frames go through converting readers and writers in blocks of
-    // kCopyBlockFrames. progress (may be null) gets the frame count as range, the frames done
-    // before each block and is polled for a cancel. An existing target is refused
+    // file's format and attributes, then the fields format changes; the frames go through converting readers
+    // and writers in blocks of kCopyBlockFrames. progress (may be null) gets the frame count as range, the
+    // frames done before each block and is polled for a cancel. An existing target is refused
     // (kCopyOpenFailed): the caller makes the name unique first.
     virtual int32 convertAudio(const PClipAudio& source, const FNPath& target, const AudioWriteFormat& format,
                                UProgressNotifier* progress) = 0;
