@@ -21,18 +21,21 @@ constexpr int32 kProgressMargin = UModalDialog::kButtonMargin;
 } // namespace
 
 UProgressDialog::UProgressDialog() : UModalDialog(URect(kProgressFrame), 0, nullptr) {
-    addCancelButton();
+    addCancelButton(kProgressFrame);
 }
 
 UProgressDialog::UProgressDialog(const char16* title, bool* cancel, int32 dialogFlags)
-    : UModalDialog(URect(kProgressFrame), kTitle | kFrame, title), cancelFlag(cancel), flags(dialogFlags) {
-    addCancelButton();
+    : UProgressDialog(title, cancel, dialogFlags, kProgressFrame) {}
+
+UProgressDialog::UProgressDialog(const char16* title, bool* cancel, int32 dialogFlags, const FRect& frame)
+    : UModalDialog(URect(frame), kTitle | kFrame, title), cancelFlag(cancel), flags(dialogFlags) {
+    addCancelButton(frame);
 }
 
-void UProgressDialog::addCancelButton() {
+void UProgressDialog::addCancelButton(const FRect& frame) {
     if (!hasCancelButton()) return;
-    const int32 right = kProgressFrame.right - kProgressMargin;
-    const int32 bottom = kProgressFrame.bottom - kProgressMargin;
+    const int32 right = frame.right - kProgressMargin;
+    const int32 bottom = frame.bottom - kProgressMargin;
     addButton(URect(FRect(right - kButtonWidth, bottom - kButtonHeight, right, bottom)), kCancelTag,
               u"Cancel", "cancel");
 }
@@ -48,12 +51,16 @@ FRect UProgressDialog::barRect() {
 }
 
 FRect UProgressDialog::filledRect() const {
-    FRect bar = barRect();
-    const int64 span = int64(maximum) - minimum;
+    return filledPart(barRect(), minimum, maximum, progress);
+}
+
+FRect UProgressDialog::filledPart(const FRect& bar, int32 low, int32 high, int32 value) {
+    FRect filled = bar;
+    const int64 span = int64(high) - low;
     if (span <= 0) return FRect(bar.left, bar.top, bar.left, bar.bottom);
-    const int64 done = std::clamp<int64>(int64(progress) - minimum, 0, span);
-    bar.right = bar.left + int32(done * bar.getWidth() / span);
-    return bar;
+    const int64 done = std::clamp<int64>(int64(value) - low, 0, span);
+    filled.right = bar.left + int32(done * bar.getWidth() / span);
+    return filled;
 }
 
 void UProgressDialog::setText(const char16* value) {

@@ -46,9 +46,15 @@ public:
     static FRect barRect();
     // The part of the bar that is filled for the value, in client coordinates.
     FRect filledRect() const;
+    // The part of bar filled for value in the range minimum .. maximum (clamped to it).
+    static FRect filledPart(const FRect& bar, int32 minimum, int32 maximum, int32 value);
+
+protected:
+    // A dialog of its own frame (client size), the Cancel button at its bottom right.
+    UProgressDialog(const char16* title, bool* cancelFlag, int32 flags, const FRect& frame);
 
 private:
-    void addCancelButton();
+    void addCancelButton(const FRect& frame);
 
     bool* cancelFlag = nullptr;
     int32 flags = 0;
