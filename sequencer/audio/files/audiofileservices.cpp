@@ -223,7 +223,10 @@ bool AudioFileServices::isAudioFileType(const FNPath& path) {
 
 void AudioFileServices::suspendDiskStreaming(bool stopPlayback) {
     if (suspendDepth++ == 0) {
-        if (PLUXRecorder* recorder = PLUXRecorder::instance()) {
+        // A take being recorded keeps its writer going: held back, it would lose audio. The files
+        // the pool replaces meanwhile go by rename, which readers of the old file survive.
+        PLUXRecorder* recorder = PLUXRecorder::instance();
+        if (recorder && !recorder->isAnyChannelRecording()) {
             recorder->lockProcessing(true);
             lockedProcessing = true;
         }

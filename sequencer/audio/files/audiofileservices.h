@@ -2,8 +2,9 @@
 // (model/media/iaudioservices.h): conversions of a clip's audio into a new file through converting
 // accessors, the facts of a file, the registered file types by their kind bits, the deck's record
 // file type, and the counted hold of the disk streaming, which takes the recorder's processing
-// lock (no preload step, no loader task meanwhile) and stops a running playback when asked,
-// starting it again at the last release.
+// lock (no preload step, no loader task meanwhile; not while a take is recorded, whose writer must
+// go on) and stops a running playback when asked (never a recording), starting it again at the
+// last release.
 //
 // One object for the process, installed while the program starts (beside the clip audio's maker).
 // Main thread only.

@@ -6,6 +6,7 @@
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -203,13 +205,19 @@ TEST_F(AudioFileServicesTest, FileTypesAndFacts) {
 }
 
 TEST_F(AudioFileServicesTest, StreamingHoldIsCounted) {
+    // The hold is the recorder's processing lock, taken once for all nested holds.
+    auto recorder = std::make_unique<PLUXRecorder>(nullptr);
+    recorder->setTakeJournal(nullptr);
     EXPECT_FALSE(services.isDiskStreamingSuspended());
     services.suspendDiskStreaming(true);
     services.suspendDiskStreaming(false);
+    EXPECT_TRUE(recorder->isProcessingLocked());
     services.resumeDiskStreaming();
     EXPECT_TRUE(services.isDiskStreamingSuspended());
+    EXPECT_TRUE(recorder->isProcessingLocked());
     services.resumeDiskStreaming();
     EXPECT_FALSE(services.isDiskStreamingSuspended());
+    EXPECT_FALSE(recorder->isProcessingLocked());
     // An unmatched release does not go below zero.
     services.resumeDiskStreaming();
     services.suspendDiskStreaming(false);
