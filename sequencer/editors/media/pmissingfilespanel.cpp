@@ -11,9 +11,11 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/model/media/ipoolwindows.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/dialogs/ufileselector.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ulabel.h"
@@ -65,6 +67,7 @@ PMissingFilesPanel::PMissingFilesPanel(const URect& frame, IMissingFilesPool* po
     auto* label = new ULabel(
         URect(FRect(kPanelMargin, kPanelMargin, width - kPanelMargin, kPanelMargin + kPanelLabelHeight)),
         u"Missing Files:", 0, 0);
+    label->setAttach(kAttachLeft | kAttachTop | kAttachRight);
     if (!addSubView(label)) label->release();
 
     // The buttons down the right edge, in the order Close, Search, Folder, Locate.
@@ -83,10 +86,24 @@ PMissingFilesPanel::PMissingFilesPanel(const URect& frame, IMissingFilesPool* po
     rows = new UStringList(URect(FRect(kPanelMargin, kPanelMargin * 2 + kPanelLabelHeight,
                                        buttonLeft - kPanelMargin, height - kPanelMargin)),
                            0);
+    if (rows) rows->setAttach(kAttachAll);
     if (!addSubView(rows)) {
         rows->release();
         rows = nullptr;
     }
+    UScheme* scheme = getScheme();
+    int32 minimumWidth = 6 * (scheme ? scheme->getMetric(1) : 4) + 5 * (scheme ? scheme->getMetric(3) : 4);
+    if ((kWindowFlags & 0x800) && scheme) minimumWidth += scheme->getMetric(6);
+    setSizeLimits(URect(FRect(minimumWidth, kMinimumHeight, kMaximumWidth, kMaximumHeight)));
+}
+
+bool PMissingFilesPanel::onKeyDown(const UKeyCode& key) {
+    // "Close" is the default button.
+    if ((key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter) && key.modifiers == 0) {
+        endDialog(kCloseTag);
+        return true;
+    }
+    return UModalDialog::onKeyDown(key);
 }
 
 PMissingFilesPanel::~PMissingFilesPanel() {

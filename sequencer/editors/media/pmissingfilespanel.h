@@ -46,6 +46,10 @@ public:
     static constexpr const char16* kScanningText = u"Scanning Subdirectories";
     // From this many listed paths on, relinking through a mapper shows a progress.
     static constexpr int32 kProgressFromCount = 31;
+    // The size limits (the minimum width follows the scheme's spacings).
+    static constexpr int32 kMinimumHeight = 200;
+    static constexpr int32 kMaximumWidth = 5000;
+    static constexpr int32 kMaximumHeight = 8000;
 
     // The panel's place when the pool opens it.
     static URect initialFrame();
@@ -68,6 +72,8 @@ public:
 
     // A button's value: Close ends the panel, Search, Locate and Folder run `locate`.
     void notify(CmObject* sender, int32 message) override;
+    // Return ends the panel as "Close" does.
+    bool onKeyDown(const UKeyCode& key) override;
     void locate(int32 mode);
     // Offers every listed path (last to first) to the mapper; with matchNames a path the mapper
     // does not find is looked for by its name (ignoring case) in the mapper's first folder. True

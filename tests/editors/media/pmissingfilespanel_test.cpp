@@ -5,7 +5,9 @@
 
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/media/ipoolwindows.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/win/urect.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -177,6 +179,16 @@ TEST_F(MissingFilesPanelTest, cancelledChoosersAndSearchChangeNothing) {
     panel->removeAll();
     EXPECT_EQ(panel->getRows()->countStrings(), 0);
     panel->locate(PMissingFilesPanel::kLocateMode);
+    // "Close" is the default button: Return ends the panel with its tag.
+    UKeyCode returnKey;
+    returnKey.virtualKey = UKeyCode::kReturn;
+    EXPECT_TRUE(panel->onKeyDown(returnKey));
+    EXPECT_TRUE(panel->hasEnded());
+    EXPECT_EQ(panel->getDialogResult(), PMissingFilesPanel::kCloseTag);
+    URect limits;
+    panel->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect.top, PMissingFilesPanel::kMinimumHeight);
+    EXPECT_EQ(limits.rect.right, PMissingFilesPanel::kMaximumWidth);
     panel->release();
 }
 
