@@ -4,6 +4,7 @@
 #include "sequencer/editors/media/pmissingfilespanel.h"
 
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fnpathmapper.h"
 #include "sequencer/model/media/ipoolwindows.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
@@ -50,7 +51,13 @@ protected:
         titles.push_back(text8(title));
         return answerFolder ? new FNPath(*answerFolder) : nullptr;
     }
-    UProgressNotifier* createProgress(const char16*, const char16*) override { return nullptr; }
+    UProgressNotifier* createProgress(const char16* title, const char16*) override {
+        progressTitles.push_back(text8(title));
+        return nullptr;
+    }
+
+public:
+    std::vector<std::string> progressTitles;
     void showError(const char16* text) override { errors.push_back(text8(text)); }
 };
 
@@ -130,6 +137,30 @@ TEST_F(MissingFilesPanelTest, aFolderRelinksWhatItHoldsElseWhatItsSubFoldersHold
         EXPECT_EQ(pool.relinks.size(), c.relinks);
         EXPECT_EQ(panel->countMissing(), c.left);
         EXPECT_EQ(panel->hasEnded(), c.left == 0) << "the panel closes once nothing is left";
+        panel->release();
+    }
+}
+
+TEST_F(MissingFilesPanelTest, aMapperOverManyPathsShowsAProgress) {
+    struct Case {
+        int32 paths;
+        size_t progresses;
+    };
+    const Case cases[] = {{PMissingFilesPanel::kProgressFromCount - 1, 0},
+                          {PMissingFilesPanel::kProgressFromCount, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths);
+        AnsweredMissingPanel* panel = new AnsweredMissingPanel(&pool);
+        for (int32 i = 0; i < c.paths; ++i) {
+            FNPath* path = new FNPath(folder.path("old/take" + std::to_string(i) + ".wav"));
+            panel->addMissingFile(path);
+            path->release();
+        }
+        FNPath newFolder = folder.path("new", FPath::kFolder);
+        FNPathMapper mapper(&newFolder);
+        EXPECT_FALSE(panel->resolveWithMapper(mapper, true));
+        EXPECT_EQ(panel->progressTitles.size(), c.progresses);
+        EXPECT_EQ(panel->countMissing(), c.paths);
         panel->release();
     }
 }
