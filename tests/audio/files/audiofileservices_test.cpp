@@ -39,15 +39,15 @@ protected:
 
     // A source file of kServicesSourceFrames frames, its origin stamp at originSeconds (a
     // Broadcast Wave chunk carries it).
-    std::string writeSource(const std::string& name, const WaveSpec& spec, double originSeconds) {
+    std::string writeSource(const std::string& name, const WaveSpec& wave, double originSeconds) {
         const std::string native = folder.nativeOf(name);
         SharedPtr<AudioFile> file = waveFileAt(native, true);
-        applySpec(*file, spec);
+        applySpec(*file, wave);
         if (originSeconds > 0) file->setOriginTime(originSeconds);
         AudioStreamHandle* stream = file->createDataStream(3);
         EXPECT_NE(stream, nullptr);
         if (stream) {
-            EXPECT_TRUE(writeAndClose(stream, spec, sampleBytes(spec, kServicesSourceFrames)));
+            EXPECT_TRUE(writeAndClose(stream, wave, sampleBytes(wave, kServicesSourceFrames)));
         }
         return native;
     }
