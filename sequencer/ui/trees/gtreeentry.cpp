@@ -58,7 +58,8 @@ GTreeEntry::GTreeEntry(GTree* tree, const char16* text, GTreeEntry* parentEntry,
 
 GTreeEntry::~GTreeEntry() {
     watchObject(false);
-    if (subEntries) subEntries->release();
+    // Sub-entries that someone else still holds are then in no tree.
+    dropFetchedContents();
     if (object && hasFlag(kOwnsObject)) object->release();
 }
 
