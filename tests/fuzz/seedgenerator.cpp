@@ -88,6 +88,7 @@
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
+#include "tests/fuzz/poolseeds.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
@@ -1590,5 +1591,6 @@ int main(int argc, char** argv) {
     documentRecordSeeds();
     recordNamingSeeds();
     frameseeds::write(seed, fuzz::projectFileApplication());
+    poolseeds::write(seed);
     return 0;
 }

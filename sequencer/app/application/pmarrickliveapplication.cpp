@@ -34,6 +34,7 @@
 #include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackeventpreferences.h"
@@ -83,6 +84,9 @@ public:
 // Construction
 
 PMarrickLiveApplication::PMarrickLiveApplication() : PSequencerApplication(kProductName) {
+    // Media files the live program deletes go to the trash, and emptying a pool's Trash asks no
+    // question.
+    PPool::setLiveFlag(true);
     takeCounter = new RLTakeCountHolder;
     if (isStartBlocked()) return;
     if (MProject* manager = MProject::instance()) {

@@ -294,7 +294,7 @@ int32 PMarrickLiveApplication::deleteUnusedAudioFiles() {
     PPool::RemoveReport report;
     if (!erase.empty()) {
         const int32 mediaBefore = pool->countMedia();
-        pool->removeMedia(project, erase, PPool::kRemoveAndEraseFiles, &report);
+        pool->deleteMedia(project, erase, PPool::kDeleteFiles, &report);
         // The count is of the files that are in the trash now, not of the media.
         if (report.filesTrashed > 0) {
             String text;
@@ -304,7 +304,7 @@ int32 PMarrickLiveApplication::deleteUnusedAudioFiles() {
         if (!report.failedNames.empty()) reportUntrashedFiles(report.failedNames);
         if (pool->countMedia() != mediaBefore) setSaveAfterRecording(true);
     }
-    if (!remove.empty() && pool->removeMedia(project, remove, PPool::kRemoveFromPool))
+    if (!remove.empty() && pool->deleteMedia(project, remove, PPool::kKeepFiles))
         setSaveAfterRecording(true);
     return report.filesTrashed;
 }

@@ -457,7 +457,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
         return nullptr;
     }
     if (newProjectFolder) {
-        pool->adoptForNewProject();
+        pool->checkAllMedia();
     } else if (!pool->connectMedia(&path, 1, 1)) {
         result.document = nullptr;
         return nullptr;
@@ -511,7 +511,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
         app.askProjectQuestion(app.getProjectReadMessage(), UAlertController::kInformation, u"OK");
     app.showWarnings(&path);
     pool->removeUnusedMedia();
-    pool->checkFiles();
+    pool->checkAllMedia();
     document->clearModified();
     if (!legacyMixer) app.removeUnconnectedTracks(document);
     // A console controller in the studio takes the project's settings over once it is loaded.
@@ -1040,7 +1040,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
             // An untitled project worked in a folder of its own, which its missing path does not name.
             const FNPath formerFile(named.getName().text16(), *formerFolder, FPath::kFile);
             if (MRoot* root = document->getRoot())
-                if (PPool* pool = root->getPool()) pool->setProjectPath(&formerFile);
+                if (PPool* pool = root->getPool()) pool->setDocumentPath(&formerFile);
         }
         if (hadChanges && !templateSave) document->setModified(true);
         String reason;

@@ -342,7 +342,7 @@ void RLRecordNameHandler::applyRecordFolder() {
     const FNPath* poolFolder = nullptr;
     if (MRoot* root = activeRoot())
         if (PPool* pool = root->getPool()) {
-            pool->setRecordFolder(none ? nullptr : &path);
+            pool->setPhysicalRecordFolder(none ? nullptr : &path);
             poolFolder = pool->getRecordFolder();
         }
     {

@@ -173,7 +173,7 @@ PMixdownExport::Outcome PMixdownExport::exportMixdown(MRoot* root, IAudioExportS
     lastPath = chosen;
 
     if (PPool* pool = root->getPool()) {
-        pool->checkFiles();
+        pool->checkAllMedia();
         pool->removeMissingMedia();
     }
 

@@ -597,7 +597,7 @@ void PArrangement::setPath(FNPath* path) {
         node->setDirty(4);
         node->notifyChanged(4);
     }
-    if (PPool* pool = root->getPool()) pool->setProjectPath(path);
+    if (PPool* pool = root->getPool()) pool->setDocumentPath(path);
 }
 
 bool PArrangement::getDefaultFolder(FNPath& out) const {

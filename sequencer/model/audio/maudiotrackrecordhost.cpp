@@ -163,7 +163,7 @@ void MAudioTrackRecordHost::discardClip(bool deleteFiles) {
         clip->deleteFiles(false);
         if (PPool* pool = clip->getPool()) {
             std::vector<PMediaDescriptor*> gone{clip};
-            pool->removeMedia(clip, gone, PPool::kRemoveFromPool);
+            pool->deleteMedia(clip, gone, PPool::kKeepFiles);
         }
     }
     // A clip that changed while recording (or just now, losing its files) waits for the update

@@ -23,6 +23,8 @@ CMOBJECT_REGISTER(PPool, CmObject, 0)
 
 namespace {
 
+bool poolLiveFlag = false;
+
 // Counts, per medium, the events of the walked tracks that play it (the media descriptor that is
 // the event's data node).
 class MediaUseCounter : public MTrackVisitor {
@@ -92,6 +94,15 @@ PPool::~PPool() {
     }
     for (FNPath* folder : recordFolders) folder->release();
     if (audioFolder) audioFolder->release();
+    if (documentPath) documentPath->release();
+}
+
+void PPool::setLiveFlag(bool on) {
+    poolLiveFlag = on;
+}
+
+bool PPool::getLiveFlag() {
+    return poolLiveFlag;
 }
 
 bool PPool::collectDataNodes(TArray<MDataNode*>& list) const {
@@ -165,16 +176,16 @@ bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
     return true;
 }
 
-bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 mode,
+bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 bits,
                         RemoveReport* report) {
-    if (mode != kRemoveFromPool && mode != kRemoveAndEraseFiles) return false;
+    if (bits != kKeepFiles && bits != kDeleteFiles) return false;
     std::vector<MediaUse> uses;
     collectMediaUse(uses);
     bool ok = true;
     for (PMediaDescriptor* medium : list) {
         if (!medium || !containsMedia(medium)) continue;
         medium->addRef();
-        if (mode == kRemoveAndEraseFiles) {
+        if (bits == kDeleteFiles) {
             bool played = false;
             for (const MediaUse& use : uses)
                 if (use.medium == medium && use.eventCount > 0) played = true;
@@ -185,7 +196,7 @@ bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
                 for (FNPath* file : filesOf(*medium)) {
                     FNFileSystem* files = FNFileSystem::instance();
                     if (!files->fileExists(file)) continue;
-                    if (files->moveToRecycleBin(file)) {
+                    if (poolLiveFlag ? files->moveToRecycleBin(file) : files->deleteFile(file)) {
                         if (report) ++report->filesTrashed;
                     } else {
                         ok = false;
@@ -206,12 +217,15 @@ bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
     return ok;
 }
 
-void PPool::checkFiles() {
+bool PPool::checkAllMedia() {
+    joinEventMedia(nullptr);
     for (PMediaDescriptor* medium : media) {
+        if (!medium->getPool()) medium->setPool(this);
         const bool exists = medium->checkFilesExist();
         medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
         medium->setDescriptorFlag(PMediaDescriptor::kOnline, exists);
     }
+    return true;
 }
 
 void PPool::removeMissingMedia() {
@@ -221,7 +235,7 @@ void PPool::removeMissingMedia() {
         if ((flags & PMediaDescriptor::kOnlineChecked) && !(flags & PMediaDescriptor::kOnline))
             missing.push_back(medium);
     }
-    removeMedia(nullptr, missing, kRemoveFromPool);
+    deleteMedia(nullptr, missing, kKeepFiles);
 }
 
 bool PPool::removeUnusedMedia() {
@@ -231,15 +245,7 @@ bool PPool::removeUnusedMedia() {
     for (const MediaUse& use : uses)
         if (use.eventCount == 0) unused.push_back(use.medium);
     if (unused.empty()) return false;
-    removeMedia(nullptr, unused, kRemoveFromPool);
-    return true;
-}
-
-bool PPool::adoptForNewProject() {
-    joinEventMedia(nullptr);
-    for (PMediaDescriptor* medium : media)
-        if (!medium->getPool()) medium->setPool(this);
-    checkFiles();
+    deleteMedia(nullptr, unused, kKeepFiles);
     return true;
 }
 
@@ -294,12 +300,18 @@ bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
         }
     }
     for (FNPath* folder : folders) folder->release();
-    checkFiles();
+    checkAllMedia();
     return true;
 }
 
-void PPool::setProjectPath(const FNPath* projectPath) {
-    if (!root || !projectPath) return;
+void PPool::setDocumentPath(const FNPath* projectPath) {
+    if (!projectPath) return;
+    if (!documentPath || !documentPath->isEqual(projectPath)) {
+        auto* copy = new FNPath(*projectPath);
+        if (documentPath) documentPath->release();
+        documentPath = copy;
+    }
+    if (!root) return;
     const String folderText(projectPath->getFolder());
     if (folderText.isEmpty()) return;
     auto* folder = new FNPath(folderText.text16(), FPath::kFolder);
@@ -323,7 +335,7 @@ FNPath* PPool::getRecordFolder() {
     return audioFolder;
 }
 
-void PPool::setRecordFolder(const FNPath* folder) {
+void PPool::setPhysicalRecordFolder(const FNPath* folder) {
     if (!folder) {
         recordFolderIndex = -1;
     } else {

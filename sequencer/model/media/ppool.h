@@ -10,10 +10,11 @@
 // removed then). Its attribute form is "Count" 0, its binary form an int32 count of 0, which later
 // forms extend (the binary form carries a class version for that).
 //
-// Files. The pool's folder is its root's working directory (the project folder). Erasing media
-// files (`removeMedia` mode 7) moves to the freedesktop trash only files that lie inside that
-// folder (both paths resolved through the file system first) and of media no event plays; every
-// other medium only leaves the pool.
+// Files. The pool's folder is its root's working directory (the project folder). Deleting media
+// files (`deleteMedia` with kDeleteFiles) touches only files that lie inside that folder (both
+// paths resolved through the file system first) and of media no event plays; every other medium
+// only leaves the pool. With the live flag set (the live application sets it at start) deleted
+// files go to the freedesktop trash, else they are deleted.
 //
 // Record folder: an explicit folder, else the folder "Audio" inside the pool's folder. Changes
 // tell the dependents kRecordFolderChanged; a move of the pool's folder under an explicit record
@@ -57,8 +58,12 @@ public:
 
     // --- media ---
 
-    // Modes of removeMedia.
-    enum RemoveMode : int32 { kRemoveFromPool = 0, kRemoveAndEraseFiles = 7 };
+    // Option bits of deleteMedia: kDeleteFiles deletes the media files too (without it the media
+    // only leave the pool).
+    enum DeleteBits : int32 { kKeepFiles = 0, kDeleteFiles = 7 };
+    // The live flag: deleted files go to the trash. Set once at start by the live application.
+    static void setLiveFlag(bool on);
+    static bool getLiveFlag();
     // The message the dependents get when the record folder changed.
     static constexpr int32 kRecordFolderChanged = 100;
     // The message the dependents get when the pool's folder moved (a project saved into another
@@ -85,33 +90,33 @@ public:
     // root's tracks that play it (an event plays the media descriptor that is its data node).
     // Media of events that are not listed yet join the pool first.
     void collectMediaUse(std::vector<MediaUse>& out);
-    // What a removeMedia of mode 7 did with the files: how many went to the trash, and the names
-    // of those that could not be moved.
+    // What a deleteMedia with kDeleteFiles did with the files: how many were deleted (or went to
+    // the trash), and the names of those that could not be.
     struct RemoveReport {
         int32 filesTrashed = 0;
         std::vector<String> failedNames;
     };
-    // Takes the media of list out of the pool (media not listed are skipped). Mode 7 also moves
-    // the files of those media to the trash, but only for media no event plays and files inside
-    // the pool's folder; the others only leave the pool. A medium with a file that could not be
-    // moved stays in the pool, so that the pool still names every file left in the folder. False
-    // for another mode, or when a file that may be erased could not be moved. context (an object
-    // of the project) is not used; report (may be null) is filled for mode 7.
-    bool removeMedia(CmObject* context, const std::vector<PMediaDescriptor*>& list, int32 mode,
+    // Takes the media of list out of the pool (media not listed are skipped). kDeleteFiles also
+    // deletes the files of those media, but only for media no event plays and files inside the
+    // pool's folder; the others only leave the pool. A medium with a file that could not be
+    // deleted stays in the pool, so that the pool still names every file left in the folder.
+    // False for other bits, or when a medium stayed because a file could not be deleted.
+    // processor (an object of the project) is not used; report (may be null) is filled for
+    // kDeleteFiles.
+    bool deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*>& list, int32 bits,
                      RemoveReport* report = nullptr);
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
     // system; false without folder or path).
     bool isInsidePoolFolder(const PMediaDescriptor& medium) const;
 
-    // Checks every medium's files: its online flags are set from what exists.
-    void checkFiles();
-    // Takes the media whose files are missing out of the pool (as checkFiles found them).
+    // Makes this the pool of every medium of the project's events and of every listed medium
+    // without a pool, and checks every medium's files: its online flags are set from what
+    // exists. True.
+    bool checkAllMedia();
+    // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
     // Removes every medium no event plays; true when any was removed (the pool is then changed).
     bool removeUnusedMedia();
-    // For a project that was just given a new folder: checks the files of every medium and makes
-    // this the pool of every medium of the project's events. True.
-    bool adoptForNewProject();
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
     // each) is looked for under its file name in the record folder, in the "Audio" folder beside
@@ -120,12 +125,14 @@ public:
     // is asked in this form.
     bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
     // The project's file is now projectPath (saved under a new name or read from a moved or
-    // copied folder): the pool's folder, its root's working directory, becomes the folder that
-    // holds that file, so the files it may erase, the "Audio" folder and the project's mixdowns
-    // are those beside the project file, never those of the folder the project came from. The
-    // dependents hear kRecordFolderChanged when the record folder is the "Audio" folder, else
+    // copied folder): it becomes the document path, and the pool's folder, its root's working
+    // directory, becomes the folder that holds that file, so the files it may erase, the "Audio" folder and
+    // the project's mixdowns are those beside the project file, never those of the folder the project came
+    // from. The dependents hear kRecordFolderChanged when the record folder is the "Audio" folder, else
     // kProjectFolderMoved. Null (or a pool of no root) changes nothing.
-    void setProjectPath(const FNPath* projectPath);
+    void setDocumentPath(const FNPath* projectPath);
+    // The project file the pool belongs to, or null. No reference.
+    FNPath* getDocumentPath() const { return documentPath; }
 
     // --- record folder ---
 
@@ -135,7 +142,7 @@ public:
     // Makes a copy of folder the explicit record folder (reusing an equal entry of the pool's
     // record-folder list, else adding it) and tells the dependents kRecordFolderChanged; null
     // goes back to the "Audio" folder.
-    void setRecordFolder(const FNPath* folder);
+    void setPhysicalRecordFolder(const FNPath* folder);
     int32 countRecordFolders() const { return int32(recordFolders.size()); }
 
     bool storeAttributes(FAttributes& attributes) override;
@@ -156,4 +163,5 @@ private:
     // Index into recordFolders, or -1 for the "Audio" folder.
     int32 recordFolderIndex = -1;
     FNPath* audioFolder = nullptr;
+    FNPath* documentPath = nullptr;
 };

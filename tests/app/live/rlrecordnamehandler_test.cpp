@@ -272,7 +272,7 @@ TEST_F(RecordNamingTest, TheProjectsOwnAudioFolderFollowsASaveIntoAnotherFolder)
     };
     const auto saveAs = [&](const std::string& relative) {
         document->file = fileAt(relative);
-        root->getPool()->setProjectPath(&document->file);
+        root->getPool()->setDocumentPath(&document->file);
     };
     struct Case {
         const char* what;

@@ -32,6 +32,16 @@
 
 namespace {
 
+// Sets the pool's live flag for one test and puts the previous state back.
+class PoolLiveFlagScope {
+public:
+    explicit PoolLiveFlagScope(bool on) : before(PPool::getLiveFlag()) { PPool::setLiveFlag(on); }
+    ~PoolLiveFlagScope() { PPool::setLiveFlag(before); }
+
+private:
+    bool before;
+};
+
 struct PoolRootDeleter {
     void operator()(MRoot* root) const { root->release(); }
 };
@@ -129,11 +139,12 @@ TEST_F(PoolTest, theWalkCountsTheEventsThatPlayEachMedium) {
     EXPECT_FALSE(pool->removeUnusedMedia());
 }
 
-// Mode 7 erases only what may go: files of unused media inside the project folder go to the
-// trash; media outside the folder, media still played and links out of the folder only leave
-// the pool.
+// Deleting files erases only what may go: files of unused media inside the project folder go to
+// the trash (the live flag is set); media outside the folder, media still played and links out
+// of the folder only leave the pool.
 TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
     ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
+    PoolLiveFlagScope live(true);
     folder.writeFile("elsewhere/linked.wav", "RIFF");
     ASSERT_EQ(::symlink(folder.nativeOf("elsewhere/linked.wav").c_str(),
                         folder.nativeOf("project/Audio/link.wav").c_str()),
@@ -163,7 +174,7 @@ TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
     pool->addMedia(link);
     erase.push_back(link);
 
-    EXPECT_TRUE(pool->removeMedia(nullptr, erase, PPool::kRemoveAndEraseFiles));
+    EXPECT_TRUE(pool->deleteMedia(nullptr, erase, PPool::kDeleteFiles));
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(folder.exists(cases[i].file), !cases[i].erased);
@@ -175,12 +186,38 @@ TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
     EXPECT_TRUE(folder.exists("trash-home/Trash/files/loose.wav"));
 }
 
-TEST_F(PoolTest, removingWithMode0OrAnUnknownModeErasesNothing) {
+// Deleted files go to the trash with the live flag and are deleted for good without it.
+TEST_F(PoolTest, theLiveFlagSendsDeletedFilesToTheTrash) {
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
+    struct Case {
+        bool live;
+        const char* file;
+        const char* trashed;
+    };
+    const Case cases[] = {
+        {true, "project/Audio/live.wav", "trash-home/Trash/files/live.wav"},
+        {false, "project/Audio/studio.wav", "trash-home/Trash/files/studio.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PoolLiveFlagScope live(c.live);
+        PAudioClip* clip = newClip(c.file);
+        pool->addMedia(clip);
+        PPool::RemoveReport report;
+        EXPECT_TRUE(pool->deleteMedia(nullptr, {clip}, PPool::kDeleteFiles, &report));
+        EXPECT_EQ(report.filesTrashed, 1);
+        EXPECT_FALSE(folder.exists(c.file));
+        EXPECT_EQ(folder.exists(c.trashed), c.live);
+        EXPECT_FALSE(pool->containsMedia(clip));
+    }
+}
+
+TEST_F(PoolTest, removingWithoutTheDeleteBitsOrWithUnknownBitsErasesNothing) {
     PAudioClip* clip = newClip("project/Audio/keep.wav");
     pool->addMedia(clip);
-    EXPECT_FALSE(pool->removeMedia(nullptr, {clip}, 3));
+    EXPECT_FALSE(pool->deleteMedia(nullptr, {clip}, 3));
     EXPECT_TRUE(pool->containsMedia(clip));
-    EXPECT_TRUE(pool->removeMedia(nullptr, {clip}, PPool::kRemoveFromPool));
+    EXPECT_TRUE(pool->deleteMedia(nullptr, {clip}, PPool::kKeepFiles));
     EXPECT_FALSE(pool->containsMedia(clip));
     EXPECT_EQ(clip->getPool(), nullptr);
     EXPECT_TRUE(folder.exists("project/Audio/keep.wav"));
@@ -200,7 +237,7 @@ TEST_F(PoolTest, missingFilesAreFoundAndTheirMediaTakenOut) {
     clips.push_back(gone);
     pool->addMedia(here);
     pool->addMedia(gone);
-    pool->checkFiles();
+    pool->checkAllMedia();
     EXPECT_TRUE(here->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
     pool->removeMissingMedia();
     EXPECT_EQ(pool->containsMedia(here), here->checkFilesExist());
@@ -211,7 +248,7 @@ TEST_F(PoolTest, adoptionLinksTheEventsMediaToThePool) {
     PAudioClip* clip = newClip("project/Audio/a.wav");
     addTrack({clip});
     clip->setPool(nullptr);
-    EXPECT_TRUE(pool->adoptForNewProject());
+    EXPECT_TRUE(pool->checkAllMedia());
     EXPECT_TRUE(pool->containsMedia(clip));
     EXPECT_EQ(clip->getPool(), pool);
     EXPECT_TRUE(clip->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
@@ -231,13 +268,13 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     UpdateHandler::instance(true);
     pool->addDependent(&listener);
     FNPath other(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
-    pool->setRecordFolder(&other);
-    pool->setRecordFolder(&other);
+    pool->setPhysicalRecordFolder(&other);
+    pool->setPhysicalRecordFolder(&other);
     EXPECT_EQ(pool->countRecordFolders(), 1) << "an equal folder is reused";
     EXPECT_TRUE(pool->getRecordFolder()->isEqual(&other));
     EXPECT_EQ(listener.messages,
               (std::vector<int32>{PPool::kRecordFolderChanged, PPool::kRecordFolderChanged}));
-    pool->setRecordFolder(nullptr);
+    pool->setPhysicalRecordFolder(nullptr);
     ASSERT_TRUE(FNFileSystem::toNativePath(pool->getRecordFolder(), native));
     EXPECT_EQ(native.substr(native.find_last_of('/') + 1), "Audio");
     pool->removeDependent(&listener);
@@ -265,7 +302,7 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
     pool->addMedia(oldTake);
     pool->addMedia(copiedTake);
     const FNPath file(programPath(folder.nativeOf("copy/copy.rlpr")).text16(), FPath::kFile);
-    pool->setProjectPath(&file);
+    pool->setDocumentPath(&file);
 
     const FNPath copyFolder(programPath(folder.nativeOf("copy")).text16(), FPath::kFolder);
     ASSERT_NE(root->getWorkingDirectory(), nullptr);
@@ -277,26 +314,26 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
 
     EXPECT_FALSE(pool->isInsidePoolFolder(*oldTake));
     EXPECT_TRUE(pool->isInsidePoolFolder(*copiedTake));
-    EXPECT_TRUE(pool->removeMedia(nullptr, {oldTake, copiedTake}, PPool::kRemoveAndEraseFiles));
+    EXPECT_TRUE(pool->deleteMedia(nullptr, {oldTake, copiedTake}, PPool::kDeleteFiles));
     EXPECT_TRUE(folder.exists("project/Audio/old take.wav")) << "the other project's take stays";
     EXPECT_FALSE(folder.exists("copy/Audio/copied take.wav"));
 
     // The same file again, and no file, change nothing and tell nobody.
-    pool->setProjectPath(&file);
-    pool->setProjectPath(nullptr);
+    pool->setDocumentPath(&file);
+    pool->setDocumentPath(nullptr);
     EXPECT_TRUE(root->getWorkingDirectory()->isEqual(&copyFolder));
     EXPECT_EQ(listener.messages.size(), 1u);
 
     // An explicit record folder is its setter's choice: the move leaves it and tells the
     // dependents that the pool's folder moved (whoever set the folder decides whether it follows).
     const FNPath chosen(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
-    pool->setRecordFolder(&chosen);
+    pool->setPhysicalRecordFolder(&chosen);
     listener.messages.clear();
     const FNPath back(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
-    pool->setProjectPath(&back);
+    pool->setDocumentPath(&back);
     EXPECT_TRUE(pool->getRecordFolder()->isEqual(&chosen));
     EXPECT_EQ(listener.messages, std::vector<int32>{PPool::kProjectFolderMoved});
-    pool->setProjectPath(&back);
+    pool->setDocumentPath(&back);
     EXPECT_EQ(listener.messages.size(), 1u) << "the same folder again tells nobody";
     pool->removeDependent(&listener);
 }

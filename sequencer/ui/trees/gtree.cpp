@@ -1,0 +1,416 @@
+#include "sequencer/ui/trees/gtree.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
+
+#include <climits>
+
+CMOBJECT_REGISTER(GTree, CmObject, 1)
+CMOBJECT_REGISTER(GContainerTree, GTree, 1)
+
+namespace {
+
+constexpr const char8* kRootKey = "Root";
+constexpr const char8* kTreeFlagsKey = "Flags";
+
+// The tree being read: set for the span of a restore, so nested trees (an entry's object holding
+// a tree of its own) put the outer one back when they are done.
+const GTree* gTreeBeingRead = nullptr;
+
+class GTreeReadScope {
+public:
+    explicit GTreeReadScope(const GTree* tree) : outer(gTreeBeingRead) { gTreeBeingRead = tree; }
+    ~GTreeReadScope() { gTreeBeingRead = outer; }
+    GTreeReadScope(const GTreeReadScope&) = delete;
+    GTreeReadScope& operator=(const GTreeReadScope&) = delete;
+
+private:
+    const GTree* outer;
+};
+
+template <class Test> GTreeEntry* gTreeFindFirst(const GTree* tree, int32 flags, Test test) {
+    GTreeIterator it(tree, flags);
+    while (!it.done()) {
+        GTreeEntry* entry = it.next();
+        if (test(entry)) return entry;
+    }
+    return nullptr;
+}
+
+bool gTreeEqualObjects(const CmObject* a, const CmObject* b) {
+    return a && b && (a == b || a->isEqual(b));
+}
+
+} // namespace
+
+const GTree* GTree::readingTree() {
+    return gTreeBeingRead;
+}
+
+GTree::GTree(const char16* rootName, CmObject* rootObject, int32 treeFlags) : flags(treeFlags & ~kModified) {
+    root = new GTreeEntry(this, rootName, nullptr, rootObject);
+}
+
+GTree::~GTree() {
+    if (root) root->release();
+}
+
+bool GTree::acceptsDataObject(const CmObject* object) const {
+    if (!object || dataClasses.empty()) return true;
+    for (const char8* name : dataClasses)
+        if (object->isTypeOf(name, true)) return true;
+    return false;
+}
+
+void GTree::setRootObject(CmObject* object) {
+    if (root) root->release();
+    root = new GTreeEntry(this, nullptr, nullptr, object);
+    lastID = 0;
+    setModified();
+}
+
+GTreeEntry* GTree::addEntry(GTreeEntry* parent, CmObject* object, const char16* name, int32 index) {
+    if (!parent) parent = root;
+    if (!parent || parent->getTree() != this) {
+        // The entry that would have taken it over is never made.
+        if (object && (flags & kOwnsObjects)) object->release();
+        return nullptr;
+    }
+    return parent->addSubEntry(this, name, object, index);
+}
+
+GTreeEntry* GTree::addEntry(GTreeEntry* parent, const char16* name, int32 index) {
+    return addEntry(parent, nullptr, name, index);
+}
+
+bool GTree::insertEntry(GTreeEntry* parent, GTreeEntry* entry, int32 index) {
+    if (!parent) parent = root;
+    return parent && parent->getTree() == this && parent->insertSubEntry(this, entry, index);
+}
+
+bool GTree::removeEntry(GTreeEntry* entry) {
+    if (!entry || entry == root || !entry->getParentEntry() || entry->getTree() != this) return false;
+    setModified();
+    return entry->getParentEntry()->removeSubEntry(entry);
+}
+
+bool GTree::removeEntries(const std::vector<GTreeEntry*>& entries) {
+    if (entries.empty()) return false;
+    GTreeEntry* parent = entries.front() ? entries.front()->getParentEntry() : nullptr;
+    if (!parent || parent->getTree() != this) return false;
+    for (GTreeEntry* entry : entries)
+        if (!entry || entry->getParentEntry() != parent) return false;
+    setModified();
+    for (GTreeEntry* entry : entries) parent->removeSubEntry(entry);
+    return true;
+}
+
+bool GTree::removeObject(const CmObject* object) {
+    return object && removeEntry(findEntryByObject(object));
+}
+
+bool GTree::removeEqualObject(const CmObject* object) {
+    return object && removeEntry(findEntryByEqualObject(object));
+}
+
+void GTree::removeAll() {
+    if (root) root->removeAllSubEntries();
+    setModified();
+}
+
+bool GTree::canMoveEntry(const GTreeEntry* entry, const GTreeEntry* target) const {
+    if (!entry || !target || !entry->getParentEntry() || entry->getTree() != this ||
+        target->getTree() != this)
+        return false;
+    if (target == entry->getParentEntry() || target == entry || entry->isAncestorOf(target, true))
+        return false;
+    return entry->isEditable() && target->acceptsDrops();
+}
+
+bool GTree::canRemoveEntry(const GTreeEntry* entry, bool) const {
+    if (!entry || entry == root || !entry->getParentEntry() || !entry->isEditable()) return false;
+    GTreeIterator it(this, const_cast<GTreeEntry*>(entry), GTreeIterator::kAllRecursive);
+    while (!it.done())
+        if (!it.next()->isEditable()) return false;
+    return true;
+}
+
+bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* target, int32 index) {
+    if (!entry || !target) return false;
+    GTreeEntry* parent = entry->getParentEntry();
+    // A target inside the entry would cut the entry's subtree off the tree.
+    if (!parent || entry->getTree() != this || target->getTree() != this || target == entry ||
+        entry->isAncestorOf(target, true))
+        return false;
+    if (index > target->subEntryCount() - (parent == target ? 1 : 0)) index = -1;
+    // The reference that keeps the entry alive between the lists becomes the new list's.
+    entry->addRef();
+    if (!parent->removeSubEntry(entry)) {
+        entry->release();
+        return false;
+    }
+    if (target->insertSubEntry(this, entry, index)) {
+        setModified();
+        return true;
+    }
+    if (!parent->insertSubEntry(this, entry, -1)) entry->release();
+    return false;
+}
+
+bool GTree::moveEntries(const std::vector<GTreeEntry*>& entries, GTreeEntry* target) {
+    if (entries.empty() || !target) return false;
+    GTreeEntry* parent = entries.front() ? entries.front()->getParentEntry() : nullptr;
+    if (!parent) return false;
+    for (GTreeEntry* entry : entries)
+        if (!entry || entry->getParentEntry() != parent || entry == target ||
+            entry->isAncestorOf(target, true))
+            return false;
+    for (GTreeEntry* entry : entries) moveEntry(entry, target);
+    setModified();
+    return true;
+}
+
+GTreeEntry* GTree::findEntryByID(int32 id) const {
+    return gTreeFindFirst(this, GTreeIterator::kAllRecursive,
+                          [id](GTreeEntry* e) { return e->getID() == id; });
+}
+
+GTreeEntry* GTree::findEntryByObject(const CmObject* object) const {
+    if (!object) return nullptr;
+    return gTreeFindFirst(this, GTreeIterator::kAllRecursive,
+                          [object](GTreeEntry* e) { return e->getObject() == object; });
+}
+
+GTreeEntry* GTree::findEntryByEqualObject(const CmObject* object) const {
+    if (!object) return nullptr;
+    return gTreeFindFirst(this, GTreeIterator::kAllRecursive,
+                          [object](GTreeEntry* e) { return gTreeEqualObjects(e->getObject(), object); });
+}
+
+GTreeEntry* GTree::findParentOfEqualObject(const CmObject* object) const {
+    GTreeEntry* entry = findEntryByEqualObject(object);
+    return entry ? entry->getParentEntry() : nullptr;
+}
+
+bool GTree::containsEqualObject(const CmObject* object) const {
+    if (!object) return false;
+    return gTreeFindFirst(this, GTreeIterator::kObjectsRecursive, [object](GTreeEntry* e) {
+               return gTreeEqualObjects(e->getObject(), object);
+           }) != nullptr;
+}
+
+bool GTree::collectEntries(FObjectFilter& filter, std::vector<GTreeEntry*>& result) const {
+    bool any = false;
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) {
+        GTreeEntry* entry = it.next();
+        if (filter.matches(entry)) {
+            result.push_back(entry);
+            any = true;
+        }
+    }
+    return any;
+}
+
+int32 GTree::countEntries(int32 iterationFlags) const {
+    int32 n = 0;
+    for (GTreeIterator it(this, iterationFlags); !it.done(); it.next()) n++;
+    return n;
+}
+
+GTreeEntry* GTree::getEntryAt(int32 index, int32 iterationFlags) const {
+    if (index < 0) return nullptr;
+    GTreeIterator it(this, iterationFlags);
+    for (int32 i = 0; !it.done(); i++) {
+        GTreeEntry* entry = it.next();
+        if (i == index) return entry;
+    }
+    return nullptr;
+}
+
+CmObject* GTree::getObjectAt(int32 index, int32 iterationFlags) const {
+    GTreeEntry* entry = getEntryAt(index, iterationFlags);
+    return entry ? entry->getObject() : nullptr;
+}
+
+int32 GTree::getIndexOfEntry(const GTreeEntry* entry, int32 iterationFlags) const {
+    GTreeIterator it(this, iterationFlags);
+    for (int32 i = 0; !it.done(); i++)
+        if (it.next() == entry) return i;
+    return -1;
+}
+
+int32 GTree::getIndexOfObject(const CmObject* object, int32 iterationFlags) const {
+    GTreeIterator it(this, iterationFlags);
+    for (int32 i = 0; !it.done(); i++)
+        if (object && it.next()->getObject() == object) return i;
+    return -1;
+}
+
+bool GTree::setExpanded(GTreeEntry* entry, bool expanded) {
+    if (!entry) return false;
+    // Nothing is fetched on demand: an entry without sub-entries cannot open.
+    if (expanded && entry->subEntryCount() == 0) return false;
+    if (entry->isExpanded() != expanded) entry->invalidateRows();
+    entry->setFlag(GTreeEntry::kExpanded, expanded);
+    return true;
+}
+
+void GTree::setAllExpanded(bool expanded) {
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) {
+        GTreeEntry* entry = it.next();
+        if (expanded || entry != root) setExpanded(entry, expanded);
+    }
+}
+
+bool GTree::setOpen(GTreeEntry* entry, bool open) {
+    if (!entry) return false;
+    entry->setFlag(GTreeEntry::kOpen, open);
+    return true;
+}
+
+bool GTree::hasChildren(const GTreeEntry* entry, bool foldersOnly) const {
+    if (!entry) return false;
+    if (!foldersOnly) return entry->subEntryCount() > 0;
+    for (GTreeEntry* sub = entry->getFirstSubEntry(); sub; sub = sub->getNextSibling())
+        if (sub->isExpandable()) return true;
+    return false;
+}
+
+int32 GTree::compareEntries(const GTreeEntry* a, const GTreeEntry* b) const {
+    const GTreeEntry* parent = a->getParentEntry();
+    bool descending = parent && parent->getSortKey() < 0;
+    // Folders after plain entries and editable entries after fixed ones, whatever the direction.
+    bool aFolder = a->subEntryCount() > 0 || a->isExpandable();
+    bool bFolder = b->subEntryCount() > 0 || b->isExpandable();
+    if (aFolder != bFolder) return aFolder ? 1 : -1;
+    if (a->isEditable() != b->isEditable()) return a->isEditable() ? 1 : -1;
+    int32 order = a->getOwnName().compare(b->getOwnName());
+    order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return descending ? -order : order;
+}
+
+void GTree::sortAll() {
+    if (!root) return;
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) it.next()->setSortKey(root->getSortKey());
+    // Re-sorting changes only the order of siblings, never the set of entries a walk meets.
+    std::vector<GTreeEntry*> entries;
+    for (GTreeIterator all(this, GTreeIterator::kAllRecursive); !all.done();) entries.push_back(all.next());
+    for (GTreeEntry* entry : entries) entry->resort(this);
+}
+
+void GTree::invalidateRows() {
+    GTreeIterator it(this, GTreeIterator::kObjectsRecursive);
+    while (!it.done())
+        for (GTreeEntry* entry = it.next(); entry; entry = entry->getParentEntry()) entry->setCachedRow(-1);
+}
+
+const String* GTree::getEntryTitle(const GTreeEntry* entry) const {
+    return entry ? entry->getName() : nullptr;
+}
+
+void GTree::updateLastID() {
+    int32 highest = INT32_MIN;
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) {
+        int32 id = it.next()->getID();
+        if (id > highest) highest = id;
+    }
+    lastID = highest == INT32_MIN ? 0 : highest;
+}
+
+void GTree::renumberIDs(bool keepTopLevel) {
+    lastID = 0;
+    if (!root) return;
+    if (keepTopLevel) {
+        int32 highest = INT32_MIN;
+        for (GTreeEntry* top = root->getFirstSubEntry(); top; top = top->getNextSibling())
+            highest = top->getID() > highest ? top->getID() : highest;
+        lastID = highest == INT32_MIN ? 0 : highest;
+    } else
+        for (GTreeEntry* top = root->getFirstSubEntry(); top; top = top->getNextSibling())
+            top->setID(++lastID);
+    for (GTreeEntry* top = root->getFirstSubEntry(); top; top = top->getNextSibling()) renumberBelow(top);
+}
+
+void GTree::renumberBelow(GTreeEntry* entry) {
+    // As a recursion that numbers an entry's sub-entries and then descends into each in order,
+    // with a stack of its own so that deep trees cannot exhaust the thread's.
+    std::vector<GTreeEntry*> pending{entry};
+    while (!pending.empty()) {
+        GTreeEntry* parent = pending.back();
+        pending.pop_back();
+        for (GTreeEntry* sub = parent->getFirstSubEntry(); sub; sub = sub->getNextSibling())
+            sub->setID(++lastID);
+        for (GTreeEntry* sub = parent->getLastSubEntry(); sub; sub = sub->getPreviousSibling())
+            pending.push_back(sub);
+    }
+}
+
+bool GTree::takeRoot(GTreeEntry* restored) {
+    // Only an entry that belongs nowhere else becomes the root.
+    if (!restored || restored->getList() || restored->getParentEntry() || restored->getTree()) {
+        if (restored) restored->release();
+        return false;
+    }
+    if (root) root->release();
+    root = restored;
+    root->setParent(nullptr, this);
+    setModified(false);
+    updateLastID();
+    return true;
+}
+
+bool GTree::storeAttributes(FAttributes& attributes) {
+    if (root && (!root->hasFetchedContents() || (flags & kStoresFetched)))
+        attributes.setObject(kRootKey, root, false);
+    attributes.setInt(kTreeFlagsKey, flags & ~kModified);
+    setModified(false);
+    return true;
+}
+
+bool GTree::restoreAttributes(FAttributes& attributes) {
+    GTreeReadScope scope(this);
+    auto* restored = static_cast<GTreeEntry*>(attributes.getObject(kRootKey, "GTreeEntry"));
+    if (!restored) return false;
+    int64 stored = 0;
+    bool hasFlags = attributes.getInt(kTreeFlagsKey, stored);
+    if (!takeRoot(restored)) return false;
+    if (hasFlags) flags = int32(stored) & ~kModified;
+    return true;
+}
+
+bool GTree::save(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    GTreeEntry* stored = root && !root->hasFetchedContents() ? root : nullptr;
+    if (!archive.writeObject(stored)) return false;
+    stream->writeInt32(flags & ~kModified);
+    setModified(false);
+    return archive.checkStream() == 0;
+}
+
+bool GTree::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    const int32 version = archive.getVersion();
+    GTreeReadScope scope(this);
+    auto* restored = static_cast<GTreeEntry*>(archive.readObject("GTreeEntry"));
+    if (!takeRoot(restored)) return false;
+    if (version > 0) {
+        int32 stored = 0;
+        if (!stream->readInt32(stored)) {
+            archive.checkStream();
+            return false;
+        }
+        flags = stored & ~kModified;
+    }
+    setModified(false);
+    return archive.checkStream() == 0;
+}

@@ -1,0 +1,87 @@
+// Projects the program saved before the pool kept its media tree, in both file forms, with one
+// recorded take each: they open with their clips on the take file beside them (the take is found
+// again in the "Audio" folder of the folder they were copied to).
+#include "sequencer/app/project/parrangement.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mroot.h"
+#include "tests/app/pprojectfiletesting.h"
+
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The fixture folder: a project in each file form and the take beside them.
+std::string poolFixtureSource(const std::string& name) {
+    return std::string(MARRICK_SOURCE_DIR) + "/tests/data/pool/" + name;
+}
+
+std::string poolFixtureBytes(const std::string& name) {
+    std::string bytes;
+    FILE* file = std::fopen(poolFixtureSource(name).c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The audio clip of the first event of the first track, or null.
+PAudioClip* poolFixtureFirstClip(MRoot* root) {
+    MDataNode* tracks = root ? root->getDataNode() : nullptr;
+    MEvent* track = tracks ? tracks->getEventAt(0) : nullptr;
+    MDataNode* node = track ? track->getDataNode() : nullptr;
+    MEvent* event = node ? node->getEventAt(0) : nullptr;
+    MDataNode* clip = event ? event->getDataNode() : nullptr;
+    return clip && clip->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(clip) : nullptr;
+}
+
+class PoolFixtureProject : public ProjectFileTest {};
+
+TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
+    ASSERT_TRUE(AudioClusterClipAudio::install());
+    temp.makeFolder("Moved");
+    temp.makeFolder("Moved/Audio");
+    temp.writeFile("Moved/Audio/Take 001.wav", poolFixtureBytes("Take 001.wav"));
+    const FNPath take = temp.path("Moved/Audio/Take 001.wav");
+    for (const char* form : {"Show.rlpr", "Show.mpr"}) {
+        SCOPED_TRACE(form);
+        const std::string bytes = poolFixtureBytes(form);
+        ASSERT_FALSE(bytes.empty());
+        temp.writeFile(std::string("Moved/") + form, bytes);
+        PArrangement* document = open(std::string("Moved/") + form);
+        ASSERT_NE(document, nullptr) << lastText();
+        MRoot* root = document->getRoot();
+        PAudioClip* clip = poolFixtureFirstClip(root);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_NE(clip->getAudio(), nullptr);
+        ASSERT_NE(clip->getAudio()->getFilePath(0), nullptr);
+        EXPECT_TRUE(clip->getAudio()->getFilePath(0)->isEqual(&take))
+            << "the take was found in the new folder";
+        EXPECT_TRUE(clip->getDescriptorFlags() & PMediaDescriptor::kNewRecording);
+        PPool* pool = root->getPool();
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(clip->getPool(), pool);
+        EXPECT_EQ(pool->countMedia(), 1);
+        app->removeDocument(document);
+        document->release();
+    }
+}
+
+} // namespace

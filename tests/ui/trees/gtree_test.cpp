@@ -1,0 +1,235 @@
+#include "sequencer/ui/trees/gtree.h"
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
+#include "tests/support/storedtree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tree shaped like the media pool's: a root, the folders "Audio" (ID 1) and "Trash" (ID 3),
+// and items whose data objects are texts.
+class TreeModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects);
+        audio = tree->addEntry(nullptr, u"Audio", -1);
+        audio->setID(1);
+        trash = tree->addEntry(nullptr, u"Trash", -1);
+        trash->setID(3);
+        tree->updateLastID();
+        tree->setModified(false);
+    }
+    void TearDown() override { tree->release(); }
+
+    GTreeEntry* addItem(GTreeEntry* folder, const char16* text) {
+        return tree->addEntry(folder, new CmString(text), text, -1);
+    }
+
+    GTree* tree = nullptr;
+    GTreeEntry* audio = nullptr;
+    GTreeEntry* trash = nullptr;
+};
+
+// The names (or the texts of the data objects) of a walk, each prefixed with its depth.
+std::vector<std::string> treeModelWalk(const GTree* tree, int32 flags, GTreeEntry* below = nullptr) {
+    std::vector<std::string> seen;
+    auto describe = [](GTreeEntry* entry) {
+        const String& text = entry->getObject() ? static_cast<CmString*>(entry->getObject())->getString()
+                                                : entry->getOwnName();
+        return std::to_string(entry->getDepth()) + ":" + text.text8();
+    };
+    if (below) {
+        for (GTreeIterator it(tree, below, flags); !it.done();) seen.push_back(describe(it.next()));
+    } else
+        for (GTreeIterator it(tree, flags); !it.done();) seen.push_back(describe(it.next()));
+    return seen;
+}
+
+TEST_F(TreeModelFixture, AddingNumbersEntriesAndMarksTheTreeModified) {
+    GTreeEntry* first = addItem(audio, u"take1");
+    GTreeEntry* second = addItem(audio, u"take2");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getID(), 4);
+    EXPECT_EQ(second->getID(), 5);
+    EXPECT_TRUE(tree->isModified());
+    EXPECT_EQ(first->getParentEntry(), audio);
+    EXPECT_EQ(first->getTree(), tree);
+    EXPECT_EQ(first->getFlags() & 0x0263, 0x0261) << "new entries: editable, drops, expandable, owning";
+    EXPECT_EQ(tree->findEntryByID(5), second);
+    EXPECT_EQ(tree->findEntryByObject(first->getObject()), first);
+    CmString equal(u"take2");
+    EXPECT_EQ(tree->findEntryByEqualObject(&equal), second);
+    EXPECT_EQ(tree->findParentOfEqualObject(&equal), audio);
+    EXPECT_EQ(tree->findEntryByObject(&equal), nullptr);
+}
+
+TEST_F(TreeModelFixture, AddingAtAnIndexPlacesOrFails) {
+    addItem(audio, u"b");
+    struct Case {
+        int32 index;
+        const char8* expect; // the order after, or null when adding fails
+    } cases[] = {{0, "a b"}, {1, "b a"}, {-1, "b a"}, {2, nullptr}};
+    for (const Case& c : cases) {
+        GTreeEntry* added = tree->addEntry(audio, new CmString(u"a"), u"a", c.index);
+        if (!c.expect) {
+            EXPECT_EQ(added, nullptr) << c.index;
+            continue;
+        }
+        ASSERT_NE(added, nullptr) << c.index;
+        std::string order;
+        for (GTreeEntry* e = audio->getFirstSubEntry(); e; e = e->getNextSibling())
+            order += (order.empty() ? "" : " ") + std::string(e->getOwnName().text8());
+        EXPECT_EQ(order, c.expect) << c.index;
+        tree->removeEntry(added);
+    }
+}
+
+TEST_F(TreeModelFixture, IterationFlagsChooseTheEntries) {
+    addItem(audio, u"take1");
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    addItem(sub, u"take2");
+    addItem(trash, u"old");
+    struct Case {
+        int32 flags;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {GTreeIterator::kAll, {"0:Media"}},
+        {GTreeIterator::kAllRecursive,
+         {"0:Media", "1:Audio", "2:take1", "2:Sub", "3:take2", "1:Trash", "2:old"}},
+        {GTreeIterator::kObjectsRecursive, {"2:take1", "3:take2", "2:old"}},
+        {GTreeIterator::kWithObject, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(treeModelWalk(tree, c.flags), c.expect) << c.flags;
+    // Below an entry, the entry itself excluded; direct children only without kRecursive.
+    EXPECT_EQ(treeModelWalk(tree, GTreeIterator::kAll, audio),
+              (std::vector<std::string>{"2:take1", "2:Sub"}));
+    EXPECT_EQ(treeModelWalk(tree, GTreeIterator::kAllRecursive, sub), (std::vector<std::string>{"3:take2"}));
+    EXPECT_TRUE(treeModelWalk(tree, GTreeIterator::kAllRecursive, sub->getFirstSubEntry()).empty());
+}
+
+TEST_F(TreeModelFixture, RemovingReleasesTheEntryAndRefusesTheRoot) {
+    GTreeEntry* take = addItem(audio, u"take1");
+    CmObject* data = take->getObject();
+    data->addRef();
+    tree->setModified(false);
+    EXPECT_FALSE(tree->removeEntry(tree->getRoot()));
+    EXPECT_TRUE(tree->removeObject(data));
+    EXPECT_TRUE(tree->isModified());
+    EXPECT_EQ(data->getRefCount(), 1) << "the entry let its object go";
+    EXPECT_EQ(audio->subEntryCount(), 0);
+    EXPECT_FALSE(tree->removeObject(data));
+    data->release();
+}
+
+TEST_F(TreeModelFixture, MovingGoesIntoTheTargetAndNeverIntoItself) {
+    GTreeEntry* take = addItem(audio, u"take1");
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    tree->setModified(false);
+    EXPECT_TRUE(tree->moveEntry(take, trash));
+    EXPECT_EQ(take->getParentEntry(), trash);
+    EXPECT_TRUE(tree->isModified());
+    EXPECT_FALSE(tree->moveEntry(audio, sub)) << "into its own subtree";
+    EXPECT_FALSE(tree->moveEntry(audio, audio));
+    EXPECT_FALSE(tree->moveEntry(tree->getRoot(), trash));
+    EXPECT_FALSE(tree->canMoveEntry(take, trash)) << "its own parent";
+    EXPECT_TRUE(tree->canMoveEntry(take, audio));
+    EXPECT_EQ(sub->getParentEntry(), audio);
+    // Back to a given place.
+    EXPECT_TRUE(tree->moveEntry(take, audio, 0));
+    EXPECT_EQ(audio->getFirstSubEntry(), take);
+}
+
+TEST(TreeModel, RenumberingKeepsOrRenumbersTheTopFolders) {
+    struct Case {
+        bool keepTopLevel;
+        std::vector<int32> expect; // IDs in depth-first order below the root
+        int32 lastID;
+    } cases[] = {
+        // Top IDs 1, 2, 3 and -1 kept; the deeper entries count on from 3: an entry's
+        // sub-entries are numbered before the entries below them.
+        {true, {1, 4, 6, 5, 2, 7, 3, -1, 8}, 8},
+        // From 1: the top level first, then each subtree.
+        {false, {1, 5, 7, 6, 2, 8, 3, 4, 9}, 9},
+    };
+    for (const Case& c : cases) {
+        GTree tree(u"Media");
+        GTreeEntry* tops[4];
+        const int32 topIDs[] = {1, 2, 3, -1};
+        for (int32 i = 0; i < 4; i++) {
+            tops[i] = tree.addEntry(nullptr, u"f", -1);
+            tops[i]->setID(topIDs[i]);
+        }
+        GTreeEntry* a = tree.addEntry(tops[0], u"a", -1);
+        tree.addEntry(a, u"a1", -1);
+        tree.addEntry(tops[0], u"b", -1);
+        tree.addEntry(tops[1], u"c", -1);
+        tree.addEntry(tops[3], u"d", -1);
+        tree.renumberIDs(c.keepTopLevel);
+        std::vector<int32> ids;
+        for (GTreeIterator it(&tree, tree.getRoot(), GTreeIterator::kAllRecursive); !it.done();)
+            ids.push_back(it.next()->getID());
+        EXPECT_EQ(ids, c.expect) << c.keepTopLevel;
+        EXPECT_EQ(tree.getLastID(), c.lastID);
+        tree.setLastID(0);
+        tree.updateLastID();
+        EXPECT_EQ(tree.getLastID(), c.lastID);
+    }
+}
+
+// The tree written in one of its stored forms and read back as a new tree.
+GTree* treeModelThroughBinary(GTree* tree) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(tree));
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return static_cast<GTree*>(reader.readObject("GTree"));
+}
+
+GTree* treeModelThroughAttributes(GTree* tree) {
+    auto* attributes = new FAttributes;
+    EXPECT_TRUE(tree->storeAttributes(*attributes));
+    FAttributes* read = throughStoredForm(attributes);
+    auto* restored = new GTree;
+    EXPECT_TRUE(restored->restoreAttributes(*read));
+    read->release();
+    return restored;
+}
+
+TEST_F(TreeModelFixture, BothStoredFormsKeepEntriesIDsFlagsAndObjects) {
+    addItem(audio, u"take1");
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    addItem(sub, u"take2");
+    audio->setFlag(GTreeEntry::kEditable, false);
+    tree->setExpanded(audio, true);
+    tree->setOpen(audio, true);
+    for (auto through : {&treeModelThroughBinary, &treeModelThroughAttributes}) {
+        tree->setModified();
+        GTree* read = through(tree);
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(tree->isModified()) << "storing clears the modified flag";
+        EXPECT_FALSE(read->isModified());
+        EXPECT_EQ(read->getFlags(), GTree::kOwnsObjects);
+        EXPECT_EQ(treeModelWalk(read, GTreeIterator::kAllRecursive),
+                  treeModelWalk(tree, GTreeIterator::kAllRecursive));
+        EXPECT_EQ(read->getLastID(), tree->getLastID());
+        GTreeEntry* readAudio = read->findEntryByID(1);
+        ASSERT_NE(readAudio, nullptr);
+        EXPECT_EQ(readAudio->getFlags(), audio->getFlags() & ~GTreeEntry::kOpen) << "open is not kept";
+        EXPECT_EQ(read->findEntryByID(3)->getOwnName(), String(u"Trash"));
+        read->release();
+    }
+}
+
+} // namespace
