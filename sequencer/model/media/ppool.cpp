@@ -193,7 +193,7 @@ bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
                         if (report) report->failedNames.push_back(file->getName());
                     }
                 }
-                medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, false);
+                medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
             }
             if (kept) {
                 medium->release();
@@ -209,15 +209,15 @@ bool PPool::removeMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
 void PPool::checkFiles() {
     for (PMediaDescriptor* medium : media) {
         const bool exists = medium->checkFilesExist();
-        medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
-        medium->setDescriptorFlag(PMediaDescriptor::kOnline, exists);
+        medium->setStateFlag(PMediaDescriptor::kOnlineChecked, true);
+        medium->setStateFlag(PMediaDescriptor::kOnline, exists);
     }
 }
 
 void PPool::removeMissingMedia() {
     std::vector<PMediaDescriptor*> missing;
     for (PMediaDescriptor* medium : media) {
-        const int32 flags = medium->getDescriptorFlags();
+        const int32 flags = medium->getStateFlags();
         if ((flags & PMediaDescriptor::kOnlineChecked) && !(flags & PMediaDescriptor::kOnline))
             missing.push_back(medium);
     }
