@@ -481,12 +481,14 @@ int32 PMediaDescriptor::getAttribute(const char8* id, FTaggedValue& out) {
     } else if (cell->isFloat()) {
         out = FTaggedValue(cell->getFloatRaw());
     } else if (cell->isString()) {
-        if (cell->isWide())
-            out = FTaggedValue(cell->getString16());
-        else
-            out = FTaggedValue(cell->getString8());
-        // Lent: the record must not free the cell's text.
-        out.type = int16(out.type & ~FTaggedValue::kOwned);
+        // Lent: the record points at the cell's text and frees nothing.
+        if (cell->isWide()) {
+            out.type = FTaggedValue::kString16;
+            out.value.string16 = cell->getString16();
+        } else {
+            out.type = FTaggedValue::kString8;
+            out.value.string8 = cell->getString8();
+        }
     } else if (cell->isObject()) {
         CmObject* object = cell->getObject();
         if (!object) return 1;
