@@ -10,6 +10,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"
@@ -121,6 +122,17 @@ bool isPlainFileName(const char16* name) {
         if (*c == u'/' || *c == u'\\') return false;
     String text(name);
     return !(text == String(u".") || text == String(u".."));
+}
+
+// The events that play the medium from a node (an event taken out of the project, kept by the
+// undo history, still names the medium but does not count).
+int32 countPlacedUsers(const MDataNode& medium) {
+    int32 placed = 0;
+    for (CmLinkedListIterator it(&medium.getUsers()); !it.isDone();) {
+        auto* user = static_cast<MEvent*>(it.next());
+        if (user && user->getParentNode()) ++placed;
+    }
+    return placed;
 }
 
 void appendUtf8(String& out, const char8* text) {
@@ -528,7 +540,7 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     if (root && !root->areUpdatesSuspended()) {
         ranUseStep = true;
         if (hasNodeFlag(NodeReportsChanges) && link) {
-            const bool used = getUsers().count() > 0;
+            const bool used = countPlacedUsers(*this) > 0;
             if (used) {
                 if (!pool && root->getPool()) {
                     addRef();

@@ -95,7 +95,8 @@ public:
         virtual ~PoolLink() = default;
         // The pool's interface, null when it offers none.
         virtual IMediaPool* interfaceOf(PPool& pool) = 0;
-        // Into the pool's default folder; the pool becomes the medium's pool.
+        // Into the pool's default folder; the pool becomes the medium's pool and takes over the
+        // reference the medium adds for it.
         virtual void insertMedium(PPool& pool, PMediaDescriptor& medium) = 0;
         virtual bool isInTrash(PPool& pool, PMediaDescriptor& medium) = 0;
         virtual void moveMediumToTrash(PPool& pool, PMediaDescriptor& medium) = 0;

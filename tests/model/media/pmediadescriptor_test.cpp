@@ -8,9 +8,16 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempfolder.h"
 
@@ -470,4 +477,110 @@ TEST(PMediaDescriptorForm, anEntryThatCannotBeReadIsDroppedAndTheNextOnesAreRead
     EXPECT_EQ(additional.getIntValue("Take"), 7);
     EXPECT_EQ(additional.getIntValue("After"), 3);
     read->release();
+}
+
+namespace {
+
+// A pool link that records what a medium asks of its pool; the media it takes in become its own.
+class DescriptorLinkRecorder : public PMediaDescriptor::PoolLink {
+public:
+    ~DescriptorLinkRecorder() override {
+        for (PMediaDescriptor* medium : taken) medium->release();
+    }
+    IMediaPool* interfaceOf(PPool&) override { return nullptr; }
+    void insertMedium(PPool& pool, PMediaDescriptor& medium) override {
+        calls.push_back("insert");
+        medium.setPool(&pool);
+        taken.push_back(&medium);
+    }
+    bool isInTrash(PPool&, PMediaDescriptor&) override { return inTrash; }
+    void moveMediumToTrash(PPool&, PMediaDescriptor&) override {
+        calls.push_back("to trash");
+        inTrash = true;
+    }
+    void restoreMediumFromTrash(PPool&, PMediaDescriptor&) override {
+        calls.push_back("from trash");
+        inTrash = false;
+    }
+    void notify(PPool&, PMediaDescriptor&, int32 message) override {
+        calls.push_back("notify " + std::to_string(message));
+    }
+    bool renameMediumFile(PPool&, PMediaDescriptor&, const char16* name, int32) override {
+        calls.push_back(std::string("rename ") + String(name).text8());
+        return true;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<PMediaDescriptor*> taken;
+    bool inTrash = false;
+};
+
+class DescriptorChangeObserver : public PMediaDescriptor::Observer {
+public:
+    void changed(PMediaDescriptor*) override { ++changes; }
+    bool mayProceed(PMediaDescriptor*, CmObject*) override { return answer; }
+    void event(PMediaDescriptor*, CmObject*) override { ++events; }
+    int changes = 0, events = 0;
+    bool answer = true;
+};
+
+} // namespace
+
+TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnusedRecordingToTheTrash) {
+    DescriptorLinkRecorder link;
+    DescriptorChangeObserver observer;
+    PMediaDescriptor::setPoolLink(&link);
+    PMediaDescriptor::addObserver(&observer);
+    {
+        auto* root = new MRoot(nullptr);
+        root->setQueueingChanges(true);
+        auto* list = new MTrackList(u"Tracks");
+        root->setDataNode(list);
+        list->release();
+        auto* audio = new FakeClipAudio(44100, 44100.0f, u"/rec/Take.wav");
+        auto* clip = new PAudioClip(audio);
+        audio->release();
+        clip->markRecorded();
+        auto* node = new MListNode(u"Track");
+        auto* track = new MTrackEvent(node);
+        node->release();
+        auto* event = new MAudioEvent(clip);
+        event->setLength(1.0);
+        ASSERT_TRUE(node->addEvent(event));
+        ASSERT_TRUE(list->addEvent(track));
+        clip->setRoot(root);
+
+        clip->onChangeDelivered(1);
+        EXPECT_EQ(link.calls, (std::vector<std::string>{"insert", "notify 1"}));
+        EXPECT_EQ(clip->getPool(), root->getPool());
+        EXPECT_EQ(observer.changes, 1);
+
+        // No event plays the recording any more: it goes to the Trash, and comes back when played.
+        link.calls.clear();
+        ASSERT_TRUE(node->removeEvent(event));
+        clip->onChangeDelivered(1);
+        EXPECT_EQ(link.calls, (std::vector<std::string>{"to trash", "notify 1"}));
+        link.calls.clear();
+        ASSERT_TRUE(node->addEvent(event));
+        clip->onChangeDelivered(1);
+        EXPECT_EQ(link.calls, (std::vector<std::string>{"from trash", "notify 1"}));
+
+        // While the project is read nothing moves and only a medium of no root tells its pool.
+        link.calls.clear();
+        root->setQueueingChanges(false);
+        clip->onChangeDelivered(1);
+        EXPECT_TRUE(link.calls.empty());
+        EXPECT_EQ(clip->renameFile(u"New.wav", 0), 0);
+        EXPECT_EQ(link.calls, std::vector<std::string>{"rename New.wav"});
+
+        EXPECT_TRUE(PMediaDescriptor::askObservers(clip, nullptr));
+        observer.answer = false;
+        EXPECT_FALSE(PMediaDescriptor::askObservers(clip, nullptr));
+        PMediaDescriptor::tellObservers(clip, nullptr);
+        EXPECT_EQ(observer.events, 1);
+        clip->release();
+        root->release();
+    }
+    PMediaDescriptor::removeObserver(&observer);
+    PMediaDescriptor::setPoolLink(nullptr);
 }
