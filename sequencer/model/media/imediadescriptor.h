@@ -34,7 +34,8 @@ public:
     virtual int32 getAttribute(const char8* id, FTaggedValue& out) = 0;
     virtual int32 hasAttribute(const char8* id) = 0;
     virtual int32 removeAttribute(const char8* id) = 0;
-    // Through the pool's rename; kNoPool without a pool.
+    // Through the pool's rename, only for a plain file name (no separator, not "." or ".."): 1
+    // otherwise; kNoPool without a pool.
     virtual int32 renameFile(const char16* newName, int32 option) = 0;
     // Sets the recorded mark.
     virtual void markRecorded() = 0;

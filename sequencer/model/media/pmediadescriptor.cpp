@@ -522,6 +522,8 @@ int32 PMediaDescriptor::removeAttribute(const char8* id) {
 
 int32 PMediaDescriptor::renameFile(const char16* newName, int32 option) {
     if (!pool) return kNoPool;
+    // Only a plain name reaches the pool: the file stays in its folder.
+    if (!isPlainFileName(newName)) return 1;
     PoolLink* link = descriptorPoolLink();
     return link && link->renameMediumFile(*pool, *this, newName, option) ? 0 : 1;
 }

@@ -571,7 +571,10 @@ TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnus
         clip->onChangeDelivered(1);
         EXPECT_TRUE(link.calls.empty());
         EXPECT_EQ(clip->renameFile(u"New.wav", 0), 0);
-        EXPECT_EQ(link.calls, std::vector<std::string>{"rename New.wav"});
+        for (const char16* refused : {u"../Up.wav", u"Sub/In.wav", u"..", u""})
+            EXPECT_EQ(clip->renameFile(refused, 0), 1);
+        EXPECT_EQ(link.calls, std::vector<std::string>{"rename New.wav"})
+            << "a name that leaves the folder reached the pool";
 
         EXPECT_TRUE(PMediaDescriptor::askObservers(clip, nullptr));
         observer.answer = false;
