@@ -30,12 +30,12 @@ CMOBJECT_REGISTER(PMediaDescriptor, MListNode, PMediaDescriptor::kClassVersion)
 namespace {
 
 // The update flags of a medium whose files came back, and of a changed origin time.
-constexpr uint32 kFilesBackUpdate = 0x1001;
-constexpr uint32 kOriginTimeUpdate = 0x2000;
+constexpr uint32 kDescriptorFilesBackUpdate = 0x1001;
+constexpr uint32 kDescriptorOriginUpdate = 0x2000;
 
 // The flags the earlier layout and the earlier "Flags" key carried, read back; the online state
 // is found anew.
-constexpr int32 kEarlierStoredFlags = ~(PMediaDescriptor::kOnlineChecked | PMediaDescriptor::kOnline);
+constexpr int32 kEarlierDescriptorFlags = ~(PMediaDescriptor::kOnlineChecked | PMediaDescriptor::kOnline);
 
 std::vector<PMediaDescriptor::Observer*>& descriptorObservers() {
     static std::vector<PMediaDescriptor::Observer*> list;
@@ -116,7 +116,7 @@ FAttributes* loadDescriptorEntries(CmArchive& archive) {
 }
 
 // A file name that stays inside its folder: not empty, no separator, not "." or "..".
-bool isPlainFileName(const char16* name) {
+bool isPlainDescriptorFileName(const char16* name) {
     if (!name || !name[0]) return false;
     for (const char16* c = name; *c; ++c)
         if (*c == u'/' || *c == u'\\') return false;
@@ -126,7 +126,7 @@ bool isPlainFileName(const char16* name) {
 
 // The events that play the medium from a node (an event taken out of the project, kept by the
 // undo history, still names the medium but does not count).
-int32 countPlacedUsers(const MDataNode& medium) {
+int32 countDescriptorPlacedUsers(const MDataNode& medium) {
     int32 placed = 0;
     for (CmLinkedListIterator it(&medium.getUsers()); !it.isDone();) {
         auto* user = static_cast<MEvent*>(it.next());
@@ -135,7 +135,7 @@ int32 countPlacedUsers(const MDataNode& medium) {
     return placed;
 }
 
-void appendUtf8(String& out, const char8* text) {
+void appendDescriptorText(String& out, const char8* text) {
     String part;
     part.fromUTF8(text);
     out.append(part.text16());
@@ -241,7 +241,7 @@ bool PMediaDescriptor::deleteFile(bool toRecycleBin) {
 
 bool PMediaDescriptor::renameFile(const char16* newName) {
     FNFileSystem* system = FNFileSystem::instance();
-    if (!path || !system || !isPlainFileName(newName)) return false;
+    if (!path || !system || !isPlainDescriptorFileName(newName)) return false;
     if (!system->rename(path, newName)) return false;
     stateFlags &= ~kOnlineChecked;
     refreshDisplayName(true);
@@ -273,7 +273,7 @@ bool PMediaDescriptor::getInfoText(String& out) const {
     std::snprintf(buffer, sizeof(buffer), narrow.c_str(), double(getSampleRate()) / 1000.0,
                   int64_t(getFrameCount()), length.text8());
     out.assign(u"");
-    appendUtf8(out, buffer);
+    appendDescriptorText(out, buffer);
     return true;
 }
 
@@ -297,7 +297,7 @@ bool PMediaDescriptor::getDateText(String& out) const {
     char8 buffer[128];
     if (std::strftime(buffer, sizeof(buffer), "%x   %H:%M", &local) == 0) return false;
     out.assign(u"");
-    appendUtf8(out, buffer);
+    appendDescriptorText(out, buffer);
     return true;
 }
 
@@ -308,7 +308,7 @@ bool PMediaDescriptor::getLengthText(String& out) const {
     if (seconds < 60.0) {
         String format(FTranslator::instance()->translate(u"%.3lf s"));
         std::snprintf(buffer, sizeof(buffer), format.text8(), seconds);
-        appendUtf8(out, buffer);
+        appendDescriptorText(out, buffer);
         return true;
     }
     TTimeFields fields(TTimeDomain::kSeconds);
@@ -321,7 +321,7 @@ bool PMediaDescriptor::getLengthText(String& out) const {
     text[length] = 0;
     String format(FTranslator::instance()->translate(seconds < 3600.0 ? u"%s m" : u"%s h"));
     std::snprintf(buffer, sizeof(buffer), format.text8(), text);
-    appendUtf8(out, buffer);
+    appendDescriptorText(out, buffer);
     return true;
 }
 
@@ -349,7 +349,7 @@ void PMediaDescriptor::refreshDisplayName(bool notify) {
             String format(FTranslator::instance()->translate(u" (%d)"));
             char8 buffer[64];
             std::snprintf(buffer, sizeof(buffer), format.text8(), historyNumber + 1);
-            appendUtf8(name, buffer);
+            appendDescriptorText(name, buffer);
         }
     }
     if (notify)
@@ -370,7 +370,7 @@ bool PMediaDescriptor::checkOnline() {
     } else {
         // A medium that had been found missing has come back.
         if (!(stateFlags & kOnline) && (stateFlags & kOnlineChecked)) {
-            setDirty(kFilesBackUpdate);
+            setDirty(kDescriptorFilesBackUpdate);
             notifyChanged(1);
         }
         stateFlags |= kOnline;
@@ -390,7 +390,7 @@ void PMediaDescriptor::setAssetOID(const char16* text) {
 
 void PMediaDescriptor::setOriginTime(double seconds) {
     originTime = seconds;
-    setDirty(kOriginTimeUpdate);
+    setDirty(kDescriptorOriginUpdate);
     notifyChanged(1);
 }
 
@@ -523,7 +523,7 @@ int32 PMediaDescriptor::removeAttribute(const char8* id) {
 int32 PMediaDescriptor::renameFile(const char16* newName, int32 option) {
     if (!pool) return kNoPool;
     // Only a plain name reaches the pool: the file stays in its folder.
-    if (!isPlainFileName(newName)) return 1;
+    if (!isPlainDescriptorFileName(newName)) return 1;
     PoolLink* link = descriptorPoolLink();
     return link && link->renameMediumFile(*pool, *this, newName, option) ? 0 : 1;
 }
@@ -542,7 +542,7 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     if (root && !root->areUpdatesSuspended()) {
         ranUseStep = true;
         if (hasNodeFlag(NodeReportsChanges) && link) {
-            const bool used = countPlacedUsers(*this) > 0;
+            const bool used = countDescriptorPlacedUsers(*this) > 0;
             if (used) {
                 if (!pool && root->getPool()) {
                     addRef();
@@ -604,7 +604,7 @@ bool PMediaDescriptor::restoreAttributes(FAttributes& attributes) {
     }
     int64 value = 0;
     // The flags word earlier files of this program kept.
-    if (attributes.getInt(kEarlierFlagsKey, value)) stateFlags = int32(value) & kEarlierStoredFlags;
+    if (attributes.getInt(kEarlierFlagsKey, value)) stateFlags = int32(value) & kEarlierDescriptorFlags;
     if (attributes.getInt(kHistoryNumberKey, value) || attributes.getInt(kEarlierHistoryKey, value))
         historyNumber = int32(std::clamp<int64>(value, 0, INT32_MAX));
     double seconds = 0.0;
@@ -644,7 +644,7 @@ bool PMediaDescriptor::loadEarlierLayout(CmArchive& archive) {
         archive.setError(CmArchive::kStreamError, "PMediaDescriptor");
         return false;
     }
-    stateFlags = flagsRead & kEarlierStoredFlags;
+    stateFlags = flagsRead & kEarlierDescriptorFlags;
     if (std::isfinite(seconds)) originTime = seconds;
     historyNumber = std::max(0, history);
     assetOID = asset;
