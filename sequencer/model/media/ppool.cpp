@@ -204,7 +204,7 @@ bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
                         if (report) report->failedNames.push_back(file->getName());
                     }
                 }
-                medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, false);
+                medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
             }
             if (kept) {
                 medium->release();
@@ -222,8 +222,8 @@ bool PPool::checkAllMedia() {
     for (PMediaDescriptor* medium : media) {
         if (!medium->getPool()) medium->setPool(this);
         const bool exists = medium->checkFilesExist();
-        medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
-        medium->setDescriptorFlag(PMediaDescriptor::kOnline, exists);
+        medium->setStateFlag(PMediaDescriptor::kOnlineChecked, true);
+        medium->setStateFlag(PMediaDescriptor::kOnline, exists);
     }
     return true;
 }
@@ -231,7 +231,7 @@ bool PPool::checkAllMedia() {
 void PPool::removeMissingMedia() {
     std::vector<PMediaDescriptor*> missing;
     for (PMediaDescriptor* medium : media) {
-        const int32 flags = medium->getDescriptorFlags();
+        const int32 flags = medium->getStateFlags();
         if ((flags & PMediaDescriptor::kOnlineChecked) && !(flags & PMediaDescriptor::kOnline))
             missing.push_back(medium);
     }
