@@ -47,6 +47,24 @@ bool gTreeEqualObjects(const CmObject* a, const CmObject* b) {
 
 } // namespace
 
+// The innermost scope of data classes an owner opened around reading its tree.
+static GTree::DataClassScope* gTreeDataClassScope = nullptr;
+
+GTree::DataClassScope::DataClassScope(std::vector<const char8*> classNames)
+    : classes(std::move(classNames)), outer(gTreeDataClassScope) {
+    gTreeDataClassScope = this;
+}
+
+GTree::DataClassScope::~DataClassScope() {
+    gTreeDataClassScope = outer;
+}
+
+void GTree::takeScopedDataClasses() {
+    if (!gTreeDataClassScope || gTreeDataClassScope->taken) return;
+    gTreeDataClassScope->taken = true;
+    dataClasses = gTreeDataClassScope->classes;
+}
+
 const GTree* GTree::readingTree() {
     return gTreeBeingRead;
 }
@@ -376,6 +394,7 @@ bool GTree::storeAttributes(FAttributes& attributes) {
 }
 
 bool GTree::restoreAttributes(FAttributes& attributes) {
+    takeScopedDataClasses();
     GTreeReadScope scope(this);
     auto* restored = static_cast<GTreeEntry*>(attributes.getObject(kRootKey, "GTreeEntry"));
     if (!restored) return false;
@@ -400,6 +419,7 @@ bool GTree::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     const int32 version = archive.getVersion();
+    takeScopedDataClasses();
     GTreeReadScope scope(this);
     auto* restored = static_cast<GTreeEntry*>(archive.readObject("GTreeEntry"));
     if (!takeRoot(restored)) return false;

@@ -8,7 +8,8 @@
 // ("Root", the root entry; "Flags", the tree flags without kModified) or in the binary archive
 // (the root or none, then int32 flags; class version 1). Restoring needs a root entry; without
 // one the tree keeps what it had and answers false. An owner that knows what its entries hold
-// names the accepted classes of their data objects (setDataClasses), and a stored entry whose
+// names the accepted classes of their data objects (setDataClasses, or DataClassScope around
+// reading a tree the archive makes), and a stored entry whose
 // object is of another class is left out when the tree is read.
 //
 // The tree answers every question about its data objects the way a tree without an informer
@@ -63,6 +64,22 @@ public:
     void setDataClasses(std::vector<const char8*> classNames) { dataClasses = std::move(classNames); }
     const std::vector<const char8*>& getDataClasses() const { return dataClasses; }
     bool acceptsDataObject(const CmObject* object) const;
+
+    // For an owner that reads its tree as an object of a stored form (the archive makes the
+    // tree): the first tree whose reading starts while the scope lives takes these classes.
+    class DataClassScope {
+    public:
+        explicit DataClassScope(std::vector<const char8*> classNames);
+        ~DataClassScope();
+        DataClassScope(const DataClassScope&) = delete;
+        DataClassScope& operator=(const DataClassScope&) = delete;
+
+    private:
+        friend class GTree;
+        std::vector<const char8*> classes;
+        DataClassScope* outer;
+        bool taken = false;
+    };
 
     // Replaces the root by a new one carrying object, without a name; last ID 0; modified.
     void setRootObject(CmObject* object);
@@ -149,6 +166,8 @@ public:
 
 private:
     bool takeRoot(GTreeEntry* restored);
+    // Takes the classes of a scope no tree took yet.
+    void takeScopedDataClasses();
     void renumberBelow(GTreeEntry* entry);
 
     int32 flags = 0;
