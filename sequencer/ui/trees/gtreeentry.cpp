@@ -211,9 +211,10 @@ void GTreeEntry::insertSorted(GTree* tree, GTreeEntry* entry) {
     }
     // The comparison looks at the parent's sort direction.
     entry->parent = this;
-    if (tree->compareEntries(last, entry) <= 0)
-        subEntries->append(entry);
-    else if (tree->compareEntries(entry, first) <= 0)
+    if (tree->compareEntries(last, entry) <= 0) subEntries->append(entry);
+    // Only an entry that sorts strictly first goes before the first one: an equal one goes after
+    // it, so equal entries keep the order they came in.
+    else if (tree->compareEntries(entry, first) < 0)
         subEntries->prepend(entry);
     else {
         GTreeEntry* after = first;
