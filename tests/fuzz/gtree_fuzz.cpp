@@ -1,7 +1,7 @@
 // The tree model read from outside, in both stored forms: the binary archive (a tree object
 // through the archive's records, or the tree's own data read by a tree that accepts only texts
 // as data objects, as the media pool accepts only its media and folders) and the attribute form
-// (an XML document whose "Media Tree" object is the tree). The first input byte chooses
+// (an XML document whose "Tree" object is the tree). The first input byte chooses
 // (gtreeseeds.h); for the binary form it may also make every class read as an earlier version.
 // Whatever was read must be a tree whose entries know their parents, hold only accepted data
 // objects, and walk forwards and backwards alike; it is then edited (renumbered, sorted, an
@@ -109,7 +109,7 @@ void readAttributes(FMemoryStream& input) {
         FXmlRootArchive reader(&input, 0);
         reader.readTree("Pool", document);
     }
-    if (FAttributes* own = document->getObjectAttributes("Media Tree")) {
+    if (FAttributes* own = document->getObjectAttributes(gtreeseeds::kHolderKey)) {
         own->addRef();
         auto* tree = new GTree;
         tree->setDataClasses({"CmString", "FNPath"});
@@ -119,7 +119,7 @@ void readAttributes(FMemoryStream& input) {
         tree->release();
         own->release();
     }
-    if (CmObject* object = document->getObject("Media Tree", "GTree")) {
+    if (CmObject* object = document->getObject(gtreeseeds::kHolderKey, "GTree")) {
         exercise(*static_cast<GTree*>(object));
         object->release();
     }

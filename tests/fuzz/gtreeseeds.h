@@ -2,7 +2,7 @@
 // shaped like the media pool's (folders with fixed IDs, nested folders, items whose data objects
 // are texts, an expanded and a fixed folder, a sorted parent), an empty tree, and an entry whose
 // contents were made on demand. Each in the binary archive as an object, as the tree's own data
-// (what `GTree::load` reads), and as an XML document holding the tree under "Media Tree". The
+// (what `GTree::load` reads), and as an XML document holding the tree under "Tree". The
 // first byte is the harness's choice (gtree_fuzz.cpp). Included by the seed generator, which
 // passes its writer of one seed file.
 #pragma once
@@ -19,11 +19,14 @@
 
 namespace gtreeseeds {
 
+// The key under which the XML document holds the tree, as an owner's object would.
+constexpr const char8* kHolderKey = "Tree";
+
 // The harness's first byte: the form and, for the binary form, how it is read.
 enum Choice : uint8_t {
     kBinaryObject = 0x00, // an archive holding the tree object
     kBinaryData = 0x01,   // the tree's own data, read by a tree that accepts only texts
-    kAttributes = 0x02,   // an XML document with the tree under "Media Tree"
+    kAttributes = 0x02,   // an XML document with the tree under kHolderKey
     kVersionShift = 2,    // bits 2-3: 0 the stored class versions, else that version for all
 };
 
@@ -65,7 +68,7 @@ inline std::string binaryData(GTree* tree) {
 
 inline std::string xmlDocument(GTree* tree) {
     auto* attributes = new FAttributes;
-    attributes->setObject("Media Tree", tree, false);
+    attributes->setObject(kHolderKey, tree, false);
     FMemoryStream stream;
     {
         FXmlRootArchive writer(&stream, true);

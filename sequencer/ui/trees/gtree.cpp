@@ -14,9 +14,6 @@ CMOBJECT_REGISTER(GContainerTree, GTree, 1)
 
 namespace {
 
-constexpr const char8* kRootKey = "Root";
-constexpr const char8* kTreeFlagsKey = "Flags";
-
 // The tree being read: set for the span of a restore, so nested trees (an entry's object holding
 // a tree of its own) put the outer one back when they are done.
 const GTree* gTreeBeingRead = nullptr;
@@ -388,7 +385,7 @@ bool GTree::takeRoot(GTreeEntry* restored) {
 bool GTree::storeAttributes(FAttributes& attributes) {
     if (root && (!root->hasFetchedContents() || (flags & kStoresFetched)))
         attributes.setObject(kRootKey, root, false);
-    attributes.setInt(kTreeFlagsKey, flags & ~kModified);
+    attributes.setInt(kFlagsKey, flags & ~kModified);
     setModified(false);
     return true;
 }
@@ -399,7 +396,7 @@ bool GTree::restoreAttributes(FAttributes& attributes) {
     auto* restored = static_cast<GTreeEntry*>(attributes.getObject(kRootKey, "GTreeEntry"));
     if (!restored) return false;
     int64 stored = 0;
-    bool hasFlags = attributes.getInt(kTreeFlagsKey, stored);
+    bool hasFlags = attributes.getInt(kFlagsKey, stored);
     if (!takeRoot(restored)) return false;
     if (hasFlags) flags = int32(stored) & ~kModified;
     return true;

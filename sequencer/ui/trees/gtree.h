@@ -39,6 +39,10 @@ public:
         kModified = 0x100,      // the structure changed since the tree was last stored or read
     };
 
+    // The keys of the attribute form.
+    static constexpr const char8* kRootKey = "Root";
+    static constexpr const char8* kFlagsKey = "Flags";
+
     // The message a tree's dependents hear when its entries changed.
     static constexpr int32 kChanged = 1;
 

@@ -45,6 +45,13 @@ public:
         kNewEntryFlags = kEditable | kAcceptsDrops | kExpandable,
     };
 
+    // The keys of the attribute form.
+    static constexpr const char8* kDataObjectKey = "DataObject";
+    static constexpr const char8* kFlagsKey = "Flags";
+    static constexpr const char8* kNameKey = "Name";
+    static constexpr const char8* kSubEntriesKey = "SubEntries";
+    static constexpr const char8* kIDKey = "ID";
+
     // The entry the registry makes before a restore: no name, object or parent, flags
     // kNewEntryFlags, ID 0.
     GTreeEntry();

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The key under which the tests' attribute trees hold a tree, as an owner would.
+constexpr const char8* kTreeStoreHolderKey = "Held Tree";
+
 // "Audio" (ID 1) with the texts "one" and "two" and a date, and "Trash" (ID 3) with "old".
 GTree* treeStoreSample() {
     auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects);
@@ -62,9 +65,9 @@ GTree* treeStoreReadBytes(const std::string& bytes) {
 
 GTree* treeStoreReadAttributes(GTree* tree) {
     auto* attributes = new FAttributes;
-    attributes->setObject("Media Tree", tree, false);
+    attributes->setObject(kTreeStoreHolderKey, tree, false);
     FAttributes* read = throughStoredForm(attributes);
-    auto* restored = static_cast<GTree*>(read->getObject("Media Tree", "GTree"));
+    auto* restored = static_cast<GTree*>(read->getObject(kTreeStoreHolderKey, "GTree"));
     read->release();
     return restored;
 }
@@ -143,9 +146,9 @@ TEST(TreeStore, ReadingWithoutARootFailsAndKeepsTheTree) {
     tree.addEntry(nullptr, u"Audio", -1);
     GTreeEntry* root = tree.getRoot();
     FAttributes missing;
-    missing.setInt("Flags", 0);
+    missing.setInt(GTree::kFlagsKey, 0);
     FAttributes wrong;
-    wrong.setObject("Root", new CmString(u"not an entry"), true);
+    wrong.setObject(GTree::kRootKey, new CmString(u"not an entry"), true);
     for (FAttributes* attributes : {&missing, &wrong}) {
         EXPECT_FALSE(tree.restoreAttributes(*attributes));
         EXPECT_EQ(tree.getRoot(), root);
@@ -184,7 +187,7 @@ TEST(TreeStore, ContentsMadeOnDemandAreNotStored) {
     tree->getRoot()->setFlag(GTreeEntry::kContentsFetched, true);
     FAttributes attributes;
     tree->storeAttributes(attributes);
-    EXPECT_FALSE(attributes.contains("Root"));
+    EXPECT_FALSE(attributes.contains(GTree::kRootKey));
     GTree empty;
     EXPECT_FALSE(empty.restoreAttributes(attributes));
     tree->release();
