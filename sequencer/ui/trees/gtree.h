@@ -21,8 +21,10 @@
 
 #include <vector>
 
+class ConstString;
 class FObjectFilter;
 class GTreeEntry;
+class String;
 
 class GTree : public CmObject {
 public:
@@ -87,6 +89,9 @@ public:
 
     // Replaces the root by a new one carrying object, without a name; last ID 0; modified.
     void setRootObject(CmObject* object);
+    // Takes over other's root, last ID and flags (other keeps a bare root of its own); the root
+    // is expanded and the dependents hear kChanged later.
+    void adopt(GTree* other);
 
     // A new entry under parent (the root when null) at index (-1: at the end or in sort order).
     // With kOwnsObjects the entry takes over the caller's reference to object, also when adding
@@ -112,6 +117,9 @@ public:
     // drops and is neither its parent, the entry itself nor inside the entry.
     bool canMoveEntry(const GTreeEntry* entry, const GTreeEntry* target) const;
     bool canRemoveEntry(const GTreeEntry* entry, bool asPartOfParent) const;
+    // Copying may also go onto the own parent or into the own subtree.
+    bool canCopyEntry(const GTreeEntry* entry, const GTreeEntry* target) const;
+    bool canDropObject(const GTreeEntry* target, const CmObject* object) const;
     // Moves entry into target at index (-1: at the end or in sort order; beyond the count: at
     // the end). Refused for the root, for an entry of another tree and for a target that is the
     // entry or lies inside it. When the insertion fails the entry goes back to the end of its
@@ -154,6 +162,13 @@ public:
     // The entry's own name when it has no data object; null otherwise (no titles of objects
     // without an informer).
     const String* getEntryTitle(const GTreeEntry* entry) const;
+    // The titles from below stopAt (null: from the root) down to entry, joined by separator;
+    // false when an entry on the way has no title.
+    bool getPath(const GTreeEntry* entry, String& result, char16 separator,
+                 const GTreeEntry* stopAt = nullptr) const;
+    // The entry a path of titles names (case-sensitive): from the root's title, or below start.
+    // Null for an empty path or when a title does not match.
+    GTreeEntry* findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start = nullptr) const;
 
     // Last ID = the highest ID in the tree.
     void updateLastID();

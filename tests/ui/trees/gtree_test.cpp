@@ -331,4 +331,43 @@ TEST_F(TreeModelFixture, FolderWalksAndBackwardWalks) {
     }
 }
 
+TEST_F(TreeModelFixture, PathsOfTitlesFindEntries) {
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    GTreeEntry* take = addItem(sub, u"take1");
+    String path;
+    ASSERT_TRUE(tree->getPath(sub, path, u'/'));
+    EXPECT_EQ(path, String(u"Media/Audio/Sub"));
+    ASSERT_TRUE(tree->getPath(sub, path, u'/', tree->getRoot()));
+    EXPECT_EQ(path, String(u"Audio/Sub"));
+    EXPECT_FALSE(tree->getPath(take, path, u'/')) << "an object's title comes from its owner";
+    struct Case {
+        const char16* path;
+        GTreeEntry* start;
+        GTreeEntry* expect;
+    } cases[] = {
+        {u"Media/Audio/Sub", nullptr, sub},
+        {u"Media", nullptr, tree->getRoot()},
+        {u"Media/audio", nullptr, nullptr},
+        {u"", nullptr, nullptr},
+        {u"Sub", audio, sub},
+        {u"Audio/Sub", nullptr, nullptr},
+        {u"Media/Trash/Sub", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tree->findEntryByPath(String(c.path), u'/', c.start), c.expect) << String(c.path).text8();
+}
+
+TEST_F(TreeModelFixture, AdoptingTakesTheOtherTreesEntries) {
+    addItem(audio, u"take1");
+    GTree other;
+    other.adopt(tree);
+    EXPECT_EQ(other.getRoot(), audio->getParentEntry());
+    EXPECT_EQ(audio->getTree(), &other);
+    EXPECT_EQ(other.getLastID(), 4);
+    EXPECT_TRUE(other.getRoot()->isExpanded());
+    ASSERT_NE(tree->getRoot(), nullptr);
+    EXPECT_EQ(tree->getRoot()->subEntryCount(), 0);
+    EXPECT_EQ(tree->getLastID(), 0);
+}
+
 } // namespace
