@@ -370,4 +370,19 @@ TEST_F(TreeModelFixture, AdoptingTakesTheOtherTreesEntries) {
     EXPECT_EQ(tree->getLastID(), 0);
 }
 
+TEST_F(TreeModelFixture, AnEntryItsFolderLetGoHasNoParentAndNoSiblings) {
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    GTreeEntry* kept = addItem(sub, u"take1");
+    addItem(sub, u"take2");
+    kept->addRef();
+    ASSERT_TRUE(tree->removeEntry(sub));
+    EXPECT_EQ(kept->getParentEntry(), nullptr);
+    EXPECT_EQ(kept->getTree(), nullptr);
+    EXPECT_EQ(kept->getNextSibling(), nullptr) << "its old neighbour is gone";
+    EXPECT_EQ(kept->getPreviousSibling(), nullptr);
+    // Such an entry may join a tree again.
+    EXPECT_TRUE(tree->insertEntry(trash, kept, -1));
+    EXPECT_EQ(kept->getTree(), tree);
+}
+
 } // namespace
