@@ -92,6 +92,7 @@
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/poolseeds.h"
+#include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/speakertypes.h"
@@ -1661,6 +1662,7 @@ int main(int argc, char** argv) {
     audiotrackseeds::write(seed);
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
+    gtreeseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

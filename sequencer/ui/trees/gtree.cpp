@@ -1,6 +1,7 @@
 #include "sequencer/ui/trees/gtree.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -13,9 +14,6 @@ CMOBJECT_REGISTER(GTree, CmObject, 1)
 CMOBJECT_REGISTER(GContainerTree, GTree, 1)
 
 namespace {
-
-constexpr const char8* kRootKey = "Root";
-constexpr const char8* kTreeFlagsKey = "Flags";
 
 // The tree being read: set for the span of a restore, so nested trees (an entry's object holding
 // a tree of its own) put the outer one back when they are done.
@@ -47,6 +45,24 @@ bool gTreeEqualObjects(const CmObject* a, const CmObject* b) {
 
 } // namespace
 
+// The innermost scope of data classes an owner opened around reading its tree.
+static GTree::DataClassScope* gTreeDataClassScope = nullptr;
+
+GTree::DataClassScope::DataClassScope(std::vector<const char8*> classNames)
+    : classes(std::move(classNames)), outer(gTreeDataClassScope) {
+    gTreeDataClassScope = this;
+}
+
+GTree::DataClassScope::~DataClassScope() {
+    gTreeDataClassScope = outer;
+}
+
+void GTree::takeScopedDataClasses() {
+    if (!gTreeDataClassScope || gTreeDataClassScope->taken) return;
+    gTreeDataClassScope->taken = true;
+    dataClasses = gTreeDataClassScope->classes;
+}
+
 const GTree* GTree::readingTree() {
     return gTreeBeingRead;
 }
@@ -71,6 +87,20 @@ void GTree::setRootObject(CmObject* object) {
     root = new GTreeEntry(this, nullptr, nullptr, object);
     lastID = 0;
     setModified();
+}
+
+void GTree::adopt(GTree* other) {
+    if (!other || other == this || !other->root) return;
+    if (root) root->release();
+    root = other->root;
+    root->setParent(nullptr, this);
+    lastID = other->lastID;
+    flags = other->flags;
+    // The other tree is left with a bare root, so that it never holds a null one.
+    other->root = new GTreeEntry(other, nullptr, nullptr, nullptr);
+    other->lastID = 0;
+    setExpanded(root, true);
+    notifyChangedLater(kChanged);
 }
 
 GTreeEntry* GTree::addEntry(GTreeEntry* parent, CmObject* object, const char16* name, int32 index) {
@@ -137,6 +167,15 @@ bool GTree::canRemoveEntry(const GTreeEntry* entry, bool) const {
     while (!it.done())
         if (!it.next()->isEditable()) return false;
     return true;
+}
+
+bool GTree::canCopyEntry(const GTreeEntry* entry, const GTreeEntry* target) const {
+    return entry && target && entry->getParentEntry() && target != entry && entry->isEditable() &&
+           target->acceptsDrops();
+}
+
+bool GTree::canDropObject(const GTreeEntry* target, const CmObject*) const {
+    return target && target->acceptsDrops();
 }
 
 bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* target, int32 index) {
@@ -315,6 +354,52 @@ const String* GTree::getEntryTitle(const GTreeEntry* entry) const {
     return entry ? entry->getName() : nullptr;
 }
 
+bool GTree::getPath(const GTreeEntry* entry, String& result, char16 separator,
+                    const GTreeEntry* stopAt) const {
+    std::vector<const GTreeEntry*> chain;
+    for (const GTreeEntry* up = entry; up && up != stopAt; up = up->getParentEntry()) chain.push_back(up);
+    String path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const String* title = getEntryTitle(*it);
+        if (!title) return false;
+        if (it != chain.rbegin()) path.append(separator);
+        path.append(*title);
+    }
+    result = path;
+    return true;
+}
+
+GTreeEntry* GTree::findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start) const {
+    String rest(path);
+    if (rest.isEmpty()) return nullptr;
+    GTreeEntry* at = start;
+    if (!at) {
+        // The first title is the root's own.
+        int32 cut = rest.findNext(0, separator);
+        String first;
+        rest.extract(first, 0, cut);
+        const String* title = root ? getEntryTitle(root) : nullptr;
+        if (!title || first.compare(*title) != 0) return nullptr;
+        if (cut < 0) return root;
+        rest.remove(0, cut + 1);
+        at = root;
+    }
+    while (at) {
+        int32 cut = rest.findNext(0, separator);
+        String segment;
+        rest.extract(segment, 0, cut);
+        GTreeEntry* match = nullptr;
+        for (GTreeEntry* sub = at->getFirstSubEntry(); sub && !match; sub = sub->getNextSibling()) {
+            const String* title = getEntryTitle(sub);
+            if (title && segment.compare(*title) == 0) match = sub;
+        }
+        if (!match || cut < 0) return match;
+        rest.remove(0, cut + 1);
+        at = match;
+    }
+    return nullptr;
+}
+
 void GTree::updateLastID() {
     int32 highest = INT32_MIN;
     GTreeIterator it(this, GTreeIterator::kAllRecursive);
@@ -370,17 +455,18 @@ bool GTree::takeRoot(GTreeEntry* restored) {
 bool GTree::storeAttributes(FAttributes& attributes) {
     if (root && (!root->hasFetchedContents() || (flags & kStoresFetched)))
         attributes.setObject(kRootKey, root, false);
-    attributes.setInt(kTreeFlagsKey, flags & ~kModified);
+    attributes.setInt(kFlagsKey, flags & ~kModified);
     setModified(false);
     return true;
 }
 
 bool GTree::restoreAttributes(FAttributes& attributes) {
+    takeScopedDataClasses();
     GTreeReadScope scope(this);
     auto* restored = static_cast<GTreeEntry*>(attributes.getObject(kRootKey, "GTreeEntry"));
     if (!restored) return false;
     int64 stored = 0;
-    bool hasFlags = attributes.getInt(kTreeFlagsKey, stored);
+    bool hasFlags = attributes.getInt(kFlagsKey, stored);
     if (!takeRoot(restored)) return false;
     if (hasFlags) flags = int32(stored) & ~kModified;
     return true;
@@ -400,6 +486,7 @@ bool GTree::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     const int32 version = archive.getVersion();
+    takeScopedDataClasses();
     GTreeReadScope scope(this);
     auto* restored = static_cast<GTreeEntry*>(archive.readObject("GTreeEntry"));
     if (!takeRoot(restored)) return false;

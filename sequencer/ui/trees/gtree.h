@@ -8,7 +8,8 @@
 // ("Root", the root entry; "Flags", the tree flags without kModified) or in the binary archive
 // (the root or none, then int32 flags; class version 1). Restoring needs a root entry; without
 // one the tree keeps what it had and answers false. An owner that knows what its entries hold
-// names the accepted classes of their data objects (setDataClasses), and a stored entry whose
+// names the accepted classes of their data objects (setDataClasses, or DataClassScope around
+// reading a tree the archive makes), and a stored entry whose
 // object is of another class is left out when the tree is read.
 //
 // The tree answers every question about its data objects the way a tree without an informer
@@ -20,8 +21,10 @@
 
 #include <vector>
 
+class ConstString;
 class FObjectFilter;
 class GTreeEntry;
+class String;
 
 class GTree : public CmObject {
 public:
@@ -37,6 +40,10 @@ public:
         kStoresFetched = 0x10,  // contents fetched on demand are stored with the tree
         kModified = 0x100,      // the structure changed since the tree was last stored or read
     };
+
+    // The keys of the attribute form.
+    static constexpr const char8* kRootKey = "Root";
+    static constexpr const char8* kFlagsKey = "Flags";
 
     // The message a tree's dependents hear when its entries changed.
     static constexpr int32 kChanged = 1;
@@ -64,8 +71,27 @@ public:
     const std::vector<const char8*>& getDataClasses() const { return dataClasses; }
     bool acceptsDataObject(const CmObject* object) const;
 
+    // For an owner that reads its tree as an object of a stored form (the archive makes the
+    // tree): the first tree whose reading starts while the scope lives takes these classes.
+    class DataClassScope {
+    public:
+        explicit DataClassScope(std::vector<const char8*> classNames);
+        ~DataClassScope();
+        DataClassScope(const DataClassScope&) = delete;
+        DataClassScope& operator=(const DataClassScope&) = delete;
+
+    private:
+        friend class GTree;
+        std::vector<const char8*> classes;
+        DataClassScope* outer;
+        bool taken = false;
+    };
+
     // Replaces the root by a new one carrying object, without a name; last ID 0; modified.
     void setRootObject(CmObject* object);
+    // Takes over other's root, last ID and flags (other keeps a bare root of its own); the root
+    // is expanded and the dependents hear kChanged later.
+    void adopt(GTree* other);
 
     // A new entry under parent (the root when null) at index (-1: at the end or in sort order).
     // With kOwnsObjects the entry takes over the caller's reference to object, also when adding
@@ -91,6 +117,9 @@ public:
     // drops and is neither its parent, the entry itself nor inside the entry.
     bool canMoveEntry(const GTreeEntry* entry, const GTreeEntry* target) const;
     bool canRemoveEntry(const GTreeEntry* entry, bool asPartOfParent) const;
+    // Copying may also go onto the own parent or into the own subtree.
+    bool canCopyEntry(const GTreeEntry* entry, const GTreeEntry* target) const;
+    bool canDropObject(const GTreeEntry* target, const CmObject* object) const;
     // Moves entry into target at index (-1: at the end or in sort order; beyond the count: at
     // the end). Refused for the root, for an entry of another tree and for a target that is the
     // entry or lies inside it. When the insertion fails the entry goes back to the end of its
@@ -133,6 +162,13 @@ public:
     // The entry's own name when it has no data object; null otherwise (no titles of objects
     // without an informer).
     const String* getEntryTitle(const GTreeEntry* entry) const;
+    // The titles from below stopAt (null: from the root) down to entry, joined by separator;
+    // false when an entry on the way has no title.
+    bool getPath(const GTreeEntry* entry, String& result, char16 separator,
+                 const GTreeEntry* stopAt = nullptr) const;
+    // The entry a path of titles names (case-sensitive): from the root's title, or below start.
+    // Null for an empty path or when a title does not match.
+    GTreeEntry* findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start = nullptr) const;
 
     // Last ID = the highest ID in the tree.
     void updateLastID();
@@ -149,6 +185,8 @@ public:
 
 private:
     bool takeRoot(GTreeEntry* restored);
+    // Takes the classes of a scope no tree took yet.
+    void takeScopedDataClasses();
     void renumberBelow(GTreeEntry* entry);
 
     int32 flags = 0;

@@ -13,21 +13,15 @@ CMOBJECT_REGISTER(GTreeEntry, CmIDLink, 3)
 
 namespace {
 
-constexpr const char8* kDataObjectKey = "DataObject";
-constexpr const char8* kFlagsKey = "Flags";
-constexpr const char8* kNameKey = "Name";
-constexpr const char8* kSubEntriesKey = "SubEntries";
-constexpr const char8* kIDKey = "ID";
-
 // An object record of the binary archive takes at least its four-byte marker.
-constexpr int64 kSmallestRecord = 4;
+constexpr int64 kTreeEntrySmallestRecord = 4;
 
 // The binary form that stored the sub-entry list as one list object.
-constexpr int32 kListObjectVersion = 1;
+constexpr int32 kTreeEntryListObjectVersion = 1;
 // The first binary form with the entry's ID.
-constexpr int32 kIDVersion = 3;
+constexpr int32 kTreeEntryIDVersion = 3;
 
-int32 countBelow(const GTreeEntry* entry, bool recursive, int32 onlyFlags) {
+int32 treeEntryCountBelow(const GTreeEntry* entry, bool recursive, int32 onlyFlags) {
     GTreeIterator it(entry->getTree(), const_cast<GTreeEntry*>(entry),
                      GTreeIterator::kAll | (recursive ? GTreeIterator::kRecursive : 0) | onlyFlags);
     int32 n = 0;
@@ -118,15 +112,15 @@ GTreeEntry* GTreeEntry::findSubEntry(const CmObject* query) const {
 }
 
 int32 GTreeEntry::countSubEntries(bool recursive) const {
-    return countBelow(this, recursive, 0);
+    return treeEntryCountBelow(this, recursive, 0);
 }
 
 int32 GTreeEntry::countObjects(bool recursive) const {
-    return countBelow(this, recursive, GTreeIterator::kWithObject);
+    return treeEntryCountBelow(this, recursive, GTreeIterator::kWithObject);
 }
 
 int32 GTreeEntry::countFolders(bool recursive) const {
-    return countBelow(this, recursive, GTreeIterator::kFoldersOnly);
+    return treeEntryCountBelow(this, recursive, GTreeIterator::kFoldersOnly);
 }
 
 bool GTreeEntry::containsEqualObject(const CmObject* query, bool recursive) const {
@@ -211,9 +205,10 @@ void GTreeEntry::insertSorted(GTree* tree, GTreeEntry* entry) {
     }
     // The comparison looks at the parent's sort direction.
     entry->parent = this;
-    if (tree->compareEntries(last, entry) <= 0)
-        subEntries->append(entry);
-    else if (tree->compareEntries(entry, first) <= 0)
+    if (tree->compareEntries(last, entry) <= 0) subEntries->append(entry);
+    // Only an entry that sorts strictly first goes before the first one: an equal one goes after
+    // it, so equal entries keep the order they came in.
+    else if (tree->compareEntries(entry, first) < 0)
         subEntries->prepend(entry);
     else {
         GTreeEntry* after = first;
@@ -406,7 +401,7 @@ bool GTreeEntry::load(CmArchive& archive) {
     flags = uint16(stored | (object ? kOwnsObject : 0));
     watchObject(true);
 
-    if (version == kListObjectVersion) {
+    if (version == kTreeEntryListObjectVersion) {
         CmObject* read = archive.readObject("CmIDLinkedList");
         if (!read && archive.checkStream() == CmArchive::kStreamError) return false;
         archive.resetStatus();
@@ -428,7 +423,7 @@ bool GTreeEntry::load(CmArchive& archive) {
             return false;
         }
         int64 remaining = stream->remainingBytes();
-        if (remaining >= 0 && int64(n) * kSmallestRecord > remaining) return false;
+        if (remaining >= 0 && int64(n) * kTreeEntrySmallestRecord > remaining) return false;
         for (int32 i = 0; i < n; i++) {
             CmObject* read = archive.readObject("GTreeEntry");
             if (!read) {
@@ -449,7 +444,7 @@ bool GTreeEntry::load(CmArchive& archive) {
     setFlag(kOpen, false);
     // A record cut before its name or ID keeps what was read.
     if (!stream->readStringRecord(name)) return true;
-    if (version >= kIDVersion) {
+    if (version >= kTreeEntryIDVersion) {
         int32 storedID = 0;
         if (!stream->readInt32(storedID)) return true;
         id = storedID;

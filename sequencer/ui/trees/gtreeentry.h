@@ -45,6 +45,13 @@ public:
         kNewEntryFlags = kEditable | kAcceptsDrops | kExpandable,
     };
 
+    // The keys of the attribute form.
+    static constexpr const char8* kDataObjectKey = "DataObject";
+    static constexpr const char8* kFlagsKey = "Flags";
+    static constexpr const char8* kNameKey = "Name";
+    static constexpr const char8* kSubEntriesKey = "SubEntries";
+    static constexpr const char8* kIDKey = "ID";
+
     // The entry the registry makes before a restore: no name, object or parent, flags
     // kNewEntryFlags, ID 0.
     GTreeEntry();
@@ -92,8 +99,12 @@ public:
     GTreeEntry* getSubEntryAt(int32 index) const;
     // The position among the parent's sub-entries; -1 for the root.
     int32 getIndex() const;
-    GTreeEntry* getNextSibling() const { return static_cast<GTreeEntry*>(getNext()); }
-    GTreeEntry* getPreviousSibling() const { return static_cast<GTreeEntry*>(getPrevious()); }
+    // Only an entry in a list has siblings: a link a list let go of may still carry the links it
+    // had there (a list that releases all its links leaves them as they were).
+    GTreeEntry* getNextSibling() const { return getList() ? static_cast<GTreeEntry*>(getNext()) : nullptr; }
+    GTreeEntry* getPreviousSibling() const {
+        return getList() ? static_cast<GTreeEntry*>(getPrevious()) : nullptr;
+    }
     // The direct sub-entry that holds this very object.
     GTreeEntry* findSubEntry(const CmObject* object) const;
     // Counts of sub-entries, of those with a data object and of folders; recursive descends.

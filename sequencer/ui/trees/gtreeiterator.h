@@ -40,6 +40,8 @@ public:
     bool done() const { return entry == nullptr; }
     void first();
     void last();
+    // The tree walked, whose owner a filtered walk asks.
+    const GTree* getTree() const { return tree; }
     // The number of entries descended into.
     int32 getDepth() const { return int32(stack.size()); }
 

@@ -232,4 +232,157 @@ TEST_F(TreeModelFixture, BothStoredFormsKeepEntriesIDsFlagsAndObjects) {
     }
 }
 
+TEST(TreeModel, SortedParentsOrderFixedPlainAndFolderEntriesWhateverTheDirection) {
+    // Without an object's own title, entries sort by kind first: fixed before editable, plain
+    // before folders; then by name, descending when the parent's sort key is negative. Equal
+    // entries keep the order they came in.
+    struct Case {
+        int16 sortKey;
+        const char8* expect;
+    } cases[] = {{1, "Fixed b1 b2 c A-folder"}, {-1, "Fixed c b1 b2 A-folder"}};
+    for (const Case& c : cases) {
+        GTree tree(u"Media", nullptr, GTree::kSorted);
+        GTreeEntry* parent = tree.getRoot();
+        parent->setSortKey(c.sortKey);
+        struct Added {
+            const char16* name;
+            bool folder;
+            bool editable;
+        } added[] = {{u"c", false, true},
+                     {u"A-folder", true, true},
+                     {u"b", false, true},
+                     {u"Fixed", false, false},
+                     {u"b", false, true}};
+        int32 sameName = 0;
+        for (const Added& a : added) {
+            auto* entry = new GTreeEntry;
+            entry->setName(a.name);
+            entry->setFlag(GTreeEntry::kExpandable, a.folder);
+            entry->setFlag(GTreeEntry::kEditable, a.editable);
+            ASSERT_TRUE(tree.insertEntry(parent, entry, -1));
+            if (String(a.name) == String(u"b")) entry->setID(++sameName);
+        }
+        std::string order;
+        for (GTreeEntry* e = parent->getFirstSubEntry(); e; e = e->getNextSibling()) {
+            order += (order.empty() ? "" : " ") + std::string(e->getOwnName().text8());
+            if (e->getOwnName() == String(u"b")) order += std::to_string(e->getID());
+        }
+        EXPECT_EQ(order, c.expect) << c.sortKey;
+    }
+}
+
+TEST(TreeModel, ResortingKeepsEqualEntriesInOrderOnBothSidesOfFortyOne) {
+    for (int32 n : {40, 41}) {
+        GTree tree(u"Media", nullptr, 0);
+        GTreeEntry* parent = tree.getRoot();
+        for (int32 i = 0; i < n; i++) {
+            const char16* name = i % 2 ? u"b" : u"a";
+            tree.addEntry(parent, name, -1)->setFlag(GTreeEntry::kExpandable, false);
+        }
+        parent->setFlag(GTreeEntry::kSorted, true);
+        parent->setSortKey(1);
+        parent->resort(&tree);
+        std::string order;
+        int32 previousID = 0;
+        bool ascendingWithinNames = true;
+        for (GTreeEntry* e = parent->getFirstSubEntry(); e; e = e->getNextSibling()) {
+            if (order.empty() || order.back() != e->getOwnName().text8()[0]) {
+                order += e->getOwnName().text8();
+                previousID = 0;
+            }
+            ascendingWithinNames = ascendingWithinNames && e->getID() > previousID;
+            previousID = e->getID();
+        }
+        EXPECT_EQ(order, "ab") << n;
+        EXPECT_TRUE(ascendingWithinNames) << n;
+        EXPECT_EQ(parent->subEntryCount(), n);
+    }
+}
+
+TEST_F(TreeModelFixture, ExpandingNeedsSubEntriesAndCollapsingAllKeepsTheRootOpen) {
+    EXPECT_FALSE(tree->setExpanded(audio, true)) << "nothing to show";
+    EXPECT_FALSE(audio->isExpanded());
+    addItem(audio, u"take1");
+    EXPECT_TRUE(tree->setExpanded(audio, true));
+    EXPECT_TRUE(tree->setExpanded(tree->getRoot(), true));
+    tree->setAllExpanded(false);
+    EXPECT_FALSE(audio->isExpanded());
+    EXPECT_TRUE(tree->getRoot()->isExpanded());
+}
+
+TEST_F(TreeModelFixture, FolderWalksAndBackwardWalks) {
+    // A folder below an entry that is no folder is still reached unless the walk is filtered.
+    GTreeEntry* take = addItem(audio, u"take1");
+    take->setFlag(GTreeEntry::kExpandable, false);
+    GTreeEntry* inner = tree->addEntry(take, u"Inner", -1);
+    ASSERT_NE(inner, nullptr);
+    addItem(trash, u"old")->setFlag(GTreeEntry::kExpandable, false);
+    EXPECT_EQ(treeModelWalk(tree, GTreeIterator::kFoldersOnly | GTreeIterator::kRecursive),
+              (std::vector<std::string>{"0:Media", "1:Audio", "3:Inner", "1:Trash"}));
+    EXPECT_EQ(treeModelWalk(tree, GTreeIterator::kFoldersOnly | GTreeIterator::kRecursive |
+                                      GTreeIterator::kFiltered),
+              (std::vector<std::string>{"0:Media", "1:Audio", "1:Trash"}));
+    for (int32 flags : {1, 9, 10, 12, 0x19}) {
+        std::vector<GTreeEntry*> forwards, backwards;
+        for (GTreeIterator it(tree, flags); !it.done();) forwards.push_back(it.next());
+        GTreeIterator back(tree, flags);
+        for (back.last(); !back.done();) backwards.push_back(back.previous());
+        EXPECT_EQ(std::vector<GTreeEntry*>(forwards.rbegin(), forwards.rend()), backwards) << flags;
+    }
+}
+
+TEST_F(TreeModelFixture, PathsOfTitlesFindEntries) {
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    GTreeEntry* take = addItem(sub, u"take1");
+    String path;
+    ASSERT_TRUE(tree->getPath(sub, path, u'/'));
+    EXPECT_EQ(path, String(u"Media/Audio/Sub"));
+    ASSERT_TRUE(tree->getPath(sub, path, u'/', tree->getRoot()));
+    EXPECT_EQ(path, String(u"Audio/Sub"));
+    EXPECT_FALSE(tree->getPath(take, path, u'/')) << "an object's title comes from its owner";
+    struct Case {
+        const char16* path;
+        GTreeEntry* start;
+        GTreeEntry* expect;
+    } cases[] = {
+        {u"Media/Audio/Sub", nullptr, sub},
+        {u"Media", nullptr, tree->getRoot()},
+        {u"Media/audio", nullptr, nullptr},
+        {u"", nullptr, nullptr},
+        {u"Sub", audio, sub},
+        {u"Audio/Sub", nullptr, nullptr},
+        {u"Media/Trash/Sub", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tree->findEntryByPath(String(c.path), u'/', c.start), c.expect) << String(c.path).text8();
+}
+
+TEST_F(TreeModelFixture, AdoptingTakesTheOtherTreesEntries) {
+    addItem(audio, u"take1");
+    GTree other;
+    other.adopt(tree);
+    EXPECT_EQ(other.getRoot(), audio->getParentEntry());
+    EXPECT_EQ(audio->getTree(), &other);
+    EXPECT_EQ(other.getLastID(), 4);
+    EXPECT_TRUE(other.getRoot()->isExpanded());
+    ASSERT_NE(tree->getRoot(), nullptr);
+    EXPECT_EQ(tree->getRoot()->subEntryCount(), 0);
+    EXPECT_EQ(tree->getLastID(), 0);
+}
+
+TEST_F(TreeModelFixture, AnEntryItsFolderLetGoHasNoParentAndNoSiblings) {
+    GTreeEntry* sub = tree->addEntry(audio, u"Sub", -1);
+    GTreeEntry* kept = addItem(sub, u"take1");
+    addItem(sub, u"take2");
+    kept->addRef();
+    ASSERT_TRUE(tree->removeEntry(sub));
+    EXPECT_EQ(kept->getParentEntry(), nullptr);
+    EXPECT_EQ(kept->getTree(), nullptr);
+    EXPECT_EQ(kept->getNextSibling(), nullptr) << "its old neighbour is gone";
+    EXPECT_EQ(kept->getPreviousSibling(), nullptr);
+    // Such an entry may join a tree again.
+    EXPECT_TRUE(tree->insertEntry(trash, kept, -1));
+    EXPECT_EQ(kept->getTree(), tree);
+}
+
 } // namespace

@@ -1,0 +1,105 @@
+// Seeds of the tree model harness (gtree_fuzz.cpp), written with the tree's own writers: a tree
+// shaped like the media pool's (folders with fixed IDs, nested folders, items whose data objects
+// are texts, an expanded and a fixed folder, a sorted parent), an empty tree, and an entry whose
+// contents were made on demand. Each in the binary archive as an object, as the tree's own data
+// (what `GTree::load` reads), and as an XML document holding the tree under "Tree". The
+// first byte is the harness's choice (gtree_fuzz.cpp). Included by the seed generator, which
+// passes its writer of one seed file.
+#pragma once
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+
+#include <string>
+
+namespace gtreeseeds {
+
+// The key under which the XML document holds the tree, as an owner's object would.
+constexpr const char8* kHolderKey = "Tree";
+
+// The harness's first byte: the form and, for the binary form, how it is read.
+enum Choice : uint8_t {
+    kBinaryObject = 0x00, // an archive holding the tree object
+    kBinaryData = 0x01,   // the tree's own data, read by a tree that accepts only texts
+    kAttributes = 0x02,   // an XML document with the tree under kHolderKey
+    kVersionShift = 2,    // bits 2-3: 0 the stored class versions, else that version for all
+};
+
+inline GTree* poolLikeTree() {
+    auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects | GTree::kSorted);
+    GTreeEntry* audio = tree->addEntry(nullptr, u"Audio", -1);
+    audio->setID(1);
+    audio->setFlag(GTreeEntry::kEditable, false);
+    GTreeEntry* trash = tree->addEntry(nullptr, u"Trash", -1);
+    trash->setID(3);
+    tree->updateLastID();
+    GTreeEntry* live = tree->addEntry(audio, u"Live", -1);
+    for (const char16* name : {u"Kick_01", u"Snare_01", u"Bass_02"})
+        tree->addEntry(live, new CmString(name), name, -1);
+    tree->addEntry(audio, new CmString(u"Gesang \u00fcber_03"), u"Gesang \u00fcber_03", -1);
+    tree->addEntry(trash, new CmString(u"old take"), u"old take", -1);
+    tree->setExpanded(audio, true);
+    live->setSortKey(-1);
+    return tree;
+}
+
+inline std::string binaryObject(GTree* tree) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        writer.writeObject(tree);
+    }
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+inline std::string binaryData(GTree* tree) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree->save(writer);
+    }
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+inline std::string xmlDocument(GTree* tree) {
+    auto* attributes = new FAttributes;
+    attributes->setObject(kHolderKey, tree, false);
+    FMemoryStream stream;
+    {
+        FXmlRootArchive writer(&stream, true);
+        writer.writeTree("Pool", attributes);
+    }
+    attributes->release();
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+template <typename Seed> void write(Seed seed) {
+    struct Named {
+        const char8* name;
+        GTree* tree;
+    } trees[] = {{"pool", poolLikeTree()}, {"empty", new GTree}, {"fetched", poolLikeTree()}};
+    trees[2].tree->findEntryByID(1)->setFlag(GTreeEntry::kContentsFetched, true);
+    for (const Named& named : trees) {
+        const std::string name = named.name;
+        seed("gtree", name + "-object", std::string(1, char(kBinaryObject)) + binaryObject(named.tree));
+        seed("gtree", name + "-data", std::string(1, char(kBinaryData)) + binaryData(named.tree));
+        seed("gtree", name + "-xml", std::string(1, char(kAttributes)) + xmlDocument(named.tree));
+        named.tree->release();
+    }
+    // The pool tree read as the earlier binary forms: without IDs, and with the sub-entries as one
+    // list object.
+    GTree* tree = poolLikeTree();
+    const std::string object = binaryObject(tree);
+    seed("gtree", "pool-object-version2",
+         std::string(1, char(kBinaryObject | (2 << kVersionShift))) + object);
+    seed("gtree", "pool-object-version1",
+         std::string(1, char(kBinaryObject | (1 << kVersionShift))) + object);
+    tree->release();
+}
+
+} // namespace gtreeseeds

@@ -1,0 +1,232 @@
+// The tree's stored forms read as untrusted data: cut and forged records, objects of classes
+// the owner does not accept, contents made on demand, and references a forged record repeats.
+#include "sequencer/ui/trees/gtree.h"
+
+#include "sequencer/base/time/cmdate.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
+#include "tests/support/storedtree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The key under which the tests' attribute trees hold a tree, as an owner would.
+constexpr const char8* kTreeStoreHolderKey = "Held Tree";
+
+// "Audio" (ID 1) with the texts "one" and "two" and a date, and "Trash" (ID 3) with "old".
+GTree* treeStoreSample() {
+    auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects);
+    GTreeEntry* audio = tree->addEntry(nullptr, u"Audio", -1);
+    audio->setID(1);
+    GTreeEntry* trash = tree->addEntry(nullptr, u"Trash", -1);
+    trash->setID(3);
+    tree->updateLastID();
+    tree->addEntry(audio, new CmString(u"one"), u"one", -1);
+    tree->addEntry(audio, new CmDate(24, 12, 2025), u"date", -1);
+    tree->addEntry(audio, new CmString(u"two"), u"two", -1);
+    tree->addEntry(trash, new CmString(u"old"), u"old", -1);
+    return tree;
+}
+
+std::string treeStoreNames(const GTree* tree) {
+    std::string names;
+    for (GTreeIterator it(tree, GTreeIterator::kAllRecursive); !it.done();) {
+        GTreeEntry* entry = it.next();
+        names += (names.empty() ? "" : " ") + std::string(entry->getOwnName().text8());
+    }
+    return names;
+}
+
+std::string treeStoreBytes(GTree* tree) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(tree));
+    }
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+GTree* treeStoreReadBytes(const std::string& bytes) {
+    FMemoryStream stream;
+    if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return static_cast<GTree*>(reader.readObject("GTree"));
+}
+
+GTree* treeStoreReadAttributes(GTree* tree) {
+    auto* attributes = new FAttributes;
+    attributes->setObject(kTreeStoreHolderKey, tree, false);
+    FAttributes* read = throughStoredForm(attributes);
+    auto* restored = static_cast<GTree*>(read->getObject(kTreeStoreHolderKey, "GTree"));
+    read->release();
+    return restored;
+}
+
+TEST(TreeStore, EntriesWithObjectsOfOtherClassesAreLeftOutWhereTheOwnerSaysSo) {
+    GTree* tree = treeStoreSample();
+    const std::string bytes = treeStoreBytes(tree);
+    struct Case {
+        std::vector<const char8*> classes;
+        const char8* expect;
+    } cases[] = {
+        {{}, "Media Audio one date two Trash old"},
+        {{"CmString"}, "Media Audio one two Trash old"},
+        {{"CmDate", "CmString"}, "Media Audio one date two Trash old"},
+        {{"CmDate"}, "Media Audio date Trash"},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {true, false}) {
+            GTree::DataClassScope scope(c.classes);
+            GTree* read = binary ? treeStoreReadBytes(bytes) : treeStoreReadAttributes(tree);
+            ASSERT_NE(read, nullptr) << binary;
+            EXPECT_EQ(treeStoreNames(read), c.expect) << binary;
+            read->release();
+        }
+    }
+    // A tree read outside the scope accepts everything again.
+    GTree* read = treeStoreReadBytes(bytes);
+    EXPECT_EQ(treeStoreNames(read), "Media Audio one date two Trash old");
+    read->release();
+    tree->release();
+}
+
+TEST(TreeStore, ACutBinaryRecordFailsOrKeepsConsistentEntries) {
+    GTree* tree = treeStoreSample();
+    const std::string bytes = treeStoreBytes(tree);
+    const int32 whole = tree->countEntries(GTreeIterator::kAllRecursive);
+    for (size_t length = 0; length < bytes.size(); length++) {
+        GTree* read = treeStoreReadBytes(bytes.substr(0, length));
+        if (!read) continue;
+        int32 n = 0;
+        for (GTreeIterator it(read, GTreeIterator::kAllRecursive); !it.done(); n++) {
+            GTreeEntry* entry = it.next();
+            ASSERT_EQ(entry->getTree(), read) << length;
+        }
+        EXPECT_LE(n, whole) << length;
+        read->release();
+    }
+    tree->release();
+}
+
+TEST(TreeStore, ASubEntryCountBeyondTheStreamFailsTheEntry) {
+    GTree tree(u"Media");
+    tree.addEntry(nullptr, u"Audio", -1);
+    std::string bytes = treeStoreBytes(&tree);
+    // The root: no data object (int32 0), its flags, then its count of one sub-entry.
+    const uint16 flags = tree.getRoot()->getFlags();
+    bool patched = false;
+    for (size_t at = 0; at + 10 <= bytes.size() && !patched; at++) {
+        uint8_t le[10] = {0, 0, 0, 0, uint8_t(flags), uint8_t(flags >> 8), 1, 0, 0, 0};
+        uint8_t be[10] = {0, 0, 0, 0, uint8_t(flags >> 8), uint8_t(flags), 0, 0, 0, 1};
+        for (const uint8_t* pattern : {le, be})
+            if (!patched && std::memcmp(bytes.data() + at, pattern, 10) == 0) {
+                bool little = pattern == le;
+                const char forged[4] = {char(little ? 0xFF : 0x7F), char(0xFF), char(0xFF),
+                                        char(little ? 0x7F : 0xFF)};
+                bytes.replace(at + 6, 4, forged, 4);
+                patched = true;
+            }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(treeStoreReadBytes(bytes), nullptr);
+}
+
+TEST(TreeStore, ReadingWithoutARootFailsAndKeepsTheTree) {
+    GTree tree(u"Media");
+    tree.addEntry(nullptr, u"Audio", -1);
+    GTreeEntry* root = tree.getRoot();
+    FAttributes missing;
+    missing.setInt(GTree::kFlagsKey, 0);
+    FAttributes wrong;
+    wrong.setObject(GTree::kRootKey, new CmString(u"not an entry"), true);
+    for (FAttributes* attributes : {&missing, &wrong}) {
+        EXPECT_FALSE(tree.restoreAttributes(*attributes));
+        EXPECT_EQ(tree.getRoot(), root);
+        EXPECT_EQ(treeStoreNames(&tree), "Media Audio");
+    }
+    // The binary form with no root object.
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        writer.writeObject(nullptr);
+        stream.writeInt32(0);
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    EXPECT_FALSE(tree.load(reader));
+    EXPECT_EQ(tree.getRoot(), root);
+}
+
+TEST(TreeStore, ContentsMadeOnDemandAreNotStored) {
+    GTree* tree = treeStoreSample();
+    GTreeEntry* audio = tree->findEntryByID(1);
+    audio->setFlag(GTreeEntry::kContentsFetched, true);
+    audio->setFlag(GTreeEntry::kExpanded, true);
+    for (bool binary : {true, false}) {
+        GTree* read = binary ? treeStoreReadBytes(treeStoreBytes(tree)) : treeStoreReadAttributes(tree);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(treeStoreNames(read), "Media Audio Trash old") << binary;
+        GTreeEntry* readAudio = read->findEntryByID(1);
+        // The binary form makes them again on the next opening.
+        if (binary) {
+            EXPECT_FALSE(readAudio->hasFlag(GTreeEntry::kContentsFetched) || readAudio->isExpanded());
+        }
+        read->release();
+    }
+    // A root made on demand is stored only by a tree that keeps such contents.
+    tree->getRoot()->setFlag(GTreeEntry::kContentsFetched, true);
+    FAttributes attributes;
+    tree->storeAttributes(attributes);
+    EXPECT_FALSE(attributes.contains(GTree::kRootKey));
+    GTree empty;
+    EXPECT_FALSE(empty.restoreAttributes(attributes));
+    tree->release();
+}
+
+TEST(TreeStore, AnEntryKeepsTheObjectItWasReadWith) {
+    // Entries of a tree that does not own its objects store no ownership flag.
+    auto* text = new CmString(u"kept");
+    GTree tree(u"Media");
+    tree.addEntry(nullptr, text, u"kept", -1);
+    ASSERT_FALSE(tree.getRoot()->getFirstSubEntry()->hasFlag(GTreeEntry::kOwnsObject));
+    for (bool binary : {true, false}) {
+        GTree* read = binary ? treeStoreReadBytes(treeStoreBytes(&tree)) : treeStoreReadAttributes(&tree);
+        ASSERT_NE(read, nullptr);
+        GTreeEntry* entry = read->getRoot()->getFirstSubEntry();
+        ASSERT_TRUE(entry && entry->getObject());
+        EXPECT_TRUE(entry->hasFlag(GTreeEntry::kOwnsObject)) << binary;
+        EXPECT_EQ(static_cast<CmString*>(entry->getObject())->getString(), String(u"kept"));
+        read->release();
+    }
+    text->release();
+}
+
+TEST(TreeStore, AForgedListCannotPlaceAnEntryTwiceOrInsideItself) {
+    auto* child = new GTreeEntry;
+    child->setName(u"child");
+    auto* parent = new GTreeEntry;
+    FAttributes attributes;
+    attributes.setString("Name", String(u"parent"));
+    attributes.addToObjectList("SubEntries", child, false);
+    attributes.addToObjectList("SubEntries", child, false);
+    attributes.addToObjectList("SubEntries", parent, false);
+    ASSERT_TRUE(parent->restoreAttributes(attributes));
+    EXPECT_EQ(parent->subEntryCount(), 1);
+    EXPECT_EQ(parent->getFirstSubEntry(), child);
+    EXPECT_EQ(child->getParentEntry(), parent);
+    EXPECT_EQ(child->getRefCount(), 2) << "ours and the list's: a refused item gives its reference back";
+    child->release();
+    parent->release();
+}
+
+} // namespace
