@@ -137,9 +137,13 @@ TEST_F(MarkerEventUserAttributes, valuesReadInTheTypeOfTheirKey) {
         FTaggedValue out;
         ASSERT_EQ(object->getAttribute(c.key, out), kResultOk) << c.key;
         EXPECT_EQ(out.getKind(), c.kind) << c.key;
-        if (c.kind == FTaggedValue::kFloat) EXPECT_DOUBLE_EQ(out.value.floatValue, c.number) << c.key;
-        if (c.kind == FTaggedValue::kInteger) EXPECT_EQ(out.value.intValue, int64(c.number)) << c.key;
-        if (c.kind == FTaggedValue::kString16) EXPECT_EQ(markerEventText(out), "Intro");
+        if (c.kind == FTaggedValue::kFloat) {
+            EXPECT_DOUBLE_EQ(out.value.floatValue, c.number) << c.key;
+        } else if (c.kind == FTaggedValue::kInteger) {
+            EXPECT_EQ(out.value.intValue, int64(c.number)) << c.key;
+        } else {
+            EXPECT_EQ(markerEventText(out), "Intro");
+        }
         object->release();
     }
 }
