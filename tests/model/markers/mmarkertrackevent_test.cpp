@@ -4,6 +4,7 @@
 #include "sequencer/model/markers/mmarkertrackevent.h"
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
@@ -478,4 +479,35 @@ TEST(MarkerTrack, theTrackClassCreatorHonoursRootAndLimits) {
         }
     }
     ProjectWindowHooks::setTrackLimitCheckerFactory(nullptr);
+}
+
+// A project saved in its XML form holds the markers under "Marker Track" as `MMarkerEvent`
+// records with their "ID"s, and reading it back gives the same markers.
+TEST(MarkerTrack, aProjectKeepsItsMarkersThroughItsXmlForm) {
+    MarkerProject p;
+    for (double s : {2.0, 5.0}) ASSERT_TRUE(p.track->storePositionMarker(s, IMarkerProvider::kNextFreeId));
+    ASSERT_TRUE(p.track->insertCycleMarker(6.0, 8.0, IMarkerProvider::kNextFreeId));
+    FMemoryStream written;
+    {
+        FXmlRootArchive writer(&written, 1);
+        writer.addRootReference("Arrangement1", p.root);
+        ASSERT_TRUE(writer.write("Project"));
+    }
+    const std::string xml(static_cast<const char*>(written.getData()), size_t(written.getSize()));
+    const size_t track = xml.find(MRoot::kMarkerTrackKey);
+    ASSERT_NE(track, std::string::npos);
+    EXPECT_NE(xml.find("MMarkerEvent", track), std::string::npos);
+    EXPECT_NE(xml.find("MRangeMarkerEvent", track), std::string::npos);
+
+    FMemoryStream stream;
+    stream.writeRaw(xml.data(), int64(xml.size()));
+    stream.rewind();
+    FXmlRootArchive reader(&stream, 0);
+    ASSERT_TRUE(reader.read("Project"));
+    auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+    ASSERT_NE(back, nullptr);
+    MMarkerTrackEvent* again = castToMarkerTrack(back->getMarkerTrack());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(markerTrackLines(again), markerTrackLines(p.track));
+    back->release();
 }
