@@ -1,5 +1,4 @@
-// `MMarkerTrackEvent`, the track that holds a project's markers, and the adoption of a marker
-// track from the project's track list.
+// `MMarkerTrackEvent`, the track that holds a project's markers.
 //
 // A marker track takes no track number and does not play (track flags kNoTrackNumber and
 // kNotPlayable), counts in seconds and is connected to nothing (a connection of kind 2). Its
@@ -65,6 +64,8 @@ public:
 
     // A marker track is never duplicated: null for every mode.
     MEvent* duplicate(int32 mode) override;
+    // The marker tracks' edit handler (mmarkereditpolicy.h).
+    MEventHandler* getHandler() const override;
     // Nothing to attach or detach: true.
     bool activate() override;
     bool deactivate() override;
@@ -194,9 +195,4 @@ private:
 // The event as a marker track, or null.
 MMarkerTrackEvent* castToMarkerTrack(MEvent* event);
 
-// The first marker track in the track list (depth-first through the tracks' content), or null.
-MMarkerTrackEvent* findFirstMarkerTrack(MDataNode* trackList);
-
-// The marker track a root should keep: current while it sits in a node; otherwise the first
-// marker track of the track list, or current when the list has none. No references change.
-MMarkerTrackEvent* adoptMarkerTrack(MMarkerTrackEvent* current, MDataNode* trackList);
+// Finding, numbering and re-activating the marker tracks of a project: mmarkertracklookup.h.

@@ -183,6 +183,42 @@ TEST(MarkerTrackLookup, theHiddenTrackComesFirstThenANewOneWithinTheLimit) {
     }
 }
 
+// The "Track Class" creator counts the project's marker tracks against the limit too, and tells
+// the user when it refuses.
+TEST(MarkerTrackLookup, theTrackClassCreatorKeepsToTheLimitAndSaysSo) {
+    struct Case {
+        const char* name;
+        int32 listed;
+        int32 limit;
+        bool made;
+    } cases[] = {
+        {"no limit", 3, -1, true},
+        {"room left", 1, 2, true},
+        {"the limit reached", 2, 2, false},
+        {"none allowed", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookupProject p;
+        for (int32 i = 0; i < c.listed; ++i) p.addMarkers(u"Listed");
+        LookupLimit limit(c.limit);
+        AlertRecorder alerts;
+        FUnknown* made = MMarkerTrackEvent::createForRoot(p.root, nullptr);
+        EXPECT_EQ(made != nullptr, c.made);
+        EXPECT_EQ(alerts.countAlerts(), c.made ? 0 : 1);
+        if (!c.made) {
+            EXPECT_EQ(std::u16string(alerts.getLastText().text16()), kMarkerTrackLimitText);
+        }
+        if (made) {
+            EXPECT_NE(castToMarkerTrack(static_cast<MEvent*>(static_cast<FObject*>(made))), nullptr);
+            made->release();
+        }
+        EXPECT_EQ(p.countInList(), c.listed);
+    }
+    LookupProject p;
+    EXPECT_EQ(MMarkerTrackEvent::createForRoot(p.list, nullptr), nullptr);
+}
+
 TEST(MarkerTrackLookup, aRootWithoutAnyMarkerTrackGetsANewCurrentOne) {
     auto* root = new MRoot;
     ASSERT_EQ(root->getMarkerTrack(), nullptr);
