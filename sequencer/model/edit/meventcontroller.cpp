@@ -1,0 +1,85 @@
+#include "sequencer/model/edit/meventcontroller.h"
+
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/uvalue.h"
+
+MEventController::MEventController(MEvent* shown) : event(shown) {
+    if (event) event->addRef();
+}
+
+MEventController::MEventController(const MEventController& other)
+    : CmObject(other), event(other.event), context(other.context), viewName(other.viewName) {
+    if (event) event->addRef();
+    if (context) context->addRef();
+}
+
+MEventController::~MEventController() {
+    if (context) context->release();
+    if (event) event->release();
+}
+
+void MEventController::setEvent(MEvent* newEvent) {
+    if (newEvent) newEvent->addRef();
+    if (event) event->release();
+    event = newEvent;
+    refresh(kAllTags);
+}
+
+void MEventController::setContext(MContext* newContext) {
+    if (newContext) newContext->addRef();
+    if (context) context->release();
+    context = newContext;
+}
+
+UValue* MEventController::getParameter(const char8*) {
+    return nullptr;
+}
+
+const char16* MEventController::getTitle(int32) const {
+    return nullptr;
+}
+
+bool MEventController::ownsTag(int32) const {
+    return false;
+}
+
+void MEventController::updateValue(int32, MEvent*, MContext*) {}
+
+MCommand* MEventController::createCommand(int32, MEvent*, MContext*) {
+    return nullptr;
+}
+
+void MEventController::refresh(int32 tag) {
+    const bool was = refreshing;
+    refreshing = true;
+    updateValue(tag, event, context);
+    refreshing = was;
+}
+
+bool MEventController::performEdit(int32 tag) {
+    MCommand* command = createCommand(tag, event, context);
+    if (!command) return false;
+    const char16* title = getTitle(tag);
+    MRoot* root = context ? context->getRoot() : nullptr;
+    if (!root && event) root = event->getRoot();
+    const bool done =
+        MCommand::perform(command, title ? FTranslator::instance()->translate(title) : nullptr, root);
+    command->release();
+    // The values show what the edit left, also when it was refused.
+    refresh(kAllTags);
+    return done;
+}
+
+void MEventController::notify(CmObject* sender, int32 message) {
+    if (!refreshing && message == UValue::kChanged && sender && sender->isTypeOf("UValue")) {
+        const int32 tag = static_cast<UValue*>(sender)->getTag();
+        if (ownsTag(tag)) {
+            performEdit(tag);
+            return;
+        }
+    }
+    CmObject::notify(sender, message);
+}

@@ -1,0 +1,44 @@
+#include "sequencer/model/markers/mmarkeridcommand.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/markers/mmarkerevent.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
+
+CMOBJECT_REGISTER(MMarkerIdCommand, MCommand, 0)
+
+MMarkerIdCommand::MMarkerIdCommand(MMarkerEvent* marker, MMarkerTrackEvent* track, int32 newId,
+                                   MMarkerTrackEvent* secondTrack)
+    : marker(marker), track(track), secondTrack(secondTrack), targetId(newId), range(isCycleMarker(marker)) {}
+
+bool MMarkerIdCommand::doIt() {
+    if (!marker || !track) return false;
+    const int32 wanted = targetId;
+    const int32 old = marker->getID();
+    MDataNode* node = track->getDataNode();
+    const bool free = range ? track->isCycleIdFree(wanted) : track->isPositionIdFree(wanted);
+    MMarkerEvent* holder = nullptr;
+    if (!free) {
+        holder = range ? track->findCycleMarker(wanted) : track->findPositionMarker(wanted);
+        // The marker itself is not checked; only the partner it would swap with.
+        if (!holder || !holder->canMove()) return false;
+    }
+    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
+    if (holder) {
+        holder->setIDDirect(old);
+        if (node) node->eventChanged(holder, false);
+    }
+    marker->setIDDirect(wanted);
+    if (node) node->eventChanged(marker, false);
+    if (accessor) accessor->release();
+    targetId = old;
+    if (secondTrack) track = secondTrack;
+    return true;
+}
+
+void MMarkerIdCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
+    if (nodes && track && track->getDataNode()) nodes->add(track->getDataNode());
+    if (objects && marker) objects->add(marker);
+}

@@ -1,0 +1,46 @@
+// `MMarkerIdCommand`, the undoable edit that gives one marker a new ID. When another marker of the
+// same kind in the track holds that ID, the two swap IDs, so IDs stay unique in each kind; a
+// partner that cannot be moved makes the command fail and change nothing. After each run the
+// command keeps the ID the marker had before, so undo and redo swap back and forth.
+//
+// A command with a second track works on the first track in its first run only and on the second
+// from then on (a marker moved between tracks). The command keeps plain pointers: no reference to
+// the marker or the tracks. Main thread only.
+#pragma once
+
+#include "sequencer/model/edit/commands/mcommand.h"
+
+class MMarkerEvent;
+class MMarkerTrackEvent;
+
+class MMarkerIdCommand : public MCommand {
+public:
+    CMOBJECT_CLASS(MMarkerIdCommand, MCommand)
+
+    // No marker, no tracks, ID 0: the command refuses to run.
+    MMarkerIdCommand() = default;
+    MMarkerIdCommand(MMarkerEvent* marker, MMarkerTrackEvent* track, int32 newId,
+                     MMarkerTrackEvent* secondTrack);
+    MMarkerIdCommand(const MMarkerIdCommand& other) = default;
+
+    CmObject* clone() const override { return new MMarkerIdCommand(*this); }
+
+    // The exchange; see the file comment.
+    bool doIt() override;
+    bool undoIt() override { return doIt(); }
+    // The track's content node, then the marker.
+    void getObjects(CmContainer* nodes, CmContainer* objects) override;
+
+    MMarkerEvent* getMarker() const { return marker; }
+    MMarkerTrackEvent* getTrack() const { return track; }
+    // The new ID before the first run; afterwards the ID the marker had before the last run.
+    int32 getTargetId() const { return targetId; }
+    bool isRange() const { return range; }
+
+private:
+    MMarkerEvent* marker = nullptr;
+    MMarkerTrackEvent* track = nullptr;
+    MMarkerTrackEvent* secondTrack = nullptr;
+    int32 targetId = 0;
+    bool range = false;
+};
