@@ -1,13 +1,18 @@
 #include "sequencer/model/markers/mmarkercommands.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/markers/mmarkerevent.h"
+#include "sequencer/model/markers/pmarkerattributesettings.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 
 CMOBJECT_REGISTER(MActivateFromHiddenCommand, MCommand, 0)
+CMOBJECT_REGISTER(MChangeAttributeCommand, MCommand, 0)
 
 // ---- MActivateFromHiddenCommand
 
@@ -67,4 +72,105 @@ bool MActivateFromHiddenCommand::undoIt() {
 
 void MActivateFromHiddenCommand::getObjects(CmContainer*, CmContainer* objects) {
     if (objects && previousTrack) objects->add(previousTrack);
+}
+
+// ---- MChangeAttributeCommand
+
+MChangeAttributeCommand::MChangeAttributeCommand(MMarkerEvent* marker, const char8* idString,
+                                                 const FTaggedValue& value,
+                                                 PMarkerAttributeSettings* settings)
+    : marker(marker), idString(idString), settings(settings) {
+    if (marker) marker->addRef();
+    if (settings) {
+        settings->addRef();
+        if (const char16* title = settings->getName(idString)) name.assign(title);
+        type = settings->getType(idString);
+    }
+    newValueEmpty = value.getKind() == FTaggedValue::kEmpty;
+    String stored;
+    noValueAtStart = !marker || !marker->getUserAttributeText(idString, stored);
+    switch (type) {
+    case MMarkerEvent::kTextType:
+        if (value.getKind() == FTaggedValue::kInteger)
+            text.printInt64(value.value.intValue);
+        else if (value.getKind() == FTaggedValue::kFloat)
+            text.printFloat(value.value.floatValue);
+        else if (value.getKind() == FTaggedValue::kString8 || value.getKind() == FTaggedValue::kString16)
+            text.assign(ConstString(value));
+        break;
+    case MMarkerEvent::kNumberType:
+        number = value.getKind() == FTaggedValue::kFloat ? value.value.floatValue : 0.0;
+        break;
+    case MMarkerEvent::kCheckBoxType:
+        yesNo = value.getKind() == FTaggedValue::kInteger && value.value.intValue != 0;
+        break;
+    default:
+        break;
+    }
+}
+
+MChangeAttributeCommand::MChangeAttributeCommand(const MChangeAttributeCommand& other)
+    : MCommand(other), marker(other.marker), idString(other.idString), name(other.name), type(other.type),
+      newValueEmpty(other.newValueEmpty), noValueAtStart(other.noValueAtStart), text(other.text),
+      number(other.number), yesNo(other.yesNo), settings(other.settings),
+      previousAbsent(other.previousAbsent), previousText(other.previousText) {
+    if (marker) marker->addRef();
+    if (settings) settings->addRef();
+}
+
+MChangeAttributeCommand::~MChangeAttributeCommand() {
+    if (marker) marker->release();
+    if (settings) settings->release();
+}
+
+bool MChangeAttributeCommand::newValueText(String& out) const {
+    switch (type) {
+    case MMarkerEvent::kTextType:
+        out.assign(text);
+        return true;
+    case MMarkerEvent::kNumberType:
+        out.printFloat(number);
+        return true;
+    case MMarkerEvent::kCheckBoxType:
+        out.assign(yesNo ? "1" : "0");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MChangeAttributeCommand::writeValue(bool present, const String& value) {
+    // The node that holds the marker hears of the change, so that its lists show the new value.
+    MDataNode* node = marker->getParentNode();
+    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
+    if (node && !accessor) return false;
+    if (node) node->eventChanged(marker, false);
+    bool written = true;
+    if (present)
+        written = marker->setUserAttribute(idString.text8(), FTaggedValue(value.text16()));
+    else
+        marker->removeUserAttribute(idString.text8());
+    if (accessor) accessor->release();
+    return written;
+}
+
+bool MChangeAttributeCommand::doIt() {
+    if (!marker || idString.isEmpty()) return false;
+    String value;
+    if (!newValueEmpty && !newValueText(value)) return false;
+    String before;
+    const bool hadValue = marker->getUserAttributeText(idString.text8(), before);
+    if (!writeValue(!newValueEmpty, value)) return false;
+    previousAbsent = !hadValue;
+    previousText.assign(hadValue ? before : String());
+    return true;
+}
+
+bool MChangeAttributeCommand::undoIt() {
+    if (!marker || idString.isEmpty()) return false;
+    return writeValue(!previousAbsent, previousText);
+}
+
+void MChangeAttributeCommand::getObjects(CmContainer*, CmContainer* objects) {
+    if (objects && marker) objects->add(marker);
 }

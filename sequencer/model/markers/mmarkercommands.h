@@ -1,4 +1,5 @@
-// The undoable commands of the marker model that are not edits of marker positions or IDs.
+// The undoable commands of the marker model that are not edits of marker positions or IDs: the
+// change of a marker's attribute value and the activation of a marker track.
 //
 // `MActivateFromHiddenCommand` makes a newly inserted marker track the project's current marker
 // track while the current one is hidden (held by the root without standing in the track list).
@@ -15,9 +16,13 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 
+struct FTaggedValue;
 class MInsertTrackCommand;
+class MMarkerEvent;
+class PMarkerAttributeSettings;
 class MRoot;
 class MTrackEvent;
 
@@ -62,4 +67,72 @@ private:
     MTrackEvent* previousTrack = nullptr;
     MTrackEvent* newTrack = nullptr;
     MInsertTrackCommand* insertStep = nullptr;
+};
+
+// `MChangeAttributeCommand`: the change of one marker's value of one attribute, as the marker
+// tables make it when the user edits a value cell or toggles a yes/no cell. It keeps the
+// attribute's name and type as the project's attribute settings give them, and the new value in
+// the form of that type: a text attribute as text (integers in decimal, floating values in their
+// text form), a number attribute as a floating value (0 for a value that is not floating), a
+// yes/no attribute as a switch (on for an integer other than 0).
+//
+// Doing it keeps the marker's previous value (its stored text, or that it had none), then writes
+// the new value in the type's text form under the attribute's ID, or removes the value when the
+// new one is empty. Undo puts the previous state back exactly; redo does it again. An attribute
+// whose type the settings do not know takes no value: doing it fails and changes nothing.
+//
+// Holds counted references on the marker and the settings.
+class MChangeAttributeCommand : public MCommand {
+public:
+    CMOBJECT_CLASS(MChangeAttributeCommand, MCommand)
+
+    // An empty command: no marker, no settings, type -1; it refuses to execute.
+    MChangeAttributeCommand() = default;
+    // The value of the attribute idString on marker becomes value (empty: none). Name and type
+    // come from settings (which may be null: no name, type -1).
+    MChangeAttributeCommand(MMarkerEvent* marker, const char8* idString, const FTaggedValue& value,
+                            PMarkerAttributeSettings* settings);
+    // Copies every field; the copy holds references of its own.
+    MChangeAttributeCommand(const MChangeAttributeCommand& other);
+    MChangeAttributeCommand& operator=(const MChangeAttributeCommand&) = delete;
+    ~MChangeAttributeCommand() override;
+
+    CmObject* clone() const override { return new MChangeAttributeCommand(*this); }
+
+    bool doIt() override;
+    bool undoIt() override;
+    // The marker.
+    void getObjects(CmContainer* nodes, CmContainer* objects) override;
+
+    MMarkerEvent* getMarker() const { return marker; }
+    const String& getIDString() const { return idString; }
+    const String& getName() const { return name; }
+    int32 getType() const { return type; }
+    bool isNewValueEmpty() const { return newValueEmpty; }
+    // The marker had no value for the attribute when the command was made.
+    bool hadNoValue() const { return noValueAtStart; }
+    const String& getText() const { return text; }
+    double getNumber() const { return number; }
+    bool getYesNo() const { return yesNo; }
+
+private:
+    // The new value in the text form the marker stores; false for a type without one.
+    bool newValueText(String& out) const;
+    // Writes value under the ID (present), or removes the value; false when the marker's node
+    // gives no write access or the value is not taken.
+    bool writeValue(bool present, const String& value);
+
+    MMarkerEvent* marker = nullptr;
+    String idString;
+    String name;
+    int32 type = -1;
+    bool newValueEmpty = true;
+    bool noValueAtStart = true;
+    String text;
+    double number = 0.0;
+    bool yesNo = false;
+    PMarkerAttributeSettings* settings = nullptr;
+    // What the last do found on the marker, for undo.
+    bool previousAbsent = true;
+    String previousText;
 };

@@ -30,6 +30,7 @@ class MRoot;
 class MRemoveUserAttributeCommand;
 class PMarkerAttributeDef;
 class PMarkerViewOptions;
+class String;
 class UColumnList;
 class UValue;
 

@@ -1,16 +1,23 @@
-// The marker commands: a hidden current marker track gives way to a newly inserted one, appended
-// to the track list when it holds markers and taken back out on undo, with every reference on it
-// released exactly once whatever state the command ends in.
+// The marker commands: an attribute value change writes the value in its type's text form and
+// undo brings back exactly what the marker held (or that it held nothing); a hidden current
+// marker track gives way to a newly inserted one, appended to the track list when it holds
+// markers and taken back out on undo, with every reference on it released exactly once whatever
+// state the command ends in.
 #include "sequencer/model/markers/mmarkercommands.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
+#include "sequencer/model/markers/pmarkerattributesettings.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/markerattributedefaults.h"
+#include "tests/support/model/markerproject.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +144,165 @@ TEST(ActivateFromHidden, isACommandByNameAndReportsThePreviousTrack) {
     ASSERT_EQ(objects.count(), 1);
     EXPECT_EQ(objects.at(0), p.hidden);
     command->release();
+}
+
+// The value a change is made with.
+struct ChangeValue {
+    enum Kind { kNone, kInteger, kFloat, kText } kind = kNone;
+    int64 integer = 0;
+    double number = 0.0;
+    const char16* text = nullptr;
+
+    FTaggedValue tagged() const {
+        switch (kind) {
+        case kInteger:
+            return FTaggedValue(integer);
+        case kFloat:
+            return FTaggedValue(number);
+        case kText:
+            return FTaggedValue(text);
+        default:
+            return FTaggedValue();
+        }
+    }
+};
+
+// The stored text under key, or "(none)".
+std::string changeStoredText(MMarkerEvent* marker, const char8* key) {
+    String text;
+    if (!marker->getUserAttributeText(key, text)) return "(none)";
+    return text.text8();
+}
+
+// Each change: what the marker held before, the value, what it holds after; undo gives back what
+// it held before, redo what it held after, through the project's history.
+TEST(ChangeAttribute, theValueIsWrittenInItsTypesFormAndUndoGivesBackWhatWasThere) {
+    MarkerAttributeDefaultsScope defaults;
+    markertest::MarkerProject p;
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(p.root);
+    ASSERT_NE(settings, nullptr);
+    const char8* comment = "User:STR_MAComment";
+    const char8* recDone = "User:BOL_MARecDone";
+    String level(settings->addUserAttribute(u"Level", MMarkerEvent::kNumberType));
+    ASSERT_FALSE(level.isEmpty());
+    struct Case {
+        const char* name;
+        const char8* key;
+        const char8* before; // null: no value
+        ChangeValue value;
+        const char8* after;
+    } cases[] = {
+        {"a text where there was none",
+         comment,
+         nullptr,
+         {ChangeValue::kText, 0, 0, u"Stage left"},
+         "Stage left"},
+        {"an integer as decimal text", comment, "old", {ChangeValue::kInteger, -42}, "-42"},
+        {"a floating value as text", comment, "old", {ChangeValue::kFloat, 0, 2.5}, "2.5"},
+        {"a number; the previous text comes back as it was",
+         level.text8(),
+         "1,5",
+         {ChangeValue::kFloat, 0, 2.25},
+         "2.25"},
+        {"a number from a value that is not floating",
+         level.text8(),
+         nullptr,
+         {ChangeValue::kInteger, 3},
+         "0.0"},
+        {"yes", recDone, nullptr, {ChangeValue::kInteger, 1}, "1"},
+        {"no", recDone, "1", {ChangeValue::kInteger, 0}, "0"},
+        {"a yes/no from a text", recDone, "yes", {ChangeValue::kText, 0, 0, u"1"}, "0"},
+        {"an empty value removes it", comment, "old", {}, "(none)"},
+        {"an empty value where there was none", comment, nullptr, {}, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MMarkerEvent* marker = p.put(markertest::Kind::Position, 1.0, 1);
+        if (c.before) {
+            ASSERT_TRUE(marker->setUserAttribute(c.key, FTaggedValue(c.before)));
+        }
+        const std::string before = changeStoredText(marker, c.key);
+        auto* command = new MChangeAttributeCommand(marker, c.key, c.value.tagged(), settings);
+        EXPECT_EQ(command->hadNoValue(), c.before == nullptr);
+        EXPECT_EQ(command->isNewValueEmpty(), c.value.kind == ChangeValue::kNone);
+        EXPECT_EQ(command->getType(), settings->getType(c.key));
+        EXPECT_EQ(command->getName(), String(settings->getName(c.key)));
+        ASSERT_TRUE(MCommand::perform(command, u"Edit Marker Attribute", p.root));
+        EXPECT_EQ(changeStoredText(marker, c.key), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(changeStoredText(marker, c.key), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(changeStoredText(marker, c.key), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(changeStoredText(marker, c.key), before);
+        p.history()->clear();
+    }
+}
+
+// A number written by the command reads back as that number, and a yes as 1.
+TEST(ChangeAttribute, writtenValuesReadBackInTheirType) {
+    MarkerAttributeDefaultsScope defaults;
+    markertest::MarkerProject p;
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(p.root);
+    String level(settings->addUserAttribute(u"Level", MMarkerEvent::kNumberType));
+    MMarkerEvent* marker = p.put(markertest::Kind::Position, 1.0, 1);
+    struct Case {
+        const char8* key;
+        FTaggedValue value;
+        int32 type;
+        double read;
+    } cases[] = {
+        {level.text8(), FTaggedValue(-0.125), MMarkerEvent::kNumberType, -0.125},
+        {"User:BOL_MAADRReq", FTaggedValue(int64(7)), MMarkerEvent::kCheckBoxType, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto* command = new MChangeAttributeCommand(marker, c.key, c.value, settings);
+        ASSERT_TRUE(MCommand::execute(command));
+        command->release();
+        FTaggedValue out;
+        ASSERT_EQ(marker->getUserAttribute(c.key, c.type, out), 0);
+        EXPECT_DOUBLE_EQ(out.getKind() == FTaggedValue::kFloat ? out.value.floatValue
+                                                               : double(out.value.intValue),
+                         c.read);
+    }
+}
+
+// Without a marker, or for an attribute the settings do not know, nothing is written.
+TEST(ChangeAttribute, anUnknownAttributeOrNoMarkerChangesNothing) {
+    MarkerAttributeDefaultsScope defaults;
+    markertest::MarkerProject p;
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(p.root);
+    MMarkerEvent* marker = p.put(markertest::Kind::Position, 1.0, 1);
+    struct Case {
+        const char* name;
+        MMarkerEvent* marker;
+        const char8* key;
+        PMarkerAttributeSettings* settings;
+    } cases[] = {
+        {"an unknown attribute", marker, "User:99", settings},
+        {"no settings", marker, "User:STR_MAComment", nullptr},
+        {"no marker", nullptr, "User:STR_MAComment", settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* command = new MChangeAttributeCommand(c.marker, c.key, FTaggedValue(u"text"), c.settings);
+        EXPECT_EQ(command->getType(), c.settings ? settings->getType(c.key) : -1);
+        EXPECT_FALSE(MCommand::execute(command));
+        command->release();
+        EXPECT_EQ(changeStoredText(marker, c.key), "(none)");
+    }
+    // The command reports its marker; one made by name has none and refuses to run.
+    auto* command = new MChangeAttributeCommand(marker, "User:STR_MAComment", FTaggedValue(u"x"), settings);
+    CmArray objects;
+    command->getObjects(nullptr, &objects);
+    ASSERT_EQ(objects.count(), 1);
+    EXPECT_EQ(objects.at(0), marker);
+    command->release();
+    CmObject* made = castToCmObject(ClassFactory::instance()->createInstance("MChangeAttributeCommand"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(MCommand::execute(static_cast<MCommand*>(made)));
+    made->release();
 }
 
 } // namespace
