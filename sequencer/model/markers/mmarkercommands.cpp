@@ -2,7 +2,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
-#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -10,6 +11,7 @@
 #include "sequencer/model/markers/pmarkerattributesettings.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/commands/gaction.h"
 
 CMOBJECT_REGISTER(MActivateFromHiddenCommand, MCommand, 0)
 CMOBJECT_REGISTER(MChangeAttributeCommand, MCommand, 0)
@@ -72,6 +74,30 @@ bool MActivateFromHiddenCommand::undoIt() {
 
 void MActivateFromHiddenCommand::getObjects(CmContainer*, CmContainer* objects) {
     if (objects && previousTrack) objects->add(previousTrack);
+}
+
+void activateInsertedMarkerTrack(MTrackEvent* track, FMessage* message) {
+    MRoot* root = track ? track->getRoot() : nullptr;
+    CmObject* object = message ? message->getObject(GAction::kActionAttribute) : nullptr;
+    if (!root || !object || !object->isTypeOf("GAction")) return;
+    auto* action = static_cast<GAction*>(object);
+    CmArray inserts(0, 4);
+    inserts.ownership = CmContainer::kNotOwning;
+    const int32 targets = action->countTargets();
+    for (int32 index = 0; index < targets; ++index)
+        if (MCommand* command = castToMCommand(action->getTarget(index)))
+            command->collectCommands("MInsertTrackCommand", &inserts);
+    for (int32 index = 0; index < inserts.count(); ++index) {
+        auto* insert = static_cast<MInsertTrackCommand*>(inserts.at(index));
+        if (insert->getTrack() != track) continue;
+        MTrackEvent* hidden = root->getMarkerTrack();
+        if (hidden && hidden != track && !hidden->getParentNode()) {
+            auto* activate = new MActivateFromHiddenCommand(root, hidden, track);
+            if (MCommand::execute(activate)) action->addTarget(activate->getInterface(), true);
+            activate->release();
+        }
+        return;
+    }
 }
 
 // ---- MChangeAttributeCommand

@@ -20,6 +20,7 @@
 #include "sequencer/model/edit/commands/mcommand.h"
 
 struct FTaggedValue;
+class FMessage;
 class MInsertTrackCommand;
 class MMarkerEvent;
 class PMarkerAttributeSettings;
@@ -68,6 +69,13 @@ private:
     MTrackEvent* newTrack = nullptr;
     MInsertTrackCommand* insertStep = nullptr;
 };
+
+// The track-activation step of a marker track's constraint check ("TestConstraints", whose
+// "Action" is the action just performed): at the first of the action's track insertions that
+// inserted track, when the project's current marker track exists, stands in no track list (it is
+// hidden) and is another track, an `MActivateFromHiddenCommand` for the two runs once and joins
+// the action, so that it is undone and redone with the insertion.
+void activateInsertedMarkerTrack(MTrackEvent* track, FMessage* message);
 
 // `MChangeAttributeCommand`: the change of one marker's value of one attribute, as the marker
 // tables make it when the user edits a value cell or toggles a yes/no cell. It keeps the

@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/markers/mmarkercommands.h"
 #include "sequencer/model/markers/mmarkereditpolicy.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
@@ -420,6 +421,7 @@ bool MMarkerTrackEvent::MarkerProviderPart::getMarker(int32 index, Entry& out) {
 int32 MMarkerTrackEvent::handleMessage(FMessage* message) {
     if (!message || !message->isMessage(kTestConstraints)) return MTrackEvent::handleMessage(message);
     MTrackEvent::handleMessage(message);
+    activateInsertedMarkerTrack(this, message);
     repairMovedMarkers(message);
     return 1;
 }

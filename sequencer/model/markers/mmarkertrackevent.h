@@ -74,9 +74,10 @@ public:
     // The track's load, then up to two markers of the older zero-length class are dropped from
     // the content node.
     bool load(CmArchive& archive) override;
-    // "TestConstraints": after the track's own handling, markers that a performed action moved
-    // into this track from another node take the next free ID of their kind where their ID
-    // clashes (the change joins the action). Other messages go to the track.
+    // "TestConstraints": after the track's own handling, an action that inserted this track makes
+    // it current in place of a hidden current one (mmarkercommands.h), and markers that the
+    // action moved into this track from another node take the next free ID of their kind where
+    // their ID clashes (the changes join the action). Other messages go to the track.
     int32 handleMessage(FMessage* message) override;
     // Every marker keeps its absolute start (and a cycle marker its absolute end): the commands
     // that move the markers and then the content node into domain go into sink.

@@ -8,12 +8,14 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/markers/pmarkerattributesettings.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
 #include "tests/support/model/markerattributedefaults.h"
@@ -99,6 +101,57 @@ TEST(ActivateFromHidden, everyStateSwitchesTracksAndLeavesTheReferencesRight) {
         // A copy holds references of its own; it goes first, then the command itself.
         command->clone()->release();
         command->release();
+        EXPECT_EQ(p.hidden->getRefCount(), p.expectedReferences());
+    }
+}
+
+// The marker track's constraint check after an action that inserted it: the hidden current
+// track gives way, and the change is undone and redone with the action.
+TEST(ActivateFromHidden, anActionThatInsertsAMarkerTrackMakesItCurrent) {
+    struct Case {
+        const char* name;
+        bool hiddenCurrent;  // else the current track stands in the list
+        bool insertsThisOne; // else the action inserts another track
+        bool activates;
+    } cases[] = {
+        {"a hidden current track gives way", true, true, true},
+        {"a current track in the list stays", false, true, false},
+        {"an action that inserted another track changes nothing", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActivationProject p(true);
+        ASSERT_TRUE(p.list->removeEvent(p.fresh));
+        MTrackEvent* current = p.hidden;
+        if (!c.hiddenCurrent) {
+            auto* listed = new MMarkerTrackEvent(p.root, u"Listed");
+            ASSERT_TRUE(p.list->addEvent(listed));
+            p.root->setMarkerTrack(listed);
+            current = listed;
+        }
+        MTrackEvent* inserted = p.fresh;
+        if (!c.insertsThisOne) inserted = new MMarkerTrackEvent(p.root, u"Other");
+        auto* insert = new MInsertTrackCommand(inserted, p.list, -1);
+        auto* action = new GAction(nullptr, nullptr);
+        action->addTarget(insert->getInterface(), false);
+        ASSERT_TRUE(action->execute());
+        FMessage message(MTrackEvent::kTestConstraints);
+        message.setObject(GAction::kActionAttribute, action, 0);
+        EXPECT_EQ(p.fresh->handleMessage(&message), 1);
+        EXPECT_EQ(action->countTargets(), c.activates ? 2 : 1);
+        EXPECT_EQ(p.root->getMarkerTrack(), c.activates ? p.fresh : current);
+        EXPECT_EQ(p.hidden->getParentNode(), c.activates ? p.list : nullptr);
+        if (c.activates) {
+            ASSERT_TRUE(action->undo());
+            EXPECT_EQ(p.root->getMarkerTrack(), p.hidden);
+            EXPECT_EQ(p.hidden->getParentNode(), nullptr);
+            EXPECT_EQ(p.fresh->getParentNode(), nullptr);
+            ASSERT_TRUE(action->redo());
+            EXPECT_EQ(p.root->getMarkerTrack(), p.fresh);
+            EXPECT_EQ(p.hidden->getParentNode(), p.list);
+        }
+        action->release();
+        if (!c.insertsThisOne) p.fresh->release();
         EXPECT_EQ(p.hidden->getRefCount(), p.expectedReferences());
     }
 }

@@ -277,6 +277,8 @@ TEST(MarkerTrackLookup, aCurrentTrackThatLeftTheListGivesWayToAnotherOne) {
         ensureCurrentMarkerTrack(p.root);
         EXPECT_EQ(p.root->getMarkerTrack(), current);
         ASSERT_TRUE(p.list->removeEvent(current));
+        // The list's reference comes back with the removal; the root keeps its own.
+        current->release();
         ensureCurrentMarkerTrack(p.root);
         EXPECT_EQ(p.root->getMarkerTrack(), c.second ? second : current);
     }
