@@ -94,6 +94,10 @@ class MChangeAttributeCommand : public MCommand {
 public:
     CMOBJECT_CLASS(MChangeAttributeCommand, MCommand)
 
+    // The undo title under which the marker tables perform the change (several at once, in one
+    // macro, when a yes/no value is toggled for all selected markers).
+    static constexpr const char16* kTitle = u"Edit Marker Attribute";
+
     // An empty command: no marker, no settings, type -1; it refuses to execute.
     MChangeAttributeCommand() = default;
     // The value of the attribute idString on marker becomes value (empty: none). Name and type

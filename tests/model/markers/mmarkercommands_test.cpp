@@ -280,7 +280,7 @@ TEST(ChangeAttribute, theValueIsWrittenInItsTypesFormAndUndoGivesBackWhatWasTher
         EXPECT_EQ(command->isNewValueEmpty(), c.value.kind == ChangeValue::kNone);
         EXPECT_EQ(command->getType(), settings->getType(c.key));
         EXPECT_EQ(command->getName(), String(settings->getName(c.key)));
-        ASSERT_TRUE(MCommand::perform(command, u"Edit Marker Attribute", p.root));
+        ASSERT_TRUE(MCommand::perform(command, MChangeAttributeCommand::kTitle, p.root));
         EXPECT_EQ(changeStoredText(marker, c.key), c.after);
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(changeStoredText(marker, c.key), before);
