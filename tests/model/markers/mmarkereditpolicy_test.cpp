@@ -12,6 +12,7 @@
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/meventtesting.h"
 
@@ -30,13 +31,15 @@ struct PolicyMarker {
     uint32 flags = 0;
 };
 
-// A project whose track list holds one marker track in seconds, with a context for it.
+// A project whose track list holds one marker track, in seconds or (musical) in ticks over the
+// project's tempo of 120, with a context for it.
 struct PolicyProject {
-    PolicyProject() {
+    explicit PolicyProject(bool musical = false) {
         root->setUpdatesSuspended(false);
         root->setDataNode(list);
         list->release();
         track = new MMarkerTrackEvent(root, u"Markers");
+        if (musical) track->setTimeDomain(TTimeDomain(root->getTempoTrack(), root->getSignatureTrack()));
         EXPECT_TRUE(list->addEvent(track));
         rootContext = new MContext(root);
         context = new MContext(rootContext, track);
@@ -49,10 +52,11 @@ struct PolicyProject {
         root->release();
     }
     MDataNode* node() const { return track->getDataNode(); }
+    // The marker at m's times in project seconds.
     MMarkerEvent* add(const PolicyMarker& m, int32 id = 0) {
         MMarkerEvent* marker = m.length > 0.0 ? new MRangeMarkerEvent : new MMarkerEvent;
-        marker->setStart(m.start);
-        marker->setLength(m.length);
+        marker->setStart(context->secondsToLocal(m.start));
+        marker->setLength(context->secondsToLocal(m.start + m.length) - marker->getStart());
         marker->setFlags(marker->getFlags() | m.flags);
         marker->setIDDirect(id);
         EXPECT_TRUE(node()->addEvent(marker));
@@ -86,14 +90,15 @@ MarkerEditPolicy& policy() {
 enum class PolicyOp { kInsert, kDelete };
 
 bool policyRun(PolicyOp op, MCommandBuilder* builder, MContext* context, double at, double span,
-               bool testOnly) {
+               bool testOnly, bool keepLocal) {
     if (op == PolicyOp::kInsert)
-        return policy().insertTime(builder, context, MRange(at, at + span), testOnly, false);
-    return policy().cutTime(builder, context, at, span, testOnly, false);
+        return policy().insertTime(builder, context, MRange(at, at + span), testOnly, keepLocal);
+    return policy().cutTime(builder, context, at, span, testOnly, keepLocal);
 }
 
 // Each time edit: the check-mode answer, the answer, the markers after it, and the markers after
-// undo (as before) and redo (as after).
+// undo (as before) and redo (as after). Under a constant tempo a musical track keeping its own
+// units ends where a track in seconds does.
 TEST(MarkerEditPolicy, timeEditsShiftGrowCutAndRemoveMarkersAsOneUndoStep) {
     constexpr uint32 kLocked = MEvent::kPositionLock;
     constexpr uint32 kFixed = MEvent::kFullEditLock;
@@ -195,24 +200,26 @@ TEST(MarkerEditPolicy, timeEditsShiftGrowCutAndRemoveMarkersAsOneUndoStep) {
          true,
          "9-13 13-13"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PolicyProject p;
-        for (const PolicyMarker& m : c.markers) p.add(m);
-        const std::string before = p.spans();
-        EXPECT_EQ(policyRun(c.op, nullptr, p.context, c.at, c.span, true), c.wouldChange);
-        EXPECT_EQ(p.spans(), before);
+    for (bool musical : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (musical ? ", in ticks" : ", in seconds"));
+            PolicyProject p(musical);
+            ASSERT_EQ(p.context->getTimeDomain().isMusical(), musical);
+            for (const PolicyMarker& m : c.markers) p.add(m);
+            const std::string before = p.spans();
+            EXPECT_EQ(policyRun(c.op, nullptr, p.context, c.at, c.span, true, musical), c.wouldChange);
+            EXPECT_EQ(p.spans(), before);
 
-        MCommandBuilder builder(p.root);
-        EXPECT_EQ(policyRun(c.op, &builder, p.context, c.at, c.span, false), c.answer);
-        builder.commit(u"Edit");
-        EXPECT_EQ(p.spans(), c.after);
-        if (before == c.after) continue;
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.spans(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.spans(), c.after);
-    }
+            MCommandBuilder builder(p.root);
+            EXPECT_EQ(policyRun(c.op, &builder, p.context, c.at, c.span, false, musical), c.answer);
+            builder.commit(u"Edit");
+            EXPECT_EQ(p.spans(), c.after);
+            if (before == c.after) continue;
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(p.spans(), before);
+            ASSERT_TRUE(p.history()->redo());
+            EXPECT_EQ(p.spans(), c.after);
+        }
 }
 
 TEST(MarkerEditPolicy, markersOnTheirWayInGetAnIdOfTheirKindUnlessTheyHaveOne) {
