@@ -307,10 +307,12 @@ bool MRangeMarkerEvent::hasKindName(const char8* kind) const {
     return kind && (strcasecmp(kind, kRangeKindName) == 0 || MMarkerEvent::hasKindName(kind));
 }
 
+// The class tests of these two run for every marker of a track in its searches: a cast, not the
+// type test by name.
 MMarkerEvent* castToMarker(MEvent* event) {
-    return event && event->isTypeOf("MMarkerEvent") ? static_cast<MMarkerEvent*>(event) : nullptr;
+    return dynamic_cast<MMarkerEvent*>(event);
 }
 
 bool isCycleMarker(const MEvent* event) {
-    return event && event->isTypeOf("MRangeMarkerEvent");
+    return dynamic_cast<const MRangeMarkerEvent*>(event) != nullptr;
 }
