@@ -281,6 +281,8 @@ TEST(ChangeAttribute, theValueIsWrittenInItsTypesFormAndUndoGivesBackWhatWasTher
         EXPECT_EQ(command->getType(), settings->getType(c.key));
         EXPECT_EQ(command->getName(), String(settings->getName(c.key)));
         ASSERT_TRUE(MCommand::perform(command, MChangeAttributeCommand::kTitle, p.root));
+        // The history holds the command now.
+        command->release();
         EXPECT_EQ(changeStoredText(marker, c.key), c.after);
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(changeStoredText(marker, c.key), before);

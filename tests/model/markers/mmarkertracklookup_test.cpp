@@ -73,7 +73,9 @@ struct LookupProject {
     // A folder track in the list; its content node holds further tracks.
     MDataNode* addFolder() {
         auto* content = new MTrackList(u"Folder");
-        auto* folder = new MTrackEvent(content, new MTrack(root, PDeviceConnection()));
+        auto* connection = new MTrack(root, PDeviceConnection());
+        auto* folder = new MTrackEvent(content, connection);
+        connection->release();
         content->release();
         EXPECT_TRUE(list->addEvent(folder));
         return content;
