@@ -42,7 +42,17 @@ namespace {
 // out) until it answers true; the marker it stopped at, or null. One walk through an accessor
 // that takes no lock (the main thread is the only writer).
 template <class Visit> MMarkerEvent* visitMarkerTrackMarkers(MDataNode* node, Visit visit) {
-    MAccessor* accessor = node ? node->newAccessor(MDataNode::kUnlocked) : nullptr;
+    if (!node) return nullptr;
+    // The content node is a list node: its links are walked directly.
+    if (node->isTypeOf("MListNode")) {
+        for (CmIDLink* link = static_cast<MListNode*>(node)->getEvents().getHead(); link;
+             link = link->getNext()) {
+            MMarkerEvent* marker = castToMarker(static_cast<MEvent*>(link));
+            if (marker && visit(marker)) return marker;
+        }
+        return nullptr;
+    }
+    MAccessor* accessor = node->newAccessor(MDataNode::kUnlocked);
     if (!accessor) return nullptr;
     MMarkerEvent* stopped = nullptr;
     while (MEvent* event = accessor->next()) {
