@@ -277,6 +277,37 @@ TEST_F(MarkerAttributeTableTest, theOlderFormsCountIsCheckedAgainstTheStream) {
     definition->release();
 }
 
+// The project stores its table among the root's attributes and finds it again after a load.
+TEST_F(MarkerAttributeTableTest, theTableTravelsWithTheProject) {
+    auto* root = new MRoot(nullptr);
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(root);
+    settings->addUserAttribute(u"Camera", Def::kText);
+    settings->getColumns()->findColumn(PMarkerViewOptions::kPositionColumn)->setWidth(150);
+    // Through the binary form of the project's tree, as a project file carries it.
+    FMemoryStream file;
+    {
+        FAttributes stored;
+        ASSERT_TRUE(root->storeAttributes(stored));
+        CmBinaryArchive writer(&file, true);
+        ASSERT_TRUE(stored.save(writer));
+    }
+    root->release();
+    file.rewind();
+    FAttributes read;
+    {
+        CmBinaryArchive reader(&file, false);
+        ASSERT_TRUE(read.load(reader));
+    }
+    auto* loaded = new MRoot(nullptr);
+    ASSERT_TRUE(loaded->restoreAttributes(read));
+    PMarkerAttributeSettings* found = PMarkerAttributeSettings::forRoot(loaded);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getRoot(), loaded);
+    EXPECT_STREQ(found->findIDString(u"Camera", Def::kText, true), "User:1");
+    EXPECT_EQ(found->getColumns()->findColumn(PMarkerViewOptions::kPositionColumn)->getWidth(), 150);
+    loaded->release();
+}
+
 TEST_F(MarkerAttributeTableTest, aCloneCopiesTheRowsAndSharesTheLayout) {
     auto* settings = new PMarkerAttributeSettings();
     settings->addUserAttribute(u"Camera", Def::kText);
