@@ -260,17 +260,28 @@ TEST_F(MarkerAttributeTableTest, theOlderFormsCountIsCheckedAgainstTheStream) {
         {"huge", 0x7FFFFFFF, 1, false},
         {"negative", -1, 1, false},
         {"one more than written", 2, 1, false},
+        {"cut inside the second", 2, -2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FMemoryStream stream;
-        std::vector<PMarkerAttributeDef*> users(size_t(c.written), definition);
-        writeOldMarkerAttributeForm(stream, 1, c.count, users, layout);
+        // A negative number written: that many definitions, the last one cut short.
+        const int32 written = c.written < 0 ? -c.written : c.written;
+        std::vector<PMarkerAttributeDef*> users(size_t(written), definition);
+        writeOldMarkerAttributeForm(stream, 1, c.count, users, c.written < 0 ? nullptr : layout);
+        if (c.written < 0) stream.setSize(stream.getSize() - 3);
         stream.rewind();
         OldMarkerAttributeReader reader(&stream);
         auto* read = new PMarkerAttributeSettings();
         EXPECT_EQ(read->load(reader), c.ok);
-        EXPECT_LE(read->getAttributeCount(true), c.written);
+        EXPECT_LE(read->getAttributeCount(true), written);
+        // Whatever was read, every row has its column.
+        for (int32 i = 0; i < read->getCount(); ++i) {
+            const UColumn* column =
+                read->getColumns()->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
+            ASSERT_NE(column, nullptr) << i;
+            EXPECT_EQ(column->getTitle().compare(read->getDefinition(i)->getName()), 0) << i;
+        }
         read->release();
     }
     layout->release();
