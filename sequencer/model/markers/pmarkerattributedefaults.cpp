@@ -16,7 +16,7 @@
 
 namespace {
 
-TRANSLATED(kRestoreDefaultsTitle, "Restore Marker Attribute Defaults");
+TRANSLATED(kRestoreDefaultsTitle, MarkerAttributeDefaults::kRestoreTitle);
 
 // The default entry at that index of the list as a definition, or null.
 PMarkerAttributeDef* markerDefaultEntry(CmObject* entry) {
