@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int32 kAllOptions = UColumnList::kMoveColumns | UColumnList::kSizeColumns | UColumnList::kTranslateTitles |
-                              UColumnList::kSortColumns | UColumnList::kHideColumns;
+constexpr int32 kAllOptions = UColumnList::kMoveColumns | UColumnList::kSizeColumns |
+                              UColumnList::kTranslateTitles | UColumnList::kSortColumns |
+                              UColumnList::kHideColumns;
 
 std::vector<int32> columnListIds(const UColumnList& list) {
     std::vector<int32> ids;
@@ -37,11 +38,13 @@ TEST(UColumnListTest, addFlagsAndListOptionsGiveTheColumnsFlags) {
     };
     const Case cases[] = {
         {kAllOptions, 0, UColumn::kMovable | UColumn::kVisible | UColumn::kSortable | UColumn::kHideable},
-        {kAllOptions, UColumnList::kNotMovable | UColumnList::kNotSortable, UColumn::kVisible | UColumn::kHideable},
+        {kAllOptions, UColumnList::kNotMovable | UColumnList::kNotSortable,
+         UColumn::kVisible | UColumn::kHideable},
         {kAllOptions, UColumnList::kNotHideable | UColumnList::kFixedWidth,
          UColumn::kMovable | UColumn::kVisible | UColumn::kSortable | UColumn::kFixedWidth},
         {kAllOptions, UColumnList::kUntranslated,
-         UColumn::kMovable | UColumn::kVisible | UColumn::kSortable | UColumn::kHideable | UColumn::kVerbatimTitle},
+         UColumn::kMovable | UColumn::kVisible | UColumn::kSortable | UColumn::kHideable |
+             UColumn::kVerbatimTitle},
         {0, 0, UColumn::kVisible | UColumn::kVerbatimTitle},
     };
     for (const Case& c : cases) {
