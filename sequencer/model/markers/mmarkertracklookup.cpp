@@ -5,11 +5,13 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackwalk.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
 #include <memory>
@@ -120,7 +122,16 @@ MMarkerTrackEvent* getOrCreateMarkerTrack(MRoot* root, bool& existing, bool aler
     // A track without markers follows the project's choice for new tracks; one with markers keeps
     // its domain, which places them.
     MDataNode* content = track->getDataNode();
-    if (!content || content->getEventCount() == 0) MTrackEvent::setDefaultTimeDomain(track, root);
+    if (content && content->getEventCount() == 0) {
+        // The choice is read off a bare track that takes it.
+        auto* node = new MListNode(nullptr);
+        auto* probe = new MTrackEvent(node);
+        node->release();
+        MTrackEvent::setDefaultTimeDomain(probe, root);
+        if (!track->getTimeDomain().isSameAs(probe->getTimeDomain()))
+            track->setTimeDomain(probe->getTimeDomain());
+        probe->release();
+    }
     return track;
 }
 
