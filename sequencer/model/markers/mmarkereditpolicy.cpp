@@ -94,7 +94,7 @@ MEvent* MarkerEditPolicy::createEvent(MContext* context, bool) {
 
 bool MarkerEditPolicy::insertTime(MCommandBuilder* builder, MContext* context, const MRange& range,
                                   bool testOnly, bool inMusicalUnits, MAccessor* accessor, FObject*) {
-    if (!context || (!testOnly && !builder)) return false;
+    if (!context || !(range.end > range.start) || (!testOnly && !builder)) return false;
     const double b = range.start;
     const double c = range.end - range.start;
     MDataNode* node = context->getDataNode();
@@ -124,7 +124,7 @@ bool MarkerEditPolicy::insertTime(MCommandBuilder* builder, MContext* context, c
 
 bool MarkerEditPolicy::cutTime(MCommandBuilder* builder, MContext* context, double start, double length,
                                bool testOnly, bool keepLocal, MAccessor* accessor, FObject*) {
-    if (!context || (!testOnly && !builder)) return false;
+    if (!context || !(length > 0.0) || (!testOnly && !builder)) return false;
     const double x = start;
     const double d = length;
     const double f = x + d;

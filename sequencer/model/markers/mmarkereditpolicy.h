@@ -36,13 +36,13 @@ public:
     // Inserting [b, b + c]: a marker starting at or after b moves right by c (a position-locked
     // one blocks); a cycle marker with b strictly inside grows by c (a fully locked one blocks).
     // With inMusicalUnits the shift is the range's length in the track's units, otherwise it is
-    // made in seconds and converted back.
+    // made in seconds and converted back. An empty range changes nothing: false.
     bool insertTime(MCommandBuilder* builder, MContext* context, const MRange& range, bool testOnly,
                     bool inMusicalUnits, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
     // Deleting [x, x + d] (end f): a marker at or after f moves left by d; one lying wholly inside
     // goes; a cycle marker reaching into the range from before is cut at x (keeping what lies
     // after f, so it shrinks by d when it reaches past f); one reaching out of it after f starts
-    // at x with what lies after f. Nothing blocks.
+    // at x with what lies after f. Nothing blocks. A length of 0 or less changes nothing: false.
     bool cutTime(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
                  bool keepLocal, MAccessor* accessor = nullptr, FObject* extra = nullptr) override;
 
