@@ -86,6 +86,7 @@
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
+#include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
@@ -1574,6 +1575,7 @@ int main(int argc, char** argv) {
     deviceStateSeeds();
     trackEventSeeds();
     audiotrackseeds::write(seed);
+    markerseeds::write(seed);
     markerattributeseeds::write(seed);
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);

@@ -3,13 +3,19 @@
 // of the markers and the time-domain change.
 #include "sequencer/model/markers/mmarkertrackevent.h"
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
+#include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/mtempoevent.h"
 #include "sequencer/model/time/tempo/mtempotrackevent.h"
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 using markertest::Kind;
@@ -371,4 +378,136 @@ TEST(MarkerTrack, changingTheTimeDomainKeepsAbsoluteStartsAndEnds) {
     EXPECT_DOUBLE_EQ(m[0]->getStart(), 1.5);
     macro->release();
     context->release();
+}
+
+namespace {
+
+// The markers of a track as (class, ID, start) lines, in the node's order.
+std::vector<std::string> markerTrackLines(MMarkerTrackEvent* track) {
+    std::vector<std::string> lines;
+    MDataNode* node = track->getDataNode();
+    for (int32 i = 0; node && i < node->getEventCount(); ++i) {
+        MEvent* event = node->getEventAt(i);
+        MMarkerEvent* marker = castToMarker(event);
+        lines.push_back(std::string(event->getClassName()) + " " +
+                        std::to_string(marker ? marker->getID() : -1) + " " +
+                        std::to_string(event->getStart()));
+    }
+    return lines;
+}
+
+} // namespace
+
+// The binary form comes back without the first two markers of the older zero-length class; the
+// attribute form keeps every marker.
+TEST(MarkerTrack, bothStoredFormsKeepTheMarkersAndTheBinaryLoadDropsTwoOlderMarkers) {
+    MarkerProject p;
+    fillMarkerTrack(p, {{Kind::Position, 1, 1, 0},
+                        {Kind::Older, 2, 1, 0},
+                        {Kind::Cycle, 3, 1, 2},
+                        {Kind::Older, 4, 2, 0},
+                        {Kind::Older, 5, 3, 0}});
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(p.track));
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    CmObject* object = reader.readObject("MMarkerTrackEvent");
+    ASSERT_NE(object, nullptr);
+    auto* loaded = static_cast<MMarkerTrackEvent*>(object);
+    EXPECT_EQ(markerTrackLines(loaded),
+              (std::vector<std::string>{"MMarkerEvent 1 1.000000", "MRangeMarkerEvent 1 3.000000",
+                                        "MCycleEvent 3 5.000000"}));
+    loaded->release();
+
+    auto* tree = new FAttributes;
+    ASSERT_TRUE(p.track->storeAttributes(*tree));
+    auto* restored = new MMarkerTrackEvent;
+    EXPECT_TRUE(restored->restoreAttributes(*tree));
+    EXPECT_EQ(markerTrackLines(restored), markerTrackLines(p.track));
+    restored->release();
+    tree->release();
+}
+
+namespace {
+
+// Refuses every track, or none.
+class MarkerTrackLimitChecker : public ITrackLimitChecker {
+public:
+    bool accepts(MTrackEvent*) override { return allow; }
+    void count(MTrackEvent*) override {}
+    static inline bool allow = true;
+};
+
+ITrackLimitChecker* makeMarkerTrackLimitChecker(MRoot*) {
+    return new MarkerTrackLimitChecker;
+}
+
+} // namespace
+
+// The "Track Class" creator makes a track named "Marker" for a project root only, and only
+// while the project's track limits allow one more.
+TEST(MarkerTrack, theTrackClassCreatorHonoursRootAndLimits) {
+    ASSERT_TRUE(MMarkerTrackEvent::registerTrackClass());
+    EXPECT_NE(FComponentRegistry::instance().findComponent(MMarkerTrackEvent::kTrackClassCategory,
+                                                           String(MMarkerTrackEvent::kTrackClassName)),
+              nullptr);
+    MarkerProject p;
+    auto* plain = new MMarkerEvent;
+    EXPECT_EQ(MMarkerTrackEvent::createForRoot(plain, nullptr), nullptr);
+    plain->release();
+    struct Case {
+        const char* behaviour;
+        bool checker;
+        bool allow;
+        bool made;
+    };
+    for (const Case& c :
+         {Case{"no limits", false, true, true}, Case{"limits that allow one more", true, true, true},
+          Case{"the limit is reached", true, false, false}}) {
+        ProjectWindowHooks::setTrackLimitCheckerFactory(c.checker ? &makeMarkerTrackLimitChecker : nullptr);
+        MarkerTrackLimitChecker::allow = c.allow;
+        FUnknown* made = MMarkerTrackEvent::createForRoot(p.root, nullptr);
+        EXPECT_EQ(made != nullptr, c.made) << c.behaviour;
+        if (made) {
+            MMarkerTrackEvent* track = castToMarkerTrack(static_cast<MEvent*>(castToCmObject(made)));
+            ASSERT_NE(track, nullptr) << c.behaviour;
+            EXPECT_EQ(String(track->getName()), String(u"Marker")) << c.behaviour;
+            made->release();
+        }
+    }
+    ProjectWindowHooks::setTrackLimitCheckerFactory(nullptr);
+}
+
+// A project saved in its XML form holds the markers under "Marker Track" as `MMarkerEvent`
+// records with their "ID"s, and reading it back gives the same markers.
+TEST(MarkerTrack, aProjectKeepsItsMarkersThroughItsXmlForm) {
+    MarkerProject p;
+    for (double s : {2.0, 5.0}) ASSERT_TRUE(p.track->storePositionMarker(s, IMarkerProvider::kNextFreeId));
+    ASSERT_TRUE(p.track->insertCycleMarker(6.0, 8.0, IMarkerProvider::kNextFreeId));
+    FMemoryStream written;
+    {
+        FXmlRootArchive writer(&written, 1);
+        writer.addRootReference("Arrangement1", p.root);
+        ASSERT_TRUE(writer.write("Project"));
+    }
+    const std::string xml(static_cast<const char*>(written.getData()), size_t(written.getSize()));
+    const size_t track = xml.find(MRoot::kMarkerTrackKey);
+    ASSERT_NE(track, std::string::npos);
+    EXPECT_NE(xml.find("MMarkerEvent", track), std::string::npos);
+    EXPECT_NE(xml.find("MRangeMarkerEvent", track), std::string::npos);
+
+    FMemoryStream stream;
+    stream.writeRaw(xml.data(), int64(xml.size()));
+    stream.rewind();
+    FXmlRootArchive reader(&stream, 0);
+    ASSERT_TRUE(reader.read("Project"));
+    auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+    ASSERT_NE(back, nullptr);
+    MMarkerTrackEvent* again = castToMarkerTrack(back->getMarkerTrack());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(markerTrackLines(again), markerTrackLines(p.track));
+    back->release();
 }
