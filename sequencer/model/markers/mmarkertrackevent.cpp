@@ -16,8 +16,11 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/markers/mmarkercommands.h"
+#include "sequencer/model/markers/mmarkereditpolicy.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
+#include "sequencer/model/markers/mmarkertracklookup.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -34,11 +37,6 @@
 CMOBJECT_REGISTER(MMarkerTrackEvent, MTrackEvent, 2)
 
 namespace {
-
-class MarkerTrackFilter : public MEventFilter {
-public:
-    bool accepts(MEvent* event) override { return castToMarkerTrack(event) != nullptr; }
-};
 
 // Calls visit for every marker of the node in its order (events that are no markers are left
 // out) until it answers true; the marker it stopped at, or null. One walk through an accessor
@@ -114,14 +112,10 @@ CmObject* MMarkerTrackEvent::clone() const {
 FUnknown* MMarkerTrackEvent::createForRoot(FObject* target, FComponentDescription*) {
     if (!target || !target->isTypeOf("MRoot")) return nullptr;
     auto* root = static_cast<MRoot*>(target);
-    auto* track = new MMarkerTrackEvent(root, FTranslator::instance()->translate(u"Marker"));
-    // The project's track limits decide whether one more marker track may join.
-    std::unique_ptr<ITrackLimitChecker> checker(ProjectWindowHooks::makeTrackLimitChecker(root));
-    if (checker && !checker->accepts(track)) {
-        track->release();
-        return nullptr;
-    }
-    return static_cast<FObject*>(track);
+    // The project's track limits decide whether one more marker track may join; a refusal is
+    // told to the user.
+    if (!mayAddMarkerTrack(root, true)) return nullptr;
+    return static_cast<FObject*>(new MMarkerTrackEvent(root, FTranslator::instance()->translate(u"Marker")));
 }
 
 bool MMarkerTrackEvent::registerTrackClass() {
@@ -146,6 +140,10 @@ tresult MMarkerTrackEvent::queryInterface(const TUID& iid, void** obj) {
 
 MEvent* MMarkerTrackEvent::duplicate(int32) {
     return nullptr;
+}
+
+MEventHandler* MMarkerTrackEvent::getHandler() const {
+    return MarkerEditPolicy::instance();
 }
 
 bool MMarkerTrackEvent::activate() {
@@ -447,6 +445,7 @@ bool MMarkerTrackEvent::MarkerProviderPart::getMarker(int32 index, Entry& out) {
 int32 MMarkerTrackEvent::handleMessage(FMessage* message) {
     if (!message || !message->isMessage(kTestConstraints)) return MTrackEvent::handleMessage(message);
     MTrackEvent::handleMessage(message);
+    activateInsertedMarkerTrack(this, message);
     repairMovedMarkers(message);
     return 1;
 }
@@ -515,20 +514,3 @@ MMarkerTrackEvent* castToMarkerTrack(MEvent* event) {
     return event && event->isTypeOf("MMarkerTrackEvent") ? static_cast<MMarkerTrackEvent*>(event) : nullptr;
 }
 
-MMarkerTrackEvent* findFirstMarkerTrack(MDataNode* trackList) {
-    if (!trackList) return nullptr;
-    MarkerTrackFilter filter;
-    const int32 count = trackList->getEventCount();
-    for (int32 index = 0; index < count; ++index) {
-        MEvent* event = trackList->getEventAt(index);
-        if (!event) continue;
-        if (MEvent* found = event->findEvent(filter, true)) return castToMarkerTrack(found);
-    }
-    return nullptr;
-}
-
-MMarkerTrackEvent* adoptMarkerTrack(MMarkerTrackEvent* current, MDataNode* trackList) {
-    if (current && current->getParentNode()) return current;
-    MMarkerTrackEvent* found = findFirstMarkerTrack(trackList);
-    return found ? found : current;
-}

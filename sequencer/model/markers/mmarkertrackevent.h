@@ -1,5 +1,4 @@
-// `MMarkerTrackEvent`, the track that holds a project's markers, and the adoption of a marker
-// track from the project's track list.
+// `MMarkerTrackEvent`, the track that holds a project's markers.
 //
 // A marker track takes no track number and does not play (track flags kNoTrackNumber and
 // kNotPlayable), counts in seconds and is connected to nothing (a connection of kind 2). Its
@@ -65,6 +64,8 @@ public:
 
     // A marker track is never duplicated: null for every mode.
     MEvent* duplicate(int32 mode) override;
+    // The marker tracks' edit handler (mmarkereditpolicy.h).
+    MEventHandler* getHandler() const override;
     // Nothing to attach or detach: true.
     bool activate() override;
     bool deactivate() override;
@@ -73,9 +74,10 @@ public:
     // The track's load, then up to two markers of the older zero-length class are dropped from
     // the content node.
     bool load(CmArchive& archive) override;
-    // "TestConstraints": after the track's own handling, markers that a performed action moved
-    // into this track from another node take the next free ID of their kind where their ID
-    // clashes (the change joins the action). Other messages go to the track.
+    // "TestConstraints": after the track's own handling, an action that inserted this track makes
+    // it current in place of a hidden current one (mmarkercommands.h), and markers that the
+    // action moved into this track from another node take the next free ID of their kind where
+    // their ID clashes (the changes join the action). Other messages go to the track.
     int32 handleMessage(FMessage* message) override;
     // Every marker keeps its absolute start (and a cycle marker its absolute end): the commands
     // that move the markers and then the content node into domain go into sink.
@@ -194,9 +196,4 @@ private:
 // The event as a marker track, or null.
 MMarkerTrackEvent* castToMarkerTrack(MEvent* event);
 
-// The first marker track in the track list (depth-first through the tracks' content), or null.
-MMarkerTrackEvent* findFirstMarkerTrack(MDataNode* trackList);
-
-// The marker track a root should keep: current while it sits in a node; otherwise the first
-// marker track of the track list, or current when the list has none. No references change.
-MMarkerTrackEvent* adoptMarkerTrack(MMarkerTrackEvent* current, MDataNode* trackList);
+// Finding, numbering and re-activating the marker tracks of a project: mmarkertracklookup.h.

@@ -9,7 +9,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
-#include "sequencer/model/markers/mmarkertrackevent.h"
+#include "sequencer/model/markers/mmarkertracklookup.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -397,16 +397,9 @@ void MRootUpdater::deliverChanges() {
     // middle of a command: the root's hook finishes the replacement batch and clears the mark.
     if (owner->getStateFlags() & MRoot::kStructureChangePending) owner->onChangeDelivered(1);
 
-    // A root without a marker track in its track list (none at all, or one that left it) takes
-    // the first one in the list. The content node is read again: the dependents told above may
-    // have replaced it.
-    MTrackEvent* marker = owner->getMarkerTrack();
-    MDataNode* currentNode = owner->getDataNode();
-    if ((!marker || !marker->getParentNode()) && currentNode) {
-        MMarkerTrackEvent* current = castToMarkerTrack(marker);
-        MMarkerTrackEvent* adopted = adoptMarkerTrack(current, currentNode);
-        if (adopted && adopted != current) owner->setMarkerTrack(adopted);
-    }
+    // A current marker track that left the track list gives way to the first other one in it.
+    // The content node is read then: the dependents told above may have replaced it.
+    ensureCurrentMarkerTrack(owner);
     if (desktop && windows->getDesktop() == desktop && windows->isBusyCursorShown(desktop) != cursorWasShown)
         windows->setBusyCursor(desktop, cursorWasShown);
 

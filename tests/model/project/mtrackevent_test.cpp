@@ -12,6 +12,7 @@
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
+#include "sequencer/model/markers/mmarkertracklookup.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -930,22 +931,30 @@ TEST(MTrackEventTest, aMarkerTrackNeitherNumbersNorPlaysAndIsAdoptedFromTheTrack
     auto* later = new MMarkerTrackEvent(root, u"Later");
     tracks->addEvent(later);
 
-    EXPECT_EQ(findFirstMarkerTrack(tracks), nested);
     struct Case {
         const char* name;
         MMarkerTrackEvent* current;
         MDataNode* list;
         MMarkerTrackEvent* expected;
     } cases[] = {
-        {"none yet", nullptr, tracks, nested},
+        {"none yet stays none", nullptr, tracks, nullptr},
         {"current outside any node", marker, tracks, nested},
         {"current in the list", later, tracks, later},
         {"an empty list keeps the current one", marker, held(new MListNode(u"Empty")), marker},
-        {"no list", nullptr, nullptr, nullptr},
+        {"no list keeps the current one", marker, nullptr, marker},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(adoptMarkerTrack(c.current, c.list), c.expected);
+        auto* owner = new MRoot;
+        owner->setDataNode(c.list);
+        if (c.list == tracks) {
+            EXPECT_EQ(getMarkerTrackAt(owner, 0), nested);
+        }
+        owner->setMarkerTrack(c.current);
+        ensureCurrentMarkerTrack(owner);
+        EXPECT_EQ(owner->getMarkerTrack(), c.expected);
+        owner->setDataNode(nullptr);
+        owner->release();
     }
     // A restored marker track is a marker track again.
     FAttributes tree;
