@@ -1,6 +1,7 @@
 #include "sequencer/model/markers/pmarkerattributesettings.h"
 
 #include "sequencer/base/containers/tarray.h"
+#include "sequencer/base/containers/tlinkedlist.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/archives/cmarchive.h"
@@ -9,10 +10,10 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/events/ieventobject.h"
-#include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
+#include "sequencer/model/markers/mmarkertracklookup.h"
 #include "sequencer/model/markers/muserattributecommands.h"
 #include "sequencer/model/markers/pmarkerattributedef.h"
 #include "sequencer/model/markers/pmarkerviewoptions.h"
@@ -102,21 +103,11 @@ PMarkerAttributeDef* markerDefinitionAt(const CmArray* definitions, int32 index)
                : nullptr;
 }
 
-// The marker tracks standing in a project's track list (a hidden one the root holds outside the
-// list is not among them).
-class MarkerAttributeTrackFilter : public MEventFilter {
-public:
-    bool accepts(MEvent* event) override { return castToMarkerTrack(event) != nullptr; }
-};
-
-// Every marker on the marker tracks of the root's track list, in track and then time order.
+// Every marker on the marker tracks of the root's track list, in track and then time order (a
+// hidden track the root holds outside the list is not among them).
 void collectMarkersForAttributes(MRoot* root, std::vector<MMarkerEvent*>& markers) {
-    MDataNode* trackList = root ? root->getDataNode() : nullptr;
-    if (!trackList) return;
-    MarkerAttributeTrackFilter filter;
-    TArray<MEvent*> tracks;
-    for (int32 index = 0; index < trackList->getEventCount(); ++index)
-        if (MEvent* event = trackList->getEventAt(index)) event->collectEvents(filter, tracks, true);
+    TLinkedList<MMarkerTrackEvent*> tracks;
+    collectMarkerTracks(root, tracks);
     for (int32 t = 0; t < tracks.total(); ++t) {
         MDataNode* node = tracks.at(t)->getDataNode();
         if (!node) continue;
