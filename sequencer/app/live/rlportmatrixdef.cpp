@@ -11,7 +11,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/iport.h"
 #include "sequencer/mixer/ports/pport.h"
-#include "sequencer/ui/controls/lists/ucolumnlist.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"

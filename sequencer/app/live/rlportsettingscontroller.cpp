@@ -8,7 +8,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
-#include "sequencer/ui/controls/lists/ucolumnlist.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"

@@ -9,7 +9,7 @@
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/ports/pport.h"
-#include "sequencer/ui/controls/lists/ucolumnlist.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"

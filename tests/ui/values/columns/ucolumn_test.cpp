@@ -1,4 +1,4 @@
-#include "sequencer/ui/controls/lists/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/localization/ftranslator.h"
