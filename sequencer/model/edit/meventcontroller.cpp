@@ -3,6 +3,7 @@
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -63,8 +64,11 @@ bool MEventController::performEdit(int32 tag) {
     MCommand* command = createCommand(tag, event, context);
     if (!command) return false;
     const char16* title = getTitle(tag);
+    // The project of the context, else of the context's object, else of the node that holds the
+    // event.
     MRoot* root = context ? context->getRoot() : nullptr;
-    if (!root && event) root = event->getRoot();
+    if (!root && context && context->getObject()) root = context->getObject()->getRoot();
+    if (!root && event && event->getParentNode()) root = event->getParentNode()->getRoot();
     const bool done =
         MCommand::perform(command, title ? FTranslator::instance()->translate(title) : nullptr, root);
     command->release();

@@ -3,7 +3,10 @@
 // of the markers and the time-domain change.
 #include "sequencer/model/markers/mmarkertrackevent.h"
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 using markertest::Kind;
@@ -371,4 +375,55 @@ TEST(MarkerTrack, changingTheTimeDomainKeepsAbsoluteStartsAndEnds) {
     EXPECT_DOUBLE_EQ(m[0]->getStart(), 1.5);
     macro->release();
     context->release();
+}
+
+namespace {
+
+// The markers of a track as (class, ID, start) lines, in the node's order.
+std::vector<std::string> markerTrackLines(MMarkerTrackEvent* track) {
+    std::vector<std::string> lines;
+    MDataNode* node = track->getDataNode();
+    for (int32 i = 0; node && i < node->getEventCount(); ++i) {
+        MEvent* event = node->getEventAt(i);
+        MMarkerEvent* marker = castToMarker(event);
+        lines.push_back(std::string(event->getClassName()) + " " +
+                        std::to_string(marker ? marker->getID() : -1) + " " +
+                        std::to_string(event->getStart()));
+    }
+    return lines;
+}
+
+} // namespace
+
+// The binary form comes back without the first two markers of the older zero-length class; the
+// attribute form keeps every marker.
+TEST(MarkerTrack, bothStoredFormsKeepTheMarkersAndTheBinaryLoadDropsTwoOlderMarkers) {
+    MarkerProject p;
+    fillMarkerTrack(p, {{Kind::Position, 1, 1, 0},
+                        {Kind::Older, 2, 1, 0},
+                        {Kind::Cycle, 3, 1, 2},
+                        {Kind::Older, 4, 2, 0},
+                        {Kind::Older, 5, 3, 0}});
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(p.track));
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    CmObject* object = reader.readObject("MMarkerTrackEvent");
+    ASSERT_NE(object, nullptr);
+    auto* loaded = static_cast<MMarkerTrackEvent*>(object);
+    EXPECT_EQ(markerTrackLines(loaded),
+              (std::vector<std::string>{"MMarkerEvent 1 1.000000", "MRangeMarkerEvent 1 3.000000",
+                                        "MCycleEvent 3 5.000000"}));
+    loaded->release();
+
+    auto* tree = new FAttributes;
+    ASSERT_TRUE(p.track->storeAttributes(*tree));
+    auto* restored = new MMarkerTrackEvent;
+    EXPECT_TRUE(restored->restoreAttributes(*tree));
+    EXPECT_EQ(markerTrackLines(restored), markerTrackLines(p.track));
+    restored->release();
+    tree->release();
 }
