@@ -22,22 +22,22 @@
 
 namespace {
 
-constexpr int32 kMarkers = 10000;
+constexpr int32 kMarkerListBenchMarkers = 10000;
 // Knuth's multiplicative hash spreads the names and values over the markers.
-constexpr uint32 kSpread = 2654435761u;
+constexpr uint32 kMarkerListSpread = 2654435761u;
 
 struct MarkerBenchProject {
     MarkerBenchProject() {
         track = castToMarkerTrack(root->getMarkerTrack());
         PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(root);
         commentKey = settings ? settings->getIDString(0, false) : nullptr;
-        for (int32 i = 0; i < kMarkers; ++i) {
+        for (int32 i = 0; i < kMarkerListBenchMarkers; ++i) {
             const bool cycle = i % 4 == 3;
             MMarkerEvent* marker = cycle ? new MRangeMarkerEvent : new MMarkerEvent;
             marker->setStart(double(i));
-            if (cycle) marker->setLength(double((uint32(i) * kSpread) % 97 + 1));
+            if (cycle) marker->setLength(double((uint32(i) * kMarkerListSpread) % 97 + 1));
             marker->setIDDirect(cycle ? i / 4 + 1 : i - i / 4 + 1);
-            const std::string text = "Marker " + std::to_string((uint32(i) * kSpread) % 100000);
+            const std::string text = "Marker " + std::to_string((uint32(i) * kMarkerListSpread) % 100000);
             std::u16string name(text.begin(), text.end());
             marker->setName(name.c_str());
             if (commentKey) {

@@ -27,7 +27,7 @@ CMOBJECT_REGISTER(FilteredMarkerList, CmObject, 0)
 namespace {
 
 // The tolerance of findMarkerAt, in seconds.
-constexpr double kFindToleranceSeconds = 0.001;
+constexpr double kMarkerListFindTolerance = 0.001;
 
 // A total order of doubles: a value that is not a number sorts after every number and equal to
 // another such value, so no stored value can make the sort's order inconsistent.
@@ -72,9 +72,9 @@ IEventObject* markerListAttributesOf(MMarkerEvent* marker) {
 }
 
 // Accepts the markers of one kind, or every marker.
-class MarkerKindFilter : public MEventFilter {
+class MarkerListKindFilter : public MEventFilter {
 public:
-    explicit MarkerKindFilter(int32 kind) : kind(kind) {}
+    explicit MarkerListKindFilter(int32 kind) : kind(kind) {}
     bool accepts(MEvent* event) override {
         if (!castToMarker(event)) return false;
         if (kind == FilteredMarkerList::kPositionMarkers) return event->isPointEvent();
@@ -301,7 +301,7 @@ void FilteredMarkerList::listenToTrackNode() {
 }
 
 MEventFilter* FilteredMarkerList::newRowFilter() const {
-    return new MarkerKindFilter(typeFilter);
+    return new MarkerListKindFilter(typeFilter);
 }
 
 void FilteredMarkerList::collectMarkers(std::vector<MMarkerEvent*>& out) const {
@@ -485,7 +485,7 @@ MMarkerEvent* FilteredMarkerList::findMarkerAt(const TTime& time) const {
     if (!node) return nullptr;
     const TTimeDomain& domain = node->getTimeDomain();
     const double t = time.convertTo(domain);
-    const double tolerance = TTimeDomain::convert(gSecondsDomain, domain, kFindToleranceSeconds);
+    const double tolerance = TTimeDomain::convert(gSecondsDomain, domain, kMarkerListFindTolerance);
     std::vector<MMarkerEvent*> markers;
     collectMarkers(markers);
     MMarkerEvent* before = nullptr;
