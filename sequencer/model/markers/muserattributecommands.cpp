@@ -3,8 +3,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/events/ieventobject.h"
-#include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/pmarkerattributedef.h"
 #include "sequencer/model/markers/pmarkerattributesettings.h"
 
@@ -12,6 +12,12 @@ CMOBJECT_REGISTER(MAddUserAttributeCommand, MCommand, 0)
 CMOBJECT_REGISTER(MRemoveUserAttributeCommand, MCommand, 0)
 CMOBJECT_REGISTER(MChangeUserAttributeNameCommand, MCommand, 0)
 CMOBJECT_REGISTER(MChangeUserAttributeTypeCommand, MCommand, 0)
+
+IEventObject* queryMarkerAttributes(MMarkerEvent* marker) {
+    void* attributes = nullptr;
+    if (!marker || marker->queryInterface(IEventObject::iid, &attributes) != kResultOk) return nullptr;
+    return static_cast<IEventObject*>(attributes);
+}
 
 // ---- the base ----
 
@@ -73,7 +79,7 @@ void MRemoveUserAttributeCommand::clearSavedValues() {
     saved.clear();
 }
 
-void MRemoveUserAttributeCommand::recordRemovedValue(MEvent* marker, const FTaggedValue& value) {
+void MRemoveUserAttributeCommand::recordRemovedValue(MMarkerEvent* marker, const FTaggedValue& value) {
     if (!marker) return;
     marker->addRef();
     if (saved.capacity() == saved.size()) saved.reserve(saved.size() + 10);
@@ -92,8 +98,12 @@ bool MRemoveUserAttributeCommand::undoIt() {
     if (!id) id = settings->addUserAttribute(name.text16(), type);
     if (!id) return false;
     const String idString(id);
-    for (SavedValue& entry : saved)
-        entry.marker->getEventObject()->setAttribute(idString.text8(), entry.value, true);
+    for (SavedValue& entry : saved) {
+        if (IEventObject* attributes = queryMarkerAttributes(entry.marker)) {
+            attributes->setAttribute(idString.text8(), entry.value, true);
+            attributes->release();
+        }
+    }
     return true;
 }
 

@@ -16,8 +16,13 @@
 
 #include <vector>
 
-class MEvent;
+class IEventObject;
+class MMarkerEvent;
 class PMarkerAttributeSettings;
+
+// The marker's event interface, the one that files "User:" names among the marker's values, with
+// a reference for the caller; null for null.
+IEventObject* queryMarkerAttributes(MMarkerEvent* marker);
 
 namespace UserAttributeCommandTitles {
 inline constexpr const char8* kAdd = "Add Marker Attribute";
@@ -65,7 +70,7 @@ public:
 
     // One value the removal took from a marker; the entry holds a reference on the marker.
     struct SavedValue {
-        MEvent* marker = nullptr;
+        MMarkerEvent* marker = nullptr;
         FTaggedValue value;
     };
 
@@ -82,7 +87,7 @@ public:
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
     // Keeps a copy of the value and a reference on the marker.
-    virtual void recordRemovedValue(MEvent* marker, const FTaggedValue& value);
+    virtual void recordRemovedValue(MMarkerEvent* marker, const FTaggedValue& value);
     int32 countSavedValues() const { return static_cast<int32>(saved.size()); }
     const SavedValue& getSavedValue(int32 index) const { return saved[static_cast<size_t>(index)]; }
 

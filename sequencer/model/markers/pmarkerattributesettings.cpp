@@ -11,6 +11,8 @@
 #include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/markers/mmarkerevent.h"
+#include "sequencer/model/markers/mmarkertrackevent.h"
 #include "sequencer/model/markers/muserattributecommands.h"
 #include "sequencer/model/markers/pmarkerattributedef.h"
 #include "sequencer/model/markers/pmarkerviewoptions.h"
@@ -104,11 +106,11 @@ PMarkerAttributeDef* markerDefinitionAt(const CmArray* definitions, int32 index)
 // list is not among them).
 class MarkerAttributeTrackFilter : public MEventFilter {
 public:
-    bool accepts(MEvent* event) override { return event && event->isTypeOf("MMarkerTrackEvent"); }
+    bool accepts(MEvent* event) override { return castToMarkerTrack(event) != nullptr; }
 };
 
 // Every marker on the marker tracks of the root's track list, in track and then time order.
-void collectMarkersForAttributes(MRoot* root, std::vector<MEvent*>& markers) {
+void collectMarkersForAttributes(MRoot* root, std::vector<MMarkerEvent*>& markers) {
     MDataNode* trackList = root ? root->getDataNode() : nullptr;
     if (!trackList) return;
     MarkerAttributeTrackFilter filter;
@@ -119,11 +121,21 @@ void collectMarkersForAttributes(MRoot* root, std::vector<MEvent*>& markers) {
         MDataNode* node = tracks.at(t)->getDataNode();
         if (!node) continue;
         for (int32 index = 0; index < node->getEventCount(); ++index) {
-            MEvent* event = node->getEventAt(index);
-            if (event && event->isTypeOf("MMarkerEvent")) markers.push_back(event);
+            if (MMarkerEvent* marker = castToMarker(node->getEventAt(index))) markers.push_back(marker);
         }
     }
 }
+
+// Markers read their user values in the type the project's table gives the key.
+int32 markerUserAttributeType(MRoot* root, const char8* key) {
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(root);
+    return settings ? settings->getType(key) : PMarkerAttributeDef::kInvalid;
+}
+
+const bool markerUserAttributeTypesInstalled = [] {
+    MMarkerEvent::setUserAttributeTypeLookup(&markerUserAttributeType);
+    return true;
+}();
 
 } // namespace
 
@@ -314,15 +326,18 @@ bool PMarkerAttributeSettings::removeUserAttribute(const char8* idString,
     // The id lives in the definition: keep a copy while the markers lose their values.
     const String id(idString);
     if (root) {
-        std::vector<MEvent*> markers;
+        std::vector<MMarkerEvent*> markers;
         collectMarkersForAttributes(root, markers);
-        for (MEvent* marker : markers) {
-            IEventObject* attributes = marker->getEventObject();
-            if (!attributes->hasAttribute(id.text8())) continue;
-            FTaggedValue value;
-            if (attributes->getAttribute(id.text8(), value) == kResultOk && recorder)
-                recorder->recordRemovedValue(marker, value);
-            attributes->removeAttribute(id.text8());
+        for (MMarkerEvent* marker : markers) {
+            IEventObject* attributes = queryMarkerAttributes(marker);
+            if (!attributes) continue;
+            if (attributes->hasAttribute(id.text8())) {
+                FTaggedValue value;
+                if (attributes->getAttribute(id.text8(), value) == kResultOk && recorder)
+                    recorder->recordRemovedValue(marker, value);
+                attributes->removeAttribute(id.text8());
+            }
+            attributes->release();
         }
     }
     definitions->removeAtIndex(index);

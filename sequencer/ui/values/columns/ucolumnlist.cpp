@@ -90,11 +90,14 @@ bool UColumnList::removeColumn(int32 visibleIndex) {
         if (column->getNumber() > id) column->setNumber(column->getNumber() - 1);
     columns.erase(found);
     removed->release();
+    // A sorting column behind the removed one moves down with its id; the removed one itself
+    // hands the sorting on.
     if (sortingColumn > id) {
         --sortingColumn;
         flags |= kSortChanged;
+    } else if (sortingColumn == id) {
+        resetSortingColumn(false);
     }
-    if (sortingColumn == id) resetSortingColumn(false);
     notifyChanged(kChangedMessage);
     return true;
 }
