@@ -19,6 +19,7 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "tests/support/changerecorder.h"
 #include "tests/support/gonewatched.h"
+#include "tests/support/model/markerattributedefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@
 namespace {
 
 // A project whose changes are delivered, with its marker track and a marker column list of the
-// test's own.
+// test's own; the program defaults its attribute table reads are the test's own too.
 struct MarkerListProject {
     MarkerListProject() {
         root->activate();
@@ -56,6 +57,7 @@ struct MarkerListProject {
     }
     void deliver() { root->getUpdater()->deliverChanges(); }
 
+    MarkerAttributeDefaultsScope defaults;
     MRoot* root = new MRoot(nullptr);
     MMarkerTrackEvent* track = nullptr;
     UColumnList* columns = new UColumnList(31);
@@ -102,10 +104,18 @@ bool markerListMarkIsStored(MMarkerEvent* marker) {
     return marked;
 }
 
+void markerListSetValue(MMarkerEvent* marker, const char8* key, const char16* text) {
+    void* found = nullptr;
+    ASSERT_EQ(marker->queryInterface(IEventObject::iid, &found), kResultOk);
+    auto* attributes = static_cast<IEventObject*>(found);
+    EXPECT_EQ(attributes->setAttribute(key, FTaggedValue(text), true), kResultOk);
+    attributes->release();
+}
+
 // Five markers: position markers p1 (5 s, ID 2), p2 (1 s, ID 1), p3 (9 s, ID 3) and cycle markers
 // c1 (3 s to 7 s, ID 2), c2 (7 s to 8 s, ID 1), named by their labels.
-struct FiveMarkers : MarkerListProject {
-    FiveMarkers() {
+struct MarkerListFiveMarkers : MarkerListProject {
+    MarkerListFiveMarkers() {
         markers[0] = add(u"p1", 5.0, 0.0, 2);
         markers[1] = add(u"p2", 1.0, 0.0, 1);
         markers[2] = add(u"p3", 9.0, 0.0, 3);
@@ -164,7 +174,7 @@ TEST(FilteredMarkerListTest, rowsFollowTheSortColumnAndItsDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FiveMarkers project;
+        MarkerListFiveMarkers project;
         const char16* names[] = {u"b", u"C", u"a", u"B", u"A"};
         for (int k = 0; k < 5; ++k) project.markers[k]->setName(names[k]);
         markerListSortBy(*project.columns, c.column, c.descending);
@@ -173,8 +183,52 @@ TEST(FilteredMarkerListTest, rowsFollowTheSortColumnAndItsDirection) {
     }
 }
 
+// Attribute columns (7 + the attribute's index in the project's table) order by the marker's value
+// in the attribute's type: text case-sensitively, numbers by value (a missing or unreadable value
+// counts as 0), check boxes checked first; ties by start.
+TEST(FilteredMarkerListTest, attributeColumnsOrderByTheValueInTheAttributesType) {
+    struct Case {
+        const char* name;
+        const char8* attribute; // the English name of the attribute
+        int32 type;
+        const char16* values[5]; // p1, p2, p3, c1, c2; null: none
+        bool descending;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"text", "Comment", 0, {u"x", u"y", nullptr, u"X", u"x"}, false, "p3 c1 p1 c2 p2"},
+        {"text descending", "Comment", 0, {u"x", u"y", nullptr, u"X", u"x"}, true, "p2 c2 p1 c1 p3"},
+        {"number, not text", "Take", 1, {u"10", u"9", u"1,5", u"abc", nullptr}, false, "c1 c2 p3 p2 p1"},
+        {"check box: checked first",
+         "Rec Done",
+         2,
+         {u"1", u"0", u"yes", u"", nullptr},
+         false,
+         "p1 p3 p2 c1 c2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerListFiveMarkers project;
+        PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(project.root);
+        ASSERT_NE(settings, nullptr);
+        String name(c.attribute);
+        const char8* key = settings->findIDString(name.text16(), c.type, false);
+        if (!key) key = settings->addUserAttribute(name.text16(), c.type);
+        ASSERT_NE(key, nullptr);
+        int32 index = -1;
+        for (int32 i = 0; i < settings->getAttributeCount(false); ++i)
+            if (String(settings->getIDString(i, false)) == String(key)) index = i;
+        ASSERT_GE(index, 0);
+        for (int k = 0; k < 5; ++k)
+            if (c.values[k]) markerListSetValue(project.markers[k], key, c.values[k]);
+        markerListSortBy(*project.columns, 7 + index, c.descending);
+        FilteredMarkerList list(project.track, project.columns);
+        EXPECT_EQ(project.labelsOf(list), c.rows);
+    }
+}
+
 TEST(FilteredMarkerListTest, aColumnOfAnAttributeThatIsGoneSortsByStart) {
-    FiveMarkers project;
+    MarkerListFiveMarkers project;
     PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(project.root);
     ASSERT_NE(settings, nullptr);
     markerListSortBy(*project.columns, 7 + settings->getAttributeCount(false), false);
@@ -229,7 +283,7 @@ TEST(FilteredMarkerListTest, theSelectionFollowsItsMarkersThroughARefresh) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FiveMarkers project;
+        MarkerListFiveMarkers project;
         project.deliver();
         markerListSortBy(*project.columns, 2, false);
         FilteredMarkerList list(project.track, project.columns);
@@ -357,7 +411,7 @@ TEST(FilteredMarkerListTest, indicesOutsideTheRowsAreRefusedWithoutAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FiveMarkers project;
+        MarkerListFiveMarkers project;
         FilteredMarkerList list(project.track, project.columns);
         ASSERT_EQ(list.count(), 5);
         list.select(1);
@@ -438,7 +492,7 @@ TEST(FilteredMarkerListTest, theFollowerHearsTheFirstSelectedMarker) {
         std::vector<MMarkerEvent*> heard;
         std::vector<bool> withAttributes;
     };
-    FiveMarkers project;
+    MarkerListFiveMarkers project;
     FilteredMarkerList list(project.track, project.columns);
     MarkerListFollower follower;
     list.select(list.indexOf(project.marker("p3")));
@@ -453,7 +507,7 @@ TEST(FilteredMarkerListTest, theFollowerHearsTheFirstSelectedMarker) {
 }
 
 TEST(FilteredMarkerListTest, aCloneListsTheSameRowsAndSelectionWithItsOwnFilter) {
-    FiveMarkers project;
+    MarkerListFiveMarkers project;
     FilteredMarkerList list(project.track, project.columns);
     list.setTypeFilter(FilteredMarkerList::kCycleMarkers);
     list.select(1);
@@ -510,7 +564,7 @@ TEST(FilteredMarkerListTest, aListThatOutlivesItsTrackIsEmpty) {
 // The project's view options may replace their column lists (restoring defaults, a layout that no
 // longer fits) while a table still shows the list: the list keeps the column list it sorts by.
 TEST(FilteredMarkerListTest, theListKeepsItsColumnListAlive) {
-    FiveMarkers project;
+    MarkerListFiveMarkers project;
     bool gone = false;
     auto* columns = new GoneWatched<UColumnList>(gone, 31);
     markerListSortBy(*columns, PMarkerViewOptions::kIDColumn, false);
