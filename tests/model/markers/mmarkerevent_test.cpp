@@ -33,8 +33,15 @@ int32 markerEventTestTypes(MRoot*, const char8* key) {
 
 class MarkerEventUserAttributes : public ::testing::Test {
 protected:
-    void SetUp() override { MMarkerEvent::setUserAttributeTypeLookup(&markerEventTestTypes); }
-    void TearDown() override { MMarkerEvent::setUserAttributeTypeLookup(nullptr); }
+    // The program's own lookup (the attribute table's) comes back afterwards for the tests that
+    // follow.
+    void SetUp() override {
+        previousLookup = MMarkerEvent::getUserAttributeTypeLookup();
+        MMarkerEvent::setUserAttributeTypeLookup(&markerEventTestTypes);
+    }
+    void TearDown() override { MMarkerEvent::setUserAttributeTypeLookup(previousLookup); }
+
+    MMarkerEvent::UserAttributeTypeLookup previousLookup = nullptr;
 };
 
 // The marker's event interface with one reference.
