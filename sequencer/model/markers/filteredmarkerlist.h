@@ -31,10 +31,8 @@
 
 #include <vector>
 
-class CmContainer;
 class IEventObject;
 class MDataNode;
-class MEvent;
 class MEventFilter;
 class MMarkerEvent;
 class MMarkerTrackEvent;
