@@ -85,6 +85,7 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
@@ -1573,6 +1574,7 @@ int main(int argc, char** argv) {
     deviceStateSeeds();
     trackEventSeeds();
     audiotrackseeds::write(seed);
+    markerseeds::write(seed);
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     busSeeds();

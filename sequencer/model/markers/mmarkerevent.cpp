@@ -307,10 +307,24 @@ bool MRangeMarkerEvent::hasKindName(const char8* kind) const {
     return kind && (strcasecmp(kind, kRangeKindName) == 0 || MMarkerEvent::hasKindName(kind));
 }
 
+namespace {
+
+// Whether the event's registered class is the given one or derives from it: the walk up the
+// class records compares pointers, cheap enough for the searches that test every marker of a
+// track (the type test by name compares texts).
+bool markerClassDerivesFrom(const MEvent* event, const MetaClass* wanted) {
+    for (const MetaClass* meta = event ? event->getMetaClass() : nullptr; meta; meta = meta->getParent())
+        if (meta == wanted) return true;
+    return false;
+}
+
+} // namespace
+
 MMarkerEvent* castToMarker(MEvent* event) {
-    return event && event->isTypeOf("MMarkerEvent") ? static_cast<MMarkerEvent*>(event) : nullptr;
+    return markerClassDerivesFrom(event, &MMarkerEvent::metaClass) ? static_cast<MMarkerEvent*>(event)
+                                                                   : nullptr;
 }
 
 bool isCycleMarker(const MEvent* event) {
-    return event && event->isTypeOf("MRangeMarkerEvent");
+    return markerClassDerivesFrom(event, &MRangeMarkerEvent::metaClass);
 }

@@ -18,13 +18,10 @@ bool MMarkerIdCommand::doIt() {
     const int32 wanted = targetId;
     const int32 old = marker->getID();
     MDataNode* node = track->getDataNode();
-    const bool free = range ? track->isCycleIdFree(wanted) : track->isPositionIdFree(wanted);
-    MMarkerEvent* holder = nullptr;
-    if (!free) {
-        holder = range ? track->findCycleMarker(wanted) : track->findPositionMarker(wanted);
-        // The marker itself is not checked; only the partner it would swap with.
-        if (!holder || !holder->canMove()) return false;
-    }
+    // The ID is free for the kind exactly when no marker of the kind holds it.
+    MMarkerEvent* holder = range ? track->findCycleMarker(wanted) : track->findPositionMarker(wanted);
+    // The marker itself is not checked; only the partner it would swap with.
+    if (holder && !holder->canMove()) return false;
     MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
     if (holder) {
         holder->setIDDirect(old);

@@ -41,14 +41,41 @@ public:
     bool accepts(MEvent* event) override { return castToMarkerTrack(event) != nullptr; }
 };
 
-// The markers of the node in its order; events that are no markers are left out.
+// Calls visit for every marker of the node in its order (events that are no markers are left
+// out) until it answers true; the marker it stopped at, or null. One walk through an accessor
+// that takes no lock (the main thread is the only writer).
+template <class Visit> MMarkerEvent* visitMarkerTrackMarkers(MDataNode* node, Visit visit) {
+    if (!node) return nullptr;
+    // The content node is a list node: its links are walked directly.
+    if (node->isTypeOf("MListNode")) {
+        for (CmIDLink* link = static_cast<MListNode*>(node)->getEvents().getHead(); link;
+             link = link->getNext()) {
+            MMarkerEvent* marker = castToMarker(static_cast<MEvent*>(link));
+            if (marker && visit(marker)) return marker;
+        }
+        return nullptr;
+    }
+    MAccessor* accessor = node->newAccessor(MDataNode::kUnlocked);
+    if (!accessor) return nullptr;
+    MMarkerEvent* stopped = nullptr;
+    while (MEvent* event = accessor->next()) {
+        MMarkerEvent* marker = castToMarker(event);
+        if (marker && visit(marker)) {
+            stopped = marker;
+            break;
+        }
+    }
+    accessor->release();
+    return stopped;
+}
+
+// The markers of the node in its order.
 std::vector<MMarkerEvent*> markerTrackMarkers(MDataNode* node) {
     std::vector<MMarkerEvent*> markers;
-    if (!node) return markers;
-    const int32 count = node->getEventCount();
-    markers.reserve(size_t(std::max(count, 0)));
-    for (int32 index = 0; index < count; ++index)
-        if (MMarkerEvent* marker = castToMarker(node->getEventAt(index))) markers.push_back(marker);
+    visitMarkerTrackMarkers(node, [&](MMarkerEvent* marker) {
+        markers.push_back(marker);
+        return false;
+    });
     return markers;
 }
 
@@ -151,14 +178,11 @@ bool MMarkerTrackEvent::load(CmArchive& archive) {
         int32 dropped = 0;
         for (int32 index = 0; index < node->getEventCount() && dropped < 2;) {
             MEvent* event = node->getEventAt(index);
-            if (event && event->isA("MCycleEvent")) {
-                event->addRef();
-                if (node->removeEvent(event)) {
-                    ++dropped;
-                    event->release();
-                    continue;
-                }
+            // A removal hands the node's reference over to the caller.
+            if (event && event->isA("MCycleEvent") && node->removeEvent(event)) {
                 event->release();
+                ++dropped;
+                continue;
             }
             ++index;
         }
@@ -196,15 +220,14 @@ int32 MMarkerTrackEvent::nextCycleMarkerId() const {
 }
 
 MMarkerEvent* MMarkerTrackEvent::findPositionMarker(int32 id) const {
-    for (MMarkerEvent* marker : markerTrackMarkers(getDataNode()))
-        if (marker->isPointEvent() && marker->getID() == id) return marker;
-    return nullptr;
+    return visitMarkerTrackMarkers(getDataNode(), [id](MMarkerEvent* marker) {
+        return marker->getID() == id && marker->isPointEvent();
+    });
 }
 
 MMarkerEvent* MMarkerTrackEvent::findCycleMarker(int32 id) const {
-    for (MMarkerEvent* marker : markerTrackMarkers(getDataNode()))
-        if (isCycleMarker(marker) && marker->getID() == id) return marker;
-    return nullptr;
+    return visitMarkerTrackMarkers(
+        getDataNode(), [id](MMarkerEvent* marker) { return marker->getID() == id && isCycleMarker(marker); });
 }
 
 bool MMarkerTrackEvent::isPositionIdFree(int32 id) const {
@@ -218,9 +241,10 @@ bool MMarkerTrackEvent::isCycleIdFree(int32 id) const {
 bool MMarkerTrackEvent::isIdUnique(MMarkerEvent* marker) const {
     if (!marker) return true;
     const char8* className = marker->getClassName();
-    for (MMarkerEvent* other : markerTrackMarkers(getDataNode()))
-        if (other != marker && other->isA(className) && other->getID() == marker->getID()) return false;
-    return true;
+    const int32 id = marker->getID();
+    return !visitMarkerTrackMarkers(getDataNode(), [&](MMarkerEvent* other) {
+        return other != marker && other->getID() == id && other->isA(className);
+    });
 }
 
 bool MMarkerTrackEvent::reassignIds(int32 kind, const char16* title) {

@@ -98,8 +98,14 @@ TEST(MarkerEvent, theClassIdsMakeMarkersAndAnswerTheirInterface) {
 TEST(MarkerEvent, theCopyMarkIsTakenOnceAndNeverStored) {
     MarkerProject p;
     MMarkerEvent* source = p.put(Kind::Position, 1.0, 4);
+    source->ensureUserAttributes()->setString("User:1", u"kept");
     auto* copy = static_cast<MMarkerEvent*>(source->clone());
     EXPECT_EQ(copy->getID(), 4);
+    // The copy holds a tree of its own with the source's values.
+    ASSERT_NE(copy->ensureUserAttributes(), source->ensureUserAttributes());
+    String copied;
+    EXPECT_TRUE(copy->getUserAttributeText("User:1", copied));
+    EXPECT_EQ(copied, String(u"kept"));
     EXPECT_TRUE(copy->hasCopyMark());
     EXPECT_FALSE(source->hasCopyMark());
     FAttributes stored;

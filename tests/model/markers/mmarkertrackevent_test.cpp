@@ -4,8 +4,10 @@
 #include "sequencer/model/markers/mmarkertrackevent.h"
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
@@ -13,6 +15,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
+#include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/mtempoevent.h"
 #include "sequencer/model/time/tempo/mtempotrackevent.h"
@@ -426,4 +429,85 @@ TEST(MarkerTrack, bothStoredFormsKeepTheMarkersAndTheBinaryLoadDropsTwoOlderMark
     EXPECT_EQ(markerTrackLines(restored), markerTrackLines(p.track));
     restored->release();
     tree->release();
+}
+
+namespace {
+
+// Refuses every track, or none.
+class MarkerTrackLimitChecker : public ITrackLimitChecker {
+public:
+    bool accepts(MTrackEvent*) override { return allow; }
+    void count(MTrackEvent*) override {}
+    static inline bool allow = true;
+};
+
+ITrackLimitChecker* makeMarkerTrackLimitChecker(MRoot*) {
+    return new MarkerTrackLimitChecker;
+}
+
+} // namespace
+
+// The "Track Class" creator makes a track named "Marker" for a project root only, and only
+// while the project's track limits allow one more.
+TEST(MarkerTrack, theTrackClassCreatorHonoursRootAndLimits) {
+    ASSERT_TRUE(MMarkerTrackEvent::registerTrackClass());
+    EXPECT_NE(FComponentRegistry::instance().findComponent(MMarkerTrackEvent::kTrackClassCategory,
+                                                           String(MMarkerTrackEvent::kTrackClassName)),
+              nullptr);
+    MarkerProject p;
+    auto* plain = new MMarkerEvent;
+    EXPECT_EQ(MMarkerTrackEvent::createForRoot(plain, nullptr), nullptr);
+    plain->release();
+    struct Case {
+        const char* behaviour;
+        bool checker;
+        bool allow;
+        bool made;
+    };
+    for (const Case& c :
+         {Case{"no limits", false, true, true}, Case{"limits that allow one more", true, true, true},
+          Case{"the limit is reached", true, false, false}}) {
+        ProjectWindowHooks::setTrackLimitCheckerFactory(c.checker ? &makeMarkerTrackLimitChecker : nullptr);
+        MarkerTrackLimitChecker::allow = c.allow;
+        FUnknown* made = MMarkerTrackEvent::createForRoot(p.root, nullptr);
+        EXPECT_EQ(made != nullptr, c.made) << c.behaviour;
+        if (made) {
+            MMarkerTrackEvent* track = castToMarkerTrack(static_cast<MEvent*>(castToCmObject(made)));
+            ASSERT_NE(track, nullptr) << c.behaviour;
+            EXPECT_EQ(String(track->getName()), String(u"Marker")) << c.behaviour;
+            made->release();
+        }
+    }
+    ProjectWindowHooks::setTrackLimitCheckerFactory(nullptr);
+}
+
+// A project saved in its XML form holds the markers under "Marker Track" as `MMarkerEvent`
+// records with their "ID"s, and reading it back gives the same markers.
+TEST(MarkerTrack, aProjectKeepsItsMarkersThroughItsXmlForm) {
+    MarkerProject p;
+    for (double s : {2.0, 5.0}) ASSERT_TRUE(p.track->storePositionMarker(s, IMarkerProvider::kNextFreeId));
+    ASSERT_TRUE(p.track->insertCycleMarker(6.0, 8.0, IMarkerProvider::kNextFreeId));
+    FMemoryStream written;
+    {
+        FXmlRootArchive writer(&written, 1);
+        writer.addRootReference("Arrangement1", p.root);
+        ASSERT_TRUE(writer.write("Project"));
+    }
+    const std::string xml(static_cast<const char*>(written.getData()), size_t(written.getSize()));
+    const size_t track = xml.find(MRoot::kMarkerTrackKey);
+    ASSERT_NE(track, std::string::npos);
+    EXPECT_NE(xml.find("MMarkerEvent", track), std::string::npos);
+    EXPECT_NE(xml.find("MRangeMarkerEvent", track), std::string::npos);
+
+    FMemoryStream stream;
+    stream.writeRaw(xml.data(), int64(xml.size()));
+    stream.rewind();
+    FXmlRootArchive reader(&stream, 0);
+    ASSERT_TRUE(reader.read("Project"));
+    auto* back = static_cast<MRoot*>(reader.getRootReference("Arrangement1", "MRoot"));
+    ASSERT_NE(back, nullptr);
+    MMarkerTrackEvent* again = castToMarkerTrack(back->getMarkerTrack());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(markerTrackLines(again), markerTrackLines(p.track));
+    back->release();
 }
