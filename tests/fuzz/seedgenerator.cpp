@@ -85,6 +85,7 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
@@ -1575,6 +1576,7 @@ int main(int argc, char** argv) {
     trackEventSeeds();
     audiotrackseeds::write(seed);
     markerseeds::write(seed);
+    markerattributeseeds::write(seed);
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     busSeeds();

@@ -16,7 +16,7 @@
 
 namespace {
 
-TRANSLATED(kRestoreDefaultsTitle, "Restore Marker Attribute Defaults");
+TRANSLATED(kRestoreDefaultsTitle, MarkerAttributeDefaults::kRestoreTitle);
 
 // The default entry at that index of the list as a definition, or null.
 PMarkerAttributeDef* markerDefaultEntry(CmObject* entry) {
@@ -127,8 +127,9 @@ void PMarkerAttributeSettings::initViewOptions() {
 void PMarkerViewOptions::fitToDefaultAttributes(PMarkerAttributeSettings& settings) {
     CmLinkedList* list = MarkerAttributeDefaults::findUserAttributeList(MarkerAttributeDefaults::getGroup());
     if (!list) return;
-    // A column noted for the id it is to carry; the notes hold the column objects, so removing
-    // columns in between does not disturb them.
+    // A column noted for the id it is to carry; the notes hold the column objects (with a
+    // reference: a stored layout may name one column twice), so removing columns in between
+    // does not disturb them.
     struct Note {
         UColumn* column;
         int32 id;
@@ -156,7 +157,10 @@ void PMarkerViewOptions::fitToDefaultAttributes(PMarkerAttributeSettings& settin
             UColumn* column = columnList ? columnList->findColumn(kFirstAttributeColumn + found) : nullptr;
             bool noted = false;
             for (const Note& note : notes) noted = noted || note.column == column;
-            if (column && !noted) notes.push_back({column, target});
+            if (column && !noted) {
+                column->addRef();
+                notes.push_back({column, target});
+            }
         }
     }
     for (int32 j = count - 1; j >= PMarkerAttributeSettings::kNumPredefined; --j)
@@ -171,8 +175,12 @@ void PMarkerViewOptions::fitToDefaultAttributes(PMarkerAttributeSettings& settin
             if (!column) continue;
             columnList->setColumnVisible(column->getNumber(), true);
             columnList->columnsChanged();
+            column->addRef();
             notes.push_back({column, entry.id});
         }
     }
-    for (const Note& note : notes) note.column->setNumber(note.id);
+    for (const Note& note : notes) {
+        note.column->setNumber(note.id);
+        note.column->release();
+    }
 }

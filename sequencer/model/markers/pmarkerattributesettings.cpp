@@ -484,31 +484,32 @@ bool PMarkerAttributeSettings::loadOldForm(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     removeUserDefinitions();
+    const bool read = loadOldDefinitions(archive, *stream);
+    // Whatever was read, the layout is made to fit the rows the table holds now.
+    auto* options = read ? new PMarkerViewOptions() : nullptr;
+    const bool readLayout = options && options->load(archive);
+    if (options) setViewOptions(options);
+    if (!viewOptions) initViewOptions();
+    if (viewOptions) viewOptions->attach(*this);
+    if (!read) archive.setError(CmArchive::kStreamError, "PMarkerAttributeSettings");
+    return read && readLayout && archive.checkStream() == 0;
+}
+
+bool PMarkerAttributeSettings::loadOldDefinitions(CmArchive& archive, FStream& stream) {
     int32 storedLastID = 0;
     int32 count = 0;
-    if (!stream->readInt32(storedLastID) || !stream->readInt32(count)) {
-        archive.setError(CmArchive::kStreamError, "PMarkerAttributeSettings");
-        return false;
-    }
+    if (!stream.readInt32(storedLastID) || !stream.readInt32(count)) return false;
     lastUserID = storedLastID;
     // The count comes from the file: it must fit in what the stream still holds.
-    const int64 remaining = stream->remainingBytes();
-    if (count < 0 || (remaining >= 0 && int64(count) > remaining / kSmallestStoredDefinition)) {
-        archive.setError(CmArchive::kStreamError, "PMarkerAttributeSettings");
-        return false;
-    }
+    const int64 remaining = stream.remainingBytes();
+    if (count < 0 || (remaining >= 0 && int64(count) > remaining / kSmallestStoredDefinition)) return false;
     for (int32 i = 0; i < count; ++i) {
         auto* definition = new PMarkerAttributeDef();
         if (!definition->load(archive)) {
             definition->release();
-            archive.setError(CmArchive::kStreamError, "PMarkerAttributeSettings");
             return false;
         }
         definitions->add(definition);
     }
-    auto* options = new PMarkerViewOptions();
-    const bool read = options->load(archive);
-    setViewOptions(options);
-    viewOptions->attach(*this);
-    return read && archive.checkStream() == 0;
+    return true;
 }

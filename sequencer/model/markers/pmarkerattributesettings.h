@@ -26,6 +26,7 @@
 #include "sequencer/model/markers/imarkerattributetable.h"
 
 class CmArray;
+class FStream;
 class MRoot;
 class MRemoveUserAttributeCommand;
 class PMarkerAttributeDef;
@@ -150,6 +151,7 @@ private:
     void removeUserDefinitions();
     void setViewOptions(PMarkerViewOptions* options);
     bool loadOldForm(CmArchive& archive);
+    bool loadOldDefinitions(CmArchive& archive, FStream& stream);
     static bool columnVisible(const UColumnList* list, int32 columnId);
 
     CmArray* definitions;

@@ -33,8 +33,7 @@ int32 markerEventTestTypes(MRoot*, const char8* key) {
 
 class MarkerEventUserAttributes : public ::testing::Test {
 protected:
-    // The program's own lookup (the attribute table's) comes back afterwards for the tests that
-    // follow.
+    // The program's own lookup (the attribute table's) comes back afterwards.
     void SetUp() override {
         previousLookup = MMarkerEvent::getUserAttributeTypeLookup();
         MMarkerEvent::setUserAttributeTypeLookup(&markerEventTestTypes);

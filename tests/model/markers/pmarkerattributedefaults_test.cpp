@@ -17,8 +17,8 @@
 
 namespace {
 
-using Def = PMarkerAttributeDef;
-using Entries = std::vector<std::pair<const char16*, int32>>;
+using DefaultsDef = PMarkerAttributeDef;
+using DefaultEntries = std::vector<std::pair<const char16*, int32>>;
 constexpr int32 kDefaultsFirstColumn = PMarkerViewOptions::kFirstAttributeColumn;
 
 class MarkerAttributeDefaultsTest : public ::testing::Test {
@@ -45,16 +45,19 @@ TEST_F(MarkerAttributeDefaultsTest, aNewTableTakesTheDefaultUserAttributesInList
     struct Case {
         const char8* what;
         bool withList;
-        Entries entries;
+        DefaultEntries entries;
         std::vector<std::string> names;
     };
     const Case cases[] = {
         {"no list", false, {}, {}},
         {"an empty list", true, {}, {}},
-        {"two", true, {{u"Camera", Def::kText}, {u"Usable", Def::kYesNo}}, {"Camera", "Usable"}},
+        {"two",
+         true,
+         {{u"Camera", DefaultsDef::kText}, {u"Usable", DefaultsDef::kYesNo}},
+         {"Camera", "Usable"}},
         {"a predefined one among them",
          true,
-         {{u"Comment", Def::kText}, {u"Comment", Def::kNumber}},
+         {{u"Comment", DefaultsDef::kText}, {u"Comment", DefaultsDef::kNumber}},
          {"Comment"}},
     };
     for (const Case& c : cases) {
@@ -83,20 +86,20 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
     };
     struct Case {
         const char8* what;
-        Entries project;
-        Entries defaultList;
+        DefaultEntries project;
+        DefaultEntries defaultList;
         std::vector<Expected> columns;
         std::vector<const char16*> gone;
     };
     const Case cases[] = {
         {"A, B closed with the defaults B, A",
-         {{u"A", Def::kText}, {u"B", Def::kYesNo}},
-         {{u"B", Def::kYesNo}, {u"A", Def::kText}},
+         {{u"A", DefaultsDef::kText}, {u"B", DefaultsDef::kYesNo}},
+         {{u"B", DefaultsDef::kYesNo}, {u"A", DefaultsDef::kText}},
          {{u"B", 34, 44, false}, {u"A", 35, 33, true}},
          {}},
         {"B, A closed with the defaults A, C",
-         {{u"B", Def::kYesNo}, {u"A", Def::kText}},
-         {{u"A", Def::kText}, {u"C", Def::kNumber}},
+         {{u"B", DefaultsDef::kYesNo}, {u"A", DefaultsDef::kText}},
+         {{u"A", DefaultsDef::kText}, {u"C", DefaultsDef::kNumber}},
          {{u"A", 34, 33, true}, {u"C", 35, 50, true}},
          {u"B"}},
     };
@@ -157,8 +160,8 @@ TEST_F(MarkerAttributeDefaultsTest, theFirstTableSharesItsNewLayoutWithTheDefaul
 // storeAsDefaults puts the project's own definitions into the default list.
 TEST_F(MarkerAttributeDefaultsTest, storingAsDefaultsSharesTheProjectsOwnDefinitions) {
     auto* settings = new PMarkerAttributeSettings();
-    const String camera(settings->addUserAttribute(u"Camera", Def::kText));
-    const String usable(settings->addUserAttribute(u"Usable", Def::kYesNo));
+    const String camera(settings->addUserAttribute(u"Camera", DefaultsDef::kText));
+    const String usable(settings->addUserAttribute(u"Usable", DefaultsDef::kYesNo));
     settings->storeAsDefaults();
     CmLinkedList* list = MarkerAttributeDefaultsScope::defaultAttributes();
     ASSERT_NE(list, nullptr);
@@ -166,9 +169,9 @@ TEST_F(MarkerAttributeDefaultsTest, storingAsDefaultsSharesTheProjectsOwnDefinit
     EXPECT_EQ(list->at(0), settings->getDefinition(27));
     EXPECT_EQ(list->at(1), settings->getDefinition(28));
     ASSERT_TRUE(settings->renameUserAttribute(camera.text8(), u"Lens"));
-    ASSERT_TRUE(settings->changeUserAttributeType(usable.text8(), Def::kNumber));
-    EXPECT_EQ(static_cast<Def*>(list->at(0))->getName().compare(ConstString(u"Lens")), 0);
-    EXPECT_EQ(static_cast<Def*>(list->at(1))->getType(), Def::kNumber);
+    ASSERT_TRUE(settings->changeUserAttributeType(usable.text8(), DefaultsDef::kNumber));
+    EXPECT_EQ(static_cast<DefaultsDef*>(list->at(0))->getName().compare(ConstString(u"Lens")), 0);
+    EXPECT_EQ(static_cast<DefaultsDef*>(list->at(1))->getType(), DefaultsDef::kNumber);
     // A later store replaces the list.
     settings->removeUserAttribute(camera.text8(), nullptr);
     settings->storeAsDefaults();
@@ -182,19 +185,19 @@ TEST_F(MarkerAttributeDefaultsTest, storingAsDefaultsSharesTheProjectsOwnDefinit
 TEST_F(MarkerAttributeDefaultsTest, restoringTheDefaultsIsOneUndoStep) {
     struct Case {
         const char8* what;
-        Entries project;
-        Entries defaultList;
+        DefaultEntries project;
+        DefaultEntries defaultList;
         std::vector<std::string> after;
         bool step;
     };
     const Case cases[] = {
         {"one gone, one added",
-         {{u"X", Def::kText}, {u"Y", Def::kText}},
-         {{u"Y", Def::kText}, {u"Z", Def::kYesNo}},
+         {{u"X", DefaultsDef::kText}, {u"Y", DefaultsDef::kText}},
+         {{u"Y", DefaultsDef::kText}, {u"Z", DefaultsDef::kYesNo}},
          {"Y", "Z"},
          true},
-        {"an empty list", {{u"X", Def::kText}, {u"Y", Def::kText}}, {}, {}, true},
-        {"nothing differs", {{u"Y", Def::kText}}, {{u"Y", Def::kText}}, {"Y"}, false},
+        {"an empty list", {{u"X", DefaultsDef::kText}, {u"Y", DefaultsDef::kText}}, {}, {}, true},
+        {"nothing differs", {{u"Y", DefaultsDef::kText}}, {{u"Y", DefaultsDef::kText}}, {"Y"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

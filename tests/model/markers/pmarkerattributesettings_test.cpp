@@ -16,7 +16,7 @@
 
 namespace {
 
-using Def = PMarkerAttributeDef;
+using TableDef = PMarkerAttributeDef;
 
 class MarkerAttributeTableTest : public ::testing::Test {
 protected:
@@ -36,33 +36,33 @@ TEST_F(MarkerAttributeTableTest, thePredefinedRowsComeInTheirOrderWithTheirCateg
         int32 category;
     };
     const Row rows[] = {
-        {"User:STR_MAComment", "Comment", Def::kText, 0},
-        {"User:STR_MAScriptNote", "Script Note", Def::kText, 0},
-        {"User:STR_MASceneNo", "Scene No.", Def::kText, 0},
-        {"User:STR_MASceneLocalization", "Scene Localization", Def::kText, 0},
-        {"User:STR_MAReel", "Reel", Def::kText, 0},
-        {"User:BOL_MARecDone", "Rec Done", Def::kYesNo, 0},
-        {"User:STR_MATakeNo", "Take No.", Def::kText, 1},
-        {"User:STR_MACharacter", "Character", Def::kText, 1},
-        {"User:STR_MAActorsName", "Actor's Name", Def::kText, 1},
-        {"User:STR_MADialog", "Dialog", Def::kText, 1},
-        {"User:STR_MADialogTranslation1", "Dialog Translation 1", Def::kText, 1},
-        {"User:STR_MADialogTranslation2", "Dialog Translation 2", Def::kText, 1},
-        {"User:STR_MASheetId", "Sheet ID", Def::kText, 1},
-        {"User:STR_MAQuality", "Quality", Def::kText, 2},
-        {"User:BOL_MADeNoiseReq", "Denoise Required", Def::kYesNo, 2},
-        {"User:BOL_MAADRReq", "ADR Required", Def::kYesNo, 2},
-        {"User:STR_MAFoleyCategory", "Foley Category", Def::kText, 3},
-        {"User:STR_MAShoeType", "Shoe Type", Def::kText, 3},
-        {"User:STR_MASurfacetype", "Surface Type", Def::kText, 3},
-        {"User:STR_MAClothType", "Cloth Type", Def::kText, 3},
-        {"User:STR_MAPropType", "Prop Type", Def::kText, 3},
-        {"User:STR_MAGender", "Gender", Def::kText, 3},
-        {"User:STR_MASFXCategory", "SFX Category", Def::kText, 4},
-        {"User:BOL_MAReplacementOfPFX", "Replacement of PFX", Def::kYesNo, 4},
-        {"User:BOL_MAadditionToPFX", "Addition to PFX", Def::kYesNo, 4},
-        {"User:BOL_MAMETrackOnly", "M&E Track only", Def::kYesNo, 4},
-        {"User:STR_MABGCategory", "BG Category", Def::kText, 5},
+        {"User:STR_MAComment", "Comment", TableDef::kText, 0},
+        {"User:STR_MAScriptNote", "Script Note", TableDef::kText, 0},
+        {"User:STR_MASceneNo", "Scene No.", TableDef::kText, 0},
+        {"User:STR_MASceneLocalization", "Scene Localization", TableDef::kText, 0},
+        {"User:STR_MAReel", "Reel", TableDef::kText, 0},
+        {"User:BOL_MARecDone", "Rec Done", TableDef::kYesNo, 0},
+        {"User:STR_MATakeNo", "Take No.", TableDef::kText, 1},
+        {"User:STR_MACharacter", "Character", TableDef::kText, 1},
+        {"User:STR_MAActorsName", "Actor's Name", TableDef::kText, 1},
+        {"User:STR_MADialog", "Dialog", TableDef::kText, 1},
+        {"User:STR_MADialogTranslation1", "Dialog Translation 1", TableDef::kText, 1},
+        {"User:STR_MADialogTranslation2", "Dialog Translation 2", TableDef::kText, 1},
+        {"User:STR_MASheetId", "Sheet ID", TableDef::kText, 1},
+        {"User:STR_MAQuality", "Quality", TableDef::kText, 2},
+        {"User:BOL_MADeNoiseReq", "Denoise Required", TableDef::kYesNo, 2},
+        {"User:BOL_MAADRReq", "ADR Required", TableDef::kYesNo, 2},
+        {"User:STR_MAFoleyCategory", "Foley Category", TableDef::kText, 3},
+        {"User:STR_MAShoeType", "Shoe Type", TableDef::kText, 3},
+        {"User:STR_MASurfacetype", "Surface Type", TableDef::kText, 3},
+        {"User:STR_MAClothType", "Cloth Type", TableDef::kText, 3},
+        {"User:STR_MAPropType", "Prop Type", TableDef::kText, 3},
+        {"User:STR_MAGender", "Gender", TableDef::kText, 3},
+        {"User:STR_MASFXCategory", "SFX Category", TableDef::kText, 4},
+        {"User:BOL_MAReplacementOfPFX", "Replacement of PFX", TableDef::kYesNo, 4},
+        {"User:BOL_MAadditionToPFX", "Addition to PFX", TableDef::kYesNo, 4},
+        {"User:BOL_MAMETrackOnly", "M&E Track only", TableDef::kYesNo, 4},
+        {"User:STR_MABGCategory", "BG Category", TableDef::kText, 5},
     };
     auto* settings = new PMarkerAttributeSettings();
     ASSERT_EQ(settings->getCount(), int32(std::size(rows)));
@@ -83,7 +83,7 @@ TEST_F(MarkerAttributeTableTest, categoriesCountTheUserRowsOnlyOnceThereAreSome)
     EXPECT_EQ(settings->getCategory(27), -1);
     EXPECT_EQ(settings->getCategory(-1), -1);
     EXPECT_EQ(settings->getIDString(0, true), nullptr);
-    ASSERT_NE(settings->addUserAttribute(u"Camera", Def::kText), nullptr);
+    ASSERT_NE(settings->addUserAttribute(u"Camera", TableDef::kText), nullptr);
     EXPECT_EQ(settings->getCategoryCount(), 7);
     EXPECT_EQ(settings->getCategory(27), PMarkerAttributeSettings::kUserDefined);
     EXPECT_EQ(settings->getCategory(settings->getCount()), -1);
@@ -107,13 +107,13 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
         const char8* id; // null: refused
     };
     const Case cases[] = {
-        {u"Comment", Def::kText, nullptr},    // the predefined row 0
-        {u"Comment", Def::kNumber, "User:1"}, // another type
-        {u"comment", Def::kText, "User:2"},   // case counts
-        {u"Comment", Def::kNumber, nullptr},  // now taken
-        {u"Rec Done", Def::kYesNo, nullptr},  // the predefined row 5
-        {u"Loose", Def::kInvalid, "User:3"},  // no column, but a row
-        {nullptr, Def::kText, nullptr},
+        {u"Comment", TableDef::kText, nullptr},    // the predefined row 0
+        {u"Comment", TableDef::kNumber, "User:1"}, // another type
+        {u"comment", TableDef::kText, "User:2"},   // case counts
+        {u"Comment", TableDef::kNumber, nullptr},  // now taken
+        {u"Rec Done", TableDef::kYesNo, nullptr},  // the predefined row 5
+        {u"Loose", TableDef::kInvalid, "User:3"},  // no column, but a row
+        {nullptr, TableDef::kText, nullptr},
     };
     auto* settings = new PMarkerAttributeSettings();
     UColumnList* columns = settings->getColumns();
@@ -131,7 +131,7 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
         ASSERT_NE(id, nullptr);
         EXPECT_STREQ(id, c.id);
         EXPECT_EQ(settings->getCount(), rowsBefore + 1);
-        EXPECT_EQ(columns->countColumns(), columnsBefore + (c.type == Def::kInvalid ? 0 : 1));
+        EXPECT_EQ(columns->countColumns(), columnsBefore + (c.type == TableDef::kInvalid ? 0 : 1));
         EXPECT_STREQ(settings->findIDString(c.name, c.type, true), c.id);
     }
     EXPECT_EQ(settings->getLastUserID(), 3);
@@ -168,9 +168,9 @@ TEST_F(MarkerAttributeTableTest, theRootKeepsOneTableUnderItsKey) {
 // without a layout gets the default one.
 TEST_F(MarkerAttributeTableTest, theAttributeFormBringsBackTheUserRowsAndTheNumbering) {
     auto* written = new PMarkerAttributeSettings();
-    written->addUserAttribute(u"Camera", Def::kText);
-    written->addUserAttribute(u"Usable", Def::kYesNo);
-    written->addUserAttribute(u"Gone", Def::kNumber);
+    written->addUserAttribute(u"Camera", TableDef::kText);
+    written->addUserAttribute(u"Usable", TableDef::kYesNo);
+    written->addUserAttribute(u"Gone", TableDef::kNumber);
     FAttributes tree;
     ASSERT_TRUE(written->storeAttributes(tree));
     EXPECT_EQ(tree.getIntValue(PMarkerAttributeSettings::kLastUserIDKey), 3);
@@ -182,8 +182,8 @@ TEST_F(MarkerAttributeTableTest, theAttributeFormBringsBackTheUserRowsAndTheNumb
         ASSERT_TRUE(read->restoreAttributes(tree));
         ASSERT_EQ(read->getAttributeCount(true), 3);
         EXPECT_STREQ(read->getIDString(2, true), "User:3");
-        EXPECT_EQ(read->getType("User:2"), Def::kYesNo);
-        EXPECT_STREQ(read->addUserAttribute(u"Next", Def::kText), "User:4");
+        EXPECT_EQ(read->getType("User:2"), TableDef::kYesNo);
+        EXPECT_STREQ(read->addUserAttribute(u"Next", TableDef::kText), "User:4");
         ASSERT_NE(read->getViewOptions(), nullptr);
         EXPECT_EQ(read->getColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn + 31);
         read->release();
@@ -194,22 +194,22 @@ TEST_F(MarkerAttributeTableTest, theAttributeFormBringsBackTheUserRowsAndTheNumb
 // A LastUserID below the numbers a file uses never hands out a number twice.
 TEST_F(MarkerAttributeTableTest, aStoredNumberBelowTheUsedOnesNeverGivesAnIdTwice) {
     auto* written = new PMarkerAttributeSettings();
-    written->addUserAttribute(u"One", Def::kText);
-    written->addUserAttribute(u"Two", Def::kText);
+    written->addUserAttribute(u"One", TableDef::kText);
+    written->addUserAttribute(u"Two", TableDef::kText);
     FAttributes tree;
     written->storeAttributes(tree);
     tree.setInt(PMarkerAttributeSettings::kLastUserIDKey, 0);
     auto* read = new PMarkerAttributeSettings();
     read->restoreAttributes(tree);
-    EXPECT_STREQ(read->addUserAttribute(u"Three", Def::kText), "User:3");
+    EXPECT_STREQ(read->addUserAttribute(u"Three", TableDef::kText), "User:3");
     read->release();
     written->release();
 }
 
 TEST_F(MarkerAttributeTableTest, bothBinaryFormsReadBack) {
     auto* written = new PMarkerAttributeSettings();
-    written->addUserAttribute(u"Camera", Def::kText);
-    written->addUserAttribute(u"Usable", Def::kYesNo);
+    written->addUserAttribute(u"Camera", TableDef::kText);
+    written->addUserAttribute(u"Usable", TableDef::kYesNo);
     // The current form: an attribute tree in the archive.
     {
         FMemoryStream stream;
@@ -235,7 +235,7 @@ TEST_F(MarkerAttributeTableTest, bothBinaryFormsReadBack) {
         EXPECT_TRUE(read->load(reader));
         EXPECT_EQ(read->getAttributeCount(true), 2);
         EXPECT_EQ(read->getLastUserID(), 7);
-        EXPECT_EQ(read->getType("User:1"), Def::kText);
+        EXPECT_EQ(read->getType("User:1"), TableDef::kText);
         ASSERT_NE(read->getColumns(), nullptr);
         EXPECT_EQ(read->getColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn + 29);
         EXPECT_EQ(read->getInspectorColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn);
@@ -247,7 +247,7 @@ TEST_F(MarkerAttributeTableTest, bothBinaryFormsReadBack) {
 // The older form's count comes from the file: one the stream cannot hold fails before anything
 // is made, and a cut stream fails after what it held.
 TEST_F(MarkerAttributeTableTest, theOlderFormsCountIsCheckedAgainstTheStream) {
-    auto* definition = new PMarkerAttributeDef(u"Camera", Def::kText, 1);
+    auto* definition = new PMarkerAttributeDef(u"Camera", TableDef::kText, 1);
     auto* layout = new PMarkerViewOptions();
     struct Case {
         const char8* what;
@@ -260,26 +260,68 @@ TEST_F(MarkerAttributeTableTest, theOlderFormsCountIsCheckedAgainstTheStream) {
         {"huge", 0x7FFFFFFF, 1, false},
         {"negative", -1, 1, false},
         {"one more than written", 2, 1, false},
+        {"cut inside the second", 2, -2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FMemoryStream stream;
-        std::vector<PMarkerAttributeDef*> users(size_t(c.written), definition);
-        writeOldMarkerAttributeForm(stream, 1, c.count, users, layout);
+        // A negative number written: that many definitions, the last one cut short.
+        const int32 written = c.written < 0 ? -c.written : c.written;
+        std::vector<PMarkerAttributeDef*> users(size_t(written), definition);
+        writeOldMarkerAttributeForm(stream, 1, c.count, users, c.written < 0 ? nullptr : layout);
+        if (c.written < 0) stream.setSize(stream.getSize() - 3);
         stream.rewind();
         OldMarkerAttributeReader reader(&stream);
         auto* read = new PMarkerAttributeSettings();
         EXPECT_EQ(read->load(reader), c.ok);
-        EXPECT_LE(read->getAttributeCount(true), c.written);
+        EXPECT_LE(read->getAttributeCount(true), written);
+        // Whatever was read, every row has its column.
+        for (int32 i = 0; i < read->getCount(); ++i) {
+            const UColumn* column =
+                read->getColumns()->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
+            ASSERT_NE(column, nullptr) << i;
+            EXPECT_EQ(column->getTitle().compare(read->getDefinition(i)->getName()), 0) << i;
+        }
         read->release();
     }
     layout->release();
     definition->release();
 }
 
+// The project stores its table among the root's attributes and finds it again after a load.
+TEST_F(MarkerAttributeTableTest, theTableTravelsWithTheProject) {
+    auto* root = new MRoot(nullptr);
+    PMarkerAttributeSettings* settings = PMarkerAttributeSettings::forRoot(root);
+    settings->addUserAttribute(u"Camera", TableDef::kText);
+    settings->getColumns()->findColumn(PMarkerViewOptions::kPositionColumn)->setWidth(150);
+    // Through the binary form of the project's tree, as a project file carries it.
+    FMemoryStream file;
+    {
+        FAttributes stored;
+        ASSERT_TRUE(root->storeAttributes(stored));
+        CmBinaryArchive writer(&file, true);
+        ASSERT_TRUE(stored.save(writer));
+    }
+    root->release();
+    file.rewind();
+    FAttributes read;
+    {
+        CmBinaryArchive reader(&file, false);
+        ASSERT_TRUE(read.load(reader));
+    }
+    auto* loaded = new MRoot(nullptr);
+    ASSERT_TRUE(loaded->restoreAttributes(read));
+    PMarkerAttributeSettings* found = PMarkerAttributeSettings::forRoot(loaded);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getRoot(), loaded);
+    EXPECT_STREQ(found->findIDString(u"Camera", TableDef::kText, true), "User:1");
+    EXPECT_EQ(found->getColumns()->findColumn(PMarkerViewOptions::kPositionColumn)->getWidth(), 150);
+    loaded->release();
+}
+
 TEST_F(MarkerAttributeTableTest, aCloneCopiesTheRowsAndSharesTheLayout) {
     auto* settings = new PMarkerAttributeSettings();
-    settings->addUserAttribute(u"Camera", Def::kText);
+    settings->addUserAttribute(u"Camera", TableDef::kText);
     auto* copy = static_cast<PMarkerAttributeSettings*>(settings->clone());
     EXPECT_EQ(copy->getViewOptions(), settings->getViewOptions());
     EXPECT_NE(copy->getDefinition(27), settings->getDefinition(27));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Def = PMarkerAttributeDef;
+using LayoutDef = PMarkerAttributeDef;
 constexpr int32 kMarkerFirstColumn = PMarkerViewOptions::kFirstAttributeColumn;
 
 class MarkerViewOptionsTest : public ::testing::Test {
@@ -101,9 +101,9 @@ TEST_F(MarkerViewOptionsTest, theDefaultLayoutHasItsFixedColumnsInEachList) {
 // fixed columns only.
 TEST_F(MarkerViewOptionsTest, attributeColumnsFollowTheTableAtSevenPlusTheIndex) {
     auto* settings = new PMarkerAttributeSettings();
-    settings->addUserAttribute(u"Camera", Def::kText);
-    settings->addUserAttribute(u"Usable", Def::kYesNo);
-    settings->addUserAttribute(u"Rating", Def::kNumber);
+    settings->addUserAttribute(u"Camera", LayoutDef::kText);
+    settings->addUserAttribute(u"Usable", LayoutDef::kYesNo);
+    settings->addUserAttribute(u"Rating", LayoutDef::kNumber);
     ASSERT_EQ(settings->getCount(), 30);
     PMarkerViewOptions* options = settings->getViewOptions();
     for (UColumnList* list : {options->getColumns(), options->getDetailsColumns()}) {
@@ -146,9 +146,9 @@ TEST_F(MarkerViewOptionsTest, attributeColumnsFollowTheTableAtSevenPlusTheIndex)
 
 TEST_F(MarkerViewOptionsTest, removingAnAttributeColumnClosesTheGapInTheIds) {
     auto* settings = new PMarkerAttributeSettings();
-    settings->addUserAttribute(u"Camera", Def::kText);
-    settings->addUserAttribute(u"Usable", Def::kYesNo);
-    settings->addUserAttribute(u"Rating", Def::kNumber);
+    settings->addUserAttribute(u"Camera", LayoutDef::kText);
+    settings->addUserAttribute(u"Usable", LayoutDef::kYesNo);
+    settings->addUserAttribute(u"Rating", LayoutDef::kNumber);
     PMarkerViewOptions* options = settings->getViewOptions();
     UColumn* last = options->getColumns()->findColumn(36);
     options->getColumns()->setSortingColumn(36);
@@ -165,7 +165,7 @@ TEST_F(MarkerViewOptionsTest, removingAnAttributeColumnClosesTheGapInTheIds) {
 // attach keeps a fitting layout and replaces any other whole.
 TEST_F(MarkerViewOptionsTest, attachingKeepsAFittingLayoutAndRebuildsAnyOther) {
     auto* settings = new PMarkerAttributeSettings();
-    settings->addUserAttribute(u"Camera", Def::kText);
+    settings->addUserAttribute(u"Camera", LayoutDef::kText);
     struct Case {
         const char8* what;
         void (*spoil)(PMarkerViewOptions&);
@@ -199,7 +199,7 @@ TEST_F(MarkerViewOptionsTest, attachingKeepsAFittingLayoutAndRebuildsAnyOther) {
 // Both stored forms; a tree without the switch shows the IDs.
 TEST_F(MarkerViewOptionsTest, theStoredFormsKeepTheListsAndTheSwitch) {
     auto* settings = new PMarkerAttributeSettings();
-    settings->addUserAttribute(u"Camera", Def::kText);
+    settings->addUserAttribute(u"Camera", LayoutDef::kText);
     PMarkerViewOptions* options = settings->getViewOptions();
     options->getColumns()->findColumn(2)->setWidth(123);
     options->getShowIdOnTrackView()->setValue(0);
