@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/markers/filteredmarkerlist.h"
 #include "sequencer/model/markers/mmarkercommands.h"
 #include "sequencer/model/markers/mmarkereditpolicy.h"
 #include "sequencer/model/markers/mmarkerevent.h"
@@ -104,6 +105,15 @@ MMarkerTrackEvent::MMarkerTrackEvent(MRoot* root, const char16* name) {
 }
 
 MMarkerTrackEvent::MMarkerTrackEvent(const MMarkerTrackEvent& other) : MTrackEvent(other) {}
+
+MMarkerTrackEvent::~MMarkerTrackEvent() {
+    bool hasEntry = false;
+    if (FilteredMarkerList* list = FilteredMarkerList::findCached(this, hasEntry)) list->detach();
+}
+
+FilteredMarkerList* MMarkerTrackEvent::getFilteredMarkerList(MMarkerTrackEvent* track) {
+    return FilteredMarkerList::forTrack(track);
+}
 
 CmObject* MMarkerTrackEvent::clone() const {
     return new MMarkerTrackEvent(*this);

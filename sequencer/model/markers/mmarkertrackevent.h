@@ -16,6 +16,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 
 class FComponentDescription;
+class FilteredMarkerList;
 class MMarkerEvent;
 
 class MMarkerTrackEvent : public MTrackEvent {
@@ -50,8 +51,14 @@ public:
     // owned by root.
     MMarkerTrackEvent(MRoot* root, const char16* name);
     MMarkerTrackEvent(const MMarkerTrackEvent& other);
+    // A list of the marker tables that outlives the track forgets it.
+    ~MMarkerTrackEvent() override;
 
     CmObject* clone() const override;
+
+    // The row model of the track's marker tables, made on first request and cached on the track
+    // (filteredmarkerlist.h); null without a column list. No reference added.
+    static FilteredMarkerList* getFilteredMarkerList(MMarkerTrackEvent* track);
 
     // The "Track Class"/"Marker" creator: a new track named by the translated "Marker" for a
     // project root (when the project's track limits allow one more); null otherwise.
