@@ -44,6 +44,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fregistry.h"
+#include "sequencer/foundation/settings/fregistryentry.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
@@ -61,6 +62,8 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
+#include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/puserattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -370,6 +373,22 @@ void settingsSeeds(TempFolder& temp) {
          std::string(1, '\1') + "TolvaneRegistry 1\nK Software\\Tolvane\\Fuzz\nV Count 4 07000000\nV Name 1 "
                                 "430061006600E9000000\n"
                                 "K Software\\Tolvane\\Other%20Key\nV - 3 -\nEND\n");
+
+    // A store holding backups of every form: a text, a value that did not exist (the no-value
+    // marker) and values of other types (kept with their type and bytes), beside the written ones.
+    temp.makeFolder("registry-backup");
+    FRegistry::setStoreFolder(temp.nativeOf("registry-backup").c_str());
+    FRegistryBackup backup(u"Fuzz.bak");
+    const FNPath text(u"Software\\Tolvane\\Fuzz\\Text", FPath::kFile);
+    const FNPath missing(u"Software\\Tolvane\\Fuzz\\Missing", FPath::kFile);
+    const FNPath number(u"Software\\Tolvane\\Fuzz\\Number", FPath::kFile);
+    const FNPath bytes(u"Software\\Tolvane\\Fuzz\\Bytes", FPath::kFile);
+    registry.writeString(kRegCurrentUser, text, u"old");
+    registry.writeInt(kRegCurrentUser, number, 7);
+    registry.writeBinary(kRegCurrentUser, bytes, block, 5);
+    for (const FNPath* value : {&text, &missing, &number, &bytes})
+        backup.backupAndWrite(kRegCurrentUser, *value, u"new");
+    seed("registrybackup", "backups", temp.readFile("registry-backup/CurrentUser.xml"));
     FRegistry::setStoreFolder(nullptr);
 }
 
@@ -783,6 +802,72 @@ void mediaSeeds() {
         seed("broadcastchunk", s.name, std::string(1, s.choice) + bytesOf(stream));
     }
     for (TolMedia::PAttributes* set : sets) set->release();
+}
+
+// A medium written in the layout this program used before (class version 0: flags, origin time,
+// history number and asset id after the path, the additional attributes as one archived tree).
+class EarlierLayoutMedium : public PMediaDescriptor {
+public:
+    using PMediaDescriptor::PMediaDescriptor;
+    const char8* getClassName() const override { return "PMediaDescriptor"; }
+    const MetaClass* getMetaClass() const override { return &PMediaDescriptor::metaClass; }
+    bool save(CmArchive& archive) override {
+        if (!MListNode::save(archive)) return false;
+        FStream* stream = archive.getStream();
+        archive.writeObject(getPath());
+        stream->writeInt32(getStateFlags());
+        stream->writeDouble(getOriginTime());
+        stream->writeInt32(getHistoryNumber());
+        stream->writeStringRecord(getAssetOID());
+        archive.writeObject(&getAdditional());
+        return archive.checkStream() == 0;
+    }
+};
+
+// The bytes with the recorded class version of the descriptor set to 0.
+std::string withEarliestMediumVersion(std::string bytes) {
+    const std::string name("PMediaDescriptor", 17);
+    const size_t at = bytes.find(name);
+    if (at != std::string::npos) bytes[at + name.size()] = bytes[at + name.size() + 1] = 0;
+    return bytes;
+}
+
+// Pool media and their user attribute columns: the first byte of a descriptor seed chooses the
+// form (0 the binary archive, 1 a file of this program's earlier layout, 2 the attribute tree), that
+// of a user attribute seed 0 the list, 1 its attribute tree, 2 one column.
+void poolMediaSeeds() {
+    FNPath path(u"/rec/Take.wav", FPath::kFile);
+    auto* medium = new PMediaDescriptor(&path);
+    medium->setOriginTime(12.5);
+    medium->setHistoryNumber(2);
+    medium->setAssetOID(u"asset-7");
+    medium->getAdditional().setInt("Take", 7);
+    medium->getAdditional().setString("Note", u"Live");
+    seed("mediadescriptor", "archived", std::string(1, '\0') + audiotrackseeds::archived(medium));
+    seed("mediadescriptor", "tree", std::string(1, '\2') + audiotrackseeds::storedTree(medium));
+    medium->release();
+    auto* empty = new PMediaDescriptor;
+    seed("mediadescriptor", "empty", std::string(1, '\0') + audiotrackseeds::archived(empty));
+    empty->release();
+    auto* earlier = new EarlierLayoutMedium(&path);
+    earlier->setHistoryNumber(1);
+    earlier->markRecorded();
+    earlier->getAdditional().setInt("Take", 3);
+    seed("mediadescriptor", "earlier",
+         std::string(1, '\1') + withEarliestMediumVersion(audiotrackseeds::archived(earlier)));
+    earlier->release();
+
+    auto* columns = new PUserAttributes;
+    columns->addAttribute(u"Scene", PUserAttribute::kText);
+    columns->addAttribute(u"Take No.", PUserAttribute::kNumber);
+    columns->addAttribute(u"Circled", PUserAttribute::kCheckMark);
+    columns->removeAt(1);
+    seed("userattributes", "list", std::string(1, '\0') + audiotrackseeds::archived(columns));
+    seed("userattributes", "tree", std::string(1, '\1') + audiotrackseeds::storedTree(columns));
+    auto* column = new PUserAttribute(u"", 4, PUserAttribute::kCheckMark);
+    seed("userattributes", "column", std::string(1, '\2') + audiotrackseeds::archived(column));
+    column->release();
+    columns->release();
 }
 
 } // namespace
@@ -1587,6 +1672,7 @@ int main(int argc, char** argv) {
     busArrangementSeeds();
     messengerSeeds();
     audioModelSeeds();
+    poolMediaSeeds();
     projectFileSeeds(temp);
     documentRecordSeeds();
     recordNamingSeeds();

@@ -36,6 +36,7 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/media/pprojectfolder.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
@@ -408,8 +409,16 @@ bool readChunkProject(PSequencerApplication& app, FStream& stream, const FNPath&
                 new PAppVersion(kFamilyProductName, kOldVersionText, kOldInternalNumber, u""));
     }
     if (!app.canReadVersion(result.version.get())) return true;
-    result.document = SharedPtr<PArrangement>::adopt(static_cast<PArrangement*>(
-        takeRoot(archive, PSequencerApplication::kChunkProjectRoot, "PArrangement", &listener)));
+    {
+        // Records of the earliest class versions in a file of this program's platform are in the
+        // layouts this program wrote before.
+        const bool ownPlatform =
+            result.version && result.version->getPlatform() == String(PAppVersion::kPlatform);
+        CopyModeScope earlier(CopyModeFlags::restoreMode,
+                              ownPlatform ? CopyModeFlags::kEarlierLinuxLayout : 0);
+        result.document = SharedPtr<PArrangement>::adopt(static_cast<PArrangement*>(
+            takeRoot(archive, PSequencerApplication::kChunkProjectRoot, "PArrangement", &listener)));
+    }
     MRoot* root = result.document ? result.document->getRoot() : nullptr;
     if (!root) return true;
 

@@ -706,6 +706,17 @@ int32 FRegistry::getValueBufferSize(int32 root, const FNPath& path) {
     });
 }
 
+int32 FRegistry::getValueType(int32 root, const FNPath& path) {
+    std::vector<std::u16string> key;
+    std::u16string name;
+    if (!validRoot(root) || !locate(path, false, key, name)) return -1;
+    return readStore(root, [&](RegKey& tree) -> int32 {
+        RegKey* k = findKey(tree, key, false);
+        RegValue* value = k ? findValue(*k, name) : nullptr;
+        return value ? value->type : -1;
+    });
+}
+
 int32 FRegistry::countEntries(int32 root, const FNPath& keyPath, bool values) {
     std::vector<std::u16string> key;
     std::u16string name;

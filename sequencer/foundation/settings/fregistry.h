@@ -61,6 +61,9 @@ public:
     bool writeFloatText(int32 root, const FNPath& path, double value);
     // The largest data size of any value of the path's key; 0 when there is no such key.
     int32 getValueBufferSize(int32 root, const FNPath& path);
+    // The stored type of the value (`RegistryValueType` or any other the store holds); -1 when
+    // there is no such value.
+    int32 getValueType(int32 root, const FNPath& path);
     int32 countEntries(int32 root, const FNPath& keyPath, bool values);
     // The key path with the index-th value (a file path) or sub-key (a folder path) appended.
     bool enumerate(FNPath& out, int32 root, const FNPath& keyPath, int32 index, bool values);

@@ -4,9 +4,11 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 CMOBJECT_REGISTER(FRegistryBackup, CmObject, 0)
 CMOBJECT_REGISTER(FRegistryEntry, CmObject, 0)
@@ -41,6 +43,24 @@ String defaultBackupName() {
 // The current text of a value, read the way the registry's string readers do.
 bool readRegistryText(int32 root, const FNPath& path, String& out) {
     return FRegistry::instance().readString(root, path, out);
+}
+
+// The type and bytes of a value that exists (empty data included); false when there is none or
+// it cannot be read whole.
+bool readRegistryBytes(int32 root, const FNPath& path, int32& type, std::vector<uint8>& bytes) {
+    FRegistry& registry = FRegistry::instance();
+    type = registry.getValueType(root, path);
+    if (type < 0) return false;
+    const int32 size = registry.getValueBufferSize(root, path);
+    bytes.assign(size_t(std::max(0, size)), 0);
+    if (size <= 0) {
+        bytes.clear();
+        return true;
+    }
+    const int32 read = registry.readValue(root, path, bytes.data(), size, type);
+    if (read <= 0 && registry.getValueType(root, path) != type) return false;
+    bytes.resize(size_t(std::max(0, read)));
+    return true;
 }
 
 } // namespace
@@ -78,14 +98,21 @@ bool FRegistryBackup::backupAndWrite(int32 root, const FNPath& path, const char1
     FRegistry& registry = FRegistry::instance();
     FNPath* backup = makeBackupPath(path);
     String current;
-    bool exists = readRegistryText(root, path, current);
+    const bool isText = readRegistryText(root, path, current);
     String newText(text ? text : u"");
     bool result;
-    if (exists && current.compare(newText) == 0) {
+    if (isText && current.compare(newText) == 0) {
         result = true;
     } else {
-        String old(exists ? current : String(kNoValueMarker));
-        registry.writeString(root, *backup, old.text16());
+        std::vector<uint8> bytes;
+        int32 type = kRegNone;
+        if (!isText && readRegistryBytes(root, path, type, bytes)) {
+            // A value of another type is kept with its own type and bytes.
+            registry.writeValue(root, *backup, bytes.data(), int32(bytes.size()), type);
+        } else {
+            String old(isText ? current : String(kNoValueMarker));
+            registry.writeString(root, *backup, old.text16());
+        }
         result = registry.writeString(root, path, newText.text16());
     }
     backup->release();
@@ -103,6 +130,14 @@ bool FRegistryBackup::restore(int32 root, const FNPath& path) {
             registry.deleteValue(root, *backup);
             result = true;
         } else if (registry.writeString(root, path, old.text16())) {
+            registry.deleteValue(root, *backup);
+            result = true;
+        }
+    } else {
+        std::vector<uint8> bytes;
+        int32 type = kRegNone;
+        if (readRegistryBytes(root, *backup, type, bytes) &&
+            registry.writeValue(root, path, bytes.data(), int32(bytes.size()), type) == int32(bytes.size())) {
             registry.deleteValue(root, *backup);
             result = true;
         }

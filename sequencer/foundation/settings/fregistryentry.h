@@ -26,8 +26,12 @@ public:
 
     // The backup value of path; the caller releases it.
     FNPath* makeBackupPath(const FNPath& path) const;
-    // True when the new text was written, or when the value already holds it.
+    // True when the new text was written, or when the value already holds it. The backup holds
+    // the previous text, the previous value of another type with that type and its bytes, or
+    // kNoValueMarker when there was none.
     bool backupAndWrite(int32 root, const FNPath& path, const char16* text);
+    // Puts the backed-up value back with its own type (the marker removes the value) and removes
+    // the backup; false without one.
     bool restore(int32 root, const FNPath& path);
 
     const String& getName() const { return name; }

@@ -106,7 +106,7 @@ bool MAudioTrackRecordHost::createClip(PAudioSegment* take) {
         releaseClip();
         return false;
     }
-    clip->setDescriptorFlag(PMediaDescriptor::kNewRecording, true);
+    clip->markRecorded();
     if (root) {
         clip->setRoot(root);
         // The pool lists its media flat: the clip goes to the top of its list.

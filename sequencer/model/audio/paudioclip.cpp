@@ -202,10 +202,6 @@ void PAudioClip::setOriginTime(double seconds) {
     PMediaDescriptor::setOriginTime(seconds);
 }
 
-bool PAudioClip::checkFilesExist() {
-    return audio && audio->fileExists(-1);
-}
-
 bool PAudioClip::isOnline() {
     return PMediaDescriptor::isOnline();
 }
@@ -223,7 +219,7 @@ void PAudioClip::clearDirty() {
 // ---- files and audio ----
 
 FNPath* PAudioClip::getFile(int32 index) const {
-    if (index == 0) return getPath();
+    if (index == 0) return PMediaDescriptor::getPath(0);
     return audio ? audio->getFilePath(index) : nullptr;
 }
 
@@ -325,7 +321,7 @@ bool PAudioClip::setFilePath(const FNPath& path, int32 index) {
     const bool otherFile = !(oldText == newText);
     // The same file again is read anew only when no project restored the clip and the file is
     // missing.
-    if (otherFile || (!(getDescriptorFlags() & kInProject) && !audio->fileExists(0))) readFileAttributes();
+    if (otherFile || (!(getStateFlags() & kArchived) && !audio->fileExists(0))) readFileAttributes();
     markChanged(kUpdatePath);
     return true;
 }
@@ -424,7 +420,7 @@ PAudioClip* PAudioClip::copyRange(int64 start, int64 length, FObject* source) co
         accessor->release();
     }
     copy->setQuantization(std::clamp(getQuantizationGrid(), 0, kMaxGrid), getQuantizationSwing());
-    if (source) copy->setDescriptorFlag(kFromGivenSource, true);
+    if (source) copy->setStateFlag(kNewFile, true);
     return copy;
 }
 
@@ -634,7 +630,7 @@ int32 PAudioClip::handleMessage(FMessage* message) {
         // (pulled) rate: a header declaring the project's rate would make every other reader play
         // the take at the wrong speed. The device renews a prepared file whenever its recording
         // rate changes, so the file's rate is the device's.
-        setDescriptorFlag(kOnlineChecked, false);
+        setStateFlag(kOnlineChecked, false);
         if (audio) audio->updateFrameCount();
         markChanged(kUpdateOverview);
         return 1;

@@ -131,8 +131,12 @@ public:
     // Also into the first file (at its rate, its header brought up to date) when the file can be
     // changed; the clip keeps the time in every case.
     void setOriginTime(double seconds) override;
-    bool checkFilesExist() override;
     void clearDirty() override;
+    // The descriptor's medium queries over the clip's files.
+    FNPath* getPath(int32 index = 0) const override { return getFile(index); }
+    int32 getPathCount() const override { return countFiles(); }
+    bool deleteFile(bool toRecycleBin) override { return deleteFiles(toRecycleBin); }
+    using PMediaDescriptor::setFilePath;
 
     // The audio, null for an empty clip. No reference.
     PClipAudio* getAudio() const { return audio; }
@@ -143,12 +147,12 @@ public:
     // 1 without audio.
     int32 countFiles() const;
     // index -1: all files.
-    bool fileExists(int32 index) const;
+    bool fileExists(int32 index) const override;
     bool deleteFiles(bool toTrash);
     bool isBeingWritten() const;
     bool isComplete() const;
-    int64 getFrameCount() const;
-    float getSampleRate() const;
+    int64 getFrameCount() const override;
+    float getSampleRate() const override;
     int32 getChannelCount() const;
     void flush();
     // The media attributes of the first file, null without one.

@@ -12,6 +12,8 @@
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/ppoolcache.h"
+#include "sequencer/model/media/puserattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -103,13 +105,62 @@ FNPath* firstFileOf(const PMediaDescriptor& medium) {
 
 } // namespace
 
+namespace {
+
+// The steps a medium asks of its pool when its use changes.
+class PoolLinkOfPools : public PMediaDescriptor::PoolLink {
+public:
+    IMediaPool* interfaceOf(PPool& pool) override {
+        void* face = nullptr;
+        if (pool.queryInterface(IMediaPool::iid, &face) != kResultOk || !face) return nullptr;
+        auto* media = static_cast<IMediaPool*>(face);
+        media->release(); // lent: the pool lives as long as its medium points to it
+        return media;
+    }
+    void insertMedium(PPool& pool, PMediaDescriptor& medium) override {
+        // The medium added a reference for the pool, which the tree's entry takes over.
+        const bool listed = pool.containsMedia(&medium);
+        if (listed || !pool.insertMedium(&medium)) {
+            medium.release();
+            return;
+        }
+        medium.release();
+    }
+    bool isInTrash(PPool& pool, PMediaDescriptor& medium) override { return pool.isMediumInTrash(&medium); }
+    void moveMediumToTrash(PPool& pool, PMediaDescriptor& medium) override {
+        pool.moveMediumToTrash(&medium);
+    }
+    void restoreMediumFromTrash(PPool& pool, PMediaDescriptor& medium) override {
+        pool.restoreMediumFromTrash(&medium);
+    }
+    void notify(PPool& pool, PMediaDescriptor&, int32 message) override { pool.notifyChanged(message); }
+    bool renameMediumFile(PPool&, PMediaDescriptor&, const char16*, int32) override { return false; }
+};
+
+PoolLinkOfPools poolLinkOfPools;
+
+// Installed while static data is made, as every program that has pools links this file.
+const bool poolLinkInstalled = [] {
+    PMediaDescriptor::setPoolLink(&poolLinkOfPools);
+    return true;
+}();
+
+} // namespace
+
 PPool::PPool(MRoot* root) : root(root) {
     createDefaultTree();
+    loadUserAttributes();
 }
 
 PPool::PPool(const FNPath* folder) {
     if (folder) workingDirectory = new FNPath(*folder);
     createDefaultTree();
+    loadUserAttributes();
+}
+
+void PPool::loadUserAttributes() {
+    if (userAttributes) userAttributes->release();
+    userAttributes = PUserAttributes::fromDefaults();
 }
 
 PPool::~PPool() {
@@ -367,7 +418,7 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
     if (!medium->getPool()) medium->setPool(this);
     GTreeEntry* target = folder;
     if (!target) {
-        const bool recording = (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording) != 0;
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
         if (recording) target = recordFolderEntry ? recordFolderEntry : audioFolder;
         if (!target && medium->isTypeOf("PAudioClip")) target = audioFolder;
         if (!target) target = mediaTree->getRoot();
@@ -460,7 +511,7 @@ bool PPool::restoreMediumFromTrash(PMediaDescriptor* medium) {
     GTreeEntry* target = nullptr;
     bool result = true;
     if (medium->isTypeOf("PAudioClip")) {
-        const bool recording = (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording) != 0;
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
         target = recording && recordFolderEntry ? recordFolderEntry : audioFolder;
     }
     if (!target) {
@@ -488,7 +539,7 @@ void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
         for (const MediaUse& use : found)
             if (use.medium == medium) count = use.eventCount;
         // A recording rests in the Trash while no event plays it.
-        if (root && (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording)) {
+        if (root && (medium->getStateFlags() & PMediaDescriptor::kRecorded)) {
             const bool inTrash = isMediumInTrash(medium);
             if (count == 0 && !inTrash)
                 moveMediumToTrash(medium);
@@ -549,7 +600,7 @@ bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
                         if (report) report->failedNames.push_back(file->getName());
                     }
                 }
-                medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, false);
+                medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
             }
             if (kept) {
                 medium->release();
@@ -569,8 +620,8 @@ bool PPool::checkAllMedia() {
     for (PMediaDescriptor* medium : media) {
         if (!medium->getPool()) medium->setPool(this);
         const bool exists = medium->checkFilesExist();
-        medium->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
-        medium->setDescriptorFlag(PMediaDescriptor::kOnline, exists);
+        medium->setStateFlag(PMediaDescriptor::kOnlineChecked, true);
+        medium->setStateFlag(PMediaDescriptor::kOnline, exists);
     }
     return true;
 }
@@ -580,7 +631,7 @@ void PPool::removeMissingMedia() {
     collectMedia(media);
     std::vector<PMediaDescriptor*> missing;
     for (PMediaDescriptor* medium : media) {
-        const int32 flags = medium->getDescriptorFlags();
+        const int32 flags = medium->getStateFlags();
         if ((flags & PMediaDescriptor::kOnlineChecked) && !(flags & PMediaDescriptor::kOnline))
             missing.push_back(medium);
     }
@@ -819,7 +870,13 @@ bool PPool::restoreAttributes(FAttributes& attributes) {
     int32 storedID = 0;
     if (attributes.getInt(kPoolIDKey, storedID)) poolID = storedID;
     if (userAttributes) userAttributes->release();
-    userAttributes = attributes.getObject(kUserAttributesKey, "PUserAttributes");
+    userAttributes = nullptr;
+    if (CmObject* stored = attributes.getObject(kUserAttributesKey, "PUserAttributes")) {
+        if (stored->isTypeOf("PUserAttributes"))
+            userAttributes = static_cast<PUserAttributes*>(stored);
+        else
+            stored->release();
+    }
     setupFolders();
     if (recordFolderEntry && !poolEntryOfTree(recordFolderEntry, mediaTree)) recordFolderEntry = nullptr;
     clearModified();
@@ -890,7 +947,7 @@ bool PPool::load(CmArchive& archive) {
     }
     if (version >= 3) {
         if (userAttributes) userAttributes->release();
-        userAttributes = poolReadTyped(archive, "PUserAttributes");
+        userAttributes = static_cast<PUserAttributes*>(poolReadTyped(archive, "PUserAttributes"));
         archive.resetStatus();
     }
     setupFolders();
@@ -912,4 +969,59 @@ bool PPool::save(CmArchive& archive) {
     if (archive.checkStream() != 0) return false;
     mediaTree->setModified(false);
     return true;
+}
+
+// The cache file
+
+namespace {
+
+// The pool's media in tree order as the cache file sees them.
+class PoolCacheMediaOfPool : public PPoolCacheMedia {
+public:
+    explicit PoolCacheMediaOfPool(const PPool& pool) {
+        for (int32 i = 0, n = pool.countMedia(); i < n; i++) media.push_back(pool.getMediumAt(i));
+    }
+    int32 countMedia() override { return int32(media.size()); }
+    bool writeCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->writeCacheData(*archive.getStream());
+    }
+    bool readCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->readCacheData(*archive.getStream());
+    }
+    void releaseCacheData(int32 index) override { media[size_t(index)]->releaseCacheData(); }
+
+private:
+    std::vector<PMediaDescriptor*> media;
+};
+
+} // namespace
+
+bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files) return true;
+    FStream* stream = files->createStream(&cache, FFileSystem::kRead | FFileSystem::kWrite, nullptr);
+    if (!stream) return true;
+    const bool written = PPoolCache::write(*stream, media);
+    files->closeStream(stream);
+    // A cache without a block (or one cut short) would only cost a read.
+    if (!written) files->deleteFile(&cache);
+    return true;
+}
+
+bool PPool::readCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files || !files->fileExists(&cache)) return true;
+    FStream* stream = files->openStream(&cache, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    if (!stream) return true;
+    const bool read = PPoolCache::read(*stream, media);
+    files->closeStream(stream);
+    return read;
 }

@@ -39,6 +39,10 @@ struct CopyModeFlags {
     static constexpr int32 kDuplicate = 0x8;     // restoring a duplicate
     static constexpr int32 kFileRestoreA = 0x10; // set by the project file code
     static constexpr int32 kFileRestoreB = 0x20; // set by the project file code
+    // Set by the project file reader while it reads a file whose version record names this
+    // program's platform: records of the earliest class versions are in the layouts this program
+    // wrote before.
+    static constexpr int32 kEarlierLinuxLayout = 0x40;
 
     static constexpr int32 kTemplateArchiveLevel = 6;
 

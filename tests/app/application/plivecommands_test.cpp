@@ -398,7 +398,7 @@ TEST_F(LiveCommandsTest, unusedMediaLeaveThePoolButOnlyFilesInsideTheProjectGoTo
     auto* inside = new PMediaDescriptor(&insidePath);
     auto* borrowed = new PMediaDescriptor(&outsidePath);
     ASSERT_TRUE(pool->addMedia(inside));
-    borrowed->setDescriptorFlag(PMediaDescriptor::kNewRecording | PMediaDescriptor::kFromGivenSource, true);
+    borrowed->setStateFlag(PMediaDescriptor::kRecorded | PMediaDescriptor::kNewFile, true);
     ASSERT_TRUE(pool->addMedia(borrowed));
     app->setSaveAfterRecording(false);
 

@@ -75,7 +75,7 @@ TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
         ASSERT_NE(clip->getAudio()->getFilePath(0), nullptr);
         EXPECT_TRUE(clip->getAudio()->getFilePath(0)->isEqual(&take))
             << "the take was found in the new folder";
-        EXPECT_TRUE(clip->getDescriptorFlags() & PMediaDescriptor::kNewRecording);
+        EXPECT_TRUE(clip->getStateFlags() & PMediaDescriptor::kRecorded);
         PPool* pool = root->getPool();
         ASSERT_NE(pool, nullptr);
         EXPECT_EQ(clip->getPool(), pool);

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/app/pprojectfiletesting.h"
@@ -167,6 +168,59 @@ TEST_F(ProjectFileTest, bothFormsReadBackTheDocument) {
         EXPECT_FALSE(document->isModified());
         app->removeDocument(document);
         document->release();
+    }
+}
+
+namespace {
+
+// An object kept on the project root that notes the restore-mode word while the project is read.
+class ProjectReadModeProbe : public CmObject {
+public:
+    CMOBJECT_CLASS(ProjectReadModeProbe, CmObject)
+    CmObject* clone() const override { return new ProjectReadModeProbe; }
+    bool load(CmArchive&) override {
+        seenMode = CopyModeFlags::restoreMode;
+        return true;
+    }
+    bool save(CmArchive&) override { return true; }
+    static int32 seenMode;
+};
+int32 ProjectReadModeProbe::seenMode = -1;
+
+} // namespace
+
+CMOBJECT_REGISTER(ProjectReadModeProbe, CmObject, 0)
+
+// Records of the earliest class versions in a chunk file of this program's platform are read in
+// the layouts this program wrote before; a file of another platform's program in the common ones.
+TEST_F(ProjectFileTest, theChunkReaderTellsTheProjectWhetherItsFileIsOfThisPlatform) {
+    PArrangement* written = newSavableProject(folder());
+    written->getRoot()->setAttributeObjectByKind(0x50726F62, new ProjectReadModeProbe, 1);
+    ASSERT_TRUE(app->writeProject(written, temp.path("Show/Show.mpr"))) << lastText();
+    written->release();
+    const std::string bytes = temp.readFile("Show/Show.mpr");
+    std::string otherPlatform = bytes;
+    const size_t at = otherPlatform.find(PAppVersion::kPlatform);
+    ASSERT_NE(at, std::string::npos);
+    otherPlatform.replace(at, 7, "Linux32");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool earlier;
+    } cases[] = {
+        {"this platform", bytes, true},
+        {"another platform", otherPlatform, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.writeFile("Show/Read.mpr", c.bytes);
+        ProjectReadModeProbe::seenMode = -1;
+        PArrangement* document = open("Show/Read.mpr");
+        ASSERT_NE(document, nullptr) << lastText();
+        ASSERT_NE(ProjectReadModeProbe::seenMode, -1) << "the probe was not read";
+        EXPECT_EQ((ProjectReadModeProbe::seenMode & CopyModeFlags::kEarlierLinuxLayout) != 0, c.earlier);
+        EXPECT_EQ(CopyModeFlags::restoreMode & CopyModeFlags::kEarlierLinuxLayout, 0) << "the mark stayed";
+        app->removeDocument(document);
     }
 }
 

@@ -299,6 +299,44 @@ TEST_F(FRegistryTest, backupKeepsAndRestoresThePreviousText) {
     backupPath->release();
 }
 
+TEST_F(FRegistryTest, aBackedUpValueOfAnotherTypeComesBackWithItsTypeAndBytes) {
+    const struct {
+        const char* what;
+        int32 type;
+        std::string bytes;
+    } cases[] = {
+        {"dword", kRegDword, std::string("\x07\x00\x00\x00", 4)},
+        {"qword", kRegQword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+        {"binary", kRegBinary, std::string("\x00\xff\x10", 3)},
+        {"empty binary", kRegBinary, std::string()},
+        {"expandable text", kRegExpandSz, std::string("%\0H\0%\0\0\0", 8)},
+        {"text list", kRegMultiSz, std::string("a\0\0\0b\0\0\0\0\0", 10)},
+    };
+    FRegistryBackup backup(u"App.bak");
+    FNPath value = valuePath(u"Software\\Tolvane\\Typed\\Value");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(registry.writeValue(kRegCurrentUser, value, c.bytes.data(), int32(c.bytes.size()), c.type),
+                  int32(c.bytes.size()));
+        EXPECT_TRUE(backup.backupAndWrite(kRegCurrentUser, value, u"new"));
+        String out;
+        EXPECT_TRUE(registry.readString(kRegCurrentUser, value, out));
+        EXPECT_EQ(out.compare(String(u"new")), 0);
+
+        EXPECT_TRUE(backup.restore(kRegCurrentUser, value));
+        EXPECT_EQ(registry.getValueType(kRegCurrentUser, value), c.type) << "the value was not put back";
+        char stored[16] = {};
+        EXPECT_EQ(registry.readValue(kRegCurrentUser, value, stored, sizeof(stored), c.type),
+                  int32(c.bytes.size()));
+        EXPECT_EQ(std::string(stored, c.bytes.size()), c.bytes);
+        FNPath* backupPath = backup.makeBackupPath(value);
+        EXPECT_EQ(registry.getValueType(kRegCurrentUser, *backupPath), -1) << "the backup stayed";
+        backupPath->release();
+        EXPECT_FALSE(backup.restore(kRegCurrentUser, value));
+        registry.deleteValue(kRegCurrentUser, value);
+    }
+}
+
 TEST_F(FRegistryTest, entriesApplyThroughABackupAndAreMadeByName) {
     FUnknown* made = ClassFactory::instance()->createInstance("FRegistryEntry");
     ASSERT_NE(made, nullptr);

@@ -303,7 +303,7 @@ TEST_F(AudioTrackRecordHostTest, inReplaceModeOneEventShowsTheLastCompletePassOv
 // the file's first frame.
 TEST_F(AudioTrackRecordHostTest, theTakesClipIsANewRecordingInThePoolWithItsOrigin) {
     begin(10.0, 0.5);
-    EXPECT_NE(clip->getDescriptorFlags() & PMediaDescriptor::kNewRecording, 0);
+    EXPECT_NE(clip->getStateFlags() & PMediaDescriptor::kRecorded, 0);
     EXPECT_TRUE(root->getPool()->containsMedia(clip)) << "the clip is in the pool while it records";
     idleAt(12.0);
     stopAt(14.0);

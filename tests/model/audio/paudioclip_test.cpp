@@ -240,7 +240,7 @@ TEST_F(AudioClipFixture, theSameFileUnderAnotherPathReadsAgainOnlyWhenItIsMissin
     for (const Case& c : cases) {
         clip->release();
         clip = newClip(44100, 44100.0f, u"/takes/sub/Audio 01.wav");
-        clip->setDescriptorFlag(PMediaDescriptor::kInProject, c.inProject);
+        clip->setStateFlag(PMediaDescriptor::kArchived, c.inProject);
         static_cast<FakeClipAudio*>(clip->getAudio())->missing = c.missing;
         addOwnEvent(10.0, 0.0);
         const FNPath takes(u"/takes", FPath::kFolder);
@@ -385,11 +385,11 @@ TEST_F(AudioClipFixture, aFinishedTakeKeepsTheRateItWasRecordedAt) {
     auto* root = new MRoot;
     root->setSampleRateProvider(&provider);
     clip->setRoot(root);
-    clip->setDescriptorFlag(PMediaDescriptor::kOnlineChecked, true);
+    clip->setStateFlag(PMediaDescriptor::kOnlineChecked, true);
 
     FMessage finished("PostRecord");
     EXPECT_EQ(clip->handleMessage(&finished), 1);
-    EXPECT_FALSE(clip->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+    EXPECT_FALSE(clip->getStateFlags() & PMediaDescriptor::kOnlineChecked);
     FTaggedValue rate;
     ASSERT_EQ(file->getAttribute("AudioSampleRate", rate), 0);
     EXPECT_EQ(rate.getKind(), FTaggedValue::kFloat);
@@ -417,7 +417,7 @@ TEST_F(AudioClipFixture, aWholeCopyIsAnEqualClipAndAPartialCopyHoldsTheRange) {
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->getFrameCount(), 1000);
     EXPECT_EQ(part->getQuantizationGrid(), 7);
-    EXPECT_FALSE(part->getDescriptorFlags() & PMediaDescriptor::kFromGivenSource);
+    EXPECT_FALSE(part->getStateFlags() & PMediaDescriptor::kNewFile);
     EXPECT_EQ(part->getRoot(), root);
     part->setRoot(nullptr);
     part->release();
@@ -428,7 +428,7 @@ TEST_F(AudioClipFixture, aWholeCopyIsAnEqualClipAndAPartialCopyHoldsTheRange) {
     PAudioClip* given = clip->copyRange(0, 5, source);
     source->release();
     ASSERT_NE(given, nullptr);
-    EXPECT_TRUE(given->getDescriptorFlags() & PMediaDescriptor::kFromGivenSource);
+    EXPECT_TRUE(given->getStateFlags() & PMediaDescriptor::kNewFile);
     given->release();
 }
 
@@ -496,7 +496,7 @@ TEST_F(AudioClipFixture, bothStoredFormsKeepTheAudioAndTheKeys) {
     EXPECT_EQ(String(back->getAudio()->getFileUID(0)), String(u"UID-1"));
     EXPECT_FALSE(back->getAdditional().contains(PAudioClip::kUniqueIdsKey));
     EXPECT_FALSE(clip->getAdditional().contains(PAudioClip::kUniqueIdsKey));
-    EXPECT_TRUE(back->getDescriptorFlags() & PMediaDescriptor::kInProject);
+    EXPECT_TRUE(back->getStateFlags() & PMediaDescriptor::kArchived);
     back->release();
 
     auto* tree = new FAttributes;

@@ -272,7 +272,7 @@ TEST_F(PoolTest, missingFilesAreFoundAndTheirMediaTakenOut) {
     pool->addMedia(here);
     pool->addMedia(gone);
     pool->checkAllMedia();
-    EXPECT_TRUE(here->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+    EXPECT_TRUE(here->getStateFlags() & PMediaDescriptor::kOnlineChecked);
     pool->removeMissingMedia();
     EXPECT_EQ(pool->containsMedia(here), here->checkFilesExist());
     EXPECT_EQ(pool->containsMedia(gone), gone->checkFilesExist());
@@ -285,7 +285,7 @@ TEST_F(PoolTest, adoptionLinksTheEventsMediaToThePool) {
     EXPECT_TRUE(pool->checkAllMedia());
     EXPECT_TRUE(pool->containsMedia(clip));
     EXPECT_EQ(clip->getPool(), pool);
-    EXPECT_TRUE(clip->getDescriptorFlags() & PMediaDescriptor::kOnlineChecked);
+    EXPECT_TRUE(clip->getStateFlags() & PMediaDescriptor::kOnlineChecked);
 }
 
 TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
@@ -497,7 +497,7 @@ TEST_F(PoolTest, connectingFindsTheTakesOfAMovedProjectBesideItsFile) {
     const FNPath want(programPath(folder.nativeOf("moved/Audio/Kick_01.wav")).text16(), FPath::kFile);
     ASSERT_NE(take->getAudio()->getFilePath(0), nullptr);
     EXPECT_TRUE(take->getAudio()->getFilePath(0)->isEqual(&want));
-    EXPECT_TRUE(take->getDescriptorFlags() & PMediaDescriptor::kOnline);
+    EXPECT_TRUE(take->getStateFlags() & PMediaDescriptor::kOnline);
 }
 
 } // namespace

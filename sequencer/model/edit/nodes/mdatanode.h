@@ -214,6 +214,9 @@ public:
     static void getChangeRange(MEvent* event, double upperBound, double& start, double& end);
 
 protected:
+    // Replaces the name without raising update flags or notifying (a node deriving its name while
+    // it is made or read).
+    void assignNameQuietly(const String& text) { name = text; }
     // The run-time keys: "UpdateContextList", "MaxPrio", "MinPrio" and those of subclasses.
     // Null until first use.
     CmOrderedArray* getAttributeList() const { return attributes; }
