@@ -44,6 +44,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/media/imediapool.h"
 
+#include <unordered_set>
 #include <vector>
 
 class CmObject;
@@ -334,6 +335,8 @@ private:
     void dropTree();
     void adoptTree(GTree* tree);
     void replaceRecordFolders(const std::vector<FNPath*>& folders);
+    // The set of listed media again from the tree.
+    void relistMedia();
 
     MRoot* root = nullptr;
     GTree* mediaTree = nullptr;
@@ -350,4 +353,7 @@ private:
     PUserAttributes* userAttributes = nullptr;
     int32 poolID = 0;
     MediaPoolInterface mediaPoolInterface{*this};
+    // The media of the tree, for lookups that do not walk it; the pool keeps it with every entry
+    // it adds or removes, and reads it again after the tree was replaced or set up.
+    std::unordered_set<const PMediaDescriptor*> listed;
 };

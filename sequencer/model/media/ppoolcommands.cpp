@@ -59,6 +59,7 @@ bool PPool::emptyTrash(CmObject* processor, int32 bits) {
     for (GTreeEntry* entry = trashFolder->getFirstSubEntry(); entry; entry = entry->getNextSibling())
         if (!entry->getObject() && entry->countObjects(true) == 0) empty.push_back(entry);
     for (GTreeEntry* entry : empty) mediaTree->removeEntry(entry);
+    relistMedia();
     mediaTree->notifyChanged(GTree::kChanged);
     return ok;
 }
