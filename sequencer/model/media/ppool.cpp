@@ -367,7 +367,7 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
     if (!medium->getPool()) medium->setPool(this);
     GTreeEntry* target = folder;
     if (!target) {
-        const bool recording = (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording) != 0;
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
         if (recording) target = recordFolderEntry ? recordFolderEntry : audioFolder;
         if (!target && medium->isTypeOf("PAudioClip")) target = audioFolder;
         if (!target) target = mediaTree->getRoot();
@@ -460,7 +460,7 @@ bool PPool::restoreMediumFromTrash(PMediaDescriptor* medium) {
     GTreeEntry* target = nullptr;
     bool result = true;
     if (medium->isTypeOf("PAudioClip")) {
-        const bool recording = (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording) != 0;
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
         target = recording && recordFolderEntry ? recordFolderEntry : audioFolder;
     }
     if (!target) {
@@ -488,7 +488,7 @@ void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
         for (const MediaUse& use : found)
             if (use.medium == medium) count = use.eventCount;
         // A recording rests in the Trash while no event plays it.
-        if (root && (medium->getDescriptorFlags() & PMediaDescriptor::kNewRecording)) {
+        if (root && (medium->getStateFlags() & PMediaDescriptor::kRecorded)) {
             const bool inTrash = isMediumInTrash(medium);
             if (count == 0 && !inTrash)
                 moveMediumToTrash(medium);
@@ -519,47 +519,6 @@ bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
             return false;
     }
     return true;
-}
-
-bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 bits,
-                        RemoveReport* report) {
-    if (bits != kKeepFiles && bits != kDeleteFiles) return false;
-    std::vector<MediaUse> uses;
-    collectMediaUse(uses);
-    bool ok = true;
-    for (PMediaDescriptor* medium : list) {
-        if (!medium || !containsMedia(medium)) continue;
-        medium->addRef();
-        if (bits == kDeleteFiles) {
-            bool played = false;
-            for (const MediaUse& use : uses)
-                if (use.medium == medium && use.eventCount > 0) played = true;
-            // Files of media the project still plays, and files outside the project folder, are
-            // never erased: only the pool lets go of them.
-            bool kept = false;
-            if (!played && isInsidePoolFolder(*medium)) {
-                for (FNPath* file : filesOf(*medium)) {
-                    FNFileSystem* files = FNFileSystem::instance();
-                    if (!files->fileExists(file)) continue;
-                    if (poolLiveFlag ? files->moveToRecycleBin(file) : files->deleteFile(file)) {
-                        if (report) ++report->filesTrashed;
-                    } else {
-                        ok = false;
-                        kept = true;
-                        if (report) report->failedNames.push_back(file->getName());
-                    }
-                }
-                medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
-            }
-            if (kept) {
-                medium->release();
-                continue;
-            }
-        }
-        takeOut(medium);
-        medium->release();
-    }
-    return ok;
 }
 
 bool PPool::checkAllMedia() {

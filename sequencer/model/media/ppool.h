@@ -52,6 +52,7 @@ class GTree;
 class GTreeEntry;
 class MDataNode;
 class MRoot;
+class MTransferMatrix;
 class PMediaDescriptor;
 template <class T> class TArray;
 
@@ -181,13 +182,14 @@ public:
         int32 filesTrashed = 0;
         std::vector<String> failedNames;
     };
-    // Takes the media of list out of the pool (media not listed are skipped). kDeleteFiles also
-    // deletes the files of those media, but only for media no event plays and files inside the
-    // pool's folder; the others only leave the pool. A medium with a file that could not be
-    // deleted stays in the pool, so that the pool still names every file left in the folder.
-    // False for other bits, or when a medium stayed because a file could not be deleted.
-    // processor (an object of the project) is not used; report (may be null) is filled for
-    // kDeleteFiles.
+    // Takes the media of list out of the pool (media not listed are skipped). With
+    // kDeleteFilesBit (ppoolcleanup.cpp) their files are deleted too, to the trash with the live
+    // flag: a file another medium of the pool shares is kept, and files outside the working
+    // directory go only after one question ("Delete"/"Skip"). A medium an event still plays, and
+    // one whose file was skipped or could not be deleted, stays in the pool with its file, so that
+    // the pool still names every file left. kReportFailuresBit tells the user of files that stayed, kCancellableBit
+    // lets the progress window (from kDeleteProgressCount media) be cancelled. False for other
+    // bits, and when a medium stayed. processor is not used; report (may be null) is filled.
     bool deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*>& list, int32 bits,
                      RemoveReport* report = nullptr);
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
@@ -257,6 +259,154 @@ public:
     bool emptyTrash(CmObject* processor, int32 bits);
     // Whether a medium's file is missing (as its files are checked now).
     bool hasMissingFiles();
+
+    // --- archive preparation, deletion and clean-up (ppoolcleanup.cpp) ---
+    //
+    // Files are deleted, sent to the trash or replaced without a question only when they lie
+    // inside the working directory (both paths resolved through links first). For files outside
+    // it, one question per operation lists them ("Delete"/"Skip"); the media of skipped files
+    // stay in the pool with their files. The audio device's disk streaming is held back while
+    // files are deleted or replaced.
+
+    // Option bits of deleteMedia.
+    enum DeleteOptionBits : int32 {
+        // Delete the media files too (without it the media only leave the pool).
+        kDeleteFilesBit = 0x1,
+        // Tell the user when files could not be deleted.
+        kReportFailuresBit = 0x2,
+        // The progress window can be cancelled.
+        kCancellableBit = 0x4,
+    };
+    // From this many media on, a deletion shows a progress window.
+    static constexpr int32 kDeleteProgressCount = 101;
+    // Messages and titles of these operations.
+    static constexpr const char16* kArchiveReadyMessage = u"Pool is ready for archive!";
+    static constexpr const char16* kArchiveMissingFilesQuestion = u"There are missing files!";
+    static constexpr const char16* kArchiveEditsQuestion = u"Make edits permanent for archive?";
+    static constexpr const char16* kArchiveVideoQuestion = u"Do you want to copy video files too?";
+    static constexpr const char16* kArchiveEmbeddedQuestion =
+        u"The project uses media from an embedded AAF file.\n Those media cannot be copied.";
+    static constexpr const char16* kArchiveDiskSpaceMessage =
+        u"Not enough disk space available for copying all files !\n\nAction cancelled!";
+    static constexpr const char16* kArchiveCopyQuestion = u"External files will be copied into the working directory!";
+    static constexpr const char16* kArchiveTitle = u"Prepare Archive";
+    static constexpr const char16* kArchiveAssemblingText = u"Assembling media...";
+    static constexpr const char16* kArchiveCopyFailedMessage = u"Error: Some files have not been copied!";
+    static constexpr const char16* kDeletingFilesTitle = u"Deleting Files...";
+    static constexpr const char16* kDeleteFailedMessage = u"Error: Some files were not deleted!";
+    // The question for files outside the working directory; the file names follow, one a line.
+    static constexpr const char16* kDeleteOutsideQuestion =
+        u"These files lie outside the project folder. Delete them?\n";
+    static constexpr const char16* kDeleteRecordedQuestion =
+        u"You have recorded new files since the last time you saved the project.\nDo you want to delete these?";
+    static constexpr const char16* kDeleteCreatedQuestion =
+        u"You have created new files since the last time you saved the project.\nDo you want to delete these?";
+    static constexpr const char16* kRenameMissingQuestion = u"The file is missing!";
+    // "%s" is the new name.
+    static constexpr const char16* kRenameExistsMessage = u"%s already exists!";
+    static constexpr const char16* kRenameFailedMessage = u"Could not rename the file!";
+    // The undo title of trashing the unused media.
+    static constexpr const char16* kTrashUnusedMediaTitle = u"Trash Unused Media";
+
+    // "Prepare Archive": copies the media outside the working directory into its "Audio" folder
+    // (asking first), so that the project folder holds every file. False without a working
+    // directory, when the user cancels, when space is short and when a file could not be copied.
+    bool prepareArchive();
+    // Takes media that no event plays out of the pool (toTrash: into the Trash folder). With a
+    // processor (a GActionProcessorBase) and toTrash, the moves are one undoable step "Trash
+    // Unused Media". includeTrashed also takes media already in the Trash when removing. True.
+    bool removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTrashed);
+    // Deletes the files recorded (state flag 1) or created (4) since the last save that are not
+    // archived and that no other open project uses; with ask, one question per group decides.
+    // The media stay in the pool. False when a file that should go stayed.
+    bool deleteNewFiles(bool ask);
+    // Renames the medium's file to newName (a plain file name; the old extension is kept) in its
+    // own folder, and points every medium of the open projects that uses the file at the new
+    // name. False for a medium in the Trash, without a file, for a name that is not plain, when
+    // the name is taken and when the file system refuses.
+    bool renameMediumFile(PMediaDescriptor* medium, const char16* newName, bool showMessages);
+    // Every history number above 0 becomes 0 and is then made unique again.
+    void resetHistoryNumbers();
+    // Counted hold of the audio device's disk streaming (nothing without audio services).
+    void suspendAudioEngine(bool stopPlayback);
+    void resumeAudioEngine();
+
+    // --- import and insertion (ppoolimport.cpp) ---
+    //
+    // Media come into the pool as they are, or as new clips over copies or conversions in the
+    // "Audio" folder of the working directory (those carry the source path as "OrigPath"). A
+    // medium already in the pool under its file or its "OrigPath" is found instead of added.
+
+    // The outcome of the last prepareMedium, for the whole process.
+    enum ImportResult : int32 {
+        kImportOk = 0,
+        kImportNoDiskSpace = 1,
+        // Copying failed or a conversion was cancelled.
+        kImportCopyFailed = 2,
+        // Not supported, or its file does not exist.
+        kImportUnsupported = 3,
+    };
+    static int32 getLastImportResult();
+    // The state flag that makes an import copy or convert an audio clip into the pool (nothing in
+    // the program sets it).
+    static constexpr int32 kBringIntoPool = 0x40;
+    // The attribute that names the source of a copied or converted medium.
+    static constexpr const char8* kOrigPathKey = "OrigPath";
+    // From this many items on, an import shows its analysis progress.
+    static constexpr int32 kImportProgressCount = 11;
+    // A volume may not drop below this many free bytes.
+    static constexpr int64 kMinimumFreeBytes = 1000;
+    static constexpr const char16* kImportErrorsMessage = u"Errors on importing media:\n";
+    static constexpr const char16* kUnsupportedMediumText = u"Error: Medium type not supported or invalid medium!";
+    static constexpr const char16* kImportDiskSpaceMessage = u"Not enough space on disk available for import!";
+    static constexpr const char16* kCannotConvertMessage = u"Cannot convert this type of file!";
+    static constexpr const char16* kAnalyzingTitle = u"Analyzing files...";
+    static constexpr const char16* kCopyingTitle = u"Copying file...";
+    static constexpr const char16* kConvertingTitle = u"Converting file...";
+    // Preparation modes of the callers.
+    static constexpr int32 kClipOperationMode = 2;
+    static constexpr int32 kFileImportMode = 5;
+    static constexpr int32 kTransferMode = 6;
+
+    // The volume and free bytes of a path, as the disk-space check sees them: the native file
+    // system's by default; tests install their own (null puts the default back).
+    using VolumeProbe = bool (*)(const FNPath& path, String& volume, int64& freeBytes);
+    static VolumeProbe setVolumeProbe(VolumeProbe probe);
+
+    // Whether the files of media, converted to rate and bit depth (0 or less: unchanged), fit:
+    // charged to the volume of the "Audio" folder, or with perVolume each to its own volume; no
+    // volume may drop below kMinimumFreeBytes.
+    bool checkDiskSpace(const std::vector<PMediaDescriptor*>& media, double sampleRate, int32 bitDepth,
+                        bool perVolume);
+    // The bytes the medium's file takes at rate and bit depth; -1 without a native file.
+    int64 estimateConvertedSize(const PMediaDescriptor* medium, double sampleRate, int32 bitDepth);
+    // Imports items (media, or file paths made into media of className, "PMediaDescriptor" by
+    // default); markNew marks them new files and inserts them as they are. out (may be null)
+    // gets the pool's media for them, each with a reference. True when any medium came in.
+    bool importFiles(const std::vector<CmObject*>& items, bool markNew, std::vector<PMediaDescriptor*>* out,
+                     const char8* className, int32 mode);
+    // What the pool should hold for medium (not yet in this pool): medium itself, a duplicate the
+    // pool holds, a clone (a medium of a closed project) or new clips over a copy or conversion.
+    // They are appended to out with a reference each; the first is answered (no reference).
+    // errors (may be null) collects error texts. Null when refused.
+    PMediaDescriptor* prepareMedium(PMediaDescriptor* medium, int32 mode, std::vector<PMediaDescriptor*>& out,
+                                    std::vector<String>* errors);
+    // prepareMedium, then inserts what it gave into folder (null: the default one); out as there.
+    bool addMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder, std::vector<PMediaDescriptor*>& out,
+                   std::vector<String>* errors);
+    // For the clip operations: the pool's medium for medium, inserted; no reference added.
+    PMediaDescriptor* acquireMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder,
+                                    std::vector<String>* errors);
+    // Gives medium the pool's root and makes this its pool; answers medium.
+    PMediaDescriptor* attachMedium(PMediaDescriptor* medium);
+    // Brings the media of a transfer from another project into this pool, replacing the items'
+    // media by the pool's. False when a copy failed or a conversion was cancelled.
+    bool adoptTransferMedia(MTransferMatrix* transfer);
+    // The origin of a medium in seconds; false for anything else.
+    static bool getMediumOriginTime(CmObject* object, double& seconds);
+    // The project window's "Insert" is not built: answers 0 (not possible).
+    int32 insertMediaIntoProject(PPool* pool, const char8* category, const char8* name,
+                                 const std::vector<PMediaDescriptor*>& media, bool onlyCheck);
 
     void notify(CmObject* sender, int32 message) override;
     bool storeAttributes(FAttributes& attributes) override;

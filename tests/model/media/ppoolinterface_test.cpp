@@ -114,23 +114,23 @@ TEST_F(PoolInterfaceTest, mediaMoveBetweenFoldersAndOnlyMediaAreAccepted) {
     PAudioClip* clip = clipOver("project/take.wav");
     int32 takes = 0, id = 0;
     ASSERT_EQ(media->addFolder(PPool::kAudioFolderID, u"Takes", takes), kResultOk);
-    EXPECT_EQ(media->insertMediumInFolder(clip, takes), kResultOk);
-    EXPECT_EQ(media->findMediumFolderID(clip, id), kResultOk);
+    EXPECT_EQ(media->insertMediumInFolder(static_cast<CmObject*>(clip), takes), kResultOk);
+    EXPECT_EQ(media->findMediumFolderID(static_cast<CmObject*>(clip), id), kResultOk);
     EXPECT_EQ(id, takes);
     EXPECT_EQ(media->countMedia("Audio"), 1);
     EXPECT_EQ(media->countMedia("video"), 0);
-    EXPECT_EQ(media->getMediumAt(0, "audio"), static_cast<FUnknown*>(clip));
-    EXPECT_EQ(media->moveMediumToFolder(clip, PPool::kAudioFolderID), kResultOk);
-    EXPECT_EQ(media->moveMediumToFolder(clip, PPool::kAudioFolderID), kResultOk) << "already there";
-    EXPECT_EQ(media->moveMediumToFolder(clip, 999), kInvalidArgument);
-    EXPECT_EQ(media->moveMediumToTrash(clip), kResultOk);
-    EXPECT_EQ(media->isMediumInTrash(clip), kResultOk);
+    EXPECT_EQ(media->getMediumAt(0, "audio"), static_cast<FUnknown*>(static_cast<CmObject*>(clip)));
+    EXPECT_EQ(media->moveMediumToFolder(static_cast<CmObject*>(clip), PPool::kAudioFolderID), kResultOk);
+    EXPECT_EQ(media->moveMediumToFolder(static_cast<CmObject*>(clip), PPool::kAudioFolderID), kResultOk) << "already there";
+    EXPECT_EQ(media->moveMediumToFolder(static_cast<CmObject*>(clip), 999), kInvalidArgument);
+    EXPECT_EQ(media->moveMediumToTrash(static_cast<CmObject*>(clip)), kResultOk);
+    EXPECT_EQ(media->isMediumInTrash(static_cast<CmObject*>(clip)), kResultOk);
 
     FNPath notAMedium(u"/x/", FPath::kFolder);
     EXPECT_EQ(media->moveMediumToTrash(&notAMedium), kInvalidArgument);
     EXPECT_EQ(media->insertMediumInFolder(&notAMedium, 0), kInvalidArgument);
     EXPECT_EQ(media->deleteMedium(&notAMedium), kInvalidArgument);
-    EXPECT_EQ(media->isMediumSelected(clip), kResultFailed) << "no pool window";
+    EXPECT_EQ(media->isMediumSelected(static_cast<CmObject*>(clip)), kResultFailed) << "no pool window";
     EXPECT_EQ(pool->countMedia(), 1);
     FUnknown* audio = nullptr;
     EXPECT_EQ(media->getAudioFolderPath(audio), kResultOk);
@@ -163,7 +163,7 @@ TEST_F(PoolInterfaceTest, aMediumWhoseFileStaysIsNotReportedDeleted) {
         const std::string file = "project/take" + std::to_string(n++) + ".wav";
         PAudioClip* clip = clipOver(file);
         ASSERT_TRUE(pool->addMedia(clip));
-        EXPECT_EQ(media->deleteMedium(clip), c.result);
+        EXPECT_EQ(media->deleteMedium(static_cast<CmObject*>(clip)), c.result);
         EXPECT_EQ(pool->containsMedia(clip), c.stays);
         EXPECT_EQ(folder.exists(file), c.stays);
     }
@@ -201,7 +201,7 @@ TEST_F(PoolInterfaceTest, emptyingTheTrashAsksAndKeepsWhatStayed) {
         {"cancelled", false, 2, folder.nativeOf("trash-home"), 1, true, true},
         {"erased after the question", false, 1, folder.nativeOf("trash-home"), 1, false, false},
         {"the live flag asks nothing", true, 2, folder.nativeOf("trash-home"), 0, false, false},
-        {"a file that could not go", true, 1, folder.nativeOf("no-trash/home"), 0, true, true},
+        {"a file that could not go is reported", true, 1, folder.nativeOf("no-trash/home"), 1, true, true},
     };
     const bool live = PPool::getLiveFlag();
     int n = 0;

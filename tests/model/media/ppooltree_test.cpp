@@ -32,7 +32,7 @@ PAudioClip* poolTreeClip(const char16* path, bool recorded = false) {
     auto* audio = new FakeClipAudio(44100, 44100.0f, path);
     auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
     audio->release();
-    if (recorded) clip->setDescriptorFlag(PMediaDescriptor::kNewRecording, true);
+    if (recorded) clip->setStateFlag(PMediaDescriptor::kRecorded, true);
     return clip;
 }
 
