@@ -202,8 +202,12 @@ public:
     bool checkAllMedia();
     // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
-    // Removes every medium no event plays; true when any was removed (the pool is then changed).
-    bool removeUnusedMedia();
+    // The media no event plays leave the pool, or with toTrash go to the Trash; media already in
+    // the Trash count only with includeTrashed. True when any medium was removed or moved (the
+    // pool is then changed). processor (an object of the project) is not used. After a project
+    // was opened the application passes none, false, true; the "Remove Unused Media" command the
+    // project, true, false.
+    bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
     // each) is looked for under its file name in the record folder, in the "Audio" folder beside
