@@ -202,11 +202,12 @@ public:
     bool checkAllMedia();
     // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
-    // The media no event plays leave the pool, or with toTrash go to the Trash; media already in
-    // the Trash count only with includeTrashed. True when any medium was removed or moved (the
-    // pool is then changed). processor (an object of the project) is not used. After a project
-    // was opened the application passes none, false, true; the "Remove Unused Media" command the
-    // project, true, false.
+    // The media no event plays leave the pool, or with toTrash go to the Trash (ppoolcleanup.cpp).
+    // With a processor (a GActionProcessorBase) and toTrash the moves are one undoable step "Trash
+    // Unused Media". includeTrashed also takes the media already in the Trash when removing; when
+    // trashing they stay where they are. True when any medium was removed or moved (the pool is
+    // then changed). After a project was opened the application passes none, false, true; the
+    // "Remove Unused Media" command the chosen action processor, true, false.
     bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
@@ -316,10 +317,6 @@ public:
     // (asking first), so that the project folder holds every file. False without a working
     // directory, when the user cancels, when space is short and when a file could not be copied.
     bool prepareArchive();
-    // Takes media that no event plays out of the pool (toTrash: into the Trash folder). With a
-    // processor (a GActionProcessorBase) and toTrash, the moves are one undoable step "Trash
-    // Unused Media". includeTrashed also takes media already in the Trash when removing. True.
-    bool removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTrashed);
     // Deletes the files recorded (state flag 1) or created (4) since the last save that are not
     // archived and that no other open project uses; with ask, one question per group decides.
     // The media stay in the pool. False when a file that should go stayed.

@@ -257,28 +257,26 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
         if ((!includeTrashed || toTrash) && isMediumInTrash(use.medium)) continue;
         unused.push_back(use.medium);
     }
+    if (unused.empty()) return false;
     if (processor && toTrash && processor->isTypeOf("GActionProcessorBase", true)) {
-        if (!mediaTree || !trashFolder) return true;
+        if (!mediaTree || !trashFolder) return false;
         auto* action = new GAction();
         for (PMediaDescriptor* medium : unused)
             if (GTreeEntry* entry = findMediumEntry(medium)) {
                 auto* command = new GTreeMoveCommand(mediaTree, entry, trashFolder);
                 action->addTarget(command->getInterface(), false);
             }
-        if (action->countTargets() > 0)
+        const bool moved =
+            action->countTargets() > 0 &&
             static_cast<GActionProcessorBase*>(processor)->perform(action, kTrashUnusedMediaTitle);
         action->release();
-        return true;
+        return moved;
     }
-    if (unused.empty()) return true;
-    for (PMediaDescriptor* medium : unused) {
-        if (toTrash)
-            moveMediumToTrash(medium);
-        else
-            takeOut(medium);
-    }
-    setModified();
-    return true;
+    bool changed = false;
+    for (PMediaDescriptor* medium : unused)
+        if (toTrash ? moveMediumToTrash(medium) : takeOut(medium)) changed = true;
+    if (changed) setModified();
+    return changed;
 }
 
 // The files made since the last save

@@ -4,6 +4,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -89,7 +90,10 @@ int32 PPool::handleMessage(FMessage* message) {
     }
     if (poolCommandIs(name, kRemoveUnusedMediaCommand)) {
         if (!execute) return outsideTrash ? 1 : -1;
-        removeUnusedMedia(nullptr, true, false);
+        // Undoable through the chosen action processor when there is one.
+        GActionProcessorBase* processor = GActionProcessorBase::getChosenProcessor();
+        if (!processor) processor = GActionProcessorBase::getDefaultProcessor();
+        removeUnusedMedia(processor, true, false);
         return 1;
     }
     if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kPrepareArchiveCommand) ||

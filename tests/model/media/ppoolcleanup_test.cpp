@@ -308,7 +308,7 @@ TEST_F(PoolCleanupTest, unusedMediaAreRemovedOrTrashedAndTrashingIsOneUndoStep) 
             pool->removeMedium(medium);
     }
     GActionProcessor processor;
-    EXPECT_TRUE(pool->removeUnusedMedia(&processor, true, false));
+    EXPECT_FALSE(pool->removeUnusedMedia(&processor, true, false));
     EXPECT_EQ(processor.getUndoAction(), nullptr) << "nothing unused: no undo step";
 }
 
