@@ -257,7 +257,7 @@ public:
     static constexpr const char16* kEmptyTrashQuestion = u"Warning! Continuing will erase files!";
     // "CanInterpret" answers 1 (enabled) or -1 (disabled), "Interpret" 1; other messages and
     // commands 0. The commands whose operations this pool does not offer yet (conforming,
-    // archiving, importing) are disabled.
+    // importing) are disabled.
     int32 handleMessage(FMessage* message) override;
     // Deletes every medium below the Trash with deleteMedia and bits; the Trash keeps the
     // entries of media that stayed (a file that could not be deleted). False when one stayed.

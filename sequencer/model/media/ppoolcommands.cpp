@@ -96,8 +96,12 @@ int32 PPool::handleMessage(FMessage* message) {
         removeUnusedMedia(processor, true, false);
         return 1;
     }
-    if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kPrepareArchiveCommand) ||
-        poolCommandIs(name, kImportMediumCommand))
+    if (poolCommandIs(name, kPrepareArchiveCommand)) {
+        if (!execute) return !hasMissingFiles() && outsideTrash ? 1 : -1;
+        prepareArchive();
+        return 1;
+    }
+    if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kImportMediumCommand))
         return execute ? 1 : -1;
     return 0;
 }

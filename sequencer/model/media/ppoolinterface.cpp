@@ -61,7 +61,8 @@ FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
     if (!wanted) return nullptr;
     for (int32 i = 0, n = pool.countMedia(); i < n; i++) {
         PMediaDescriptor* medium = pool.getMediumAt(i);
-        if (medium && medium->getPath() && medium->getPath()->isEqual(wanted)) return static_cast<CmObject*>(medium);
+        if (medium && medium->getPath() && medium->getPath()->isEqual(wanted))
+            return static_cast<CmObject*>(medium);
     }
     return nullptr;
 }
@@ -199,7 +200,11 @@ tresult PPool::MediaPoolInterface::getUserAttributeKey(int32, char8* buffer, int
     return kResultFalse;
 }
 
-tresult PPool::MediaPoolInterface::setAudioEngineSuspended(bool) {
+tresult PPool::MediaPoolInterface::setAudioEngineSuspended(bool suspended) {
+    if (suspended)
+        pool.suspendAudioEngine(false);
+    else
+        pool.resumeAudioEngine();
     return kResultOk;
 }
 

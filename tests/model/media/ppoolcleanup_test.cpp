@@ -4,9 +4,11 @@
 // renaming a medium's file, and preparing an archive.
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/media/imediapool.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
@@ -50,6 +52,14 @@ struct CleanupGroupAnswers {
     static inline int32 created = 0;
     static inline int32 count = 0;
 };
+
+int32 cleanupCommand(PPool& pool, const char8* messageName, const char8* command) {
+    auto* message = new FMessage(messageName);
+    message->setObject(GAction::kActionAttribute, new GAction(PPool::kCommandCategory, command), true);
+    const int32 answer = pool.handleMessage(message);
+    message->release();
+    return answer;
+}
 
 String cleanupProgramPath(const std::string& native) {
     return FNFileSystem::fromNativePath(native.c_str());
@@ -500,6 +510,52 @@ TEST_F(PoolCleanupTest, anArchiveNeedsAWorkingDirectory) {
     EXPECT_EQ(alerts.countAlerts(), 0);
     EXPECT_TRUE(pool->prepareArchive()) << "an empty pool is ready";
     EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
+}
+
+// "Prepare Archive" is offered when no file is missing and a medium lies outside the Trash.
+TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
+    struct Case {
+        const char* what;
+        bool missing;
+        bool trashed;
+        int32 enabled;
+    };
+    const Case cases[] = {
+        {"a medium with its file", false, false, 1},
+        {"a missing file", true, false, -1},
+        {"only media in the Trash", false, true, -1},
+    };
+    EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), -1)
+        << "empty";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "project/Audio/offer" + std::to_string(n++) + ".wav";
+        if (!c.missing) folder.writeFile(file, "RIFF");
+        const FNPath path = pathOf(file);
+        auto* clip = new PMediaDescriptor(&path);
+        ASSERT_TRUE(pool->addMedia(clip));
+        clip->release();
+        if (c.trashed) pool->moveMediumToTrash(clip);
+        EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), c.enabled);
+        pool->removeMedium(clip);
+    }
+    AlertRecorder alerts;
+    clipOver("project/Audio/ready.wav");
+    EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kPrepareArchiveCommand), 1);
+    EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
+}
+
+// The audio layer holds the disk streaming through the pool's interface.
+TEST_F(PoolCleanupTest, theInterfaceHoldsAndReleasesTheDiskStreaming) {
+    FakeAudioServices services;
+    IMediaPool* media = nullptr;
+    ASSERT_EQ(pool->queryInterface(IMediaPool::iid, reinterpret_cast<void**>(&media)), kResultOk);
+    EXPECT_EQ(media->setAudioEngineSuspended(true), kResultOk);
+    EXPECT_TRUE(services.isDiskStreamingSuspended());
+    EXPECT_EQ(media->setAudioEngineSuspended(false), kResultOk);
+    EXPECT_FALSE(services.isDiskStreamingSuspended());
+    media->release();
 }
 
 } // namespace
