@@ -1,5 +1,4 @@
 #include "sequencer/model/media/pmediadescriptor.h"
-#include "sequencer/model/media/ppool.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -525,10 +524,8 @@ int32 PMediaDescriptor::renameFile(const char16* newName, int32 option) {
     if (!pool) return kNoPool;
     // Only a plain name reaches the pool: the file stays in its folder.
     if (!isPlainDescriptorFileName(newName)) return 1;
-    // An installed link stands in for the pool; otherwise the pool renames the file itself.
     PoolLink* link = descriptorPoolLink();
-    if (link) return link->renameMediumFile(*pool, *this, newName, option) ? 0 : 1;
-    return pool->renameMediumFile(this, newName, option != 0) ? 0 : 1;
+    return link && link->renameMediumFile(*pool, *this, newName, option) ? 0 : 1;
 }
 
 IMediaPool* PMediaDescriptor::getOwningPool() {

@@ -12,6 +12,8 @@
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/ppoolcache.h"
+#include "sequencer/model/media/puserattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -103,13 +105,65 @@ FNPath* firstFileOf(const PMediaDescriptor& medium) {
 
 } // namespace
 
+namespace {
+
+// The steps a medium asks of its pool when its use changes.
+class PoolLinkOfPools : public PMediaDescriptor::PoolLink {
+public:
+    IMediaPool* interfaceOf(PPool& pool) override {
+        void* face = nullptr;
+        if (pool.queryInterface(IMediaPool::iid, &face) != kResultOk || !face) return nullptr;
+        auto* media = static_cast<IMediaPool*>(face);
+        media->release(); // lent: the pool lives as long as its medium points to it
+        return media;
+    }
+    void insertMedium(PPool& pool, PMediaDescriptor& medium) override {
+        // The medium added a reference for the pool, which the tree's entry takes over.
+        const bool listed = pool.containsMedia(&medium);
+        if (listed || !pool.insertMedium(&medium)) {
+            medium.release();
+            return;
+        }
+        medium.release();
+    }
+    bool isInTrash(PPool& pool, PMediaDescriptor& medium) override { return pool.isMediumInTrash(&medium); }
+    void moveMediumToTrash(PPool& pool, PMediaDescriptor& medium) override {
+        pool.moveMediumToTrash(&medium);
+    }
+    void restoreMediumFromTrash(PPool& pool, PMediaDescriptor& medium) override {
+        pool.restoreMediumFromTrash(&medium);
+    }
+    void notify(PPool& pool, PMediaDescriptor&, int32 message) override { pool.notifyChanged(message); }
+    // A non-zero option shows the rename's messages.
+    bool renameMediumFile(PPool& pool, PMediaDescriptor& medium, const char16* name, int32 option) override {
+        return pool.renameMediumFile(&medium, name, option != 0);
+    }
+};
+
+PoolLinkOfPools poolLinkOfPools;
+
+// Installed while static data is made, as every program that has pools links this file.
+const bool poolLinkInstalled = [] {
+    PMediaDescriptor::setPoolLink(&poolLinkOfPools);
+    return true;
+}();
+
+} // namespace
+
 PPool::PPool(MRoot* root) : root(root) {
     createDefaultTree();
+    loadUserAttributes();
 }
 
 PPool::PPool(const FNPath* folder) {
     if (folder) workingDirectory = new FNPath(*folder);
     createDefaultTree();
+    loadUserAttributes();
+}
+
+void PPool::loadUserAttributes() {
+    if (userAttributes) userAttributes->release();
+    userAttributes = PUserAttributes::fromDefaults();
 }
 
 PPool::~PPool() {
@@ -760,7 +814,13 @@ bool PPool::restoreAttributes(FAttributes& attributes) {
     int32 storedID = 0;
     if (attributes.getInt(kPoolIDKey, storedID)) poolID = storedID;
     if (userAttributes) userAttributes->release();
-    userAttributes = attributes.getObject(kUserAttributesKey, "PUserAttributes");
+    userAttributes = nullptr;
+    if (CmObject* stored = attributes.getObject(kUserAttributesKey, "PUserAttributes")) {
+        if (stored->isTypeOf("PUserAttributes"))
+            userAttributes = static_cast<PUserAttributes*>(stored);
+        else
+            stored->release();
+    }
     setupFolders();
     if (recordFolderEntry && !poolEntryOfTree(recordFolderEntry, mediaTree)) recordFolderEntry = nullptr;
     clearModified();
@@ -831,7 +891,7 @@ bool PPool::load(CmArchive& archive) {
     }
     if (version >= 3) {
         if (userAttributes) userAttributes->release();
-        userAttributes = poolReadTyped(archive, "PUserAttributes");
+        userAttributes = static_cast<PUserAttributes*>(poolReadTyped(archive, "PUserAttributes"));
         archive.resetStatus();
     }
     setupFolders();
@@ -853,4 +913,59 @@ bool PPool::save(CmArchive& archive) {
     if (archive.checkStream() != 0) return false;
     mediaTree->setModified(false);
     return true;
+}
+
+// The cache file
+
+namespace {
+
+// The pool's media in tree order as the cache file sees them.
+class PoolCacheMediaOfPool : public PPoolCacheMedia {
+public:
+    explicit PoolCacheMediaOfPool(const PPool& pool) {
+        for (int32 i = 0, n = pool.countMedia(); i < n; i++) media.push_back(pool.getMediumAt(i));
+    }
+    int32 countMedia() override { return int32(media.size()); }
+    bool writeCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->writeCacheData(*archive.getStream());
+    }
+    bool readCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->readCacheData(*archive.getStream());
+    }
+    void releaseCacheData(int32 index) override { media[size_t(index)]->releaseCacheData(); }
+
+private:
+    std::vector<PMediaDescriptor*> media;
+};
+
+} // namespace
+
+bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files) return true;
+    FStream* stream = files->createStream(&cache, FFileSystem::kRead | FFileSystem::kWrite, nullptr);
+    if (!stream) return true;
+    const bool written = PPoolCache::write(*stream, media);
+    files->closeStream(stream);
+    // A cache without a block (or one cut short) would only cost a read.
+    if (!written) files->deleteFile(&cache);
+    return true;
+}
+
+bool PPool::readCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files || !files->fileExists(&cache)) return true;
+    FStream* stream = files->openStream(&cache, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    if (!stream) return true;
+    const bool read = PPoolCache::read(*stream, media);
+    files->closeStream(stream);
+    return read;
 }

@@ -53,7 +53,9 @@ class GTreeEntry;
 class MDataNode;
 class MRoot;
 class MTransferMatrix;
+class FFileType;
 class PMediaDescriptor;
+class PUserAttributes;
 template <class T> class TArray;
 
 class PPool : public CmObject {
@@ -121,6 +123,20 @@ public:
     GTreeEntry* getTrashFolder() const { return trashFolder; }
     // The pool folder that receives recordings; null: the audio folder.
     GTreeEntry* getRecordFolderEntry() const { return recordFolderEntry; }
+    // The user attribute columns of the media, or null. No reference.
+    PUserAttributes* getUserAttributes() const { return userAttributes; }
+    // Takes a copy of the program defaults' columns (none when they hold none).
+    void loadUserAttributes();
+
+    // --- the cache file beside the project file ---
+
+    // Writes the cache data of the media beside path (its extension replaced by type's); no
+    // file is left when no medium has data. True.
+    bool writeCacheFile(const FNPath& path, const FFileType& type);
+    // Reads the cache file beside path into the media; true when there is none or it belongs to
+    // another state of the pool, false when a block or the file was damaged.
+    bool readCacheFile(const FNPath& path, const FFileType& type);
+
     // Builds the tree "Media" with "Audio" (kAudioFolderID) and "Trash" (kTrashFolderID).
     void createDefaultTree();
     // The folder setup after a restore (IDs of older trees, the fixed folders).
@@ -478,7 +494,7 @@ private:
     FNPath* audioFolderPath = nullptr;
     FNPath* workingDirectory = nullptr;
     FNPath* documentPath = nullptr;
-    CmObject* userAttributes = nullptr;
+    PUserAttributes* userAttributes = nullptr;
     int32 poolID = 0;
     MediaPoolInterface mediaPoolInterface{*this};
 };

@@ -1,8 +1,10 @@
 // The pool's IMediaPool: its media and folders by folder ID for the audio layer.
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/media/imediadescriptor.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/puserattributes.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
@@ -53,7 +55,8 @@ int32 PPool::MediaPoolInterface::countMedia(const char8* kind) {
 }
 
 FUnknown* PPool::MediaPoolInterface::getMediumAt(int32 index, const char8* kind) {
-    return static_cast<CmObject*>(pool.getMediumAt(index, poolClassOfKind(kind)));
+    PMediaDescriptor* medium = pool.getMediumAt(index, poolClassOfKind(kind));
+    return medium ? static_cast<IMediaDescriptor*>(medium) : nullptr;
 }
 
 FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
@@ -62,7 +65,7 @@ FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
     for (int32 i = 0, n = pool.countMedia(); i < n; i++) {
         PMediaDescriptor* medium = pool.getMediumAt(i);
         if (medium && medium->getPath() && medium->getPath()->isEqual(wanted))
-            return static_cast<CmObject*>(medium);
+            return static_cast<IMediaDescriptor*>(medium);
     }
     return nullptr;
 }
@@ -186,18 +189,17 @@ tresult PPool::MediaPoolInterface::getAudioFolderPath(FUnknown*& path) {
     return kResultOk;
 }
 
-// The user attribute columns are not kept by this pool yet.
 int32 PPool::MediaPoolInterface::getUserAttributeCount() {
-    return 0;
+    return pool.getUserAttributes() ? pool.getUserAttributes()->count() : 0;
 }
 
-const char16* PPool::MediaPoolInterface::getUserAttributeTitle(int32) {
-    return nullptr;
+const char16* PPool::MediaPoolInterface::getUserAttributeTitle(int32 index) {
+    return pool.getUserAttributes() ? pool.getUserAttributes()->getTitle(index) : nullptr;
 }
 
-tresult PPool::MediaPoolInterface::getUserAttributeKey(int32, char8* buffer, int32 size) {
-    if (buffer && size > 0) buffer[0] = 0;
-    return kResultFalse;
+tresult PPool::MediaPoolInterface::getUserAttributeKey(int32 index, char8* buffer, int32 size) {
+    if (!pool.getUserAttributes()) return kResultFalse;
+    return pool.getUserAttributes()->getKey(index, buffer, size);
 }
 
 tresult PPool::MediaPoolInterface::setAudioEngineSuspended(bool suspended) {

@@ -13,12 +13,14 @@
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolcache.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +267,7 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(poolTopFolders(*back), (std::vector<std::string>{"1:Audio", "3:Trash"}));
         ASSERT_EQ(back->countMedia(), 1);
-        EXPECT_EQ(back->getMediumAt(0)->getName(), String(u"take.wav"));
+        EXPECT_EQ(back->getMediumAt(0)->getName(), String(u"take")) << "named after its file";
         ASSERT_NE(back->getRecordFolderEntry(), nullptr);
         EXPECT_EQ(back->getRecordFolderEntry()->getTree(), back->getMediaTree());
         EXPECT_EQ(String(back->getRecordFolderEntry()->getOwnName()), String(u"Takes"));
@@ -364,6 +366,28 @@ TEST(PoolTree, aBinaryPoolOfClassVersion1ReadsWithoutIDAndUserAttributes) {
     EXPECT_TRUE(back->getWorkingDirectory()->isEqual(&folder));
     EXPECT_EQ(back->getStoredPoolID(), 0);
     back->release();
+    take->release();
+    pool->release();
+}
+
+} // namespace
+
+namespace {
+
+// A cache write where no medium has data leaves no cache file (an existing one is deleted); a
+// missing cache reads as success.
+TEST(PoolTree, aCacheWithoutDataLeavesNoFile) {
+    FakeClipAudioScope audio;
+    TempFolder folder("ppooltree");
+    ASSERT_TRUE(folder.ok());
+    folder.writeFile("Show.pch", "stale");
+    auto* pool = new PPool(static_cast<MRoot*>(nullptr));
+    PAudioClip* take = poolTreeClip(u"/takes/take.wav");
+    ASSERT_TRUE(pool->addMedia(take));
+    const FNPath project = folder.path("Show.rlpr");
+    EXPECT_TRUE(pool->writeCacheFile(project, getPoolFileType(kPoolCacheFile)));
+    EXPECT_FALSE(folder.exists("Show.pch"));
+    EXPECT_TRUE(pool->readCacheFile(project, getPoolFileType(kPoolCacheFile)));
     take->release();
     pool->release();
 }
