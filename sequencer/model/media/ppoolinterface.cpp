@@ -53,7 +53,7 @@ int32 PPool::MediaPoolInterface::countMedia(const char8* kind) {
 }
 
 FUnknown* PPool::MediaPoolInterface::getMediumAt(int32 index, const char8* kind) {
-    return pool.getMediumAt(index, poolClassOfKind(kind));
+    return static_cast<CmObject*>(pool.getMediumAt(index, poolClassOfKind(kind)));
 }
 
 FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
@@ -61,7 +61,7 @@ FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
     if (!wanted) return nullptr;
     for (int32 i = 0, n = pool.countMedia(); i < n; i++) {
         PMediaDescriptor* medium = pool.getMediumAt(i);
-        if (medium && medium->getPath() && medium->getPath()->isEqual(wanted)) return medium;
+        if (medium && medium->getPath() && medium->getPath()->isEqual(wanted)) return static_cast<CmObject*>(medium);
     }
     return nullptr;
 }

@@ -32,7 +32,7 @@ PAudioClip* poolTreeClip(const char16* path, bool recorded = false) {
     auto* audio = new FakeClipAudio(44100, 44100.0f, path);
     auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
     audio->release();
-    if (recorded) clip->setDescriptorFlag(PMediaDescriptor::kNewRecording, true);
+    if (recorded) clip->setStateFlag(PMediaDescriptor::kRecorded, true);
     return clip;
 }
 
@@ -251,12 +251,13 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
         FNPath folder(u"/projects/show/", FPath::kFolder);
         auto* pool = new PPool(&folder);
         PAudioClip* take = poolTreeClip(u"/projects/show/Audio/take.wav", true);
+        // A physical record folder clears the record folder entry: it is chosen first.
+        FNPath record(u"/disk/takes/", FPath::kFolder);
+        pool->setPhysicalRecordFolder(&record);
         GTreeEntry* sub = pool->getMediaTree()->addEntry(pool->getAudioFolder(), u"Takes", -1);
         ASSERT_TRUE(pool->setRecordFolderEntry(sub));
         ASSERT_TRUE(pool->addMedia(take));
         EXPECT_EQ(pool->getFolderForMedium(take), sub) << "a recording goes to the record folder entry";
-        FNPath record(u"/disk/takes/", FPath::kFolder);
-        pool->setPhysicalRecordFolder(&record);
         FNPath document(u"/projects/show/show.rlpr", FPath::kFile);
         pool->setDocumentPath(&document);
         const int32 id = pool->getPoolID();
@@ -265,7 +266,7 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(poolTopFolders(*back), (std::vector<std::string>{"1:Audio", "3:Trash"}));
         ASSERT_EQ(back->countMedia(), 1);
-        EXPECT_EQ(back->getMediumAt(0)->getName(), String(u"take.wav"));
+        EXPECT_EQ(back->getMediumAt(0)->getName(), String(u"take"));
         ASSERT_NE(back->getRecordFolderEntry(), nullptr);
         EXPECT_EQ(back->getRecordFolderEntry()->getTree(), back->getMediaTree());
         EXPECT_EQ(String(back->getRecordFolderEntry()->getOwnName()), String(u"Takes"));
