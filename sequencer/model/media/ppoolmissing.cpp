@@ -69,6 +69,16 @@ private:
     PPool& pool;
 };
 
+// The medium's online state, or a file of it that is not on disk.
+bool missingIsOffline(PMediaDescriptor& medium, FNFileSystem* files) {
+    if (!medium.isOnline()) return true;
+    for (int32 i = 0, n = medium.getPathCount(); i < n; i++) {
+        FNPath* file = medium.getPath(i);
+        if (file && !files->exists(file)) return true;
+    }
+    return false;
+}
+
 void missingReleaseAll(std::vector<FNPath*>& list) {
     for (FNPath* path : list) path->release();
     list.clear();
@@ -86,7 +96,7 @@ bool PPool::collectMissingFiles(std::vector<FNPath*>* list) {
     int32 counted = 0;
     for (PMediaDescriptor* medium : media) {
         ++counted;
-        if (!medium->isOnline()) {
+        if (missingIsOffline(*medium, files)) {
             if (!list) return true;
             if (!seenOffline) {
                 seenOffline = true;
@@ -94,7 +104,8 @@ bool PPool::collectMissingFiles(std::vector<FNPath*>* list) {
                     progress =
                         std::make_unique<MissingProgress>(kCollectingMissingTitle, int32(media.size()));
             }
-            if (!medium->checkOnline()) {
+            medium->checkOnline();
+            {
                 for (int32 i = 0, n = medium->getPathCount(); i < n; i++) {
                     FNPath* file = medium->getPath(i);
                     if (file && !files->exists(file)) missingAddSorted(*list, *file);
