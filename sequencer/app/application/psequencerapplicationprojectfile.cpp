@@ -521,7 +521,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     app.showWarnings(&path);
     // After the media were connected: unused media leave the pool, and files still missing are
     // looked for through the path mappers, then offered to the user.
-    pool->removeUnusedMedia();
+    pool->removeUnusedMedia(nullptr, false, true);
     pool->resolveMissingFiles(false, true);
     document->clearModified();
     if (!legacyMixer) app.removeUnconnectedTracks(document);

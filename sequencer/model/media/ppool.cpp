@@ -587,15 +587,22 @@ void PPool::removeMissingMedia() {
     deleteMedia(nullptr, missing, kKeepFiles);
 }
 
-bool PPool::removeUnusedMedia() {
+bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTrashed) {
     std::vector<MediaUse> uses;
     collectMediaUse(uses);
     std::vector<PMediaDescriptor*> unused;
     for (const MediaUse& use : uses)
-        if (use.eventCount == 0) unused.push_back(use.medium);
+        if (use.eventCount == 0 && (includeTrashed || !isMediumInTrash(use.medium)))
+            unused.push_back(use.medium);
     if (unused.empty()) return false;
-    deleteMedia(nullptr, unused, kKeepFiles);
-    return true;
+    if (!toTrash) {
+        deleteMedia(processor, unused, kKeepFiles);
+        return true;
+    }
+    bool moved = false;
+    for (PMediaDescriptor* medium : unused)
+        if (!isMediumInTrash(medium) && moveMediumToTrash(medium)) moved = true;
+    return moved;
 }
 
 void PPool::setDocumentPath(const FNPath* projectPath) {

@@ -201,8 +201,12 @@ public:
     bool checkAllMedia();
     // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
-    // Removes every medium no event plays; true when any was removed (the pool is then changed).
-    bool removeUnusedMedia();
+    // The media no event plays leave the pool, or with toTrash go to the Trash; media already in
+    // the Trash count only with includeTrashed. True when any medium was removed or moved (the
+    // pool is then changed). processor (an object of the project) is not used. After a project
+    // was opened the application passes none, false, true; the "Remove Unused Media" command the
+    // project, true, false.
+    bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
     // The project's file is now projectPath (saved under a new name or read from a moved or
     // copied folder): it becomes the document path, and the pool's folder, its root's working
     // directory, becomes the folder that holds that file, so the files it may erase, the "Audio"

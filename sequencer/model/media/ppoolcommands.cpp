@@ -89,7 +89,7 @@ int32 PPool::handleMessage(FMessage* message) {
     }
     if (poolCommandIs(name, kRemoveUnusedMediaCommand)) {
         if (!execute) return outsideTrash ? 1 : -1;
-        removeUnusedMedia();
+        removeUnusedMedia(nullptr, true, false);
         return 1;
     }
     if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kPrepareArchiveCommand) ||
