@@ -1,9 +1,11 @@
 // The pool's missing files: the listing, relinking, and resolving through the path mappers and
 // the panel, with posted messages held back while the media are walked.
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
@@ -173,6 +175,22 @@ TEST_F(PoolMissingTest, nothingMissingTellsOnlyWhenAsked) {
             EXPECT_EQ(alerts.getLastText(), String(PPool::kNoFileMissingText));
         }
     }
+}
+
+// "Check Files" resolves without the mappers: a missing file goes to the panel even when a
+// mapper would find it.
+TEST_F(PoolMissingTest, checkFilesOffersThePanelWithoutTheMappers) {
+    addClip("project/gone.wav", false);
+    folder.writeFile("found/gone.wav", "RIFF");
+    const FNPath found = folder.path("found", FPath::kFolder);
+    pool->addPathMapping(&found);
+    auto* message = new FMessage(GAction::kInterpretMessage);
+    message->setObject(GAction::kActionAttribute,
+                       new GAction(PPool::kCommandCategory, PPool::kCheckFilesCommand), true);
+    EXPECT_EQ(pool->handleMessage(message), 1);
+    message->release();
+    ASSERT_EQ(windows.getPanelRuns().size(), 1u);
+    EXPECT_EQ(windows.getPanelRuns()[0], std::vector<std::string>{folder.nativeOf("project/gone.wav")});
 }
 
 // The walks hold back posted messages and put the state they found back.
