@@ -309,6 +309,59 @@ TEST_F(PoolFoldersTest, aMovedProjectTakesTheNewFolderWithoutAsking) {
     }
 }
 
+// A working directory the project file leads to that is write-protected is made writable only
+// after the question, only when interactive, and is protected again unless the answer is
+// "Continue".
+TEST_F(PoolFoldersTest, aProtectedNewWorkingDirectoryIsOnlyOpenedAfterTheQuestion) {
+    struct Case {
+        const char* what;
+        bool copied; // the old project is still there (else it moved away)
+        int32 interactive;
+        int32 answer; // to every question
+        bool result;
+        bool writableAfter;
+    };
+    const Case cases[] = {
+        {"copied, Continue", true, 1, 1, true, true},
+        {"copied, Select Other", true, 1, 2, false, false},
+        {"copied, Cancel", true, 1, 3, false, false},
+        {"copied, not interactive", true, 0, 1, true, false},
+        {"moved, Continue", false, 1, 1, true, true},
+        {"moved, Cancel", false, 1, 3, false, false},
+        {"moved, not interactive", false, 0, 1, true, false},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = "run" + std::to_string(n++);
+        const std::string from = at + "/old/show";
+        const std::string to = at + "/new/show";
+        for (const std::string& made : {at, at + "/old", at + "/new"}) folder.makeFolder(made);
+        if (c.copied) {
+            folder.makeFolder(from);
+            folder.writeFile(from + "/show.rlpr", "x");
+        }
+        folder.makeFolder(to);
+        folder.writeFile(to + "/show.rlpr", "x");
+        lock(to);
+        if (pool) pool->release();
+        makePool(from);
+        const FNPath stored = file(from + "/show.rlpr");
+        pool->setDocumentPath(&stored);
+        alerts.setAnswer(c.answer);
+        selector.answers.clear();
+        const int32 before = alerts.countAlerts();
+        const FNPath document = file(to + "/show.rlpr");
+        EXPECT_EQ(pool->connectMedia(&document, c.interactive, 1), c.result);
+        EXPECT_EQ(foldersOwnerWritable(folder.nativeOf(to)), c.writableAfter);
+        if (!c.interactive) {
+            EXPECT_EQ(alerts.countAlerts(), before) << "nothing is asked";
+        } else {
+            EXPECT_GT(alerts.countAlerts(), before);
+        }
+    }
+}
+
 // Without a working directory and without asking there is no candidate: connecting fails;
 // interactive, the folder selector decides.
 TEST_F(PoolFoldersTest, noWorkingDirectoryFailsUnlessAFolderIsChosen) {
