@@ -14,10 +14,12 @@
 #include "sequencer/model/media/ppostedmessagehold.h"
 #include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -61,6 +63,52 @@ bool foldersSetFile(PMediaDescriptor& medium, int32 index, const FNPath& path) {
     if (medium.isTypeOf("PAudioClip")) return static_cast<PAudioClip&>(medium).setFilePath(path, index);
     return medium.setPath(&path, index);
 }
+
+// The files of the media by their full text (lower case), so that relinking the files of a whole
+// pool does not walk the pool once per file. Equality is still the paths' own.
+class FoldersRelinkIndex {
+public:
+    explicit FoldersRelinkIndex(const std::vector<PMediaDescriptor*>& media) {
+        for (PMediaDescriptor* medium : media)
+            for (int32 i = 0, n = medium->getPathCount(); i < n; i++)
+                if (FNPath* file = medium->getPath(i)) places[keyOf(*file)].push_back({medium, i});
+    }
+
+    // What PPool::relinkMedia does, over the media of the index: 0 relinked, 1 no medium
+    // refers to old, 2 a file could not be set or found does not exist.
+    int32 relink(GTree* tree, const FNPath& old, const FNPath& found) {
+        auto at = places.find(keyOf(old));
+        if (at == places.end()) return 1;
+        const bool exists = FNFileSystem::instance()->exists(const_cast<FNPath*>(&found));
+        bool matched = false;
+        bool failed = false;
+        for (const Place& place : at->second) {
+            FNPath* file = place.medium->getPath(place.index);
+            if (!file || !file->isEqual(&old)) continue;
+            matched = true;
+            if (!exists || !foldersSetFile(*place.medium, place.index, found)) {
+                failed = true;
+                continue;
+            }
+            if (tree) tree->setModified(true);
+            place.medium->checkOnline();
+        }
+        return failed ? 2 : matched ? 0 : 1;
+    }
+
+private:
+    struct Place {
+        PMediaDescriptor* medium;
+        int32 index;
+    };
+    static std::u16string keyOf(const FNPath& path) {
+        String text;
+        path.getFullPath(text);
+        text.toLower();
+        return std::u16string(text.text16());
+    }
+    std::unordered_map<std::u16string, std::vector<Place>> places;
+};
 
 } // namespace
 
@@ -352,6 +400,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
     bool cancelled = false;
     {
         PostedMessageHold hold;
+        FoldersRelinkIndex relinks(media);
         int32 done = 0;
         for (PMediaDescriptor* medium : media) {
             medium->addRef();
@@ -371,7 +420,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
                     bool answered = false;
                     for (FNPathMapper* mapper : pathMappers.list) {
                         if (FNPath* found = mapper->find(const_cast<FNPath*>(&file), missing)) {
-                            relinkMedia(file, *found);
+                            relinks.relink(mediaTree, file, *found);
                             found->release();
                             answered = true;
                             break;
