@@ -1,7 +1,7 @@
 // The pool's import: media and file paths brought into the pool, duplicates found by their file
 // or by the source they were copied from ("OrigPath"), media of other projects cloned or adopted,
-// clips copied or converted into the "Audio" folder of the working directory, and the disk-space
-// check that every operation writing media files runs first.
+// and clips copied or converted into the "Audio" folder of the working directory after the
+// disk-space check.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
@@ -26,28 +26,6 @@
 namespace {
 
 int32 importLastResult = PPool::kImportOk;
-
-// The native file system's volume (mount point) and free bytes of path, or of its nearest
-// existing folder.
-bool importNativeVolume(const FNPath& path, String& volume, int64& freeBytes) {
-    FNFileSystem* system = FNFileSystem::instance();
-    FNPath probe(path);
-    for (int32 guard = 0; guard < 256 && !system->fileExists(&probe); guard++)
-        if (!probe.goToParent()) return false;
-    uint64 free = 0, total = 0;
-    if (!system->getFreeSpace(&probe, &free, &total)) return false;
-    FNPath* root = system->getRoot(&probe);
-    if (root) {
-        root->getFullPath(volume);
-        root->release();
-    } else {
-        volume = String(u"");
-    }
-    freeBytes = int64(free);
-    return true;
-}
-
-PPool::VolumeProbe importVolumeProbe = importNativeVolume;
 
 // Holds back posted messages while it lives.
 class ImportMessageHold {
@@ -128,71 +106,6 @@ void importAppend(std::vector<PMediaDescriptor*>& out, PMediaDescriptor* medium,
 
 int32 PPool::getLastImportResult() {
     return importLastResult;
-}
-
-PPool::VolumeProbe PPool::setVolumeProbe(VolumeProbe probe) {
-    VolumeProbe previous = importVolumeProbe;
-    importVolumeProbe = probe ? probe : importNativeVolume;
-    return previous;
-}
-
-// Disk space
-
-int64 PPool::estimateConvertedSize(const PMediaDescriptor* medium, double sampleRate, int32 bitDepth) {
-    FNPath* file = medium ? medium->getPath(0) : nullptr;
-    std::string native;
-    if (!file || !FNFileSystem::toNativePath(file, native)) return -1;
-    double ratio = 1.0;
-    if (sampleRate > 0.0 && medium->getSampleRate() > 0.0f)
-        ratio = sampleRate / double(medium->getSampleRate());
-    double base = 0.0;
-    AudioFileFacts facts;
-    IAudioServices* services = IAudioServices::instance();
-    if (medium->isTypeOf("PAudioClip") && services && services->probeFile(*file, facts) &&
-        facts.frameSize > 0) {
-        if (bitDepth > 0 && facts.bitDepth > 0) ratio *= double(bitDepth) / double(facts.bitDepth);
-        base = double(medium->getFrameCount()) * double(facts.frameSize) + 1000.0;
-    } else {
-        const int64 size = FNFileSystem::instance()->getFileSize(file);
-        base = size > 0 ? double(size) : 0.0;
-    }
-    return int64(base * ratio);
-}
-
-bool PPool::checkDiskSpace(const std::vector<PMediaDescriptor*>& media, double sampleRate, int32 bitDepth,
-                           bool perVolume) {
-    struct Volume {
-        String name;
-        int64 freeBytes;
-    };
-    std::vector<Volume> volumes;
-    FNPath* working = getWorkingDirectory();
-    if (!working) return true;
-    const FNPath audio(kAudioFolderName, *working, FPath::kFolder);
-    Volume first;
-    // Without a volume to measure the check has nothing to refuse.
-    if (!importVolumeProbe(audio, first.name, first.freeBytes)) return true;
-    volumes.push_back(first);
-    for (PMediaDescriptor* medium : media) {
-        const int64 size = estimateConvertedSize(medium, sampleRate, bitDepth);
-        if (size <= 0) continue;
-        Volume* charged = &volumes.front();
-        if (perVolume) {
-            Volume own;
-            if (!importVolumeProbe(*medium->getPath(0), own.name, own.freeBytes)) continue;
-            auto found = std::find_if(volumes.begin(), volumes.end(),
-                                      [&own](const Volume& v) { return v.name == own.name; });
-            if (found == volumes.end()) {
-                volumes.push_back(own);
-                charged = &volumes.back();
-            } else {
-                charged = &*found;
-            }
-        }
-        charged->freeBytes -= size;
-        if (charged->freeBytes < kMinimumFreeBytes) return false;
-    }
-    return true;
 }
 
 // Preparing one medium

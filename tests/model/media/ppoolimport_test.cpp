@@ -1,12 +1,13 @@
 // The pool's import: duplicates found by file or by "OrigPath", media of other projects cloned or
 // refused, the analysis progress from eleven items on, clips copied or converted into the "Audio"
-// folder, and the disk-space check by volume.
+// folder after the disk-space check.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtransfermatrix.h"
@@ -28,23 +29,20 @@ String importProgramPath(const std::string& native) {
     return FNFileSystem::fromNativePath(native.c_str());
 }
 
-// Volumes for the disk-space check: the first folder name below the temporary folder names the
-// volume, with the free bytes a test set.
-struct ImportVolumes {
-    static bool probe(const FNPath& path, String& volume, int64& freeBytes) {
+// Free bytes for the disk-space check, by the first folder name below the temporary folder.
+struct ImportFreeSpace {
+    static bool query(FPath* path, uint64& freeBytes) {
         std::string native;
-        if (!FNFileSystem::toNativePath(&path, native) || native.compare(0, base.size(), base) != 0)
+        if (!path || !FNFileSystem::toNativePath(path, native) || native.compare(0, base.size(), base) != 0)
             return false;
-        std::string rest = native.substr(base.size() + 1);
-        const std::string name = rest.substr(0, rest.find('/'));
-        auto found = freeBytes_.find(name);
-        if (found == freeBytes_.end()) return false;
-        volume = importProgramPath(name);
+        const std::string rest = native.substr(base.size() + 1);
+        auto found = bytes.find(rest.substr(0, rest.find('/')));
+        if (found == bytes.end()) return false;
         freeBytes = found->second;
         return true;
     }
     static inline std::string base;
-    static inline std::map<std::string, int64> freeBytes_;
+    static inline std::map<std::string, uint64> bytes;
 };
 
 class PoolImportTest : public ::testing::Test {
@@ -60,12 +58,14 @@ protected:
         working->release();
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
-        ImportVolumes::base = folder.nativeOf("");
-        ImportVolumes::base.pop_back();
-        ImportVolumes::freeBytes_.clear();
+        ImportFreeSpace::base = folder.nativeOf("");
+        ImportFreeSpace::base.pop_back();
+        ImportFreeSpace::bytes.clear();
+        ImportFreeSpace::bytes["project"] = uint64(1) << 40;
+        previousQuery = setFreeSpaceQuery(&ImportFreeSpace::query);
     }
     void TearDown() override {
-        PPool::setVolumeProbe(nullptr);
+        setFreeSpaceQuery(previousQuery);
         for (PMediaDescriptor* medium : held) medium->release();
         root->release();
     }
@@ -110,6 +110,7 @@ protected:
     MRoot* root = nullptr;
     PPool* pool = nullptr;
     std::vector<PMediaDescriptor*> held;
+    FreeSpaceQuery previousQuery = nullptr;
 };
 
 TEST_F(PoolImportTest, aDuplicateIsFoundByItsFileOrByItsOrigPath) {
@@ -238,33 +239,25 @@ TEST_F(PoolImportTest, aMissingFileIsAnErrorLineOfTheImport) {
               text8(PPool::kImportErrorsMessage) + "\ngone.wav  " + text8(PPool::kUnsupportedMediumText));
 }
 
-// Every volume keeps kMinimumFreeBytes, even when all volumes together would hold the files.
-TEST_F(PoolImportTest, theDiskSpaceCheckFailsWhenOneVolumeDropsBelowAThousandBytes) {
-    PPool::setVolumeProbe(&ImportVolumes::probe);
+// The Audio folder's volume keeps kMinimumFreeBytes.
+TEST_F(PoolImportTest, theDiskSpaceCheckKeepsAThousandBytesFree) {
     folder.writeFile("elsewhere/a.bin", std::string(600, 'a'));
     folder.writeFile("elsewhere/b.bin", std::string(600, 'b'));
-    auto* first = new PMediaDescriptor(&static_cast<const FNPath&>(pathOf("elsewhere/a.bin")));
-    auto* second = new PMediaDescriptor(&static_cast<const FNPath&>(pathOf("elsewhere/b.bin")));
+    const FNPath firstPath = pathOf("elsewhere/a.bin");
+    const FNPath secondPath = pathOf("elsewhere/b.bin");
+    auto* first = new PMediaDescriptor(&firstPath);
+    auto* second = new PMediaDescriptor(&secondPath);
     held.push_back(first);
     held.push_back(second);
     struct Case {
-        const char* what;
-        int64 projectFree;
-        int64 elsewhereFree;
-        bool perVolume;
+        uint64 free;
         bool fits;
     };
-    const Case cases[] = {
-        {"charged to the Audio folder's volume", 2200, 0, false, true},
-        {"one byte fewer there", 2199, 0, false, false},
-        {"per volume, enough on the files' own", 0, 2200, true, true},
-        {"per volume, one byte fewer on the files' own", 1000000, 2199, true, false},
-    };
+    const Case cases[] = {{2200, true}, {2199, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ImportVolumes::freeBytes_["project"] = c.projectFree;
-        ImportVolumes::freeBytes_["elsewhere"] = c.elsewhereFree;
-        EXPECT_EQ(pool->checkDiskSpace({first, second}, 0.0, 0, c.perVolume), c.fits);
+        SCOPED_TRACE(c.free);
+        ImportFreeSpace::bytes["project"] = c.free;
+        EXPECT_EQ(pool->checkDiskSpace({first, second}, 0.0, 0, false), c.fits);
     }
     EXPECT_EQ(pool->estimateConvertedSize(first, 0.0, 0), 600);
 }
@@ -315,8 +308,7 @@ TEST_F(PoolImportTest, clipsAreCopiedOrConvertedIntoTheAudioFolder) {
 }
 
 TEST_F(PoolImportTest, noDiskSpaceStopsTheImportOfTheRemainingFiles) {
-    PPool::setVolumeProbe(&ImportVolumes::probe);
-    ImportVolumes::freeBytes_["project"] = 500;
+    ImportFreeSpace::bytes["project"] = 500;
     FakeAudioServices services;
     AlertRecorder alerts;
     std::vector<CmObject*> items;
