@@ -340,8 +340,9 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     if (!file) return false;
     FNFileSystem* system = FNFileSystem::instance();
     if (!system->fileExists(file)) {
-        if (showMessages) askUser(kRenameMissingQuestion, AlertKinds::kWarning, u"Cancel");
-        return false;
+        if (!showMessages || askUser(kRenameMissingQuestion, AlertKinds::kWarning, u"Find", u"Cancel") != 1)
+            return false;
+        return resolveMissingFiles(true, false);
     }
     String name(newName ? newName : u"");
     if (!cleanupIsPlainName(name)) return false;
@@ -413,10 +414,10 @@ bool PPool::prepareArchive() {
         tell(kArchiveReadyMessage);
         return true;
     }
-    if (hasMissingFiles()) {
-        // Finding them is the missing-files panel's work; the archive waits for it.
-        askUser(kArchiveMissingFilesQuestion, AlertKinds::kWarning, u"Find", u"Cancel");
-        return false;
+    if (collectMissingFiles(nullptr)) {
+        if (askUser(kArchiveMissingFilesQuestion, AlertKinds::kWarning, u"Find", u"Cancel") != 1)
+            return false;
+        return resolveMissingFiles(true, false);
     }
     std::vector<PMediaDescriptor*> work;
     bool asked = false;

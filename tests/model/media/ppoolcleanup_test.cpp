@@ -414,6 +414,7 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AlertRecorder alerts;
+        alerts.setAnswer(2);
         EXPECT_FALSE(pool->renameMediumFile(c.medium, c.name, true));
         EXPECT_EQ(alerts.countAlerts(), c.message ? 1 : 0);
         if (c.message) {
@@ -503,6 +504,32 @@ TEST_F(PoolCleanupTest, anArchiveAnswersFalseWhenFilesWereNotCopiedOrItWasCancel
     }
 }
 
+// Missing files are found first: "Cancel" leaves the archive, "Find" answers what resolving did.
+TEST_F(PoolCleanupTest, anArchiveWithMissingFilesFindsThemFirst) {
+    FakePoolWindows windows;
+    folder.writeFile("elsewhere/found.wav", "RIFF");
+    windows.relinkInPanel(folder.nativeOf("elsewhere/lost.wav"), pathOf("elsewhere/found.wav"));
+    const FNPath lostPath = pathOf("elsewhere/lost.wav");
+    auto* lost = new PMediaDescriptor(&lostPath);
+    ASSERT_TRUE(pool->addMedia(lost));
+    lost->release();
+    struct Case {
+        int32 answer;
+        bool result;
+        size_t panelRuns;
+    };
+    const Case cases[] = {{2, false, 0}, {1, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        AlertRecorder alerts;
+        alerts.setAnswer(c.answer);
+        EXPECT_EQ(pool->prepareArchive(), c.result);
+        EXPECT_EQ(windows.getPanelRuns().size(), c.panelRuns);
+        EXPECT_FALSE(folder.exists("project/Audio/found.wav")) << "finding copies nothing yet";
+    }
+    EXPECT_EQ(nativeOf(*lost), folder.nativeOf("elsewhere/found.wav"));
+}
+
 TEST_F(PoolCleanupTest, anArchiveNeedsAWorkingDirectory) {
     PPool loose(static_cast<const FNPath*>(nullptr));
     AlertRecorder alerts;
@@ -537,7 +564,8 @@ TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
         ASSERT_TRUE(pool->addMedia(clip));
         clip->release();
         if (c.trashed) pool->moveMediumToTrash(clip);
-        EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), c.enabled);
+        EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand),
+                  c.enabled);
         pool->removeMedium(clip);
     }
     AlertRecorder alerts;
