@@ -194,6 +194,41 @@ TEST_F(PoolCleanupTest, filesOutsideTheProjectFolderGoOnlyAfterTheQuestion) {
     EXPECT_EQ(alerts.countAlerts(), 0) << "files inside the folder are not asked for";
 }
 
+// A project whose media name files outside its folder loses none of them through emptying the
+// Trash without the question, the live flag included; the media of skipped files stay trashed.
+TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
+    struct Case {
+        bool live;
+        int32 questions;
+    };
+    const Case cases[] = {{true, 1}, {false, 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.live);
+        CleanupLiveFlag live(c.live);
+        const std::string tag = std::to_string(n++);
+        PAudioClip* inside = clipOver("project/Audio/binned" + tag + ".wav");
+        PAudioClip* forged = clipOver("project/../elsewhere/precious" + tag + ".wav");
+        ASSERT_TRUE(pool->moveMediumToTrash(inside));
+        ASSERT_TRUE(pool->moveMediumToTrash(forged));
+        // "Erase" for the Trash's own question, then "Skip" for the files outside.
+        CleanupGroupAnswers::count = 0;
+        AlertHook previous =
+            setAlertHook([](const char16* text, int32, const char16*, const char16*, const char16*) -> int32 {
+                ++CleanupGroupAnswers::count;
+                return std::u16string(text).find(PPool::kDeleteOutsideQuestion) == 0 ? 2 : 1;
+            });
+        EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
+        setAlertHook(previous);
+        EXPECT_EQ(CleanupGroupAnswers::count, c.questions);
+        EXPECT_FALSE(folder.exists("project/Audio/binned" + tag + ".wav"));
+        EXPECT_TRUE(folder.exists("elsewhere/precious" + tag + ".wav"));
+        EXPECT_TRUE(pool->isMediumInTrash(forged));
+        pool->removeMedium(forged);
+    }
+}
+
 // A file that could not go keeps its medium, and the answer says so.
 TEST_F(PoolCleanupTest, aFileThatStaysKeepsItsMediumAndIsReportedWithBitTwo) {
     CleanupLiveFlag live(true);
