@@ -137,7 +137,10 @@ public:
         pool.restoreMediumFromTrash(&medium);
     }
     void notify(PPool& pool, PMediaDescriptor&, int32 message) override { pool.notifyChanged(message); }
-    bool renameMediumFile(PPool&, PMediaDescriptor&, const char16*, int32) override { return false; }
+    // A non-zero option shows the rename's messages.
+    bool renameMediumFile(PPool& pool, PMediaDescriptor& medium, const char16* name, int32 option) override {
+        return pool.renameMediumFile(&medium, name, option != 0);
+    }
 };
 
 PoolLinkOfPools poolLinkOfPools;
@@ -590,47 +593,6 @@ bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
     return true;
 }
 
-bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, int32 bits,
-                        RemoveReport* report) {
-    if (bits != kKeepFiles && bits != kDeleteFiles) return false;
-    std::vector<MediaUse> uses;
-    collectMediaUse(uses);
-    bool ok = true;
-    for (PMediaDescriptor* medium : list) {
-        if (!medium || !containsMedia(medium)) continue;
-        medium->addRef();
-        if (bits == kDeleteFiles) {
-            bool played = false;
-            for (const MediaUse& use : uses)
-                if (use.medium == medium && use.eventCount > 0) played = true;
-            // Files of media the project still plays, and files outside the project folder, are
-            // never erased: only the pool lets go of them.
-            bool kept = false;
-            if (!played && isInsidePoolFolder(*medium)) {
-                for (FNPath* file : filesOf(*medium)) {
-                    FNFileSystem* files = FNFileSystem::instance();
-                    if (!files->fileExists(file)) continue;
-                    if (poolLiveFlag ? files->moveToRecycleBin(file) : files->deleteFile(file)) {
-                        if (report) ++report->filesTrashed;
-                    } else {
-                        ok = false;
-                        kept = true;
-                        if (report) report->failedNames.push_back(file->getName());
-                    }
-                }
-                medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
-            }
-            if (kept) {
-                medium->release();
-                continue;
-            }
-        }
-        takeOut(medium);
-        medium->release();
-    }
-    return ok;
-}
-
 bool PPool::checkAllMedia() {
     joinEventMedia(nullptr);
     std::vector<PMediaDescriptor*> media;
@@ -656,81 +618,6 @@ void PPool::removeMissingMedia() {
     deleteMedia(nullptr, missing, kKeepFiles);
 }
 
-bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTrashed) {
-    std::vector<MediaUse> uses;
-    collectMediaUse(uses);
-    std::vector<PMediaDescriptor*> unused;
-    for (const MediaUse& use : uses)
-        if (use.eventCount == 0 && (includeTrashed || !isMediumInTrash(use.medium)))
-            unused.push_back(use.medium);
-    if (unused.empty()) return false;
-    if (!toTrash) {
-        deleteMedia(processor, unused, kKeepFiles);
-        return true;
-    }
-    bool moved = false;
-    for (PMediaDescriptor* medium : unused)
-        if (!isMediumInTrash(medium) && moveMediumToTrash(medium)) moved = true;
-    return moved;
-}
-
-bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
-    joinEventMedia(nullptr);
-    FNFileSystem* files = FNFileSystem::instance();
-    // Where a moved project's files are looked for: its record folder, the "Audio" folder beside
-    // the project file (the record folder a project read from a moved folder still names the
-    // folder it came from), then the project file's own folder.
-    std::vector<FNPath*> folders;
-    if (FNPath* record = getRecordFolder()) folders.push_back(new FNPath(*record));
-    if (projectPath) {
-        auto* projectFolder = new FNPath(projectPath->getFolder().text16(), FPath::kFolder);
-        auto* audio = new FNPath(kAudioFolderName, *projectFolder, FPath::kFolder);
-        if (folders.empty() || !folders.front()->isEqual(audio))
-            folders.push_back(audio);
-        else
-            audio->release();
-        folders.push_back(projectFolder);
-    } else if (FNPath* working = getWorkingDirectory()) {
-        folders.push_back(new FNPath(*working));
-    }
-    // The first file of that name in the folders, or null; one reference.
-    auto findMoved = [&](const FNPath& missing) -> FNPath* {
-        for (FNPath* folder : folders) {
-            auto* candidate = new FNPath(missing.getName().text16(), *folder, FPath::kFile);
-            if (files->fileExists(candidate)) return candidate;
-            candidate->release();
-        }
-        return nullptr;
-    };
-    std::vector<PMediaDescriptor*> media;
-    collectMedia(media);
-    for (PMediaDescriptor* medium : media) {
-        PClipAudio* audio =
-            medium->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(medium)->getAudio() : nullptr;
-        if (!audio) {
-            FNPath* path = medium->getPath();
-            if (!path || files->fileExists(path)) continue;
-            if (FNPath* found = findMoved(*path)) {
-                medium->setPath(found);
-                found->release();
-            }
-            continue;
-        }
-        auto* clip = static_cast<PAudioClip*>(medium);
-        for (int32 i = 0, n = audio->countFiles(); i < n; i++) {
-            FNPath* path = audio->getFilePath(i);
-            if (!path || files->fileExists(path)) continue;
-            if (FNPath* found = findMoved(*path)) {
-                clip->setFilePath(*found, i);
-                found->release();
-            }
-        }
-    }
-    for (FNPath* folder : folders) folder->release();
-    checkAllMedia();
-    return true;
-}
-
 void PPool::setDocumentPath(const FNPath* projectPath) {
     if (!projectPath) return;
     if (!documentPath || !documentPath->isEqual(projectPath)) {
@@ -750,33 +637,6 @@ void PPool::setDocumentPath(const FNPath* projectPath) {
 }
 
 // Record folder
-
-FNPath* PPool::getRecordFolder() {
-    if (recordFolderIndex >= 0 && recordFolderIndex < int32(recordFolders.size()))
-        return recordFolders[size_t(recordFolderIndex)];
-    FNPath* folder = getWorkingDirectory();
-    if (!folder) return nullptr;
-    auto* made = new FNPath(kAudioFolderName, *folder, FPath::kFolder);
-    if (audioFolderPath) audioFolderPath->release();
-    audioFolderPath = made;
-    return audioFolderPath;
-}
-
-void PPool::setPhysicalRecordFolder(const FNPath* folder) {
-    if (!folder) {
-        recordFolderIndex = -1;
-    } else {
-        int32 index = -1;
-        for (size_t i = 0; i < recordFolders.size() && index < 0; i++)
-            if (recordFolders[i]->isEqual(folder)) index = int32(i);
-        if (index < 0) {
-            recordFolders.push_back(new FNPath(*folder));
-            index = int32(recordFolders.size()) - 1;
-        }
-        recordFolderIndex = index;
-    }
-    notifyChanged(kRecordFolderChanged);
-}
 
 bool PPool::setRecordFolderEntry(GTreeEntry* folder) {
     if (!folder || !audioFolder) return false;

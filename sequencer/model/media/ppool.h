@@ -49,10 +49,12 @@
 
 class CmObject;
 class FNPath;
+class FNPathMapper;
 class GTree;
 class GTreeEntry;
 class MDataNode;
 class MRoot;
+class MTransferMatrix;
 class FFileType;
 class PMediaDescriptor;
 class PUserAttributes;
@@ -198,13 +200,14 @@ public:
         int32 filesTrashed = 0;
         std::vector<String> failedNames;
     };
-    // Takes the media of list out of the pool (media not listed are skipped). kDeleteFiles also
-    // deletes the files of those media, but only for media no event plays and files inside the
-    // pool's folder; the others only leave the pool. A medium with a file that could not be
-    // deleted stays in the pool, so that the pool still names every file left in the folder.
-    // False for other bits, or when a medium stayed because a file could not be deleted.
-    // processor (an object of the project) is not used; report (may be null) is filled for
-    // kDeleteFiles.
+    // Takes the media of list out of the pool (media not listed are skipped). With
+    // kDeleteFilesBit (ppoolcleanup.cpp) their files are deleted too, to the trash with the live
+    // flag: a file another medium of the pool shares is kept, and files outside the working
+    // directory go only after one question ("Delete"/"Skip"). A medium an event still plays, and
+    // one whose file was skipped or could not be deleted, stays in the pool with its file, so that
+    // the pool still names every file left. kReportFailuresBit tells the user of files that stayed, kCancellableBit
+    // lets the progress window (from kDeleteProgressCount media) be cancelled. False for other
+    // bits, and when a medium stayed. processor is not used; report (may be null) is filled.
     bool deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*>& list, int32 bits,
                      RemoveReport* report = nullptr);
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
@@ -217,19 +220,13 @@ public:
     bool checkAllMedia();
     // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
-    // The media no event plays leave the pool, or with toTrash go to the Trash; media already in
-    // the Trash count only with includeTrashed. True when any medium was removed or moved (the
-    // pool is then changed). processor (an object of the project) is not used. After a project
-    // was opened the application passes none, false, true; the "Remove Unused Media" command the
-    // project, true, false.
+    // The media no event plays leave the pool, or with toTrash go to the Trash (ppoolcleanup.cpp).
+    // With a processor (a GActionProcessorBase) and toTrash the moves are one undoable step "Trash
+    // Unused Media". includeTrashed also takes the media already in the Trash when removing; when
+    // trashing they stay where they are. True when any medium was removed or moved (the pool is
+    // then changed). After a project was opened the application passes none, false, true; the
+    // "Remove Unused Media" command the chosen action processor, true, false.
     bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
-    // Connects the media to the project at projectPath (its file): the media of the project's
-    // events join the pool, and every file of a medium that is missing (an audio clip's files
-    // each) is looked for under its file name in the record folder, in the "Audio" folder beside
-    // the project file and then in the project file's folder, taking the first that exists. The
-    // files are checked afterwards. False only when asked (askMoved, askReadOnly) and the user
-    // cancelled; no question is asked in this form.
-    bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
     // The project's file is now projectPath (saved under a new name or read from a moved or
     // copied folder): it becomes the document path, and the pool's folder, its root's working
     // directory, becomes the folder that holds that file, so the files it may erase, the "Audio"
@@ -244,19 +241,97 @@ public:
 
     // --- record folder ---
 
-    // The physical record folder, else the folder "Audio" inside the pool's folder; null when
-    // there is neither. No reference; valid until the next change of the pool or its root.
-    FNPath* getRecordFolder();
-    // Makes a copy of folder the physical record folder (reusing an equal entry of the pool's
-    // record folder list, else adding it) and tells the dependents kRecordFolderChanged; null
-    // goes back to the "Audio" folder.
-    void setPhysicalRecordFolder(const FNPath* folder);
     // The position of the physical record folder in the list, -1 when none is set.
     int32 getPhysicalRecordFolderIndex() const { return recordFolderIndex; }
     int32 countRecordFolders() const { return int32(recordFolders.size()); }
     // Makes folder (an entry of the Audio folder or inside it; the Audio folder clears it) the
     // record folder entry; false for another entry.
     bool setRecordFolderEntry(GTreeEntry* folder);
+
+    // --- working directory, record folders and connecting a read project (ppoolfolders.cpp) ---
+
+    // Stores a copy of folder (null clears it) as the working directory: the root's when there is
+    // one, else the pool's own. An equal folder keeps the object that is there.
+    void setWorkingDirectory(const FNPath* folder);
+    // The folder "Audio" inside the working directory, made on disk when missing; null without a
+    // working directory, and after the alert kAudioFolderFailedText when it cannot be made. One
+    // reference for the caller.
+    FNPath* makeAudioFolderPath();
+    static constexpr const char16* kAudioFolderFailedText = u"Could not create audio directory!";
+    // The physical record folder when set; else the disk folder bound to the record folder entry
+    // (to the Audio entry without one); else the folder "Audio" inside the working directory,
+    // where recordings then go; null without any of them. No reference; valid until the next
+    // change of the pool or its root.
+    FNPath* getRecordFolder();
+    // Clears the physical record folder; a folder that is not the one bound to the Audio entry
+    // becomes it (an equal element of the record folder list, else a copy appended to it). The
+    // record folder entry is cleared and the dependents hear kRecordFolderChanged. Null leaves
+    // none.
+    void setPhysicalRecordFolder(const FNPath* folder);
+    // Whether the medium's first file lies inside the working directory (as the paths read).
+    bool isInWorkingDirectory(const PMediaDescriptor* medium) const;
+    // Appends a path mapper for folder (a file counts as its folder) that knows its sub-folders
+    // down to four levels below it. True.
+    bool addPathMapping(const FNPath* folder);
+    // The path mappers in the order they are asked; they live as long as the pool and are not
+    // stored. No reference.
+    int32 countPathMappers() const;
+    FNPathMapper* getPathMapper(int32 index) const;
+
+    // The questions of connecting a read project.
+    static constexpr const char16* kProjectMovedText =
+        u"The project file has been moved!\nPlease confirm the project working directory!\n\n"
+        u"Document path is: %s\n\nNew (1):\t%s\nOld (2):\t%s";
+    static constexpr const char16* kNewFolderButton = u"New (1)";
+    static constexpr const char16* kOldFolderButton = u"Old (2)";
+    static constexpr const char16* kProjectFolderReadOnlyText =
+        u"The project directory is read only!\n\nPlease make a new selection!";
+    static constexpr const char16* kMovedToReadOnlyText =
+        u"The project has been moved to a location that is read only!\nPlease select a new project "
+        u"working directory!";
+    static constexpr const char16* kConnectingMediaTitle = u"Connecting Media...";
+    // From this many media on, connecting shows a progress window.
+    static constexpr int32 kConnectProgressMedia = 41;
+    // Connects the media after the project at documentPath was read. A project whose stored
+    // document path differs was copied (its old file is still there) or moved: the pool learns the
+    // old-to-new prefix, finds its working directory again (asking only when interactive), and
+    // every missing file (every file of a copied project) is looked for through the path mappers.
+    // A working directory of the project file is made writable only after the write-protection
+    // question, and only when interactive. With setPool, media without a pool get this one. False
+    // when the user cancelled (the project is then not opened), or when the working directory is
+    // missing and no candidate was found without asking.
+    bool connectMedia(const FNPath* documentPath, int32 interactive, int32 setPool);
+
+    // The free space a list of media needs when written at sampleRate and bitDepth (0 or less:
+    // as they are): charged to the volume of the Audio folder, or with perVolume to each medium's
+    // own volume (its mount point). False as soon as one volume would keep less than
+    // kMinimumFreeBytes.
+    static constexpr int64 kMinimumFreeBytes = 1000;
+    bool checkDiskSpace(const std::vector<PMediaDescriptor*>& media, double sampleRate, int32 bitDepth,
+                        bool perVolume);
+    // The bytes of medium written at sampleRate and bitDepth (0 or less: as they are); -1
+    // without a file.
+    int64 estimateConvertedSize(PMediaDescriptor* medium, double sampleRate, int32 bitDepth) const;
+
+    // --- missing files (ppoolmissing.cpp) ---
+
+    static constexpr const char16* kCollectingMissingTitle = u"Collecting missing files...";
+    static constexpr const char16* kResolveMissingTitle = u"Resolve Missing Files";
+    static constexpr const char16* kNoFileMissingText = u"No file is missing!";
+    // Above this many media collecting shows a progress window, above this many paths resolving.
+    static constexpr int32 kCollectProgressMedia = 40;
+    static constexpr int32 kResolveProgressPaths = 100;
+    // With list: appends the missing files of the media that stay offline after a new check
+    // (each path once, a reference each, in path order) and answers whether list holds any.
+    // Without: true as soon as one medium is offline.
+    bool collectMissingFiles(std::vector<FNPath*>* list);
+    // Points every file of every medium that is oldPath at newPath: 0 relinked, 1 no medium
+    // refers to oldPath, 2 a file could not be set or newPath does not exist.
+    int32 relinkMedia(const FNPath& oldPath, const FNPath& newPath);
+    // Collects the missing files; offers each to the path mappers (useMappers) and the rest to
+    // the "Resolve Missing Files" panel. showNone tells the user when nothing is missing. True
+    // when no file is missing afterwards.
+    bool resolveMissingFiles(bool showNone, bool useMappers);
 
     // --- commands of category "Media" ---
 
@@ -271,13 +346,143 @@ public:
     static constexpr const char16* kEmptyTrashQuestion = u"Warning! Continuing will erase files!";
     // "CanInterpret" answers 1 (enabled) or -1 (disabled), "Interpret" 1; other messages and
     // commands 0. The commands whose operations this pool does not offer yet (conforming,
-    // archiving, importing) are disabled.
+    // importing) are disabled.
     int32 handleMessage(FMessage* message) override;
     // Deletes every medium below the Trash with deleteMedia and bits; the Trash keeps the
     // entries of media that stayed (a file that could not be deleted). False when one stayed.
     bool emptyTrash(CmObject* processor, int32 bits);
     // Whether a medium's file is missing (as its files are checked now).
     bool hasMissingFiles();
+
+    // --- archive preparation, deletion and clean-up (ppoolcleanup.cpp) ---
+    //
+    // Files are deleted, sent to the trash or replaced without a question only when they lie
+    // inside the working directory (both paths resolved through links first). For files outside
+    // it, one question per operation lists them ("Delete"/"Skip"); the media of skipped files
+    // stay in the pool with their files. The audio device's disk streaming is held back while
+    // files are deleted or replaced.
+
+    // Option bits of deleteMedia.
+    enum DeleteOptionBits : int32 {
+        // Delete the media files too (without it the media only leave the pool).
+        kDeleteFilesBit = 0x1,
+        // Tell the user when files could not be deleted.
+        kReportFailuresBit = 0x2,
+        // The progress window can be cancelled.
+        kCancellableBit = 0x4,
+    };
+    // From this many media on, a deletion shows a progress window.
+    static constexpr int32 kDeleteProgressCount = 101;
+    // Messages and titles of these operations.
+    static constexpr const char16* kArchiveReadyMessage = u"Pool is ready for archive!";
+    static constexpr const char16* kArchiveMissingFilesQuestion = u"There are missing files!";
+    static constexpr const char16* kArchiveEditsQuestion = u"Make edits permanent for archive?";
+    static constexpr const char16* kArchiveVideoQuestion = u"Do you want to copy video files too?";
+    static constexpr const char16* kArchiveEmbeddedQuestion =
+        u"The project uses media from an embedded AAF file.\n Those media cannot be copied.";
+    static constexpr const char16* kArchiveDiskSpaceMessage =
+        u"Not enough disk space available for copying all files !\n\nAction cancelled!";
+    static constexpr const char16* kArchiveCopyQuestion = u"External files will be copied into the working directory!";
+    static constexpr const char16* kArchiveTitle = u"Prepare Archive";
+    static constexpr const char16* kArchiveAssemblingText = u"Assembling media...";
+    static constexpr const char16* kArchiveCopyFailedMessage = u"Error: Some files have not been copied!";
+    static constexpr const char16* kDeletingFilesTitle = u"Deleting Files...";
+    static constexpr const char16* kDeleteFailedMessage = u"Error: Some files were not deleted!";
+    // The question for files outside the working directory; the file names follow, one a line.
+    static constexpr const char16* kDeleteOutsideQuestion =
+        u"These files lie outside the project folder. Delete them?\n";
+    static constexpr const char16* kDeleteRecordedQuestion =
+        u"You have recorded new files since the last time you saved the project.\nDo you want to delete these?";
+    static constexpr const char16* kDeleteCreatedQuestion =
+        u"You have created new files since the last time you saved the project.\nDo you want to delete these?";
+    static constexpr const char16* kRenameMissingQuestion = u"The file is missing!";
+    // "%s" is the new name.
+    static constexpr const char16* kRenameExistsMessage = u"%s already exists!";
+    static constexpr const char16* kRenameFailedMessage = u"Could not rename the file!";
+    // The undo title of trashing the unused media.
+    static constexpr const char16* kTrashUnusedMediaTitle = u"Trash Unused Media";
+
+    // "Prepare Archive": copies the media outside the working directory into its "Audio" folder
+    // (asking first), so that the project folder holds every file. False without a working
+    // directory, when the user cancels, when space is short and when a file could not be copied.
+    bool prepareArchive();
+    // Deletes the files recorded (state flag 1) or created (4) since the last save that are not
+    // archived and that no other open project uses; with ask, one question per group decides.
+    // The media stay in the pool. False when a file that should go stayed.
+    bool deleteNewFiles(bool ask);
+    // Renames the medium's file to newName (a plain file name; the old extension is kept) in its
+    // own folder, and points every medium of the open projects that uses the file at the new
+    // name. False for a medium in the Trash, without a file, for a name that is not plain, when
+    // the name is taken and when the file system refuses.
+    bool renameMediumFile(PMediaDescriptor* medium, const char16* newName, bool showMessages);
+    // Every history number above 0 becomes 0 and is then made unique again.
+    void resetHistoryNumbers();
+    // Counted hold of the audio device's disk streaming (nothing without audio services).
+    void suspendAudioEngine(bool stopPlayback);
+    void resumeAudioEngine();
+
+    // --- import and insertion (ppoolimport.cpp) ---
+    //
+    // Media come into the pool as they are, or as new clips over copies or conversions in the
+    // "Audio" folder of the working directory (those carry the source path as "OrigPath"). A
+    // medium already in the pool under its file or its "OrigPath" is found instead of added.
+
+    // The outcome of the last prepareMedium, for the whole process.
+    enum ImportResult : int32 {
+        kImportOk = 0,
+        kImportNoDiskSpace = 1,
+        // Copying failed or a conversion was cancelled.
+        kImportCopyFailed = 2,
+        // Not supported, or its file does not exist.
+        kImportUnsupported = 3,
+    };
+    static int32 getLastImportResult();
+    // The state flag that makes an import copy or convert an audio clip into the pool (nothing in
+    // the program sets it).
+    static constexpr int32 kBringIntoPool = 0x40;
+    // The attribute that names the source of a copied or converted medium.
+    static constexpr const char8* kOrigPathKey = "OrigPath";
+    // From this many items on, an import shows its analysis progress.
+    static constexpr int32 kImportProgressCount = 11;
+    static constexpr const char16* kImportErrorsMessage = u"Errors on importing media:\n";
+    static constexpr const char16* kUnsupportedMediumText = u"Error: Medium type not supported or invalid medium!";
+    static constexpr const char16* kImportDiskSpaceMessage = u"Not enough space on disk available for import!";
+    static constexpr const char16* kCannotConvertMessage = u"Cannot convert this type of file!";
+    static constexpr const char16* kAnalyzingTitle = u"Analyzing files...";
+    static constexpr const char16* kCopyingTitle = u"Copying file...";
+    static constexpr const char16* kConvertingTitle = u"Converting file...";
+    // Preparation modes of the callers.
+    static constexpr int32 kClipOperationMode = 2;
+    static constexpr int32 kFileImportMode = 5;
+    static constexpr int32 kTransferMode = 6;
+
+    // Imports items (media, or file paths made into media of className, "PMediaDescriptor" by
+    // default); markNew marks them new files and inserts them as they are. out (may be null)
+    // gets the pool's media for them, each with a reference. True when any medium came in.
+    bool importFiles(const std::vector<CmObject*>& items, bool markNew, std::vector<PMediaDescriptor*>* out,
+                     const char8* className, int32 mode);
+    // What the pool should hold for medium (not yet in this pool): medium itself, a duplicate the
+    // pool holds, a clone (a medium of a closed project) or new clips over a copy or conversion.
+    // They are appended to out with a reference each; the first is answered (no reference).
+    // errors (may be null) collects error texts. Null when refused.
+    PMediaDescriptor* prepareMedium(PMediaDescriptor* medium, int32 mode, std::vector<PMediaDescriptor*>& out,
+                                    std::vector<String>* errors);
+    // prepareMedium, then inserts what it gave into folder (null: the default one); out as there.
+    bool addMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder, std::vector<PMediaDescriptor*>& out,
+                   std::vector<String>* errors);
+    // For the clip operations: the pool's medium for medium, inserted; no reference added.
+    PMediaDescriptor* acquireMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder,
+                                    std::vector<String>* errors);
+    // Gives medium the pool's root and makes this its pool; answers medium.
+    PMediaDescriptor* attachMedium(PMediaDescriptor* medium);
+    // Brings the media of a transfer from another project into this pool, replacing the items'
+    // media by the pool's. False when a copy failed or a conversion was cancelled.
+    bool adoptTransferMedia(MTransferMatrix* transfer);
+    // The origin of a medium in seconds; false for anything else.
+    static bool getMediumOriginTime(CmObject* object, double& seconds);
+    // The project window's "Insert" is not built: answers 0 (not possible).
+    int32 insertMediaIntoProject(PPool* pool, const char8* category, const char8* name,
+                                 const std::vector<PMediaDescriptor*>& media, bool onlyCheck);
 
     void notify(CmObject* sender, int32 message) override;
     bool storeAttributes(FAttributes& attributes) override;
@@ -356,4 +561,13 @@ private:
     // The media of the tree, for lookups that do not walk it; the pool keeps it with every entry
     // it adds or removes, and reads it again after the tree was replaced or set up.
     std::unordered_set<const PMediaDescriptor*> listed;
+    // The path mappers (one reference each), released with the pool.
+    struct PathMappers {
+        std::vector<FNPathMapper*> list;
+        PathMappers() = default;
+        PathMappers(const PathMappers&) = delete;
+        PathMappers& operator=(const PathMappers&) = delete;
+        ~PathMappers();
+    };
+    PathMappers pathMappers;
 };

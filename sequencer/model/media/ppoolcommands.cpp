@@ -4,6 +4,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -78,7 +79,7 @@ int32 PPool::handleMessage(FMessage* message) {
     }();
     if (poolCommandIs(name, kCheckFilesCommand)) {
         if (!execute) return hasMissingFiles() ? 1 : -1;
-        checkAllMedia();
+        resolveMissingFiles(true, false);
         return 1;
     }
     if (poolCommandIs(name, kEmptyTrashCommand)) {
@@ -90,11 +91,18 @@ int32 PPool::handleMessage(FMessage* message) {
     }
     if (poolCommandIs(name, kRemoveUnusedMediaCommand)) {
         if (!execute) return outsideTrash ? 1 : -1;
-        removeUnusedMedia(nullptr, true, false);
+        // Undoable through the chosen action processor when there is one.
+        GActionProcessorBase* processor = GActionProcessorBase::getChosenProcessor();
+        if (!processor) processor = GActionProcessorBase::getDefaultProcessor();
+        removeUnusedMedia(processor, true, false);
         return 1;
     }
-    if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kPrepareArchiveCommand) ||
-        poolCommandIs(name, kImportMediumCommand))
+    if (poolCommandIs(name, kPrepareArchiveCommand)) {
+        if (!execute) return !hasMissingFiles() && outsideTrash ? 1 : -1;
+        prepareArchive();
+        return 1;
+    }
+    if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kImportMediumCommand))
         return execute ? 1 : -1;
     return 0;
 }

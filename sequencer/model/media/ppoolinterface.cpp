@@ -202,7 +202,11 @@ tresult PPool::MediaPoolInterface::getUserAttributeKey(int32 index, char8* buffe
     return pool.getUserAttributes()->getKey(index, buffer, size);
 }
 
-tresult PPool::MediaPoolInterface::setAudioEngineSuspended(bool) {
+tresult PPool::MediaPoolInterface::setAudioEngineSuspended(bool suspended) {
+    if (suspended)
+        pool.suspendAudioEngine(false);
+    else
+        pool.resumeAudioEngine();
     return kResultOk;
 }
 

@@ -529,6 +529,8 @@ public:
 TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnusedRecordingToTheTrash) {
     DescriptorLinkRecorder link;
     DescriptorChangeObserver observer;
+    // The pools' own link is put back afterwards.
+    PMediaDescriptor::PoolLink* installed = PMediaDescriptor::getPoolLink();
     PMediaDescriptor::setPoolLink(&link);
     PMediaDescriptor::addObserver(&observer);
     {
@@ -585,5 +587,5 @@ TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnus
         root->release();
     }
     PMediaDescriptor::removeObserver(&observer);
-    PMediaDescriptor::setPoolLink(nullptr);
+    PMediaDescriptor::setPoolLink(installed);
 }

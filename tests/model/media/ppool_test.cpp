@@ -174,8 +174,8 @@ TEST_F(PoolTest, unusedMediaGoToTheTrashOrLeaveThePool) {
 }
 
 // Deleting files erases only what may go: files of unused media inside the project folder go to
-// the trash (the live flag is set); media outside the folder, media still played and links out
-// of the folder only leave the pool.
+// the trash (the live flag is set); a medium still played stays with its file; files outside the
+// folder and links out of it are asked for, and skipped, so their media stay in the pool.
 TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
     ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
     PoolLiveFlagScope live(true);
@@ -188,12 +188,13 @@ TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
         const char* file;
         bool played;
         bool erased;
+        bool staysInPool;
     };
     const Case cases[] = {
-        {"an unused take in the Audio folder", "project/Audio/take.wav", false, true},
-        {"an unused file directly in the project folder", "project/loose.wav", false, true},
-        {"a file outside the project folder", "elsewhere/outside.wav", false, false},
-        {"a take an event still plays", "project/Audio/played.wav", true, false},
+        {"an unused take in the Audio folder", "project/Audio/take.wav", false, true, false},
+        {"an unused file directly in the project folder", "project/loose.wav", false, true, false},
+        {"a file outside the project folder", "elsewhere/outside.wav", false, false, true},
+        {"a take an event still plays", "project/Audio/played.wav", true, false, true},
     };
     std::vector<PMediaDescriptor*> erase;
     for (const Case& c : cases) {
@@ -208,12 +209,16 @@ TEST_F(PoolTest, erasingMovesOnlyUnusedFilesInsideTheProjectFolderToTheTrash) {
     pool->addMedia(link);
     erase.push_back(link);
 
-    EXPECT_TRUE(pool->deleteMedia(nullptr, erase, PPool::kDeleteFiles));
+    AlertRecorder alerts;
+    alerts.setAnswer(2);
+    EXPECT_FALSE(pool->deleteMedia(nullptr, erase, PPool::kDeleteFiles)) << "skipped media stayed";
+    EXPECT_EQ(alerts.countAlerts(), 1) << "one question for the files outside";
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(folder.exists(cases[i].file), !cases[i].erased);
-        EXPECT_FALSE(pool->containsMedia(erase[i])) << "every medium of the list leaves the pool";
+        EXPECT_EQ(pool->containsMedia(erase[i]), cases[i].staysInPool);
     }
+    EXPECT_TRUE(pool->containsMedia(link)) << "the link's medium was skipped too";
     EXPECT_TRUE(folder.exists("elsewhere/linked.wav"))
         << "a link out of the folder is not followed into erasing";
     EXPECT_TRUE(folder.exists("trash-home/Trash/files/take.wav"));
@@ -249,7 +254,7 @@ TEST_F(PoolTest, theLiveFlagSendsDeletedFilesToTheTrash) {
 TEST_F(PoolTest, removingWithoutTheDeleteBitsOrWithUnknownBitsErasesNothing) {
     PAudioClip* clip = newClip("project/Audio/keep.wav");
     pool->addMedia(clip);
-    EXPECT_FALSE(pool->deleteMedia(nullptr, {clip}, 3));
+    EXPECT_FALSE(pool->deleteMedia(nullptr, {clip}, 8));
     EXPECT_TRUE(pool->containsMedia(clip));
     EXPECT_TRUE(pool->deleteMedia(nullptr, {clip}, PPool::kKeepFiles));
     EXPECT_FALSE(pool->containsMedia(clip));
@@ -356,8 +361,10 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
 
     EXPECT_FALSE(pool->isInsidePoolFolder(*oldTake));
     EXPECT_TRUE(pool->isInsidePoolFolder(*copiedTake));
-    EXPECT_TRUE(pool->deleteMedia(nullptr, {oldTake, copiedTake}, PPool::kDeleteFiles));
+    EXPECT_FALSE(pool->deleteMedia(nullptr, {oldTake, copiedTake}, PPool::kDeleteFiles))
+        << "the other project's take is not deleted unasked";
     EXPECT_TRUE(folder.exists("project/Audio/old take.wav")) << "the other project's take stays";
+    EXPECT_TRUE(pool->containsMedia(oldTake));
     EXPECT_FALSE(folder.exists("copy/Audio/copied take.wav"));
 
     // The same file again, and no file, change nothing and tell nobody.

@@ -207,7 +207,7 @@ TEST_F(PoolInterfaceTest, emptyingTheTrashAsksAndKeepsWhatStayed) {
         {"cancelled", false, 2, folder.nativeOf("trash-home"), 1, true, true},
         {"erased after the question", false, 1, folder.nativeOf("trash-home"), 1, false, false},
         {"the live flag asks nothing", true, 2, folder.nativeOf("trash-home"), 0, false, false},
-        {"a file that could not go", true, 1, folder.nativeOf("no-trash/home"), 0, true, true},
+        {"a file that could not go is reported", true, 1, folder.nativeOf("no-trash/home"), 1, true, true},
     };
     const bool live = PPool::getLiveFlag();
     int n = 0;
