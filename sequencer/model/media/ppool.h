@@ -145,6 +145,28 @@ public:
     void setPhysicalRecordFolder(const FNPath* folder);
     int32 countRecordFolders() const { return int32(recordFolders.size()); }
 
+    // --- conforming and converting audio files (ppoolconform.cpp, ppoolconvert.cpp) ---
+    // The texts they show are named in ppoolconversion.h. Both write new files into the "Audio"
+    // folder of the working directory through the audio services (`IAudioServices`), first check
+    // the free space, and replace a file in place only by renaming the new file over the old name
+    // and, without a question, only inside the working directory.
+
+    // Brings the audio clips of clips (null or empty: every audio clip of the pool) that are
+    // online in line with the project: a clip whose sample rate differs from the project's (and,
+    // with includeBitDepth, one whose bit depth is below the project's record bit depth) is
+    // converted into a new file, which the clip then plays, keeping its times. Unless silent the
+    // user says whether the old files in the "Audio" folder stay or are replaced; silent shows
+    // nothing and replaces them. The disk streaming is held back while the clips switch. False
+    // without a root, when the user cancels, when files are missing or when the space is short;
+    // a cancel leaves every clip on its old file and no new file behind.
+    bool conformFiles(const std::vector<PMediaDescriptor*>* clips, bool includeBitDepth, bool silent);
+    // Converts the audio clips of clips (null or empty: every audio clip of the pool) that are
+    // online to the format, rate, bit depth and channels chosen in the convert options dialog
+    // (reached through `IPoolWindows`), as new media, as replacements of their files, or as new
+    // files the clips take. False when the dialog is cancelled, a question is answered "Cancel",
+    // files are missing or the space is short; true otherwise.
+    bool convertFiles(const std::vector<PMediaDescriptor*>* clips);
+
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     bool load(CmArchive& archive) override;

@@ -1,0 +1,271 @@
+#include "sequencer/model/media/ppoolconversion.h"
+
+#include "sequencer/base/objects/alerthook.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/media/ipoolwindows.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/localization/ftranslator.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace PoolConversion {
+
+namespace {
+
+const char16* translated(const char16* text) {
+    return text ? FTranslator::instance()->translate(text) : nullptr;
+}
+
+bool isInsideResolved(const std::string& file, const std::string& folder) {
+    if (folder.empty() || file.size() <= folder.size()) return false;
+    if (file.compare(0, folder.size(), folder) != 0) return false;
+    return folder.back() == '/' || file[folder.size()] == '/';
+}
+
+// The free bytes of one volume and what the conversions charged to it.
+struct ConversionVolume {
+    std::string mountPoint;
+    int64 freeBytes = 0;
+};
+
+bool readVolume(const FNPath& path, ConversionVolume& out) {
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath* mount = files->getRoot(const_cast<FNPath*>(&path));
+    if (!mount) return false;
+    std::string native;
+    const bool named = FNFileSystem::toNativePath(mount, native);
+    uint64 freeBytes = 0;
+    uint64 totalBytes = 0;
+    const bool measured = files->getFreeSpace(mount, &freeBytes, &totalBytes);
+    mount->release();
+    if (!named || !measured) return false;
+    out.mountPoint = native;
+    out.freeBytes = freeBytes > uint64(INT64_MAX) ? INT64_MAX : int64(freeBytes);
+    return true;
+}
+
+} // namespace
+
+int32 inform(const char16* text) {
+    return askUser(translated(text), AlertKinds::kInformation, nullptr);
+}
+
+int32 ask(const char16* text, const char16* button1, const char16* button2, const char16* button3) {
+    return askUser(translated(text), AlertKinds::kQuestion, translated(button1), translated(button2),
+                   translated(button3));
+}
+
+std::vector<PAudioClip*> collectOnlineClips(PPool& pool, const std::vector<PMediaDescriptor*>* list) {
+    std::vector<PAudioClip*> clips;
+    auto consider = [&clips](PMediaDescriptor* medium) {
+        PAudioClip* clip = castToAudioClip(medium);
+        if (!clip || !clip->getAudio() || !clip->isOnline()) return;
+        for (PAudioClip* have : clips)
+            if (have == clip) return;
+        clips.push_back(clip);
+    };
+    if (list && !list->empty()) {
+        for (PMediaDescriptor* medium : *list) consider(medium);
+    } else {
+        const int32 count = pool.countMedia();
+        for (int32 i = 0; i < count; ++i) consider(pool.getMedia(i));
+    }
+    return clips;
+}
+
+bool anyFirstFileMissing(const std::vector<PAudioClip*>& clips) {
+    for (PAudioClip* clip : clips)
+        if (!clip->fileExists(0)) return true;
+    return false;
+}
+
+int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips) {
+    (void)pool;
+    if (!anyFirstFileMissing(clips)) return 0;
+    if (ask(kMissingFilesQuestion, kFindButton, kCancelButton) != 1) return 1;
+    // Looking for missing files is the missing-files panel's work, which this pool does not run
+    // yet: nothing is found, and the operation stops.
+    return 1;
+}
+
+FNPath* audioFolderOf(PPool& pool) {
+    MRoot* root = pool.getRoot();
+    FNPath* workingDirectory = root ? root->getWorkingDirectory() : nullptr;
+    if (!workingDirectory) return nullptr;
+    auto* folder = new FNPath(PPool::kAudioFolderName, *workingDirectory, FPath::kFolder);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files->folderExists(folder) && !files->createFolder(folder)) {
+        folder->release();
+        return nullptr;
+    }
+    return folder;
+}
+
+bool resolvedNative(const FNPath& path, std::string& out) {
+    std::string native;
+    if (!FNFileSystem::toNativePath(&path, native)) return false;
+    char buffer[PATH_MAX];
+    if (!::realpath(native.c_str(), buffer)) return false;
+    out = buffer;
+    return true;
+}
+
+bool liesInside(const FNPath& file, const FNPath& folder) {
+    std::string resolvedFile;
+    std::string resolvedFolder;
+    return resolvedNative(file, resolvedFile) && resolvedNative(folder, resolvedFolder) &&
+           isInsideResolved(resolvedFile, resolvedFolder);
+}
+
+int64 estimateConvertedSize(const PAudioClip& clip, double rate, int32 bits) {
+    PClipAudio* audio = clip.getAudio();
+    if (!audio) return -1;
+    const int32 sampleBits = audio->getSampleSize();
+    const int64 frameBytes = int64(audio->getChannelCount()) * ((sampleBits + 7) / 8);
+    double ratio = 1.0;
+    if (rate > 0.0 && audio->getSampleRate() > 0.0f) ratio = rate / double(audio->getSampleRate());
+    if (bits > 0 && sampleBits > 0) ratio *= double(bits) / double(sampleBits);
+    const double base = double(audio->getFrameCount()) * double(frameBytes) + double(kReservedBytes);
+    return int64(base * ratio);
+}
+
+bool hasDiskSpace(const std::vector<PAudioClip*>& clips, double rate, int32 bits, const FNPath& folder,
+                  bool perVolume) {
+    std::vector<ConversionVolume> volumes(1);
+    if (!readVolume(folder, volumes[0])) return false;
+    for (PAudioClip* clip : clips) {
+        const int64 size = estimateConvertedSize(*clip, rate, bits);
+        if (size <= 0) continue;
+        ConversionVolume* charged = &volumes[0];
+        if (perVolume && clip->getFile(0)) {
+            ConversionVolume own;
+            if (!readVolume(*clip->getFile(0), own)) return false;
+            charged = nullptr;
+            for (ConversionVolume& volume : volumes)
+                if (volume.mountPoint == own.mountPoint) charged = &volume;
+            if (!charged) {
+                volumes.push_back(own);
+                charged = &volumes.back();
+            }
+        }
+        charged->freeBytes -= size;
+        if (charged->freeBytes < kReservedBytes) return false;
+    }
+    return true;
+}
+
+bool isOnlyMediumForFile(PPool& pool, const PAudioClip& clip) {
+    FNPath* file = clip.getFile(0);
+    if (!file) return true;
+    const int32 count = pool.countMedia();
+    for (int32 i = 0; i < count; ++i) {
+        PMediaDescriptor* other = pool.getMedia(i);
+        if (!other || other == &clip) continue;
+        const int32 paths = other->getPathCount();
+        for (int32 p = 0; p < paths; ++p)
+            if (FNPath* theirs = other->getPath(p); theirs && theirs->isEqual(file)) return false;
+    }
+    return true;
+}
+
+std::vector<PAudioClip*> confirmReplacements(PPool& pool, const std::vector<PAudioClip*>& replace) {
+    std::vector<PAudioClip*> inside;
+    std::vector<PAudioClip*> outside;
+    MRoot* root = pool.getRoot();
+    FNPath* workingDirectory = root ? root->getWorkingDirectory() : nullptr;
+    for (PAudioClip* clip : replace) {
+        FNPath* file = clip->getFile(0);
+        if (file && workingDirectory && liesInside(*file, *workingDirectory))
+            inside.push_back(clip);
+        else if (file)
+            outside.push_back(clip);
+    }
+    if (outside.empty()) return inside;
+    String listing;
+    for (PAudioClip* clip : outside) {
+        String full;
+        clip->getFile(0)->getFullPath(full);
+        listing.append(full);
+        listing.append(u"\n");
+    }
+    // The listing takes the place of the question's "%s".
+    String question;
+    for (const char16* c = FTranslator::instance()->translate(kOutsideReplaceQuestion); *c; ++c) {
+        if (c[0] == u'%' && c[1] == u's') {
+            question.append(listing);
+            ++c;
+        } else {
+            question.append(*c);
+        }
+    }
+    const int32 answer =
+        askUser(question.text16(), AlertKinds::kWarning, translated(kReplaceButton), translated(kSkipButton));
+    if (answer == 1) inside.insert(inside.end(), outside.begin(), outside.end());
+    return inside;
+}
+
+bool replaceInPlace(const FNPath& newFile, const FNPath& target) {
+    return FNFileSystem::instance()->replaceFile(const_cast<FNPath*>(&newFile), const_cast<FNPath*>(&target));
+}
+
+bool switchClipTo(PAudioClip& clip, const FNPath& newFile) {
+    // The audio keeps a counted reference on the path it was made from.
+    auto* path = new FNPath(newFile);
+    const bool switched = clip.setCluster(path, true);
+    path->release();
+    return switched;
+}
+
+ConversionProgress::ConversionProgress(int32 clipCount, const char16* firstName) {
+    IPoolWindows* windows = IPoolWindows::instance();
+    if (!windows || clipCount <= 0) return;
+    if (clipCount == 1) {
+        String title(FTranslator::instance()->translate(kOneFileProgressTitle));
+        title.append(firstName ? firstName : u"");
+        link = windows->createProgress(title.text16(), nullptr, true);
+    } else {
+        steps = windows->createStepProgress(FTranslator::instance()->translate(kFilesProgressTitle), true);
+        link = steps;
+        if (steps) {
+            steps->setStepCount(clipCount);
+            steps->setStepPosition(0);
+        }
+    }
+    if (link) {
+        link->beginProgress();
+        open = true;
+    }
+}
+
+ConversionProgress::~ConversionProgress() {
+    close();
+    if (link) link->release();
+}
+
+UProgressNotifier* ConversionProgress::beginClip(const char16* name) {
+    if (!link) return nullptr;
+    link->setInfoText(String(name ? name : u""));
+    if (steps) steps->setStepText(String(name ? name : u""));
+    return link;
+}
+
+void ConversionProgress::endClip() {
+    ++done;
+    if (steps) steps->setStepPosition(done);
+}
+
+bool ConversionProgress::isCancelled() const {
+    return link && link->isCancelled();
+}
+
+void ConversionProgress::close() {
+    if (open && link) link->endProgress();
+    open = false;
+}
+
+} // namespace PoolConversion

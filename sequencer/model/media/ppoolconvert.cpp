@@ -1,0 +1,237 @@
+// Converting the pool's audio clips to a format chosen in the convert options dialog.
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/media/iaudioservices.h"
+#include "sequencer/model/media/ipoolwindows.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolconversion.h"
+#include "sequencer/model/project/mroot.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace PoolConversion;
+
+namespace {
+
+// Only mono and stereo choices change the channels.
+bool convertChangesChannels(int32 channels) {
+    return channels == 1 || channels == 2;
+}
+
+// Whether the clip already has every attribute the options choose.
+bool convertClipMatches(const PAudioClip& clip, const PConvertOptions& options, IAudioServices& services) {
+    PClipAudio* audio = clip.getAudio();
+    if (options.fileType) {
+        AudioFileFacts facts;
+        if (!clip.getFile(0) || !services.probeFile(*clip.getFile(0), facts)) return false;
+        if (!(facts.fileTypeName == options.fileType->getDescription())) return false;
+    }
+    if (convertChangesChannels(options.channels) && audio->getChannelCount() != options.channels)
+        return false;
+    if (options.bitDepth > 0 && audio->getSampleSize() != options.bitDepth) return false;
+    if (options.sampleRate > 0.0 && double(audio->getSampleRate()) != options.sampleRate) return false;
+    return true;
+}
+
+// A file that exists, may be written, and whose folder takes new files: it can be replaced by a
+// file written beside it.
+bool convertCanReplaceBeside(const FNPath& file) {
+    std::string native;
+    if (!FNFileSystem::toNativePath(&file, native)) return false;
+    if (::access(native.c_str(), W_OK) != 0) return false;
+    const std::string::size_type slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// name (a file name) in folder, with the chosen type (null: its own), made unique; one reference.
+FNPath* convertTargetIn(const FNPath& source, const FNPath& folder, const FFileType* type) {
+    auto* target = new FNPath(source.getName().text16(), folder, FPath::kFile);
+    if (type) {
+        target->setFileType(*type);
+        target->appendFileTypeExtension(true);
+    }
+    target->makeUniqueName();
+    return target;
+}
+
+// The source's own folder as a path; one reference.
+FNPath* convertFolderOf(const FNPath& file) {
+    return new FNPath(file.getFolder().text16(), FPath::kFolder);
+}
+
+} // namespace
+
+bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
+    std::vector<PAudioClip*> clips = collectOnlineClips(*this, list);
+    if (clips.empty()) {
+        inform(kNoConvertCandidatesMessage);
+        return true;
+    }
+    if (anyFirstFileMissing(clips)) {
+        const int32 missing = handleMissingFiles(*this, clips);
+        if (missing != 0) return missing == 2;
+    }
+
+    IPoolWindows* windows = IPoolWindows::instance();
+    IAudioServices* services = IAudioServices::instance();
+    if (!windows || !services) return false;
+    PConvertOptions options;
+    if (!windows->runConvertOptions(options) || !options.valid) return false;
+    const int32 option = options.replaceOption;
+    const bool replacing =
+        option == PConvertOptions::kReplaceFiles || option == PConvertOptions::kNewAndReplaceInPool;
+
+    // What still needs converting.
+    std::vector<PAudioClip*> remaining;
+    bool sharedAsked = false;
+    for (PAudioClip* clip : clips) {
+        if (convertClipMatches(*clip, options, *services)) continue;
+        if (option == PConvertOptions::kReplaceFiles && !sharedAsked && !isOnlyMediumForFile(*this, *clip)) {
+            sharedAsked = true;
+            if (ask(kSharedFileQuestion, kCancelButton, kCreateNewButton) != 2) return false;
+        }
+        remaining.push_back(clip);
+    }
+    if (remaining.empty()) {
+        inform(kNothingToConvertMessage);
+        return true;
+    }
+
+    FNPath* audioFolder = audioFolderOf(*this);
+    if (!audioFolder) return false;
+    struct FolderReleaser {
+        FNPath* folder;
+        ~FolderReleaser() { folder->release(); }
+    } releaseFolder{audioFolder};
+    if (!hasDiskSpace(remaining, options.sampleRate, options.bitDepth, *audioFolder,
+                      option == PConvertOptions::kReplaceFiles)) {
+        inform(kNoSpaceMessage);
+        return false;
+    }
+    // Clips keep no offline process history here, so the plain warning is asked.
+    if (replacing && ask(kCannotUndoQuestion, kProceedButton, kCancelButton) != 1) return false;
+
+    // The files "Replace Files" may write over: only of clips alone on their files, and outside
+    // the project folder only when the user agrees.
+    std::vector<PAudioClip*> inPlace;
+    if (option == PConvertOptions::kReplaceFiles) {
+        std::vector<PAudioClip*> wanted;
+        for (PAudioClip* clip : remaining)
+            if (isOnlyMediumForFile(*this, *clip)) wanted.push_back(clip);
+        inPlace = confirmReplacements(*this, wanted);
+    }
+
+    int32 converted = 0;
+    int32 failures = 0;
+    bool cancelled = false;
+    {
+        ConversionProgress progress(int32(remaining.size()), remaining.front()->getDisplayName());
+        DiskStreamingSuspension suspension(replacing);
+        (void)suspension;
+        for (PAudioClip* clip : remaining) {
+            if (progress.isCancelled()) {
+                cancelled = true;
+                break;
+            }
+            PClipAudio* audio = clip->getAudio();
+            FNPath* source = clip->getFile(0);
+            bool replaceHere = false;
+            for (PAudioClip* allowed : inPlace)
+                if (allowed == clip) replaceHere = convertCanReplaceBeside(*source);
+
+            // Beside the source for a replacement in place, else in the "Audio" folder.
+            FNPath* folder = replaceHere ? convertFolderOf(*source) : nullptr;
+            FNPath* target = convertTargetIn(*source, folder ? *folder : *audioFolder, options.fileType);
+            if (folder) folder->release();
+
+            AudioWriteFormat format;
+            format.fileType = options.fileType;
+            if (options.sampleRate > 0.0 && double(audio->getSampleRate()) != options.sampleRate) {
+                format.sampleRate = options.sampleRate;
+                // The origin stamp keeps its sample count.
+                format.keepOriginStamp = true;
+            }
+            if (convertChangesChannels(options.channels) && audio->getChannelCount() != options.channels)
+                format.channels = options.channels;
+            if (options.bitDepth > 0 && audio->getSampleSize() != options.bitDepth) {
+                format.bitDepth = options.bitDepth;
+                format.sampleFormat = options.sampleFormat;
+            }
+
+            const int32 result =
+                services->convertAudio(*audio, *target, format, progress.beginClip(clip->getDisplayName()));
+            if (result != IAudioServices::kCopyDone) {
+                target->release();
+                if (result == IAudioServices::kCopyCancelled) {
+                    cancelled = true;
+                    break;
+                }
+                ++failures;
+                progress.endClip();
+                continue;
+            }
+            ++converted;
+
+            if (option == PConvertOptions::kNewFiles) {
+                // A new medium beside the source, which stays as it is.
+                auto* path = new FNPath(*target);
+                PClipAudio* newAudio = PClipAudio::wrap(path);
+                path->release();
+                if (newAudio) {
+                    auto* medium = new PAudioClip(newAudio);
+                    newAudio->release();
+                    medium->setStateFlag(PMediaDescriptor::kNewFile, true);
+                    if (root) medium->setRoot(root);
+                    addMedia(medium);
+                    medium->release();
+                }
+            } else {
+                bool placed = false;
+                if (replaceHere) {
+                    // The old name, with the new type's extension, takes the new file in one step;
+                    // an old file of another name goes only once the new one is in place.
+                    auto* finalName = new FNPath(*source);
+                    if (options.fileType) {
+                        finalName->setFileType(*options.fileType);
+                        finalName->appendFileTypeExtension(true);
+                    }
+                    const bool sameName = finalName->isEqual(source);
+                    FNFileSystem* files = FNFileSystem::instance();
+                    if (sameName || !files->fileExists(finalName)) {
+                        auto* oldFile = new FNPath(*source);
+                        if (replaceInPlace(*target, *finalName) && switchClipTo(*clip, *finalName)) {
+                            placed = true;
+                            if (!sameName) files->deleteFile(oldFile);
+                        }
+                        oldFile->release();
+                    }
+                    finalName->release();
+                }
+                if (!placed && switchClipTo(*clip, *target)) {
+                    // The new file goes again if the project is closed unsaved.
+                    clip->setStateFlag(PMediaDescriptor::kNewFile, true);
+                    placed = true;
+                }
+                if (placed) {
+                    // The origin the new file carries.
+                    double origin = 0.0;
+                    if (clip->getAudio() && clip->getAudio()->getOriginTime(origin))
+                        clip->PMediaDescriptor::setOriginTime(origin);
+                    clip->setHistoryNumber(0);
+                    setModified();
+                }
+            }
+            target->release();
+            progress.endClip();
+        }
+    }
+    if (!cancelled && failures > 0) inform(converted > 0 ? kSomeFailedMessage : kAllFailedMessage);
+    return true;
+}
