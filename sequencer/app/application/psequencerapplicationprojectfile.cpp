@@ -1010,6 +1010,9 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
                 formerPath = SharedPtr<FNPath>::adopt(new FNPath(*before));
             setDocumentPath(document, documentFile);
             movedBeforeStore = true;
+        } else if (MRoot* root = document->getRoot()) {
+            // The stored pool names the file it is stored in (its folder stays).
+            if (PPool* pool = root->getPool()) pool->setDocumentPath(&documentFile);
         }
     }
     if (stream) {
@@ -1050,6 +1053,8 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
             const FNPath formerFile(named.getName().text16(), *formerFolder, FPath::kFile);
             if (MRoot* root = document->getRoot())
                 if (PPool* pool = root->getPool()) pool->setDocumentPath(&formerFile);
+        } else if (MRoot* root = document->getRoot(); root && document->getPath()) {
+            if (PPool* pool = root->getPool()) pool->setDocumentPath(document->getPath());
         }
         if (hadChanges && !templateSave) document->setModified(true);
         String reason;

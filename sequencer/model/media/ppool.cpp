@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -11,19 +12,30 @@
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediadescriptor.h"
+#include "sequencer/model/media/ppoolcache.h"
+#include "sequencer/model/media/puserattributes.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackwalk.h"
+#include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string>
 
-CMOBJECT_REGISTER(PPool, CmObject, 0)
+CMOBJECT_REGISTER(PPool, CmObject, PPool::kClassVersion)
 
 namespace {
 
 bool poolLiveFlag = false;
+
+// Only media and folders naming disk folders may be data objects of the media tree.
+bool isPoolDataObject(const CmObject* object) {
+    return object && (object->isTypeOf("PMediaDescriptor") || object->isTypeOf("FNPath"));
+}
 
 // Counts, per medium, the events of the walked tracks that play it (the media descriptor that is
 // the event's data node).
@@ -85,16 +97,82 @@ std::vector<FNPath*> filesOf(const PMediaDescriptor& medium) {
     return files;
 }
 
+// The medium's first file, or null.
+FNPath* firstFileOf(const PMediaDescriptor& medium) {
+    std::vector<FNPath*> files = filesOf(medium);
+    return files.empty() ? nullptr : files.front();
+}
+
 } // namespace
 
-PPool::~PPool() {
-    for (PMediaDescriptor* medium : media) {
-        if (medium->getPool() == this) medium->setPool(nullptr);
-        medium->release();
+namespace {
+
+// The steps a medium asks of its pool when its use changes.
+class PoolLinkOfPools : public PMediaDescriptor::PoolLink {
+public:
+    IMediaPool* interfaceOf(PPool& pool) override {
+        void* face = nullptr;
+        if (pool.queryInterface(IMediaPool::iid, &face) != kResultOk || !face) return nullptr;
+        auto* media = static_cast<IMediaPool*>(face);
+        media->release(); // lent: the pool lives as long as its medium points to it
+        return media;
     }
-    for (FNPath* folder : recordFolders) folder->release();
-    if (audioFolder) audioFolder->release();
+    void insertMedium(PPool& pool, PMediaDescriptor& medium) override {
+        // The medium added a reference for the pool, which the tree's entry takes over.
+        const bool listed = pool.containsMedia(&medium);
+        if (listed || !pool.insertMedium(&medium)) {
+            medium.release();
+            return;
+        }
+        medium.release();
+    }
+    bool isInTrash(PPool& pool, PMediaDescriptor& medium) override { return pool.isMediumInTrash(&medium); }
+    void moveMediumToTrash(PPool& pool, PMediaDescriptor& medium) override { pool.moveMediumToTrash(&medium); }
+    void restoreMediumFromTrash(PPool& pool, PMediaDescriptor& medium) override {
+        pool.restoreMediumFromTrash(&medium);
+    }
+    void notify(PPool& pool, PMediaDescriptor&, int32 message) override { pool.notifyChanged(message); }
+    bool renameMediumFile(PPool&, PMediaDescriptor&, const char16*, int32) override { return false; }
+};
+
+PoolLinkOfPools poolLinkOfPools;
+
+// Installed while static data is made, as every program that has pools links this file.
+const bool poolLinkInstalled = [] {
+    PMediaDescriptor::setPoolLink(&poolLinkOfPools);
+    return true;
+}();
+
+} // namespace
+
+PPool::PPool(MRoot* root) : root(root) {
+    createDefaultTree();
+    loadUserAttributes();
+}
+
+PPool::PPool(const FNPath* folder) {
+    if (folder) workingDirectory = new FNPath(*folder);
+    createDefaultTree();
+    loadUserAttributes();
+}
+
+void PPool::loadUserAttributes() {
+    if (userAttributes) userAttributes->release();
+    userAttributes = PUserAttributes::fromDefaults();
+}
+
+PPool::~PPool() {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        if (medium->getPool() == this) medium->setPool(nullptr);
+    root = nullptr;
+    dropTree();
+    if (userAttributes) userAttributes->release();
     if (documentPath) documentPath->release();
+    if (workingDirectory) workingDirectory->release();
+    if (audioFolderPath) audioFolderPath->release();
+    for (FNPath* folder : recordFolders) folder->release();
 }
 
 void PPool::setLiveFlag(bool on) {
@@ -105,39 +183,342 @@ bool PPool::getLiveFlag() {
     return poolLiveFlag;
 }
 
+void PPool::setRoot(MRoot* newRoot) {
+    root = newRoot;
+    if (!newRoot) return;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media) medium->setRoot(newRoot);
+}
+
+bool PPool::isModified() const {
+    return mediaTree && mediaTree->isModified();
+}
+
+void PPool::setModified() {
+    if (mediaTree) mediaTree->setModified(true);
+}
+
+void PPool::clearModified() {
+    if (mediaTree) mediaTree->setModified(false);
+}
+
+int32 PPool::getPoolID() {
+    if (poolID != 0) return poolID;
+    static std::mt19937 numbers{std::random_device{}()};
+    while (poolID == 0) poolID = int32(numbers());
+    return poolID;
+}
+
+// The tree
+
+void PPool::dropTree() {
+    audioFolder = recordFolderEntry = trashFolder = nullptr;
+    if (!mediaTree) return;
+    mediaTree->removeDependent(this);
+    mediaTree->release();
+    mediaTree = nullptr;
+}
+
+void PPool::adoptTree(GTree* tree) {
+    dropTree();
+    mediaTree = tree;
+    if (!tree) return;
+    tree->addDependent(this);
+    tree->setDataClasses({"PMediaDescriptor", "FNPath"});
+}
+
+void PPool::createDefaultTree() {
+    adoptTree(new GTree(kRootName, nullptr, GTree::kOwnsObjects | GTree::kSorted));
+    GTreeEntry* top = mediaTree->getRoot();
+    audioFolder = mediaTree->addEntry(top, kAudioFolderName, -1);
+    trashFolder = mediaTree->addEntry(top, kTrashFolderName, -1);
+    for (auto [folder, id] :
+         {std::pair{audioFolder, kAudioFolderID}, std::pair{trashFolder, kTrashFolderID}}) {
+        if (!folder) continue;
+        folder->setFlag(GTreeEntry::kEditable, false);
+        folder->setID(id);
+    }
+    mediaTree->updateLastID();
+    mediaTree->setModified(false);
+}
+
+namespace {
+
+// Gives the top folders of an older tree their IDs by position and renumbers what lies below.
+void poolNumberOlderTopFolders(GTree& tree, const std::vector<GTreeEntry*>& top) {
+    const size_t count = top.size();
+    if (count == 3) {
+        tree.renumberIDs(false);
+        return;
+    }
+    for (size_t i = 0; i < count; i++) {
+        int32 id = 0;
+        if (i == 0)
+            id = 1;
+        else if (count < 4)
+            id = i == 1 ? 2 : 0;
+        else
+            id = i == 1 ? -1 : i == 2 ? 2 : 0;
+        top[i]->setID(id);
+    }
+    if (count > 1) top.back()->setID(3);
+    tree.renumberIDs(true);
+}
+
+} // namespace
+
+void PPool::setupFolders() {
+    if (!mediaTree || !mediaTree->getRoot() || mediaTree->getRoot()->subEntryCount() == 0) {
+        createDefaultTree();
+        return;
+    }
+    GTreeEntry* top = mediaTree->getRoot();
+    std::vector<GTreeEntry*> folders;
+    for (GTreeEntry* entry = top->getFirstSubEntry(); entry; entry = entry->getNextSibling())
+        folders.push_back(entry);
+    const bool current = std::all_of(folders.begin(), folders.end(), [](GTreeEntry* entry) {
+        const int32 id = entry->getID();
+        return id == -1 || id == 1 || id == 2 || id == 3;
+    });
+    if (current) {
+        const bool hasTrash = std::any_of(folders.begin(), folders.end(),
+                                          [](GTreeEntry* entry) { return entry->getID() == 3; });
+        if (!hasTrash && folders.size() > 1) {
+            folders.back()->setID(kTrashFolderID);
+            mediaTree->renumberIDs(true);
+        }
+    } else {
+        poolNumberOlderTopFolders(*mediaTree, folders);
+    }
+    audioFolder = trashFolder = nullptr;
+    GTreeEntry* package = nullptr;
+    for (GTreeEntry* entry : folders) {
+        // A medium stored at the top is no folder, whatever its ID.
+        if (entry->getObject() && entry->getObject()->isTypeOf("PMediaDescriptor")) continue;
+        if (entry->getID() == kAudioFolderID && !audioFolder) audioFolder = entry;
+        if (entry->getID() == kTrashFolderID && !trashFolder) trashFolder = entry;
+        if (entry->getID() == -1 && !package) package = entry;
+    }
+    if (audioFolder && !audioFolder->getObject()) audioFolder->setName(kAudioFolderName);
+    if (trashFolder && !trashFolder->getObject()) trashFolder->setName(kTrashFolderName);
+    bool trashAdded = false;
+    // A stored tree without an Audio folder gets one, as it gets a missing Trash.
+    if (!audioFolder) {
+        audioFolder = mediaTree->addEntry(top, kAudioFolderName, 0);
+        if (audioFolder) {
+            audioFolder->setID(kAudioFolderID);
+            trashAdded = true;
+        }
+    }
+    if (!trashFolder) {
+        trashFolder = mediaTree->addEntry(top, kTrashFolderName, -1);
+        if (trashFolder) {
+            trashFolder->setFlag(GTreeEntry::kEditable, false);
+            trashFolder->setID(kTrashFolderID);
+            trashAdded = true;
+        }
+    }
+    for (GTreeEntry* fixed : {audioFolder, trashFolder}) {
+        if (!fixed) continue;
+        fixed->setFlag(GTreeEntry::kEditable, false);
+        fixed->setFlag(GTreeEntry::kExpandable, true);
+    }
+    if (package) {
+        if (recordFolderEntry &&
+            (recordFolderEntry == package || package->isAncestorOf(recordFolderEntry, true)))
+            recordFolderEntry = nullptr;
+        mediaTree->removeEntry(package);
+    }
+    // An added folder takes ID 1 or 3, which an entry below the top folders may hold: those are
+    // numbered again above the top folders.
+    if (trashAdded) mediaTree->renumberIDs(true);
+    // What another program stored in the tree is not a medium of this pool.
+    std::vector<GTreeEntry*> foreign;
+    GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+    while (!walk.done()) {
+        GTreeEntry* entry = walk.next();
+        if (entry != top && !isPoolDataObject(entry->getObject())) foreign.push_back(entry);
+    }
+    for (GTreeEntry* entry : foreign) mediaTree->removeEntry(entry);
+}
+
+GTreeEntry* PPool::findFolder(int32 id) const {
+    GTreeEntry* entry = mediaTree ? mediaTree->findEntryByID(id) : nullptr;
+    return entry && entry->isExpandable() &&
+                   !(entry->getObject() && entry->getObject()->isTypeOf("PMediaDescriptor"))
+               ? entry
+               : nullptr;
+}
+
+void PPool::collectMedia(std::vector<PMediaDescriptor*>& out, const char8* className) const {
+    if (!mediaTree) return;
+    GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+    while (!walk.done()) {
+        CmObject* object = walk.next()->getObject();
+        if (!object || !object->isTypeOf("PMediaDescriptor")) continue;
+        if (className && !object->isTypeOf(className)) continue;
+        out.push_back(static_cast<PMediaDescriptor*>(object));
+    }
+}
+
+GTreeEntry* PPool::findMediumEntry(const PMediaDescriptor* medium) const {
+    return medium && mediaTree ? mediaTree->findEntryByObject(medium) : nullptr;
+}
+
+GTreeEntry* PPool::getFolderForMedium(const PMediaDescriptor* medium) const {
+    GTreeEntry* entry = findMediumEntry(medium);
+    return entry ? entry->getParentEntry() : nullptr;
+}
+
 bool PPool::collectDataNodes(TArray<MDataNode*>& list) const {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
     for (PMediaDescriptor* medium : media) list.add(medium);
     return !media.empty();
 }
 
+void PPool::notify(CmObject* sender, int32 message) {
+    if (sender && sender == mediaTree) {
+        notifyChanged(kMediaTreeChanged);
+        return;
+    }
+    CmObject::notify(sender, message);
+}
+
 // Media
 
-PMediaDescriptor* PPool::getMedia(int32 index) const {
-    if (index < 0 || index >= countMedia()) return nullptr;
+int32 PPool::countMedia(const char8* className) const {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media, className);
+    return int32(media.size());
+}
+
+PMediaDescriptor* PPool::getMediumAt(int32 index, const char8* className) const {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media, className);
+    if (index < 0 || index >= int32(media.size())) return nullptr;
     return media[size_t(index)];
 }
 
 bool PPool::containsMedia(const PMediaDescriptor* medium) const {
-    return std::find(media.begin(), media.end(), medium) != media.end();
+    return findMediumEntry(medium) != nullptr;
+}
+
+PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* folder) {
+    if (!medium) return nullptr;
+    if (containsMedia(medium)) {
+        if (!medium->getPool()) medium->setPool(this);
+        return medium;
+    }
+    if (!mediaTree) return nullptr;
+    if (root && !medium->getRoot()) medium->setRoot(root);
+    if (!medium->getPool()) medium->setPool(this);
+    GTreeEntry* target = folder;
+    if (!target) {
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
+        if (recording) target = recordFolderEntry ? recordFolderEntry : audioFolder;
+        if (!target && medium->isTypeOf("PAudioClip")) target = audioFolder;
+        if (!target) target = mediaTree->getRoot();
+    }
+    if (!target) return nullptr;
+    medium->addRef();
+    const String name(medium->getName());
+    if (!mediaTree->addEntry(target, medium, name.text16(), -1)) return nullptr;
+    makeHistoryNumberUnique(medium);
+    mediaTree->notifyChanged(GTree::kChanged);
+    return medium;
 }
 
 bool PPool::addMedia(PMediaDescriptor* medium) {
     if (!medium || containsMedia(medium)) return false;
-    medium->addRef();
-    media.push_back(medium);
-    medium->setPool(this);
-    modified = true;
+    return insertMedium(medium) != nullptr;
+}
+
+bool PPool::removeMedium(PMediaDescriptor* medium) {
+    takeOut(medium);
     return true;
 }
 
 bool PPool::takeOut(PMediaDescriptor* medium) {
-    auto found = std::find(media.begin(), media.end(), medium);
-    if (found == media.end()) return false;
-    media.erase(found);
-    if (medium->getPool() == this) medium->setPool(nullptr);
+    GTreeEntry* entry = findMediumEntry(medium);
+    if (!entry) return false;
+    medium->addRef();
+    const bool removed = mediaTree->removeEntry(entry);
+    if (removed && medium->getPool() == this) medium->setPool(nullptr);
     medium->release();
-    modified = true;
+    if (removed) mediaTree->notifyChanged(GTree::kChanged);
+    return removed;
+}
+
+void PPool::makeHistoryNumberUnique(PMediaDescriptor* medium) {
+    if (!medium || (medium->getPool() && medium->getPool() != this)) return;
+    FNPath* file = firstFileOf(*medium);
+    if (!file) return;
+    int32 number = medium->getHistoryNumber();
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* other : media) {
+        FNPath* otherFile = other == medium ? nullptr : firstFileOf(*other);
+        if (!otherFile || !otherFile->isEqual(file)) continue;
+        if (other->getHistoryNumber() >= number) number = other->getHistoryNumber() + 1;
+    }
+    if (number != medium->getHistoryNumber()) medium->setHistoryNumber(number);
+}
+
+bool PPool::isMediumInTrash(const PMediaDescriptor* medium) const {
+    GTreeEntry* entry = findMediumEntry(medium);
+    return entry && trashFolder && trashFolder->isAncestorOf(entry, true);
+}
+
+bool PPool::isOnlyMediumForFile(const PMediaDescriptor* medium) const {
+    FNPath* file = medium ? firstFileOf(*medium) : nullptr;
+    if (!file) return true;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    int32 users = 0;
+    for (PMediaDescriptor* other : media)
+        if (FNPath* otherFile = firstFileOf(*other); otherFile && otherFile->isEqual(file)) ++users;
+    return users <= 1;
+}
+
+bool PPool::usesPath(const FNPath* path) const {
+    if (!path) return false;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        for (FNPath* file : filesOf(*medium))
+            if (file->isEqual(path)) return true;
+    return false;
+}
+
+bool PPool::moveMediumToTrash(PMediaDescriptor* medium) {
+    GTreeEntry* entry = findMediumEntry(medium);
+    GTreeEntry* parent = entry ? entry->getParentEntry() : nullptr;
+    if (!parent || !parent->isExpandable() || !trashFolder) return false;
+    if (parent == trashFolder) return true;
+    if (!mediaTree->moveEntry(entry, trashFolder)) return false;
+    mediaTree->notifyChanged(GTree::kChanged);
     return true;
+}
+
+bool PPool::restoreMediumFromTrash(PMediaDescriptor* medium) {
+    GTreeEntry* entry = findMediumEntry(medium);
+    GTreeEntry* parent = entry ? entry->getParentEntry() : nullptr;
+    if (!parent) return false;
+    GTreeEntry* target = nullptr;
+    bool result = true;
+    if (medium->isTypeOf("PAudioClip")) {
+        const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
+        target = recording && recordFolderEntry ? recordFolderEntry : audioFolder;
+    }
+    if (!target) {
+        target = mediaTree->getRoot();
+        result = false;
+    }
+    if (!target || !mediaTree->moveEntry(entry, target)) return false;
+    mediaTree->notifyChanged(GTree::kChanged);
+    return result;
 }
 
 void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
@@ -147,14 +528,23 @@ void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
         walkTracks(root->getContentNode(), nullptr, counter);
     }
     for (const MediaUse& use : found)
-        if (!containsMedia(use.medium)) addMedia(use.medium);
-    if (!uses) return;
-    uses->clear();
+        if (!containsMedia(use.medium)) insertMedium(use.medium);
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    if (uses) uses->clear();
     for (PMediaDescriptor* medium : media) {
         int32 count = 0;
         for (const MediaUse& use : found)
             if (use.medium == medium) count = use.eventCount;
-        uses->push_back({medium, count});
+        // A recording rests in the Trash while no event plays it.
+        if (root && (medium->getStateFlags() & PMediaDescriptor::kRecorded)) {
+            const bool inTrash = isMediumInTrash(medium);
+            if (count == 0 && !inTrash)
+                moveMediumToTrash(medium);
+            else if (count > 0 && inTrash)
+                restoreMediumFromTrash(medium);
+        }
+        if (uses) uses->push_back({medium, count});
     }
 }
 
@@ -162,8 +552,12 @@ void PPool::collectMediaUse(std::vector<MediaUse>& out) {
     joinEventMedia(&out);
 }
 
+FNPath* PPool::getWorkingDirectory() const {
+    return root ? root->getWorkingDirectory() : workingDirectory;
+}
+
 bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
-    FNPath* folder = root ? root->getWorkingDirectory() : nullptr;
+    FNPath* folder = getWorkingDirectory();
     std::string resolvedFolder;
     if (!folder || !resolvedNative(*folder, resolvedFolder)) return false;
     std::vector<FNPath*> files = filesOf(medium);
@@ -219,6 +613,8 @@ bool PPool::deleteMedia(CmObject*, const std::vector<PMediaDescriptor*>& list, i
 
 bool PPool::checkAllMedia() {
     joinEventMedia(nullptr);
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
     for (PMediaDescriptor* medium : media) {
         if (!medium->getPool()) medium->setPool(this);
         const bool exists = medium->checkFilesExist();
@@ -229,6 +625,8 @@ bool PPool::checkAllMedia() {
 }
 
 void PPool::removeMissingMedia() {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
     std::vector<PMediaDescriptor*> missing;
     for (PMediaDescriptor* medium : media) {
         const int32 flags = medium->getStateFlags();
@@ -265,8 +663,8 @@ bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
         else
             audio->release();
         folders.push_back(projectFolder);
-    } else if (root && root->getWorkingDirectory()) {
-        folders.push_back(new FNPath(*root->getWorkingDirectory()));
+    } else if (FNPath* working = getWorkingDirectory()) {
+        folders.push_back(new FNPath(*working));
     }
     // The first file of that name in the folders, or null; one reference.
     auto findMoved = [&](const FNPath& missing) -> FNPath* {
@@ -277,6 +675,8 @@ bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
         }
         return nullptr;
     };
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
     for (PMediaDescriptor* medium : media) {
         PClipAudio* audio =
             medium->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(medium)->getAudio() : nullptr;
@@ -327,12 +727,12 @@ void PPool::setDocumentPath(const FNPath* projectPath) {
 FNPath* PPool::getRecordFolder() {
     if (recordFolderIndex >= 0 && recordFolderIndex < int32(recordFolders.size()))
         return recordFolders[size_t(recordFolderIndex)];
-    FNPath* folder = root ? root->getWorkingDirectory() : nullptr;
+    FNPath* folder = getWorkingDirectory();
     if (!folder) return nullptr;
     auto* made = new FNPath(kAudioFolderName, *folder, FPath::kFolder);
-    if (audioFolder) audioFolder->release();
-    audioFolder = made;
-    return audioFolder;
+    if (audioFolderPath) audioFolderPath->release();
+    audioFolderPath = made;
+    return audioFolderPath;
 }
 
 void PPool::setPhysicalRecordFolder(const FNPath* folder) {
@@ -340,7 +740,7 @@ void PPool::setPhysicalRecordFolder(const FNPath* folder) {
         recordFolderIndex = -1;
     } else {
         int32 index = -1;
-        for (size_t i = 0; i < recordFolders.size(); i++)
+        for (size_t i = 0; i < recordFolders.size() && index < 0; i++)
             if (recordFolders[i]->isEqual(folder)) index = int32(i);
         if (index < 0) {
             recordFolders.push_back(new FNPath(*folder));
@@ -351,38 +751,268 @@ void PPool::setPhysicalRecordFolder(const FNPath* folder) {
     notifyChanged(kRecordFolderChanged);
 }
 
+bool PPool::setRecordFolderEntry(GTreeEntry* folder) {
+    if (!folder || !audioFolder) return false;
+    if (folder == audioFolder) {
+        recordFolderEntry = nullptr;
+    } else {
+        if (!audioFolder->isAncestorOf(folder, true)) return false;
+        recordFolderEntry = folder;
+    }
+    notifyChanged(kRecordFolderChanged);
+    return true;
+}
+
+void PPool::replaceRecordFolders(const std::vector<FNPath*>& folders) {
+    for (FNPath* folder : recordFolders) folder->release();
+    recordFolders.clear();
+    for (FNPath* folder : folders) recordFolders.push_back(new FNPath(*folder));
+    recordFolderIndex = -1;
+}
+
 // Stored forms
 
 bool PPool::storeAttributes(FAttributes& attributes) {
-    // An empty attribute set would leave no trace of the pool in some forms: the pool names its
-    // media count.
-    attributes.setInt("Count", 0);
+    if (!mediaTree) createDefaultTree();
+    auto store = [&attributes](const char8* key, CmObject* object) {
+        if (!object) return;
+        object->addRef();
+        attributes.setObject(key, object, true);
+    };
+    store(kMediaTreeKey, mediaTree);
+    if (!root) store(kWorkingDirectoryKey, workingDirectory);
+    store(kDocumentPathKey, documentPath);
+    if (recordFolderEntry) attributes.setObject(kRecordFolderKey, recordFolderEntry, false);
+    if (recordFolderIndex >= 0) attributes.setInt(kPhysicalRecordFolderIndexKey, recordFolderIndex);
+    auto* folders = new CmArray;
+    folders->setOwnership(CmContainer::kOwning);
+    for (FNPath* folder : recordFolders) folders->add(new FNPath(*folder));
+    attributes.setObject(kRecordFoldersKey, folders, true);
+    attributes.setInt(kPoolIDKey, poolID);
+    store(kUserAttributesKey, userAttributes);
     return true;
 }
 
-bool PPool::restoreAttributes(FAttributes&) {
-    modified = false;
+namespace {
+
+// The object under key when it is an FNPath (one reference), else null.
+FNPath* poolStoredPath(FAttributes& attributes, const char8* key) {
+    CmObject* object = attributes.getObject(key, "FNPath");
+    if (!object) return nullptr;
+    if (object->isTypeOf("FNPath")) return static_cast<FNPath*>(object);
+    object->release();
+    return nullptr;
+}
+
+void poolReplacePath(FNPath*& slot, FNPath* value) {
+    if (slot) slot->release();
+    slot = value;
+}
+
+// Whether entry is a folder entry of tree (its parent links lead to the tree's root, and it
+// holds no medium).
+bool poolEntryOfTree(const GTreeEntry* entry, const GTree* tree) {
+    return entry && tree && entry->getTree() == tree && entry->isExpandable() &&
+           !(entry->getObject() && entry->getObject()->isTypeOf("PMediaDescriptor"));
+}
+
+} // namespace
+
+bool PPool::restoreAttributes(FAttributes& attributes) {
+    dropTree();
+    CmObject* tree = attributes.getObject(kMediaTreeKey, "GTree");
+    if (tree && !tree->isTypeOf("GTree")) {
+        tree->release();
+        tree = nullptr;
+    }
+    if (!tree) {
+        // A pool stored before the media tree (or without one) starts as a new default pool;
+        // the media of the project's events join it when the project is connected.
+        createDefaultTree();
+        return true;
+    }
+    adoptTree(static_cast<GTree*>(tree));
+    if (GTreeEntry* top = mediaTree->getRoot()) {
+        if (!top->getObject()) top->setName(kRootName);
+    }
+    poolReplacePath(workingDirectory, poolStoredPath(attributes, kWorkingDirectoryKey));
+    poolReplacePath(documentPath, poolStoredPath(attributes, kDocumentPathKey));
+    recordFolderEntry = nullptr;
+    if (CmObject* entry = attributes.getObject(kRecordFolderKey, "GTreeEntry")) {
+        if (entry->isTypeOf("GTreeEntry") && poolEntryOfTree(static_cast<GTreeEntry*>(entry), mediaTree))
+            recordFolderEntry = static_cast<GTreeEntry*>(entry);
+        entry->release();
+    }
+    if (CmObject* stored = attributes.getObject(kRecordFoldersKey, "CmArray")) {
+        if (stored->isTypeOf("CmArray")) {
+            auto* list = static_cast<CmArray*>(stored);
+            std::vector<FNPath*> folders;
+            for (int32 i = 0, n = list->count(); i < n; i++)
+                if (CmObject* item = list->at(i); item && item->isTypeOf("FNPath"))
+                    folders.push_back(static_cast<FNPath*>(item));
+            replaceRecordFolders(folders);
+        }
+        stored->release();
+    }
+    int32 index = -1;
+    if (attributes.getInt(kPhysicalRecordFolderIndexKey, index) && index >= 0 &&
+        index < int32(recordFolders.size()))
+        recordFolderIndex = index;
+    int32 storedID = 0;
+    if (attributes.getInt(kPoolIDKey, storedID)) poolID = storedID;
+    if (userAttributes) userAttributes->release();
+    userAttributes = nullptr;
+    if (CmObject* stored = attributes.getObject(kUserAttributesKey, "PUserAttributes")) {
+        if (stored->isTypeOf("PUserAttributes"))
+            userAttributes = static_cast<PUserAttributes*>(stored);
+        else
+            stored->release();
+    }
+    setupFolders();
+    if (recordFolderEntry && !poolEntryOfTree(recordFolderEntry, mediaTree)) recordFolderEntry = nullptr;
+    clearModified();
     return true;
 }
 
-// The binary form: an int32 count of media records (0: this form holds none). Records of later
-// forms are left to the archive, which skips the rest of the object by its length.
+namespace {
+
+// The next object of the archive when it is of class typeName (one reference), else null; a
+// record of another class is released.
+CmObject* poolReadTyped(CmArchive& archive, const char8* typeName) {
+    CmObject* object = archive.readObject(typeName);
+    if (object && !object->isTypeOf(typeName)) {
+        object->release();
+        return nullptr;
+    }
+    return object;
+}
+
+} // namespace
+
 bool PPool::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
-    int32 count = 0;
-    if (!stream || !stream->readInt32(count)) {
-        archive.checkStream();
+    if (!stream) return false;
+    dropTree();
+    const int32 version = archive.getClassVersion("PPool");
+    if (version <= 0) {
+        // The form before the tree: one int32 0. Anything else is the tree's form.
+        const int64 at = stream->tell();
+        int32 count = -1;
+        if (stream->readInt32(count) && count == 0) {
+            createDefaultTree();
+            return archive.checkStream() == 0;
+        }
+        if (at < 0 || stream->seek(at, FStreamer::kSeekSet) != at) {
+            createDefaultTree();
+            archive.checkStream();
+            return false;
+        }
+    }
+    CmObject* tree = poolReadTyped(archive, "GTree");
+    if (archive.getStatus() == CmArchive::kStreamError) {
+        if (tree) tree->release();
+        createDefaultTree();
         return false;
     }
-    modified = false;
-    return archive.checkStream() == 0 && count >= 0;
+    archive.resetStatus();
+    if (tree)
+        adoptTree(static_cast<GTree*>(tree));
+    else
+        createDefaultTree();
+    poolReplacePath(workingDirectory, static_cast<FNPath*>(poolReadTyped(archive, "FNPath")));
+    archive.resetStatus();
+    poolReplacePath(documentPath, static_cast<FNPath*>(poolReadTyped(archive, "FNPath")));
+    archive.resetStatus();
+    recordFolderEntry = nullptr;
+    if (version >= 1) {
+        if (CmObject* entry = poolReadTyped(archive, "GTreeEntry")) {
+            if (poolEntryOfTree(static_cast<GTreeEntry*>(entry), mediaTree))
+                recordFolderEntry = static_cast<GTreeEntry*>(entry);
+            entry->release();
+        }
+        archive.resetStatus();
+    }
+    if (version >= 2) {
+        int32 storedID = 0;
+        if (stream->readInt32(storedID)) poolID = storedID;
+    }
+    if (version >= 3) {
+        if (userAttributes) userAttributes->release();
+        userAttributes = static_cast<PUserAttributes*>(poolReadTyped(archive, "PUserAttributes"));
+        archive.resetStatus();
+    }
+    setupFolders();
+    if (recordFolderEntry && !poolEntryOfTree(recordFolderEntry, mediaTree)) recordFolderEntry = nullptr;
+    clearModified();
+    return archive.checkStream() == 0;
 }
 
 bool PPool::save(CmArchive& archive) {
     FStream* stream = archive.getStream();
-    if (!stream || !stream->writeInt32(0)) {
-        archive.checkStream();
-        return false;
+    if (!stream) return false;
+    if (!mediaTree) createDefaultTree();
+    archive.writeObject(mediaTree);
+    archive.writeObject(root ? nullptr : workingDirectory);
+    archive.writeObject(documentPath);
+    archive.writeObject(recordFolderEntry);
+    stream->writeInt32(poolID);
+    archive.writeObject(userAttributes);
+    if (archive.checkStream() != 0) return false;
+    mediaTree->setModified(false);
+    return true;
+}
+
+// The cache file
+
+namespace {
+
+// The pool's media in tree order as the cache file sees them.
+class PoolCacheMediaOfPool : public PPoolCacheMedia {
+public:
+    explicit PoolCacheMediaOfPool(const PPool& pool) {
+        for (int32 i = 0, n = pool.countMedia(); i < n; i++) media.push_back(pool.getMediumAt(i));
     }
-    return archive.checkStream() == 0;
+    int32 countMedia() override { return int32(media.size()); }
+    bool writeCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->writeCacheData(*archive.getStream());
+    }
+    bool readCacheData(int32 index, CmArchive& archive) override {
+        return archive.getStream() && media[size_t(index)]->readCacheData(*archive.getStream());
+    }
+    void releaseCacheData(int32 index) override { media[size_t(index)]->releaseCacheData(); }
+
+private:
+    std::vector<PMediaDescriptor*> media;
+};
+
+} // namespace
+
+bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files) return true;
+    FStream* stream = files->createStream(&cache, FFileSystem::kRead | FFileSystem::kWrite, nullptr);
+    if (!stream) return true;
+    const bool written = PPoolCache::write(*stream, media);
+    files->closeStream(stream);
+    // A cache without a block (or one cut short) would only cost a read.
+    if (!written) files->deleteFile(&cache);
+    return true;
+}
+
+bool PPool::readCacheFile(const FNPath& path, const FFileType& type) {
+    PoolCacheMediaOfPool media(*this);
+    if (media.countMedia() == 0) return true;
+    FNPath cache(path);
+    makeCompanionPath(path, type, cache);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files || !files->fileExists(&cache)) return true;
+    FStream* stream = files->openStream(&cache, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    if (!stream) return true;
+    const bool read = PPoolCache::read(*stream, media);
+    files->closeStream(stream);
+    return read;
 }

@@ -1,57 +1,149 @@
-// `PPool`, the media pool of a project in its least form: it belongs to one root, knows whether it
-// changed since the project was last saved, and offers the media descriptors that are data nodes
-// to whoever gathers the pools of the open projects.
+// `PPool`, the media pool of a project: every medium the project knows, kept in a tree of
+// folders (`GTree`) whose leaves are media descriptors. It belongs to one root, knows whether it
+// changed since the project was last saved (the tree's modified flag), and offers its media to
+// whoever gathers the pools of the open projects. `IMediaPool` (imediapool.h) is its interface
+// for the audio layer.
 //
-// Media. The pool's tree is a flat list of media descriptors (one reference each). The media the
-// project's events play join it whenever the pool looks at its media (`collectMediaUse`, and the
-// operations built on it), so the list never misses a medium in use; a medium no event plays any
-// more stays listed until it is removed. The list is not stored: a project read back holds the
-// media its events play, which is what the pool keeps after a read anyway (its unused media are
-// removed then). Its attribute form is "Count" 0, its binary form an int32 count of 0, which later
-// forms extend (the binary form carries a class version for that).
+// Folders. The root entry is "Media"; two top folders have fixed IDs: kAudioFolderID "Audio"
+// (media go there by default) and kTrashFolderID "Trash". Neither can be dragged (the entries'
+// editable flag is cleared). A folder may carry an `FNPath` naming a disk folder. After every
+// restore the folders are set up again: older trees get their IDs by position, a folder with ID
+// -1 (an old package folder) is removed, and a missing Trash is added.
 //
-// Files. The pool's folder is its root's working directory (the project folder). Deleting media
-// files (`deleteMedia` with kDeleteFiles) touches only files that lie inside that folder (both
-// paths resolved through the file system first) and of media no event plays; every other medium
-// only leaves the pool. With the live flag set (the live application sets it at start) deleted
-// files go to the freedesktop trash, else they are deleted.
+// Media. Each medium is the data object of one entry (the entry holds one reference). The media
+// the project's events play join the pool whenever the pool looks at its media (`collectMediaUse`
+// and the operations built on it), so the pool never misses a medium in use; recordings go to the
+// record folder entry or "Audio". A recorded medium no event plays goes to the Trash at that
+// walk, and comes back when an event plays it again.
 //
-// Record folder: an explicit folder, else the folder "Audio" inside the pool's folder. Changes
-// tell the dependents kRecordFolderChanged; a move of the pool's folder under an explicit record
-// folder tells them kProjectFolderMoved.
+// Files. The pool's folder is its root's working directory (the project folder; a pool without
+// root keeps its own). Deleting media files (`deleteMedia` with kDeleteFiles) touches only files
+// that lie inside that folder (both paths resolved through the file system first) and of media no
+// event plays; every other medium only leaves the pool. With the live flag set (the live
+// application sets it at start) deleted files go to the freedesktop trash, else they are deleted.
+//
+// Record folder: the physical record folder (an element of the record folder list), else the
+// folder "Audio" inside the pool's folder. Changes tell the dependents kRecordFolderChanged; a
+// move of the pool's folder under a physical record folder tells them kProjectFolderMoved.
+//
+// Stored forms (class version 3). Attributes: "Media Tree", "Working Directory" and "Document
+// Path" (when set), "Record Folder" (the record folder entry, an entry of that very tree),
+// "Physical Record Folder Index" (when a physical record folder is set; -1 when it is not in the
+// list), "Record Folders" (an array of `FNPath`), "Pool ID" and "User Attributes" (when set).
+// Binary: the tree, the working directory, the document path, the record folder entry (from
+// version 1), int32 pool ID (from 2) and the user attributes (from 3); each object may be none.
+// A record of the form before the tree (attribute "Count" 0, or binary one int32 0 at version 0)
+// reads as a new default pool. Stored objects are type-tested: the tree must be a "GTree" whose
+// entries hold only media and `FNPath` folders; "Record Folder" only counts as an entry of that
+// tree; "Record Folders" keeps only `FNPath` elements.
 //
 // Registered as "PPool". Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/model/media/imediapool.h"
 
 #include <vector>
 
+class CmObject;
 class FNPath;
+class GTree;
+class GTreeEntry;
 class MDataNode;
 class MRoot;
+class FFileType;
 class PMediaDescriptor;
+class PUserAttributes;
 template <class T> class TArray;
 
 class PPool : public CmObject {
 public:
     CMOBJECT_CLASS(PPool, CmObject)
 
-    // An empty pool of no project (as made by class name before a restore).
+    // The class version of the binary form.
+    static constexpr int16 kClassVersion = 3;
+    // Stored keys.
+    static constexpr const char8* kMediaTreeKey = "Media Tree";
+    static constexpr const char8* kWorkingDirectoryKey = "Working Directory";
+    static constexpr const char8* kDocumentPathKey = "Document Path";
+    static constexpr const char8* kRecordFolderKey = "Record Folder";
+    static constexpr const char8* kPhysicalRecordFolderIndexKey = "Physical Record Folder Index";
+    static constexpr const char8* kRecordFoldersKey = "Record Folders";
+    static constexpr const char8* kPoolIDKey = "Pool ID";
+    static constexpr const char8* kUserAttributesKey = "User Attributes";
+    // The key of the form before the tree.
+    static constexpr const char8* kFormerCountKey = "Count";
+
+    // Folder IDs of the fixed top folders.
+    static constexpr int32 kAudioFolderID = 1;
+    static constexpr int32 kTrashFolderID = 3;
+    // Names of the root and the fixed folders.
+    static constexpr const char16* kRootName = u"Media";
+    static constexpr const char16* kAudioFolderName = u"Audio";
+    static constexpr const char16* kTrashFolderName = u"Trash";
+
+    // The message the dependents get when the record folder changed.
+    static constexpr int32 kRecordFolderChanged = 100;
+    // The message the dependents get when the media tree changed.
+    static constexpr int32 kMediaTreeChanged = 101;
+    // The message the dependents get when the pool's folder moved (a project saved into another
+    // folder) while a physical record folder is set: that folder stays as it was set, and
+    // whoever set it decides whether it follows.
+    static constexpr int32 kProjectFolderMoved = 102;
+
+    // An empty pool without a tree (as made by class name before a restore).
     PPool() = default;
-    // An empty pool of root (not counted: the root owns the pool).
-    explicit PPool(MRoot* root) : root(root) {}
+    // A pool of root (not counted: the root owns the pool) with the default tree.
+    explicit PPool(MRoot* root);
+    // A free-standing pool working in folder, with the default tree.
+    explicit PPool(const FNPath* workingDirectory);
     PPool(const PPool&) = delete;
     PPool& operator=(const PPool&) = delete;
     ~PPool() override;
 
-    void bindToRoot(MRoot* newRoot) { root = newRoot; }
+    // Stores the root and passes it to every medium.
+    void setRoot(MRoot* newRoot);
     MRoot* getRoot() const { return root; }
 
-    bool isModified() const { return modified; }
-    void setModified() { modified = true; }
-    void markSaved() { modified = false; }
+    // The tree's modified flag.
+    bool isModified() const;
+    void setModified();
+    void clearModified();
+    // The pool ID: 0 until first asked for, then a non-zero number that never changes.
+    int32 getPoolID();
+    int32 getStoredPoolID() const { return poolID; }
+
+    // --- the tree ---
+
+    // Null only for a pool made by class name that was not restored. No reference.
+    GTree* getMediaTree() const { return mediaTree; }
+    GTreeEntry* getAudioFolder() const { return audioFolder; }
+    GTreeEntry* getTrashFolder() const { return trashFolder; }
+    // The pool folder that receives recordings; null: the audio folder.
+    GTreeEntry* getRecordFolderEntry() const { return recordFolderEntry; }
+    // The user attribute columns of the media, or null. No reference.
+    PUserAttributes* getUserAttributes() const { return userAttributes; }
+    // Takes a copy of the program defaults' columns (none when they hold none).
+    void loadUserAttributes();
+
+    // --- the cache file beside the project file ---
+
+    // Writes the cache data of the media beside path (its extension replaced by type's); no
+    // file is left when no medium has data. True.
+    bool writeCacheFile(const FNPath& path, const FFileType& type);
+    // Reads the cache file beside path into the media; true when there is none or it belongs to
+    // another state of the pool, false when a block or the file was damaged.
+    bool readCacheFile(const FNPath& path, const FFileType& type);
+
+    // Builds the tree "Media" with "Audio" (kAudioFolderID) and "Trash" (kTrashFolderID).
+    void createDefaultTree();
+    // The folder setup after a restore (IDs of older trees, the fixed folders).
+    void setupFolders();
+    // The folder entry with that ID, or null.
+    GTreeEntry* findFolder(int32 id) const;
+    // The folder entry that holds medium, or null.
+    GTreeEntry* getFolderForMedium(const PMediaDescriptor* medium) const;
 
     // Appends the pool's media descriptors that are data nodes; true when it appended any.
     bool collectDataNodes(TArray<MDataNode*>& list) const;
@@ -64,14 +156,6 @@ public:
     // The live flag: deleted files go to the trash. Set once at start by the live application.
     static void setLiveFlag(bool on);
     static bool getLiveFlag();
-    // The message the dependents get when the record folder changed.
-    static constexpr int32 kRecordFolderChanged = 100;
-    // The message the dependents get when the pool's folder moved (a project saved into another
-    // folder) while an explicit record folder is set: that folder stays as it was set, and whoever
-    // set it decides whether it follows.
-    static constexpr int32 kProjectFolderMoved = 101;
-    // The name of the record folder inside the pool's folder.
-    static constexpr const char16* kAudioFolderName = u"Audio";
 
     // One medium of the walk: how many of the project's events play it.
     struct MediaUse {
@@ -79,16 +163,33 @@ public:
         int32 eventCount = 0;
     };
 
-    int32 countMedia() const { return int32(media.size()); }
+    // Media in tree order; className (e.g. "PAudioClip") restricts them to that class.
+    int32 countMedia(const char8* className = nullptr) const;
     // Null out of range. No reference.
-    PMediaDescriptor* getMedia(int32 index) const;
+    PMediaDescriptor* getMediumAt(int32 index, const char8* className = nullptr) const;
+    PMediaDescriptor* getMedia(int32 index) const { return getMediumAt(index); }
     bool containsMedia(const PMediaDescriptor* medium) const;
-    // Lists medium (a reference is taken) and makes this its pool; false for null or a medium
-    // already listed. Marks the pool changed.
+    // Registers medium in folder (null: by its kind; recordings to the record folder entry or
+    // "Audio") and makes this its pool; the entry holds a reference. A medium already in the
+    // tree is answered as it is. Null when there is no tree to add to.
+    PMediaDescriptor* insertMedium(PMediaDescriptor* medium, GTreeEntry* folder = nullptr);
+    // insertMedium in the default folder; false for null or a medium already listed.
     bool addMedia(PMediaDescriptor* medium);
-    // The media walk: every medium of the pool in list order with the number of events of the
+    // Takes medium's entry out of the tree; its pool is cleared then. Always true.
+    bool removeMedium(PMediaDescriptor* medium);
+    // Raises medium's history number above those of the other media of its first file.
+    void makeHistoryNumberUnique(PMediaDescriptor* medium);
+    bool isMediumInTrash(const PMediaDescriptor* medium) const;
+    // True when medium has no file or no other medium of the pool refers to its file.
+    bool isOnlyMediumForFile(const PMediaDescriptor* medium) const;
+    // Whether any file of any medium is path.
+    bool usesPath(const FNPath* path) const;
+    bool moveMediumToTrash(PMediaDescriptor* medium);
+    bool restoreMediumFromTrash(PMediaDescriptor* medium);
+    // The media walk: every medium of the pool in tree order with the number of events of the
     // root's tracks that play it (an event plays the media descriptor that is its data node).
-    // Media of events that are not listed yet join the pool first.
+    // Media of events that are not listed yet join the pool first; recorded media move to and
+    // from the Trash by their use.
     void collectMediaUse(std::vector<MediaUse>& out);
     // What a deleteMedia with kDeleteFiles did with the files: how many were deleted (or went to
     // the trash), and the names of those that could not be.
@@ -120,30 +221,60 @@ public:
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
     // each) is looked for under its file name in the record folder, in the "Audio" folder beside
-    // the project file and then in the project file's folder, taking the first that exists. The files are
-    // checked afterwards. False only when asked (askMoved, askReadOnly) and the user cancelled; no question
-    // is asked in this form.
+    // the project file and then in the project file's folder, taking the first that exists. The
+    // files are checked afterwards. False only when asked (askMoved, askReadOnly) and the user
+    // cancelled; no question is asked in this form.
     bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
     // The project's file is now projectPath (saved under a new name or read from a moved or
     // copied folder): it becomes the document path, and the pool's folder, its root's working
-    // directory, becomes the folder that holds that file, so the files it may erase, the "Audio" folder and
-    // the project's mixdowns are those beside the project file, never those of the folder the project came
-    // from. The dependents hear kRecordFolderChanged when the record folder is the "Audio" folder, else
-    // kProjectFolderMoved. Null (or a pool of no root) changes nothing.
+    // directory, becomes the folder that holds that file, so the files it may erase, the "Audio"
+    // folder and the project's mixdowns are those beside the project file, never those of the
+    // folder the project came from. The dependents hear kRecordFolderChanged when the record
+    // folder is the "Audio" folder, else kProjectFolderMoved. Null changes nothing.
     void setDocumentPath(const FNPath* projectPath);
     // The project file the pool belongs to, or null. No reference.
     FNPath* getDocumentPath() const { return documentPath; }
+    // The root's working directory, or the pool's own without root. No reference.
+    FNPath* getWorkingDirectory() const;
 
     // --- record folder ---
 
-    // The explicit record folder, else the folder "Audio" inside the pool's folder; null when
+    // The physical record folder, else the folder "Audio" inside the pool's folder; null when
     // there is neither. No reference; valid until the next change of the pool or its root.
     FNPath* getRecordFolder();
-    // Makes a copy of folder the explicit record folder (reusing an equal entry of the pool's
-    // record-folder list, else adding it) and tells the dependents kRecordFolderChanged; null
+    // Makes a copy of folder the physical record folder (reusing an equal entry of the pool's
+    // record folder list, else adding it) and tells the dependents kRecordFolderChanged; null
     // goes back to the "Audio" folder.
     void setPhysicalRecordFolder(const FNPath* folder);
+    // The position of the physical record folder in the list, -1 when none is set.
+    int32 getPhysicalRecordFolderIndex() const { return recordFolderIndex; }
     int32 countRecordFolders() const { return int32(recordFolders.size()); }
+    // Makes folder (an entry of the Audio folder or inside it; the Audio folder clears it) the
+    // record folder entry; false for another entry.
+    bool setRecordFolderEntry(GTreeEntry* folder);
+
+    // --- commands of category "Media" ---
+
+    static constexpr const char8* kCommandCategory = "Media";
+    static constexpr const char8* kCheckFilesCommand = "Check Files";
+    static constexpr const char8* kConformFilesCommand = "Conform Files";
+    static constexpr const char8* kPrepareArchiveCommand = "Prepare Archive";
+    static constexpr const char8* kEmptyTrashCommand = "Empty Trash";
+    static constexpr const char8* kRemoveUnusedMediaCommand = "Remove Unused Media";
+    static constexpr const char8* kImportMediumCommand = "Import Medium";
+    // The question "Empty Trash" asks unless the live flag is set.
+    static constexpr const char16* kEmptyTrashQuestion = u"Warning! Continuing will erase files!";
+    // "CanInterpret" answers 1 (enabled) or -1 (disabled), "Interpret" 1; other messages and
+    // commands 0. The commands whose operations this pool does not offer yet (archiving,
+    // importing) are disabled.
+    int32 handleMessage(FMessage* message) override;
+    // Deletes every medium below the Trash with deleteMedia and bits; the Trash keeps the
+    // entries of media that stayed (a file that could not be deleted). False when one stayed.
+    bool emptyTrash(CmObject* processor, int32 bits);
+    // Whether a medium's file is missing (as its files are checked now).
+    bool hasMissingFiles();
+
+    void notify(CmObject* sender, int32 message) override;
 
     // --- conforming and converting audio files (ppoolconform.cpp, ppoolconvert.cpp) ---
     // The texts they show are named in ppoolconversion.h. Both write new files into the "Audio"
@@ -173,17 +304,69 @@ public:
     bool save(CmArchive& archive) override;
     // A pool belongs to one project: never cloned.
     CmObject* clone() const override { return nullptr; }
+    // IMediaPool under both of its ids.
+    tresult queryInterface(const TUID& iid, void** obj) override;
 
 private:
+    // The pool's IMediaPool: forwards its references to the pool.
+    class MediaPoolInterface final : public IMediaPool {
+    public:
+        explicit MediaPoolInterface(PPool& pool) : pool(pool) {}
+        tresult queryInterface(const TUID& iid, void** obj) override { return pool.queryInterface(iid, obj); }
+        uint32 addRef() override { return pool.addRef(); }
+        uint32 release() override { return pool.release(); }
+        int32 countMedia(const char8* kind) override;
+        FUnknown* getMediumAt(int32 index, const char8* kind) override;
+        FUnknown* findMediumByPath(FUnknown* path) override;
+        tresult moveMediumToTrash(FUnknown* medium) override;
+        tresult insertMediumInFolder(FUnknown* medium, int32 folderID) override;
+        tresult isMediumSelected(FUnknown* medium) override;
+        tresult showMediumInPoolWindow(FUnknown* medium) override;
+        tresult getFolderID(const char8* name, int32& id) override;
+        tresult findFolderByName(int32 parentID, const char16* name, int32& id) override;
+        tresult getFolderAt(int32 parentID, int32 index, int32& id) override;
+        tresult checkFolder(int32 folderID) override;
+        const char16* getFolderName(int32 folderID) override;
+        tresult renameFolder(int32 folderID, const char16* name) override;
+        tresult addFolder(int32 parentID, const char16* name, int32& id) override;
+        tresult setRecordFolder(int32 folderID) override;
+        tresult setFolderExpanded(int32 folderID, bool expanded) override;
+        tresult reserved() override { return kResultOk; }
+        tresult getAudioFolderPath(FUnknown*& path) override;
+        int32 getUserAttributeCount() override;
+        const char16* getUserAttributeTitle(int32 index) override;
+        tresult getUserAttributeKey(int32 index, char8* buffer, int32 size) override;
+        tresult setAudioEngineSuspended(bool suspended) override;
+        tresult isMediumInTrash(FUnknown* medium) override;
+        tresult deleteMedium(FUnknown* medium) override;
+        tresult findMediumFolderID(FUnknown* medium, int32& id) override;
+        tresult moveMediumToFolder(FUnknown* medium, int32 folderID) override;
+
+    private:
+        PPool& pool;
+    };
+
     void joinEventMedia(std::vector<MediaUse>* uses);
     bool takeOut(PMediaDescriptor* medium);
+    void collectMedia(std::vector<PMediaDescriptor*>& out, const char8* className = nullptr) const;
+    GTreeEntry* findMediumEntry(const PMediaDescriptor* medium) const;
+    void dropTree();
+    void adoptTree(GTree* tree);
+    void replaceRecordFolders(const std::vector<FNPath*>& folders);
 
     MRoot* root = nullptr;
-    bool modified = false;
-    std::vector<PMediaDescriptor*> media;
+    GTree* mediaTree = nullptr;
+    GTreeEntry* audioFolder = nullptr;
+    GTreeEntry* recordFolderEntry = nullptr;
+    GTreeEntry* trashFolder = nullptr;
     std::vector<FNPath*> recordFolders;
-    // Index into recordFolders, or -1 for the "Audio" folder.
+    // Index into recordFolders of the physical record folder, or -1 for the "Audio" folder.
     int32 recordFolderIndex = -1;
-    FNPath* audioFolder = nullptr;
+    // The "Audio" folder inside the pool's folder, made when asked for.
+    FNPath* audioFolderPath = nullptr;
+    FNPath* workingDirectory = nullptr;
     FNPath* documentPath = nullptr;
+    PUserAttributes* userAttributes = nullptr;
+    int32 poolID = 0;
+    MediaPoolInterface mediaPoolInterface{*this};
 };

@@ -102,11 +102,11 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     if (replace) {
         std::vector<PAudioClip*> wanted;
         for (PAudioClip* clip : clips)
-            if (isOnlyMediumForFile(*this, *clip) && liesInside(*clip->getFile(0), *audioFolder))
+            if (isOnlyMediumForFile(clip) && liesInside(*clip->getFile(0), *audioFolder))
                 wanted.push_back(clip);
         if (!silent) {
             replaced = confirmReplacements(*this, wanted);
-        } else if (FNPath* workingDirectory = root->getWorkingDirectory()) {
+        } else if (FNPath* workingDirectory = getWorkingDirectory()) {
             // Silent replaces only what needs no question.
             for (PAudioClip* clip : wanted)
                 if (liesInside(*clip->getFile(0), *workingDirectory)) replaced.push_back(clip);

@@ -94,8 +94,7 @@ int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips) {
 }
 
 FNPath* audioFolderOf(PPool& pool) {
-    MRoot* root = pool.getRoot();
-    FNPath* workingDirectory = root ? root->getWorkingDirectory() : nullptr;
+    FNPath* workingDirectory = pool.getWorkingDirectory();
     if (!workingDirectory) return nullptr;
     auto* folder = new FNPath(PPool::kAudioFolderName, *workingDirectory, FPath::kFolder);
     FNFileSystem* files = FNFileSystem::instance();
@@ -159,25 +158,10 @@ bool hasDiskSpace(const std::vector<PAudioClip*>& clips, double rate, int32 bits
     return true;
 }
 
-bool isOnlyMediumForFile(PPool& pool, const PAudioClip& clip) {
-    FNPath* file = clip.getFile(0);
-    if (!file) return true;
-    const int32 count = pool.countMedia();
-    for (int32 i = 0; i < count; ++i) {
-        PMediaDescriptor* other = pool.getMedia(i);
-        if (!other || other == &clip) continue;
-        const int32 paths = other->getPathCount();
-        for (int32 p = 0; p < paths; ++p)
-            if (FNPath* theirs = other->getPath(p); theirs && theirs->isEqual(file)) return false;
-    }
-    return true;
-}
-
 std::vector<PAudioClip*> confirmReplacements(PPool& pool, const std::vector<PAudioClip*>& replace) {
     std::vector<PAudioClip*> inside;
     std::vector<PAudioClip*> outside;
-    MRoot* root = pool.getRoot();
-    FNPath* workingDirectory = root ? root->getWorkingDirectory() : nullptr;
+    FNPath* workingDirectory = pool.getWorkingDirectory();
     for (PAudioClip* clip : replace) {
         FNPath* file = clip->getFile(0);
         if (file && workingDirectory && liesInside(*file, *workingDirectory))

@@ -102,8 +102,6 @@ int64 estimateConvertedSize(const PAudioClip& clip, double rate, int32 bits);
 bool hasDiskSpace(const std::vector<PAudioClip*>& clips, double rate, int32 bits, const FNPath& folder,
                   bool perVolume);
 
-// True when no other medium of the pool refers to the first file of clip.
-bool isOnlyMediumForFile(PPool& pool, const PAudioClip& clip);
 // Of the clips the caller would replace in place, those whose files lie outside the project's
 // working directory are listed in one kOutsideReplaceQuestion; the answer "Replace" keeps them
 // all, anything else takes them out of replace. Answers the clips that may be replaced.

@@ -93,7 +93,7 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
     bool sharedAsked = false;
     for (PAudioClip* clip : clips) {
         if (convertClipMatches(*clip, options, *services)) continue;
-        if (option == PConvertOptions::kReplaceFiles && !sharedAsked && !isOnlyMediumForFile(*this, *clip)) {
+        if (option == PConvertOptions::kReplaceFiles && !sharedAsked && !isOnlyMediumForFile(clip)) {
             sharedAsked = true;
             if (ask(kSharedFileQuestion, kCancelButton, kCreateNewButton) != 2) return false;
         }
@@ -124,7 +124,7 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
     if (option == PConvertOptions::kReplaceFiles) {
         std::vector<PAudioClip*> wanted;
         for (PAudioClip* clip : remaining)
-            if (isOnlyMediumForFile(*this, *clip)) wanted.push_back(clip);
+            if (isOnlyMediumForFile(clip)) wanted.push_back(clip);
         inPlace = confirmReplacements(*this, wanted);
     }
 

@@ -435,7 +435,7 @@ void MRoot::finishRestore() {
     }
     if (!autoFade) autoFade = MAutoFadeSetting::copyDefault();
     stateFlags &= ~kModified;
-    pool->bindToRoot(this);
+    pool->setRoot(this);
     // The tracks take the root's length; the root binds them (replaceTrack) and its own node.
     for (MTrackEvent* track : {tempoTrack, signatureTrack, markerTrack})
         if (track) track->setRoot(this);
@@ -562,7 +562,7 @@ void MRoot::markSaved() {
         savedPosition = actionProcessor->getCurrentPosition();
     }
     stateFlags &= ~kModified;
-    if (pool) pool->markSaved();
+    if (pool) pool->clearModified();
 }
 
 void MRoot::addRootListener(IRootListener* listener) {

@@ -1,6 +1,7 @@
 // Projects the program saved before the pool kept its media tree, in both file forms, with one
 // recorded take each: they open with their clips on the take file beside them (the take is found
-// again in the "Audio" folder of the folder they were copied to).
+// again in the "Audio" folder of the folder they were copied to), the recording joins the pool's
+// "Audio" folder, and a save writes the media tree.
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -79,6 +80,15 @@ TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
         ASSERT_NE(pool, nullptr);
         EXPECT_EQ(clip->getPool(), pool);
         EXPECT_EQ(pool->countMedia(), 1);
+        EXPECT_EQ(pool->getFolderForMedium(clip), pool->getAudioFolder()) << "the recording joined Audio";
+        // Saved again, the pool keeps its media tree.
+        const std::string again = std::string("Moved/Again.") +
+                                  (std::string(form).find("rlpr") != std::string::npos ? "rlpr" : "mpr");
+        ASSERT_TRUE(app->writeProject(document, temp.path(again)));
+        if (again.find("rlpr") != std::string::npos) {
+            EXPECT_NE(temp.readFile(again).find(std::string("name=\"") + PPool::kMediaTreeKey + "\""),
+                      std::string::npos);
+        }
         app->removeDocument(document);
         document->release();
     }

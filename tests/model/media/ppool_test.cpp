@@ -261,8 +261,12 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     ASSERT_TRUE(FNFileSystem::toNativePath(record, native));
     EXPECT_EQ(native.substr(native.find_last_of('/') + 1), "Audio");
 
+    // The record folder's messages (the tree's changes are not of interest here).
     struct Listener : public FObject {
-        void update(FUnknown*, int32 message) override { messages.push_back(message); }
+        void update(FUnknown*, int32 message) override {
+            if (message == PPool::kRecordFolderChanged || message == PPool::kProjectFolderMoved)
+                messages.push_back(message);
+        }
         std::vector<int32> messages;
     } listener;
     UpdateHandler::instance(true);
@@ -290,8 +294,12 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
     ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("trash-home"));
     folder.makeFolder("copy");
     folder.makeFolder("copy/Audio");
+    // The record folder's messages (the tree's changes are not of interest here).
     struct Listener : public FObject {
-        void update(FUnknown*, int32 message) override { messages.push_back(message); }
+        void update(FUnknown*, int32 message) override {
+            if (message == PPool::kRecordFolderChanged || message == PPool::kProjectFolderMoved)
+                messages.push_back(message);
+        }
         std::vector<int32> messages;
     } listener;
     UpdateHandler::instance(true);
