@@ -9,6 +9,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/msizecommand.h"
@@ -336,9 +337,11 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
         std::vector<PPool::MediaUse> uses;
         pool->collectMediaUse(uses);
         for (const PPool::MediaUse& use : uses) {
-            if (!use.medium || !use.medium->isTypeOf("PAudioClip")) continue;
+            PAudioClip* clip = castToAudioClip(use.medium);
+            if (!clip) continue;
             if (use.eventCount > 0) clipsWithEvents = true;
-            if (double(use.medium->getSampleRate()) == newRate) continue;
+            // Only a clip with a file has something to convert.
+            if (!clip->getAudio() || !clip->getFile(0) || double(clip->getSampleRate()) == newRate) continue;
             if (use.medium->getTimeDomain().isMusical())
                 musicalClips.push_back(use.medium);
             else

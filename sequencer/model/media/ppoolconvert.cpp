@@ -10,6 +10,7 @@
 #include "sequencer/model/media/ppoolconversion.h"
 #include "sequencer/model/project/mroot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -39,15 +40,20 @@ bool convertClipMatches(const PAudioClip& clip, const PConvertOptions& options, 
     return true;
 }
 
-// A file that exists, may be written, and whose folder takes new files: it can be replaced by a
-// file written beside it.
+// Whether path exists and may be written: the owner's write bit is set and the process may write.
+bool convertIsWritable(const std::string& native) {
+    struct stat info {};
+    return ::stat(native.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0 &&
+           ::access(native.c_str(), W_OK) == 0;
+}
+
+// A file that exists and may be written, in a folder that takes new files: it can be replaced by
+// a file written beside it.
 bool convertCanReplaceBeside(const FNPath& file) {
     std::string native;
-    if (!FNFileSystem::toNativePath(&file, native)) return false;
-    if (::access(native.c_str(), W_OK) != 0) return false;
+    if (!FNFileSystem::toNativePath(&file, native) || !convertIsWritable(native)) return false;
     const std::string::size_type slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
-    return ::access(folder.c_str(), W_OK) == 0;
+    return convertIsWritable(slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1));
 }
 
 // name (a file name) in folder, with the chosen type (null: its own), made unique; one reference.
