@@ -187,17 +187,16 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
 
             if (option == PConvertOptions::kNewFiles) {
                 // A new medium beside the source, which stays as it is.
+                // The new clip reads what the new file tells (its origin among it).
                 auto* path = new FNPath(*target);
-                PClipAudio* newAudio = PClipAudio::wrap(path);
+                auto* medium = new PAudioClip(static_cast<FObject*>(path));
                 path->release();
-                if (newAudio) {
-                    auto* medium = new PAudioClip(newAudio);
-                    newAudio->release();
+                if (medium->getAudio()) {
                     medium->setStateFlag(PMediaDescriptor::kNewFile, true);
                     if (root) medium->setRoot(root);
                     addMedia(medium);
-                    medium->release();
                 }
+                medium->release();
             } else {
                 bool placed = false;
                 if (replaceHere) {
