@@ -519,7 +519,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     if (!app.getProjectReadMessage().isEmpty())
         app.askProjectQuestion(app.getProjectReadMessage(), UAlertController::kInformation, u"OK");
     app.showWarnings(&path);
-    pool->removeUnusedMedia();
+    pool->removeUnusedMedia(nullptr, false, true);
     pool->checkAllMedia();
     document->clearModified();
     if (!legacyMixer) app.removeUnconnectedTracks(document);

@@ -99,8 +99,11 @@ std::vector<FNPath*> filesOf(const PMediaDescriptor& medium) {
 
 // The medium's first file, or null.
 FNPath* firstFileOf(const PMediaDescriptor& medium) {
-    std::vector<FNPath*> files = filesOf(medium);
-    return files.empty() ? nullptr : files.front();
+    if (medium.isTypeOf("PAudioClip")) {
+        PClipAudio* audio = static_cast<const PAudioClip&>(medium).getAudio();
+        if (FNPath* file = audio && audio->countFiles() > 0 ? audio->getFilePath(0) : nullptr) return file;
+    }
+    return medium.getPath();
 }
 
 } // namespace
@@ -214,6 +217,7 @@ int32 PPool::getPoolID() {
 
 void PPool::dropTree() {
     audioFolder = recordFolderEntry = trashFolder = nullptr;
+    listed.clear();
     if (!mediaTree) return;
     mediaTree->removeDependent(this);
     mediaTree->release();
@@ -226,6 +230,14 @@ void PPool::adoptTree(GTree* tree) {
     if (!tree) return;
     tree->addDependent(this);
     tree->setDataClasses({"PMediaDescriptor", "FNPath"});
+    relistMedia();
+}
+
+void PPool::relistMedia() {
+    listed.clear();
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    listed.insert(media.begin(), media.end());
 }
 
 void PPool::createDefaultTree() {
@@ -341,6 +353,7 @@ void PPool::setupFolders() {
         if (entry != top && !isPoolDataObject(entry->getObject())) foreign.push_back(entry);
     }
     for (GTreeEntry* entry : foreign) mediaTree->removeEntry(entry);
+    relistMedia();
 }
 
 GTreeEntry* PPool::findFolder(int32 id) const {
@@ -402,7 +415,7 @@ PMediaDescriptor* PPool::getMediumAt(int32 index, const char8* className) const 
 }
 
 bool PPool::containsMedia(const PMediaDescriptor* medium) const {
-    return findMediumEntry(medium) != nullptr;
+    return medium && listed.count(medium) > 0;
 }
 
 PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* folder) {
@@ -425,6 +438,7 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
     medium->addRef();
     const String name(medium->getName());
     if (!mediaTree->addEntry(target, medium, name.text16(), -1)) return nullptr;
+    listed.insert(medium);
     makeHistoryNumberUnique(medium);
     mediaTree->notifyChanged(GTree::kChanged);
     return medium;
@@ -445,6 +459,7 @@ bool PPool::takeOut(PMediaDescriptor* medium) {
     if (!entry) return false;
     medium->addRef();
     const bool removed = mediaTree->removeEntry(entry);
+    if (removed) listed.erase(medium);
     if (removed && medium->getPool() == this) medium->setPool(nullptr);
     medium->release();
     if (removed) mediaTree->notifyChanged(GTree::kChanged);
@@ -452,15 +467,18 @@ bool PPool::takeOut(PMediaDescriptor* medium) {
 }
 
 void PPool::makeHistoryNumberUnique(PMediaDescriptor* medium) {
-    if (!medium || (medium->getPool() && medium->getPool() != this)) return;
+    if (!medium || !mediaTree || (medium->getPool() && medium->getPool() != this)) return;
     FNPath* file = firstFileOf(*medium);
     if (!file) return;
     int32 number = medium->getHistoryNumber();
-    std::vector<PMediaDescriptor*> media;
-    collectMedia(media);
-    for (PMediaDescriptor* other : media) {
-        FNPath* otherFile = other == medium ? nullptr : firstFileOf(*other);
-        if (!otherFile || !otherFile->isEqual(file)) continue;
+    GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+    while (!walk.done()) {
+        CmObject* object = walk.next()->getObject();
+        if (!object || object == medium || !object->isTypeOf("PMediaDescriptor")) continue;
+        auto* other = static_cast<PMediaDescriptor*>(object);
+        FNPath* otherFile = firstFileOf(*other);
+        // The names first: most files of a pool differ in them, and that test is cheap.
+        if (!otherFile || otherFile->getName() != file->getName() || !otherFile->isEqual(file)) continue;
         if (other->getHistoryNumber() >= number) number = other->getHistoryNumber() + 1;
     }
     if (number != medium->getHistoryNumber()) medium->setHistoryNumber(number);
@@ -636,15 +654,22 @@ void PPool::removeMissingMedia() {
     deleteMedia(nullptr, missing, kKeepFiles);
 }
 
-bool PPool::removeUnusedMedia() {
+bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTrashed) {
     std::vector<MediaUse> uses;
     collectMediaUse(uses);
     std::vector<PMediaDescriptor*> unused;
     for (const MediaUse& use : uses)
-        if (use.eventCount == 0) unused.push_back(use.medium);
+        if (use.eventCount == 0 && (includeTrashed || !isMediumInTrash(use.medium)))
+            unused.push_back(use.medium);
     if (unused.empty()) return false;
-    deleteMedia(nullptr, unused, kKeepFiles);
-    return true;
+    if (!toTrash) {
+        deleteMedia(processor, unused, kKeepFiles);
+        return true;
+    }
+    bool moved = false;
+    for (PMediaDescriptor* medium : unused)
+        if (!isMediumInTrash(medium) && moveMediumToTrash(medium)) moved = true;
+    return moved;
 }
 
 bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {

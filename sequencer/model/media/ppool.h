@@ -44,6 +44,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/media/imediapool.h"
 
+#include <unordered_set>
 #include <vector>
 
 class CmObject;
@@ -216,8 +217,12 @@ public:
     bool checkAllMedia();
     // Takes the media whose files are missing out of the pool (as checkAllMedia found them).
     void removeMissingMedia();
-    // Removes every medium no event plays; true when any was removed (the pool is then changed).
-    bool removeUnusedMedia();
+    // The media no event plays leave the pool, or with toTrash go to the Trash; media already in
+    // the Trash count only with includeTrashed. True when any medium was removed or moved (the
+    // pool is then changed). processor (an object of the project) is not used. After a project
+    // was opened the application passes none, false, true; the "Remove Unused Media" command the
+    // project, true, false.
+    bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
     // Connects the media to the project at projectPath (its file): the media of the project's
     // events join the pool, and every file of a medium that is missing (an audio clip's files
     // each) is looked for under its file name in the record folder, in the "Audio" folder beside
@@ -353,6 +358,8 @@ private:
     void dropTree();
     void adoptTree(GTree* tree);
     void replaceRecordFolders(const std::vector<FNPath*>& folders);
+    // The set of listed media again from the tree.
+    void relistMedia();
 
     MRoot* root = nullptr;
     GTree* mediaTree = nullptr;
@@ -369,4 +376,7 @@ private:
     PUserAttributes* userAttributes = nullptr;
     int32 poolID = 0;
     MediaPoolInterface mediaPoolInterface{*this};
+    // The media of the tree, for lookups that do not walk it; the pool keeps it with every entry
+    // it adds or removes, and reads it again after the tree was replaced or set up.
+    std::unordered_set<const PMediaDescriptor*> listed;
 };

@@ -59,6 +59,7 @@ bool PPool::emptyTrash(CmObject* processor, int32 bits) {
     for (GTreeEntry* entry = trashFolder->getFirstSubEntry(); entry; entry = entry->getNextSibling())
         if (!entry->getObject() && entry->countObjects(true) == 0) empty.push_back(entry);
     for (GTreeEntry* entry : empty) mediaTree->removeEntry(entry);
+    relistMedia();
     mediaTree->notifyChanged(GTree::kChanged);
     return ok;
 }
@@ -89,7 +90,7 @@ int32 PPool::handleMessage(FMessage* message) {
     }
     if (poolCommandIs(name, kRemoveUnusedMediaCommand)) {
         if (!execute) return outsideTrash ? 1 : -1;
-        removeUnusedMedia();
+        removeUnusedMedia(nullptr, true, false);
         return 1;
     }
     if (poolCommandIs(name, kConformFilesCommand)) {

@@ -139,6 +139,40 @@ TEST_F(PoolTest, theWalkCountsTheEventsThatPlayEachMedium) {
     EXPECT_FALSE(pool->removeUnusedMedia());
 }
 
+// "Remove Unused Media" sends unused media to the Trash and leaves the Trash alone; after a
+// project was opened unused media leave the pool, those in the Trash too.
+TEST_F(PoolTest, unusedMediaGoToTheTrashOrLeaveThePool) {
+    PAudioClip* played = newClip("project/Audio/played.wav");
+    PAudioClip* unused = newClip("project/Audio/unused.wav");
+    PAudioClip* trashed = newClip("project/Audio/trashed.wav");
+    addTrack({played});
+    pool->addMedia(unused);
+    pool->addMedia(trashed);
+    ASSERT_TRUE(pool->moveMediumToTrash(trashed));
+    struct Case {
+        bool toTrash;
+        bool includeTrashed;
+        bool result;
+        bool unusedListed;
+        bool unusedInTrash;
+        bool trashedListed;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true, true},
+        {true, false, false, true, true, true},
+        {false, true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toTrash << c.includeTrashed);
+        EXPECT_EQ(pool->removeUnusedMedia(nullptr, c.toTrash, c.includeTrashed), c.result);
+        EXPECT_EQ(pool->containsMedia(unused), c.unusedListed);
+        EXPECT_EQ(pool->isMediumInTrash(unused), c.unusedInTrash);
+        EXPECT_EQ(pool->containsMedia(trashed), c.trashedListed);
+        EXPECT_TRUE(pool->containsMedia(played));
+    }
+    EXPECT_TRUE(folder.exists("project/Audio/unused.wav")) << "no file is touched";
+}
+
 // Deleting files erases only what may go: files of unused media inside the project folder go to
 // the trash (the live flag is set); media outside the folder, media still played and links out
 // of the folder only leave the pool.
