@@ -12,7 +12,7 @@
 
 #include <vector>
 
-using namespace PoolConversion;
+namespace conversion = PoolConversion;
 
 namespace {
 
@@ -41,22 +41,22 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     if (!root) return false;
 
     // The online clips asked for.
-    std::vector<PAudioClip*> candidates = collectOnlineClips(*this, list);
+    std::vector<PAudioClip*> candidates = conversion::collectOnlineClips(*this, list);
     if (candidates.empty()) {
-        if (!silent) inform(kNoConformCandidatesMessage);
+        if (!silent) conversion::inform(conversion::kNoConformCandidatesMessage);
         return true;
     }
     // Files that went missing since they were last checked.
-    if (anyFirstFileMissing(candidates)) {
+    if (conversion::anyFirstFileMissing(candidates)) {
         if (silent) return false;
-        const int32 missing = handleMissingFiles(*this, candidates);
+        const int32 missing = conversion::handleMissingFiles(*this, candidates);
         if (missing != 0) return missing == 2;
     }
 
     // What the project asks for.
     const double projectRate = root->getSampleRate();
     const int32 projectBits = root->getRootInterface()->getSampleSize();
-    FNPath* audioFolder = audioFolderOf(*this);
+    FNPath* audioFolder = conversion::audioFolderOf(*this);
     if (!audioFolder) return false;
     struct FolderReleaser {
         FNPath* folder;
@@ -71,16 +71,16 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
         const bool lowerDepth = includeBitDepth && audio->getSampleSize() < projectBits;
         if (!otherRate && !lowerDepth) continue;
         clips.push_back(clip);
-        if (liesInside(*clip->getFile(0), *audioFolder)) anyInsideAudioFolder = true;
+        if (conversion::liesInside(*clip->getFile(0), *audioFolder)) anyInsideAudioFolder = true;
     }
     if (clips.empty()) {
-        if (!silent) inform(kFilesConformMessage);
+        if (!silent) conversion::inform(conversion::kFilesConformMessage);
         return true;
     }
 
     const int32 targetBits = includeBitDepth ? projectBits : -1;
-    if (!hasDiskSpace(clips, projectRate, targetBits, *audioFolder, false)) {
-        if (!silent) inform(kNoSpaceMessage);
+    if (!conversion::hasDiskSpace(clips, projectRate, targetBits, *audioFolder, false)) {
+        if (!silent) conversion::inform(conversion::kNoSpaceMessage);
         return false;
     }
     // Clips keep no offline process history here, so there is none to freeze and no question
@@ -89,10 +89,13 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     // Whether the old files inside the "Audio" folder are replaced.
     bool replace = silent;
     if (!silent && anyInsideAudioFolder) {
-        const int32 answer = ask(kKeepSourcesQuestion, kKeepButton, kReplaceButton, kCancelButton);
+        const int32 answer = conversion::ask(conversion::kKeepSourcesQuestion, conversion::kKeepButton,
+                                             conversion::kReplaceButton, conversion::kCancelButton);
         if (answer != 1 && answer != 2) return false;
         if (answer == 2) {
-            if (ask(kCannotUndoQuestion, kProceedButton, kCancelButton) != 1) return false;
+            if (conversion::ask(conversion::kCannotUndoQuestion, conversion::kProceedButton,
+                                conversion::kCancelButton) != 1)
+                return false;
             replace = true;
         }
     }
@@ -102,14 +105,14 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     if (replace) {
         std::vector<PAudioClip*> wanted;
         for (PAudioClip* clip : clips)
-            if (isOnlyMediumForFile(clip) && liesInside(*clip->getFile(0), *audioFolder))
+            if (isOnlyMediumForFile(clip) && conversion::liesInside(*clip->getFile(0), *audioFolder))
                 wanted.push_back(clip);
         if (!silent) {
-            replaced = confirmReplacements(*this, wanted);
+            replaced = conversion::confirmReplacements(*this, wanted);
         } else if (FNPath* workingDirectory = getWorkingDirectory()) {
             // Silent replaces only what needs no question.
             for (PAudioClip* clip : wanted)
-                if (liesInside(*clip->getFile(0), *workingDirectory)) replaced.push_back(clip);
+                if (conversion::liesInside(*clip->getFile(0), *workingDirectory)) replaced.push_back(clip);
         }
     }
 
@@ -119,7 +122,7 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     int32 failures = 0;
     bool cancelled = false;
     {
-        ConversionProgress progress(int32(clips.size()), clips.front()->getDisplayName());
+        conversion::ConversionProgress progress(int32(clips.size()), clips.front()->getDisplayName());
         for (PAudioClip* clip : clips) {
             if (progress.isCancelled()) {
                 cancelled = true;
@@ -162,10 +165,11 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
         }
         return false;
     }
-    if (failures > 0 && !silent) inform(done.empty() ? kAllFailedMessage : kSomeFailedMessage);
+    if (failures > 0 && !silent)
+        conversion::inform(done.empty() ? conversion::kAllFailedMessage : conversion::kSomeFailedMessage);
 
     // The clips switch to their new files while the disk streaming is held back.
-    DiskStreamingSuspension suspension(int32(done.size()) > kStopPlaybackAbove);
+    DiskStreamingSuspension suspension(int32(done.size()) > conversion::kStopPlaybackAbove);
     for (ConformedFile& file : done) {
         PAudioClip* clip = file.clip;
         bool inPlace = false;
@@ -174,7 +178,8 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
         const bool otherRate = projectRate > 0.0 && double(clip->getAudio()->getSampleRate()) != projectRate;
         if (inPlace) {
             auto* oldFile = new FNPath(*clip->getFile(0));
-            if (replaceInPlace(*file.newFile, *oldFile) && switchClipTo(*clip, *oldFile)) {
+            if (conversion::replaceInPlace(*file.newFile, *oldFile) &&
+                conversion::switchClipTo(*clip, *oldFile)) {
                 // The overview drawn at the old rate no longer fits.
                 if (otherRate) clip->setOverviewPath(nullptr);
                 oldFile->release();
@@ -184,7 +189,7 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
             oldFile->release();
         }
         // The new file beside the old one: it goes again if the project is closed unsaved.
-        if (switchClipTo(*clip, *file.newFile)) {
+        if (conversion::switchClipTo(*clip, *file.newFile)) {
             clip->setStateFlag(PMediaDescriptor::kNewFile, true);
             if (otherRate) clip->setOverviewPath(nullptr);
         }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using namespace PoolConversion;
+namespace conversion = PoolConversion;
 
 namespace {
 
@@ -75,13 +75,13 @@ FNPath* convertFolderOf(const FNPath& file) {
 } // namespace
 
 bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
-    std::vector<PAudioClip*> clips = collectOnlineClips(*this, list);
+    std::vector<PAudioClip*> clips = conversion::collectOnlineClips(*this, list);
     if (clips.empty()) {
-        inform(kNoConvertCandidatesMessage);
+        conversion::inform(conversion::kNoConvertCandidatesMessage);
         return true;
     }
-    if (anyFirstFileMissing(clips)) {
-        const int32 missing = handleMissingFiles(*this, clips);
+    if (conversion::anyFirstFileMissing(clips)) {
+        const int32 missing = conversion::handleMissingFiles(*this, clips);
         if (missing != 0) return missing == 2;
     }
 
@@ -101,28 +101,32 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
         if (convertClipMatches(*clip, options, *services)) continue;
         if (option == PConvertOptions::kReplaceFiles && !sharedAsked && !isOnlyMediumForFile(clip)) {
             sharedAsked = true;
-            if (ask(kSharedFileQuestion, kCancelButton, kCreateNewButton) != 2) return false;
+            if (conversion::ask(conversion::kSharedFileQuestion, conversion::kCancelButton,
+                                conversion::kCreateNewButton) != 2)
+                return false;
         }
         remaining.push_back(clip);
     }
     if (remaining.empty()) {
-        inform(kNothingToConvertMessage);
+        conversion::inform(conversion::kNothingToConvertMessage);
         return true;
     }
 
-    FNPath* audioFolder = audioFolderOf(*this);
+    FNPath* audioFolder = conversion::audioFolderOf(*this);
     if (!audioFolder) return false;
     struct FolderReleaser {
         FNPath* folder;
         ~FolderReleaser() { folder->release(); }
     } releaseFolder{audioFolder};
-    if (!hasDiskSpace(remaining, options.sampleRate, options.bitDepth, *audioFolder,
-                      option == PConvertOptions::kReplaceFiles)) {
-        inform(kNoSpaceMessage);
+    if (!conversion::hasDiskSpace(remaining, options.sampleRate, options.bitDepth, *audioFolder,
+                                  option == PConvertOptions::kReplaceFiles)) {
+        conversion::inform(conversion::kNoSpaceMessage);
         return false;
     }
     // Clips keep no offline process history here, so the plain warning is asked.
-    if (replacing && ask(kCannotUndoQuestion, kProceedButton, kCancelButton) != 1) return false;
+    if (replacing && conversion::ask(conversion::kCannotUndoQuestion, conversion::kProceedButton,
+                                     conversion::kCancelButton) != 1)
+        return false;
 
     // The files "Replace Files" may write over: only of clips alone on their files, and outside
     // the project folder only when the user agrees.
@@ -131,14 +135,14 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
         std::vector<PAudioClip*> wanted;
         for (PAudioClip* clip : remaining)
             if (isOnlyMediumForFile(clip)) wanted.push_back(clip);
-        inPlace = confirmReplacements(*this, wanted);
+        inPlace = conversion::confirmReplacements(*this, wanted);
     }
 
     int32 converted = 0;
     int32 failures = 0;
     bool cancelled = false;
     {
-        ConversionProgress progress(int32(remaining.size()), remaining.front()->getDisplayName());
+        conversion::ConversionProgress progress(int32(remaining.size()), remaining.front()->getDisplayName());
         DiskStreamingSuspension suspension(replacing);
         (void)suspension;
         for (PAudioClip* clip : remaining) {
@@ -211,7 +215,8 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
                     FNFileSystem* files = FNFileSystem::instance();
                     if (sameName || !files->fileExists(finalName)) {
                         auto* oldFile = new FNPath(*source);
-                        if (replaceInPlace(*target, *finalName) && switchClipTo(*clip, *finalName)) {
+                        if (conversion::replaceInPlace(*target, *finalName) &&
+                            conversion::switchClipTo(*clip, *finalName)) {
                             placed = true;
                             if (!sameName) files->deleteFile(oldFile);
                         }
@@ -219,7 +224,7 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
                     }
                     finalName->release();
                 }
-                if (!placed && switchClipTo(*clip, *target)) {
+                if (!placed && conversion::switchClipTo(*clip, *target)) {
                     // The new file goes again if the project is closed unsaved.
                     clip->setStateFlag(PMediaDescriptor::kNewFile, true);
                     placed = true;
@@ -237,6 +242,7 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
             progress.endClip();
         }
     }
-    if (!cancelled && failures > 0) inform(converted > 0 ? kSomeFailedMessage : kAllFailedMessage);
+    if (!cancelled && failures > 0)
+        conversion::inform(converted > 0 ? conversion::kSomeFailedMessage : conversion::kAllFailedMessage);
     return true;
 }

@@ -33,8 +33,6 @@
 
 namespace {
 
-using namespace PoolConversion;
-
 // The rate of the audio made over a converted file.
 float conformMadeRate = 44100.0f;
 
@@ -133,12 +131,33 @@ TEST_F(PoolConformTest, clipsThatFitAreLeftAsTheyAre) {
         size_t conversions;
     };
     const Case cases[] = {
-        {"no clip", false, 44100.0, 16, false, false, {text8(kNoConformCandidatesMessage)}, 0},
+        {"no clip",
+         false,
+         44100.0,
+         16,
+         false,
+         false,
+         {text8(PoolConversion::kNoConformCandidatesMessage)},
+         0},
         {"no clip, silent", false, 44100.0, 16, false, true, {}, 0},
-        {"same rate", true, 44100.0, 16, false, false, {text8(kFilesConformMessage)}, 0},
+        {"same rate", true, 44100.0, 16, false, false, {text8(PoolConversion::kFilesConformMessage)}, 0},
         {"same rate, silent", true, 44100.0, 16, false, true, {}, 0},
-        {"higher depth kept", true, 44100.0, 16, true, false, {text8(kFilesConformMessage)}, 0},
-        {"rate 0, depth not asked", true, 0.0, 32, false, false, {text8(kFilesConformMessage)}, 0},
+        {"higher depth kept",
+         true,
+         44100.0,
+         16,
+         true,
+         false,
+         {text8(PoolConversion::kFilesConformMessage)},
+         0},
+        {"rate 0, depth not asked",
+         true,
+         0.0,
+         32,
+         false,
+         false,
+         {text8(PoolConversion::kFilesConformMessage)},
+         0},
         {"rate 0, lower depth", true, 0.0, 32, true, true, {}, 1},
     };
     for (const Case& c : cases) {
@@ -193,10 +212,10 @@ TEST_F(PoolConformTest, theUserChoosesWhetherTheOldFilesStay) {
         const std::vector<PMediaDescriptor*> list{clip};
         EXPECT_EQ(pool->conformFiles(&list, false, false), c.result);
         ASSERT_EQ(alerts.getQuestions().size(), c.questions);
-        EXPECT_EQ(alerts.getQuestions()[0].text, text8(kKeepSourcesQuestion));
+        EXPECT_EQ(alerts.getQuestions()[0].text, text8(PoolConversion::kKeepSourcesQuestion));
         EXPECT_EQ(alerts.getQuestions()[0].buttons, (std::vector<std::string>{"Keep", "Replace", "Cancel"}));
         if (c.questions > 1) {
-            EXPECT_EQ(alerts.getQuestions()[1].text, text8(kCannotUndoQuestion));
+            EXPECT_EQ(alerts.getQuestions()[1].text, text8(PoolConversion::kCannotUndoQuestion));
         }
         EXPECT_TRUE(folder.exists(relative)) << "the old name always holds a file";
         if (!c.converted) {
@@ -273,7 +292,7 @@ TEST_F(PoolConformTest, onlyFilesOfTheProjectAreReplaced) {
         EXPECT_TRUE(pool->conformFiles(&list, false, c.silent));
         bool listed = false;
         for (const ScriptedAlerts::Question& question : alerts.getQuestions())
-            if (question.text.find(text8(kOutsideReplaceQuestion).substr(0, 20)) == 0) {
+            if (question.text.find(text8(PoolConversion::kOutsideReplaceQuestion).substr(0, 20)) == 0) {
                 listed = true;
                 EXPECT_NE(question.text.find(relative.substr(relative.rfind('/') + 1)), std::string::npos);
                 EXPECT_EQ(question.buttons, (std::vector<std::string>{"Replace", "Skip"}));
@@ -310,7 +329,7 @@ TEST_F(PoolConformTest, aCancelLeavesNoNewFileAndFailuresAreTold) {
             EXPECT_EQ(fileOf(five[i]), folder.nativeOf("project/Audio/c" + std::to_string(i) + ".wav"));
         EXPECT_EQ(services.countSuspensions(), 0) << "no clip switched";
         ASSERT_EQ(windows.getProgressTitles().size(), 1u);
-        EXPECT_EQ(windows.getProgressTitles()[0], text8(kFilesProgressTitle));
+        EXPECT_EQ(windows.getProgressTitles()[0], text8(PoolConversion::kFilesProgressTitle));
     }
     struct Case {
         const char* name;
@@ -319,8 +338,8 @@ TEST_F(PoolConformTest, aCancelLeavesNoNewFileAndFailuresAreTold) {
         int32 switched;
     };
     const Case cases[] = {
-        {"one fails", {2}, text8(kSomeFailedMessage), 4},
-        {"all fail", {1, 2, 3, 4, 5}, text8(kAllFailedMessage), 0},
+        {"one fails", {2}, text8(PoolConversion::kSomeFailedMessage), 4},
+        {"all fail", {1, 2, 3, 4, 5}, text8(PoolConversion::kAllFailedMessage), 0},
     };
     windows.cancelProgressAt(-1);
     for (const Case& c : cases) {
@@ -359,14 +378,14 @@ TEST_F(PoolConformTest, missingFilesAndShortSpaceStopBeforeWriting) {
         ScriptedAlerts alerts({2});
         EXPECT_FALSE(pool->conformFiles(nullptr, false, false));
         ASSERT_EQ(alerts.getQuestions().size(), 1u);
-        EXPECT_EQ(alerts.getQuestions()[0].text, text8(kMissingFilesQuestion));
+        EXPECT_EQ(alerts.getQuestions()[0].text, text8(PoolConversion::kMissingFilesQuestion));
         EXPECT_EQ(alerts.getQuestions()[0].buttons, (std::vector<std::string>{"Find", "Cancel"}));
     }
     pool->removeMedium(gone);
     clipAt("project/Audio/huge.wav", 48000.0f, int64(1) << 60);
     ScriptedAlerts alerts({1});
     EXPECT_FALSE(pool->conformFiles(nullptr, false, false));
-    EXPECT_EQ(alerts.getTexts(), std::vector<std::string>{text8(kNoSpaceMessage)});
+    EXPECT_EQ(alerts.getTexts(), std::vector<std::string>{text8(PoolConversion::kNoSpaceMessage)});
     EXPECT_TRUE(services.getConversions().empty());
 }
 
@@ -384,7 +403,8 @@ TEST_F(PoolConformTest, theEstimateFollowsTheTargetRateAndDepth) {
         {96000.0, -1, (48000 * 3 + 1000) * 2},
         {24000.0, 16, int64((48000 * 3 + 1000) * 0.5 * 16.0 / 24.0)},
     };
-    for (const Case& c : cases) EXPECT_EQ(estimateConvertedSize(*clip, c.rate, c.bits), c.bytes) << c.rate;
+    for (const Case& c : cases)
+        EXPECT_EQ(PoolConversion::estimateConvertedSize(*clip, c.rate, c.bits), c.bytes) << c.rate;
 }
 
 // Converting with the options dialog's choices: the choices that are already met, the three ways
@@ -481,7 +501,7 @@ TEST_F(PoolConformTest, convertingFollowsTheChosenOption) {
         if (c.readOnlyFolder) ::chmod(folder.nativeOf(sub).c_str(), 0755);
         if (c.shared) {
             ASSERT_FALSE(alerts.getQuestions().empty());
-            EXPECT_EQ(alerts.getQuestions()[0].text, text8(kSharedFileQuestion));
+            EXPECT_EQ(alerts.getQuestions()[0].text, text8(PoolConversion::kSharedFileQuestion));
             EXPECT_EQ(alerts.getQuestions()[0].buttons, (std::vector<std::string>{"Cancel", "Create New"}));
         }
         EXPECT_TRUE(folder.exists(relative)) << "the old name always holds a file";
@@ -549,7 +569,8 @@ TEST_F(PoolConformTest, convertingSkipsClipsThatHaveTheChosenAttributes) {
         EXPECT_TRUE(pool->convertFiles(nullptr));
         EXPECT_EQ(services.getConversions().size() - before, c.converted ? 1u : 0u);
         if (!c.converted) {
-            EXPECT_EQ(alerts.getTexts(), std::vector<std::string>{text8(kNothingToConvertMessage)});
+            EXPECT_EQ(alerts.getTexts(),
+                      std::vector<std::string>{text8(PoolConversion::kNothingToConvertMessage)});
         } else {
             const AudioWriteFormat& format = services.getConversions().back().format;
             EXPECT_EQ(format.keepOriginStamp, c.rate > 0.0);
