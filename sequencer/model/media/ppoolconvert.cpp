@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,9 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
     bool cancelled = false;
     {
         conversion::ConversionProgress progress(int32(remaining.size()), remaining.front()->getDisplayName());
-        DiskStreamingSuspension suspension(replacing);
-        (void)suspension;
+        // The replacing options hold the disk streaming back, playback stopped, until the end.
+        std::optional<DiskStreamingSuspension> suspension;
+        if (replacing) suspension.emplace(true);
         for (PAudioClip* clip : remaining) {
             if (progress.isCancelled()) {
                 cancelled = true;

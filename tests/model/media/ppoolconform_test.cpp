@@ -360,6 +360,29 @@ TEST_F(PoolConformTest, aCancelLeavesNoNewFileAndFailuresAreTold) {
     }
 }
 
+// The clips switch to their new files with the disk streaming held back; playback stops for the
+// time only when more than ten files switch.
+TEST_F(PoolConformTest, playbackStopsOnlyForMoreThanTenFiles) {
+    struct Case {
+        int32 files;
+        int32 stops;
+    };
+    const Case cases[] = {{10, 0}, {11, 1}};
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        std::vector<PMediaDescriptor*> list;
+        for (int32 i = 0; i < c.files; ++i)
+            list.push_back(clipAt("project/Audio/s" + std::to_string(++n) + ".wav", 48000.0f));
+        const int32 stops = services.countPlaybackStops();
+        const int32 suspensions = services.countSuspensions();
+        EXPECT_TRUE(pool->conformFiles(&list, false, true));
+        EXPECT_EQ(services.countSuspensions(), suspensions + 1);
+        EXPECT_EQ(services.countPlaybackStops(), stops + c.stops);
+        EXPECT_EQ(services.getSuspendDepth(), 0);
+    }
+}
+
 // What stops a conform before anything is written: no root, a file gone since it was checked
 // (and "Cancel"), too little space.
 TEST_F(PoolConformTest, missingFilesAndShortSpaceStopBeforeWriting) {
@@ -495,6 +518,7 @@ TEST_F(PoolConformTest, convertingFollowsTheChosenOption) {
         options.replaceOption = c.option;
         windows.answerConvertOptions(&options);
         const int32 stops = services.countPlaybackStops();
+        const int32 suspensions = services.countSuspensions();
         ScriptedAlerts alerts(c.answers);
         const std::vector<PMediaDescriptor*> list{clip};
         EXPECT_EQ(pool->convertFiles(&list), c.result);
@@ -508,6 +532,9 @@ TEST_F(PoolConformTest, convertingFollowsTheChosenOption) {
         EXPECT_EQ(pool->countMedia() - media, c.newMedium ? 1 : 0);
         if (c.result && c.option != PConvertOptions::kNewFiles) {
             EXPECT_EQ(services.countPlaybackStops(), stops + 1);
+        }
+        if (c.option == PConvertOptions::kNewFiles) {
+            EXPECT_EQ(services.countSuspensions(), suspensions) << "new media replace nothing";
         }
         if (c.newMedium) {
             PAudioClip* added = castToAudioClip(pool->getMedia(pool->countMedia() - 1));
