@@ -519,8 +519,10 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     if (!app.getProjectReadMessage().isEmpty())
         app.askProjectQuestion(app.getProjectReadMessage(), UAlertController::kInformation, u"OK");
     app.showWarnings(&path);
+    // After the media were connected: unused media leave the pool, and files still missing are
+    // looked for through the path mappers, then offered to the user.
     pool->removeUnusedMedia(nullptr, false, true);
-    pool->checkAllMedia();
+    pool->resolveMissingFiles(false, true);
     document->clearModified();
     if (!legacyMixer) app.removeUnconnectedTracks(document);
     // A console controller in the studio takes the project's settings over once it is loaded.

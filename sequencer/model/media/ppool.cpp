@@ -672,63 +672,6 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
     return moved;
 }
 
-bool PPool::connectMedia(const FNPath* projectPath, int32, int32) {
-    joinEventMedia(nullptr);
-    FNFileSystem* files = FNFileSystem::instance();
-    // Where a moved project's files are looked for: its record folder, the "Audio" folder beside
-    // the project file (the record folder a project read from a moved folder still names the
-    // folder it came from), then the project file's own folder.
-    std::vector<FNPath*> folders;
-    if (FNPath* record = getRecordFolder()) folders.push_back(new FNPath(*record));
-    if (projectPath) {
-        auto* projectFolder = new FNPath(projectPath->getFolder().text16(), FPath::kFolder);
-        auto* audio = new FNPath(kAudioFolderName, *projectFolder, FPath::kFolder);
-        if (folders.empty() || !folders.front()->isEqual(audio))
-            folders.push_back(audio);
-        else
-            audio->release();
-        folders.push_back(projectFolder);
-    } else if (FNPath* working = getWorkingDirectory()) {
-        folders.push_back(new FNPath(*working));
-    }
-    // The first file of that name in the folders, or null; one reference.
-    auto findMoved = [&](const FNPath& missing) -> FNPath* {
-        for (FNPath* folder : folders) {
-            auto* candidate = new FNPath(missing.getName().text16(), *folder, FPath::kFile);
-            if (files->fileExists(candidate)) return candidate;
-            candidate->release();
-        }
-        return nullptr;
-    };
-    std::vector<PMediaDescriptor*> media;
-    collectMedia(media);
-    for (PMediaDescriptor* medium : media) {
-        PClipAudio* audio =
-            medium->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(medium)->getAudio() : nullptr;
-        if (!audio) {
-            FNPath* path = medium->getPath();
-            if (!path || files->fileExists(path)) continue;
-            if (FNPath* found = findMoved(*path)) {
-                medium->setPath(found);
-                found->release();
-            }
-            continue;
-        }
-        auto* clip = static_cast<PAudioClip*>(medium);
-        for (int32 i = 0, n = audio->countFiles(); i < n; i++) {
-            FNPath* path = audio->getFilePath(i);
-            if (!path || files->fileExists(path)) continue;
-            if (FNPath* found = findMoved(*path)) {
-                clip->setFilePath(*found, i);
-                found->release();
-            }
-        }
-    }
-    for (FNPath* folder : folders) folder->release();
-    checkAllMedia();
-    return true;
-}
-
 void PPool::setDocumentPath(const FNPath* projectPath) {
     if (!projectPath) return;
     if (!documentPath || !documentPath->isEqual(projectPath)) {
@@ -748,33 +691,6 @@ void PPool::setDocumentPath(const FNPath* projectPath) {
 }
 
 // Record folder
-
-FNPath* PPool::getRecordFolder() {
-    if (recordFolderIndex >= 0 && recordFolderIndex < int32(recordFolders.size()))
-        return recordFolders[size_t(recordFolderIndex)];
-    FNPath* folder = getWorkingDirectory();
-    if (!folder) return nullptr;
-    auto* made = new FNPath(kAudioFolderName, *folder, FPath::kFolder);
-    if (audioFolderPath) audioFolderPath->release();
-    audioFolderPath = made;
-    return audioFolderPath;
-}
-
-void PPool::setPhysicalRecordFolder(const FNPath* folder) {
-    if (!folder) {
-        recordFolderIndex = -1;
-    } else {
-        int32 index = -1;
-        for (size_t i = 0; i < recordFolders.size() && index < 0; i++)
-            if (recordFolders[i]->isEqual(folder)) index = int32(i);
-        if (index < 0) {
-            recordFolders.push_back(new FNPath(*folder));
-            index = int32(recordFolders.size()) - 1;
-        }
-        recordFolderIndex = index;
-    }
-    notifyChanged(kRecordFolderChanged);
-}
 
 bool PPool::setRecordFolderEntry(GTreeEntry* folder) {
     if (!folder || !audioFolder) return false;

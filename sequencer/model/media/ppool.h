@@ -49,6 +49,7 @@
 
 class CmObject;
 class FNPath;
+class FNPathMapper;
 class GTree;
 class GTreeEntry;
 class MDataNode;
@@ -223,13 +224,6 @@ public:
     // was opened the application passes none, false, true; the "Remove Unused Media" command the
     // project, true, false.
     bool removeUnusedMedia(CmObject* processor = nullptr, bool toTrash = false, bool includeTrashed = true);
-    // Connects the media to the project at projectPath (its file): the media of the project's
-    // events join the pool, and every file of a medium that is missing (an audio clip's files
-    // each) is looked for under its file name in the record folder, in the "Audio" folder beside
-    // the project file and then in the project file's folder, taking the first that exists. The
-    // files are checked afterwards. False only when asked (askMoved, askReadOnly) and the user
-    // cancelled; no question is asked in this form.
-    bool connectMedia(const FNPath* projectPath, int32 askMoved, int32 askReadOnly);
     // The project's file is now projectPath (saved under a new name or read from a moved or
     // copied folder): it becomes the document path, and the pool's folder, its root's working
     // directory, becomes the folder that holds that file, so the files it may erase, the "Audio"
@@ -244,19 +238,97 @@ public:
 
     // --- record folder ---
 
-    // The physical record folder, else the folder "Audio" inside the pool's folder; null when
-    // there is neither. No reference; valid until the next change of the pool or its root.
-    FNPath* getRecordFolder();
-    // Makes a copy of folder the physical record folder (reusing an equal entry of the pool's
-    // record folder list, else adding it) and tells the dependents kRecordFolderChanged; null
-    // goes back to the "Audio" folder.
-    void setPhysicalRecordFolder(const FNPath* folder);
     // The position of the physical record folder in the list, -1 when none is set.
     int32 getPhysicalRecordFolderIndex() const { return recordFolderIndex; }
     int32 countRecordFolders() const { return int32(recordFolders.size()); }
     // Makes folder (an entry of the Audio folder or inside it; the Audio folder clears it) the
     // record folder entry; false for another entry.
     bool setRecordFolderEntry(GTreeEntry* folder);
+
+    // --- working directory, record folders and connecting a read project (ppoolfolders.cpp) ---
+
+    // Stores a copy of folder (null clears it) as the working directory: the root's when there is
+    // one, else the pool's own. An equal folder keeps the object that is there.
+    void setWorkingDirectory(const FNPath* folder);
+    // The folder "Audio" inside the working directory, made on disk when missing; null without a
+    // working directory, and after the alert kAudioFolderFailedText when it cannot be made. One
+    // reference for the caller.
+    FNPath* makeAudioFolderPath();
+    static constexpr const char16* kAudioFolderFailedText = u"Could not create audio directory!";
+    // The physical record folder when set; else the disk folder bound to the record folder entry
+    // (to the Audio entry without one); else the folder "Audio" inside the working directory,
+    // where recordings then go; null without any of them. No reference; valid until the next
+    // change of the pool or its root.
+    FNPath* getRecordFolder();
+    // Clears the physical record folder; a folder that is not the one bound to the Audio entry
+    // becomes it (an equal element of the record folder list, else a copy appended to it). The
+    // record folder entry is cleared and the dependents hear kRecordFolderChanged. Null leaves
+    // none.
+    void setPhysicalRecordFolder(const FNPath* folder);
+    // Whether the medium's first file lies inside the working directory (as the paths read).
+    bool isInWorkingDirectory(const PMediaDescriptor* medium) const;
+    // Appends a path mapper for folder (a file counts as its folder) that knows its sub-folders
+    // down to four levels below it. True.
+    bool addPathMapping(const FNPath* folder);
+    // The path mappers in the order they are asked; they live as long as the pool and are not
+    // stored. No reference.
+    int32 countPathMappers() const;
+    FNPathMapper* getPathMapper(int32 index) const;
+
+    // The questions of connecting a read project.
+    static constexpr const char16* kProjectMovedText =
+        u"The project file has been moved!\nPlease confirm the project working directory!\n\n"
+        u"Document path is: %s\n\nNew (1):\t%s\nOld (2):\t%s";
+    static constexpr const char16* kNewFolderButton = u"New (1)";
+    static constexpr const char16* kOldFolderButton = u"Old (2)";
+    static constexpr const char16* kProjectFolderReadOnlyText =
+        u"The project directory is read only!\n\nPlease make a new selection!";
+    static constexpr const char16* kMovedToReadOnlyText =
+        u"The project has been moved to a location that is read only!\nPlease select a new project "
+        u"working directory!";
+    static constexpr const char16* kConnectingMediaTitle = u"Connecting Media...";
+    // From this many media on, connecting shows a progress window.
+    static constexpr int32 kConnectProgressMedia = 41;
+    // Connects the media after the project at documentPath was read. A project whose stored
+    // document path differs was copied (its old file is still there) or moved: the pool learns the
+    // old-to-new prefix, finds its working directory again (asking only when interactive), and
+    // every missing file (every file of a copied project) is looked for through the path mappers.
+    // A working directory of the project file is made writable only after the write-protection
+    // question, and only when interactive. With setPool, media without a pool get this one. False
+    // when the user cancelled (the project is then not opened), or when the working directory is
+    // missing and no candidate was found without asking.
+    bool connectMedia(const FNPath* documentPath, int32 interactive, int32 setPool);
+
+    // The free space a list of media needs when written at sampleRate and bitDepth (0 or less:
+    // as they are): charged to the volume of the Audio folder, or with perVolume to each medium's
+    // own volume (its mount point). False as soon as one volume would keep less than
+    // kMinimumFreeBytes.
+    static constexpr int64 kMinimumFreeBytes = 1000;
+    bool checkDiskSpace(const std::vector<PMediaDescriptor*>& media, double sampleRate, int32 bitDepth,
+                        bool perVolume);
+    // The bytes of medium written at sampleRate and bitDepth (0 or less: as they are); -1
+    // without a file.
+    int64 estimateConvertedSize(PMediaDescriptor* medium, double sampleRate, int32 bitDepth) const;
+
+    // --- missing files (ppoolmissing.cpp) ---
+
+    static constexpr const char16* kCollectingMissingTitle = u"Collecting missing files...";
+    static constexpr const char16* kResolveMissingTitle = u"Resolve Missing Files";
+    static constexpr const char16* kNoFileMissingText = u"No file is missing!";
+    // Above this many media collecting shows a progress window, above this many paths resolving.
+    static constexpr int32 kCollectProgressMedia = 40;
+    static constexpr int32 kResolveProgressPaths = 100;
+    // With list: appends the missing files of the media that stay offline after a new check
+    // (each path once, a reference each, in path order) and answers whether list holds any.
+    // Without: true as soon as one medium is offline.
+    bool collectMissingFiles(std::vector<FNPath*>* list);
+    // Points every file of every medium that is oldPath at newPath: 0 relinked, 1 no medium
+    // refers to oldPath, 2 a file could not be set or newPath does not exist.
+    int32 relinkMedia(const FNPath& oldPath, const FNPath& newPath);
+    // Collects the missing files; offers each to the path mappers (useMappers) and the rest to
+    // the "Resolve Missing Files" panel. showNone tells the user when nothing is missing. True
+    // when no file is missing afterwards.
+    bool resolveMissingFiles(bool showNone, bool useMappers);
 
     // --- commands of category "Media" ---
 
@@ -379,4 +451,13 @@ private:
     // The media of the tree, for lookups that do not walk it; the pool keeps it with every entry
     // it adds or removes, and reads it again after the tree was replaced or set up.
     std::unordered_set<const PMediaDescriptor*> listed;
+    // The path mappers (one reference each), released with the pool.
+    struct PathMappers {
+        std::vector<FNPathMapper*> list;
+        PathMappers() = default;
+        PathMappers(const PathMappers&) = delete;
+        PathMappers& operator=(const PathMappers&) = delete;
+        ~PathMappers();
+    };
+    PathMappers pathMappers;
 };

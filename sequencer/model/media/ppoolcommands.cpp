@@ -78,7 +78,7 @@ int32 PPool::handleMessage(FMessage* message) {
     }();
     if (poolCommandIs(name, kCheckFilesCommand)) {
         if (!execute) return hasMissingFiles() ? 1 : -1;
-        checkAllMedia();
+        resolveMissingFiles(true, false);
         return 1;
     }
     if (poolCommandIs(name, kEmptyTrashCommand)) {

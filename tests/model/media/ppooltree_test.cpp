@@ -251,12 +251,13 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
         FNPath folder(u"/projects/show/", FPath::kFolder);
         auto* pool = new PPool(&folder);
         PAudioClip* take = poolTreeClip(u"/projects/show/Audio/take.wav", true);
+        // A physical record folder clears the record folder entry: it is chosen first.
+        FNPath record(u"/disk/takes/", FPath::kFolder);
+        pool->setPhysicalRecordFolder(&record);
         GTreeEntry* sub = pool->getMediaTree()->addEntry(pool->getAudioFolder(), u"Takes", -1);
         ASSERT_TRUE(pool->setRecordFolderEntry(sub));
         ASSERT_TRUE(pool->addMedia(take));
         EXPECT_EQ(pool->getFolderForMedium(take), sub) << "a recording goes to the record folder entry";
-        FNPath record(u"/disk/takes/", FPath::kFolder);
-        pool->setPhysicalRecordFolder(&record);
         FNPath document(u"/projects/show/show.rlpr", FPath::kFile);
         pool->setDocumentPath(&document);
         const int32 id = pool->getPoolID();
