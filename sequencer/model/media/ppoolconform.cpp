@@ -56,7 +56,7 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     // What the project asks for.
     const double projectRate = root->getSampleRate();
     const int32 projectBits = root->getRootInterface()->getSampleSize();
-    FNPath* audioFolder = conversion::audioFolderOf(*this);
+    FNPath* audioFolder = makeAudioFolderPath();
     if (!audioFolder) return false;
     struct FolderReleaser {
         FNPath* folder;
@@ -79,7 +79,8 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
     }
 
     const int32 targetBits = includeBitDepth ? projectBits : -1;
-    if (!conversion::hasDiskSpace(clips, projectRate, targetBits, *audioFolder, false)) {
+    if (!checkDiskSpace(std::vector<PMediaDescriptor*>(clips.begin(), clips.end()), projectRate, targetBits,
+                        false)) {
         if (!silent) conversion::inform(conversion::kNoSpaceMessage);
         return false;
     }

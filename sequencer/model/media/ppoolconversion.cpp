@@ -27,28 +27,6 @@ bool isInsideResolved(const std::string& file, const std::string& folder) {
     return folder.back() == '/' || file[folder.size()] == '/';
 }
 
-// The free bytes of one volume and what the conversions charged to it.
-struct ConversionVolume {
-    std::string mountPoint;
-    int64 freeBytes = 0;
-};
-
-bool readVolume(const FNPath& path, ConversionVolume& out) {
-    FNFileSystem* files = FNFileSystem::instance();
-    FNPath* mount = files->getRoot(const_cast<FNPath*>(&path));
-    if (!mount) return false;
-    std::string native;
-    const bool named = FNFileSystem::toNativePath(mount, native);
-    uint64 freeBytes = 0;
-    uint64 totalBytes = 0;
-    const bool measured = files->getFreeSpace(mount, &freeBytes, &totalBytes);
-    mount->release();
-    if (!named || !measured) return false;
-    out.mountPoint = native;
-    out.freeBytes = freeBytes > uint64(INT64_MAX) ? INT64_MAX : int64(freeBytes);
-    return true;
-}
-
 } // namespace
 
 int32 inform(const char16* text) {
@@ -85,24 +63,9 @@ bool anyFirstFileMissing(const std::vector<PAudioClip*>& clips) {
 }
 
 int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips) {
-    (void)pool;
     if (!anyFirstFileMissing(clips)) return 0;
     if (ask(kMissingFilesQuestion, kFindButton, kCancelButton) != 1) return 1;
-    // Looking for missing files is the missing-files panel's work, which this pool does not run
-    // yet: nothing is found, and the operation stops.
-    return 1;
-}
-
-FNPath* audioFolderOf(PPool& pool) {
-    FNPath* workingDirectory = pool.getWorkingDirectory();
-    if (!workingDirectory) return nullptr;
-    auto* folder = new FNPath(PPool::kAudioFolderName, *workingDirectory, FPath::kFolder);
-    FNFileSystem* files = FNFileSystem::instance();
-    if (!files->folderExists(folder) && !files->createFolder(folder)) {
-        folder->release();
-        return nullptr;
-    }
-    return folder;
+    return pool.resolveMissingFiles(true, false) ? 2 : 1;
 }
 
 bool resolvedNative(const FNPath& path, std::string& out) {
@@ -119,43 +82,6 @@ bool liesInside(const FNPath& file, const FNPath& folder) {
     std::string resolvedFolder;
     return resolvedNative(file, resolvedFile) && resolvedNative(folder, resolvedFolder) &&
            isInsideResolved(resolvedFile, resolvedFolder);
-}
-
-int64 estimateConvertedSize(const PAudioClip& clip, double rate, int32 bits) {
-    PClipAudio* audio = clip.getAudio();
-    if (!audio) return -1;
-    const int32 sampleBits = audio->getSampleSize();
-    const int64 frameBytes = int64(audio->getChannelCount()) * ((sampleBits + 7) / 8);
-    double ratio = 1.0;
-    if (rate > 0.0 && audio->getSampleRate() > 0.0f) ratio = rate / double(audio->getSampleRate());
-    if (bits > 0 && sampleBits > 0) ratio *= double(bits) / double(sampleBits);
-    const double base = double(audio->getFrameCount()) * double(frameBytes) + double(kReservedBytes);
-    return int64(base * ratio);
-}
-
-bool hasDiskSpace(const std::vector<PAudioClip*>& clips, double rate, int32 bits, const FNPath& folder,
-                  bool perVolume) {
-    std::vector<ConversionVolume> volumes(1);
-    if (!readVolume(folder, volumes[0])) return false;
-    for (PAudioClip* clip : clips) {
-        const int64 size = estimateConvertedSize(*clip, rate, bits);
-        if (size <= 0) continue;
-        ConversionVolume* charged = &volumes[0];
-        if (perVolume && clip->getFile(0)) {
-            ConversionVolume own;
-            if (!readVolume(*clip->getFile(0), own)) return false;
-            charged = nullptr;
-            for (ConversionVolume& volume : volumes)
-                if (volume.mountPoint == own.mountPoint) charged = &volume;
-            if (!charged) {
-                volumes.push_back(own);
-                charged = &volumes.back();
-            }
-        }
-        charged->freeBytes -= size;
-        if (charged->freeBytes < kReservedBytes) return false;
-    }
-    return true;
 }
 
 std::vector<PAudioClip*> confirmReplacements(PPool& pool, const std::vector<PAudioClip*>& replace) {

@@ -2,7 +2,7 @@
 // options share (`PPool::conformFiles`, `PPool::convertFiles`): the clips to look at, the check
 // for files that went missing, the free space a conversion needs, where new files go, the
 // progress window, the rule that a file is replaced in place only inside the project folder, and
-// the replacing itself.
+// the replacing itself. The free space is the pool's own check (`PPool::checkDiskSpace`).
 //
 // Replacing never deletes the old file first: the new file is written under a name of its own and
 // then renamed over the old name in one step (rename(2)), so the old name always holds a whole
@@ -67,8 +67,6 @@ inline constexpr const char16* kHistoryConvertQuestion =
 
 // A clip's conversion stops playback for the time when more than this many files are switched.
 inline constexpr int32 kStopPlaybackAbove = 10;
-// A volume must keep this many bytes free after the conversions.
-inline constexpr int64 kReservedBytes = 1000;
 
 // Shows an information message (translated); answers the alert's result.
 int32 inform(const char16* text);
@@ -80,27 +78,16 @@ std::vector<PAudioClip*> collectOnlineClips(PPool& pool, const std::vector<PMedi
 // Whether the first file of some clip is missing now (its online mark may be older).
 bool anyFirstFileMissing(const std::vector<PAudioClip*>& clips);
 // The missing-files step: when a first file is missing, asks kMissingFilesQuestion; "Find" looks
-// for the files. Answers 0 to go on, 1 to stop with false (cancelled or nothing found), 2 to stop
-// with true (the files were looked for).
+// for the files (the pool's resolveMissingFiles, telling when none is missing). Answers 0 to go
+// on, 1 to stop with false (cancelled, or files still missing), 2 to stop with true (no file is
+// missing any more).
 int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips);
 
-// The "Audio" folder of the pool's working directory, created when missing; one reference for the
-// caller, null without a working directory or when it cannot be created.
-FNPath* audioFolderOf(PPool& pool);
 // The operating system's resolved form of a path (links and ".." taken out); false when it does
 // not exist or is not native.
 bool resolvedNative(const FNPath& path, std::string& out);
 // Whether file lies below folder, both resolved; false when either cannot be resolved.
 bool liesInside(const FNPath& file, const FNPath& folder);
-
-// The bytes a clip's file takes after a conversion to rate (0 or less: unchanged) and bits (0 or
-// less: unchanged): frames x frame size + 1000, times the ratios; -1 without audio.
-int64 estimateConvertedSize(const PAudioClip& clip, double rate, int32 bits);
-// Whether the volumes keep kReservedBytes free after the conversions of clips: all charged to the
-// volume of folder, or with perVolume each to the volume of its own file (the folder's volume
-// first). False when a volume's free space cannot be read.
-bool hasDiskSpace(const std::vector<PAudioClip*>& clips, double rate, int32 bits, const FNPath& folder,
-                  bool perVolume);
 
 // Of the clips the caller would replace in place, those whose files lie outside the project's
 // working directory are listed in one kOutsideReplaceQuestion; the answer "Replace" keeps them

@@ -113,14 +113,14 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
         return true;
     }
 
-    FNPath* audioFolder = conversion::audioFolderOf(*this);
+    FNPath* audioFolder = makeAudioFolderPath();
     if (!audioFolder) return false;
     struct FolderReleaser {
         FNPath* folder;
         ~FolderReleaser() { folder->release(); }
     } releaseFolder{audioFolder};
-    if (!conversion::hasDiskSpace(remaining, options.sampleRate, options.bitDepth, *audioFolder,
-                                  option == PConvertOptions::kReplaceFiles)) {
+    if (!checkDiskSpace(std::vector<PMediaDescriptor*>(remaining.begin(), remaining.end()),
+                        options.sampleRate, options.bitDepth, option == PConvertOptions::kReplaceFiles)) {
         conversion::inform(conversion::kNoSpaceMessage);
         return false;
     }

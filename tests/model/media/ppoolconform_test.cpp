@@ -394,40 +394,37 @@ TEST_F(PoolConformTest, missingFilesAndShortSpaceStopBeforeWriting) {
         EXPECT_TRUE(alerts.getTexts().empty());
         rootless->release();
     }
+    // "Cancel" stops; "Find" looks for the file in the missing-files panel, which finds nothing.
     PAudioClip* gone = clipAt("project/Audio/gone.wav", 48000.0f);
     ASSERT_TRUE(gone->isOnline());
     static_cast<FakeClipAudio*>(gone->getAudio())->missing = true;
-    {
-        ScriptedAlerts alerts({2});
+    std::filesystem::remove(folder.nativeOf("project/Audio/gone.wav"));
+    struct Case {
+        const char* name;
+        int32 answer;
+        size_t panelRuns;
+    };
+    const Case cases[] = {{"cancel", 2, 0}, {"find", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAlerts alerts({c.answer});
         EXPECT_FALSE(pool->conformFiles(nullptr, false, false));
         ASSERT_EQ(alerts.getQuestions().size(), 1u);
         EXPECT_EQ(alerts.getQuestions()[0].text, text8(PoolConversion::kMissingFilesQuestion));
         EXPECT_EQ(alerts.getQuestions()[0].buttons, (std::vector<std::string>{"Find", "Cancel"}));
+        ASSERT_EQ(windows.getPanelRuns().size(), c.panelRuns);
+        if (c.panelRuns > 0) {
+            EXPECT_EQ(windows.getPanelRuns()[0],
+                      std::vector<std::string>{folder.nativeOf("project/Audio/gone.wav")});
+        }
     }
+    EXPECT_TRUE(services.getConversions().empty());
     pool->removeMedium(gone);
     clipAt("project/Audio/huge.wav", 48000.0f, int64(1) << 60);
     ScriptedAlerts alerts({1});
     EXPECT_FALSE(pool->conformFiles(nullptr, false, false));
     EXPECT_EQ(alerts.getTexts(), std::vector<std::string>{text8(PoolConversion::kNoSpaceMessage)});
     EXPECT_TRUE(services.getConversions().empty());
-}
-
-// The space a conversion needs: frames x frame size + 1000, scaled by the rate and depth ratios.
-TEST_F(PoolConformTest, theEstimateFollowsTheTargetRateAndDepth) {
-    // The stand-in audio is mono at 24 bits: 3 bytes a frame.
-    PAudioClip* clip = clipAt("project/Audio/est.wav", 48000.0f, 48000);
-    struct Case {
-        double rate;
-        int32 bits;
-        int64 bytes;
-    };
-    const Case cases[] = {
-        {-1.0, -1, 48000 * 3 + 1000},
-        {96000.0, -1, (48000 * 3 + 1000) * 2},
-        {24000.0, 16, int64((48000 * 3 + 1000) * 0.5 * 16.0 / 24.0)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PoolConversion::estimateConvertedSize(*clip, c.rate, c.bits), c.bytes) << c.rate;
 }
 
 // Converting with the options dialog's choices: the choices that are already met, the three ways
