@@ -9,6 +9,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/studio/pstudio.h"
+#include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/msizecommand.h"
@@ -327,19 +328,49 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
         return;
     const double positionRatio = (oldRate * oldPullFactor) / newEffectiveRate;
 
-    // Clips that events play: only then can positions move.
+    // The pool's clips at another rate, by their time domain, and whether events play any clip.
     bool clipsWithEvents = false;
-    if (PPool* pool = root->getPool()) {
+    std::vector<PMediaDescriptor*> linearClips;
+    std::vector<PMediaDescriptor*> musicalClips;
+    PPool* pool = root->getPool();
+    if (pool) {
         std::vector<PPool::MediaUse> uses;
         pool->collectMediaUse(uses);
-        for (const PPool::MediaUse& use : uses)
-            if (use.medium && use.eventCount > 0 && use.medium->isTypeOf("PAudioClip"))
-                clipsWithEvents = true;
+        for (const PPool::MediaUse& use : uses) {
+            PAudioClip* clip = castToAudioClip(use.medium);
+            if (!clip) continue;
+            if (use.eventCount > 0) clipsWithEvents = true;
+            // Only a clip with a file has something to convert.
+            if (!clip->getAudio() || !clip->getFile(0) || double(clip->getSampleRate()) == newRate) continue;
+            if (use.medium->getTimeDomain().isMusical())
+                musicalClips.push_back(use.medium);
+            else
+                linearClips.push_back(use.medium);
+        }
+    }
+
+    // Outside the live mode the files at another rate may be converted to the new one.
+    if (pool && oldRate != newRate && !isLiveMode()) {
+        FTranslator* translator = FTranslator::instance();
+        struct ConvertQuestion {
+            const std::vector<PMediaDescriptor*>& clips;
+            const char16* text;
+        };
+        const ConvertQuestion questions[] = {
+            {linearClips, u"Convert audio files to new rate?"},
+            {musicalClips, u"Do you want to convert the sample rate of clips in musical mode?\nNote that "
+                           u"converting them will not affect playback."}};
+        for (const ConvertQuestion& question : questions) {
+            if (question.clips.empty()) continue;
+            const int32 answer =
+                UAlertController::alert(translator->translate(question.text), UAlertController::kQuestion,
+                                        translator->translate(u"Convert"), translator->translate(u"No"));
+            if (answer == 1) pool->conformFiles(&question.clips, false, false);
+        }
     }
     if (!clipsWithEvents || positionRatio == 1.0) return;
 
-    // The pool cannot convert files to another rate yet, so no conversion is offered; the
-    // question about the event positions is.
+    // Outside the live mode the user says whether the events keep their sample positions.
     if (!isLiveMode()) {
         const int32 answer =
             UAlertController::alert(FTranslator::instance()->translate(

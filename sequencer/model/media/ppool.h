@@ -345,8 +345,8 @@ public:
     // The question "Empty Trash" asks unless the live flag is set.
     static constexpr const char16* kEmptyTrashQuestion = u"Warning! Continuing will erase files!";
     // "CanInterpret" answers 1 (enabled) or -1 (disabled), "Interpret" 1; other messages and
-    // commands 0. The commands whose operations this pool does not offer yet (conforming,
-    // importing) are disabled.
+    // commands 0. The commands whose operations this pool does not offer yet (importing, which
+    // waits for its file dialogs) are disabled.
     int32 handleMessage(FMessage* message) override;
     // Deletes every medium below the Trash with deleteMedia and bits; the Trash keeps the
     // entries of media that stayed (a file that could not be deleted). False when one stayed.
@@ -485,6 +485,29 @@ public:
                                  const std::vector<PMediaDescriptor*>& media, bool onlyCheck);
 
     void notify(CmObject* sender, int32 message) override;
+
+    // --- conforming and converting audio files (ppoolconform.cpp, ppoolconvert.cpp) ---
+    // The texts they show are named in ppoolconversion.h. Both write new files into the "Audio"
+    // folder of the working directory through the audio services (`IAudioServices`), first check
+    // the free space, and replace a file in place only by renaming the new file over the old name
+    // and, without a question, only inside the working directory.
+
+    // Brings the audio clips of clips (null or empty: every audio clip of the pool) that are
+    // online in line with the project: a clip whose sample rate differs from the project's (and,
+    // with includeBitDepth, one whose bit depth is below the project's record bit depth) is
+    // converted into a new file, which the clip then plays, keeping its times. Unless silent the
+    // user says whether the old files in the "Audio" folder stay or are replaced; silent shows
+    // nothing and replaces them. The disk streaming is held back while the clips switch. False
+    // without a root, when the user cancels, when files are missing or when the space is short;
+    // a cancel leaves every clip on its old file and no new file behind.
+    bool conformFiles(const std::vector<PMediaDescriptor*>* clips, bool includeBitDepth, bool silent);
+    // Converts the audio clips of clips (null or empty: every audio clip of the pool) that are
+    // online to the format, rate, bit depth and channels chosen in the convert options dialog
+    // (reached through `IPoolWindows`), as new media, as replacements of their files, or as new
+    // files the clips take. False when the dialog is cancelled, a question is answered "Cancel",
+    // files are missing or the space is short; true otherwise.
+    bool convertFiles(const std::vector<PMediaDescriptor*>* clips);
+
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     bool load(CmArchive& archive) override;

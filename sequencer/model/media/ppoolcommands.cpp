@@ -102,7 +102,13 @@ int32 PPool::handleMessage(FMessage* message) {
         prepareArchive();
         return 1;
     }
-    if (poolCommandIs(name, kConformFilesCommand) || poolCommandIs(name, kImportMediumCommand))
+    if (poolCommandIs(name, kConformFilesCommand)) {
+        // Every audio clip of the pool, the bit depth included.
+        if (!execute) return (root || !getWorkingDirectory()) && !hasMissingFiles() ? 1 : -1;
+        conformFiles(nullptr, true, false);
+        return 1;
+    }
+    if (poolCommandIs(name, kImportMediumCommand))
         return execute ? 1 : -1;
     return 0;
 }

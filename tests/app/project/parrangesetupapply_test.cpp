@@ -1,13 +1,17 @@
 // The project setup against the running system: the pan law and gain the mixer gets, when and how
 // the device's rate is set, a refused sample size, the transport stopped and started around the
 // change and taking the setup's formats and offsets, the setup following the system for the
-// active project only, and audio events kept at their sample positions after a rate change.
+// active project only, the offer to convert clips at another rate and audio events kept at their
+// sample positions after a rate change.
 #include "sequencer/app/project/parrangement.h"
 
 #include "sequencer/app/project/parrangesetup.h"
+#include "sequencer/audio/streams/audioclusterclipaudio.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -16,6 +20,9 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "tests/app/parrangementfakesystem.h"
+#include "tests/support/model/fakeaudioservices.h"
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +298,61 @@ TEST_F(SetupApplyTest, aPullFactorChangeAloneStillMovesTheEventsAndAProjectWitho
     document->changeSampleRate(44100.0, 1.0);
     EXPECT_EQ(UAlertController::countAlerts(), before + 1);
     EXPECT_DOUBLE_EQ(events[0]->getStart(), 2.0 / 1.001);
+}
+
+// After a rate change outside the live mode the pool's clips at another rate may be conformed to
+// the new rate: "Convert" conforms them (and asks the pool's own question), "No" and the live
+// mode leave them. A clip without a file offers nothing.
+TEST_F(SetupApplyTest, afterARateChangeTheClipsAtTheOldRateMayBeConverted) {
+    ASSERT_TRUE(toolInstalled("sox"));
+    TempFolder folder{"setupconvert"};
+    ASSERT_TRUE(folder.ok());
+    folder.makeFolder("Audio");
+    MRoot* root = document->getRoot();
+    auto* working = new FNPath(folder.folder());
+    root->setWorkingDirectory(working);
+    working->release();
+    const std::string take = folder.nativeOf("Audio/take.wav");
+    ASSERT_EQ(
+        runTool({"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", take, "synth", "0.1", "sine", "440"})
+            .exitCode,
+        0);
+    AudioClusterClipAudio::install();
+    auto* path = new FNPath(folder.path("Audio/take.wav"));
+    auto* clip = new PAudioClip(static_cast<FObject*>(path));
+    path->release();
+    clips.push_back(clip);
+    ASSERT_NE(clip->getAudio(), nullptr);
+    ASSERT_TRUE(root->getPool()->addMedia(clip));
+    auto* empty = new PAudioClip;
+    clips.push_back(empty);
+    ASSERT_TRUE(root->getPool()->addMedia(empty));
+    FakeAudioServices services;
+    setup().sampleRate = 48000.0f;
+    struct Case {
+        const char* name;
+        bool live;
+        int32 answer; // 1: "Convert" (and "Keep" for the pool's question), 2: "No"
+        int32 questions;
+        size_t conversions;
+    } cases[] = {
+        {"declined", false, 2, 1, 0},
+        {"live", true, 1, 0, 0},
+        {"converted", false, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PArrangement::setLiveMode(c.live);
+        UAlertController::setAnswer(c.answer);
+        const int32 alerts = UAlertController::countAlerts();
+        document->changeSampleRate(44100.0, 1.0);
+        EXPECT_EQ(UAlertController::countAlerts(), alerts + c.questions);
+        ASSERT_EQ(services.getConversions().size(), c.conversions);
+        PArrangement::setLiveMode(false);
+    }
+    EXPECT_EQ(services.getConversions()[0].source, take);
+    EXPECT_EQ(services.getConversions()[0].format.sampleRate, 48000.0);
+    EXPECT_EQ(services.getConversions()[0].format.bitDepth, -1) << "a rate change leaves the depth";
 }
 
 } // namespace
