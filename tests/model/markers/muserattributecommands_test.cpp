@@ -1,6 +1,7 @@
 #include "sequencer/model/markers/muserattributecommands.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/pmarkerattributedef.h"
@@ -234,6 +235,27 @@ TEST_F(UserAttributeEditingTest, aSavedValueHoldsItsMarker) {
     EXPECT_EQ(marker->getRefCount(), held + 1);
     command->release();
     EXPECT_EQ(marker->getRefCount(), held);
+}
+
+// The removal names each marker it took a value from and, once, the node that holds them, so the
+// edit history can tell which tracks the step touched.
+TEST_F(UserAttributeEditingTest, aRemovalReportsItsMarkersAndTheNodeThatHoldsThem) {
+    const String id(settings->addUserAttribute(u"Camera", AttrDef::kText));
+    MMarkerEvent* first = markerWith(id.text8(), FTaggedValue(u"wide"));
+    MMarkerEvent* second = markerWith(id.text8(), FTaggedValue(u"close"));
+    auto* command = new MRemoveUserAttributeCommand(id.text8(), settings);
+    ASSERT_TRUE(MCommand::execute(command));
+    CmArray nodes(0, 4);
+    nodes.ownership = CmContainer::kNotOwning;
+    CmArray objects(0, 4);
+    objects.ownership = CmContainer::kNotOwning;
+    command->getObjects(&nodes, &objects);
+    ASSERT_EQ(objects.count(), 2);
+    EXPECT_EQ(objects.at(0), first);
+    EXPECT_EQ(objects.at(1), second);
+    ASSERT_EQ(nodes.count(), 1);
+    EXPECT_EQ(nodes.at(0), listed->getDataNode());
+    command->release();
 }
 
 TEST_F(UserAttributeEditingTest, theCommandsFindTheirAttributeByNameAndType) {
