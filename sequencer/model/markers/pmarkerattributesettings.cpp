@@ -248,7 +248,7 @@ const char8* PMarkerAttributeSettings::addUserAttribute(const char16* name, int3
         definition = new PMarkerAttributeDef(name, type, lastUserID);
     } while (indexOfIDString(definition->getIDString().text8(), false) >= 0);
     definitions->add(definition);
-    if (viewOptions && type != PMarkerAttributeDef::kInvalid) viewOptions->addAttributeColumn(name, type);
+    if (viewOptions) viewOptions->addAttributeColumn(name, type);
     return definition->getIDString().text8();
 }
 
