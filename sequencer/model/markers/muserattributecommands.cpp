@@ -110,7 +110,8 @@ bool MRemoveUserAttributeCommand::undoIt() {
 void MRemoveUserAttributeCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
     for (SavedValue& entry : saved) {
         if (objects) objects->add(entry.marker);
-        MDataNode* node = entry.marker->getDataNode();
+        // The node that holds the marker (a marker keeps no node of its own).
+        MDataNode* node = entry.marker->getParentNode();
         if (nodes && node && !nodes->containsIdentical(node)) nodes->add(node);
     }
 }

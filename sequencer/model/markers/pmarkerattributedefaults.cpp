@@ -166,14 +166,16 @@ void PMarkerViewOptions::fitToDefaultAttributes(PMarkerAttributeSettings& settin
     for (int32 j = count - 1; j >= PMarkerAttributeSettings::kNumPredefined; --j)
         if (!markerDefaultsHold(*list, *settings.getDefinition(j))) removeAttributeColumn(j);
     for (const Missing& entry : missing) {
-        if (entry.entry->getType() == PMarkerAttributeDef::kInvalid) continue;
+        // An entry of unknown type gets a hidden column, as a new project's table gives it one,
+        // so that the default layout keeps fitting the attributes a new project receives.
+        const bool visible = entry.entry->getType() != PMarkerAttributeDef::kInvalid;
         for (UColumnList* columnList : {columns, detailsColumns}) {
             if (!columnList) continue;
             UColumn* column = columnList->addColumn(attributeColumnWidth(entry.entry->getType()),
                                                     entry.entry->getName().text16(), kAttributeMinWidth,
                                                     UColumnList::kUntranslated);
             if (!column) continue;
-            columnList->setColumnVisible(column->getNumber(), true);
+            columnList->setColumnVisible(column->getNumber(), visible);
             columnList->columnsChanged();
             column->addRef();
             notes.push_back({column, entry.id});

@@ -248,7 +248,7 @@ const char8* PMarkerAttributeSettings::addUserAttribute(const char16* name, int3
         definition = new PMarkerAttributeDef(name, type, lastUserID);
     } while (indexOfIDString(definition->getIDString().text8(), false) >= 0);
     definitions->add(definition);
-    if (viewOptions && type != PMarkerAttributeDef::kInvalid) viewOptions->addAttributeColumn(name, type);
+    if (viewOptions) viewOptions->addAttributeColumn(name, type);
     return definition->getIDString().text8();
 }
 
@@ -323,9 +323,20 @@ bool PMarkerAttributeSettings::removeUserAttribute(const char8* idString,
             IEventObject* attributes = queryMarkerAttributes(marker);
             if (!attributes) continue;
             if (attributes->hasAttribute(id.text8())) {
-                FTaggedValue value;
-                if (attributes->getAttribute(id.text8(), value) == kResultOk && recorder)
-                    recorder->recordRemovedValue(marker, value);
+                // The recorder keeps the text the marker stores, not the value read in the
+                // attribute's type: values are not converted when a type changes, so a typed
+                // read would turn "wide" under a number attribute into 0 (and an attribute of
+                // unknown type reads nothing), and undo would give back something else.
+                String stored;
+                if (recorder) {
+                    if (marker->getUserAttributeText(id.text8(), stored)) {
+                        recorder->recordRemovedValue(marker, FTaggedValue(stored.text16()));
+                    } else {
+                        FTaggedValue value;
+                        if (attributes->getAttribute(id.text8(), value) == kResultOk)
+                            recorder->recordRemovedValue(marker, value);
+                    }
+                }
                 attributes->removeAttribute(id.text8());
             }
             attributes->release();

@@ -150,12 +150,15 @@ void PMarkerViewOptions::attach(PMarkerAttributeSettings& settings) {
 }
 
 void PMarkerViewOptions::addAttributeColumn(const char16* name, int32 type) {
-    if (type == PMarkerAttributeDef::kInvalid) return;
+    // An attribute of unknown type gets a hidden column rather than none: every attribute must
+    // have its column at 7 + its index, or the columns of the attributes behind it would be
+    // numbered one short, and removing it would take out its neighbour's column.
+    const bool visible = type != PMarkerAttributeDef::kInvalid;
     for (UColumnList* list : {columns, detailsColumns}) {
         if (!list) continue;
         UColumn* column =
             list->addColumn(attributeColumnWidth(type), name, kAttributeMinWidth, UColumnList::kUntranslated);
-        if (column) list->setColumnVisible(column->getNumber(), true);
+        if (column) list->setColumnVisible(column->getNumber(), visible);
         list->columnsChanged();
     }
 }

@@ -77,7 +77,7 @@ public:
     void attach(PMarkerAttributeSettings& settings);
 
     // A visible column for a new attribute in the marker list and the details view (width by type,
-    // title kept as typed); nothing for type -1.
+    // title kept as typed); a hidden one for type -1, so the ids stay at 7 + index.
     void addAttributeColumn(const char16* name, int32 type);
     // Removes the column of the attribute at table index from the marker list and the details
     // view; the ids above it fall by one.

@@ -1,6 +1,7 @@
 #include "sequencer/model/markers/muserattributecommands.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/markers/pmarkerattributedef.h"
@@ -217,6 +218,36 @@ TEST_F(UserAttributeEditingTest, undoingARemovalGivesEveryValueBackUnderTheNewId
     }
 }
 
+// A marker keeps each value as text, and the type of an attribute can change after values were
+// written (they are not converted), so a removal must keep the text itself: undo then gives every
+// marker back exactly what it held, even where the attribute's type would read it differently.
+TEST_F(UserAttributeEditingTest, undoingARemovalGivesBackTheStoredTextWhateverTheType) {
+    struct Case {
+        const char16* name;
+        int32 type;
+        const char16* stored;
+    };
+    const Case cases[] = {
+        {u"Lens", AttrDef::kNumber, u"wide"},    // left by a change of type from text
+        {u"Focus", AttrDef::kNumber, u"2.50"},   // a number read back would be printed "2.5"
+        {u"Checked", AttrDef::kYesNo, u"yes"},   // a yes/no read back would be "1"
+        {u"Legacy", AttrDef::kInvalid, u"kept"}, // a type that reads no value at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.name).text8());
+        const String id(settings->addUserAttribute(c.name, c.type));
+        ASSERT_FALSE(id.isEmpty());
+        MMarkerEvent* marker = markerWith(id.text8(), FTaggedValue(c.stored));
+        GActionProcessor* history = project.history();
+        ASSERT_TRUE(perform(new MRemoveUserAttributeCommand(id.text8(), settings)));
+        EXPECT_EQ(textOf(marker, id.text8()), "(none)");
+        ASSERT_TRUE(history->undo());
+        const char8* again = settings->findIDString(c.name, c.type, true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(textOf(marker, again), String(c.stored).text8());
+    }
+}
+
 // Each saved value holds its marker, so the removal can give it back after the track let it go.
 TEST_F(UserAttributeEditingTest, aSavedValueHoldsItsMarker) {
     const String id(settings->addUserAttribute(u"Camera", AttrDef::kText));
@@ -234,6 +265,27 @@ TEST_F(UserAttributeEditingTest, aSavedValueHoldsItsMarker) {
     EXPECT_EQ(marker->getRefCount(), held + 1);
     command->release();
     EXPECT_EQ(marker->getRefCount(), held);
+}
+
+// The removal names each marker it took a value from and, once, the node that holds them, so the
+// edit history can tell which tracks the step touched.
+TEST_F(UserAttributeEditingTest, aRemovalReportsItsMarkersAndTheNodeThatHoldsThem) {
+    const String id(settings->addUserAttribute(u"Camera", AttrDef::kText));
+    MMarkerEvent* first = markerWith(id.text8(), FTaggedValue(u"wide"));
+    MMarkerEvent* second = markerWith(id.text8(), FTaggedValue(u"close"));
+    auto* command = new MRemoveUserAttributeCommand(id.text8(), settings);
+    ASSERT_TRUE(MCommand::execute(command));
+    CmArray nodes(0, 4);
+    nodes.ownership = CmContainer::kNotOwning;
+    CmArray objects(0, 4);
+    objects.ownership = CmContainer::kNotOwning;
+    command->getObjects(&nodes, &objects);
+    ASSERT_EQ(objects.count(), 2);
+    EXPECT_EQ(objects.at(0), first);
+    EXPECT_EQ(objects.at(1), second);
+    ASSERT_EQ(nodes.count(), 1);
+    EXPECT_EQ(nodes.at(0), listed->getDataNode());
+    command->release();
 }
 
 TEST_F(UserAttributeEditingTest, theCommandsFindTheirAttributeByNameAndType) {

@@ -102,6 +102,11 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
          {{u"A", DefaultsDef::kText}, {u"C", DefaultsDef::kNumber}},
          {{u"A", 34, 33, true}, {u"C", 35, 50, true}},
          {u"B"}},
+        {"A closed with the defaults L of unknown type, A",
+         {{u"A", DefaultsDef::kText}},
+         {{u"L", DefaultsDef::kInvalid}, {u"A", DefaultsDef::kText}},
+         {{u"L", 34, 90, false}, {u"A", 35, 33, true}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +147,11 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
         EXPECT_EQ(stored->getInspectorColumns()->countColumns(), kDefaultsFirstColumn);
         // A new project's columns come from that layout and fit its default attributes.
         auto* next = new PMarkerAttributeSettings();
-        EXPECT_EQ(next->getColumns()->findColumn(34)->getWidth(), c.columns[0].width);
+        for (const Expected& expected : c.columns) {
+            const UColumn* column = next->getColumns()->findColumn(expected.id);
+            ASSERT_NE(column, nullptr) << String(expected.title).text8();
+            EXPECT_EQ(column->getWidth(), expected.width) << String(expected.title).text8();
+        }
         next->release();
     }
 }

@@ -112,7 +112,7 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
         {u"comment", TableDef::kText, "User:2"},   // case counts
         {u"Comment", TableDef::kNumber, nullptr},  // now taken
         {u"Rec Done", TableDef::kYesNo, nullptr},  // the predefined row 5
-        {u"Loose", TableDef::kInvalid, "User:3"},  // no column, but a row
+        {u"Loose", TableDef::kInvalid, "User:3"},  // a row, with a hidden column
         {nullptr, TableDef::kText, nullptr},
     };
     auto* settings = new PMarkerAttributeSettings();
@@ -131,7 +131,10 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
         ASSERT_NE(id, nullptr);
         EXPECT_STREQ(id, c.id);
         EXPECT_EQ(settings->getCount(), rowsBefore + 1);
-        EXPECT_EQ(columns->countColumns(), columnsBefore + (c.type == TableDef::kInvalid ? 0 : 1));
+        EXPECT_EQ(columns->countColumns(), columnsBefore + 1);
+        const UColumn* added = columns->findColumn(columnsBefore);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->isVisible(), c.type != TableDef::kInvalid);
         EXPECT_STREQ(settings->findIDString(c.name, c.type, true), c.id);
     }
     EXPECT_EQ(settings->getLastUserID(), 3);

@@ -162,6 +162,45 @@ TEST_F(MarkerViewOptionsTest, removingAnAttributeColumnClosesTheGapInTheIds) {
     settings->release();
 }
 
+// An attribute of unknown type takes part in the numbering like any other: it gets a hidden
+// column, so that the attributes behind it keep their columns at 7 + index, removing it takes
+// out its own column and not its neighbour's, and a layout read back keeps fitting the table.
+TEST_F(MarkerViewOptionsTest, anAttributeOfUnknownTypeKeepsTheColumnIdsInStep) {
+    auto* settings = new PMarkerAttributeSettings();
+    PMarkerViewOptions* options = settings->getViewOptions();
+    auto columnsMatchTable = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (UColumnList* list : {options->getColumns(), options->getDetailsColumns()}) {
+            ASSERT_EQ(list->countColumns(), kMarkerFirstColumn + settings->getCount());
+            for (int32 i = 0; i < settings->getCount(); ++i) {
+                const UColumn* column = list->findColumn(kMarkerFirstColumn + i);
+                ASSERT_NE(column, nullptr) << i;
+                EXPECT_EQ(column->getTitle().compare(settings->getDefinition(i)->getName()), 0) << i;
+            }
+        }
+    };
+    const String loose(settings->addUserAttribute(u"Loose", LayoutDef::kInvalid));
+    settings->addUserAttribute(u"Camera", LayoutDef::kText);
+    columnsMatchTable("added");
+    EXPECT_FALSE(settings->isAttributeColumnVisible(27));
+    EXPECT_TRUE(settings->isAttributeColumnVisible(28));
+    UColumn* camera = options->getColumns()->findColumn(kMarkerFirstColumn + 28);
+    ASSERT_NE(camera, nullptr);
+    camera->setWidth(144);
+    ASSERT_TRUE(settings->changeUserAttributeType(loose.text8(), LayoutDef::kText));
+    ASSERT_TRUE(settings->changeUserAttributeType(loose.text8(), LayoutDef::kNumber));
+    // A layout that fits is kept as it is by attach.
+    options->attach(*settings);
+    EXPECT_EQ(options->getColumns()->findColumn(kMarkerFirstColumn + 28), camera);
+    ASSERT_TRUE(settings->changeUserAttributeType(loose.text8(), LayoutDef::kYesNo));
+    settings->addUserAttribute(u"Lost", LayoutDef::kInvalid);
+    ASSERT_TRUE(settings->removeUserAttribute(loose.text8(), nullptr));
+    columnsMatchTable("removed");
+    ASSERT_EQ(options->getColumns()->findColumn(kMarkerFirstColumn + 27), camera);
+    EXPECT_EQ(camera->getWidth(), 144);
+    settings->release();
+}
+
 // attach keeps a fitting layout and replaces any other whole.
 TEST_F(MarkerViewOptionsTest, attachingKeepsAFittingLayoutAndRebuildsAnyOther) {
     auto* settings = new PMarkerAttributeSettings();
