@@ -133,6 +133,49 @@ TEST(CmIDLinkedList, containerRemoveFindsNothingButOwnRemoveWorks) {
     EXPECT_EQ(list.count(), 0);
 }
 
+// A link that outlives its list (held elsewhere, or in a list that does not own it) must not
+// point at its old neighbours: those may be freed, and walks such as an event's search for the
+// next event of its class would follow them.
+TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+    struct Case {
+        const char* name;
+        CmContainer::Ownership mode;
+        bool destroyList; // the list is destroyed rather than emptied
+    };
+    const Case cases[] = {
+        {"owning, emptied", CmContainer::kOwning, false},
+        {"owning, destroyed", CmContainer::kOwning, true},
+        {"not owning, emptied", CmContainer::kNotOwning, false},
+        {"not owning, destroyed", CmContainer::kNotOwning, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = std::make_unique<CmIDLinkedList>();
+        list->ownership = c.mode;
+        KeyLink* links[] = {new KeyLink(1), new KeyLink(2), new KeyLink(3)};
+        for (KeyLink* link : links) {
+            ASSERT_TRUE(list->append(link));
+            // The test's own reference keeps every link alive whatever the list does.
+            if (c.mode == CmContainer::kOwning) link->addRef();
+        }
+        if (c.destroyList)
+            list.reset();
+        else
+            list->removeAll();
+        for (KeyLink* link : links) {
+            EXPECT_EQ(link->getNext(), nullptr) << link->key;
+            EXPECT_EQ(link->getPrevious(), nullptr) << link->key;
+            EXPECT_EQ(link->getList(), nullptr) << link->key;
+        }
+        // A freed link can join a new list as a fresh one.
+        CmIDLinkedList other;
+        EXPECT_TRUE(other.append(links[1]));
+        EXPECT_EQ(linkKeys(other), (std::vector<int32>{2}));
+        other.removeAll();
+        for (KeyLink* link : links) link->release();
+    }
+}
+
 TEST(CmIDLinkedList, appendListMovesLinksAndMembership) {
     CmIDLinkedList mine;
     CmIDLinkedList other;
