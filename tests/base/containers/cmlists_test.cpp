@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -133,10 +134,12 @@ TEST(CmIDLinkedList, containerRemoveFindsNothingButOwnRemoveWorks) {
     EXPECT_EQ(list.count(), 0);
 }
 
+namespace {
+
 // A link that outlives its list (held elsewhere, or in a list that does not own it) must not
 // point at its old neighbours: those may be freed, and walks such as an event's search for the
 // next event of its class would follow them.
-TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+template <class List, class Link> void linkListsLeaveNoNeighbours() {
     struct Case {
         const char* name;
         CmContainer::Ownership mode;
@@ -150,10 +153,10 @@ TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto list = std::make_unique<CmIDLinkedList>();
+        auto list = std::make_unique<List>();
         list->ownership = c.mode;
-        KeyLink* links[] = {new KeyLink(1), new KeyLink(2), new KeyLink(3)};
-        for (KeyLink* link : links) {
+        Link* links[] = {new Link, new Link, new Link};
+        for (Link* link : links) {
             ASSERT_TRUE(list->append(link));
             // The test's own reference keeps every link alive whatever the list does.
             if (c.mode == CmContainer::kOwning) link->addRef();
@@ -162,18 +165,29 @@ TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
             list.reset();
         else
             list->removeAll();
-        for (KeyLink* link : links) {
-            EXPECT_EQ(link->getNext(), nullptr) << link->key;
-            EXPECT_EQ(link->getPrevious(), nullptr) << link->key;
-            EXPECT_EQ(link->getList(), nullptr) << link->key;
+        for (size_t i = 0; i < 3; i++) {
+            EXPECT_EQ(links[i]->getNext(), nullptr) << i;
+            if constexpr (std::is_same_v<Link, CmIDLink>) EXPECT_EQ(links[i]->getPrevious(), nullptr) << i;
+            EXPECT_EQ(links[i]->getList(), nullptr) << i;
         }
-        // A freed link can join a new list as a fresh one.
-        CmIDLinkedList other;
+        // A let-go link can join a new list as a fresh one.
+        List other;
         EXPECT_TRUE(other.append(links[1]));
-        EXPECT_EQ(linkKeys(other), (std::vector<int32>{2}));
+        EXPECT_EQ(other.count(), 1);
+        EXPECT_EQ(other.getHead()->getNext(), nullptr);
         other.removeAll();
-        for (KeyLink* link : links) link->release();
+        for (Link* link : links) link->release();
     }
+}
+
+} // namespace
+
+TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+    linkListsLeaveNoNeighbours<CmIDLinkedList, CmIDLink>();
+}
+
+TEST(CmILinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+    linkListsLeaveNoNeighbours<CmILinkedList, CmILink>();
 }
 
 TEST(CmIDLinkedList, appendListMovesLinksAndMembership) {
