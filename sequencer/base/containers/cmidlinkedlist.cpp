@@ -144,7 +144,9 @@ void CmIDLinkedList::removeAll() {
     head = tail = nullptr;
     sizeField = 0;
     LinkChain<CmIDLink>::releaseEach(first, [this](CmIDLink* link) {
-        // A link that outlives its release (mode 0, or held elsewhere) is a member of no list.
+        // A link that outlives its release (mode 0, or held elsewhere) is a member of no list and
+        // keeps no pointers to its old neighbours, which may be freed.
+        link->next = link->previous = nullptr;
         link->list = nullptr;
         releaseEntry(link);
     });

@@ -130,6 +130,9 @@ void CmILinkedList::removeAll() {
     head = tail = nullptr;
     sizeField = 0;
     LinkChain<CmILink>::releaseEach(first, [this](CmILink* link) {
+        // A link that outlives its release keeps no pointer to its old neighbour, which may be
+        // freed.
+        link->next = nullptr;
         link->list = nullptr;
         releaseEntry(link);
     });

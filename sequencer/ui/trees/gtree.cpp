@@ -284,9 +284,10 @@ int32 GTree::getIndexOfEntry(const GTreeEntry* entry, int32 iterationFlags) cons
 }
 
 int32 GTree::getIndexOfObject(const CmObject* object, int32 iterationFlags) const {
+    if (!object) return -1;
     GTreeIterator it(this, iterationFlags);
     for (int32 i = 0; !it.done(); i++)
-        if (object && it.next()->getObject() == object) return i;
+        if (it.next()->getObject() == object) return i;
     return -1;
 }
 

@@ -275,8 +275,10 @@ void GTreeEntry::resort(GTree* tree) {
 }
 
 void GTreeEntry::reverseOrder() {
-    if (!isSorted() || !subEntries) return;
+    if (!isSorted()) return;
+    // An empty folder turns its direction too, for the entries added to it later.
     sortKey = int16(-sortKey);
+    if (!subEntries) return;
     std::vector<GTreeEntry*> entries;
     while (CmIDLink* link = subEntries->removeLast()) entries.push_back(static_cast<GTreeEntry*>(link));
     for (GTreeEntry* entry : entries) subEntries->append(entry);

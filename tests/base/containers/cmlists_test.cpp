@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -131,6 +132,62 @@ TEST(CmIDLinkedList, containerRemoveFindsNothingButOwnRemoveWorks) {
     EXPECT_EQ(list.count(), 1);
     EXPECT_TRUE(list.remove(link));
     EXPECT_EQ(list.count(), 0);
+}
+
+namespace {
+
+// A link that outlives its list (held elsewhere, or in a list that does not own it) must not
+// point at its old neighbours: those may be freed, and walks such as an event's search for the
+// next event of its class would follow them.
+template <class List, class Link> void linkListsLeaveNoNeighbours() {
+    struct Case {
+        const char* name;
+        CmContainer::Ownership mode;
+        bool destroyList; // the list is destroyed rather than emptied
+    };
+    const Case cases[] = {
+        {"owning, emptied", CmContainer::kOwning, false},
+        {"owning, destroyed", CmContainer::kOwning, true},
+        {"not owning, emptied", CmContainer::kNotOwning, false},
+        {"not owning, destroyed", CmContainer::kNotOwning, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = std::make_unique<List>();
+        list->ownership = c.mode;
+        Link* links[] = {new Link, new Link, new Link};
+        for (Link* link : links) {
+            ASSERT_TRUE(list->append(link));
+            // The test's own reference keeps every link alive whatever the list does.
+            if (c.mode == CmContainer::kOwning) link->addRef();
+        }
+        if (c.destroyList)
+            list.reset();
+        else
+            list->removeAll();
+        for (size_t i = 0; i < 3; i++) {
+            EXPECT_EQ(links[i]->getNext(), nullptr) << i;
+            if constexpr (std::is_same_v<Link, CmIDLink>) EXPECT_EQ(links[i]->getPrevious(), nullptr) << i;
+            EXPECT_EQ(links[i]->getList(), nullptr) << i;
+        }
+        // A let-go link can join a new list as a fresh one.
+        List other;
+        EXPECT_TRUE(other.append(links[1]));
+        EXPECT_EQ(other.count(), 1);
+        EXPECT_EQ(other.getHead()->getNext(), nullptr);
+        other.removeAll();
+        for (Link* link : links) link->release();
+    }
+}
+
+} // namespace
+
+TEST(CmIDLinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+    linkListsLeaveNoNeighbours<CmIDLinkedList, CmIDLink>();
+}
+
+TEST(CmILinkedList, linksThatOutliveTheirListKeepNoNeighbours) {
+    linkListsLeaveNoNeighbours<CmILinkedList, CmILink>();
 }
 
 TEST(CmIDLinkedList, appendListMovesLinksAndMembership) {

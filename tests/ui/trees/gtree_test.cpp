@@ -386,3 +386,72 @@ TEST_F(TreeModelFixture, AnEntryItsFolderLetGoHasNoParentAndNoSiblings) {
 }
 
 } // namespace
+
+TEST_F(TreeModelFixture, CountingAndIndexingFollowTheWalk) {
+    GTreeEntry* take1 = addItem(audio, u"take1");
+    GTreeEntry* old = addItem(trash, u"old");
+    CmString stranger(u"stranger");
+    struct Case {
+        const char8* name;
+        int32 flags;
+        int32 count;
+        int32 indexOfTake1;
+        int32 indexOfOld; // also the index of old's data object
+    } cases[] = {
+        {"all, recursive", GTreeIterator::kAllRecursive, 5, 2, 4},
+        {"objects, recursive", GTreeIterator::kObjectsRecursive, 2, 0, 1},
+        {"the root alone", GTreeIterator::kAll, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tree->countEntries(c.flags), c.count);
+        EXPECT_EQ(tree->getIndexOfEntry(take1, c.flags), c.indexOfTake1);
+        EXPECT_EQ(tree->getIndexOfEntry(old, c.flags), c.indexOfOld);
+        EXPECT_EQ(tree->getIndexOfObject(old->getObject(), c.flags), c.indexOfOld);
+        if (c.indexOfOld >= 0) {
+            EXPECT_EQ(tree->getEntryAt(c.indexOfOld, c.flags), old);
+            EXPECT_EQ(tree->getObjectAt(c.indexOfOld, c.flags), old->getObject());
+        }
+        EXPECT_EQ(tree->getEntryAt(c.count, c.flags), nullptr);
+        EXPECT_EQ(tree->getEntryAt(-1, c.flags), nullptr);
+        // Nothing to find ends the walk with -1, a null object as well.
+        EXPECT_EQ(tree->getIndexOfObject(&stranger, c.flags), -1);
+        EXPECT_EQ(tree->getIndexOfObject(nullptr, c.flags), -1);
+        EXPECT_EQ(tree->getIndexOfEntry(nullptr, c.flags), -1);
+    }
+}
+
+TEST(TreeModel, ReversingASortedFolderTurnsItsDirectionAlsoWhileItIsEmpty) {
+    struct Case {
+        const char8* name;
+        std::vector<const char16*> before; // entries there when the order is reversed
+        const char8* expect;               // the order after "b" is added
+    } cases[] = {
+        {"empty", {}, "b"},
+        {"one entry", {u"a"}, "b a"},
+        {"two entries", {u"a", u"c"}, "c b a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GTree tree(u"Media", nullptr, GTree::kSorted);
+        GTreeEntry* folder = tree.addEntry(nullptr, u"Folder", -1);
+        ASSERT_NE(folder, nullptr);
+        folder->setSortKey(1);
+        // Plain entries, so that only the names order them.
+        auto addPlain = [&tree, folder](const char16* name) {
+            auto* entry = new GTreeEntry;
+            entry->setName(name);
+            entry->setFlag(GTreeEntry::kExpandable, false);
+            ASSERT_TRUE(tree.insertEntry(folder, entry, -1));
+        };
+        for (const char16* name : c.before) addPlain(name);
+        folder->reverseOrder();
+        EXPECT_EQ(folder->getSortKey(), -1);
+        // An entry added later goes where the descending order puts it.
+        addPlain(u"b");
+        std::string order;
+        for (GTreeEntry* e = folder->getFirstSubEntry(); e; e = e->getNextSibling())
+            order += (order.empty() ? "" : " ") + std::string(e->getOwnName().text8());
+        EXPECT_EQ(order, c.expect);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -230,3 +231,76 @@ TEST(TreeStore, AForgedListCannotPlaceAnEntryTwiceOrInsideItself) {
 }
 
 } // namespace
+
+// What project files hold: the keys of the attribute form, their order and the stored flag values
+// are fixed, whatever the constants in the code are called.
+TEST(TreeStore, TheAttributeFormKeepsItsKeysInTheirOrder) {
+    auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects);
+    GTreeEntry* audio = tree->addEntry(nullptr, u"Audio", -1);
+    audio->setID(1);
+    tree->addEntry(audio, new CmString(u"one"), u"one", -1);
+    auto* attributes = new FAttributes;
+    attributes->setObject(kTreeStoreHolderKey, tree, false);
+    FMemoryStream stream;
+    {
+        FXmlRootArchive writer(&stream, true);
+        writer.writeTree("Pool", attributes);
+    }
+    attributes->release();
+    tree->release();
+    const std::string xml(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    // Every name="..." and value="..." of the document, in document order.
+    std::vector<std::string> seen;
+    for (size_t at = 0; (at = xml.find(" name=\"", at)) != std::string::npos;) {
+        at += 7;
+        std::string item = xml.substr(at, xml.find('"', at) - at);
+        size_t end = xml.find('>', at);
+        size_t value = xml.find(" value=\"", at);
+        if (value != std::string::npos && value < end) {
+            value += 8;
+            item += "=" + xml.substr(value, xml.find('"', value) - value);
+        }
+        seen.push_back(item);
+    }
+    const std::vector<std::string> expect = {
+        "Held Tree",  "Root",       "Flags=608",  "Name=Media", "SubEntries", // the root entry
+        "Flags=608",  "Name=Audio", "SubEntries",                             // the folder
+        "DataObject", "s=one",      "Flags=609",  "Name=one",   "ID=2",       // the item
+        "ID=1",                                                               // the folder's ID
+        "ID=0",                                                               // the root's ID
+        "Flags=1",                                                            // the tree's flags
+    };
+    EXPECT_EQ(seen, expect) << xml;
+}
+
+// The binary layout of a tree and of an entry: the tree's root record and its int32 flags; the
+// entry's data object (none here), uint16 flags, int32 sub-entry count, name record, int32 ID.
+TEST(TreeStore, TheBinaryFormKeepsItsLayout) {
+    GTree tree(u"Media", nullptr, GTree::kOwnsObjects);
+    GTreeEntry* root = tree.getRoot();
+    root->setID(9);
+    auto bytesOf = [](auto write) {
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            write(writer, *writer.getStream());
+        }
+        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    };
+    const std::string entry = bytesOf([root](CmBinaryArchive& archive, FStream&) { root->save(archive); });
+    const std::string expectEntry = bytesOf([](CmBinaryArchive& archive, FStream& out) {
+        archive.writeObject(nullptr);
+        out.writeUInt16(0x0260);
+        out.writeInt32(0);
+        out.writeStringRecord(u"Media");
+        out.writeInt32(9);
+    });
+    EXPECT_EQ(entry, expectEntry);
+    tree.setModified();
+    const std::string whole = bytesOf([&tree](CmBinaryArchive& archive, FStream&) { tree.save(archive); });
+    const std::string expectWhole = bytesOf([root](CmBinaryArchive& archive, FStream& out) {
+        archive.writeObject(root);
+        out.writeInt32(GTree::kOwnsObjects);
+    });
+    EXPECT_EQ(whole, expectWhole);
+}

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,26 @@ TEST(MEventTest, neighboursOfTheSameClassSkipOtherClasses) {
     EXPECT_EQ(other2->previousOfSameClass(), other1);
     EXPECT_EQ(other2->nextOfSameClass(), nullptr);
     list.removeAll();
+}
+
+// Events a list lets go of all at once (its events held elsewhere, as by an undo step) are in
+// no list and so have no neighbours, even while their old neighbours still live.
+TEST(MEventTest, eventsAnEmptiedListLetGoHaveNoNeighboursOfTheirClass) {
+    EventRef first, middle, last;
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "list destroyed" : "list emptied");
+        auto list = std::make_unique<CmIDLinkedList>();
+        list->setOwnership(CmContainer::kSharing);
+        for (EventBaseTestEvent* event : {first.event, middle.event, last.event}) list->append(event);
+        if (destroy)
+            list.reset();
+        else
+            list->removeAll();
+        EXPECT_EQ(first->nextOfSameClass(), nullptr);
+        EXPECT_EQ(middle->previousOfSameClass(), nullptr);
+        EXPECT_EQ(middle->nextOfSameClass(), nullptr);
+        EXPECT_EQ(last->previousOfSameClass(), nullptr);
+    }
 }
 
 TEST(MEventTest, castToMEventFindsEventsOnly) {
