@@ -679,6 +679,7 @@ bool PAudioClip::save(CmArchive& archive) {
 }
 
 bool PAudioClip::isEarlierLayoutRecord(CmArchive& archive) const {
+    if (PMediaDescriptor::isEarlierLayoutRecord(archive)) return true;
     return (CopyModeFlags::restoreMode & CopyModeFlags::kEarlierLinuxLayout) &&
            archive.getClassVersion("PAudioClip") <= kLastEarlierLayoutVersion;
 }

@@ -248,7 +248,8 @@ public:
     void sendToPlayingEvents(FMessage& message);
 
 protected:
-    // A record of kLastEarlierLayoutVersion or lower in a file of this program's platform.
+    // A record of kLastEarlierLayoutVersion or lower in a file of this program's platform, and
+    // whatever the descriptor answers for its own records.
     bool isEarlierLayoutRecord(CmArchive& archive) const override;
 
 private:
