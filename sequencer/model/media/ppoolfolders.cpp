@@ -379,9 +379,14 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             if (documentPath) documentPath->release();
             documentPath = copy;
         }
-        // The project's own folder, with its sub-folders, so that files beside a moved project
-        // (its "Audio" folder above all) are found by name.
-        addPathMapping(document);
+        // The project's own folder and its "Audio" folder, so that the files of a moved project
+        // that lie beside it are found by name. (Its other sub-folders are not walked: a project
+        // may sit in a large folder.)
+        FNPath* documentFolder = foldersParentOf(*document);
+        auto* own = new FNPathMapper(documentFolder);
+        own->addRoot(new FNPath(kAudioFolderName, *documentFolder, FPath::kFolder));
+        documentFolder->release();
+        pathMappers.list.push_back(own);
         FoldersConnectRun run(*this, pathMappers.list, *document, ask);
         if (!old || !files->exists(old)) {
             ok = run.findMissingWorkingDirectory(old, prefix);
