@@ -35,17 +35,17 @@ FNPath* foldersBoundPath(const GTreeEntry* entry) {
     return object && object->isTypeOf("FNPath") ? static_cast<FNPath*>(object) : nullptr;
 }
 
-// path with the mapper's old prefix replaced by its new one (letters compared ignoring case), or
-// null when the mapper has no prefix or path does not begin with it; one reference.
+// path with the mapper's old prefix replaced by its new one (letters compared ignoring case); a
+// mapper without a prefix, or a path that does not begin with it, leaves the path as it is. One
+// reference.
 FNPath* foldersTranslate(const FNPathMapper& mapper, const FNPath& path) {
-    if (!mapper.hasPrefixMapping()) return nullptr;
     String text;
     path.getFullPath(text);
     const String& oldPrefix = mapper.getOldPrefix();
-    if (text.length() < oldPrefix.length()) return nullptr;
+    if (!mapper.hasPrefixMapping() || text.length() < oldPrefix.length()) return new FNPath(path);
     String head(text);
     head.remove(oldPrefix.length());
-    if (FPath::comparePaths(head, oldPrefix, false) != 0) return nullptr;
+    if (FPath::comparePaths(head, oldPrefix, false) != 0) return new FNPath(path);
     text.remove(0, oldPrefix.length());
     String mapped(mapper.getNewPrefix());
     mapped.append(text);
@@ -326,13 +326,23 @@ private:
             text = withText(text.text16(), foldersFullText(*old));
             const int32 answer = askUser(text.text16(), AlertKinds::kQuestion, PPool::kNewFolderButton,
                                          PPool::kOldFolderButton, u"Cancel");
-            if (answer == 2) return true;
+            if (answer == 2) {
+                // The original stays the working directory: its media keep the files they have
+                // there, and only missing files are looked for.
+                keptOriginal = true;
+                return true;
+            }
             if (answer != 1) return false;
         }
         pool.setWorkingDirectory(moved);
         return true;
     }
 
+public:
+    // "Old (2)" was chosen for a copied project.
+    bool keptOriginal = false;
+
+private:
     PPool& pool;
     std::vector<FNPathMapper*>& mappers;
     const FNPath& document;
@@ -369,14 +379,20 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             if (documentPath) documentPath->release();
             documentPath = copy;
         }
-        // The project's own folder, with its sub-folders, so that files beside a moved project
-        // (its "Audio" folder above all) are found by name.
-        addPathMapping(document);
+        // The project's own folder and its "Audio" folder, so that the files of a moved project
+        // that lie beside it are found by name. (Its other sub-folders are not walked: a project
+        // may sit in a large folder.)
+        FNPath* documentFolder = foldersParentOf(*document);
+        auto* own = new FNPathMapper(documentFolder);
+        own->addRoot(new FNPath(kAudioFolderName, *documentFolder, FPath::kFolder));
+        documentFolder->release();
+        pathMappers.list.push_back(own);
         FoldersConnectRun run(*this, pathMappers.list, *document, ask);
         if (!old || !files->exists(old)) {
             ok = run.findMissingWorkingDirectory(old, prefix);
         } else if (!same && prefix) {
             ok = run.followMovedWorkingDirectory(old, prefix, moveState);
+            if (run.keptOriginal) moveState = 0;
         }
     }
     if (!ok) {

@@ -57,16 +57,19 @@ class PoolFixtureProject : public ProjectFileTest {};
 
 TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
     ASSERT_TRUE(AudioClusterClipAudio::install());
+    // The project folder keeps its name ("Show") in its new place; a folder of another name
+    // would be asked for.
     temp.makeFolder("Moved");
-    temp.makeFolder("Moved/Audio");
-    temp.writeFile("Moved/Audio/Take 001.wav", poolFixtureBytes("Take 001.wav"));
-    const FNPath take = temp.path("Moved/Audio/Take 001.wav");
+    temp.makeFolder("Moved/Show");
+    temp.makeFolder("Moved/Show/Audio");
+    temp.writeFile("Moved/Show/Audio/Take 001.wav", poolFixtureBytes("Take 001.wav"));
+    const FNPath take = temp.path("Moved/Show/Audio/Take 001.wav");
     for (const char* form : {"Show.rlpr", "Show.mpr"}) {
         SCOPED_TRACE(form);
         const std::string bytes = poolFixtureBytes(form);
         ASSERT_FALSE(bytes.empty());
-        temp.writeFile(std::string("Moved/") + form, bytes);
-        PArrangement* document = open(std::string("Moved/") + form);
+        temp.writeFile(std::string("Moved/Show/") + form, bytes);
+        PArrangement* document = open(std::string("Moved/Show/") + form);
         ASSERT_NE(document, nullptr) << lastText();
         MRoot* root = document->getRoot();
         PAudioClip* clip = poolFixtureFirstClip(root);
@@ -82,7 +85,7 @@ TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
         EXPECT_EQ(pool->countMedia(), 1);
         EXPECT_EQ(pool->getFolderForMedium(clip), pool->getAudioFolder()) << "the recording joined Audio";
         // Saved again, the pool keeps its media tree.
-        const std::string again = std::string("Moved/Again.") +
+        const std::string again = std::string("Moved/Show/Again.") +
                                   (std::string(form).find("rlpr") != std::string::npos ? "rlpr" : "mpr");
         ASSERT_TRUE(app->writeProject(document, temp.path(again)));
         if (again.find("rlpr") != std::string::npos) {

@@ -521,7 +521,10 @@ protected:
 
 TEST_F(ProjectPackTest, aPackIsUnpackedIntoASubfolderAndItsProjectOpened) {
     temp.makeFolder("Song");
-    savedProject("Song/Song.rlpr", u"Packed")->release();
+    // The packed project works in its own folder, which the pack carries.
+    PArrangement* packed = newSavableProject(temp.path("Song", FPath::kFolder), u"Packed");
+    EXPECT_TRUE(app->writeProject(packed, temp.path("Song/Song.rlpr"))) << lastText();
+    packed->release();
     pack("Song", "Song");
     PArrangement* document = openPack("Song");
     ASSERT_NE(document, nullptr) << lastText();

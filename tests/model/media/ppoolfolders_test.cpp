@@ -280,7 +280,8 @@ TEST_F(PoolFoldersTest, aCopiedProjectAsksWhichFolderToUse) {
         ASSERT_NE(pool->getWorkingDirectory(), nullptr);
         EXPECT_TRUE(pool->getWorkingDirectory()->isEqual(&want));
         if (c.result) {
-            EXPECT_TRUE(pointsAt(take, "b/show/Audio/take.wav")) << "the copy's files are used";
+            // "Old (2)" keeps the original's files, the others take the copy's.
+            EXPECT_TRUE(pointsAt(take, std::string(c.working) + "/Audio/take.wav"));
         }
     }
 }

@@ -193,6 +193,37 @@ TEST_F(PoolMissingTest, checkFilesOffersThePanelWithoutTheMappers) {
     EXPECT_EQ(windows.getPanelRuns()[0], std::vector<std::string>{folder.nativeOf("project/gone.wav")});
 }
 
+// Connecting interactively shows its progress from 41 media on; cancelling it answers false.
+TEST_F(PoolMissingTest, connectingShowsProgressAndCanBeCancelled) {
+    struct Case {
+        int32 media;
+        int32 interactive;
+        int32 cancelAt; // -1: never
+        bool progress;
+        bool result;
+    };
+    const Case cases[] = {
+        {40, 1, -1, false, true},
+        {41, 1, -1, true, true},
+        {41, 0, -1, false, true},
+        {41, 1, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.media << " media, interactive " << c.interactive);
+        pool->release();
+        const FNPath working = folder.path("project", FPath::kFolder);
+        pool = new PPool(&working);
+        FakePoolWindows counted;
+        counted.cancelProgressAt(c.cancelAt);
+        for (int32 i = 0; i < c.media; i++) addClip("project/take" + std::to_string(i) + ".wav", true);
+        const FNPath document = folder.path("project/show.rlpr");
+        EXPECT_EQ(pool->connectMedia(&document, c.interactive, 1), c.result);
+        const auto& titles = counted.getProgressTitles();
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), text8(PPool::kConnectingMediaTitle)) > 0,
+                  c.progress);
+    }
+}
+
 // The walks hold back posted messages and put the state they found back.
 TEST_F(PoolMissingTest, postedMessagesAreHeldBackAndRestored) {
     addClip("project/gone.wav", false);
