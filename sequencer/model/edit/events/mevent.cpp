@@ -59,7 +59,7 @@ MEvent::MEvent(const MEvent& other) : CmIDLink(), flags(other.flags & ~uint32(kN
 MEvent::~MEvent() {
     // A controller that outlives the event must not keep a pointer to it.
     if (CmObject* cached = getCachedEventController())
-        static_cast<MEventController*>(cached)->ownerDestroyed(this);
+        if (auto* known = dynamic_cast<MEventController*>(cached)) known->ownerDestroyed(this);
     if (attributes) attributes->release();
 }
 
@@ -502,8 +502,9 @@ CmObject* MEvent::getEventController() {
         controller->release();
         return nullptr;
     }
-    // The cached controller holds this event without a reference (no cycle).
-    static_cast<MEventController*>(controller)->cachedBy(this);
+    // The cached controller holds this event without a reference (no cycle). Only a class built
+    // on MEventController takes part: the type test by name alone proves no layout.
+    if (auto* known = dynamic_cast<MEventController*>(controller)) known->cachedBy(this);
     controller->addRef();
     return controller;
 }
@@ -516,7 +517,7 @@ void MEvent::uncacheEventController(int32 id) {
     if (id != EventAttributes::kController) return;
     // The controller may live on with other holders: it holds the event again.
     if (CmObject* cached = getCachedEventController())
-        static_cast<MEventController*>(cached)->uncachedBy(this);
+        if (auto* known = dynamic_cast<MEventController*>(cached)) known->uncachedBy(this);
 }
 
 UTextEditorBuffer* MEvent::getNotepad(bool create) {
