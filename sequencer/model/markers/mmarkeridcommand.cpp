@@ -31,7 +31,30 @@ bool MMarkerIdCommand::doIt() {
     if (node) node->eventChanged(marker, false);
     if (accessor) accessor->release();
     targetId = old;
+    partner = holder != marker ? holder : nullptr;
+    hasRun = true;
     if (secondTrack) track = secondTrack;
+    return true;
+}
+
+bool MMarkerIdCommand::undoIt() {
+    if (!hasRun) return doIt();
+    if (!marker || !track) return false;
+    if (partner && !partner->canMove()) return false;
+    const int32 given = marker->getID();
+    MDataNode* node = track->getDataNode();
+    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
+    if (partner) {
+        partner->setIDDirect(given);
+        if (node) node->eventChanged(partner, false);
+    }
+    marker->setIDDirect(targetId);
+    if (node) node->eventChanged(marker, false);
+    if (accessor) accessor->release();
+    // Redo runs do again, which gives the marker back the ID it had before this undo.
+    targetId = given;
+    partner = nullptr;
+    hasRun = false;
     return true;
 }
 

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -103,8 +102,9 @@ TEST(MarkerTrack, nextFreeIdsPerKind) {
     for (int32 id = 1; id <= 4; ++id) EXPECT_TRUE(p.track->isPositionIdFree(id)) << id;
 }
 
-// Renumbering gives 1..n in time order as one undo step; equal IDs do not disturb it, equal
-// starts keep the node's order, and a locked swap partner leaves every ID as it was.
+// Renumbering gives 1..n in time order as one undo step that undoes exactly; equal IDs do not
+// disturb it, equal starts keep the node's order, and a locked swap partner leaves every ID as
+// it was.
 TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
     struct Case {
         const char* behaviour;
@@ -143,15 +143,14 @@ TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
         for (size_t i = 0; i < markers.size(); ++i)
             EXPECT_EQ(markers[i]->getID(), c.expected[i]) << c.behaviour << i;
         EXPECT_EQ(p.entries(), c.done ? 1 : 0) << c.behaviour;
-        // With two equal IDs the swaps back cannot tell the two apart: only distinct IDs come
-        // back exactly.
-        std::vector<int32> before;
-        for (const TrackMarkerSpec& m : c.markers) before.push_back(m.id);
-        const bool distinct = std::set<int32>(before.begin(), before.end()).size() == before.size();
-        if (c.done && distinct) {
+        // Undo gives back every ID as it was, equal IDs too; redo renumbers again.
+        if (c.done) {
             ASSERT_TRUE(p.history()->undo());
             for (size_t i = 0; i < markers.size(); ++i)
                 EXPECT_EQ(markers[i]->getID(), c.markers[i].id) << c.behaviour << " undone " << i;
+            ASSERT_TRUE(p.history()->redo());
+            for (size_t i = 0; i < markers.size(); ++i)
+                EXPECT_EQ(markers[i]->getID(), c.expected[i]) << c.behaviour << " redone " << i;
         }
     }
 }
