@@ -6,6 +6,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -13,6 +14,7 @@
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/markers/filteredmarkerlist.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -22,6 +24,7 @@
 #include "sequencer/model/time/tempo/mtempotracknode.h"
 #include "sequencer/model/time/tempo/ttempotrack.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "tests/support/model/markerattributedefaults.h"
 #include "tests/support/model/markerproject.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +382,27 @@ TEST(MarkerTrack, changingTheTimeDomainKeepsAbsoluteStartsAndEnds) {
     context->release();
 }
 
+// The collector of visited nodes follows its own ownership mode: whichever mode it has, the
+// content node's references are as before once the collector and the commands are gone.
+TEST(MarkerTrack, theVisitedNodesCollectorKeepsTheNodesReferencesRight) {
+    for (int16 mode : {CmContainer::kNotOwning, CmContainer::kOwning, CmContainer::kSharing}) {
+        SCOPED_TRACE(mode);
+        MarkerProject p;
+        fillMarkerTrack(p, {{Kind::Position, 1.5, 1, 0}});
+        const int32 before = p.node()->getRefCount();
+        TTimeDomain musical(p.root->getTempoTrack(), p.root->getSignatureTrack());
+        auto* macro = new MMacroCommand;
+        {
+            CmArray visited;
+            visited.setOwnership(mode);
+            ASSERT_TRUE(p.track->changeTimeDomain(nullptr, macro, musical, &visited));
+            EXPECT_TRUE(visited.containsIdentical(p.node()));
+        }
+        macro->release();
+        EXPECT_EQ(p.node()->getRefCount(), before);
+    }
+}
+
 namespace {
 
 // The markers of a track as (class, ID, start) lines, in the node's order.
@@ -509,4 +533,26 @@ TEST(MarkerTrack, aProjectKeepsItsMarkersThroughItsXmlForm) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(markerTrackLines(again), markerTrackLines(p.track));
     back->release();
+}
+
+// The list of the marker tables is the track's own: a copy of the track makes its own list when
+// asked, and the original's list keeps serving the original after the copy is gone.
+TEST(MarkerTrack, aCopyOfTheTrackLeavesTheOriginalsListAlone) {
+    MarkerAttributeDefaultsScope defaults;
+    MRoot* root = new MRoot(nullptr);
+    root->activate();
+    MMarkerTrackEvent* track = castToMarkerTrack(root->getMarkerTrack());
+    ASSERT_NE(track, nullptr);
+    FilteredMarkerList* list = MMarkerTrackEvent::getFilteredMarkerList(track);
+    ASSERT_NE(list, nullptr);
+    auto* copy = static_cast<MMarkerTrackEvent*>(track->clone());
+    FilteredMarkerList* copied = MMarkerTrackEvent::getFilteredMarkerList(copy);
+    EXPECT_NE(copied, list);
+    if (copied) {
+        EXPECT_EQ(copied->getTrack(), copy);
+    }
+    copy->release();
+    EXPECT_EQ(list->getTrack(), track);
+    EXPECT_EQ(MMarkerTrackEvent::getFilteredMarkerList(track), list);
+    root->release();
 }

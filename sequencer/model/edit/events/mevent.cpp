@@ -947,8 +947,9 @@ bool MEvent::changeTimeDomain(MContext* context, MMacroCommand* sink, const TTim
 bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* after, MMacroCommand* sink,
                                const TTimeDomain& domain, CmContainer* visited) {
     if (visited->containsIdentical(node)) return true;
-    // A sharing container takes a reference of its own.
-    if (visited->getOwnership() != CmContainer::kSharing) node->addRef();
+    // An owning container takes over a reference, a sharing one takes its own, and one that owns
+    // nothing leaves the count alone.
+    if (visited->getOwnership() == CmContainer::kOwning) node->addRef();
     visited->add(node);
 
     std::vector<MEvent*> containers;
