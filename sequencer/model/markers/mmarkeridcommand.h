@@ -31,6 +31,7 @@ public:
     // swapped with the ID that partner held. A fresh search for the holder could meet another
     // marker of the same ID (IDs from older files or pastes need not be unique) and leave the
     // IDs other than they were. Fails, changing nothing, when that partner cannot be moved now.
+    // The redo that follows swaps with the same partner again.
     bool undoIt() override;
     // The track's content node, then the marker.
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
@@ -50,4 +51,6 @@ private:
     // The marker the last do swapped with (not referenced), null when it swapped with none.
     MMarkerEvent* partner = nullptr;
     bool hasRun = false;
+    // After an undo: the next do is a redo, with the same partner.
+    bool redoing = false;
 };

@@ -276,15 +276,19 @@ TEST(MarkerTrack, insertedMarkersWithClashingIdsGetTheNextFreeOne) {
 }
 
 // A marker moved in from another track with a clashing ID gets the next free one when the
-// action's constraints are tested; the repair joins the action.
+// action's constraints are tested; the repair joins the action, undoes with it and redoes
+// without touching the markers left in the other track.
 TEST(MarkerTrack, markersMovedInFromAnotherTrackRepairTheirIdsWithTheAction) {
     MarkerProject p;
     fillMarkerTrack(p, {{Kind::Position, 1, 1, 0}, {Kind::Position, 2, 2, 0}});
     auto* other = new MMarkerTrackEvent(p.root, u"Other");
     MMarkerEvent* moved = markertest::makeMarker(Kind::Position, 6, 2);
+    // It holds the ID the moved marker gets in this track.
+    MMarkerEvent* stays = markertest::makeMarker(Kind::Position, 7, 3);
     {
         MAccessor* accessor = other->getDataNode()->newAccessor(MDataNode::kWrite);
         ASSERT_TRUE(accessor->insert(moved));
+        ASSERT_TRUE(accessor->insert(stays));
         accessor->release();
     }
     auto* move = new MMoveCommand(moved, other->getDataNode(), p.node(), 6.0, 0);
@@ -297,6 +301,14 @@ TEST(MarkerTrack, markersMovedInFromAnotherTrackRepairTheirIdsWithTheAction) {
     EXPECT_EQ(p.track->handleMessage(&message), 1);
     EXPECT_EQ(moved->getID(), 3);
     EXPECT_EQ(action->countTargets(), 2);
+    ASSERT_TRUE(action->undo());
+    EXPECT_EQ(moved->getParentNode(), other->getDataNode());
+    EXPECT_EQ(moved->getID(), 2);
+    EXPECT_EQ(stays->getID(), 3);
+    ASSERT_TRUE(action->redo());
+    EXPECT_EQ(moved->getParentNode(), p.node());
+    EXPECT_EQ(moved->getID(), 3);
+    EXPECT_EQ(stays->getID(), 3);
     action->release();
     move->release();
     other->release();
