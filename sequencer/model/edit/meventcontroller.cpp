@@ -19,14 +19,40 @@ MEventController::MEventController(const MEventController& other)
 
 MEventController::~MEventController() {
     if (context) context->release();
-    if (event) event->release();
+    if (event && eventCounted) event->release();
 }
 
 void MEventController::setEvent(MEvent* newEvent) {
-    if (newEvent) newEvent->addRef();
-    if (event) event->release();
-    event = newEvent;
+    // The caching event stays held without a reference.
+    if (newEvent != event || eventCounted) {
+        if (newEvent) newEvent->addRef();
+        if (event && eventCounted) event->release();
+        event = newEvent;
+        eventCounted = true;
+    }
     refresh(kAllTags);
+}
+
+void MEventController::cachedBy(MEvent* owner) {
+    if (!owner || owner != event || !eventCounted) return;
+    eventCounted = false;
+    event->release();
+}
+
+void MEventController::uncachedBy(MEvent* owner) {
+    if (!owner || owner != event || eventCounted) return;
+    // An event already on its way out is only forgotten.
+    if (event->getRefCount() > 0)
+        event->addRef();
+    else
+        event = nullptr;
+    eventCounted = true;
+}
+
+void MEventController::ownerDestroyed(MEvent* owner) {
+    if (!owner || owner != event || eventCounted) return;
+    event = nullptr;
+    eventCounted = true;
 }
 
 void MEventController::setContext(MContext* newContext) {

@@ -42,6 +42,15 @@ public:
     MEvent* getEvent() const { return event; }
     // Keeps the event (reference added; null allowed) and refreshes every parameter.
     void setEvent(MEvent* newEvent);
+
+    // The event that caches this controller calls these (MEvent::getEventController): while
+    // cached, the controller holds that event without a reference, since the event holds the
+    // controller and the two would otherwise keep each other alive for ever. When the cache lets
+    // the controller go, the controller holds the event again; when the event is destroyed, the
+    // controller forgets it. Each does nothing when owner is not the controller's event.
+    void cachedBy(MEvent* owner);
+    void uncachedBy(MEvent* owner);
+    void ownerDestroyed(MEvent* owner);
     MContext* getContext() const { return context; }
     void setContext(MContext* newContext);
     const String& getViewName() const { return viewName; }
@@ -73,6 +82,8 @@ protected:
 
 private:
     MEvent* event = nullptr;
+    // False while the event caches this controller: the event is then held without a reference.
+    bool eventCounted = true;
     MContext* context = nullptr;
     String viewName;
     bool refreshing = false;

@@ -42,7 +42,9 @@ MMarkerEventController::MMarkerEventController(const MMarkerEventController& oth
 
 MMarkerEventController::~MMarkerEventController() {
     if (idValue) {
-        idValue->setController(nullptr, kIdTag, false);
+        // Copies share the value, which reports to the controller that made it: only that one
+        // unbinds it, so a copy going away leaves the original's edits working.
+        if (idValue->getController() == this) idValue->setController(nullptr, kIdTag, false);
         idValue->release();
     }
 }

@@ -18,8 +18,12 @@ bool MMarkerIdCommand::doIt() {
     const int32 wanted = targetId;
     const int32 old = marker->getID();
     MDataNode* node = track->getDataNode();
-    // The ID is free for the kind exactly when no marker of the kind holds it.
-    MMarkerEvent* holder = range ? track->findCycleMarker(wanted) : track->findPositionMarker(wanted);
+    // The ID is free for the kind exactly when no marker of the kind holds it. A redo swaps with
+    // the partner of the first run again: a fresh search would run in the second track, where
+    // another marker may hold the ID.
+    MMarkerEvent* holder = redoing ? (partner ? partner : marker)
+                           : range ? track->findCycleMarker(wanted)
+                                   : track->findPositionMarker(wanted);
     // The marker itself is not checked; only the partner it would swap with.
     if (holder && !holder->canMove()) return false;
     MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
@@ -31,7 +35,31 @@ bool MMarkerIdCommand::doIt() {
     if (node) node->eventChanged(marker, false);
     if (accessor) accessor->release();
     targetId = old;
+    partner = holder != marker ? holder : nullptr;
+    hasRun = true;
+    redoing = false;
     if (secondTrack) track = secondTrack;
+    return true;
+}
+
+bool MMarkerIdCommand::undoIt() {
+    if (!hasRun) return doIt();
+    if (!marker || !track) return false;
+    if (partner && !partner->canMove()) return false;
+    const int32 given = marker->getID();
+    MDataNode* node = track->getDataNode();
+    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
+    if (partner) {
+        partner->setIDDirect(given);
+        if (node) node->eventChanged(partner, false);
+    }
+    marker->setIDDirect(targetId);
+    if (node) node->eventChanged(marker, false);
+    if (accessor) accessor->release();
+    // Redo runs do again with the same partner, which gives both back the IDs of the run.
+    targetId = given;
+    hasRun = false;
+    redoing = true;
     return true;
 }
 

@@ -5,7 +5,7 @@
 //
 // A command with a second track works on the first track in its first run only and on the second
 // from then on (a marker moved between tracks). The command keeps plain pointers: no reference to
-// the marker or the tracks. Main thread only.
+// the marker, its partner or the tracks. Main thread only.
 #pragma once
 
 #include "sequencer/model/edit/commands/mcommand.h"
@@ -27,7 +27,12 @@ public:
 
     // The exchange; see the file comment.
     bool doIt() override;
-    bool undoIt() override { return doIt(); }
+    // Gives back exactly what the last run changed: the marker its ID before, and the partner it
+    // swapped with the ID that partner held. A fresh search for the holder could meet another
+    // marker of the same ID (IDs from older files or pastes need not be unique) and leave the
+    // IDs other than they were. Fails, changing nothing, when that partner cannot be moved now.
+    // The redo that follows swaps with the same partner again.
+    bool undoIt() override;
     // The track's content node, then the marker.
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
 
@@ -43,4 +48,9 @@ private:
     MMarkerTrackEvent* secondTrack = nullptr;
     int32 targetId = 0;
     bool range = false;
+    // The marker the last do swapped with (not referenced), null when it swapped with none.
+    MMarkerEvent* partner = nullptr;
+    bool hasRun = false;
+    // After an undo: the next do is a redo, with the same partner.
+    bool redoing = false;
 };

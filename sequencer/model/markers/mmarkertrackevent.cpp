@@ -104,7 +104,12 @@ MMarkerTrackEvent::MMarkerTrackEvent(MRoot* root, const char16* name) {
     setDefaultTimeDomain(this, root);
 }
 
-MMarkerTrackEvent::MMarkerTrackEvent(const MMarkerTrackEvent& other) : MTrackEvent(other) {}
+MMarkerTrackEvent::MMarkerTrackEvent(const MMarkerTrackEvent& other) : MTrackEvent(other) {
+    // The event copy takes every attribute entry along, the cached list of the tables too. That
+    // list serves the source: the copy makes its own when asked (otherwise the copy going away
+    // would detach the source's list).
+    getEventObject()->removeAttribute(FilteredMarkerList::kTrackCacheKey);
+}
 
 MMarkerTrackEvent::~MMarkerTrackEvent() {
     bool hasEntry = false;
@@ -498,7 +503,9 @@ bool MMarkerTrackEvent::changeTimeDomain(MContext* context, MMacroCommand* sink,
     auto* after = new MContext(*before);
     after->setTimeDomain(domain);
     if (visited && !visited->containsIdentical(node)) {
-        if (visited->getOwnership() != CmContainer::kSharing) node->addRef();
+        // Only an owning collector takes over a reference; a sharing one takes its own and one
+        // that owns nothing leaves the count alone.
+        if (visited->getOwnership() == CmContainer::kOwning) node->addRef();
         visited->add(node);
     }
     for (MMarkerEvent* marker : markerTrackMarkers(node)) {
@@ -523,4 +530,3 @@ bool MMarkerTrackEvent::changeTimeDomain(MContext* context, MMacroCommand* sink,
 MMarkerTrackEvent* castToMarkerTrack(MEvent* event) {
     return event && event->isTypeOf("MMarkerTrackEvent") ? static_cast<MMarkerTrackEvent*>(event) : nullptr;
 }
-

@@ -135,6 +135,66 @@ TEST(MarkerEventController, theIdValueIsClampedMadeOnRequestAndEditsAsSetId) {
     context->release();
 }
 
+// A copy shares the original's "id" value; the copy going away leaves the original's edits
+// working.
+TEST(MarkerEventController, aCopyGoingAwayLeavesTheOriginalsEditsWorking) {
+    MarkerProject p;
+    MMarkerEvent* marker = p.put(Kind::Position, 1, 3);
+    auto* controller = new MMarkerEventController(marker);
+    auto* context = new MEditContext(p.track, p.node());
+    controller->setContext(context);
+    auto* id = static_cast<UIntValue*>(controller->getParameter(MMarkerEventController::kIdParameter));
+    ASSERT_NE(id, nullptr);
+    CmObject* copy = controller->clone();
+    EXPECT_EQ(static_cast<MMarkerEventController*>(copy)->getIdValue(), id);
+    copy->release();
+    id->setValue(7);
+    id->valueEdited();
+    EXPECT_EQ(marker->getID(), 7);
+    EXPECT_EQ(p.entries(), 1);
+    controller->release();
+    context->release();
+}
+
+// The event caches its controller and the controller shows the event: neither keeps the other
+// alive, whoever lets go first.
+TEST(MarkerEventController, theCachedControllerAndItsMarkerDoNotKeepEachOtherAlive) {
+    ASSERT_TRUE(MMarkerEventController::registerControllers());
+    enum class Then { CallerLetsGo, MarkerGoesFirst, CacheForgotten };
+    for (Then then : {Then::CallerLetsGo, Then::MarkerGoesFirst, Then::CacheForgotten}) {
+        SCOPED_TRACE(int(then));
+        auto* marker = new MMarkerEvent;
+        ASSERT_EQ(marker->getRefCount(), 1);
+        CmObject* made = marker->getEventController();
+        ASSERT_NE(made, nullptr);
+        auto* controller = static_cast<MEventController*>(made);
+        EXPECT_EQ(controller->getEvent(), marker);
+        // The cache's hold on the controller is the marker's only link to it.
+        EXPECT_EQ(marker->getRefCount(), 1);
+        switch (then) {
+        case Then::CallerLetsGo:
+            made->release();
+            EXPECT_EQ(marker->getRefCount(), 1);
+            marker->release();
+            break;
+        case Then::MarkerGoesFirst:
+            marker->release();
+            EXPECT_EQ(controller->getEvent(), nullptr);
+            made->release();
+            break;
+        case Then::CacheForgotten:
+            marker->forgetEventController();
+            // Outside the cache the controller holds its marker again.
+            EXPECT_EQ(marker->getRefCount(), 2);
+            EXPECT_EQ(controller->getEvent(), marker);
+            marker->release();
+            EXPECT_EQ(controller->getEvent()->getRefCount(), 1);
+            made->release();
+            break;
+        }
+    }
+}
+
 TEST(MarkerEventController, statesAndProtectedContexts) {
     MarkerProject p;
     MMarkerEvent* position = p.put(Kind::Position, 1, 1);

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -13,6 +14,7 @@
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/markers/filteredmarkerlist.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -22,11 +24,11 @@
 #include "sequencer/model/time/tempo/mtempotracknode.h"
 #include "sequencer/model/time/tempo/ttempotrack.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "tests/support/model/markerattributedefaults.h"
 #include "tests/support/model/markerproject.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -103,8 +105,9 @@ TEST(MarkerTrack, nextFreeIdsPerKind) {
     for (int32 id = 1; id <= 4; ++id) EXPECT_TRUE(p.track->isPositionIdFree(id)) << id;
 }
 
-// Renumbering gives 1..n in time order as one undo step; equal IDs do not disturb it, equal
-// starts keep the node's order, and a locked swap partner leaves every ID as it was.
+// Renumbering gives 1..n in time order as one undo step that undoes exactly; equal IDs do not
+// disturb it, equal starts keep the node's order, and a locked swap partner leaves every ID as
+// it was.
 TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
     struct Case {
         const char* behaviour;
@@ -143,15 +146,14 @@ TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
         for (size_t i = 0; i < markers.size(); ++i)
             EXPECT_EQ(markers[i]->getID(), c.expected[i]) << c.behaviour << i;
         EXPECT_EQ(p.entries(), c.done ? 1 : 0) << c.behaviour;
-        // With two equal IDs the swaps back cannot tell the two apart: only distinct IDs come
-        // back exactly.
-        std::vector<int32> before;
-        for (const TrackMarkerSpec& m : c.markers) before.push_back(m.id);
-        const bool distinct = std::set<int32>(before.begin(), before.end()).size() == before.size();
-        if (c.done && distinct) {
+        // Undo gives back every ID as it was, equal IDs too; redo renumbers again.
+        if (c.done) {
             ASSERT_TRUE(p.history()->undo());
             for (size_t i = 0; i < markers.size(); ++i)
                 EXPECT_EQ(markers[i]->getID(), c.markers[i].id) << c.behaviour << " undone " << i;
+            ASSERT_TRUE(p.history()->redo());
+            for (size_t i = 0; i < markers.size(); ++i)
+                EXPECT_EQ(markers[i]->getID(), c.expected[i]) << c.behaviour << " redone " << i;
         }
     }
 }
@@ -274,15 +276,19 @@ TEST(MarkerTrack, insertedMarkersWithClashingIdsGetTheNextFreeOne) {
 }
 
 // A marker moved in from another track with a clashing ID gets the next free one when the
-// action's constraints are tested; the repair joins the action.
+// action's constraints are tested; the repair joins the action, undoes with it and redoes
+// without touching the markers left in the other track.
 TEST(MarkerTrack, markersMovedInFromAnotherTrackRepairTheirIdsWithTheAction) {
     MarkerProject p;
     fillMarkerTrack(p, {{Kind::Position, 1, 1, 0}, {Kind::Position, 2, 2, 0}});
     auto* other = new MMarkerTrackEvent(p.root, u"Other");
     MMarkerEvent* moved = markertest::makeMarker(Kind::Position, 6, 2);
+    // It holds the ID the moved marker gets in this track.
+    MMarkerEvent* stays = markertest::makeMarker(Kind::Position, 7, 3);
     {
         MAccessor* accessor = other->getDataNode()->newAccessor(MDataNode::kWrite);
         ASSERT_TRUE(accessor->insert(moved));
+        ASSERT_TRUE(accessor->insert(stays));
         accessor->release();
     }
     auto* move = new MMoveCommand(moved, other->getDataNode(), p.node(), 6.0, 0);
@@ -295,6 +301,14 @@ TEST(MarkerTrack, markersMovedInFromAnotherTrackRepairTheirIdsWithTheAction) {
     EXPECT_EQ(p.track->handleMessage(&message), 1);
     EXPECT_EQ(moved->getID(), 3);
     EXPECT_EQ(action->countTargets(), 2);
+    ASSERT_TRUE(action->undo());
+    EXPECT_EQ(moved->getParentNode(), other->getDataNode());
+    EXPECT_EQ(moved->getID(), 2);
+    EXPECT_EQ(stays->getID(), 3);
+    ASSERT_TRUE(action->redo());
+    EXPECT_EQ(moved->getParentNode(), p.node());
+    EXPECT_EQ(moved->getID(), 3);
+    EXPECT_EQ(stays->getID(), 3);
     action->release();
     move->release();
     other->release();
@@ -378,6 +392,27 @@ TEST(MarkerTrack, changingTheTimeDomainKeepsAbsoluteStartsAndEnds) {
     EXPECT_DOUBLE_EQ(m[0]->getStart(), 1.5);
     macro->release();
     context->release();
+}
+
+// The collector of visited nodes follows its own ownership mode: whichever mode it has, the
+// content node's references are as before once the collector and the commands are gone.
+TEST(MarkerTrack, theVisitedNodesCollectorKeepsTheNodesReferencesRight) {
+    for (int16 mode : {CmContainer::kNotOwning, CmContainer::kOwning, CmContainer::kSharing}) {
+        SCOPED_TRACE(mode);
+        MarkerProject p;
+        fillMarkerTrack(p, {{Kind::Position, 1.5, 1, 0}});
+        const int32 before = p.node()->getRefCount();
+        TTimeDomain musical(p.root->getTempoTrack(), p.root->getSignatureTrack());
+        auto* macro = new MMacroCommand;
+        {
+            CmArray visited;
+            visited.setOwnership(mode);
+            ASSERT_TRUE(p.track->changeTimeDomain(nullptr, macro, musical, &visited));
+            EXPECT_TRUE(visited.containsIdentical(p.node()));
+        }
+        macro->release();
+        EXPECT_EQ(p.node()->getRefCount(), before);
+    }
 }
 
 namespace {
@@ -510,4 +545,26 @@ TEST(MarkerTrack, aProjectKeepsItsMarkersThroughItsXmlForm) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(markerTrackLines(again), markerTrackLines(p.track));
     back->release();
+}
+
+// The list of the marker tables is the track's own: a copy of the track makes its own list when
+// asked, and the original's list keeps serving the original after the copy is gone.
+TEST(MarkerTrack, aCopyOfTheTrackLeavesTheOriginalsListAlone) {
+    MarkerAttributeDefaultsScope defaults;
+    MRoot* root = new MRoot(nullptr);
+    root->activate();
+    MMarkerTrackEvent* track = castToMarkerTrack(root->getMarkerTrack());
+    ASSERT_NE(track, nullptr);
+    FilteredMarkerList* list = MMarkerTrackEvent::getFilteredMarkerList(track);
+    ASSERT_NE(list, nullptr);
+    auto* copy = static_cast<MMarkerTrackEvent*>(track->clone());
+    FilteredMarkerList* copied = MMarkerTrackEvent::getFilteredMarkerList(copy);
+    EXPECT_NE(copied, list);
+    if (copied) {
+        EXPECT_EQ(copied->getTrack(), copy);
+    }
+    copy->release();
+    EXPECT_EQ(list->getTrack(), track);
+    EXPECT_EQ(MMarkerTrackEvent::getFilteredMarkerList(track), list);
+    root->release();
 }

@@ -19,6 +19,7 @@
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/mpart.h"
+#include "sequencer/model/edit/meventcontroller.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mnodepath.h"
@@ -56,6 +57,9 @@ MEvent::MEvent(const MEvent& other) : CmIDLink(), flags(other.flags & ~uint32(kN
 }
 
 MEvent::~MEvent() {
+    // A controller that outlives the event must not keep a pointer to it.
+    if (CmObject* cached = getCachedEventController())
+        if (auto* known = dynamic_cast<MEventController*>(cached)) known->ownerDestroyed(this);
     if (attributes) attributes->release();
 }
 
@@ -406,22 +410,27 @@ bool MEvent::isEventAbove(const MEvent* a, const MEvent* b) {
 }
 
 bool MEvent::setAttributeInt(int32 id, int64 value, int32 options) {
+    uncacheEventController(id);
     return setAttributeIntById(&attributes, id, value, options);
 }
 
 bool MEvent::setAttributeFloat(int32 id, double value, int32 options) {
+    uncacheEventController(id);
     return setAttributeFloatById(&attributes, id, value, options);
 }
 
 bool MEvent::setAttributeString8(int32 id, const char8* text, int32 options) {
+    uncacheEventController(id);
     return setAttributeStringById(&attributes, id, text, false, options);
 }
 
 bool MEvent::setAttributeString16(int32 id, const char16* text, int32 options) {
+    uncacheEventController(id);
     return setAttributeStringById(&attributes, id, text, false, options);
 }
 
 bool MEvent::setAttributeObjectByKind(int32 id, CmObject* object, int32 kind, int32 options) {
+    uncacheEventController(id);
     if (!object) {
         removeAttribute(id);
         return true;
@@ -433,6 +442,7 @@ bool MEvent::setAttributeObjectByKind(int32 id, CmObject* object, int32 kind, in
 }
 
 bool MEvent::setAttributeInterface(int32 id, FUnknown* unknown, int32 kind, int32 options) {
+    uncacheEventController(id);
     if (!unknown) {
         removeAttribute(id);
         return true;
@@ -492,12 +502,22 @@ CmObject* MEvent::getEventController() {
         controller->release();
         return nullptr;
     }
+    // The cached controller holds this event without a reference (no cycle). Only a class built
+    // on MEventController takes part: the type test by name alone proves no layout.
+    if (auto* known = dynamic_cast<MEventController*>(controller)) known->cachedBy(this);
     controller->addRef();
     return controller;
 }
 
 void MEvent::forgetEventController() {
     removeAttribute(EventAttributes::kController);
+}
+
+void MEvent::uncacheEventController(int32 id) {
+    if (id != EventAttributes::kController) return;
+    // The controller may live on with other holders: it holds the event again.
+    if (CmObject* cached = getCachedEventController())
+        if (auto* known = dynamic_cast<MEventController*>(cached)) known->uncachedBy(this);
 }
 
 UTextEditorBuffer* MEvent::getNotepad(bool create) {
@@ -589,6 +609,7 @@ FIntIDAttribute* MEvent::findAttribute(int32 id) const {
 }
 
 bool MEvent::removeAttribute(int32 id) {
+    uncacheEventController(id);
     if (!attributes) return false;
     const int32 index = indexOfAttributeById(attributes, id);
     return index >= 0 && attributes->removeAtIndex(index);
@@ -926,8 +947,9 @@ bool MEvent::changeTimeDomain(MContext* context, MMacroCommand* sink, const TTim
 bool MEvent::convertNodeDomain(MDataNode* node, MContext* before, MContext* after, MMacroCommand* sink,
                                const TTimeDomain& domain, CmContainer* visited) {
     if (visited->containsIdentical(node)) return true;
-    // A sharing container takes a reference of its own.
-    if (visited->getOwnership() != CmContainer::kSharing) node->addRef();
+    // An owning container takes over a reference, a sharing one takes its own, and one that owns
+    // nothing leaves the count alone.
+    if (visited->getOwnership() == CmContainer::kOwning) node->addRef();
     visited->add(node);
 
     std::vector<MEvent*> containers;

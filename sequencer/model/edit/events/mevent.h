@@ -343,6 +343,10 @@ protected:
     CmOrderedArray** getAttributeListMember() { return &attributes; }
 
 private:
+    // Before the "Ctrl" entry is removed or replaced: the cached controller, which holds this
+    // event without a reference while cached, holds it again.
+    void uncacheEventController(int32 id);
+
     // The flags of the stored forms: those of getStorableFlags, as 16 bits.
     uint32 storedFlags() const;
 
