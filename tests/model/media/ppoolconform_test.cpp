@@ -654,3 +654,62 @@ TEST_F(PoolConformTest, aFailedReplacementKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A clip audio maker that can make nothing: every file written after it is installed gives no
+// audio.
+PClipAudio* conformRefuseAudio(FObject*) {
+    return nullptr;
+}
+
+} // namespace
+
+// A written file that gives no audio counts as a failed conversion: it is deleted, it never
+// takes the old file's place, no medium is made over it, and the failure is told.
+TEST_F(PoolConformTest, aWrittenFileWithoutAudioIsAFailure) {
+    struct Case {
+        const char* name;
+        bool conform;
+        bool silent;
+        int32 option;
+        std::vector<int32> answers;
+    };
+    const Case cases[] = {
+        {"conform, replacing silently", true, true, 0, {}},
+        {"conform, keeping", true, false, 0, {1}},
+        {"conform, replacing", true, false, 0, {2, 1}},
+        {"convert, new files", false, false, PConvertOptions::kNewFiles, {}},
+        {"convert, replace files", false, false, PConvertOptions::kReplaceFiles, {1}},
+        {"convert, new and replace in pool", false, false, PConvertOptions::kNewAndReplaceInPool, {1}},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string relative = "project/Audio/mute" + std::to_string(++n) + ".wav";
+        PAudioClip* clip = clipAt(relative, 48000.0f);
+        const std::string old = folder.nativeOf(relative);
+        const ino_t oldInode = conformInodeOf(old);
+        const std::set<std::string> before = conformFilesIn(folder.nativeOf("project/Audio"));
+        const int32 media = pool->countMedia();
+        PConvertOptions options;
+        options.sampleRate = 44100.0;
+        options.replaceOption = c.option;
+        windows.answerConvertOptions(&options);
+        PClipAudio::setMaker(&conformRefuseAudio, "FakeClipAudio");
+        ScriptedAlerts alerts(c.answers);
+        const std::vector<PMediaDescriptor*> list{clip};
+        EXPECT_TRUE(c.conform ? pool->conformFiles(&list, false, c.silent) : pool->convertFiles(&list));
+        PClipAudio::setMaker(&conformMakeAudio, "FakeClipAudio");
+        EXPECT_EQ(conformInodeOf(old), oldInode) << "the old file keeps its place";
+        EXPECT_EQ(conformFilesIn(folder.nativeOf("project/Audio")), before) << "no new file is left";
+        EXPECT_EQ(fileOf(clip), old);
+        EXPECT_FALSE(isMarkedNew(clip));
+        EXPECT_EQ(pool->countMedia(), media);
+        if (!c.silent) {
+            ASSERT_FALSE(alerts.getTexts().empty());
+            EXPECT_EQ(alerts.getTexts().back(), text8(PoolConversion::kAllFailedMessage));
+        }
+        pool->removeMedium(clip);
+    }
+}
