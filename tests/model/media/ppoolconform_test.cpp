@@ -713,3 +713,57 @@ TEST_F(PoolConformTest, aWrittenFileWithoutAudioIsAFailure) {
         pool->removeMedium(clip);
     }
 }
+
+// A cancel while converting with options ends the run: the clips converted before keep their
+// results, the rest stay as they were, and no failure is told.
+TEST_F(PoolConformTest, aCancelledConversionKeepsWhatWasDone) {
+    struct Case {
+        const char* name;
+        int32 option;
+        std::vector<int32> answers;
+        int32 newMedia;
+    };
+    const Case cases[] = {
+        {"new files", PConvertOptions::kNewFiles, {}, 2},
+        {"new and replace in pool", PConvertOptions::kNewAndReplaceInPool, {1}, 0},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PAudioClip*> five;
+        std::vector<std::string> olds;
+        for (int32 i = 0; i < 5; ++i) {
+            olds.push_back("project/Audio/k" + std::to_string(++n) + ".wav");
+            five.push_back(clipAt(olds.back(), 48000.0f));
+        }
+        const std::set<std::string> before = conformFilesIn(folder.nativeOf("project/Audio"));
+        const int32 media = pool->countMedia();
+        PConvertOptions options;
+        options.sampleRate = 44100.0;
+        options.replaceOption = c.option;
+        windows.answerConvertOptions(&options);
+        // The stand-in conversion reports two positions per file: the cancel comes after the
+        // second.
+        windows.cancelProgressAt(4);
+        const size_t conversions = services.getConversions().size();
+        ScriptedAlerts alerts(c.answers);
+        const std::vector<PMediaDescriptor*> list(five.begin(), five.end());
+        EXPECT_TRUE(pool->convertFiles(&list));
+        windows.cancelProgressAt(-1);
+        EXPECT_EQ(services.getConversions().size(), conversions + 2) << "no file after the cancel";
+        for (const std::string& text : alerts.getTexts()) {
+            EXPECT_NE(text, text8(PoolConversion::kSomeFailedMessage));
+            EXPECT_NE(text, text8(PoolConversion::kAllFailedMessage));
+        }
+        EXPECT_EQ(pool->countMedia() - media, c.newMedia);
+        const std::set<std::string> after = conformFilesIn(folder.nativeOf("project/Audio"));
+        EXPECT_EQ(after.size(), before.size() + 2) << "the two finished files only";
+        for (size_t i = 0; i < five.size(); ++i) {
+            const bool switched = c.option == PConvertOptions::kNewAndReplaceInPool && i < 2;
+            EXPECT_EQ(fileOf(five[i]) == folder.nativeOf(olds[i]), !switched) << i;
+            EXPECT_EQ(isMarkedNew(five[i]), switched) << i;
+        }
+        while (pool->countMedia() > media) pool->removeMedium(pool->getMedia(pool->countMedia() - 1));
+        for (PAudioClip* clip : five) pool->removeMedium(clip);
+    }
+}
