@@ -138,8 +138,14 @@ bool PPool::conformFiles(const std::vector<PMediaDescriptor*>* list, bool includ
             }
             FNPath* target = conformTargetFor(*clip, *audioFolder);
             UProgressNotifier* link = progress.beginClip(clip->getDisplayName());
-            const int32 result = services ? services->convertAudio(*audio, *target, format, link)
-                                          : IAudioServices::kCopyOpenFailed;
+            int32 result = services ? services->convertAudio(*audio, *target, format, link)
+                                    : IAudioServices::kCopyOpenFailed;
+            // A file the clip could not play would leave the clip on its old audio while its
+            // old file is replaced: it is a failure, and goes.
+            if (result == IAudioServices::kCopyDone && !conversion::givesAudio(*target)) {
+                conformDeleteFile(target);
+                result = IAudioServices::kCopyFailed;
+            }
             if (result == IAudioServices::kCopyDone) {
                 done.push_back({clip, target});
             } else {

@@ -123,6 +123,15 @@ bool replaceInPlace(const FNPath& newFile, const FNPath& target) {
     return FNFileSystem::instance()->replaceFile(const_cast<FNPath*>(&newFile), const_cast<FNPath*>(&target));
 }
 
+bool givesAudio(const FNPath& file) {
+    auto* path = new FNPath(file);
+    PClipAudio* audio = PClipAudio::wrap(path);
+    path->release();
+    if (!audio) return false;
+    audio->release();
+    return true;
+}
+
 bool switchClipTo(PAudioClip& clip, const FNPath& newFile) {
     // The audio keeps a counted reference on the path it was made from.
     auto* path = new FNPath(newFile);

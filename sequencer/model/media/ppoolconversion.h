@@ -97,6 +97,9 @@ std::vector<PAudioClip*> confirmReplacements(PPool& pool, const std::vector<PAud
 // Moves the written file newFile over target in one step (the old file is never deleted first);
 // false leaves both as they were.
 bool replaceInPlace(const FNPath& newFile, const FNPath& target);
+// Whether a clip could play file: a written file that gives no audio is a failed conversion, and
+// never takes an old file's place.
+bool givesAudio(const FNPath& file);
 // The clip plays newFile from now on, its events keeping their times; false when the file gives no
 // audio.
 bool switchClipTo(PAudioClip& clip, const FNPath& newFile);

@@ -177,8 +177,14 @@ bool PPool::convertFiles(const std::vector<PMediaDescriptor*>* list) {
                 format.sampleFormat = options.sampleFormat;
             }
 
-            const int32 result =
+            int32 result =
                 services->convertAudio(*audio, *target, format, progress.beginClip(clip->getDisplayName()));
+            // A file no clip could play is a failure, and goes: it never replaces the old file
+            // and no medium is made over it.
+            if (result == IAudioServices::kCopyDone && !conversion::givesAudio(*target)) {
+                FNFileSystem::instance()->deleteFile(target);
+                result = IAudioServices::kCopyFailed;
+            }
             if (result != IAudioServices::kCopyDone) {
                 target->release();
                 if (result == IAudioServices::kCopyCancelled) {

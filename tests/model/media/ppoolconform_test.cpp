@@ -654,3 +654,116 @@ TEST_F(PoolConformTest, aFailedReplacementKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A clip audio maker that can make nothing: every file written after it is installed gives no
+// audio.
+PClipAudio* conformRefuseAudio(FObject*) {
+    return nullptr;
+}
+
+} // namespace
+
+// A written file that gives no audio counts as a failed conversion: it is deleted, it never
+// takes the old file's place, no medium is made over it, and the failure is told.
+TEST_F(PoolConformTest, aWrittenFileWithoutAudioIsAFailure) {
+    struct Case {
+        const char* name;
+        bool conform;
+        bool silent;
+        int32 option;
+        std::vector<int32> answers;
+    };
+    const Case cases[] = {
+        {"conform, replacing silently", true, true, 0, {}},
+        {"conform, keeping", true, false, 0, {1}},
+        {"conform, replacing", true, false, 0, {2, 1}},
+        {"convert, new files", false, false, PConvertOptions::kNewFiles, {}},
+        {"convert, replace files", false, false, PConvertOptions::kReplaceFiles, {1}},
+        {"convert, new and replace in pool", false, false, PConvertOptions::kNewAndReplaceInPool, {1}},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string relative = "project/Audio/mute" + std::to_string(++n) + ".wav";
+        PAudioClip* clip = clipAt(relative, 48000.0f);
+        const std::string old = folder.nativeOf(relative);
+        const ino_t oldInode = conformInodeOf(old);
+        const std::set<std::string> before = conformFilesIn(folder.nativeOf("project/Audio"));
+        const int32 media = pool->countMedia();
+        PConvertOptions options;
+        options.sampleRate = 44100.0;
+        options.replaceOption = c.option;
+        windows.answerConvertOptions(&options);
+        PClipAudio::setMaker(&conformRefuseAudio, "FakeClipAudio");
+        ScriptedAlerts alerts(c.answers);
+        const std::vector<PMediaDescriptor*> list{clip};
+        EXPECT_TRUE(c.conform ? pool->conformFiles(&list, false, c.silent) : pool->convertFiles(&list));
+        PClipAudio::setMaker(&conformMakeAudio, "FakeClipAudio");
+        EXPECT_EQ(conformInodeOf(old), oldInode) << "the old file keeps its place";
+        EXPECT_EQ(conformFilesIn(folder.nativeOf("project/Audio")), before) << "no new file is left";
+        EXPECT_EQ(fileOf(clip), old);
+        EXPECT_FALSE(isMarkedNew(clip));
+        EXPECT_EQ(pool->countMedia(), media);
+        if (!c.silent) {
+            ASSERT_FALSE(alerts.getTexts().empty());
+            EXPECT_EQ(alerts.getTexts().back(), text8(PoolConversion::kAllFailedMessage));
+        }
+        pool->removeMedium(clip);
+    }
+}
+
+// A cancel while converting with options ends the run: the clips converted before keep their
+// results, the rest stay as they were, and no failure is told.
+TEST_F(PoolConformTest, aCancelledConversionKeepsWhatWasDone) {
+    struct Case {
+        const char* name;
+        int32 option;
+        std::vector<int32> answers;
+        int32 newMedia;
+    };
+    const Case cases[] = {
+        {"new files", PConvertOptions::kNewFiles, {}, 2},
+        {"new and replace in pool", PConvertOptions::kNewAndReplaceInPool, {1}, 0},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PAudioClip*> five;
+        std::vector<std::string> olds;
+        for (int32 i = 0; i < 5; ++i) {
+            olds.push_back("project/Audio/k" + std::to_string(++n) + ".wav");
+            five.push_back(clipAt(olds.back(), 48000.0f));
+        }
+        const std::set<std::string> before = conformFilesIn(folder.nativeOf("project/Audio"));
+        const int32 media = pool->countMedia();
+        PConvertOptions options;
+        options.sampleRate = 44100.0;
+        options.replaceOption = c.option;
+        windows.answerConvertOptions(&options);
+        // The stand-in conversion reports two positions per file: the cancel comes after the
+        // second.
+        windows.cancelProgressAt(4);
+        const size_t conversions = services.getConversions().size();
+        ScriptedAlerts alerts(c.answers);
+        const std::vector<PMediaDescriptor*> list(five.begin(), five.end());
+        EXPECT_TRUE(pool->convertFiles(&list));
+        windows.cancelProgressAt(-1);
+        EXPECT_EQ(services.getConversions().size(), conversions + 2) << "no file after the cancel";
+        for (const std::string& text : alerts.getTexts()) {
+            EXPECT_NE(text, text8(PoolConversion::kSomeFailedMessage));
+            EXPECT_NE(text, text8(PoolConversion::kAllFailedMessage));
+        }
+        EXPECT_EQ(pool->countMedia() - media, c.newMedia);
+        const std::set<std::string> after = conformFilesIn(folder.nativeOf("project/Audio"));
+        EXPECT_EQ(after.size(), before.size() + 2) << "the two finished files only";
+        for (size_t i = 0; i < five.size(); ++i) {
+            const bool switched = c.option == PConvertOptions::kNewAndReplaceInPool && i < 2;
+            EXPECT_EQ(fileOf(five[i]) == folder.nativeOf(olds[i]), !switched) << i;
+            EXPECT_EQ(isMarkedNew(five[i]), switched) << i;
+        }
+        while (pool->countMedia() > media) pool->removeMedium(pool->getMedia(pool->countMedia() - 1));
+        for (PAudioClip* clip : five) pool->removeMedium(clip);
+    }
+}
