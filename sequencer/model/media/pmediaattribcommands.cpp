@@ -11,7 +11,18 @@ CMOBJECT_REGISTER(PMediaLongAttribCommand, PMediaAttribCommandBase, 0)
 CMOBJECT_REGISTER(PMediaStringAttribCommand, PMediaAttribCommandBase, 0)
 
 PMediaAttribCommandBase::PMediaAttribCommandBase(PMediaDescriptor* target, const char8* name)
-    : target(target), name(name ? name : "") {}
+    : target(target), name(name ? name : "") {
+    if (target) target->addRef();
+}
+
+PMediaAttribCommandBase::PMediaAttribCommandBase(const PMediaAttribCommandBase& other)
+    : MCommand(other), target(other.target), name(other.name) {
+    if (target) target->addRef();
+}
+
+PMediaAttribCommandBase::~PMediaAttribCommandBase() {
+    if (target) target->release();
+}
 
 void PMediaAttribCommandBase::getObjects(CmContainer* nodes, CmContainer*) {
     if (nodes && target) nodes->add(target);

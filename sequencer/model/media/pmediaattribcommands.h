@@ -1,10 +1,11 @@
 // Undoable changes of one named value in the additional attribute list of a pool medium (an audio
-// clip's "SyncPoint", for example). A command holds its target (a plain pointer: the pool keeps
-// the medium while the history can reach the command), the attribute name and one value of its
-// kind. Execute, undo and redo are the same step: the held value and the stored one change places,
-// so the command then holds what the list held before (a missing entry reads as 0, 0.0 or empty
-// text and is created). After the step the medium is marked dirty with UpdateEvents and its
-// dependents are told (message 1). Without a target nothing changes and the step fails.
+// clip's "SyncPoint", for example). A command holds its target, the attribute name and one value
+// of its kind. It keeps a reference on the target, since the undo history can keep the command
+// after the pool and the events have let the medium go. Execute, undo and redo are the same step:
+// the held value and the stored one change places, so the command then holds what the list held
+// before (a missing entry reads as 0, 0.0 or empty text and is created). After the step the medium
+// is marked dirty with UpdateEvents and its dependents are told (message 1). Without a target
+// nothing changes and the step fails.
 //
 // Registered as "PMediaAttribCommandBase" (abstract), "PMediaFloatAttribCommand",
 // "PMediaLongAttribCommand" and "PMediaStringAttribCommand". Main thread only.
@@ -35,7 +36,8 @@ public:
 
 protected:
     PMediaAttribCommandBase(PMediaDescriptor* target, const char8* name);
-    PMediaAttribCommandBase(const PMediaAttribCommandBase& other) = default;
+    PMediaAttribCommandBase(const PMediaAttribCommandBase& other);
+    ~PMediaAttribCommandBase() override;
 
     // Puts the held value into the list under the name and keeps the one found there.
     virtual void swapValue(FAttributes& list) = 0;
@@ -43,7 +45,7 @@ protected:
 private:
     bool swapWithTarget();
 
-    PMediaDescriptor* target = nullptr;
+    PMediaDescriptor* target = nullptr; // counted
     std::string name;
 };
 

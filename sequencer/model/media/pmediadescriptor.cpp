@@ -235,13 +235,16 @@ bool PMediaDescriptor::deleteFile(bool toRecycleBin) {
     if (!path) return false;
     FNFileSystem* system = FNFileSystem::instance();
     if (!system) return false;
-    if (!system->fileExists(path)) return true;
+    // A path that is not absolute names no file of the medium (it reports missing): the file of
+    // that name in the program's current folder is not the medium's and is left alone.
+    if (!path->isAbsolute() || !system->fileExists(path)) return true;
     return toRecycleBin ? system->moveToRecycleBin(path) : system->deleteFile(path);
 }
 
 bool PMediaDescriptor::renameFile(const char16* newName) {
     FNFileSystem* system = FNFileSystem::instance();
-    if (!path || !system || !isPlainDescriptorFileName(newName)) return false;
+    // As for deleting: a path that is not absolute names no file of the medium.
+    if (!path || !system || !path->isAbsolute() || !isPlainDescriptorFileName(newName)) return false;
     if (!system->rename(path, newName)) return false;
     stateFlags &= ~kOnlineChecked;
     refreshDisplayName(true);

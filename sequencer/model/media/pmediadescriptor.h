@@ -138,12 +138,12 @@ public:
     virtual int32 getPathCount() const { return 1; }
     // The file at index is an absolute native path and exists.
     virtual bool fileExists(int32 index) const;
-    // False without a path; true when the file does not exist; else the file system's answer to
-    // moving it to the trash (toRecycleBin) or deleting it.
+    // False without a path; true when the file does not exist (a path that is not absolute names
+    // none); else the file system's answer to moving it to the trash (toRecycleBin) or deleting it.
     virtual bool deleteFile(bool toRecycleBin);
     // Renames the first file inside its own folder. Only a plain file name is taken: no
-    // separator, not "." or "..". False without a path or when the file system refuses; else the
-    // display name is derived with notification.
+    // separator, not "." or "..". False without a path, for a path that is not absolute or when
+    // the file system refuses; else the display name is derived with notification.
     virtual bool renameFile(const char16* newName);
     // The file system's answer for that file.
     virtual bool isOnRemovableVolume(int32 index) const;

@@ -136,3 +136,36 @@ TEST(MediaAttribCommands, theClipsSyncPointChangesUndoably) {
     ASSERT_TRUE(MCommand::unexecute(command.get()));
     EXPECT_EQ(clip.getSyncPoint(), 100);
 }
+
+namespace {
+
+// A medium that says when it is destroyed.
+class MediaCommandWatchedMedium : public PMediaDescriptor {
+public:
+    explicit MediaCommandWatchedMedium(bool& destroyed) : destroyed(destroyed) {}
+    ~MediaCommandWatchedMedium() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
+} // namespace
+
+// The undo history can keep a command after every other holder let its medium go (the medium
+// removed from the pool, say): the command keeps the medium alive, so its undo and redo still
+// reach it, and the medium goes with the last command and copy.
+TEST(MediaAttribCommands, aCommandKeepsItsMediumAliveWhileTheHistoryHoldsIt) {
+    bool destroyed = false;
+    auto* medium = new MediaCommandWatchedMedium(destroyed);
+    MediaCommandRef command(new PMediaLongAttribCommand(medium, PAudioClip::kSyncPointKey, 2400));
+    ASSERT_TRUE(MCommand::execute(command.get()));
+    MediaCommandRef copy(static_cast<PMediaAttribCommandBase*>(command->clone()));
+    medium->release();
+    ASSERT_FALSE(destroyed) << "the command points at a destroyed medium";
+    ASSERT_TRUE(MCommand::unexecute(command.get()));
+    EXPECT_EQ(mediaCommandStored(*command->getTarget(), PAudioClip::kSyncPointKey, 'i'), "0");
+    command.reset();
+    EXPECT_FALSE(destroyed) << "the copy lost its medium";
+    copy.reset();
+    EXPECT_TRUE(destroyed) << "the medium outlived its commands";
+}

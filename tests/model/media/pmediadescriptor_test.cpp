@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -355,6 +356,53 @@ TEST(PMediaDescriptor, deletingAMissingFileSucceedsAndAPathlessOneFails) {
     EXPECT_TRUE(medium.deleteFile(false));
     DescriptorFormMedium pathless;
     EXPECT_FALSE(pathless.deleteFile(false));
+}
+
+namespace {
+
+// Runs the test from inside a folder and goes back to where it was.
+class DescriptorWorkingFolder {
+public:
+    explicit DescriptorWorkingFolder(const std::string& folder) {
+        if (getcwd(previous, sizeof(previous)) && chdir(folder.c_str()) == 0) entered = true;
+    }
+    ~DescriptorWorkingFolder() {
+        if (entered && chdir(previous) != 0) ADD_FAILURE() << "could not go back to " << previous;
+    }
+    bool ok() const { return entered; }
+
+private:
+    char previous[4096] = {};
+    bool entered = false;
+};
+
+} // namespace
+
+// A stored path that is not absolute names no file of the medium (it reports missing), so the
+// file of that name in the program's current folder is neither deleted nor renamed.
+TEST(PMediaDescriptor, aPathThatIsNotAbsoluteTouchesNoFileOfTheCurrentFolder) {
+    TempFolder folder("descriptor-relative");
+    ASSERT_TRUE(folder.ok());
+    DescriptorWorkingFolder inside(folder.nativeOf(""));
+    ASSERT_TRUE(inside.ok());
+    const struct {
+        const char* what;
+        bool (*operation)(PMediaDescriptor&);
+        bool result;
+    } cases[] = {
+        {"delete", [](PMediaDescriptor& m) { return m.deleteFile(false); }, true},
+        {"rename", [](PMediaDescriptor& m) { return m.renameFile(u"Moved.wav"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeFile("Take.wav", "RIFF");
+        const FNPath relative(u"Take.wav", FPath::kFile);
+        DescriptorFormMedium medium(&relative);
+        ASSERT_FALSE(medium.fileExists(0));
+        EXPECT_EQ(c.operation(medium), c.result);
+        EXPECT_TRUE(folder.exists("Take.wav"));
+        EXPECT_FALSE(folder.exists("Moved.wav"));
+    }
 }
 
 TEST(PMediaDescriptorForm, theAttributeFormLeavesOutZeroesAndReadsTheEarlierKeys) {
