@@ -87,6 +87,30 @@ std::vector<FNPath*> cleanupFilesOf(const PMediaDescriptor& medium) {
     return files;
 }
 
+// The files of medium that no medium of pool outside doomed names (any of its files): only these
+// may be deleted with it. Judging the first file alone would delete the second file of a clip
+// another medium still plays, and a new copy that shares its source's file would take it along.
+std::vector<FNPath*> cleanupFilesKeptByNone(const PPool& pool, const PMediaDescriptor& medium,
+                                            const std::vector<PMediaDescriptor*>& doomed) {
+    std::vector<FNPath*> own = cleanupFilesOf(medium);
+    for (int32 i = 0, n = pool.countMedia(); i < n && !own.empty(); i++) {
+        PMediaDescriptor* other = pool.getMediumAt(i);
+        if (!other || std::find(doomed.begin(), doomed.end(), other) != doomed.end()) continue;
+        for (FNPath* theirs : cleanupFilesOf(*other))
+            own.erase(std::remove_if(own.begin(), own.end(),
+                                     [theirs](FNPath* file) { return file->isEqual(theirs); }),
+                      own.end());
+    }
+    return own;
+}
+
+bool cleanupAnyFileExists(const std::vector<FNPath*>& files) {
+    FNFileSystem* system = FNFileSystem::instance();
+    for (FNPath* file : files)
+        if (system->fileExists(file)) return true;
+    return false;
+}
+
 bool cleanupAnyFileExists(const PMediaDescriptor& medium) {
     FNFileSystem* system = FNFileSystem::instance();
     for (FNPath* file : cleanupFilesOf(medium))
@@ -96,10 +120,10 @@ bool cleanupAnyFileExists(const PMediaDescriptor& medium) {
 
 // Deletes the existing files of medium (to the trash with the live flag); the names of those
 // that stayed go to failed. True when none stayed.
-bool cleanupDeleteFiles(const PMediaDescriptor& medium, int32& deleted, std::vector<String>& failed) {
+bool cleanupDeleteFiles(const std::vector<FNPath*>& files, int32& deleted, std::vector<String>& failed) {
     FNFileSystem* system = FNFileSystem::instance();
     bool ok = true;
-    for (FNPath* file : cleanupFilesOf(medium)) {
+    for (FNPath* file : files) {
         if (!system->fileExists(file)) continue;
         if (PPool::getLiveFlag() ? system->moveToRecycleBin(file) : system->deleteFile(file)) {
             ++deleted;
@@ -191,6 +215,7 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
         bool played;
         bool deleteFile;
         bool outside;
+        std::vector<FNPath*> files;
     };
     std::vector<Plan> plans;
     std::vector<PMediaDescriptor*> outside;
@@ -198,9 +223,10 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
         const bool played = std::any_of(uses.begin(), uses.end(), [medium](const MediaUse& use) {
             return use.medium == medium && use.eventCount > 0;
         });
-        const bool deleteFile = !played && isOnlyMediumForFile(medium) && cleanupAnyFileExists(*medium);
+        std::vector<FNPath*> files = cleanupFilesKeptByNone(*this, *medium, {medium});
+        const bool deleteFile = !played && cleanupAnyFileExists(files);
         const bool isOutside = deleteFile && !isInsidePoolFolder(*medium);
-        plans.push_back({medium, played, deleteFile, isOutside});
+        plans.push_back({medium, played, deleteFile, isOutside, std::move(files)});
         if (isOutside) outside.push_back(medium);
     }
     const bool deleteOutside = cleanupAskForOutsideFiles(outside);
@@ -224,7 +250,7 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
             }
             if (plan.played || (plan.outside && !deleteOutside)) {
                 stayed = true;
-            } else if (plan.deleteFile && !cleanupDeleteFiles(*plan.medium, deleted, failed)) {
+            } else if (plan.deleteFile && !cleanupDeleteFiles(plan.files, deleted, failed)) {
                 stayed = true;
             } else {
                 if (plan.deleteFile) plan.medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
@@ -322,7 +348,7 @@ bool PPool::deleteNewFiles(bool ask) {
     for (PMediaDescriptor* medium : doomed) {
         if (!deleteOutside && std::find(outside.begin(), outside.end(), medium) != outside.end())
             ok = false;
-        else if (!cleanupDeleteFiles(*medium, deleted, failed))
+        else if (!cleanupDeleteFiles(cleanupFilesKeptByNone(*this, *medium, doomed), deleted, failed))
             ok = false;
         else
             medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);

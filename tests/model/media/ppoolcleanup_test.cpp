@@ -53,6 +53,22 @@ struct CleanupGroupAnswers {
     static inline int32 count = 0;
 };
 
+// Clip audio over two files: the stand-in's file, then second.
+class CleanupTwoFileAudio : public FakeClipAudio {
+public:
+    CleanupTwoFileAudio(const char16* first, const char16* secondPath)
+        : FakeClipAudio(44100, 44100.0f, first), second(secondPath, FPath::kFile) {}
+    CleanupTwoFileAudio(const CleanupTwoFileAudio& other) = default;
+    CmObject* clone() const override { return new CleanupTwoFileAudio(*this); }
+    int32 countFiles() const override { return 2; }
+    FNPath* getFilePath(int32 index) const override {
+        return index == 1 ? const_cast<FNPath*>(&second) : FakeClipAudio::getFilePath(index);
+    }
+
+private:
+    FNPath second;
+};
+
 int32 cleanupCommand(PPool& pool, const char8* messageName, const char8* command) {
     auto* message = new FMessage(messageName);
     message->setObject(GAction::kActionAttribute, new GAction(PPool::kCommandCategory, command), true);
@@ -146,6 +162,46 @@ TEST_F(PoolCleanupTest, aFileSharedByTwoMediaIsNeverDeleted) {
         EXPECT_FALSE(pool->containsMedia(first));
         EXPECT_EQ(pool->containsMedia(second), !c.deleteBoth);
         pool->removeMedium(second);
+    }
+}
+
+// A file goes only when no other medium of the pool names it as any of its files: the second
+// file of a clip, and the file a new copy shares with a saved clip, stay while another plays them.
+TEST_F(PoolCleanupTest, aFileAnotherMediumStillNamesStays) {
+    FakeAudioServices services;
+    struct Case {
+        const char* what;
+        bool newFiles;
+    };
+    const Case cases[] = {{"deleting a clip whose second file another clip plays", false},
+                          {"deleting the new files, one a copy over a saved clip's file", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n++);
+        const std::string own = "project/Audio/own" + tag + ".wav";
+        const std::string shared = "project/Audio/kept" + tag + ".wav";
+        folder.writeFile(own, "RIFF");
+        PAudioClip* saved = clipOver(shared);
+        PAudioClip* doomed = nullptr;
+        if (c.newFiles) {
+            doomed = clipOver(shared, false);
+            doomed->setStateFlag(PMediaDescriptor::kNewFile, true);
+            EXPECT_TRUE(pool->deleteNewFiles(false));
+        } else {
+            auto* audio = new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf(own)).text16(),
+                                                  cleanupProgramPath(folder.nativeOf(shared)).text16());
+            doomed = new PAudioClip(audio);
+            audio->release();
+            clips.push_back(doomed);
+            ASSERT_TRUE(pool->addMedia(doomed));
+            EXPECT_TRUE(pool->deleteMedia(nullptr, {doomed}, PPool::kDeleteFilesBit));
+            EXPECT_FALSE(folder.exists(own)) << "the clip's own file goes";
+            EXPECT_FALSE(pool->containsMedia(doomed));
+        }
+        EXPECT_TRUE(folder.exists(shared));
+        pool->removeMedium(saved);
+        pool->removeMedium(doomed);
     }
 }
 
