@@ -17,6 +17,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -362,6 +363,9 @@ bool PPool::deleteNewFiles(bool ask) {
 
 bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bool showMessages) {
     if (!medium || isMediumInTrash(medium)) return false;
+    // A take being recorded keeps its name until the recording ends.
+    if (const TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
+        return false;
     FNPath* file = medium->getPath(0);
     if (!file) return false;
     FNFileSystem* system = FNFileSystem::instance();

@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/audio/audiomodeltesting.h"
@@ -491,6 +492,7 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
         PAudioClip* medium;
         const char16* name;
         const char* message;
+        bool whileRecording = false;
     };
     const Case cases[] = {
         {"a separator", clip, u"../take", nullptr},
@@ -501,9 +503,15 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
         {"a taken name", clip, u"taken", "taken.wav already exists!"},
         {"in the Trash", trashed, u"fine", nullptr},
         {"a missing file", missing, u"fine", "The file is missing!"},
+        {"while the transport records", clip, u"fine", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::unique_ptr<TGTransport> transport;
+        if (c.whileRecording) {
+            transport = std::make_unique<TGTransport>();
+            ASSERT_TRUE(transport->recordOn(0.0));
+        }
         AlertRecorder alerts;
         alerts.setAnswer(2);
         EXPECT_FALSE(pool->renameMediumFile(c.medium, c.name, true));
@@ -514,6 +522,7 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
     }
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
     EXPECT_TRUE(folder.exists("project/Audio/taken.wav"));
+    EXPECT_FALSE(folder.exists("project/Audio/fine.wav"));
 
     EXPECT_TRUE(pool->renameMediumFile(clip, u"take", true)) << "the same name";
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
