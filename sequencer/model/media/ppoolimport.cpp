@@ -248,6 +248,7 @@ PMediaDescriptor* PPool::prepareMedium(PMediaDescriptor* medium, int32 mode,
         taken->setFilePath(target, 0);
         if (medium->hasStateFlag(PMediaDescriptor::kArchived) || fromOtherPool) {
             taken->setName(clip->getName().text16());
+            taken->setQuantization(clip->getQuantizationGrid(), clip->getQuantizationSwing());
             if (!bring || !rateDiffers) taken->setOriginTime(clip->getOriginTime());
         }
         taken->setStateFlag(PMediaDescriptor::kNewFile, true);

@@ -307,6 +307,43 @@ TEST_F(PoolImportTest, clipsAreCopiedOrConvertedIntoTheAudioFolder) {
     }
 }
 
+// A copy made for the pool of an archived source keeps its name and quantization.
+TEST_F(PoolImportTest, aCopyOfAnArchivedClipKeepsItsNameAndQuantization) {
+    FakeAudioServices services;
+    struct Case {
+        const char* what;
+        const char* source;
+        bool archived;
+    };
+    const Case cases[] = {
+        {"an archived clip", "elsewhere/archived.wav", true},
+        {"a plain clip", "elsewhere/plain.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PAudioClip* clip = clipOver(c.source);
+        clip->setStateFlag(PPool::kBringIntoPool, true);
+        if (c.archived) clip->setStateFlag(PMediaDescriptor::kArchived, true);
+        clip->setName(u"Source Name");
+        clip->setQuantization(7, 0.25);
+        std::vector<PMediaDescriptor*> out;
+        ASSERT_TRUE(pool->addMedium(clip, PPool::kFileImportMode, nullptr, out, nullptr));
+        held.insert(held.end(), out.begin(), out.end());
+        ASSERT_EQ(out.size(), 1u);
+        ASSERT_TRUE(out.front()->isTypeOf("PAudioClip"));
+        auto* taken = static_cast<PAudioClip*>(out.front());
+        ASSERT_NE(taken, clip);
+        if (c.archived) {
+            EXPECT_EQ(text8(taken->getName()), "Source Name");
+            EXPECT_EQ(taken->getQuantizationGrid(), 7);
+            EXPECT_EQ(taken->getQuantizationSwing(), 0.25);
+        } else {
+            EXPECT_EQ(taken->getQuantizationGrid(), PAudioClip().getQuantizationGrid());
+            EXPECT_EQ(taken->getQuantizationSwing(), PAudioClip().getQuantizationSwing());
+        }
+    }
+}
+
 TEST_F(PoolImportTest, noDiskSpaceStopsTheImportOfTheRemainingFiles) {
     ImportFreeSpace::bytes["project"] = 500;
     FakeAudioServices services;
