@@ -456,8 +456,13 @@ bool PPool::prepareArchive() {
     for (int32 i = 0, n = countMedia(); i < n; i++) {
         PMediaDescriptor* medium = getMediumAt(i);
         if (!medium || isMediumInTrash(medium) || cleanupFilesOf(*medium).empty()) continue;
-        std::string native;
-        if (!FNFileSystem::toNativePath(medium->getPath(0), native) || medium->getPathCount() != 1) {
+        // Every file of the medium must be a plain native file (a clip may have one per channel).
+        bool native = true;
+        for (int32 k = 0, files = medium->getPathCount(); k < files && native; k++) {
+            std::string text;
+            native = FNFileSystem::toNativePath(medium->getPath(k), text);
+        }
+        if (!native) {
             ++cannotCopy;
             continue;
         }
@@ -506,30 +511,37 @@ bool PPool::prepareArchive() {
             cancelled = true;
             break;
         }
-        FNPath source(*medium->getPath(0));
         const bool clip = medium->isTypeOf("PAudioClip");
-        FNPath target(source.getName().text16(), clip && intoAudio ? audioFolder : *working, FPath::kFile);
-        target.makeUniqueName();
-        int32 error = 0;
-        FPath* copy = system->copy(&source, &target, progress, &error);
-        if (!copy) {
-            // A copy the cancel cut short leaves nothing behind.
-            if (progress && progress->isCancelled()) {
-                cancelled = true;
-                break;
+        bool copiedAll = true;
+        for (int32 k = 0, files = medium->getPathCount(); k < files && !cancelled; k++) {
+            FNPath* file = medium->getPath(k);
+            if (!file) continue;
+            FNPath source(*file);
+            FNPath target(source.getName().text16(), clip && intoAudio ? audioFolder : *working,
+                          FPath::kFile);
+            target.makeUniqueName();
+            int32 error = 0;
+            FPath* copy = system->copy(&source, &target, progress, &error);
+            if (!copy) {
+                // A copy the cancel cut short leaves nothing behind.
+                if (progress && progress->isCancelled())
+                    cancelled = true;
+                else
+                    copiedAll = false;
+                continue;
             }
-            failed = true;
-        } else {
             const FNPath made(copy->isTypeOf("FNPath") ? *static_cast<FNPath*>(copy) : target);
             if (copy != &target) copy->release();
-            if (cleanupSetFile(*medium, made, 0)) {
+            if (cleanupSetFile(*medium, made, k)) {
                 medium->setStateFlag(PMediaDescriptor::kNewFile, true);
                 changed = true;
             } else {
                 system->deleteFile(const_cast<FNPath*>(&made));
-                failed = true;
+                copiedAll = false;
             }
         }
+        if (cancelled) break;
+        if (!copiedAll) failed = true;
         if (progress) progress->setStepPosition(++step);
     }
     resumeAudioEngine();

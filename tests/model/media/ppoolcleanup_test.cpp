@@ -65,6 +65,11 @@ public:
     FNPath* getFilePath(int32 index) const override {
         return index == 1 ? const_cast<FNPath*>(&second) : FakeClipAudio::getFilePath(index);
     }
+    bool setFilePath(int32 index, const FNPath& newPath) override {
+        if (index != 1) return FakeClipAudio::setFilePath(index, newPath);
+        second = newPath;
+        return true;
+    }
 
 private:
     FNPath second;
@@ -602,6 +607,34 @@ TEST_F(PoolCleanupTest, anArchiveAnswersFalseWhenFilesWereNotCopiedOrItWasCancel
         }
         pool->removeMedium(clip);
     }
+}
+
+// A clip with a file per channel outside the project has every file copied in.
+TEST_F(PoolCleanupTest, anArchiveCopiesEveryFileOfAClip) {
+    folder.writeFile("elsewhere/left.wav", "RIFF");
+    folder.writeFile("elsewhere/right.wav", "RIFF");
+    auto* audio =
+        new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf("elsewhere/left.wav")).text16(),
+                                cleanupProgramPath(folder.nativeOf("elsewhere/right.wav")).text16());
+    auto* clip = new PAudioClip(audio);
+    audio->release();
+    clips.push_back(clip);
+    ASSERT_TRUE(pool->addMedia(clip));
+    AlertRecorder alerts;
+    alerts.setAnswer(1);
+    EXPECT_TRUE(pool->prepareArchive());
+    EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
+    for (int32 k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        const std::string name = k == 0 ? "left.wav" : "right.wav";
+        std::string native;
+        ASSERT_TRUE(FNFileSystem::toNativePath(clip->getPath(k), native));
+        EXPECT_EQ(native, folder.nativeOf("project/Audio/" + name));
+        EXPECT_TRUE(folder.exists("project/Audio/" + name));
+        EXPECT_TRUE(folder.exists("elsewhere/" + name)) << "the source stays";
+    }
+    EXPECT_TRUE(clip->hasStateFlag(PMediaDescriptor::kNewFile));
+    pool->removeMedium(clip);
 }
 
 // Missing files are found first: "Cancel" leaves the archive, "Find" answers what resolving did.
