@@ -424,6 +424,36 @@ void PPool::resetHistoryNumbers() {
     for (PMediaDescriptor* medium : reset) makeHistoryNumberUnique(medium);
 }
 
+bool PPool::rebaseMediaPaths(const FNPath& folder, const char16* newName) {
+    const String name(newName ? newName : u"");
+    if (!cleanupIsPlainName(name)) return false;
+    auto nativeFolder = [](const FNPath& path, std::string& out) {
+        if (!FNFileSystem::toNativePath(&path, out)) return false;
+        while (out.size() > 1 && out.back() == '/') out.pop_back();
+        return !out.empty();
+    };
+    std::string from, to;
+    FNPath renamed(folder);
+    renamed.setName(name.text16());
+    if (!nativeFolder(folder, from) || !nativeFolder(renamed, to)) return false;
+    bool changed = false;
+    for (int32 i = 0, n = countMedia(); i < n; i++) {
+        PMediaDescriptor* medium = getMediumAt(i);
+        for (int32 k = 0, files = medium ? medium->getPathCount() : 0; k < files; k++) {
+            std::string native;
+            if (!FNFileSystem::toNativePath(medium->getPath(k), native)) continue;
+            if (native.size() <= from.size() || native.compare(0, from.size(), from) != 0 ||
+                native[from.size()] != '/')
+                continue;
+            const std::string moved = to + native.substr(from.size());
+            const FNPath path(FNFileSystem::fromNativePath(moved.c_str()).text16(), FPath::kFile);
+            if (cleanupSetFile(*medium, path, k)) changed = true;
+        }
+    }
+    if (changed) setModified();
+    return true;
+}
+
 void PPool::suspendAudioEngine(bool stopPlayback) {
     if (IAudioServices* services = IAudioServices::instance()) services->suspendDiskStreaming(stopPlayback);
 }

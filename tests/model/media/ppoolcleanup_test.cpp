@@ -538,6 +538,33 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
     EXPECT_EQ(nativeOf(*twin), folder.nativeOf("project/Audio/renamed.wav")) << "every user follows";
 }
 
+// A renamed folder takes the paths inside it along, and only those.
+TEST_F(PoolCleanupTest, aRenamedFolderMovesThePathsInsideIt) {
+    folder.makeFolder("project/AudioX");
+    struct Case {
+        const char* file;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"project/Audio/inside.wav", "project/Takes/inside.wav"},
+        {"project/AudioX/prefix.wav", "project/AudioX/prefix.wav"},
+        {"elsewhere/other.wav", "elsewhere/other.wav"},
+    };
+    std::vector<PAudioClip*> made;
+    for (const Case& c : cases) made.push_back(clipOver(c.file));
+    const FNPath audio(cleanupProgramPath(folder.nativeOf("project/Audio")).text16(), FPath::kFolder);
+    for (const char16* refused : {u"../Takes", u"", u"..", u"a/b"}) {
+        EXPECT_FALSE(pool->rebaseMediaPaths(audio, refused)) << text8(refused);
+        EXPECT_EQ(nativeOf(*made[0]), folder.nativeOf(cases[0].file)) << text8(refused);
+    }
+    EXPECT_TRUE(pool->rebaseMediaPaths(audio, u"Takes"));
+    for (size_t i = 0; i < made.size(); i++) {
+        SCOPED_TRACE(cases[i].file);
+        EXPECT_EQ(nativeOf(*made[i]), folder.nativeOf(cases[i].after));
+        pool->removeMedium(made[i]);
+    }
+}
+
 // A medium's own rename reaches the pool's.
 TEST_F(PoolCleanupTest, aMediumsRenameGoesThroughThePool) {
     PAudioClip* clip = clipOver("project/Audio/own.wav");
