@@ -404,9 +404,12 @@ bool PPool::adoptTransferMedia(MTransferMatrix* transfer) {
                 break;
             }
             if (importLastResult == kImportNoDiskSpace) {
+                // The media items from this one on leave; items without a medium stay, they
+                // are the rest of what is pasted.
                 if (i > 0)
-                    while (transfer->countItems() > i)
-                        transfer->removeItem(transfer->getItem(transfer->countItems() - 1));
+                    for (int32 k = transfer->countItems() - 1; k >= i; k--)
+                        if (MediaMapEntry* rest = transfer->getItem(k); rest && rest->getMedium())
+                            transfer->removeItem(rest);
                 break;
             }
             continue;

@@ -382,6 +382,39 @@ TEST_F(PoolImportTest, aTransferTakesThePoolsOwnMediaForThoseOfAnotherProject) {
     closed.removeMedium(foreign);
 }
 
+// Short of disk space, a transfer loses its media items from the failing one on; the items
+// without a medium (the rest of what is pasted) stay.
+TEST_F(PoolImportTest, aTransferShortOfSpaceKeepsItsItemsWithoutMedia) {
+    MProject* previous = MProject::instance();
+    auto* projects = new MProject;
+    MProject::setInstance(projects);
+    auto* other = new MRoot(nullptr);
+    projects->addProject(other);
+    ImportFreeSpace::bytes["project"] = 500;
+    AlertRecorder alerts;
+    PAudioClip* fits = clipOver("elsewhere/fits.wav");
+    PAudioClip* tooBig = clipOver("elsewhere/toobig.wav");
+    tooBig->setStateFlag(PPool::kBringIntoPool, true);
+    PAudioClip* after = clipOver("elsewhere/after.wav");
+    for (PAudioClip* clip : {fits, tooBig, after}) ASSERT_TRUE(other->getPool()->addMedia(clip));
+    MTransferMatrix transfer;
+    transfer.addItem(new MediaMapEntry(fits, 0.0));
+    transfer.addItem(new MediaMapEntry(nullptr, 1.0));
+    transfer.addItem(new MediaMapEntry(tooBig, 2.0));
+    transfer.addItem(new MediaMapEntry(nullptr, 3.0));
+    transfer.addItem(new MediaMapEntry(after, 4.0));
+    EXPECT_TRUE(pool->adoptTransferMedia(&transfer));
+    EXPECT_EQ(PPool::getLastImportResult(), PPool::kImportNoDiskSpace);
+    std::vector<double> left;
+    for (int32 i = 0; i < transfer.countItems(); i++) left.push_back(transfer.getItem(i)->getPosition());
+    EXPECT_EQ(left, (std::vector<double>{0.0, 1.0, 3.0}));
+    for (PAudioClip* clip : {fits, tooBig, after}) other->getPool()->removeMedium(clip);
+    projects->removeProject(other);
+    other->release();
+    MProject::setInstance(previous);
+    projects->release();
+}
+
 TEST_F(PoolImportTest, insertingIntoTheProjectIsNotPossibleWithoutItsWindow) {
     PAudioClip* clip = clipOver("project/Audio/insert.wav");
     ASSERT_TRUE(pool->addMedia(clip));
