@@ -17,6 +17,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -87,6 +88,30 @@ std::vector<FNPath*> cleanupFilesOf(const PMediaDescriptor& medium) {
     return files;
 }
 
+// The files of medium that no medium of pool outside doomed names (any of its files): only these
+// may be deleted with it. Judging the first file alone would delete the second file of a clip
+// another medium still plays, and a new copy that shares its source's file would take it along.
+std::vector<FNPath*> cleanupFilesKeptByNone(const PPool& pool, const PMediaDescriptor& medium,
+                                            const std::vector<PMediaDescriptor*>& doomed) {
+    std::vector<FNPath*> own = cleanupFilesOf(medium);
+    for (int32 i = 0, n = pool.countMedia(); i < n && !own.empty(); i++) {
+        PMediaDescriptor* other = pool.getMediumAt(i);
+        if (!other || std::find(doomed.begin(), doomed.end(), other) != doomed.end()) continue;
+        for (FNPath* theirs : cleanupFilesOf(*other))
+            own.erase(std::remove_if(own.begin(), own.end(),
+                                     [theirs](FNPath* file) { return file->isEqual(theirs); }),
+                      own.end());
+    }
+    return own;
+}
+
+bool cleanupAnyFileExists(const std::vector<FNPath*>& files) {
+    FNFileSystem* system = FNFileSystem::instance();
+    for (FNPath* file : files)
+        if (system->fileExists(file)) return true;
+    return false;
+}
+
 bool cleanupAnyFileExists(const PMediaDescriptor& medium) {
     FNFileSystem* system = FNFileSystem::instance();
     for (FNPath* file : cleanupFilesOf(medium))
@@ -96,10 +121,10 @@ bool cleanupAnyFileExists(const PMediaDescriptor& medium) {
 
 // Deletes the existing files of medium (to the trash with the live flag); the names of those
 // that stayed go to failed. True when none stayed.
-bool cleanupDeleteFiles(const PMediaDescriptor& medium, int32& deleted, std::vector<String>& failed) {
+bool cleanupDeleteFiles(const std::vector<FNPath*>& files, int32& deleted, std::vector<String>& failed) {
     FNFileSystem* system = FNFileSystem::instance();
     bool ok = true;
-    for (FNPath* file : cleanupFilesOf(medium)) {
+    for (FNPath* file : files) {
         if (!system->fileExists(file)) continue;
         if (PPool::getLiveFlag() ? system->moveToRecycleBin(file) : system->deleteFile(file)) {
             ++deleted;
@@ -191,6 +216,7 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
         bool played;
         bool deleteFile;
         bool outside;
+        std::vector<FNPath*> files;
     };
     std::vector<Plan> plans;
     std::vector<PMediaDescriptor*> outside;
@@ -198,9 +224,10 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
         const bool played = std::any_of(uses.begin(), uses.end(), [medium](const MediaUse& use) {
             return use.medium == medium && use.eventCount > 0;
         });
-        const bool deleteFile = !played && isOnlyMediumForFile(medium) && cleanupAnyFileExists(*medium);
+        std::vector<FNPath*> files = cleanupFilesKeptByNone(*this, *medium, {medium});
+        const bool deleteFile = !played && cleanupAnyFileExists(files);
         const bool isOutside = deleteFile && !isInsidePoolFolder(*medium);
-        plans.push_back({medium, played, deleteFile, isOutside});
+        plans.push_back({medium, played, deleteFile, isOutside, std::move(files)});
         if (isOutside) outside.push_back(medium);
     }
     const bool deleteOutside = cleanupAskForOutsideFiles(outside);
@@ -224,7 +251,7 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
             }
             if (plan.played || (plan.outside && !deleteOutside)) {
                 stayed = true;
-            } else if (plan.deleteFile && !cleanupDeleteFiles(*plan.medium, deleted, failed)) {
+            } else if (plan.deleteFile && !cleanupDeleteFiles(plan.files, deleted, failed)) {
                 stayed = true;
             } else {
                 if (plan.deleteFile) plan.medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
@@ -322,7 +349,7 @@ bool PPool::deleteNewFiles(bool ask) {
     for (PMediaDescriptor* medium : doomed) {
         if (!deleteOutside && std::find(outside.begin(), outside.end(), medium) != outside.end())
             ok = false;
-        else if (!cleanupDeleteFiles(*medium, deleted, failed))
+        else if (!cleanupDeleteFiles(cleanupFilesKeptByNone(*this, *medium, doomed), deleted, failed))
             ok = false;
         else
             medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);
@@ -336,6 +363,9 @@ bool PPool::deleteNewFiles(bool ask) {
 
 bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bool showMessages) {
     if (!medium || isMediumInTrash(medium)) return false;
+    // A take being recorded keeps its name until the recording ends.
+    if (const TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
+        return false;
     FNPath* file = medium->getPath(0);
     if (!file) return false;
     FNFileSystem* system = FNFileSystem::instance();
@@ -394,6 +424,36 @@ void PPool::resetHistoryNumbers() {
     for (PMediaDescriptor* medium : reset) makeHistoryNumberUnique(medium);
 }
 
+bool PPool::rebaseMediaPaths(const FNPath& folder, const char16* newName) {
+    const String name(newName ? newName : u"");
+    if (!cleanupIsPlainName(name)) return false;
+    auto nativeFolder = [](const FNPath& path, std::string& out) {
+        if (!FNFileSystem::toNativePath(&path, out)) return false;
+        while (out.size() > 1 && out.back() == '/') out.pop_back();
+        return !out.empty();
+    };
+    std::string from, to;
+    FNPath renamed(folder);
+    renamed.setName(name.text16());
+    if (!nativeFolder(folder, from) || !nativeFolder(renamed, to)) return false;
+    bool changed = false;
+    for (int32 i = 0, n = countMedia(); i < n; i++) {
+        PMediaDescriptor* medium = getMediumAt(i);
+        for (int32 k = 0, files = medium ? medium->getPathCount() : 0; k < files; k++) {
+            std::string native;
+            if (!FNFileSystem::toNativePath(medium->getPath(k), native)) continue;
+            if (native.size() <= from.size() || native.compare(0, from.size(), from) != 0 ||
+                native[from.size()] != '/')
+                continue;
+            const std::string moved = to + native.substr(from.size());
+            const FNPath path(FNFileSystem::fromNativePath(moved.c_str()).text16(), FPath::kFile);
+            if (cleanupSetFile(*medium, path, k)) changed = true;
+        }
+    }
+    if (changed) setModified();
+    return true;
+}
+
 void PPool::suspendAudioEngine(bool stopPlayback) {
     if (IAudioServices* services = IAudioServices::instance()) services->suspendDiskStreaming(stopPlayback);
 }
@@ -426,8 +486,13 @@ bool PPool::prepareArchive() {
     for (int32 i = 0, n = countMedia(); i < n; i++) {
         PMediaDescriptor* medium = getMediumAt(i);
         if (!medium || isMediumInTrash(medium) || cleanupFilesOf(*medium).empty()) continue;
-        std::string native;
-        if (!FNFileSystem::toNativePath(medium->getPath(0), native) || medium->getPathCount() != 1) {
+        // Every file of the medium must be a plain native file (a clip may have one per channel).
+        bool native = true;
+        for (int32 k = 0, files = medium->getPathCount(); k < files && native; k++) {
+            std::string text;
+            native = FNFileSystem::toNativePath(medium->getPath(k), text);
+        }
+        if (!native) {
             ++cannotCopy;
             continue;
         }
@@ -476,30 +541,37 @@ bool PPool::prepareArchive() {
             cancelled = true;
             break;
         }
-        FNPath source(*medium->getPath(0));
         const bool clip = medium->isTypeOf("PAudioClip");
-        FNPath target(source.getName().text16(), clip && intoAudio ? audioFolder : *working, FPath::kFile);
-        target.makeUniqueName();
-        int32 error = 0;
-        FPath* copy = system->copy(&source, &target, progress, &error);
-        if (!copy) {
-            // A copy the cancel cut short leaves nothing behind.
-            if (progress && progress->isCancelled()) {
-                cancelled = true;
-                break;
+        bool copiedAll = true;
+        for (int32 k = 0, files = medium->getPathCount(); k < files && !cancelled; k++) {
+            FNPath* file = medium->getPath(k);
+            if (!file) continue;
+            FNPath source(*file);
+            FNPath target(source.getName().text16(), clip && intoAudio ? audioFolder : *working,
+                          FPath::kFile);
+            target.makeUniqueName();
+            int32 error = 0;
+            FPath* copy = system->copy(&source, &target, progress, &error);
+            if (!copy) {
+                // A copy the cancel cut short leaves nothing behind.
+                if (progress && progress->isCancelled())
+                    cancelled = true;
+                else
+                    copiedAll = false;
+                continue;
             }
-            failed = true;
-        } else {
             const FNPath made(copy->isTypeOf("FNPath") ? *static_cast<FNPath*>(copy) : target);
             if (copy != &target) copy->release();
-            if (cleanupSetFile(*medium, made, 0)) {
+            if (cleanupSetFile(*medium, made, k)) {
                 medium->setStateFlag(PMediaDescriptor::kNewFile, true);
                 changed = true;
             } else {
                 system->deleteFile(const_cast<FNPath*>(&made));
-                failed = true;
+                copiedAll = false;
             }
         }
+        if (cancelled) break;
+        if (!copiedAll) failed = true;
         if (progress) progress->setStepPosition(++step);
     }
     resumeAudioEngine();

@@ -248,6 +248,7 @@ PMediaDescriptor* PPool::prepareMedium(PMediaDescriptor* medium, int32 mode,
         taken->setFilePath(target, 0);
         if (medium->hasStateFlag(PMediaDescriptor::kArchived) || fromOtherPool) {
             taken->setName(clip->getName().text16());
+            taken->setQuantization(clip->getQuantizationGrid(), clip->getQuantizationSwing());
             if (!bring || !rateDiffers) taken->setOriginTime(clip->getOriginTime());
         }
         taken->setStateFlag(PMediaDescriptor::kNewFile, true);
@@ -403,9 +404,12 @@ bool PPool::adoptTransferMedia(MTransferMatrix* transfer) {
                 break;
             }
             if (importLastResult == kImportNoDiskSpace) {
+                // The media items from this one on leave; items without a medium stay, they
+                // are the rest of what is pasted.
                 if (i > 0)
-                    while (transfer->countItems() > i)
-                        transfer->removeItem(transfer->getItem(transfer->countItems() - 1));
+                    for (int32 k = transfer->countItems() - 1; k >= i; k--)
+                        if (MediaMapEntry* rest = transfer->getItem(k); rest && rest->getMedium())
+                            transfer->removeItem(rest);
                 break;
             }
             continue;

@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/audio/audiomodeltesting.h"
@@ -51,6 +52,27 @@ struct CleanupGroupAnswers {
     static inline int32 recorded = 0;
     static inline int32 created = 0;
     static inline int32 count = 0;
+};
+
+// Clip audio over two files: the stand-in's file, then second.
+class CleanupTwoFileAudio : public FakeClipAudio {
+public:
+    CleanupTwoFileAudio(const char16* first, const char16* secondPath)
+        : FakeClipAudio(44100, 44100.0f, first), second(secondPath, FPath::kFile) {}
+    CleanupTwoFileAudio(const CleanupTwoFileAudio& other) = default;
+    CmObject* clone() const override { return new CleanupTwoFileAudio(*this); }
+    int32 countFiles() const override { return 2; }
+    FNPath* getFilePath(int32 index) const override {
+        return index == 1 ? const_cast<FNPath*>(&second) : FakeClipAudio::getFilePath(index);
+    }
+    bool setFilePath(int32 index, const FNPath& newPath) override {
+        if (index != 1) return FakeClipAudio::setFilePath(index, newPath);
+        second = newPath;
+        return true;
+    }
+
+private:
+    FNPath second;
 };
 
 int32 cleanupCommand(PPool& pool, const char8* messageName, const char8* command) {
@@ -146,6 +168,46 @@ TEST_F(PoolCleanupTest, aFileSharedByTwoMediaIsNeverDeleted) {
         EXPECT_FALSE(pool->containsMedia(first));
         EXPECT_EQ(pool->containsMedia(second), !c.deleteBoth);
         pool->removeMedium(second);
+    }
+}
+
+// A file goes only when no other medium of the pool names it as any of its files: the second
+// file of a clip, and the file a new copy shares with a saved clip, stay while another plays them.
+TEST_F(PoolCleanupTest, aFileAnotherMediumStillNamesStays) {
+    FakeAudioServices services;
+    struct Case {
+        const char* what;
+        bool newFiles;
+    };
+    const Case cases[] = {{"deleting a clip whose second file another clip plays", false},
+                          {"deleting the new files, one a copy over a saved clip's file", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n++);
+        const std::string own = "project/Audio/own" + tag + ".wav";
+        const std::string shared = "project/Audio/kept" + tag + ".wav";
+        folder.writeFile(own, "RIFF");
+        PAudioClip* saved = clipOver(shared);
+        PAudioClip* doomed = nullptr;
+        if (c.newFiles) {
+            doomed = clipOver(shared, false);
+            doomed->setStateFlag(PMediaDescriptor::kNewFile, true);
+            EXPECT_TRUE(pool->deleteNewFiles(false));
+        } else {
+            auto* audio = new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf(own)).text16(),
+                                                  cleanupProgramPath(folder.nativeOf(shared)).text16());
+            doomed = new PAudioClip(audio);
+            audio->release();
+            clips.push_back(doomed);
+            ASSERT_TRUE(pool->addMedia(doomed));
+            EXPECT_TRUE(pool->deleteMedia(nullptr, {doomed}, PPool::kDeleteFilesBit));
+            EXPECT_FALSE(folder.exists(own)) << "the clip's own file goes";
+            EXPECT_FALSE(pool->containsMedia(doomed));
+        }
+        EXPECT_TRUE(folder.exists(shared));
+        pool->removeMedium(saved);
+        pool->removeMedium(doomed);
     }
 }
 
@@ -435,6 +497,7 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
         PAudioClip* medium;
         const char16* name;
         const char* message;
+        bool whileRecording = false;
     };
     const Case cases[] = {
         {"a separator", clip, u"../take", nullptr},
@@ -445,9 +508,15 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
         {"a taken name", clip, u"taken", "taken.wav already exists!"},
         {"in the Trash", trashed, u"fine", nullptr},
         {"a missing file", missing, u"fine", "The file is missing!"},
+        {"while the transport records", clip, u"fine", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::unique_ptr<TGTransport> transport;
+        if (c.whileRecording) {
+            transport = std::make_unique<TGTransport>();
+            ASSERT_TRUE(transport->recordOn(0.0));
+        }
         AlertRecorder alerts;
         alerts.setAnswer(2);
         EXPECT_FALSE(pool->renameMediumFile(c.medium, c.name, true));
@@ -458,6 +527,7 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
     }
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
     EXPECT_TRUE(folder.exists("project/Audio/taken.wav"));
+    EXPECT_FALSE(folder.exists("project/Audio/fine.wav"));
 
     EXPECT_TRUE(pool->renameMediumFile(clip, u"take", true)) << "the same name";
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
@@ -466,6 +536,33 @@ TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder
     EXPECT_TRUE(folder.exists("project/Audio/renamed.wav"));
     EXPECT_EQ(nativeOf(*clip), folder.nativeOf("project/Audio/renamed.wav"));
     EXPECT_EQ(nativeOf(*twin), folder.nativeOf("project/Audio/renamed.wav")) << "every user follows";
+}
+
+// A renamed folder takes the paths inside it along, and only those.
+TEST_F(PoolCleanupTest, aRenamedFolderMovesThePathsInsideIt) {
+    folder.makeFolder("project/AudioX");
+    struct Case {
+        const char* file;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"project/Audio/inside.wav", "project/Takes/inside.wav"},
+        {"project/AudioX/prefix.wav", "project/AudioX/prefix.wav"},
+        {"elsewhere/other.wav", "elsewhere/other.wav"},
+    };
+    std::vector<PAudioClip*> made;
+    for (const Case& c : cases) made.push_back(clipOver(c.file));
+    const FNPath audio(cleanupProgramPath(folder.nativeOf("project/Audio")).text16(), FPath::kFolder);
+    for (const char16* refused : {u"../Takes", u"", u"..", u"a/b"}) {
+        EXPECT_FALSE(pool->rebaseMediaPaths(audio, refused)) << text8(refused);
+        EXPECT_EQ(nativeOf(*made[0]), folder.nativeOf(cases[0].file)) << text8(refused);
+    }
+    EXPECT_TRUE(pool->rebaseMediaPaths(audio, u"Takes"));
+    for (size_t i = 0; i < made.size(); i++) {
+        SCOPED_TRACE(cases[i].file);
+        EXPECT_EQ(nativeOf(*made[i]), folder.nativeOf(cases[i].after));
+        pool->removeMedium(made[i]);
+    }
 }
 
 // A medium's own rename reaches the pool's.
@@ -537,6 +634,34 @@ TEST_F(PoolCleanupTest, anArchiveAnswersFalseWhenFilesWereNotCopiedOrItWasCancel
         }
         pool->removeMedium(clip);
     }
+}
+
+// A clip with a file per channel outside the project has every file copied in.
+TEST_F(PoolCleanupTest, anArchiveCopiesEveryFileOfAClip) {
+    folder.writeFile("elsewhere/left.wav", "RIFF");
+    folder.writeFile("elsewhere/right.wav", "RIFF");
+    auto* audio =
+        new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf("elsewhere/left.wav")).text16(),
+                                cleanupProgramPath(folder.nativeOf("elsewhere/right.wav")).text16());
+    auto* clip = new PAudioClip(audio);
+    audio->release();
+    clips.push_back(clip);
+    ASSERT_TRUE(pool->addMedia(clip));
+    AlertRecorder alerts;
+    alerts.setAnswer(1);
+    EXPECT_TRUE(pool->prepareArchive());
+    EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
+    for (int32 k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        const std::string name = k == 0 ? "left.wav" : "right.wav";
+        std::string native;
+        ASSERT_TRUE(FNFileSystem::toNativePath(clip->getPath(k), native));
+        EXPECT_EQ(native, folder.nativeOf("project/Audio/" + name));
+        EXPECT_TRUE(folder.exists("project/Audio/" + name));
+        EXPECT_TRUE(folder.exists("elsewhere/" + name)) << "the source stays";
+    }
+    EXPECT_TRUE(clip->hasStateFlag(PMediaDescriptor::kNewFile));
+    pool->removeMedium(clip);
 }
 
 // Missing files are found first: "Cancel" leaves the archive, "Find" answers what resolving did.

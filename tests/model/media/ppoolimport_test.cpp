@@ -307,6 +307,43 @@ TEST_F(PoolImportTest, clipsAreCopiedOrConvertedIntoTheAudioFolder) {
     }
 }
 
+// A copy made for the pool of an archived source keeps its name and quantization.
+TEST_F(PoolImportTest, aCopyOfAnArchivedClipKeepsItsNameAndQuantization) {
+    FakeAudioServices services;
+    struct Case {
+        const char* what;
+        const char* source;
+        bool archived;
+    };
+    const Case cases[] = {
+        {"an archived clip", "elsewhere/archived.wav", true},
+        {"a plain clip", "elsewhere/plain.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PAudioClip* clip = clipOver(c.source);
+        clip->setStateFlag(PPool::kBringIntoPool, true);
+        if (c.archived) clip->setStateFlag(PMediaDescriptor::kArchived, true);
+        clip->setName(u"Source Name");
+        clip->setQuantization(7, 0.25);
+        std::vector<PMediaDescriptor*> out;
+        ASSERT_TRUE(pool->addMedium(clip, PPool::kFileImportMode, nullptr, out, nullptr));
+        held.insert(held.end(), out.begin(), out.end());
+        ASSERT_EQ(out.size(), 1u);
+        ASSERT_TRUE(out.front()->isTypeOf("PAudioClip"));
+        auto* taken = static_cast<PAudioClip*>(out.front());
+        ASSERT_NE(taken, clip);
+        if (c.archived) {
+            EXPECT_EQ(text8(taken->getName()), "Source Name");
+            EXPECT_EQ(taken->getQuantizationGrid(), 7);
+            EXPECT_EQ(taken->getQuantizationSwing(), 0.25);
+        } else {
+            EXPECT_EQ(taken->getQuantizationGrid(), PAudioClip().getQuantizationGrid());
+            EXPECT_EQ(taken->getQuantizationSwing(), PAudioClip().getQuantizationSwing());
+        }
+    }
+}
+
 TEST_F(PoolImportTest, noDiskSpaceStopsTheImportOfTheRemainingFiles) {
     ImportFreeSpace::bytes["project"] = 500;
     FakeAudioServices services;
@@ -343,6 +380,39 @@ TEST_F(PoolImportTest, aTransferTakesThePoolsOwnMediaForThoseOfAnotherProject) {
     EXPECT_TRUE(pool->containsMedia(static_cast<PMediaDescriptor*>(adopted)));
     EXPECT_EQ(transfer.getItem(1)->getMedium(), own);
     closed.removeMedium(foreign);
+}
+
+// Short of disk space, a transfer loses its media items from the failing one on; the items
+// without a medium (the rest of what is pasted) stay.
+TEST_F(PoolImportTest, aTransferShortOfSpaceKeepsItsItemsWithoutMedia) {
+    MProject* previous = MProject::instance();
+    auto* projects = new MProject;
+    MProject::setInstance(projects);
+    auto* other = new MRoot(nullptr);
+    projects->addProject(other);
+    ImportFreeSpace::bytes["project"] = 500;
+    AlertRecorder alerts;
+    PAudioClip* fits = clipOver("elsewhere/fits.wav");
+    PAudioClip* tooBig = clipOver("elsewhere/toobig.wav");
+    tooBig->setStateFlag(PPool::kBringIntoPool, true);
+    PAudioClip* after = clipOver("elsewhere/after.wav");
+    for (PAudioClip* clip : {fits, tooBig, after}) ASSERT_TRUE(other->getPool()->addMedia(clip));
+    MTransferMatrix transfer;
+    transfer.addItem(new MediaMapEntry(fits, 0.0));
+    transfer.addItem(new MediaMapEntry(nullptr, 1.0));
+    transfer.addItem(new MediaMapEntry(tooBig, 2.0));
+    transfer.addItem(new MediaMapEntry(nullptr, 3.0));
+    transfer.addItem(new MediaMapEntry(after, 4.0));
+    EXPECT_TRUE(pool->adoptTransferMedia(&transfer));
+    EXPECT_EQ(PPool::getLastImportResult(), PPool::kImportNoDiskSpace);
+    std::vector<double> left;
+    for (int32 i = 0; i < transfer.countItems(); i++) left.push_back(transfer.getItem(i)->getPosition());
+    EXPECT_EQ(left, (std::vector<double>{0.0, 1.0, 3.0}));
+    for (PAudioClip* clip : {fits, tooBig, after}) other->getPool()->removeMedium(clip);
+    projects->removeProject(other);
+    other->release();
+    MProject::setInstance(previous);
+    projects->release();
 }
 
 TEST_F(PoolImportTest, insertingIntoTheProjectIsNotPossibleWithoutItsWindow) {
