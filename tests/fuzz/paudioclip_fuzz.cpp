@@ -1,11 +1,14 @@
 // Audio clips from outside data, as projects store them: the input is read as a clip in its
 // binary archive form (the descriptor, the cluster behind it, the edit history's count, the
-// overview path, the files' unique ids, the older versions' extra records) and, separately, as an
-// attribute tree in its binary form restored into a clip. Whatever was taken must answer its
+// overview path, the files' unique ids, the older versions' extra records), once more in that
+// form as a file of this program's platform is read (records of the versions this program wrote
+// before carry the descriptor's part in its earlier layout) and, separately, as an attribute tree
+// in its binary form restored into a clip. Whatever was taken must answer its
 // audio and key queries with usable values; it is then copied whole and in part, written again
 // and read back in both forms.
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "tests/fuzz/archivedobjects.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -57,5 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioClusterClipAudio::install();
     fuzz::readBothForms<PAudioClip>(
         data, size, "PAudioClip", [] { return new PAudioClip; }, useClip, useClip);
+    CopyModeScope ownPlatform(CopyModeFlags::restoreMode, CopyModeFlags::kEarlierLinuxLayout);
+    FMemoryStream input;
+    fuzz::fill(input, data, size);
+    CmObject* object = fuzz::readObjectOf(input, "PAudioClip");
+    if (object && object->isTypeOf("PAudioClip")) useClip(*static_cast<PAudioClip*>(object));
+    if (object) object->release();
     return 0;
 }

@@ -88,15 +88,16 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
-#include "tests/fuzz/markerattributeseeds.h"
-#include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
-#include "tests/fuzz/projectfileapplication.h"
-#include "tests/fuzz/poolseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
+#include "tests/fuzz/markerattributeseeds.h"
+#include "tests/fuzz/markerseeds.h"
+#include "tests/fuzz/poolseeds.h"
+#include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
+#include "tests/support/model/earlierclipform.h"
 #include "tests/support/speakertypes.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/fakeplatformwindow.h"
@@ -827,14 +828,6 @@ public:
     }
 };
 
-// The bytes with the recorded class version of the descriptor set to 0.
-std::string withEarliestMediumVersion(std::string bytes) {
-    const std::string name("PMediaDescriptor", 17);
-    const size_t at = bytes.find(name);
-    if (at != std::string::npos) bytes[at + name.size()] = bytes[at + name.size() + 1] = 0;
-    return bytes;
-}
-
 // Pool media and their user attribute columns: the first byte of a descriptor seed chooses the
 // form (0 the binary archive, 1 a file of this program's earlier layout, 2 the attribute tree), that
 // of a user attribute seed 0 the list, 1 its attribute tree, 2 one column.
@@ -857,7 +850,8 @@ void poolMediaSeeds() {
     earlier->markRecorded();
     earlier->getAdditional().setInt("Take", 3);
     seed("mediadescriptor", "earlier",
-         std::string(1, '\1') + withEarliestMediumVersion(audiotrackseeds::archived(earlier)));
+         std::string(1, '\1') +
+             withRecordedClassVersion(audiotrackseeds::archived(earlier), "PMediaDescriptor", 0));
     earlier->release();
 
     auto* columns = new PUserAttributes;
@@ -1461,6 +1455,24 @@ void audioModelSeeds() {
     auto* empty = new PAudioClip;
     seed("paudioclip", "empty", audiotrackseeds::archived(empty));
     empty->release();
+    // Clips as earlier files hold them: this program's two layouts (read as its own platform's
+    // files are) and the older layout of other platforms' files.
+    const struct {
+        const char* name;
+        EarlierClipLayout layout;
+    } earlierClips[] = {
+        {"earlier-tree", EarlierClipLayout::kOwnTree},
+        {"earlier-counted", EarlierClipLayout::kOwnCounted},
+        {"older-layout", EarlierClipLayout::kOlderWithoutEntries},
+    };
+    for (const auto& e : earlierClips) {
+        auto* earlier = new EarlierLayoutClip(clip->getAudio()->getSource(), e.layout);
+        earlier->setHistoryNumber(1);
+        earlier->setSyncPoint(12);
+        earlier->markRecorded();
+        seed("paudioclip", e.name, earlierClipRecord(*earlier));
+        earlier->release();
+    }
     // The medium's additional attributes as counted entries, one of them not stored.
     FAttributes& additional = clip->getAdditional();
     additional.setInt("Take", 7);

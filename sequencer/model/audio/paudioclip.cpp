@@ -15,6 +15,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"
 
@@ -23,7 +24,7 @@
 #include <cstring>
 #include <vector>
 
-CMOBJECT_REGISTER(PAudioClip, PMediaDescriptor, 4)
+CMOBJECT_REGISTER(PAudioClip, PMediaDescriptor, PAudioClip::kClassVersion)
 
 namespace {
 
@@ -675,6 +676,12 @@ bool PAudioClip::save(CmArchive& archive) {
     stream->writeInt32(0);
     if (!archive.writeObject(overviewPath)) return false;
     return archive.checkStream() == 0;
+}
+
+bool PAudioClip::isEarlierLayoutRecord(CmArchive& archive) const {
+    if (PMediaDescriptor::isEarlierLayoutRecord(archive)) return true;
+    return (CopyModeFlags::restoreMode & CopyModeFlags::kEarlierLinuxLayout) &&
+           archive.getClassVersion("PAudioClip") <= kLastEarlierLayoutVersion;
 }
 
 bool PAudioClip::load(CmArchive& archive) {

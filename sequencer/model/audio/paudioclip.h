@@ -12,12 +12,17 @@
 // rate changes ("Clip Rate Changed" with "Factor") or its domain must be adjusted
 // ("AdjustTimeDomain").
 //
-// Stored forms. Binary (class version 4): "AUID" (one "UID" string per file, when any file has an
+// Stored forms. Binary (class version 5): "AUID" (one "UID" string per file, when any file has an
 // id) in the additional list, the descriptor's form, the audio's source object, then the edit
 // history (an int32 entry count: the entries themselves are not kept here, so a stored history
 // with entries fails the load with a clear error) and the overview file's path (a null object when
 // there is none). Older versions are read: 0 has a dropped path after the
-// audio, 2 a dropped float and a slice list. Attribute form: the descriptor's keys, "Cluster"
+// audio, 2 a dropped float and a slice list. The clip's form is that of version 4 with the
+// descriptor's part as the descriptor writes it now; this program wrote its clips at version 4
+// with the descriptor's part in a layout of its own, so in a file of this program's platform
+// (`CopyModeFlags::kEarlierLinuxLayout`) a record of version 4 or lower is read with that layout
+// (the descriptor's class version tells its two forms apart). Files of other platforms hold the
+// descriptor's part as the descriptor writes it. Attribute form: the descriptor's keys, "Cluster"
 // (required when restoring), "UID" strings, "FNPath". After either restore: a clip whose own list
 // holds exactly one "MMarkerEvent" takes that event's start as its sync point.
 //
@@ -85,6 +90,11 @@ public:
         // The clip's overview grew or was completed.
         kUpdateOverview = 0x10002,
     };
+
+    // The class version the binary form is written with, and the last one this program wrote its
+    // records at with the descriptor's part in its earlier layout.
+    static constexpr int16 kClassVersion = 5;
+    static constexpr int16 kLastEarlierLayoutVersion = 4;
 
     // The largest count of unique ids or history entries a stored clip may carry.
     static constexpr int32 kMaxStoredEntries = 1 << 16;
@@ -236,6 +246,11 @@ public:
     MEvent* getPlayingEvent(int32 index) const;
     // Sends message to every event that plays the clip.
     void sendToPlayingEvents(FMessage& message);
+
+protected:
+    // A record of kLastEarlierLayoutVersion or lower in a file of this program's platform, and
+    // whatever the descriptor answers for its own records.
+    bool isEarlierLayoutRecord(CmArchive& archive) const override;
 
 private:
     void markChanged(uint32 updates);

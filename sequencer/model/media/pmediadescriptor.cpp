@@ -634,6 +634,11 @@ bool PMediaDescriptor::save(CmArchive& archive) {
     return archive.checkStream() == 0;
 }
 
+bool PMediaDescriptor::isEarlierLayoutRecord(CmArchive& archive) const {
+    return archive.getClassVersion("PMediaDescriptor") < kCountedEntriesVersion &&
+           (CopyModeFlags::restoreMode & CopyModeFlags::kEarlierLinuxLayout);
+}
+
 bool PMediaDescriptor::loadEarlierLayout(CmArchive& archive) {
     FStream* stream = archive.getStream();
     int32 flagsRead = 0, history = 0;
@@ -648,9 +653,15 @@ bool PMediaDescriptor::loadEarlierLayout(CmArchive& archive) {
     if (std::isfinite(seconds)) originTime = seconds;
     historyNumber = std::max(0, history);
     assetOID = asset;
-    // The additional attributes as one archived tree; a list of another class keeps the one held.
-    if (FAttributes* list = ModelReads::readTyped<FAttributes>(archive, "FAttributes"))
+    if (archive.getClassVersion("PMediaDescriptor") >= kCountedEntriesVersion) {
+        FAttributes* list = loadDescriptorEntries(archive);
+        if (!list) return false;
         ModelReads::replaceCounted(additional, list);
+    } else if (FAttributes* list = ModelReads::readTyped<FAttributes>(archive, "FAttributes")) {
+        // The additional attributes as one archived tree; a list of another class keeps the one
+        // held.
+        ModelReads::replaceCounted(additional, list);
+    }
     return true;
 }
 
@@ -667,8 +678,7 @@ bool PMediaDescriptor::load(CmArchive& archive) {
     }
     if (archive.getStatus() != 0) return false;
     const int32 version = archive.getClassVersion("PMediaDescriptor");
-    if (version < kCountedEntriesVersion &&
-        (CopyModeFlags::restoreMode & CopyModeFlags::kEarlierLinuxLayout)) {
+    if (isEarlierLayoutRecord(archive)) {
         if (!loadEarlierLayout(archive)) return false;
     } else {
         String asset;

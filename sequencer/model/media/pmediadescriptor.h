@@ -16,11 +16,13 @@
 // the node's form, the path object (may be null), the asset id string, an int16 0, the int32
 // history number, the double origin time, then the int32 count of the stored additional entries
 // and each entry's own form; an entry that fails to read alone is dropped. A version-0 record has
-// no entries; read while `CopyModeFlags::kEarlierLinuxLayout` is set (a file this program wrote
-// before), a version-0 record is read in that program's layout instead: the path object, int32
-// flags, double origin time, int32 history number, the asset id string, then the entries as one
-// archived tree (may be null). Counts are checked against what the stream holds before anything is
-// made. Storing or saving sets the archived mark unless the restore-mode word has kCopy or
+// no entries. This program wrote its descriptors in a layout of its own before: the path object,
+// int32 flags, double origin time, int32 history number, the asset id string, then at version 0 the
+// entries as one archived tree (may be null), at version 1 the counted entries. Which records are
+// in that layout is `isEarlierLayoutRecord`'s answer: for a plain descriptor, a version-0 record
+// read while `CopyModeFlags::kEarlierLinuxLayout` is set (a file of this program's platform); the
+// audio clip answers for its own records. Counts are checked against what the stream holds before
+// anything is made. Storing or saving sets the archived mark unless the restore-mode word has kCopy or
 // kFileRestoreB; restoring or loading sets it unless the word has kCopy.
 //
 // Registered as "PMediaDescriptor" (class version 1). Main thread only.
@@ -225,6 +227,11 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
     bool load(CmArchive& archive) override;
     bool save(CmArchive& archive) override;
+
+protected:
+    // Whether the record being loaded carries the descriptor part in this program's earlier
+    // layout. Asked by load once the node's form and the path were read.
+    virtual bool isEarlierLayoutRecord(CmArchive& archive) const;
 
 private:
     bool loadEarlierLayout(CmArchive& archive);

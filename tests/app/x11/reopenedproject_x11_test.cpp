@@ -213,9 +213,13 @@ TEST_F(ReopenedProject, TheTakesBroadcastChunkCarriesItsDateTimeAndTimeReference
         const std::string event = "(//obj[@class='MAudioEvent'])[" + std::to_string(k) + "]";
         const double start = std::atof(read("string(" + event + "/float[@name='Start']/@value)").c_str());
         const double offset = std::atof(read("string(" + event + "/float[@name='Offset']/@value)").c_str());
-        const std::string file =
-            folder + "/Audio/" +
-            read("string(" + event + "/obj[@name='AudioClip']/string[@name='Name']/@value)");
+        // The take's file is the clip's path; the clip's own name is the shown one: the file's
+        // name without its extension.
+        const std::string clip = event + "/obj[@name='AudioClip']";
+        const std::string fileName =
+            read("string(" + clip + "/obj[@name='Path']/string[@name='Name']/@value)");
+        EXPECT_EQ(read("string(" + clip + "/string[@name='Name']/@value)") + ".wav", fileName);
+        const std::string file = folder + "/Audio/" + fileName;
         const BroadcastToolFields broadcast = sndfileInfoBroadcast(file);
         ASSERT_TRUE(broadcast.ran) << broadcast.output;
         SCOPED_TRACE(broadcast.output);

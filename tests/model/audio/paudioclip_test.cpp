@@ -2,9 +2,11 @@
 // audio, range copies, and both stored forms with the older versions and bad records.
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
@@ -12,11 +14,15 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/media/imediaattributes.h"
+#include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/bytes.h"
+#include "tests/support/model/earlierclipform.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -527,6 +533,111 @@ TEST_F(AudioClipFixture, aStoredEditHistoryWithEntriesIsRefused) {
     CmObject* read = readArchiveBytes(bytes, "PAudioClip");
     EXPECT_EQ(read, nullptr);
     if (read) read->release();
+}
+
+namespace {
+
+// The values every stored layout keeps, and a sync point, which lives among the additional
+// attributes.
+void giveClipStoredValues(PAudioClip& clip) {
+    clip.setHistoryNumber(2);
+    clip.setOriginTime(1.5);
+    clip.setAssetOID(u"asset-9");
+    clip.setSyncPoint(77);
+    clip.markRecorded();
+}
+
+std::string earlierClipBytes(EarlierClipLayout layout) {
+    auto* audio = new FakeClipAudio(44100, 44100.0f, u"/takes/Audio 01.wav");
+    auto* clip = new EarlierLayoutClip(static_cast<PClipAudio*>(audio), layout);
+    audio->release();
+    giveClipStoredValues(*clip);
+    const std::string bytes = earlierClipRecord(*clip);
+    clip->release();
+    return bytes;
+}
+
+// The clip read from bytes with restoreBits in the restore-mode word; null when the read failed.
+PAudioClip* readEarlierClipRecord(const std::string& bytes, int32 restoreBits) {
+    CopyModeScope scope(CopyModeFlags::restoreMode, restoreBits);
+    FMemoryStream stream;
+    fillStream(stream, bytes);
+    CmBinaryArchive reader(&stream, false);
+    CmObject* object = reader.readObject("PAudioClip");
+    if (object && (reader.getStatus() != 0 || !object->isTypeOf("PAudioClip"))) {
+        object->release();
+        object = nullptr;
+    }
+    return static_cast<PAudioClip*>(object);
+}
+
+} // namespace
+
+TEST_F(AudioClipFixture, eachStoredLayoutOfAClipRecordIsReadByTheFileItComesFrom) {
+    giveClipStoredValues(*clip);
+    const std::string current = archiveBytes(clip);
+    const int32 ownPlatform = CopyModeFlags::kEarlierLinuxLayout;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32 restoreBits;
+        bool entries;  // the additional attributes were stored and read
+        bool recorded; // the layout keeps the state flags
+    } cases[] = {
+        {"this program's earlier clip, attributes as one tree", earlierClipBytes(EarlierClipLayout::kOwnTree),
+         ownPlatform, true, true},
+        {"this program's earlier clip, counted entries", earlierClipBytes(EarlierClipLayout::kOwnCounted),
+         ownPlatform, true, true},
+        {"a later clip with the descriptor's earliest version in a file of this platform",
+         withRecordedClassVersion(earlierClipBytes(EarlierClipLayout::kOwnTree), "PAudioClip",
+                                  PAudioClip::kClassVersion),
+         ownPlatform, true, true},
+        {"the current form", current, 0, true, false},
+        {"the current form in a file of this platform", current, ownPlatform, true, false},
+        {"a clip of another platform in the older layout",
+         earlierClipBytes(EarlierClipLayout::kOlderWithoutEntries), 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PAudioClip* read = readEarlierClipRecord(c.bytes, c.restoreBits);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->getPath(), nullptr);
+        EXPECT_EQ(read->getPath()->getName(), String(u"Audio 01.wav"));
+        EXPECT_EQ(read->getName(), String(u"Audio 01 (3)"));
+        EXPECT_EQ(read->getFrameCount(), 44100);
+        EXPECT_EQ(read->getHistoryNumber(), 2);
+        EXPECT_EQ(read->getOriginTime(), 1.5);
+        EXPECT_EQ(read->getAssetOID(), String(u"asset-9"));
+        EXPECT_EQ(read->getSyncPoint(), c.entries ? 77 : 0);
+        EXPECT_EQ(read->hasStateFlag(PMediaDescriptor::kRecorded), c.recorded);
+        EXPECT_TRUE(read->hasStateFlag(PMediaDescriptor::kArchived));
+        read->release();
+    }
+}
+
+TEST_F(AudioClipFixture, aCutClipRecordOfAnyLayoutFailsCleanly) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32 restoreBits;
+    } cases[] = {
+        {"earlier tree", earlierClipBytes(EarlierClipLayout::kOwnTree), CopyModeFlags::kEarlierLinuxLayout},
+        {"earlier counted", earlierClipBytes(EarlierClipLayout::kOwnCounted),
+         CopyModeFlags::kEarlierLinuxLayout},
+        {"older layout", earlierClipBytes(EarlierClipLayout::kOlderWithoutEntries), 0},
+        {"current form", archiveBytes(clip), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PAudioClip* whole = readEarlierClipRecord(c.bytes, c.restoreBits);
+        EXPECT_NE(whole, nullptr);
+        if (whole) whole->release();
+        for (size_t length = 0; length < c.bytes.size(); ++length) {
+            PAudioClip* read = readEarlierClipRecord(c.bytes.substr(0, length), c.restoreBits);
+            EXPECT_EQ(read, nullptr) << "cut at " << length;
+            if (read) read->release();
+        }
+    }
 }
 
 TEST_F(AudioClipFixture, aLegacyClipWithOneMarkerTakesItsStartAsSyncPoint) {
