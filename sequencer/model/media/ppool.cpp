@@ -430,8 +430,10 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
         return medium;
     }
     if (!mediaTree) return nullptr;
-    if (root && !medium->getRoot()) medium->setRoot(root);
-    if (!medium->getPool()) medium->setPool(this);
+    const bool rootGiven = root && !medium->getRoot();
+    const bool poolGiven = !medium->getPool();
+    if (rootGiven) medium->setRoot(root);
+    if (poolGiven) medium->setPool(this);
     GTreeEntry* target = folder;
     if (!target) {
         const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
@@ -439,10 +441,16 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
         if (!target && medium->isTypeOf("PAudioClip")) target = audioFolder;
         if (!target) target = mediaTree->getRoot();
     }
-    if (!target) return nullptr;
     medium->addRef();
     const String name(medium->getName());
-    if (!mediaTree->addEntry(target, medium, name.text16(), -1)) return nullptr;
+    if (!target || !mediaTree->addEntry(target, medium, name.text16(), -1)) {
+        // The tree released the reference it was offered. A medium the pool did not take must
+        // not point at it: the pool may go while the medium stays.
+        if (!target) medium->release();
+        if (poolGiven) medium->setPool(nullptr);
+        if (rootGiven) medium->setRoot(nullptr);
+        return nullptr;
+    }
     listed.insert(medium);
     makeHistoryNumberUnique(medium);
     mediaTree->notifyChanged(GTree::kChanged);

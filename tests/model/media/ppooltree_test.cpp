@@ -207,6 +207,24 @@ TEST(PoolTree, mediaAreListedOnceInTheirFolderWithUniqueHistoryNumbers) {
     pool->release();
 }
 
+// A folder of another pool's tree takes no medium: the medium is left as it was, pointing at
+// no pool, so it outlives both pools safely and can still join one.
+TEST(PoolTree, aMediumRefusedByTheTreeKeepsNoPool) {
+    auto* pool = new PPool(static_cast<MRoot*>(nullptr));
+    auto* other = new PPool(static_cast<MRoot*>(nullptr));
+    PAudioClip* clip = poolTreeClip(u"/takes/take.wav");
+    EXPECT_EQ(pool->insertMedium(clip, other->getAudioFolder()), nullptr);
+    EXPECT_EQ(clip->getPool(), nullptr);
+    EXPECT_FALSE(pool->containsMedia(clip));
+    EXPECT_FALSE(other->containsMedia(clip));
+    pool->release();
+    EXPECT_EQ(clip->getPool(), nullptr) << "no pointer at a pool that is gone";
+    EXPECT_EQ(other->insertMedium(clip), clip);
+    EXPECT_EQ(clip->getPool(), other);
+    clip->release();
+    other->release();
+}
+
 TEST(PoolTree, recordingsRestInTheTrashWhileNoEventPlaysThem) {
     auto* root = new MRoot(nullptr);
     auto* list = new MTrackList(u"Tracks");
