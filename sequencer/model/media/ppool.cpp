@@ -174,7 +174,7 @@ PPool::~PPool() {
     collectMedia(media);
     for (PMediaDescriptor* medium : media)
         if (medium->getPool() == this) medium->setPool(nullptr);
-    root = nullptr;
+    setRoot(nullptr);
     dropTree();
     if (userAttributes) userAttributes->release();
     if (documentPath) documentPath->release();
@@ -192,11 +192,14 @@ bool PPool::getLiveFlag() {
 }
 
 void PPool::setRoot(MRoot* newRoot) {
+    MRoot* old = root;
     root = newRoot;
-    if (!newRoot) return;
     std::vector<PMediaDescriptor*> media;
     collectMedia(media);
-    for (PMediaDescriptor* medium : media) medium->setRoot(newRoot);
+    // Media that outlive their project (a copy, a command, a clipboard holds them) must not
+    // point at a root that is gone: leaving the root clears theirs too.
+    for (PMediaDescriptor* medium : media)
+        if (newRoot || (old && medium->getRoot() == old)) medium->setRoot(newRoot);
 }
 
 bool PPool::isModified() const {
