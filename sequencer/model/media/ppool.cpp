@@ -1,4 +1,5 @@
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -397,6 +398,26 @@ bool PPool::collectDataNodes(TArray<MDataNode*>& list) const {
     collectMedia(media);
     for (PMediaDescriptor* medium : media) list.add(medium);
     return !media.empty();
+}
+
+void PPool::collectMediaForPath(const FNPath* path, std::vector<PMediaDescriptor*>& list) const {
+    if (!path) return;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        if (FNPath* file = firstFileOf(*medium); file && file->isEqual(path)) list.push_back(medium);
+}
+
+bool PPool::collectMusicalDomainMedia(std::vector<PMediaDescriptor*>& list) const {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    bool any = false;
+    for (PMediaDescriptor* medium : media) {
+        if (medium->getTimeDomain().type != TTimeDomain::kMusicalTicks) continue;
+        list.push_back(medium);
+        any = true;
+    }
+    return any;
 }
 
 void PPool::notify(CmObject* sender, int32 message) {

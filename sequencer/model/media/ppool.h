@@ -150,6 +150,11 @@ public:
 
     // Appends the pool's media descriptors that are data nodes; true when it appended any.
     bool collectDataNodes(TArray<MDataNode*>& list) const;
+    // Appends the media whose first file is path, in tree order (no references).
+    void collectMediaForPath(const FNPath* path, std::vector<PMediaDescriptor*>& list) const;
+    // Appends the media whose time domain is musical (ticks through the tempo map), in tree
+    // order (no references); true when it appended any.
+    bool collectMusicalDomainMedia(std::vector<PMediaDescriptor*>& list) const;
 
     // --- media ---
 
@@ -205,9 +210,9 @@ public:
     // flag: a file another medium of the pool shares is kept, and files outside the working
     // directory go only after one question ("Delete"/"Skip"). A medium an event still plays, and
     // one whose file was skipped or could not be deleted, stays in the pool with its file, so that
-    // the pool still names every file left. kReportFailuresBit tells the user of files that stayed, kCancellableBit
-    // lets the progress window (from kDeleteProgressCount media) be cancelled. False for other
-    // bits, and when a medium stayed. processor is not used; report (may be null) is filled.
+    // the pool still names every file left. kReportFailuresBit tells the user of files that stayed,
+    // kCancellableBit lets the progress window (from kDeleteProgressCount media) be cancelled. False for
+    // other bits, and when a medium stayed. processor is not used; report (may be null) is filled.
     bool deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*>& list, int32 bits,
                      RemoveReport* report = nullptr);
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
@@ -382,7 +387,8 @@ public:
         u"The project uses media from an embedded AAF file.\n Those media cannot be copied.";
     static constexpr const char16* kArchiveDiskSpaceMessage =
         u"Not enough disk space available for copying all files !\n\nAction cancelled!";
-    static constexpr const char16* kArchiveCopyQuestion = u"External files will be copied into the working directory!";
+    static constexpr const char16* kArchiveCopyQuestion =
+        u"External files will be copied into the working directory!";
     static constexpr const char16* kArchiveTitle = u"Prepare Archive";
     static constexpr const char16* kArchiveAssemblingText = u"Assembling media...";
     static constexpr const char16* kArchiveCopyFailedMessage = u"Error: Some files have not been copied!";
@@ -392,9 +398,11 @@ public:
     static constexpr const char16* kDeleteOutsideQuestion =
         u"These files lie outside the project folder. Delete them?\n";
     static constexpr const char16* kDeleteRecordedQuestion =
-        u"You have recorded new files since the last time you saved the project.\nDo you want to delete these?";
+        u"You have recorded new files since the last time you saved the project.\nDo you want to delete "
+        u"these?";
     static constexpr const char16* kDeleteCreatedQuestion =
-        u"You have created new files since the last time you saved the project.\nDo you want to delete these?";
+        u"You have created new files since the last time you saved the project.\nDo you want to delete "
+        u"these?";
     static constexpr const char16* kRenameMissingQuestion = u"The file is missing!";
     // "%s" is the new name.
     static constexpr const char16* kRenameExistsMessage = u"%s already exists!";
@@ -445,8 +453,10 @@ public:
     // From this many items on, an import shows its analysis progress.
     static constexpr int32 kImportProgressCount = 11;
     static constexpr const char16* kImportErrorsMessage = u"Errors on importing media:\n";
-    static constexpr const char16* kUnsupportedMediumText = u"Error: Medium type not supported or invalid medium!";
-    static constexpr const char16* kImportDiskSpaceMessage = u"Not enough space on disk available for import!";
+    static constexpr const char16* kUnsupportedMediumText =
+        u"Error: Medium type not supported or invalid medium!";
+    static constexpr const char16* kImportDiskSpaceMessage =
+        u"Not enough space on disk available for import!";
     static constexpr const char16* kCannotConvertMessage = u"Cannot convert this type of file!";
     static constexpr const char16* kAnalyzingTitle = u"Analyzing files...";
     static constexpr const char16* kCopyingTitle = u"Copying file...";
@@ -468,8 +478,8 @@ public:
     PMediaDescriptor* prepareMedium(PMediaDescriptor* medium, int32 mode, std::vector<PMediaDescriptor*>& out,
                                     std::vector<String>* errors);
     // prepareMedium, then inserts what it gave into folder (null: the default one); out as there.
-    bool addMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder, std::vector<PMediaDescriptor*>& out,
-                   std::vector<String>* errors);
+    bool addMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder,
+                   std::vector<PMediaDescriptor*>& out, std::vector<String>* errors);
     // For the clip operations: the pool's medium for medium, inserted; no reference added.
     PMediaDescriptor* acquireMedium(PMediaDescriptor* medium, int32 mode, GTreeEntry* folder,
                                     std::vector<String>* errors);

@@ -17,6 +17,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
@@ -204,6 +205,40 @@ TEST(PoolTree, mediaAreListedOnceInTheirFolderWithUniqueHistoryNumbers) {
     EXPECT_FALSE(pool->containsMedia(second));
     EXPECT_EQ(second->getPool(), nullptr);
     for (PAudioClip* clip : {first, second, third, other}) clip->release();
+    pool->release();
+}
+
+// The media of one file, and the media that follow the tempo map, in tree order.
+TEST(PoolTree, mediaAreCollectedByFileAndByMusicalTime) {
+    auto* pool = new PPool(static_cast<MRoot*>(nullptr));
+    PAudioClip* first = poolTreeClip(u"/takes/take.wav");
+    PAudioClip* second = poolTreeClip(u"/takes/take.wav");
+    PAudioClip* other = poolTreeClip(u"/takes/other.wav");
+    for (PAudioClip* clip : {first, second, other}) ASSERT_EQ(pool->insertMedium(clip), clip);
+    struct Case {
+        const char16* path;
+        std::vector<PMediaDescriptor*> media;
+    };
+    const Case cases[] = {
+        {u"/takes/take.wav", {first, second}},
+        {u"/takes/other.wav", {other}},
+        {u"/takes/none.wav", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.path).text8());
+        FNPath path(c.path, FPath::kFile);
+        std::vector<PMediaDescriptor*> found;
+        pool->collectMediaForPath(&path, found);
+        EXPECT_EQ(found, c.media);
+    }
+    std::vector<PMediaDescriptor*> musical;
+    // Clips count in samples until one is made musical.
+    EXPECT_FALSE(pool->collectMusicalDomainMedia(musical));
+    EXPECT_TRUE(musical.empty());
+    second->getTimeDomain() = TTimeDomain(nullptr, nullptr, TTimeDomain::kMusicalTicks);
+    EXPECT_TRUE(pool->collectMusicalDomainMedia(musical));
+    EXPECT_EQ(musical, std::vector<PMediaDescriptor*>{second});
+    for (PAudioClip* clip : {first, second, other}) clip->release();
     pool->release();
 }
 
