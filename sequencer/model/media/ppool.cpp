@@ -762,21 +762,30 @@ bool PPool::restoreAttributes(FAttributes& attributes) {
             recordFolderEntry = static_cast<GTreeEntry*>(entry);
         entry->release();
     }
+    // The stored index names an element of the stored list; only its paths are kept, so each
+    // stored position is mapped to its kept one (-1 for what was dropped).
+    std::vector<int32> keptAt;
+    bool listRead = false;
     if (CmObject* stored = attributes.getObject(kRecordFoldersKey, "CmArray")) {
         if (stored->isTypeOf("CmArray")) {
             auto* list = static_cast<CmArray*>(stored);
             std::vector<FNPath*> folders;
-            for (int32 i = 0, n = list->count(); i < n; i++)
-                if (CmObject* item = list->at(i); item && item->isTypeOf("FNPath"))
-                    folders.push_back(static_cast<FNPath*>(item));
+            for (int32 i = 0, n = list->count(); i < n; i++) {
+                CmObject* item = list->at(i);
+                const bool path = item && item->isTypeOf("FNPath");
+                keptAt.push_back(path ? int32(folders.size()) : -1);
+                if (path) folders.push_back(static_cast<FNPath*>(item));
+            }
             replaceRecordFolders(folders);
+            listRead = true;
         }
         stored->release();
     }
     int32 index = -1;
-    if (attributes.getInt(kPhysicalRecordFolderIndexKey, index) && index >= 0 &&
-        index < int32(recordFolders.size()))
-        recordFolderIndex = index;
+    if (attributes.getInt(kPhysicalRecordFolderIndexKey, index) && index >= 0) {
+        if (listRead) index = index < int32(keptAt.size()) ? keptAt[size_t(index)] : -1;
+        if (index >= 0 && index < int32(recordFolders.size())) recordFolderIndex = index;
+    }
     int32 storedID = 0;
     if (attributes.getInt(kPoolIDKey, storedID)) poolID = storedID;
     if (userAttributes) userAttributes->release();

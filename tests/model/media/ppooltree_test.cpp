@@ -344,19 +344,24 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
 }
 
 TEST(PoolTree, aPhysicalRecordFolderOutsideTheListIsStoredAsMinusOne) {
-    FAttributes attributes;
-    attributes.setObject(PPool::kMediaTreeKey, new GTree(u"Media", nullptr, GTree::kOwnsObjects), true);
-    auto* folders = new CmArray;
-    folders->setOwnership(CmContainer::kOwning);
-    folders->add(new FNPath(u"/disk/a/", FPath::kFolder));
-    folders->add(new FAttributes);
-    attributes.setObject(PPool::kRecordFoldersKey, folders, true);
+    // The stored index names an element of the stored list, whose other objects are dropped.
     struct Case {
+        bool pathFirst;
         int32 index;
         int32 restored;
     };
-    for (const Case& c : {Case{-1, -1}, Case{0, 0}, Case{1, -1}, Case{7, -1}}) {
-        SCOPED_TRACE(c.index);
+    const Case cases[] = {{true, -1, -1}, {true, 0, 0},  {true, 1, -1}, {true, 7, -1},
+                          {false, 0, -1}, {false, 1, 0}, {false, 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pathFirst ? "path first, " : "path second, ") + std::to_string(c.index));
+        FAttributes attributes;
+        attributes.setObject(PPool::kMediaTreeKey, new GTree(u"Media", nullptr, GTree::kOwnsObjects), true);
+        auto* folders = new CmArray;
+        folders->setOwnership(CmContainer::kOwning);
+        if (!c.pathFirst) folders->add(new FAttributes);
+        folders->add(new FNPath(u"/disk/a/", FPath::kFolder));
+        if (c.pathFirst) folders->add(new FAttributes);
+        attributes.setObject(PPool::kRecordFoldersKey, folders, true);
         attributes.setInt(PPool::kPhysicalRecordFolderIndexKey, c.index);
         auto* pool = new PPool;
         EXPECT_TRUE(pool->restoreAttributes(attributes));
