@@ -1,4 +1,5 @@
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -174,7 +175,7 @@ PPool::~PPool() {
     collectMedia(media);
     for (PMediaDescriptor* medium : media)
         if (medium->getPool() == this) medium->setPool(nullptr);
-    root = nullptr;
+    setRoot(nullptr);
     dropTree();
     if (userAttributes) userAttributes->release();
     if (documentPath) documentPath->release();
@@ -192,11 +193,14 @@ bool PPool::getLiveFlag() {
 }
 
 void PPool::setRoot(MRoot* newRoot) {
+    MRoot* old = root;
     root = newRoot;
-    if (!newRoot) return;
     std::vector<PMediaDescriptor*> media;
     collectMedia(media);
-    for (PMediaDescriptor* medium : media) medium->setRoot(newRoot);
+    // Media that outlive their project (a copy, a command, a clipboard holds them) must not
+    // point at a root that is gone: leaving the root clears theirs too.
+    for (PMediaDescriptor* medium : media)
+        if (newRoot || (old && medium->getRoot() == old)) medium->setRoot(newRoot);
 }
 
 bool PPool::isModified() const {
@@ -396,6 +400,26 @@ bool PPool::collectDataNodes(TArray<MDataNode*>& list) const {
     return !media.empty();
 }
 
+void PPool::collectMediaForPath(const FNPath* path, std::vector<PMediaDescriptor*>& list) const {
+    if (!path) return;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        if (FNPath* file = firstFileOf(*medium); file && file->isEqual(path)) list.push_back(medium);
+}
+
+bool PPool::collectMusicalDomainMedia(std::vector<PMediaDescriptor*>& list) const {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    bool any = false;
+    for (PMediaDescriptor* medium : media) {
+        if (medium->getTimeDomain().type != TTimeDomain::kMusicalTicks) continue;
+        list.push_back(medium);
+        any = true;
+    }
+    return any;
+}
+
 void PPool::notify(CmObject* sender, int32 message) {
     if (sender && sender == mediaTree) {
         notifyChanged(kMediaTreeChanged);
@@ -430,8 +454,10 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
         return medium;
     }
     if (!mediaTree) return nullptr;
-    if (root && !medium->getRoot()) medium->setRoot(root);
-    if (!medium->getPool()) medium->setPool(this);
+    const bool rootGiven = root && !medium->getRoot();
+    const bool poolGiven = !medium->getPool();
+    if (rootGiven) medium->setRoot(root);
+    if (poolGiven) medium->setPool(this);
     GTreeEntry* target = folder;
     if (!target) {
         const bool recording = (medium->getStateFlags() & PMediaDescriptor::kRecorded) != 0;
@@ -439,10 +465,16 @@ PMediaDescriptor* PPool::insertMedium(PMediaDescriptor* medium, GTreeEntry* fold
         if (!target && medium->isTypeOf("PAudioClip")) target = audioFolder;
         if (!target) target = mediaTree->getRoot();
     }
-    if (!target) return nullptr;
     medium->addRef();
     const String name(medium->getName());
-    if (!mediaTree->addEntry(target, medium, name.text16(), -1)) return nullptr;
+    if (!target || !mediaTree->addEntry(target, medium, name.text16(), -1)) {
+        // The tree released the reference it was offered. A medium the pool did not take must
+        // not point at it: the pool may go while the medium stays.
+        if (!target) medium->release();
+        if (poolGiven) medium->setPool(nullptr);
+        if (rootGiven) medium->setRoot(nullptr);
+        return nullptr;
+    }
     listed.insert(medium);
     makeHistoryNumberUnique(medium);
     mediaTree->notifyChanged(GTree::kChanged);
@@ -730,21 +762,30 @@ bool PPool::restoreAttributes(FAttributes& attributes) {
             recordFolderEntry = static_cast<GTreeEntry*>(entry);
         entry->release();
     }
+    // The stored index names an element of the stored list; only its paths are kept, so each
+    // stored position is mapped to its kept one (-1 for what was dropped).
+    std::vector<int32> keptAt;
+    bool listRead = false;
     if (CmObject* stored = attributes.getObject(kRecordFoldersKey, "CmArray")) {
         if (stored->isTypeOf("CmArray")) {
             auto* list = static_cast<CmArray*>(stored);
             std::vector<FNPath*> folders;
-            for (int32 i = 0, n = list->count(); i < n; i++)
-                if (CmObject* item = list->at(i); item && item->isTypeOf("FNPath"))
-                    folders.push_back(static_cast<FNPath*>(item));
+            for (int32 i = 0, n = list->count(); i < n; i++) {
+                CmObject* item = list->at(i);
+                const bool path = item && item->isTypeOf("FNPath");
+                keptAt.push_back(path ? int32(folders.size()) : -1);
+                if (path) folders.push_back(static_cast<FNPath*>(item));
+            }
             replaceRecordFolders(folders);
+            listRead = true;
         }
         stored->release();
     }
     int32 index = -1;
-    if (attributes.getInt(kPhysicalRecordFolderIndexKey, index) && index >= 0 &&
-        index < int32(recordFolders.size()))
-        recordFolderIndex = index;
+    if (attributes.getInt(kPhysicalRecordFolderIndexKey, index) && index >= 0) {
+        if (listRead) index = index < int32(keptAt.size()) ? keptAt[size_t(index)] : -1;
+        if (index >= 0 && index < int32(recordFolders.size())) recordFolderIndex = index;
+    }
     int32 storedID = 0;
     if (attributes.getInt(kPoolIDKey, storedID)) poolID = storedID;
     if (userAttributes) userAttributes->release();

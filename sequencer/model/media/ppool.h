@@ -150,6 +150,11 @@ public:
 
     // Appends the pool's media descriptors that are data nodes; true when it appended any.
     bool collectDataNodes(TArray<MDataNode*>& list) const;
+    // Appends the media whose first file is path, in tree order (no references).
+    void collectMediaForPath(const FNPath* path, std::vector<PMediaDescriptor*>& list) const;
+    // Appends the media whose time domain is musical (ticks through the tempo map), in tree
+    // order (no references); true when it appended any.
+    bool collectMusicalDomainMedia(std::vector<PMediaDescriptor*>& list) const;
 
     // --- media ---
 

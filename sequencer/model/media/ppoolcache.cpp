@@ -33,6 +33,39 @@ int64 poolCacheStreamLength(FStream& stream) {
     return end;
 }
 
+// The source stream as a medium's block shows it: reads end at the block's end, whatever the
+// medium asks for, so a block is never read past its length; the end of the stream is the end
+// of the block. Writes are refused. The source keeps its own position.
+class PoolCacheBlockWindow : public FStream {
+public:
+    FOBJECT_TYPE(PoolCacheBlockWindow, FStream)
+
+    explicit PoolCacheBlockWindow(FStream& source) : source(source) { setByteOrder(kCacheByteOrder); }
+    void setEnd(int64 blockEnd) { end = blockEnd; }
+    // A window lives only while its cache is read.
+    CmObject* clone() const override { return nullptr; }
+
+    int64 readRaw(void* buffer, int64 size) override {
+        const int64 at = source.tell();
+        if (at < 0 || size < 0) return -1;
+        if (at >= end) return 0;
+        return source.readRaw(buffer, size < end - at ? size : end - at);
+    }
+    int64 writeRaw(const void*, int64) override { return 0; }
+    int64 seek(int64 offset, int32 mode) override {
+        if (mode == FStreamer::kSeekEnd) return source.seek(end + offset, FStreamer::kSeekSet);
+        return source.seek(offset, mode);
+    }
+    using FStream::seek;
+    using FStream::tell;
+    int64 tell() override { return source.tell(); }
+    void rewind() override {}
+
+private:
+    FStream& source;
+    int64 end = 0;
+};
+
 } // namespace
 
 const FFileType& getPoolFileType(int32 selector) {
@@ -100,7 +133,9 @@ bool read(FStream& stream, PPoolCacheMedia& media) {
     if (stream.seek(start, FStreamer::kSeekSet) != start) return false;
     CmBitSet present;
     if (!present.readBits(stream) || present.getSize() != uint32(count)) return false;
-    CmBinaryArchive archive(&stream, false);
+    // The media read through a window that ends at their block; one archive serves every block.
+    PoolCacheBlockWindow window(stream);
+    CmBinaryArchive archive(&window, false);
     bool ok = true;
     for (int32 i = 0; i < count; i++) {
         if (!present.getBit(uint32(i))) continue;
@@ -110,6 +145,7 @@ bool read(FStream& stream, PPoolCacheMedia& media) {
         // A length that leaves its own four bytes or the stream cannot be followed.
         if (blockLength < 4 || blockLength > length - at) return false;
         const int64 end = at + blockLength;
+        window.setEnd(end);
         const bool read = media.readCacheData(i, archive);
         const int64 after = stream.tell();
         if (!read || after < 0 || after > end || archive.checkStream() != 0) {

@@ -13,8 +13,9 @@
 // wrote nothing may follow the last block.
 //
 // Reading trusts nothing it reads: a cache whose N is not the pool's medium count belongs to
-// another state of the pool and is ignored whole; every L must lie inside the stream; a block
-// whose medium reads past its L (or fails) fails alone: the medium drops what it read, and
+// another state of the pool and is ignored whole; every L must lie inside the stream; a medium
+// reads its block through a window that ends at L, so it never sees the next block; a block
+// whose medium wants more than its L (or fails) fails alone: the medium drops what it read, and
 // reading goes on at the block's end. Main thread only.
 #pragma once
 

@@ -126,8 +126,14 @@ int32 PUserAttributes::getKey(int32 index, char8* out, int32 size) const {
 }
 
 int32 PUserAttributes::addAttribute(const char16* title, int32 type) {
-    if (lastID == INT32_MAX) return 0;
-    attributes->add(new PUserAttribute(title, ++lastID, type));
+    // A stored last ID may lie below a column's ID (an older or forged list): the new column
+    // still gets an ID no column has, so no two columns share a key.
+    int32 highest = lastID;
+    for (int32 i = 0, n = count(); i < n; ++i)
+        if (at(i)->getID() > highest) highest = at(i)->getID();
+    if (highest == INT32_MAX) return 0;
+    lastID = highest + 1;
+    attributes->add(new PUserAttribute(title, lastID, type));
     return lastID;
 }
 

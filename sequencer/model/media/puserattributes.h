@@ -85,7 +85,8 @@ public:
     // Writes "UserAttr<ID>" of the column at index into out (size bytes, terminated): 0, or
     // kInvalidArgument for an index outside the list, a null buffer or one too small.
     int32 getKey(int32 index, char8* out, int32 size) const;
-    // Appends a column with the next ID (last ID + 1, which becomes the last ID); answers it.
+    // Appends a column with the next ID (last ID + 1, which becomes the last ID; above every
+    // column's ID when a stored last ID lies below one); answers it, or 0 when no ID is left.
     int32 addAttribute(const char16* title, int32 type);
     // Removes the column at index; false outside the list. The last ID stays.
     bool removeAt(int32 index);

@@ -131,6 +131,8 @@ MRoot::~MRoot() {
     replaceTrack(markerTrack, nullptr);
     replaceTrack(tempoTrack, nullptr);
     replaceTrack(signatureTrack, nullptr);
+    // The pool's media leave the root while it is still whole (someone may keep the pool).
+    if (pool) pool->setRoot(nullptr);
     replaceCounted(pool, static_cast<PPool*>(nullptr));
     replaceCounted(workingDirectory, static_cast<FNPath*>(nullptr));
     replaceCounted(autoFade, static_cast<MAutoFadeSetting*>(nullptr));

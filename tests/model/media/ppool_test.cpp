@@ -326,6 +326,32 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     EXPECT_EQ(homeless->getPool()->getRecordFolder(), nullptr) << "no folder without a project folder";
 }
 
+// A medium of the pool that outlives its project (held by a copy or a command) points at no
+// root once the project is gone, also when the pool itself is still held.
+TEST_F(PoolTest, mediaThatOutliveTheirProjectPointAtNoRoot) {
+    struct Case {
+        const char* what;
+        bool poolHeld;
+    };
+    const Case cases[] = {{"the pool goes with the project", false}, {"the pool is still held", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PoolRootPtr project(new MRoot(nullptr));
+        PPool* projectPool = project->getPool();
+        PAudioClip* clip = newClip(std::string("project/Audio/") + (c.poolHeld ? "held" : "gone") + ".wav");
+        ASSERT_EQ(projectPool->insertMedium(clip), clip);
+        EXPECT_EQ(clip->getRoot(), project.get());
+        if (c.poolHeld) projectPool->addRef();
+        project.reset();
+        EXPECT_EQ(clip->getRoot(), nullptr);
+        if (c.poolHeld) {
+            EXPECT_EQ(clip->getPool(), projectPool);
+            projectPool->release();
+        }
+        EXPECT_EQ(clip->getPool(), nullptr);
+    }
+}
+
 // A project saved under a new name, or read from a copied folder, keeps its pool in the folder
 // of its file: the takes of the folder it came from are no longer its own to erase, and its
 // "Audio" folder is the new one. An explicit record folder stays as it was set.

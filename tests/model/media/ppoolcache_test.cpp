@@ -1,8 +1,8 @@
 // The pool cache file: its bytes (the presence bits, the blocks and their lengths), a write
 // without data, a read back into the right media, and what a stale or forged cache does: a cache
-// of another medium count is ignored, a block that is read past its length fails alone, and a
-// length that leaves the stream stops the read without touching memory by it. The pool's file
-// types and the companion file.
+// of another medium count is ignored, a block that is read past its length fails alone (its
+// medium never sees a byte beyond it), and a length that leaves the stream stops the read
+// without touching memory by it. The pool's file types and the companion file.
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -83,6 +83,8 @@ TEST(PoolCacheFile, aStaleOrForgedCacheTouchesNoWrongMedium) {
         bool result;
         std::vector<std::vector<int32>> read;
         std::vector<bool> released;
+        // What the medium that reads too much saw: never a byte of the next block or the end.
+        std::vector<int32> overreaderSaw;
     };
     std::string overLength = good;
     overLength.replace(firstBlock, 4, poolCacheBe32(0x7FFFFFF0));
@@ -93,15 +95,30 @@ TEST(PoolCacheFile, aStaleOrForgedCacheTouchesNoWrongMedium) {
     std::string forgedCount = good;
     forgedCount.replace(0, 4, poolCacheBe32(0x7FFFFFFF));
     const Case cases[] = {
-        {"the cache of the same pool", good, 3, -1, true, {{11}, {}, {33}}, {false, false, false}},
-        {"a pool that has a medium more", good, 4, -1, true, {{}, {}, {}, {}}, {false, false, false, false}},
-        {"a pool that has a medium less", good, 2, -1, true, {{}, {}}, {false, false}},
-        {"a medium that reads past its block", good, 3, 0, false, {{}, {}, {33}}, {true, false, false}},
-        {"a length past the stream's end", overLength, 3, -1, false, {{}, {}, {}}, {false, false, false}},
-        {"a length shorter than itself", shortLength, 3, -1, false, {{}, {}, {}}, {false, false, false}},
-        {"a negative length", negativeLength, 3, -1, false, {{11}, {}, {}}, {false, false, false}},
-        {"a forged medium count", forgedCount, 3, -1, true, {{}, {}, {}}, {false, false, false}},
-        {"a cut bit set", good.substr(0, 6), 3, -1, false, {{}, {}, {}}, {false, false, false}},
+        {"the cache of the same pool", good, 3, -1, true, {{11}, {}, {33}}, {false, false, false}, {}},
+        {"a pool that has a medium more",
+         good,
+         4,
+         -1,
+         true,
+         {{}, {}, {}, {}},
+         {false, false, false, false},
+         {}},
+        {"a pool that has a medium less", good, 2, -1, true, {{}, {}}, {false, false}, {}},
+        {"a medium that reads past its block", good, 3, 0, false, {{}, {}, {33}}, {true, false, false}, {11}},
+        {"the last medium reads past its block",
+         good,
+         3,
+         2,
+         false,
+         {{11}, {}, {}},
+         {false, false, true},
+         {33}},
+        {"a length past the stream's end", overLength, 3, -1, false, {{}, {}, {}}, {false, false, false}, {}},
+        {"a length shorter than itself", shortLength, 3, -1, false, {{}, {}, {}}, {false, false, false}, {}},
+        {"a negative length", negativeLength, 3, -1, false, {{11}, {}, {}}, {false, false, false}, {}},
+        {"a forged medium count", forgedCount, 3, -1, true, {{}, {}, {}}, {false, false, false}, {}},
+        {"a cut bit set", good.substr(0, 6), 3, -1, false, {{}, {}, {}}, {false, false, false}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +127,9 @@ TEST(PoolCacheFile, aStaleOrForgedCacheTouchesNoWrongMedium) {
         EXPECT_EQ(poolCacheRead(c.bytes, media), c.result);
         EXPECT_EQ(media.read, c.read);
         EXPECT_EQ(media.released, c.released);
+        if (c.overreader >= 0) {
+            EXPECT_EQ(media.seen[size_t(c.overreader)], c.overreaderSaw);
+        }
     }
 }
 

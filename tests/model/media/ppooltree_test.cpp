@@ -17,6 +17,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
@@ -207,6 +208,58 @@ TEST(PoolTree, mediaAreListedOnceInTheirFolderWithUniqueHistoryNumbers) {
     pool->release();
 }
 
+// The media of one file, and the media that follow the tempo map, in tree order.
+TEST(PoolTree, mediaAreCollectedByFileAndByMusicalTime) {
+    auto* pool = new PPool(static_cast<MRoot*>(nullptr));
+    PAudioClip* first = poolTreeClip(u"/takes/take.wav");
+    PAudioClip* second = poolTreeClip(u"/takes/take.wav");
+    PAudioClip* other = poolTreeClip(u"/takes/other.wav");
+    for (PAudioClip* clip : {first, second, other}) ASSERT_EQ(pool->insertMedium(clip), clip);
+    struct Case {
+        const char16* path;
+        std::vector<PMediaDescriptor*> media;
+    };
+    const Case cases[] = {
+        {u"/takes/take.wav", {first, second}},
+        {u"/takes/other.wav", {other}},
+        {u"/takes/none.wav", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.path).text8());
+        FNPath path(c.path, FPath::kFile);
+        std::vector<PMediaDescriptor*> found;
+        pool->collectMediaForPath(&path, found);
+        EXPECT_EQ(found, c.media);
+    }
+    std::vector<PMediaDescriptor*> musical;
+    // Clips count in samples until one is made musical.
+    EXPECT_FALSE(pool->collectMusicalDomainMedia(musical));
+    EXPECT_TRUE(musical.empty());
+    second->getTimeDomain() = TTimeDomain(nullptr, nullptr, TTimeDomain::kMusicalTicks);
+    EXPECT_TRUE(pool->collectMusicalDomainMedia(musical));
+    EXPECT_EQ(musical, std::vector<PMediaDescriptor*>{second});
+    for (PAudioClip* clip : {first, second, other}) clip->release();
+    pool->release();
+}
+
+// A folder of another pool's tree takes no medium: the medium is left as it was, pointing at
+// no pool, so it outlives both pools safely and can still join one.
+TEST(PoolTree, aMediumRefusedByTheTreeKeepsNoPool) {
+    auto* pool = new PPool(static_cast<MRoot*>(nullptr));
+    auto* other = new PPool(static_cast<MRoot*>(nullptr));
+    PAudioClip* clip = poolTreeClip(u"/takes/take.wav");
+    EXPECT_EQ(pool->insertMedium(clip, other->getAudioFolder()), nullptr);
+    EXPECT_EQ(clip->getPool(), nullptr);
+    EXPECT_FALSE(pool->containsMedia(clip));
+    EXPECT_FALSE(other->containsMedia(clip));
+    pool->release();
+    EXPECT_EQ(clip->getPool(), nullptr) << "no pointer at a pool that is gone";
+    EXPECT_EQ(other->insertMedium(clip), clip);
+    EXPECT_EQ(clip->getPool(), other);
+    clip->release();
+    other->release();
+}
+
 TEST(PoolTree, recordingsRestInTheTrashWhileNoEventPlaysThem) {
     auto* root = new MRoot(nullptr);
     auto* list = new MTrackList(u"Tracks");
@@ -291,19 +344,24 @@ TEST(PoolTree, bothStoredFormsKeepTheTreeAndTheRecordFolders) {
 }
 
 TEST(PoolTree, aPhysicalRecordFolderOutsideTheListIsStoredAsMinusOne) {
-    FAttributes attributes;
-    attributes.setObject(PPool::kMediaTreeKey, new GTree(u"Media", nullptr, GTree::kOwnsObjects), true);
-    auto* folders = new CmArray;
-    folders->setOwnership(CmContainer::kOwning);
-    folders->add(new FNPath(u"/disk/a/", FPath::kFolder));
-    folders->add(new FAttributes);
-    attributes.setObject(PPool::kRecordFoldersKey, folders, true);
+    // The stored index names an element of the stored list, whose other objects are dropped.
     struct Case {
+        bool pathFirst;
         int32 index;
         int32 restored;
     };
-    for (const Case& c : {Case{-1, -1}, Case{0, 0}, Case{1, -1}, Case{7, -1}}) {
-        SCOPED_TRACE(c.index);
+    const Case cases[] = {{true, -1, -1}, {true, 0, 0},  {true, 1, -1}, {true, 7, -1},
+                          {false, 0, -1}, {false, 1, 0}, {false, 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pathFirst ? "path first, " : "path second, ") + std::to_string(c.index));
+        FAttributes attributes;
+        attributes.setObject(PPool::kMediaTreeKey, new GTree(u"Media", nullptr, GTree::kOwnsObjects), true);
+        auto* folders = new CmArray;
+        folders->setOwnership(CmContainer::kOwning);
+        if (!c.pathFirst) folders->add(new FAttributes);
+        folders->add(new FNPath(u"/disk/a/", FPath::kFolder));
+        if (c.pathFirst) folders->add(new FAttributes);
+        attributes.setObject(PPool::kRecordFoldersKey, folders, true);
         attributes.setInt(PPool::kPhysicalRecordFolderIndexKey, c.index);
         auto* pool = new PPool;
         EXPECT_TRUE(pool->restoreAttributes(attributes));

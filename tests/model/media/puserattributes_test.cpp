@@ -168,6 +168,35 @@ TEST(PUserAttributes, bothFormsGiveBackTheColumnsAndTheLastID) {
     back->release();
 }
 
+// A restored list whose last ID lies below a column's ID still gives a new column an ID of its
+// own, so that no two columns share a "UserAttr" key.
+TEST(PUserAttributes, aNewColumnNeverTakesTheIDOfARestoredOne) {
+    const struct {
+        const char* what;
+        int32 storedLastID;
+        int32 added;
+    } cases[] = {
+        {"the last ID of the list", 5, 6},
+        {"a last ID above the columns", 9, 10},
+        {"a last ID below a column", 2, 6},
+        {"no last ID", -1, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PUserAttributes* written = makeUserAttrList();
+        FAttributes stored;
+        ASSERT_TRUE(written->storeAttributes(stored));
+        written->release();
+        stored.remove(PUserAttributes::kLastIDKey);
+        if (c.storedLastID >= 0) stored.setInt(PUserAttributes::kLastIDKey, c.storedLastID);
+        PUserAttributes list;
+        ASSERT_TRUE(list.restoreAttributes(stored));
+        EXPECT_EQ(list.addAttribute(u"New", PUserAttribute::kText), c.added);
+        EXPECT_EQ(list.getLastID(), c.added);
+        EXPECT_EQ(list.findByID(c.added), list.at(list.count() - 1));
+    }
+}
+
 TEST(PUserAttributes, aDamagedItemStopsTheRestoreAndKeepsWhatWasRead) {
     FAttributes stored;
     auto* good = new FAttributes;
