@@ -17,7 +17,10 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -52,10 +55,26 @@ FNPath* foldersTranslate(const FNPathMapper& mapper, const FNPath& path) {
     return new FNPath(mapped.text16(), path.isFolder() ? FPath::kFolder : FPath::kFile);
 }
 
+// The path as the user knows it in a question: the system's own text ("/" separators) where
+// there is one, else the program's form.
 String foldersFullText(const FNPath& path) {
+    std::string native;
     String text;
+    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
     path.getFullPath(text);
     return text;
+}
+
+// Whether two paths name one file on disk once symbolic links are followed (a project opened
+// through a link to its file); false when either does not exist.
+bool foldersSameFileOnDisk(const FNPath& a, const FNPath& b) {
+    std::string nativeA;
+    std::string nativeB;
+    if (!FNFileSystem::toNativePath(&a, nativeA) || !FNFileSystem::toNativePath(&b, nativeB)) return false;
+    char resolvedA[PATH_MAX];
+    char resolvedB[PATH_MAX];
+    if (!::realpath(nativeA.c_str(), resolvedA) || !::realpath(nativeB.c_str(), resolvedB)) return false;
+    return std::strcmp(resolvedA, resolvedB) == 0;
 }
 
 // Points the file at index of medium at path.
@@ -362,7 +381,9 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
     FNPathMapper* prefix = nullptr;
     bool ok = true;
     if (document) {
-        const bool same = !documentPath || documentPath->isEqual(document);
+        // A project opened through a symbolic link to its stored file has not moved either.
+        const bool same = !documentPath || documentPath->isEqual(document) ||
+                          foldersSameFileOnDisk(*documentPath, *document);
         if (documentPath && !same) {
             FNPath* oldFolder = foldersParentOf(*documentPath);
             FNPath* newFolder = foldersParentOf(*document);
@@ -379,9 +400,14 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             if (documentPath) documentPath->release();
             documentPath = copy;
         }
-        // The project's own folder, with its sub-folders, so that files beside a moved project
-        // (its "Audio" folder above all) are found by name.
-        addPathMapping(document);
+        // The project's own folder and its "Audio" folder, so that the files of a moved project
+        // that lie beside it are found by name. (Its other sub-folders are not walked: a project
+        // may sit in a large folder.)
+        FNPath* documentFolder = foldersParentOf(*document);
+        auto* own = new FNPathMapper(documentFolder);
+        own->addRoot(new FNPath(kAudioFolderName, *documentFolder, FPath::kFolder));
+        documentFolder->release();
+        pathMappers.list.push_back(own);
         FoldersConnectRun run(*this, pathMappers.list, *document, ask);
         if (!old || !files->exists(old)) {
             ok = run.findMissingWorkingDirectory(old, prefix);

@@ -13,6 +13,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/app/pprojectfiletesting.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
@@ -526,8 +527,16 @@ TEST_F(ProjectPackTest, aPackIsUnpackedIntoASubfolderAndItsProjectOpened) {
     EXPECT_TRUE(app->writeProject(packed, temp.path("Song/Song.rlpr"))) << lastText();
     packed->release();
     pack("Song", "Song");
+    // The packed folder is still here, so the unpacked project is a copy of it: opening asks which
+    // working directory to use, and "New (1)" (the recorder's answer) takes the unpacked folder.
+    AlertRecorder alerts;
     PArrangement* document = openPack("Song");
     ASSERT_NE(document, nullptr) << lastText();
+    EXPECT_EQ(alerts.countAlerts(), 1);
+    EXPECT_EQ(std::string(alerts.getLastText().text8()).rfind("The project file has been moved!", 0), 0u);
+    ASSERT_NE(document->getRoot()->getWorkingDirectory(), nullptr);
+    EXPECT_EQ(utf8(pathText(*document->getRoot()->getWorkingDirectory())),
+              utf8(pathText(temp.path("Out/Song", FPath::kFolder))));
     EXPECT_EQ(utf8(document->getAuthor()), "Packed");
     EXPECT_EQ(utf8(pathText(*document->getPath())), utf8(pathText(temp.path("Out/Song/Song.rlpr"))));
 

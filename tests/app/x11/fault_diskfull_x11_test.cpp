@@ -59,8 +59,10 @@ TEST_F(DiskFull, duringASaveShowsWhyAndKeepsThePreviousFile) {
     std::string error;
     const WindowId window = startPastSplash(program, x, {}, &error);
     ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
-    ASSERT_TRUE(makeNewProject(program, x, folder, &error)) << error << "; the program wrote:\n"
-                                                            << program.log();
+    // The 2 MB disk holds far less than ten minutes of recording: the folder is taken on
+    // "Continue".
+    ASSERT_TRUE(makeNewProject(program, x, folder, &error, 8, true)) << error << "; the program wrote:\n"
+                                                                     << program.log();
     const std::string saved = fileBytes(project);
     ASSERT_FALSE(saved.empty());
 

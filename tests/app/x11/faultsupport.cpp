@@ -207,7 +207,7 @@ WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveO
 }
 
 bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std::string& folder,
-                    std::string* error, size_t tracks) {
+                    std::string* error, size_t tracks, bool lowSpace) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -227,6 +227,11 @@ bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std:
     const ToolResult typed = runToolWithin(type);
     if (!typed.ok()) return fail(typed.describe(type));
     if (!pressKeys("Return", error)) return false;
+    if (lowSpace) {
+        if (!x.waitForWindow("alert", false, program.pid(), kProjectStartTimeoutMs))
+            return fail("the folder on the nearly full disk was taken without the question");
+        if (!clickView(program, "alertButton1", error)) return false;
+    }
     const std::string name = folder.substr(folder.rfind('/') + 1);
     if (!waitForFile(folder + "/" + name + ".rlpr", kStartTimeoutMs, 1))
         return fail("the project file " + folder + "/" + name + ".rlpr was not written");

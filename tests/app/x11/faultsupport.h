@@ -62,9 +62,11 @@ WindowId startPastSplash(LiveProgram& program, const LiveDisplay& x, const LiveO
 // New Project as a user makes it: the start-up view's "New Project..." button, then the folder
 // selector's path field cleared and the folder typed (an existing folder, no blanks: the field
 // types none yet), Return. Waits until "<folder>/<name>.rlpr" exists and the track view shows its
-// rows (one per input of the device: tracks); false with the reason in error.
+// rows (one per input of the device: tracks); false with the reason in error. On a nearly full
+// disk (lowSpace) the folder selector asks whether to go on with so little recording time, and
+// the question is answered "Continue".
 bool makeNewProject(const LiveProgram& program, const LiveDisplay& x, const std::string& folder,
-                    std::string* error = nullptr, size_t tracks = 8);
+                    std::string* error = nullptr, size_t tracks = 8, bool lowSpace = false);
 // Waits until the view map holds count views of that name.
 bool waitForViewCount(const LiveProgram& program, const std::string& name, size_t count,
                       int timeoutMs = kStartTimeoutMs);

@@ -215,7 +215,8 @@ TEST_F(ReopenedProject, TheTakesBroadcastChunkCarriesItsDateTimeAndTimeReference
         const double offset = std::atof(read("string(" + event + "/float[@name='Offset']/@value)").c_str());
         const std::string file =
             folder + "/Audio/" +
-            read("string(" + event + "/obj[@name='AudioClip']/string[@name='Name']/@value)");
+            read("string(" + event +
+                 "/obj[@name='AudioClip']/obj[@name='Path']/string[@name='Name']/@value)");
         const BroadcastToolFields broadcast = sndfileInfoBroadcast(file);
         ASSERT_TRUE(broadcast.ran) << broadcast.output;
         SCOPED_TRACE(broadcast.output);

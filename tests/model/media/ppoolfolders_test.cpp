@@ -236,6 +236,48 @@ TEST_F(PoolFoldersTest, theSamePathAddsOneMapperAndAsksNothing) {
     }
 }
 
+// A project file reached through a symbolic link to it, of the same name in a folder like the
+// project's or of another name, is the stored project itself: nothing moved, so connecting asks
+// nothing, adds only the mapper of its own folder and keeps the working directory and the takes.
+TEST_F(PoolFoldersTest, aProjectOpenedThroughALinkToItsFileHasNotMoved) {
+    for (const char* made :
+         {"real", "real/show", "real/show/Audio", "linked", "linked/show", "linked/show/Audio"})
+        folder.makeFolder(made);
+    folder.writeFile("real/show/show.rlpr", "x");
+    folder.writeFile("real/show/Audio/take.wav", "RIFF");
+    folder.writeFile("linked/show/Audio/take.wav", "RIFF");
+    struct Case {
+        const char* link;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"linked/show/show.rlpr", "../../real/show/show.rlpr"},
+        {"linked/Show link.rlpr", "../real/show/show.rlpr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(::symlink(c.target, folder.nativeOf(c.link).c_str()), 0);
+        for (int32 interactive : {0, 1}) {
+            SCOPED_TRACE(interactive);
+            if (pool) pool->release();
+            makePool("real/show");
+            const FNPath stored = file("real/show/show.rlpr");
+            pool->setDocumentPath(&stored);
+            PAudioClip* take = addClip("real/show/Audio/take.wav");
+            alerts.setAnswer(1);
+            const int32 before = alerts.countAlerts();
+            const FNPath document = file(c.link);
+            EXPECT_TRUE(pool->connectMedia(&document, interactive, 1));
+            EXPECT_EQ(alerts.countAlerts(), before);
+            EXPECT_EQ(pool->countPathMappers(), 1);
+            const FNPath want = dir("real/show");
+            ASSERT_NE(pool->getWorkingDirectory(), nullptr);
+            EXPECT_TRUE(pool->getWorkingDirectory()->isEqual(&want));
+            EXPECT_TRUE(pointsAt(take, "real/show/Audio/take.wav"));
+        }
+    }
+}
+
 // A copied project folder (its old file still there) whose working directory exists at the new
 // place:
 // interactive asks "New (1)" / "Old (2)"; without asking the new folder is taken.
@@ -275,6 +317,11 @@ TEST_F(PoolFoldersTest, aCopiedProjectAsksWhichFolderToUse) {
         if (c.asked) {
             const std::string text = text8(alerts.getLastText().text16());
             EXPECT_EQ(text.rfind("The project file has been moved!", 0), 0u) << text;
+            // The document, the copy's folder and the original's, as the user knows them.
+            for (const std::string& named :
+                 {"Document path is: " + folder.nativeOf("b/show/show.rlpr") + "\n",
+                  "New (1):\t" + folder.nativeOf("b/show"), "Old (2):\t" + folder.nativeOf("a/show")})
+                EXPECT_NE(text.find(named), std::string::npos) << named << " in " << text;
         }
         const FNPath want = dir(c.working);
         ASSERT_NE(pool->getWorkingDirectory(), nullptr);
