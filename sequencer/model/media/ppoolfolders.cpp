@@ -239,6 +239,7 @@ public:
         if (old) addMapper(old, chosen);
         pool.setWorkingDirectory(chosen);
         chosen->release();
+        chosenByUser = true;
         return true;
     }
 
@@ -349,6 +350,7 @@ private:
                 // The original stays the working directory: its media keep the files they have
                 // there, and only missing files are looked for.
                 keptOriginal = true;
+                chosenByUser = true;
                 return true;
             }
             if (answer != 1) return false;
@@ -360,6 +362,8 @@ private:
 public:
     // "Old (2)" was chosen for a copied project.
     bool keptOriginal = false;
+    // The working directory is the user's answer: "Old (2)" or a selected folder.
+    bool chosenByUser = false;
 
 private:
     PPool& pool;
@@ -375,6 +379,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
     joinEventMedia(nullptr);
     FNFileSystem* files = FNFileSystem::instance();
     const bool ask = interactive != 0;
+    workingDirectoryChosenByUser = false;
     FNPath* old = getWorkingDirectory();
     if (old) old->addRef();
     int32 moveState = 0;
@@ -415,6 +420,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             ok = run.followMovedWorkingDirectory(old, prefix, moveState);
             if (run.keptOriginal) moveState = 0;
         }
+        workingDirectoryChosenByUser = run.chosenByUser;
     }
     if (!ok) {
         if (old) old->release();
