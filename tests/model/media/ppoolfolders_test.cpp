@@ -200,6 +200,40 @@ TEST_F(PoolFoldersTest, aWriteProtectedFolderIsProtectedAgainUnlessKept) {
     }
 }
 
+// Putting the protection back after "Select Other" or "Cancel" clears only the owner's write
+// bit that lifting it set: what the group and others may do stays as the folder had it.
+TEST_F(PoolFoldersTest, aProtectionPutBackKeepsTheFoldersOtherPermissions) {
+    folder.makeFolder("open");
+    FoldersFreeSpaceScope space(uint64(1) << 40);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        int32 answer;
+    };
+    const Case cases[] = {
+        {"read-only for all, Select Other", 0555, 2},
+        {"group may write, Select Other", 0575, 2},
+        {"others may write, Cancel", 0557, 3},
+        {"group and others may write, Cancel", 0577, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.makeFolder("shared");
+        const std::string native = folder.nativeOf("shared");
+        lockedFolders.push_back(native);
+        ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
+        selector.answers = {dir("shared"), dir("open")};
+        alerts.setAnswer(c.answer);
+        FNPath* chosen = selectProjectFolder(nullptr, nullptr);
+        EXPECT_EQ(alerts.getLastText(), String(kFolderWriteProtectedText));
+        struct stat info {};
+        ASSERT_EQ(::stat(native.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        if (chosen) chosen->release();
+        selector.answers.clear();
+    }
+}
+
 TEST_F(PoolFoldersTest, recordFoldersAndTheirIndex) {
     folder.makeFolder("project");
     makePool("project");
