@@ -325,10 +325,14 @@ private:
             prefix = nullptr;
             return true;
         }
+        // Set when the user let the new folder's protection go: it comes back when that folder
+        // is then not used after all.
+        bool lifted = false;
         if (!files->isWritable(moved)) {
             if (!ask) return true;
             switch (offerWriteProtectionLift(*moved)) {
             case WriteProtectionAnswer::kKept:
+                lifted = true;
                 break;
             case WriteProtectionAnswer::kCancelled:
                 return false;
@@ -346,6 +350,7 @@ private:
             text = withText(text.text16(), foldersFullText(*old));
             const int32 answer = askUser(text.text16(), AlertKinds::kQuestion, PPool::kNewFolderButton,
                                          PPool::kOldFolderButton, u"Cancel");
+            if (answer != 1 && lifted) files->setWritable(moved, false);
             if (answer == 2) {
                 // The original stays the working directory: its media keep the files they have
                 // there, and only missing files are looked for.
