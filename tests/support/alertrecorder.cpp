@@ -27,5 +27,10 @@ int32 AlertRecorder::record(const char16* text, int32, const char16*, const char
     // The buttons the box would show: a missing first button is "OK", and every button after a
     // missing one is left out.
     const int32 buttons = !button2 ? 1 : button3 ? 3 : 2;
-    return recorder->answer <= buttons ? recorder->answer : buttons;
+    int32 chosen = recorder->answer;
+    if (!recorder->queued.empty()) {
+        chosen = recorder->queued.front() < 0 ? 0 : recorder->queued.front();
+        recorder->queued.erase(recorder->queued.begin());
+    }
+    return chosen <= buttons ? chosen : buttons;
 }

@@ -9,6 +9,9 @@
 #include "sequencer/base/objects/ftypes.h"
 #include "sequencer/base/strings/fstring.h"
 
+#include <initializer_list>
+#include <vector>
+
 class AlertRecorder {
 public:
     AlertRecorder();
@@ -18,6 +21,8 @@ public:
 
     // 1 = the first button; 0 answers as if the box was closed without a choice.
     void setAnswer(int32 button) { answer = button < 0 ? 0 : button; }
+    // The next questions get these buttons, one each in order; later ones the set answer again.
+    void queueAnswers(std::initializer_list<int32> buttons) { queued.assign(buttons); }
     int32 countAlerts() const { return count; }
     const String& getLastText() const { return lastText; }
 
@@ -26,6 +31,7 @@ private:
                         const char16* button3);
 
     int32 answer = 1;
+    std::vector<int32> queued;
     int32 count = 0;
     // The hook found when recording began, put back at the end.
     AlertHook previous = nullptr;

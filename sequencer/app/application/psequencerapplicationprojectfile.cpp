@@ -465,16 +465,22 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
                                u"OK");
         return nullptr;
     }
+    SharedPtr<FNPath> connectedFolder;
     if (newProjectFolder) {
         pool->checkAllMedia();
     } else if (!pool->connectMedia(&path, 1, 1)) {
         result.document = nullptr;
         return nullptr;
     }
+    // The working directory the user answered while connecting ("Old (2)", a selected folder)
+    // stays: storing the document path below would move it beside the opened file.
+    if (!newProjectFolder && pool->isWorkingDirectoryChosenByUser() && pool->getWorkingDirectory())
+        connectedFolder = SharedPtr<FNPath>::adopt(new FNPath(*pool->getWorkingDirectory()));
 
     bool imported = version && version->getApplication() == ConstString(kImportedProductName);
     if (!newProjectFolder) {
         setDocumentPath(document, path);
+        if (connectedFolder) pool->setWorkingDirectory(connectedFolder.get());
         if (!imported) app.addRecentPath(path);
     }
     const bool legacyMixer = version && version->getInternalNumber() < kCurrentMixerNumber;

@@ -1273,8 +1273,10 @@ bool FNFileSystem::setWritable(FPath* path, bool writable) {
     if (stat(native.c_str(), &info) != 0) return false;
     bool isWritableNow = (info.st_mode & S_IWUSR) != 0;
     if (isWritableNow == writable) return false;
+    // Only the owner's write bit is the read-only state: protecting a folder again after lifting
+    // its protection puts it back as it was, and never takes away what the group or others may do.
     mode_t mode = info.st_mode & 07777;
-    mode = writable ? (mode | S_IWUSR) : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+    mode = writable ? (mode | S_IWUSR) : (mode & ~mode_t(S_IWUSR));
     return chmod(native.c_str(), mode) == 0;
 }
 

@@ -306,6 +306,10 @@ public:
     // when the user cancelled (the project is then not opened), or when the working directory is
     // missing and no candidate was found without asking.
     bool connectMedia(const FNPath* documentPath, int32 interactive, int32 setPool);
+    // Whether the last connectMedia took the working directory from the user: "Old (2)" kept the
+    // original, or a folder was selected. The application keeps that folder when it then stores
+    // the opened file as the document path (which otherwise works beside the opened file).
+    bool isWorkingDirectoryChosenByUser() const { return workingDirectoryChosenByUser; }
 
     // The free space a list of media needs when written at sampleRate and bitDepth (0 or less:
     // as they are): charged to the volume of the Audio folder, or with perVolume to each medium's
@@ -607,4 +611,7 @@ private:
         ~PathMappers();
     };
     PathMappers pathMappers;
+    // The last connectMedia took its working directory from the user (see
+    // isWorkingDirectoryChosenByUser).
+    bool workingDirectoryChosenByUser = false;
 };

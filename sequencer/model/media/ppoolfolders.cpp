@@ -239,6 +239,7 @@ public:
         if (old) addMapper(old, chosen);
         pool.setWorkingDirectory(chosen);
         chosen->release();
+        chosenByUser = true;
         return true;
     }
 
@@ -324,10 +325,14 @@ private:
             prefix = nullptr;
             return true;
         }
+        // Set when the user let the new folder's protection go: it comes back when that folder
+        // is then not used after all.
+        bool lifted = false;
         if (!files->isWritable(moved)) {
             if (!ask) return true;
             switch (offerWriteProtectionLift(*moved)) {
             case WriteProtectionAnswer::kKept:
+                lifted = true;
                 break;
             case WriteProtectionAnswer::kCancelled:
                 return false;
@@ -345,10 +350,12 @@ private:
             text = withText(text.text16(), foldersFullText(*old));
             const int32 answer = askUser(text.text16(), AlertKinds::kQuestion, PPool::kNewFolderButton,
                                          PPool::kOldFolderButton, u"Cancel");
+            if (answer != 1 && lifted) files->setWritable(moved, false);
             if (answer == 2) {
                 // The original stays the working directory: its media keep the files they have
                 // there, and only missing files are looked for.
                 keptOriginal = true;
+                chosenByUser = true;
                 return true;
             }
             if (answer != 1) return false;
@@ -360,6 +367,8 @@ private:
 public:
     // "Old (2)" was chosen for a copied project.
     bool keptOriginal = false;
+    // The working directory is the user's answer: "Old (2)" or a selected folder.
+    bool chosenByUser = false;
 
 private:
     PPool& pool;
@@ -375,6 +384,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
     joinEventMedia(nullptr);
     FNFileSystem* files = FNFileSystem::instance();
     const bool ask = interactive != 0;
+    workingDirectoryChosenByUser = false;
     FNPath* old = getWorkingDirectory();
     if (old) old->addRef();
     int32 moveState = 0;
@@ -415,6 +425,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             ok = run.followMovedWorkingDirectory(old, prefix, moveState);
             if (run.keptOriginal) moveState = 0;
         }
+        workingDirectoryChosenByUser = run.chosenByUser;
     }
     if (!ok) {
         if (old) old->release();

@@ -79,12 +79,13 @@ TEST_F(PoolConnectProject, aCopiedProjectAsksWhichFolderAndAMovedOneDoesNot) {
         bool opens;
         bool asked;
         bool takeInNewPlace; // else in the original
+        bool workInNewPlace; // the working directory after opening, else the original
     };
     const Case cases[] = {
-        {"copied, New (1)", true, 1, true, true, true},
-        {"copied, Old (2)", true, 2, true, true, false},
-        {"copied, Cancel", true, 3, false, true, false},
-        {"moved", false, 1, true, false, true},
+        {"copied, New (1)", true, 1, true, true, true, true},
+        {"copied, Old (2)", true, 2, true, true, false, false},
+        {"copied, Cancel", true, 3, false, true, false, false},
+        {"moved", false, 1, true, false, true, true},
     };
     int32 n = 0;
     for (const Case& c : cases) {
@@ -111,6 +112,13 @@ TEST_F(PoolConnectProject, aCopiedProjectAsksWhichFolderAndAMovedOneDoesNot) {
         const FNPath want =
             temp.path((c.takeInNewPlace ? place : std::string("A/Show")) + "/Audio/Take 001.wav");
         EXPECT_TRUE(take->isEqual(&want));
+        // The answer holds after the whole load, not only while the media are connected.
+        FNPath* working = document->getRoot()->getWorkingDirectory();
+        ASSERT_NE(working, nullptr);
+        const FNPath wantWorking(temp.path(c.workInNewPlace ? place : std::string("A/Show"), FPath::kFolder));
+        String workingText;
+        working->getFullPath(workingText);
+        EXPECT_TRUE(working->isEqual(&wantWorking)) << workingText.text8();
         app->removeDocument(document);
         document->release();
     }

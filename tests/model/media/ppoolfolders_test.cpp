@@ -200,6 +200,40 @@ TEST_F(PoolFoldersTest, aWriteProtectedFolderIsProtectedAgainUnlessKept) {
     }
 }
 
+// Putting the protection back after "Select Other" or "Cancel" clears only the owner's write
+// bit that lifting it set: what the group and others may do stays as the folder had it.
+TEST_F(PoolFoldersTest, aProtectionPutBackKeepsTheFoldersOtherPermissions) {
+    folder.makeFolder("open");
+    FoldersFreeSpaceScope space(uint64(1) << 40);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        int32 answer;
+    };
+    const Case cases[] = {
+        {"read-only for all, Select Other", 0555, 2},
+        {"group may write, Select Other", 0575, 2},
+        {"others may write, Cancel", 0557, 3},
+        {"group and others may write, Cancel", 0577, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.makeFolder("shared");
+        const std::string native = folder.nativeOf("shared");
+        lockedFolders.push_back(native);
+        ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
+        selector.answers = {dir("shared"), dir("open")};
+        alerts.setAnswer(c.answer);
+        FNPath* chosen = selectProjectFolder(nullptr, nullptr);
+        EXPECT_EQ(alerts.getLastText(), String(kFolderWriteProtectedText));
+        struct stat info {};
+        ASSERT_EQ(::stat(native.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        if (chosen) chosen->release();
+        selector.answers.clear();
+    }
+}
+
 TEST_F(PoolFoldersTest, recordFoldersAndTheirIndex) {
     folder.makeFolder("project");
     makePool("project");
@@ -412,6 +446,44 @@ TEST_F(PoolFoldersTest, aProtectedNewWorkingDirectoryIsOnlyOpenedAfterTheQuestio
 
 // Without a working directory and without asking there is no candidate: connecting fails;
 // interactive, the folder selector decides.
+// A copied project whose new working directory was made writable ("Continue") and then not
+// used, because the moved-project question kept the original or cancelled the opening, finds
+// that folder protected again.
+TEST_F(PoolFoldersTest, aLiftedProtectionGoesBackWhenTheNewFolderIsNotUsed) {
+    struct Case {
+        const char* what;
+        int32 movedAnswer; // to "The project file has been moved!"
+        bool result;
+        bool writableAfter;
+    };
+    const Case cases[] = {
+        {"New (1) works there", 1, true, true},
+        {"Old (2) keeps the original", 2, true, false},
+        {"Cancel opens nothing", 3, false, false},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = "lifted" + std::to_string(n++);
+        const std::string from = at + "/old/show";
+        const std::string to = at + "/new/show";
+        for (const std::string& made : {at, at + "/old", at + "/new", from, to}) folder.makeFolder(made);
+        folder.writeFile(from + "/show.rlpr", "x");
+        folder.writeFile(to + "/show.rlpr", "x");
+        lock(to);
+        if (pool) pool->release();
+        makePool(from);
+        const FNPath stored = file(from + "/show.rlpr");
+        pool->setDocumentPath(&stored);
+        alerts.queueAnswers({1, c.movedAnswer});
+        const FNPath document = file(to + "/show.rlpr");
+        EXPECT_EQ(pool->connectMedia(&document, 1, 1), c.result);
+        EXPECT_NE(std::string(alerts.getLastText().text8()).find("The project file has been moved!"),
+                  std::string::npos);
+        EXPECT_EQ(foldersOwnerWritable(folder.nativeOf(to)), c.writableAfter);
+    }
+}
+
 TEST_F(PoolFoldersTest, noWorkingDirectoryFailsUnlessAFolderIsChosen) {
     folder.makeFolder("chosen");
     FoldersFreeSpaceScope space(uint64(1) << 40);
