@@ -20,6 +20,7 @@
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -33,15 +34,6 @@
 
 namespace {
 
-class CleanupLiveFlag {
-public:
-    explicit CleanupLiveFlag(bool on) : before(PPool::getLiveFlag()) { PPool::setLiveFlag(on); }
-    ~CleanupLiveFlag() { PPool::setLiveFlag(before); }
-
-private:
-    bool before;
-};
-
 // Answers the two questions about new files, each with its own button.
 struct CleanupGroupAnswers {
     static int32 answer(const char16* text, int32, const char16*, const char16*, const char16*) {
@@ -53,18 +45,6 @@ struct CleanupGroupAnswers {
     static inline int32 count = 0;
 };
 
-int32 cleanupCommand(PPool& pool, const char8* messageName, const char8* command) {
-    auto* message = new FMessage(messageName);
-    message->setObject(GAction::kActionAttribute, new GAction(PPool::kCommandCategory, command), true);
-    const int32 answer = pool.handleMessage(message);
-    message->release();
-    return answer;
-}
-
-String cleanupProgramPath(const std::string& native) {
-    return FNFileSystem::fromNativePath(native.c_str());
-}
-
 // A project in "project" of a temporary folder, with "Audio" in it and "elsewhere" beside it.
 class PoolCleanupTest : public ::testing::Test {
 protected:
@@ -75,7 +55,7 @@ protected:
         folder.makeFolder("elsewhere");
         folder.makeFolder("trash-home");
         root = new MRoot(nullptr);
-        auto* working = new FNPath(cleanupProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
+        auto* working = new FNPath(poolProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
         root->setWorkingDirectory(working);
         working->release();
         list = new MTrackList(u"Tracks");
@@ -90,13 +70,12 @@ protected:
     }
 
     FNPath pathOf(const std::string& relative) const {
-        return FNPath(cleanupProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
+        return FNPath(poolProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
     }
     // A clip over relative (the file written unless told otherwise), listed in the pool.
     PAudioClip* clipOver(const std::string& relative, bool write = true, bool list = true) {
         if (write) folder.writeFile(relative, "RIFF");
-        auto* audio =
-            new FakeClipAudio(44100, 44100.0f, cleanupProgramPath(folder.nativeOf(relative)).text16());
+        auto* audio = new FakeClipAudio(44100, 44100.0f, poolProgramPath(folder.nativeOf(relative)).text16());
         auto* clip = new PAudioClip(audio);
         audio->release();
         clips.push_back(clip);
@@ -206,7 +185,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.live);
-        CleanupLiveFlag live(c.live);
+        PoolLiveFlagScope live(c.live);
         const std::string tag = std::to_string(n++);
         PAudioClip* inside = clipOver("project/Audio/binned" + tag + ".wav");
         PAudioClip* forged = clipOver("project/../elsewhere/precious" + tag + ".wav");
@@ -219,7 +198,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
                 ++CleanupGroupAnswers::count;
                 return std::u16string(text).find(PPool::kDeleteOutsideQuestion) == 0 ? 2 : 1;
             });
-        EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
         setAlertHook(previous);
         EXPECT_EQ(CleanupGroupAnswers::count, c.questions);
         EXPECT_FALSE(folder.exists("project/Audio/binned" + tag + ".wav"));
@@ -231,7 +210,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
 
 // A file that could not go keeps its medium, and the answer says so.
 TEST_F(PoolCleanupTest, aFileThatStaysKeepsItsMediumAndIsReportedWithBitTwo) {
-    CleanupLiveFlag live(true);
+    PoolLiveFlagScope live(true);
     ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("no-trash/home"));
     struct Case {
         int32 bits;
@@ -587,7 +566,7 @@ TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
         {"a missing file", true, false, -1},
         {"only media in the Trash", false, true, -1},
     };
-    EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), -1)
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), -1)
         << "empty";
     int n = 0;
     for (const Case& c : cases) {
@@ -599,13 +578,13 @@ TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
         ASSERT_TRUE(pool->addMedia(clip));
         clip->release();
         if (c.trashed) pool->moveMediumToTrash(clip);
-        EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand),
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand),
                   c.enabled);
         pool->removeMedium(clip);
     }
     AlertRecorder alerts;
     clipOver("project/Audio/ready.wav");
-    EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kPrepareArchiveCommand), 1);
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kInterpretMessage, PPool::kPrepareArchiveCommand), 1);
     EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
 }
 
