@@ -48,14 +48,8 @@ protected:
         folder.makeFolder("elsewhere");
         folder.makeFolder("trash-home");
         root.reset(new MRoot(nullptr));
-        // The root keeps a reference to its working directory.
-        auto* projectFolder =
-            new FNPath(poolProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(projectFolder);
-        projectFolder->release();
-        list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+        list = addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
     }

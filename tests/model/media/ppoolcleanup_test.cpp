@@ -55,12 +55,8 @@ protected:
         folder.makeFolder("elsewhere");
         folder.makeFolder("trash-home");
         root = new MRoot(nullptr);
-        auto* working = new FNPath(poolProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(working);
-        working->release();
-        list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+        list = addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
     }

@@ -16,6 +16,7 @@
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
 #include "tests/support/model/fixedrateprovider.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -70,14 +71,9 @@ protected:
         folder.makeFolder("project/other");
         folder.makeFolder("elsewhere");
         root.reset(new MRoot(nullptr));
-        // The root keeps a reference to its working directory.
-        auto* working = new FNPath(folder.path("project", FPath::kFolder));
-        root->setWorkingDirectory(working);
-        working->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
         root->setSampleRateProvider(&provider);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
         conformMadeRate = 44100.0f;

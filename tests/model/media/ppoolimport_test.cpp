@@ -50,9 +50,7 @@ protected:
         folder.makeFolder("project/Audio");
         folder.makeFolder("elsewhere");
         root = new MRoot(nullptr);
-        auto* working = new FNPath(poolProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(working);
-        working->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
         ImportFreeSpace::base = folder.nativeOf("");

@@ -1,11 +1,14 @@
 // Small helpers the pool's headless tests share: a scope that sets the pool's live flag and puts
-// the previous state back, a program path from a native one, and a "Media" command message sent
-// to a pool (its answer). Main thread.
+// the previous state back, a program path from a native one, a "Media" command message sent to a
+// pool (its answer), and a project root's working directory and empty track list. Main thread.
 #pragma once
 
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"
 
 #include <string>
@@ -34,4 +37,19 @@ inline int32 sendPoolCommand(PPool& pool, const char8* messageName, const char8*
     const int32 answer = pool.handleMessage(message);
     message->release();
     return answer;
+}
+
+// Makes folder the root's working directory (the root keeps its own reference).
+inline void setPoolWorkingFolder(MRoot& root, const FNPath& folder) {
+    auto* working = new FNPath(folder);
+    root.setWorkingDirectory(working);
+    working->release();
+}
+
+// Gives the root an empty track list named "Tracks", which the root keeps; the list.
+inline MTrackList* addPoolTrackList(MRoot& root) {
+    auto* list = new MTrackList(u"Tracks");
+    root.setDataNode(list);
+    list->release();
+    return list;
 }
