@@ -18,6 +18,7 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -58,11 +59,7 @@ protected:
     PAudioClip* newClip(const std::string& relative, bool writeFile = true) {
         if (writeFile) folder.writeFile(relative, "RIFF");
         const String path = poolProgramPath(folder.nativeOf(relative));
-        auto* audio = new FakeClipAudio(44100, 44100.0f, path.text16());
-        auto* clip = new PAudioClip(audio);
-        audio->release();
-        clips.push_back(clip);
-        return clip;
+        return newPoolFakeClip(path.text16(), clips);
     }
     // A track whose events play the clips.
     void addTrack(std::vector<PAudioClip*> played) {

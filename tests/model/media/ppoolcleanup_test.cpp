@@ -20,6 +20,7 @@
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -71,10 +72,7 @@ protected:
     // A clip over relative (the file written unless told otherwise), listed in the pool.
     PAudioClip* clipOver(const std::string& relative, bool write = true, bool list = true) {
         if (write) folder.writeFile(relative, "RIFF");
-        auto* audio = new FakeClipAudio(44100, 44100.0f, poolProgramPath(folder.nativeOf(relative)).text16());
-        auto* clip = new PAudioClip(audio);
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(poolProgramPath(folder.nativeOf(relative)).text16(), clips);
         if (list) {
             EXPECT_TRUE(pool->addMedia(clip)) << relative;
         }

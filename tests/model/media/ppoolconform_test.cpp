@@ -16,6 +16,7 @@
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
 #include "tests/support/model/fixedrateprovider.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/model/poolhelpers.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/tempfolder.h"
@@ -90,10 +91,7 @@ protected:
         folder.writeFile(relative, "RIFF " + relative);
         String full;
         folder.path(relative).getFullPath(full);
-        auto* audio = new FakeClipAudio(frames, rate, full.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(full.text16(), clips, frames, rate);
         EXPECT_TRUE(pool->addMedia(clip));
         return clip;
     }

@@ -13,6 +13,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -48,11 +49,7 @@ protected:
     PAudioClip* clipOver(const std::string& relative) {
         folder.writeFile(relative, "RIFF");
         const String path = FNFileSystem::fromNativePath(folder.nativeOf(relative).c_str());
-        auto* audio = new FakeClipAudio(44100, 44100.0f, path.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
-        return clip;
+        return newPoolFakeClip(path.text16(), clips);
     }
 
     TempFolder folder{"ppoolinterface"};
