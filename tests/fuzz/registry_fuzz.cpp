@@ -6,8 +6,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/registryfuzzstore.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -46,23 +46,7 @@ void walk(FRegistry& registry, const FNPath& key, int depth, int& keys) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Choices choices(data, size);
     const bool lineForm = (choices.byte() & 1) != 0;
-    static const bool folderSet = [] {
-        fuzz::folder().makeFolder("registry");
-        FRegistry::setStoreFolder(fuzz::folder().nativeOf("registry").c_str());
-        return true;
-    }();
-    (void)folderSet;
-    fuzz::clearFolder();
-    fuzz::folder().makeFolder("registry");
-
-    String file;
-    if (!FRegistry::getStoreFile(kRoot, file)) return 0;
-    std::string name = file.text8();
-    if (lineForm) name = name.substr(0, name.size() - 4) + ".registry";
-    if (FILE* out = std::fopen(name.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    if (!fuzz::writeRegistryStore(kRoot, data, size, lineForm)) return 0;
 
     FRegistry& registry = FRegistry::instance();
     int keys = 0;

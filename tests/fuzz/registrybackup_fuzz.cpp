@@ -8,8 +8,7 @@
 #include "sequencer/foundation/settings/fregistry.h"
 #include "sequencer/foundation/settings/fregistryentry.h"
 #include "tests/fuzz/fuzzsupport.h"
-
-#include <cstdio>
+#include "tests/fuzz/registryfuzzstore.h"
 
 namespace {
 
@@ -20,21 +19,7 @@ constexpr int32 kMaxRestored = 16;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool folderSet = [] {
-        fuzz::folder().makeFolder("registry");
-        FRegistry::setStoreFolder(fuzz::folder().nativeOf("registry").c_str());
-        return true;
-    }();
-    (void)folderSet;
-    fuzz::clearFolder();
-    fuzz::folder().makeFolder("registry");
-
-    String file;
-    if (!FRegistry::getStoreFile(kBackupRoot, file)) return 0;
-    if (FILE* out = std::fopen(file.text8(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    if (!fuzz::writeRegistryStore(kBackupRoot, data, size)) return 0;
 
     FRegistry& registry = FRegistry::instance();
     FRegistryBackup backup(u"Fuzz.bak");

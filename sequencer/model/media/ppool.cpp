@@ -64,22 +64,9 @@ private:
     std::vector<PPool::MediaUse>& uses;
 };
 
-// The operating system's resolved form of a path (links and ".." taken out); false when the path
-// does not exist or is not native.
-bool resolvedNative(const FPath& path, std::string& out) {
-    std::string native;
-    if (!FNFileSystem::toNativePath(&path, native)) return false;
-    char buffer[PATH_MAX];
-    if (!::realpath(native.c_str(), buffer)) return false;
-    out = buffer;
-    return true;
-}
-
-bool isInsideFolder(const std::string& file, const std::string& folder) {
-    if (folder.empty() || file.size() <= folder.size()) return false;
-    if (file.compare(0, folder.size(), folder) != 0) return false;
-    return folder.back() == '/' || file[folder.size()] == '/';
-}
+// Paths resolved through links, and whether one lies below another: shared with the conversions.
+using PoolConversion::isInsideResolved;
+using PoolConversion::resolvedNative;
 
 // Every file of a medium: the descriptor's path and, for audio clips, the files of the audio.
 std::vector<FNPath*> filesOf(const PMediaDescriptor& medium) {
@@ -619,7 +606,7 @@ bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
     if (files.empty()) return false;
     for (FNPath* file : files) {
         std::string resolvedFile;
-        if (!resolvedNative(*file, resolvedFile) || !isInsideFolder(resolvedFile, resolvedFolder))
+        if (!resolvedNative(*file, resolvedFile) || !isInsideResolved(resolvedFile, resolvedFolder))
             return false;
     }
     return true;

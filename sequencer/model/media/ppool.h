@@ -43,6 +43,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/media/imediapool.h"
+#include "sequencer/model/media/ppoolconversion.h"
 
 #include <unordered_set>
 #include <vector>
@@ -384,7 +385,8 @@ public:
     static constexpr int32 kDeleteProgressCount = 101;
     // Messages and titles of these operations.
     static constexpr const char16* kArchiveReadyMessage = u"Pool is ready for archive!";
-    static constexpr const char16* kArchiveMissingFilesQuestion = u"There are missing files!";
+    // The same question as before a conversion: a file is missing; "Find" or "Cancel".
+    static constexpr const char16* kArchiveMissingFilesQuestion = PoolConversion::kMissingFilesQuestion;
     static constexpr const char16* kArchiveEditsQuestion = u"Make edits permanent for archive?";
     static constexpr const char16* kArchiveVideoQuestion = u"Do you want to copy video files too?";
     static constexpr const char16* kArchiveEmbeddedQuestion =

@@ -21,12 +21,6 @@ const char16* translated(const char16* text) {
     return text ? FTranslator::instance()->translate(text) : nullptr;
 }
 
-bool isInsideResolved(const std::string& file, const std::string& folder) {
-    if (folder.empty() || file.size() <= folder.size()) return false;
-    if (file.compare(0, folder.size(), folder) != 0) return false;
-    return folder.back() == '/' || file[folder.size()] == '/';
-}
-
 } // namespace
 
 int32 inform(const char16* text) {
@@ -68,13 +62,19 @@ int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips) {
     return pool.resolveMissingFiles(true, false) ? 2 : 1;
 }
 
-bool resolvedNative(const FNPath& path, std::string& out) {
+bool resolvedNative(const FPath& path, std::string& out) {
     std::string native;
     if (!FNFileSystem::toNativePath(&path, native)) return false;
     char buffer[PATH_MAX];
     if (!::realpath(native.c_str(), buffer)) return false;
     out = buffer;
     return true;
+}
+
+bool isInsideResolved(const std::string& file, const std::string& folder) {
+    if (folder.empty() || file.size() <= folder.size()) return false;
+    if (file.compare(0, folder.size(), folder) != 0) return false;
+    return folder.back() == '/' || file[folder.size()] == '/';
 }
 
 bool liesInside(const FNPath& file, const FNPath& folder) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class FNPath;
+class FPath;
 class PAudioClip;
 class PMediaDescriptor;
 class PPool;
@@ -85,7 +86,9 @@ int32 handleMissingFiles(PPool& pool, const std::vector<PAudioClip*>& clips);
 
 // The operating system's resolved form of a path (links and ".." taken out); false when it does
 // not exist or is not native.
-bool resolvedNative(const FNPath& path, std::string& out);
+bool resolvedNative(const FPath& path, std::string& out);
+// Whether the resolved path file lies below the resolved folder (never the folder itself).
+bool isInsideResolved(const std::string& file, const std::string& folder);
 // Whether file lies below folder, both resolved; false when either cannot be resolved.
 bool liesInside(const FNPath& file, const FNPath& folder);
 

@@ -13,6 +13,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "tests/app/pprojectfiletesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolprojectfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,10 @@
 
 namespace {
 
-std::string poolConnectFixture(const std::string& name) {
-    std::string bytes;
-    FILE* file = std::fopen((std::string(MARRICK_SOURCE_DIR) + "/tests/data/pool/" + name).c_str(), "rb");
-    if (!file) return bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
 // The file of the clip of the first event of the first track, or null.
 FNPath* poolConnectTakeFile(MRoot* root) {
-    MDataNode* tracks = root ? root->getDataNode() : nullptr;
-    MEvent* track = tracks ? tracks->getEventAt(0) : nullptr;
-    MDataNode* node = track ? track->getDataNode() : nullptr;
-    MEvent* event = node ? node->getEventAt(0) : nullptr;
-    MDataNode* clip = event ? event->getDataNode() : nullptr;
-    if (!clip || !clip->isTypeOf("PAudioClip")) return nullptr;
-    PClipAudio* audio = static_cast<PAudioClip*>(clip)->getAudio();
+    PAudioClip* clip = poolProjectFirstClip(root);
+    PClipAudio* audio = clip ? clip->getAudio() : nullptr;
     return audio ? audio->getFilePath(0) : nullptr;
 }
 
@@ -50,14 +35,14 @@ protected:
     void placeProject(const std::string& at, const std::string& saved) {
         temp.makeFolder(at);
         temp.makeFolder(at + "/Audio");
-        temp.writeFile(at + "/Audio/Take 001.wav", poolConnectFixture("Take 001.wav"));
+        temp.writeFile(at + "/Audio/Take 001.wav", poolProjectBytes("Take 001.wav"));
         temp.writeFile(at + "/Show.rlpr", saved);
     }
     // The fixture opened in "A/Show" and saved there, so that it names its document path and
     // working directory; its bytes.
     std::string savedInFirstPlace() {
         temp.makeFolder("A");
-        placeProject("A/Show", poolConnectFixture("Show.rlpr"));
+        placeProject("A/Show", poolProjectBytes("Show.rlpr"));
         PArrangement* document = open("A/Show/Show.rlpr");
         EXPECT_NE(document, nullptr) << lastText();
         if (!document) return std::string();

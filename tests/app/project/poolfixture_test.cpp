@@ -16,6 +16,7 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "tests/app/pprojectfiletesting.h"
+#include "tests/support/model/poolprojectfiles.h"
 
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -27,32 +28,6 @@
 
 namespace {
 
-// The fixture folder: a project in each file form and the take beside them.
-std::string poolFixtureSource(const std::string& name) {
-    return std::string(MARRICK_SOURCE_DIR) + "/tests/data/pool/" + name;
-}
-
-std::string poolFixtureBytes(const std::string& name) {
-    std::string bytes;
-    FILE* file = std::fopen(poolFixtureSource(name).c_str(), "rb");
-    if (!file) return bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
-// The audio clip of the first event of the first track, or null.
-PAudioClip* poolFixtureFirstClip(MRoot* root) {
-    MDataNode* tracks = root ? root->getDataNode() : nullptr;
-    MEvent* track = tracks ? tracks->getEventAt(0) : nullptr;
-    MDataNode* node = track ? track->getDataNode() : nullptr;
-    MEvent* event = node ? node->getEventAt(0) : nullptr;
-    MDataNode* clip = event ? event->getDataNode() : nullptr;
-    return clip && clip->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(clip) : nullptr;
-}
-
 class PoolFixtureProject : public ProjectFileTest {};
 
 TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
@@ -62,17 +37,17 @@ TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
     temp.makeFolder("Moved");
     temp.makeFolder("Moved/Show");
     temp.makeFolder("Moved/Show/Audio");
-    temp.writeFile("Moved/Show/Audio/Take 001.wav", poolFixtureBytes("Take 001.wav"));
+    temp.writeFile("Moved/Show/Audio/Take 001.wav", poolProjectBytes("Take 001.wav"));
     const FNPath take = temp.path("Moved/Show/Audio/Take 001.wav");
     for (const char* form : {"Show.rlpr", "Show.mpr"}) {
         SCOPED_TRACE(form);
-        const std::string bytes = poolFixtureBytes(form);
+        const std::string bytes = poolProjectBytes(form);
         ASSERT_FALSE(bytes.empty());
         temp.writeFile(std::string("Moved/Show/") + form, bytes);
         PArrangement* document = open(std::string("Moved/Show/") + form);
         ASSERT_NE(document, nullptr) << lastText();
         MRoot* root = document->getRoot();
-        PAudioClip* clip = poolFixtureFirstClip(root);
+        PAudioClip* clip = poolProjectFirstClip(root);
         ASSERT_NE(clip, nullptr);
         ASSERT_NE(clip->getAudio(), nullptr);
         ASSERT_NE(clip->getAudio()->getFilePath(0), nullptr);

@@ -18,6 +18,7 @@
 #include "tests/support/audiofilecheck.h"
 #include "tests/support/model/fakepoolwindows.h"
 #include "tests/support/model/fixedrateprovider.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/tempfolder.h"
@@ -75,13 +76,9 @@ protected:
         folder.makeFolder("project");
         folder.makeFolder("project/Audio");
         root.reset(new MRoot(nullptr));
-        auto* working = new FNPath(folder.path("project", FPath::kFolder));
-        root->setWorkingDirectory(working);
-        working->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
         root->setSampleRateProvider(&provider);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
     }

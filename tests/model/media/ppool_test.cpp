@@ -18,6 +18,8 @@
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolfakeclips.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -32,24 +34,10 @@
 
 namespace {
 
-// Sets the pool's live flag for one test and puts the previous state back.
-class PoolLiveFlagScope {
-public:
-    explicit PoolLiveFlagScope(bool on) : before(PPool::getLiveFlag()) { PPool::setLiveFlag(on); }
-    ~PoolLiveFlagScope() { PPool::setLiveFlag(before); }
-
-private:
-    bool before;
-};
-
 struct PoolRootDeleter {
     void operator()(MRoot* root) const { root->release(); }
 };
 using PoolRootPtr = std::unique_ptr<MRoot, PoolRootDeleter>;
-
-String programPath(const std::string& native) {
-    return FNFileSystem::fromNativePath(native.c_str());
-}
 
 // A project in a temporary folder: a track list, tracks with audio events, clips over files.
 class PoolTest : public ::testing::Test {
@@ -61,13 +49,8 @@ protected:
         folder.makeFolder("elsewhere");
         folder.makeFolder("trash-home");
         root.reset(new MRoot(nullptr));
-        // The root keeps a reference to its working directory.
-        auto* projectFolder = new FNPath(programPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(projectFolder);
-        projectFolder->release();
-        list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+        list = addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
     }
@@ -75,12 +58,8 @@ protected:
     // A clip over a file (written when it should exist) at the native relative path.
     PAudioClip* newClip(const std::string& relative, bool writeFile = true) {
         if (writeFile) folder.writeFile(relative, "RIFF");
-        const String path = programPath(folder.nativeOf(relative));
-        auto* audio = new FakeClipAudio(44100, 44100.0f, path.text16());
-        auto* clip = new PAudioClip(audio);
-        audio->release();
-        clips.push_back(clip);
-        return clip;
+        const String path = poolProgramPath(folder.nativeOf(relative));
+        return newPoolFakeClip(path.text16(), clips);
     }
     // A track whose events play the clips.
     void addTrack(std::vector<PAudioClip*> played) {
@@ -263,8 +242,8 @@ TEST_F(PoolTest, removingWithoutTheDeleteBitsOrWithUnknownBitsErasesNothing) {
 }
 
 TEST_F(PoolTest, missingFilesAreFoundAndTheirMediaTakenOut) {
-    const String present = programPath(folder.nativeOf("project/Audio/here.wav"));
-    const String absent = programPath(folder.nativeOf("project/Audio/gone.wav"));
+    const String present = poolProgramPath(folder.nativeOf("project/Audio/here.wav"));
+    const String absent = poolProgramPath(folder.nativeOf("project/Audio/gone.wav"));
     folder.writeFile("project/Audio/here.wav", "RIFF");
     FNPath herePath(present.text16(), FPath::kFile);
     FNPath gonePath(absent.text16(), FPath::kFile);
@@ -310,7 +289,7 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
     } listener;
     UpdateHandler::instance(true);
     pool->addDependent(&listener);
-    FNPath other(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
+    FNPath other(poolProgramPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
     pool->setPhysicalRecordFolder(&other);
     pool->setPhysicalRecordFolder(&other);
     EXPECT_EQ(pool->countRecordFolders(), 1) << "an equal folder is reused";
@@ -374,10 +353,10 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
     PAudioClip* copiedTake = newClip("copy/Audio/copied take.wav");
     pool->addMedia(oldTake);
     pool->addMedia(copiedTake);
-    const FNPath file(programPath(folder.nativeOf("copy/copy.rlpr")).text16(), FPath::kFile);
+    const FNPath file(poolProgramPath(folder.nativeOf("copy/copy.rlpr")).text16(), FPath::kFile);
     pool->setDocumentPath(&file);
 
-    const FNPath copyFolder(programPath(folder.nativeOf("copy")).text16(), FPath::kFolder);
+    const FNPath copyFolder(poolProgramPath(folder.nativeOf("copy")).text16(), FPath::kFolder);
     ASSERT_NE(root->getWorkingDirectory(), nullptr);
     EXPECT_TRUE(root->getWorkingDirectory()->isEqual(&copyFolder));
     std::string native;
@@ -401,10 +380,10 @@ TEST_F(PoolTest, theProjectPathMovesThePoolFolderToTheFolderOfTheFile) {
 
     // An explicit record folder is its setter's choice: the move leaves it and tells the
     // dependents that the pool's folder moved (whoever set the folder decides whether it follows).
-    const FNPath chosen(programPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
+    const FNPath chosen(poolProgramPath(folder.nativeOf("elsewhere")).text16(), FPath::kFolder);
     pool->setPhysicalRecordFolder(&chosen);
     listener.messages.clear();
-    const FNPath back(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
+    const FNPath back(poolProgramPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
     pool->setDocumentPath(&back);
     EXPECT_TRUE(pool->getRecordFolder()->isEqual(&chosen));
     EXPECT_EQ(listener.messages, std::vector<int32>{PPool::kProjectFolderMoved});
@@ -440,7 +419,7 @@ protected:
         FShellActions::setFileSelector(nullptr);
         ::chmod(folder.nativeOf("locked").c_str(), 0755);
     }
-    String path(const char* relative) { return programPath(folder.nativeOf(relative)); }
+    String path(const char* relative) { return poolProgramPath(folder.nativeOf(relative)); }
 
     TempFolder folder{"projectfolder"};
     QueuedSelector selector;
@@ -504,12 +483,12 @@ TEST_F(PoolTest, connectingFindsMovedFilesInTheRecordFolderAndBesideTheProject) 
     std::vector<PAudioClip*> made;
     for (const Case& c : cases) made.push_back(newClip(c.oldFile, false));
     addTrack(made);
-    const FNPath projectFile(programPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
+    const FNPath projectFile(poolProgramPath(folder.nativeOf("project/project.rlpr")).text16(), FPath::kFile);
     EXPECT_TRUE(pool->connectMedia(&projectFile, 1, 1));
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].what);
         const char* expected = cases[i].found ? cases[i].found : cases[i].oldFile;
-        FNPath want(programPath(folder.nativeOf(expected)).text16(), FPath::kFile);
+        FNPath want(poolProgramPath(folder.nativeOf(expected)).text16(), FPath::kFile);
         ASSERT_NE(made[i]->getPath(), nullptr);
         EXPECT_TRUE(made[i]->getPath()->isEqual(&want));
         EXPECT_TRUE(made[i]->getAudio()->getFilePath(0)->isEqual(&want));
@@ -525,9 +504,9 @@ TEST_F(PoolTest, connectingFindsTheTakesOfAMovedProjectBesideItsFile) {
     folder.writeFile("moved/Audio/Kick_01.wav", "RIFF");
     PAudioClip* take = newClip("project/Audio/Kick_01.wav", false);
     addTrack({take});
-    const FNPath movedFile(programPath(folder.nativeOf("moved/project.rlpr")).text16(), FPath::kFile);
+    const FNPath movedFile(poolProgramPath(folder.nativeOf("moved/project.rlpr")).text16(), FPath::kFile);
     EXPECT_TRUE(pool->connectMedia(&movedFile, 1, 1));
-    const FNPath want(programPath(folder.nativeOf("moved/Audio/Kick_01.wav")).text16(), FPath::kFile);
+    const FNPath want(poolProgramPath(folder.nativeOf("moved/Audio/Kick_01.wav")).text16(), FPath::kFile);
     ASSERT_NE(take->getAudio()->getFilePath(0), nullptr);
     EXPECT_TRUE(take->getAudio()->getFilePath(0)->isEqual(&want));
     EXPECT_TRUE(take->getStateFlags() & PMediaDescriptor::kOnline);

@@ -21,6 +21,8 @@
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
+#include "tests/support/model/poolfakeclips.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -33,15 +35,6 @@
 #include <vector>
 
 namespace {
-
-class CleanupLiveFlag {
-public:
-    explicit CleanupLiveFlag(bool on) : before(PPool::getLiveFlag()) { PPool::setLiveFlag(on); }
-    ~CleanupLiveFlag() { PPool::setLiveFlag(before); }
-
-private:
-    bool before;
-};
 
 // Answers the two questions about new files, each with its own button.
 struct CleanupGroupAnswers {
@@ -75,18 +68,6 @@ private:
     FNPath second;
 };
 
-int32 cleanupCommand(PPool& pool, const char8* messageName, const char8* command) {
-    auto* message = new FMessage(messageName);
-    message->setObject(GAction::kActionAttribute, new GAction(PPool::kCommandCategory, command), true);
-    const int32 answer = pool.handleMessage(message);
-    message->release();
-    return answer;
-}
-
-String cleanupProgramPath(const std::string& native) {
-    return FNFileSystem::fromNativePath(native.c_str());
-}
-
 // A project in "project" of a temporary folder, with "Audio" in it and "elsewhere" beside it.
 class PoolCleanupTest : public ::testing::Test {
 protected:
@@ -97,12 +78,8 @@ protected:
         folder.makeFolder("elsewhere");
         folder.makeFolder("trash-home");
         root = new MRoot(nullptr);
-        auto* working = new FNPath(cleanupProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(working);
-        working->release();
-        list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+        list = addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
     }
@@ -112,16 +89,12 @@ protected:
     }
 
     FNPath pathOf(const std::string& relative) const {
-        return FNPath(cleanupProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
+        return FNPath(poolProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
     }
     // A clip over relative (the file written unless told otherwise), listed in the pool.
     PAudioClip* clipOver(const std::string& relative, bool write = true, bool list = true) {
         if (write) folder.writeFile(relative, "RIFF");
-        auto* audio =
-            new FakeClipAudio(44100, 44100.0f, cleanupProgramPath(folder.nativeOf(relative)).text16());
-        auto* clip = new PAudioClip(audio);
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(poolProgramPath(folder.nativeOf(relative)).text16(), clips);
         if (list) {
             EXPECT_TRUE(pool->addMedia(clip)) << relative;
         }
@@ -195,8 +168,8 @@ TEST_F(PoolCleanupTest, aFileAnotherMediumStillNamesStays) {
             doomed->setStateFlag(PMediaDescriptor::kNewFile, true);
             EXPECT_TRUE(pool->deleteNewFiles(false));
         } else {
-            auto* audio = new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf(own)).text16(),
-                                                  cleanupProgramPath(folder.nativeOf(shared)).text16());
+            auto* audio = new CleanupTwoFileAudio(poolProgramPath(folder.nativeOf(own)).text16(),
+                                                  poolProgramPath(folder.nativeOf(shared)).text16());
             doomed = new PAudioClip(audio);
             audio->release();
             clips.push_back(doomed);
@@ -268,7 +241,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.live);
-        CleanupLiveFlag live(c.live);
+        PoolLiveFlagScope live(c.live);
         const std::string tag = std::to_string(n++);
         PAudioClip* inside = clipOver("project/Audio/binned" + tag + ".wav");
         PAudioClip* forged = clipOver("project/../elsewhere/precious" + tag + ".wav");
@@ -281,7 +254,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
                 ++CleanupGroupAnswers::count;
                 return std::u16string(text).find(PPool::kDeleteOutsideQuestion) == 0 ? 2 : 1;
             });
-        EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
         setAlertHook(previous);
         EXPECT_EQ(CleanupGroupAnswers::count, c.questions);
         EXPECT_FALSE(folder.exists("project/Audio/binned" + tag + ".wav"));
@@ -293,7 +266,7 @@ TEST_F(PoolCleanupTest, emptyingTheTrashAsksBeforeFilesOutsideTheProjectGo) {
 
 // A file that could not go keeps its medium, and the answer says so.
 TEST_F(PoolCleanupTest, aFileThatStaysKeepsItsMediumAndIsReportedWithBitTwo) {
-    CleanupLiveFlag live(true);
+    PoolLiveFlagScope live(true);
     ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("no-trash/home"));
     struct Case {
         int32 bits;
@@ -552,7 +525,7 @@ TEST_F(PoolCleanupTest, aRenamedFolderMovesThePathsInsideIt) {
     };
     std::vector<PAudioClip*> made;
     for (const Case& c : cases) made.push_back(clipOver(c.file));
-    const FNPath audio(cleanupProgramPath(folder.nativeOf("project/Audio")).text16(), FPath::kFolder);
+    const FNPath audio(poolProgramPath(folder.nativeOf("project/Audio")).text16(), FPath::kFolder);
     for (const char16* refused : {u"../Takes", u"", u"..", u"a/b"}) {
         EXPECT_FALSE(pool->rebaseMediaPaths(audio, refused)) << text8(refused);
         EXPECT_EQ(nativeOf(*made[0]), folder.nativeOf(cases[0].file)) << text8(refused);
@@ -640,9 +613,8 @@ TEST_F(PoolCleanupTest, anArchiveAnswersFalseWhenFilesWereNotCopiedOrItWasCancel
 TEST_F(PoolCleanupTest, anArchiveCopiesEveryFileOfAClip) {
     folder.writeFile("elsewhere/left.wav", "RIFF");
     folder.writeFile("elsewhere/right.wav", "RIFF");
-    auto* audio =
-        new CleanupTwoFileAudio(cleanupProgramPath(folder.nativeOf("elsewhere/left.wav")).text16(),
-                                cleanupProgramPath(folder.nativeOf("elsewhere/right.wav")).text16());
+    auto* audio = new CleanupTwoFileAudio(poolProgramPath(folder.nativeOf("elsewhere/left.wav")).text16(),
+                                          poolProgramPath(folder.nativeOf("elsewhere/right.wav")).text16());
     auto* clip = new PAudioClip(audio);
     audio->release();
     clips.push_back(clip);
@@ -712,7 +684,7 @@ TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
         {"a missing file", true, false, -1},
         {"only media in the Trash", false, true, -1},
     };
-    EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), -1)
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand), -1)
         << "empty";
     int n = 0;
     for (const Case& c : cases) {
@@ -724,13 +696,13 @@ TEST_F(PoolCleanupTest, prepareArchiveIsOfferedWhenNoFileIsMissing) {
         ASSERT_TRUE(pool->addMedia(clip));
         clip->release();
         if (c.trashed) pool->moveMediumToTrash(clip);
-        EXPECT_EQ(cleanupCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand),
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kPrepareArchiveCommand),
                   c.enabled);
         pool->removeMedium(clip);
     }
     AlertRecorder alerts;
     clipOver("project/Audio/ready.wav");
-    EXPECT_EQ(cleanupCommand(*pool, GAction::kInterpretMessage, PPool::kPrepareArchiveCommand), 1);
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kInterpretMessage, PPool::kPrepareArchiveCommand), 1);
     EXPECT_EQ(text8(alerts.getLastText()), text8(PPool::kArchiveReadyMessage));
 }
 

@@ -16,6 +16,8 @@
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
 #include "tests/support/model/fixedrateprovider.h"
+#include "tests/support/model/poolfakeclips.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -70,14 +72,9 @@ protected:
         folder.makeFolder("project/other");
         folder.makeFolder("elsewhere");
         root.reset(new MRoot(nullptr));
-        // The root keeps a reference to its working directory.
-        auto* working = new FNPath(folder.path("project", FPath::kFolder));
-        root->setWorkingDirectory(working);
-        working->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
         root->setSampleRateProvider(&provider);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        addPoolTrackList(*root);
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
         conformMadeRate = 44100.0f;
@@ -94,10 +91,7 @@ protected:
         folder.writeFile(relative, "RIFF " + relative);
         String full;
         folder.path(relative).getFullPath(full);
-        auto* audio = new FakeClipAudio(frames, rate, full.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(full.text16(), clips, frames, rate);
         EXPECT_TRUE(pool->addMedia(clip));
         return clip;
     }

@@ -11,6 +11,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -95,10 +96,7 @@ protected:
         const FNPath at = file(relative);
         String text;
         at.getFullPath(text);
-        auto* audio = new FakeClipAudio(44100, 44100.0f, text.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(text.text16(), clips);
         EXPECT_TRUE(pool->addMedia(clip));
         return clip;
     }

@@ -15,6 +15,7 @@
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/fakeaudioservices.h"
 #include "tests/support/model/fakepoolwindows.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@
 #include <vector>
 
 namespace {
-
-String importProgramPath(const std::string& native) {
-    return FNFileSystem::fromNativePath(native.c_str());
-}
 
 // Free bytes for the disk-space check, by the first folder name below the temporary folder.
 struct ImportFreeSpace {
@@ -53,9 +50,7 @@ protected:
         folder.makeFolder("project/Audio");
         folder.makeFolder("elsewhere");
         root = new MRoot(nullptr);
-        auto* working = new FNPath(importProgramPath(folder.nativeOf("project")).text16(), FPath::kFolder);
-        root->setWorkingDirectory(working);
-        working->release();
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
         pool = root->getPool();
         ASSERT_NE(pool, nullptr);
         ImportFreeSpace::base = folder.nativeOf("");
@@ -71,7 +66,7 @@ protected:
     }
 
     FNPath pathOf(const std::string& relative) const {
-        return FNPath(importProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
+        return FNPath(poolProgramPath(folder.nativeOf(relative)).text16(), FPath::kFile);
     }
     String fullOf(const std::string& relative) const {
         String full;
@@ -80,8 +75,7 @@ protected:
     }
     PAudioClip* clipOver(const std::string& relative, bool write = true) {
         if (write) folder.writeFile(relative, "RIFF");
-        auto* audio =
-            new FakeClipAudio(44100, 44100.0f, importProgramPath(folder.nativeOf(relative)).text16());
+        auto* audio = new FakeClipAudio(44100, 44100.0f, poolProgramPath(folder.nativeOf(relative)).text16());
         auto* clip = new PAudioClip(audio);
         audio->release();
         held.push_back(clip);

@@ -13,6 +13,8 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/model/poolfakeclips.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
@@ -47,11 +49,7 @@ protected:
     PAudioClip* clipOver(const std::string& relative) {
         folder.writeFile(relative, "RIFF");
         const String path = FNFileSystem::fromNativePath(folder.nativeOf(relative).c_str());
-        auto* audio = new FakeClipAudio(44100, 44100.0f, path.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
-        return clip;
+        return newPoolFakeClip(path.text16(), clips);
     }
 
     TempFolder folder{"ppoolinterface"};
@@ -176,24 +174,15 @@ TEST_F(PoolInterfaceTest, aMediumWhoseFileStaysIsNotReportedDeleted) {
     PPool::setLiveFlag(live);
 }
 
-// A "Media" command message to the pool: its answer.
-int32 poolCommand(PPool& pool, const char8* messageName, const char8* command) {
-    auto* message = new FMessage(messageName);
-    message->setObject(GAction::kActionAttribute, new GAction(PPool::kCommandCategory, command), true);
-    const int32 answer = pool.handleMessage(message);
-    message->release();
-    return answer;
-}
-
 // "Empty Trash": disabled with an empty Trash; asks before it erases unless the live flag is set;
 // a medium whose file could not be deleted keeps its Trash entry.
 TEST_F(PoolInterfaceTest, emptyingTheTrashAsksAndKeepsWhatStayed) {
     folder.makeFolder("trash-home");
     folder.writeFile("no-trash", "a file where the trash folder would be");
     AlertRecorder alerts;
-    EXPECT_EQ(poolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand), -1);
-    EXPECT_EQ(poolCommand(*pool, GAction::kCanInterpretMessage, "No Such Command"), 0);
-    EXPECT_EQ(poolCommand(*pool, GAction::kCanInterpretMessage, PPool::kConformFilesCommand), -1);
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand), -1);
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, "No Such Command"), 0);
+    EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kConformFilesCommand), -1);
     struct Case {
         const char* what;
         bool live;
@@ -219,10 +208,10 @@ TEST_F(PoolInterfaceTest, emptyingTheTrashAsksAndKeepsWhatStayed) {
         PAudioClip* clip = clipOver(file);
         ASSERT_TRUE(pool->addMedia(clip));
         ASSERT_TRUE(pool->moveMediumToTrash(clip));
-        EXPECT_EQ(poolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand), 1);
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand), 1);
         alerts.setAnswer(c.answer);
         const int32 before = alerts.countAlerts();
-        EXPECT_EQ(poolCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
+        EXPECT_EQ(sendPoolCommand(*pool, GAction::kInterpretMessage, PPool::kEmptyTrashCommand), 1);
         EXPECT_EQ(alerts.countAlerts() - before, c.questions);
         EXPECT_EQ(folder.exists(file), c.fileStays);
         EXPECT_EQ(pool->isMediumInTrash(clip), c.entryStays);

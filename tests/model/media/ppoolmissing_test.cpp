@@ -10,6 +10,7 @@
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/fakepoolwindows.h"
+#include "tests/support/model/poolfakeclips.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -39,10 +40,7 @@ protected:
         if (exists) folder.writeFile(relative, "RIFF");
         String text;
         folder.path(relative).getFullPath(text);
-        auto* audio = new FakeClipAudio(44100, 44100.0f, text.text16());
-        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
-        audio->release();
-        clips.push_back(clip);
+        PAudioClip* clip = newPoolFakeClip(text.text16(), clips);
         EXPECT_TRUE(pool->addMedia(clip));
         return clip;
     }
