@@ -367,7 +367,9 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     if (const TGTransport* transport = TGTransport::getTransport(); transport && transport->isRecording())
         return false;
     FNPath* file = medium->getPath(0);
-    if (!file) return false;
+    // A stored path that is not absolute names no file of the project (it would resolve against
+    // the program's current folder).
+    if (!file || !file->isAbsolute()) return false;
     FNFileSystem* system = FNFileSystem::instance();
     if (!system->fileExists(file)) {
         if (!showMessages || askUser(kRenameMissingQuestion, AlertKinds::kWarning, u"Find", u"Cancel") != 1)

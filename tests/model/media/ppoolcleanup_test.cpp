@@ -458,6 +458,36 @@ TEST_F(PoolCleanupTest, aNewFileOutsideTheProjectFolderIsDeletedOnlyAfterTheQues
     EXPECT_FALSE(folder.exists("elsewhere/made.wav"));
 }
 
+// Runs the program in another current folder for one test.
+class CleanupCurrentFolder {
+public:
+    explicit CleanupCurrentFolder(const std::string& path) {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer)) before = buffer;
+        EXPECT_EQ(0, chdir(path.c_str())) << path;
+    }
+    CleanupCurrentFolder(const CleanupCurrentFolder&) = delete;
+    CleanupCurrentFolder& operator=(const CleanupCurrentFolder&) = delete;
+    ~CleanupCurrentFolder() {
+        if (!before.empty() && chdir(before.c_str()) != 0) ADD_FAILURE() << before;
+    }
+
+private:
+    std::string before;
+};
+
+// A stored path that is not absolute names no file of the project: renaming it would rename a
+// file of whatever folder the program runs in.
+TEST_F(PoolCleanupTest, aRelativeStoredPathRenamesNoFileOfTheCurrentFolder) {
+    folder.writeFile("take.wav", "RIFF");
+    const CleanupCurrentFolder inTemp(folder.nativeOf(""));
+    PAudioClip* clip = newPoolFakeClip(u"take.wav", clips);
+    ASSERT_TRUE(pool->addMedia(clip));
+    EXPECT_FALSE(pool->renameMediumFile(clip, u"renamed", false));
+    EXPECT_TRUE(folder.exists("take.wav"));
+    EXPECT_FALSE(folder.exists("renamed.wav"));
+}
+
 TEST_F(PoolCleanupTest, renamingIsRefusedUnlessAPlainFreeNameInTheFilesOwnFolder) {
     PAudioClip* clip = clipOver("project/Audio/take.wav");
     PAudioClip* twin = clipOver("project/Audio/take.wav", false);
