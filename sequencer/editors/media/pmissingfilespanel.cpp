@@ -11,6 +11,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/model/media/ipoolwindows.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
@@ -300,5 +301,5 @@ UProgressNotifier* PMissingFilesPanel::createProgress(const char16* title, const
 }
 
 void PMissingFilesPanel::showError(const char16* text) {
-    askUser(text, AlertKinds::kWarning, u"OK");
+    askUser(text, AlertKinds::kWarning, PoolButtons::kOK);
 }

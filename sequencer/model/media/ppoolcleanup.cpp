@@ -16,6 +16,7 @@
 #include "sequencer/model/media/ipoolwindows.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -148,7 +149,7 @@ bool cleanupAskForOutsideFiles(const std::vector<PMediaDescriptor*>& outside) {
             text.append(u"\n");
             text.append(full.text16());
         }
-    return askUser(text.text16(), AlertKinds::kWarning, u"Delete", u"Skip") == 1;
+    return askUser(text.text16(), AlertKinds::kWarning, PoolButtons::kDelete, PoolButtons::kSkip) == 1;
 }
 
 // Points medium's file at index to path; false when the medium refuses.
@@ -268,7 +269,7 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
         report->failedNames.insert(report->failedNames.end(), failed.begin(), failed.end());
     }
     if ((bits & kReportFailuresBit) && !failed.empty())
-        askUser(kDeleteFailedMessage, AlertKinds::kWarning, u"OK");
+        askUser(kDeleteFailedMessage, AlertKinds::kWarning, PoolButtons::kOK);
     releaseListed();
     return !stayed;
 }
@@ -329,7 +330,8 @@ bool PPool::deleteNewFiles(bool ask) {
     for (auto [group, question] :
          {std::pair{&recorded, kDeleteRecordedQuestion}, std::pair{&created, kDeleteCreatedQuestion}}) {
         if (group->empty()) continue;
-        if (ask && askUser(question, AlertKinds::kQuestion, u"Delete", u"No") != 1) continue;
+        if (ask && askUser(question, AlertKinds::kQuestion, PoolButtons::kDelete, PoolButtons::kNo) != 1)
+            continue;
         doomed.insert(doomed.end(), group->begin(), group->end());
     }
     if (doomed.empty()) return true;
@@ -372,7 +374,8 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     if (!file || !file->isAbsolute()) return false;
     FNFileSystem* system = FNFileSystem::instance();
     if (!system->fileExists(file)) {
-        if (!showMessages || askUser(kRenameMissingQuestion, AlertKinds::kWarning, u"Find", u"Cancel") != 1)
+        if (!showMessages || askUser(kRenameMissingQuestion, AlertKinds::kWarning, PoolButtons::kFind,
+                                     PoolButtons::kCancel) != 1)
             return false;
         return resolveMissingFiles(true, false);
     }
@@ -391,7 +394,7 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
         if (showMessages) {
             std::u16string text(kRenameExistsMessage);
             text.replace(text.find(u"%s"), 2, name.text16());
-            askUser(text.c_str(), AlertKinds::kWarning, u"Cancel");
+            askUser(text.c_str(), AlertKinds::kWarning, PoolButtons::kCancel);
         }
         return false;
     }
@@ -408,7 +411,7 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     DiskStreamingSuspension suspension(false);
     FNPath renamed(oldPath);
     if (!system->rename(&renamed, name.text16())) {
-        if (showMessages) askUser(kRenameFailedMessage, AlertKinds::kWarning, u"OK");
+        if (showMessages) askUser(kRenameFailedMessage, AlertKinds::kWarning, PoolButtons::kOK);
         return false;
     }
     for (auto [user, index] : users) cleanupSetFile(*user, newPath, index);
@@ -471,13 +474,14 @@ bool PPool::prepareArchive() {
     if (!working) return false;
     FNFileSystem* system = FNFileSystem::instance();
     const FNPath audioFolder(kAudioFolderName, *working, FPath::kFolder);
-    auto tell = [](const char16* text) { askUser(text, AlertKinds::kInformation, u"OK"); };
+    auto tell = [](const char16* text) { askUser(text, AlertKinds::kInformation, PoolButtons::kOK); };
     if (countMedia() == 0) {
         tell(kArchiveReadyMessage);
         return true;
     }
     if (collectMissingFiles(nullptr)) {
-        if (askUser(kArchiveMissingFilesQuestion, AlertKinds::kWarning, u"Find", u"Cancel") != 1)
+        if (askUser(kArchiveMissingFilesQuestion, AlertKinds::kWarning, PoolButtons::kFind,
+                    PoolButtons::kCancel) != 1)
             return false;
         return resolveMissingFiles(true, false);
     }
@@ -503,14 +507,15 @@ bool PPool::prepareArchive() {
             if (videoAnswer == 0) {
                 asked = true;
                 videoAnswer =
-                    askUser(kArchiveVideoQuestion, AlertKinds::kQuestion, u"Copy", u"No") == 1 ? 1 : 2;
+                    askUser(kArchiveVideoQuestion, AlertKinds::kQuestion, u"Copy", PoolButtons::kNo) == 1 ? 1
+                                                                                                          : 2;
             }
             if (videoAnswer != 1) continue;
         }
         work.push_back(medium);
     }
-    if (cannotCopy > 0 &&
-        askUser(kArchiveEmbeddedQuestion, AlertKinds::kQuestion, u"Cancel", u"Proceed") != 2)
+    if (cannotCopy > 0 && askUser(kArchiveEmbeddedQuestion, AlertKinds::kQuestion, PoolButtons::kCancel,
+                                  PoolButtons::kProceed) != 2)
         return false;
     if (work.empty()) {
         tell(kArchiveReadyMessage);
@@ -520,7 +525,8 @@ bool PPool::prepareArchive() {
         tell(kArchiveDiskSpaceMessage);
         return false;
     }
-    if (!asked && askUser(kArchiveCopyQuestion, AlertKinds::kQuestion, u"Proceed", u"Cancel") != 1)
+    if (!asked && askUser(kArchiveCopyQuestion, AlertKinds::kQuestion, PoolButtons::kProceed,
+                          PoolButtons::kCancel) != 1)
         return false;
 
     PStepProgress* progress = nullptr;

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
@@ -84,7 +85,8 @@ int32 PPool::handleMessage(FMessage* message) {
     }
     if (poolCommandIs(name, kEmptyTrashCommand)) {
         if (!execute) return trashFolder && trashFolder->subEntryCount() > 0 ? 1 : -1;
-        if (!getLiveFlag() && askUser(kEmptyTrashQuestion, AlertKinds::kQuestion, u"Erase", u"Cancel") != 1)
+        if (!getLiveFlag() && askUser(kEmptyTrashQuestion, AlertKinds::kQuestion, PoolButtons::kErase,
+                                      PoolButtons::kCancel) != 1)
             return 1;
         emptyTrash(nullptr, kDeleteFiles);
         return 1;
@@ -108,7 +110,6 @@ int32 PPool::handleMessage(FMessage* message) {
         conformFiles(nullptr, true, false);
         return 1;
     }
-    if (poolCommandIs(name, kImportMediumCommand))
-        return execute ? 1 : -1;
+    if (poolCommandIs(name, kImportMediumCommand)) return execute ? 1 : -1;
     return 0;
 }

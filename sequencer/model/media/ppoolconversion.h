@@ -15,6 +15,7 @@
 
 #include "sequencer/base/objects/ftypes.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ namespace PoolConversion {
 
 // Messages and questions of both operations.
 inline constexpr const char16* kMissingFilesQuestion = u"There are missing files!";
-inline constexpr const char16* kFindButton = u"Find";
-inline constexpr const char16* kCancelButton = u"Cancel";
-inline constexpr const char16* kProceedButton = u"Proceed";
+inline constexpr const char16* kFindButton = PoolButtons::kFind;
+inline constexpr const char16* kCancelButton = PoolButtons::kCancel;
+inline constexpr const char16* kProceedButton = PoolButtons::kProceed;
 inline constexpr const char16* kNoSpaceMessage = u"Not enough space on disk available for converting!";
 inline constexpr const char16* kCannotUndoQuestion = u"Warning: You cannot undo this!";
 inline constexpr const char16* kSomeFailedMessage = u"Error: Some files could not be converted!";
@@ -44,7 +45,7 @@ inline constexpr const char16* kFilesProgressTitle = u"Converting files...";
 inline constexpr const char16* kOutsideReplaceQuestion =
     u"These files lie outside the project folder:\n%s\nReplace them with the converted files?";
 inline constexpr const char16* kReplaceButton = u"Replace";
-inline constexpr const char16* kSkipButton = u"Skip";
+inline constexpr const char16* kSkipButton = PoolButtons::kSkip;
 
 // Messages and questions of conforming.
 inline constexpr const char16* kNoConformCandidatesMessage = u"There are no files for converting!";

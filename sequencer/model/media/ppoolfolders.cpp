@@ -1,6 +1,7 @@
 // The pool's working directory, record folders, path mappers, disk space check and the
 // connecting step after a project was read.
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/textsubstitution.h"
@@ -164,7 +165,7 @@ FNPath* PPool::makeAudioFolderPath() {
     auto* audio = new FNPath(kAudioFolderName, *working, FPath::kFolder);
     FNFileSystem* files = FNFileSystem::instance();
     if (!files->folderExists(audio) && !files->createFolder(audio)) {
-        askUser(kAudioFolderFailedText, AlertKinds::kWarning, u"OK");
+        askUser(kAudioFolderFailedText, AlertKinds::kWarning, PoolButtons::kOK);
         audio->release();
         return nullptr;
     }
@@ -304,7 +305,8 @@ private:
             case WriteProtectionAnswer::kCancelled:
                 return kCancelled;
             case WriteProtectionAnswer::kNotLifted:
-                return askUser(PPool::kProjectFolderReadOnlyText, AlertKinds::kWarning, u"OK", u"Cancel") == 1
+                return askUser(PPool::kProjectFolderReadOnlyText, AlertKinds::kWarning, PoolButtons::kOK,
+                               PoolButtons::kCancel) == 1
                            ? kGoOn
                            : kCancelled;
             }
@@ -337,7 +339,8 @@ private:
             case WriteProtectionAnswer::kCancelled:
                 return false;
             case WriteProtectionAnswer::kNotLifted:
-                if (askUser(PPool::kMovedToReadOnlyText, AlertKinds::kWarning, u"OK", u"Cancel") != 1)
+                if (askUser(PPool::kMovedToReadOnlyText, AlertKinds::kWarning, PoolButtons::kOK,
+                            PoolButtons::kCancel) != 1)
                     return false;
                 return selectWorkingDirectory(nullptr, nullptr);
             case WriteProtectionAnswer::kSelectOther:
@@ -349,7 +352,7 @@ private:
             text = withText(text.text16(), foldersFullText(*moved));
             text = withText(text.text16(), foldersFullText(*old));
             const int32 answer = askUser(text.text16(), AlertKinds::kQuestion, PPool::kNewFolderButton,
-                                         PPool::kOldFolderButton, u"Cancel");
+                                         PPool::kOldFolderButton, PoolButtons::kCancel);
             if (answer != 1 && lifted) files->setWritable(moved, false);
             if (answer == 2) {
                 // The original stays the working directory: its media keep the files they have

@@ -14,6 +14,7 @@
 #include "sequencer/model/media/ipoolwindows.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtransfermatrix.h"
@@ -201,7 +202,7 @@ PMediaDescriptor* PPool::prepareMedium(PMediaDescriptor* medium, int32 mode,
         const bool rateDiffers = targetRate > 0.0 && clipRate != targetRate;
         const bool copyFile = !needsDecoding && !rateDiffers;
         if (!checkDiskSpace({clip}, copyFile ? 0.0 : targetRate, copyFile ? 0 : targetBits, false)) {
-            askUser(kImportDiskSpaceMessage, AlertKinds::kWarning, u"Cancel");
+            askUser(kImportDiskSpaceMessage, AlertKinds::kWarning, PoolButtons::kCancel);
             importLastResult = kImportNoDiskSpace;
             return nullptr;
         }
@@ -240,7 +241,7 @@ PMediaDescriptor* PPool::prepareMedium(PMediaDescriptor* medium, int32 mode,
                                  : IAudioServices::kCopyFailed;
             made = result == IAudioServices::kCopyDone;
             if (result == IAudioServices::kCopyOpenFailed)
-                askUser(kCannotConvertMessage, AlertKinds::kWarning, u"Cancel");
+                askUser(kCannotConvertMessage, AlertKinds::kWarning, PoolButtons::kCancel);
             if (result == IAudioServices::kCopyCancelled) importLastResult = kImportCopyFailed;
         }
         if (!made) return nullptr;

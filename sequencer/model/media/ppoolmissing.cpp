@@ -1,6 +1,7 @@
 // The pool's missing files: collecting them, relinking media to files found again, and resolving
 // them through the path mappers and the "Resolve Missing Files" panel.
 #include "sequencer/model/media/ppool.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -145,7 +146,7 @@ int32 PPool::relinkMedia(const FNPath& oldPath, const FNPath& newPath) {
 bool PPool::resolveMissingFiles(bool showNone, bool useMappers) {
     std::vector<FNPath*> missing;
     if (!collectMissingFiles(&missing)) {
-        if (showNone) askUser(kNoFileMissingText, AlertKinds::kInformation, u"OK");
+        if (showNone) askUser(kNoFileMissingText, AlertKinds::kInformation, PoolButtons::kOK);
         return true;
     }
     if (useMappers && !pathMappers.list.empty()) {

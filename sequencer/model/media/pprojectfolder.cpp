@@ -1,4 +1,5 @@
 #include "sequencer/model/media/pprojectfolder.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -60,7 +61,7 @@ FNPath* selectProjectFolder(FNPath* start, const char16* title) {
         case WriteProtectionAnswer::kKept:
             return chosen;
         case WriteProtectionAnswer::kNotLifted:
-            askUser(kFolderReadOnlyText, AlertKinds::kWarning, u"OK");
+            askUser(kFolderReadOnlyText, AlertKinds::kWarning, PoolButtons::kOK);
             chosen->release();
             continue;
         case WriteProtectionAnswer::kSelectOther:

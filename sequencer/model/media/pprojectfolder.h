@@ -10,6 +10,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/model/media/ppoolbuttons.h"
 
 class FNPath;
 class FPath;
@@ -25,7 +26,7 @@ inline constexpr const char16* kFolderWriteProtectedText =
     u"The selected folder was write protected!\nDo you want to disable write protection and continue?";
 inline constexpr const char16* kContinueButton = u"Continue";
 inline constexpr const char16* kSelectOtherButton = u"Select Other";
-inline constexpr const char16* kCancelButton = u"Cancel";
+inline constexpr const char16* kCancelButton = PoolButtons::kCancel;
 
 // One minute of recording in bytes (44100 samples/s, two channels of two bytes, 60 s), and the
 // free space below which a folder counts as nearly full (ten minutes).
