@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <unordered_set>
 #include <vector>
 
 CMOBJECT_REGISTER(PMediaDescriptor, MListNode, PMediaDescriptor::kClassVersion)
@@ -124,15 +125,35 @@ bool isPlainDescriptorFileName(const char16* name) {
     return !(text == String(u".") || text == String(u".."));
 }
 
-// The events that play the medium from a node (an event taken out of the project, kept by the
-// undo history, still names the medium but does not count).
-int32 countDescriptorPlacedUsers(const MDataNode& medium) {
-    int32 placed = 0;
+// Whether the event plays the medium inside the project of root: the node holding it, or a node
+// above it, is the root's track list. An event taken out of the project still names the medium but
+// does not count: one kept by the undo history (it has no holding node) or one inside a track that
+// was removed (its holders lead nowhere).
+bool isDescriptorUserInProject(const MEvent& user, const MRoot& root) {
+    const MDataNode* top = root.getDataNode();
+    std::vector<MDataNode*> work;
+    std::unordered_set<MDataNode*> reached;
+    if (MDataNode* holder = user.getParentNode()) {
+        work.push_back(holder);
+        reached.insert(holder);
+    }
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (work[i] == top) return true;
+        for (CmLinkedListIterator it(&work[i]->getUsers()); !it.isDone();) {
+            auto* above = static_cast<MEvent*>(it.next());
+            MDataNode* holder = above ? above->getParentNode() : nullptr;
+            if (holder && reached.insert(holder).second) work.push_back(holder);
+        }
+    }
+    return false;
+}
+
+bool isDescriptorUsedInProject(const MDataNode& medium, const MRoot& root) {
     for (CmLinkedListIterator it(&medium.getUsers()); !it.isDone();) {
         auto* user = static_cast<MEvent*>(it.next());
-        if (user && user->getParentNode()) ++placed;
+        if (user && isDescriptorUserInProject(*user, root)) return true;
     }
-    return placed;
+    return false;
 }
 
 void appendDescriptorText(String& out, const char8* text) {
@@ -545,7 +566,7 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     if (root && !root->areUpdatesSuspended()) {
         ranUseStep = true;
         if (hasNodeFlag(NodeReportsChanges) && link) {
-            const bool used = countDescriptorPlacedUsers(*this) > 0;
+            const bool used = isDescriptorUsedInProject(*this, *root);
             if (used) {
                 if (!pool && root->getPool()) {
                     addRef();
@@ -562,6 +583,14 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     }
     if (pool && link && (!root || ranUseStep)) link->notify(*pool, *this, message);
     MListNode::onChangeDelivered(message);
+}
+
+void PMediaDescriptor::placementChanged() {
+    // Deferred to the root's update pass, so that a gesture that removes and puts back users (a
+    // move to another track) is judged once, on where the users are when it is over. A project
+    // being read moves nothing.
+    MRoot* root = getRoot();
+    if (root && root->isQueueingChanges()) notifyChanged(1);
 }
 
 bool PMediaDescriptor::isEqual(const CmObject* other) const {

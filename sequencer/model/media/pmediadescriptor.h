@@ -218,9 +218,13 @@ public:
     IMediaPool* getOwningPool() override;
 
     // --- node ---
-    // Pulls a used medium into the root's pool, moves an unused recording to the Trash and back,
-    // tells the observers and passes the change to the pool.
+    // Pulls a medium that an event of the project plays into the root's pool, moves a recording
+    // no such event plays to the Trash and back, tells the observers and passes the change to
+    // the pool.
     void onChangeDelivered(int32 message) override;
+    // On a root that queues changes: asks for a delivery (notifies), so that the step above runs
+    // with the root's next update pass.
+    void placementChanged() override;
     // Same frame count, same number of files, and equal files at every index where both have one.
     bool isEqual(const CmObject* other) const override;
     bool storeAttributes(FAttributes& attributes) override;

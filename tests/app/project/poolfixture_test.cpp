@@ -15,6 +15,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mrootupdater.h"
 #include "tests/app/pprojectfiletesting.h"
 #include "tests/support/model/poolprojectfiles.h"
 
@@ -67,6 +68,51 @@ TEST_F(PoolFixtureProject, aSavedProjectOpensFromItsNewFolderWithItsTake) {
             EXPECT_NE(temp.readFile(again).find(std::string("name=\"") + PPool::kMediaTreeKey + "\""),
                       std::string::npos);
         }
+        app->removeDocument(document);
+        document->release();
+    }
+}
+
+// Opening a saved project moves none of its media: the take its event plays stays in "Audio" and
+// is listed once, before and after the update passes that follow. From then on the program's
+// edits move it: without its event it rests in the Trash, and it comes back with the event.
+TEST_F(PoolFixtureProject, aLoadedProjectMovesNoMediumAndItsLaterEditsDo) {
+    ASSERT_TRUE(AudioClusterClipAudio::install());
+    temp.makeFolder("Show");
+    temp.makeFolder("Show/Audio");
+    temp.writeFile("Show/Audio/Take 001.wav", poolProjectBytes("Take 001.wav"));
+    for (const char* form : {"Show.rlpr", "Show.mpr"}) {
+        SCOPED_TRACE(form);
+        temp.writeFile(std::string("Show/") + form, poolProjectBytes(form));
+        PArrangement* document = open(std::string("Show/") + form);
+        ASSERT_NE(document, nullptr) << lastText();
+        MRoot* root = document->getRoot();
+        PPool* pool = root->getPool();
+        PAudioClip* clip = poolProjectFirstClip(root);
+        ASSERT_NE(pool, nullptr);
+        ASSERT_NE(clip, nullptr);
+        MDataNode* track = root->getDataNode()->getEventAt(0)->getDataNode();
+        MEvent* event = track->getEventAt(0);
+        // Built: from now on its changes are queued, as after the program's first activation.
+        root->setQueueingChanges(true);
+        auto where = [&] {
+            EXPECT_EQ(pool->countMedia(), 1) << "listed once";
+            EXPECT_EQ(clip->getPool(), pool);
+            return pool->getFolderForMedium(clip);
+        };
+        auto deliver = [&] { root->getUpdater()->deliverChanges(); };
+        EXPECT_EQ(where(), pool->getAudioFolder()) << "opened";
+        deliver();
+        EXPECT_EQ(where(), pool->getAudioFolder()) << "after the first update pass";
+
+        event->addRef();
+        ASSERT_TRUE(track->removeEvent(event));
+        deliver();
+        EXPECT_EQ(where(), pool->getTrashFolder()) << "its event removed";
+        ASSERT_TRUE(track->addEvent(event));
+        event->release();
+        deliver();
+        EXPECT_EQ(where(), pool->getAudioFolder()) << "its event put back";
         app->removeDocument(document);
         document->release();
     }

@@ -315,6 +315,42 @@ TEST_F(AudioTrackRecordHostTest, theTakesClipIsANewRecordingInThePoolWithItsOrig
     EXPECT_NEAR(events[0].end, 14.0, 1e-9);
 }
 
+// The take's clip is listed once, whatever update passes run while it records, and rests in the
+// pool's Trash while its recording is undone.
+TEST_F(AudioTrackRecordHostTest, theTakesClipJoinsThePoolOnceAndRestsInTheTrashWhileItsRecordingIsUndone) {
+    PPool* pool = root->getPool();
+    ASSERT_NE(pool, nullptr);
+    auto deliver = [this] { root->getUpdater()->deliverChanges(); };
+    auto inTrash = [&] { return pool->getFolderForMedium(clip) == pool->getTrashFolder(); };
+    begin(10.0, 0.5);
+    deliver();
+    idleAt(12.0);
+    deliver();
+    EXPECT_EQ(pool->countMedia(), 1) << "while it records";
+    EXPECT_FALSE(inTrash());
+    stopAt(14.0);
+    deliver();
+    EXPECT_EQ(pool->countMedia(), 1);
+    EXPECT_FALSE(inTrash());
+    struct Step {
+        const char* what;
+        bool (GActionProcessor::*run)();
+        bool trashed;
+    };
+    const Step steps[] = {
+        {"undone", &GActionProcessor::undo, true},
+        {"redone", &GActionProcessor::redo, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE((root->getActionProcessor()->*step.run)());
+        deliver();
+        EXPECT_EQ(pool->countMedia(), 1);
+        EXPECT_EQ(clip->getPool(), pool);
+        EXPECT_EQ(inTrash(), step.trashed);
+    }
+}
+
 // What the track's owner event hears while the take grows: the range the event newly covers.
 TEST_F(AudioTrackRecordHostTest, theTrackHearsWhichRangeTheTakeNewlyCovers) {
     begin(10.0, 0.0);

@@ -10,15 +10,19 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mrootupdater.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/bytes.h"
+#include "tests/support/model/poolfakeclips.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -597,10 +601,12 @@ TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnus
         auto* event = new MAudioEvent(clip);
         event->setLength(1.0);
         ASSERT_TRUE(node->addEvent(event));
+        // The steps run with the root's update pass, as the program makes it: the track brings
+        // the clip into the project.
+        auto deliver = [root] { root->getUpdater()->deliverChanges(); };
         ASSERT_TRUE(list->addEvent(track));
-        clip->setRoot(root);
-
-        clip->onChangeDelivered(1);
+        EXPECT_TRUE(link.calls.empty()) << "the step waits for the update pass";
+        deliver();
         EXPECT_EQ(link.calls, (std::vector<std::string>{"insert", "notify 1"}));
         EXPECT_EQ(clip->getPool(), root->getPool());
         EXPECT_EQ(observer.changes, 1);
@@ -608,18 +614,21 @@ TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnus
         // No event plays the recording any more: it goes to the Trash, and comes back when played.
         link.calls.clear();
         ASSERT_TRUE(node->removeEvent(event));
-        clip->onChangeDelivered(1);
+        deliver();
         EXPECT_EQ(link.calls, (std::vector<std::string>{"to trash", "notify 1"}));
         link.calls.clear();
         ASSERT_TRUE(node->addEvent(event));
-        clip->onChangeDelivered(1);
+        deliver();
         EXPECT_EQ(link.calls, (std::vector<std::string>{"from trash", "notify 1"}));
 
         // While the project is read nothing moves and only a medium of no root tells its pool.
         link.calls.clear();
         root->setQueueingChanges(false);
+        ASSERT_TRUE(node->removeEvent(event));
+        deliver();
         clip->onChangeDelivered(1);
         EXPECT_TRUE(link.calls.empty());
+        ASSERT_TRUE(node->addEvent(event));
         EXPECT_EQ(clip->renameFile(u"New.wav", 0), 0);
         for (const char16* refused : {u"../Up.wav", u"Sub/In.wav", u"..", u""})
             EXPECT_EQ(clip->renameFile(refused, 0), 1);
@@ -636,4 +645,168 @@ TEST(PMediaDescriptor, aDeliveredChangePullsAUsedMediumIntoThePoolAndSendsAnUnus
     }
     PMediaDescriptor::removeObserver(&observer);
     PMediaDescriptor::setPoolLink(installed);
+}
+
+namespace {
+
+// A project that queues its changes, with a track list and the pool's own link: a recorded clip
+// that no pool holds yet, played by events placed on tracks as the program places them. The
+// steps end with the root's update pass.
+class DescriptorUseProject {
+public:
+    DescriptorUseProject() : root(new MRoot(nullptr)) {
+        root->setQueueingChanges(true);
+        list = addPoolTrackList(*root);
+        clip = newPoolFakeClip(u"/rec/Take.wav", clips);
+        clip->markRecorded();
+    }
+    ~DescriptorUseProject() {
+        for (MEvent* event : outside) event->release();
+        root->release();
+        for (PAudioClip* held : clips) held->release();
+    }
+    DescriptorUseProject(const DescriptorUseProject&) = delete;
+    DescriptorUseProject& operator=(const DescriptorUseProject&) = delete;
+
+    // A track, in the project unless inProject is false; its content node.
+    MListNode* addTrack(bool inProject = true) {
+        auto* node = new MListNode(u"Track");
+        auto* track = new MTrackEvent(node);
+        node->release();
+        tracks.push_back(track);
+        if (inProject)
+            EXPECT_TRUE(list->addEvent(track));
+        else
+            outside.push_back(track);
+        return node;
+    }
+    // An event of the clip on node (which keeps it).
+    MAudioEvent* place(MListNode* node) {
+        auto* event = new MAudioEvent(clip);
+        event->setStart(2.0 * node->getEventCount());
+        event->setLength(1.0);
+        EXPECT_TRUE(node->addEvent(event));
+        return event;
+    }
+    // Takes event out of node; the fixture keeps it.
+    void take(MListNode* node, MEvent* event) {
+        EXPECT_TRUE(node->removeEvent(event));
+        outside.push_back(event);
+    }
+    void deliver() { root->getUpdater()->deliverChanges(); }
+    PPool* pool() const { return root->getPool(); }
+
+    MRoot* root;
+    MTrackList* list = nullptr;
+    PAudioClip* clip = nullptr;
+    std::vector<PAudioClip*> clips;
+    std::vector<MTrackEvent*> tracks;
+    // What the fixture releases: events taken out, tracks never placed.
+    std::vector<MEvent*> outside;
+};
+
+} // namespace
+
+// Placing and removing the events of a recording on the program's own paths (the node calls that
+// every edit, undo and redo make, and the update pass) moves it between the pool's "Audio" folder
+// and its Trash.
+TEST(PMediaDescriptor, aRecordingJoinsThePoolWhenPlacedAndGoesToTheTrashWhenNoEventOfTheProjectPlaysIt) {
+    enum Place { kAudio, kTrash };
+    struct Case {
+        const char* what;
+        void (*steps)(DescriptorUseProject&);
+        Place expected;
+    };
+    const Case cases[] = {
+        {"an event placed on a track of the project", [](DescriptorUseProject& p) { p.place(p.addTrack()); },
+         kAudio},
+        {"a track that brings its event into the project",
+         [](DescriptorUseProject& p) {
+             MListNode* node = p.addTrack(false);
+             p.place(node);
+             p.outside.pop_back();
+             EXPECT_TRUE(p.list->addEvent(p.tracks.back()));
+         },
+         kAudio},
+        {"its last event removed",
+         [](DescriptorUseProject& p) {
+             MListNode* node = p.addTrack();
+             MAudioEvent* event = p.place(node);
+             p.deliver();
+             p.take(node, event);
+         },
+         kTrash},
+        {"one of its two events removed",
+         [](DescriptorUseProject& p) {
+             MListNode* node = p.addTrack();
+             MAudioEvent* event = p.place(node);
+             p.place(p.addTrack());
+             p.deliver();
+             p.take(node, event);
+         },
+         kAudio},
+        {"the track of its event removed",
+         [](DescriptorUseProject& p) {
+             p.place(p.addTrack());
+             p.deliver();
+             MTrackEvent* track = p.tracks.back();
+             EXPECT_TRUE(p.list->removeEvent(track));
+             p.outside.push_back(track);
+         },
+         kTrash},
+        {"its event moved to another track in one step",
+         [](DescriptorUseProject& p) {
+             MListNode* from = p.addTrack();
+             MAudioEvent* event = p.place(from);
+             MListNode* to = p.addTrack();
+             p.deliver();
+             EXPECT_TRUE(from->removeEvent(event));
+             EXPECT_TRUE(to->addEvent(event));
+         },
+         kAudio},
+        {"the removal of its last event undone",
+         [](DescriptorUseProject& p) {
+             MListNode* node = p.addTrack();
+             MAudioEvent* event = p.place(node);
+             p.deliver();
+             EXPECT_TRUE(p.pool()->containsMedia(p.clip)) << "placed";
+             auto* remove = new MRemoveCommand(event, node);
+             EXPECT_TRUE(remove->doIt());
+             p.deliver();
+             EXPECT_TRUE(p.pool()->isMediumInTrash(p.clip)) << "removed";
+             EXPECT_TRUE(remove->undoIt());
+             remove->release();
+         },
+         kAudio},
+        {"the removal of its last event undone and redone",
+         [](DescriptorUseProject& p) {
+             MListNode* node = p.addTrack();
+             MAudioEvent* event = p.place(node);
+             p.deliver();
+             EXPECT_TRUE(p.pool()->containsMedia(p.clip)) << "placed";
+             auto* remove = new MRemoveCommand(event, node);
+             EXPECT_TRUE(remove->doIt());
+             p.deliver();
+             EXPECT_TRUE(remove->undoIt());
+             p.deliver();
+             EXPECT_FALSE(p.pool()->isMediumInTrash(p.clip)) << "undone";
+             EXPECT_TRUE(remove->redoIt());
+             // The command holds the event while it is out of the node, and lets it go now.
+             remove->release();
+         },
+         kTrash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DescriptorUseProject project;
+        ASSERT_NE(project.pool(), nullptr);
+        c.steps(project);
+        project.deliver();
+        PPool* pool = project.pool();
+        EXPECT_EQ(project.clip->getPool(), pool);
+        EXPECT_TRUE(pool->containsMedia(project.clip));
+        EXPECT_EQ(pool->countMedia(), 1) << "the clip joined once";
+        EXPECT_EQ(pool->getFolderForMedium(project.clip),
+                  c.expected == kAudio ? pool->getAudioFolder() : pool->getTrashFolder());
+    }
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 CMOBJECT_REGISTER(MDataNode, CmObject, 0)
@@ -204,8 +205,11 @@ void MDataNode::setRoot(MRoot* newRoot) {
     root = newRoot;
     if (root && timeDomain.type == TTimeDomain::kMusicalTicks)
         timeDomain.setMusical(root->getTempoTrack(), root->getSignatureTrack(), TTimeDomain::kMusicalTicks);
-    AccessorHold walk(*this, kUnlocked);
-    while (MEvent* event = walk.next()) event->setRoot(root);
+    {
+        AccessorHold walk(*this, kUnlocked);
+        while (MEvent* event = walk.next()) event->setRoot(root);
+    }
+    if (root) placementChanged();
 }
 
 void MDataNode::flushTrackUpdates() {
@@ -264,6 +268,7 @@ void MDataNode::eventAdded(MEvent* event) {
     if (!event->isRecording() && !hasNodeFlag(NodeQuiet)) setDirty(UpdateContent);
     setDirty(UpdateEvents | UpdateList);
     eventChanged(event, false);
+    tellPlacementBelow(event);
 }
 
 void MDataNode::eventRemoved(MEvent* event) {
@@ -273,6 +278,29 @@ void MDataNode::eventRemoved(MEvent* event) {
     if (!event->isRecording() && !hasNodeFlag(NodeQuiet)) setDirty(UpdateContent);
     setDirty(UpdateEvents | UpdateList);
     eventChanged(event, false);
+    tellPlacementBelow(event);
+}
+
+void MDataNode::tellPlacementBelow(MEvent* event) {
+    if (!root || !root->isQueueingChanges()) return;
+    // Each node once: nodes shared by several events (a clip played twice, a shared part) and
+    // a loop of holders a forged file can make cost one visit.
+    std::vector<MDataNode*> work;
+    std::unordered_set<MDataNode*> reached;
+    auto reach = [&](MEvent* from) {
+        const int32 extras = from->countExtraNodes();
+        for (int32 i = -1; i < extras; ++i) {
+            MDataNode* node = i < 0 ? from->getDataNode() : from->getExtraNode(i);
+            if (node && reached.insert(node).second) work.push_back(node);
+        }
+    };
+    reach(event);
+    for (size_t i = 0; i < work.size(); ++i) {
+        MDataNode* node = work[i];
+        node->placementChanged();
+        AccessorHold walk(*node, kUnlocked);
+        while (MEvent* below = walk.next()) reach(below);
+    }
 }
 
 namespace {

@@ -147,8 +147,15 @@ public:
     virtual bool removeEvent(MEvent* event);
     virtual bool addEvent(MEvent* event);
     // Attaches the node to a root (binding a musical-ticks domain to its maps) or detaches it
-    // (null), and hands the root to every event of the node.
+    // (null), and hands the root to every event of the node. A node attached to a root is then
+    // told placementChanged.
     virtual void setRoot(MRoot* root);
+    // Where the node is used in its project may have changed: it joined a root, or an event that
+    // shows it (or shows a node above it) entered or left a container of a project that queues
+    // changes. Nothing in the base. A node whose delivered step looks at its users (a medium
+    // joins its project's pool when it is used and a recording goes to the Trash when it is not)
+    // asks for a delivery here, which the root's next update pass makes.
+    virtual void placementChanged() {}
     // Tells the primary track user of the change and, after UpdateDomain, clears the dirty
     // ranges of every track above the node.
     virtual void flushTrackUpdates();
@@ -186,7 +193,9 @@ public:
     const CmLinkedList& getUsers() const { return users; }
 
     // The bookkeeping every container runs after it inserted or removed an event: the event's
-    // holding node, its root, the priority cache and the update flags.
+    // holding node, its root, the priority cache and the update flags. On a root that queues
+    // changes, every node below the event (its content nodes, their events' content nodes, ...)
+    // is then told placementChanged.
     void eventAdded(MEvent* event);
     void eventRemoved(MEvent* event);
 
@@ -223,6 +232,9 @@ protected:
     CmOrderedArray** getAttributeListMember() { return &attributes; }
 
 private:
+    // placementChanged on each node below event, each once; nothing unless the node's root
+    // queues changes (a project being read tells nobody).
+    void tellPlacementBelow(MEvent* event);
     // Adds to list (which keeps a reference on each) the contexts in which this node is shown.
     void collectUpdateContexts(CmLinkedList& list);
     // Extends the dirty range of the track of each context by the range of event there.
