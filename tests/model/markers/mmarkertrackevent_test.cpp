@@ -137,6 +137,17 @@ TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
          0,
          {2, 3, 1},
          false},
+        // Of two markers holding a target ID, the first in time order is the swap partner.
+        {"the first of two holders is locked",
+         {{Kind::Position, 1, 3, 0}, {Kind::Position, 2, 1, 0}, {Kind::Position, 3, 1, 0}},
+         1,
+         {3, 1, 1},
+         false},
+        {"a cycle marker with the target ID is no partner of a position marker",
+         {{Kind::Cycle, 1, 1, 1}, {Kind::Position, 2, 2, 0}, {Kind::Position, 3, 1, 0}},
+         0,
+         {1, 1, 2},
+         true},
     };
     for (const Case& c : cases) {
         MarkerProject p;
