@@ -27,8 +27,9 @@ bool MMarkerIdCommand::doIt() {
                            : index ? index->findHolder(wanted)
                            : range ? track->findCycleMarker(wanted)
                                    : track->findPositionMarker(wanted);
-    // The marker itself is not checked; only the partner it would swap with.
-    if (holder && !holder->canMove()) return false;
+    // The marker itself is not checked; only the partner it would swap with. A marker that holds
+    // its new ID already (a first run) or swapped with none (a redo) has no partner to check.
+    if (holder && holder != marker && !holder->canMove()) return false;
     const uint64 writesBefore = MMarkerEvent::getIdWriteCount();
     MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
     if (holder) {
