@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,11 +173,12 @@ MRoot* newPoolOpenProject(bool inPool) {
             auto* audio = new PoolOpenDiskAudio(file);
             auto* clip = new PAudioClip(audio);
             audio->release();
+            // Takes are recordings: the pool keeps them in the Trash while no event plays them.
+            clip->setStateFlag(PMediaDescriptor::kRecorded, true);
             auto* event = new MAudioEvent(clip);
             event->setStart(double(e) * 2.0);
             event->setLength(1.0);
             node->addEvent(event);
-            if (inPool) root->getPool()->addMedia(clip);
             clip->release();
         }
         // A track the mixer plays: the XML form brings no track without a connection back.
@@ -184,6 +186,11 @@ MRoot* newPoolOpenProject(bool inPool) {
         track->getTrack()->release();
         node->release();
         list->addEvent(track);
+    }
+    // The events' takes join the pool as they do when it looks at its media.
+    if (inPool) {
+        std::vector<PPool::MediaUse> uses;
+        root->getPool()->collectMediaUse(uses);
     }
     const FNPath document = poolOpenDocument();
     root->getPool()->setDocumentPath(&document);
