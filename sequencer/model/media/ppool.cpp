@@ -970,9 +970,8 @@ namespace {
 // The pool's media in tree order as the cache file sees them.
 class PoolCacheMediaOfPool : public PPoolCacheMedia {
 public:
-    explicit PoolCacheMediaOfPool(const PPool& pool) {
-        for (int32 i = 0, n = pool.countMedia(); i < n; i++) media.push_back(pool.getMediumAt(i));
-    }
+    // The media of one walk of the tree, which the pool gives.
+    explicit PoolCacheMediaOfPool(std::vector<PMediaDescriptor*> media) : media(std::move(media)) {}
     int32 countMedia() override { return int32(media.size()); }
     bool writeCacheData(int32 index, CmArchive& archive) override {
         return archive.getStream() && media[size_t(index)]->writeCacheData(*archive.getStream());
@@ -989,7 +988,9 @@ private:
 } // namespace
 
 bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
-    PoolCacheMediaOfPool media(*this);
+    std::vector<PMediaDescriptor*> inTreeOrder;
+    collectMedia(inTreeOrder);
+    PoolCacheMediaOfPool media(std::move(inTreeOrder));
     if (media.countMedia() == 0) return true;
     FNPath cache(path);
     makeCompanionPath(path, type, cache);
@@ -1005,7 +1006,9 @@ bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
 }
 
 bool PPool::readCacheFile(const FNPath& path, const FFileType& type) {
-    PoolCacheMediaOfPool media(*this);
+    std::vector<PMediaDescriptor*> inTreeOrder;
+    collectMedia(inTreeOrder);
+    PoolCacheMediaOfPool media(std::move(inTreeOrder));
     if (media.countMedia() == 0) return true;
     FNPath cache(path);
     makeCompanionPath(path, type, cache);
