@@ -6,6 +6,8 @@
 // - cache: the pool cache file's writer and reader over 10^4 stand-in media with a block each, in
 //   memory; cacheFile: the pool's own cache file of 10^4 media with two words each, written to
 //   and read from a private folder;
+// - commandState: the state of a pool command ("Empty Trash", as a menu asks it) with every
+//   medium in the Trash (after "Trash Unused Media", say): each state looks for a medium outside;
 // - storedForm: the pool of 10^4 media written and read back in the binary form and in the
 //   attribute form of an XML archive (the form and the direction are the arguments).
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -18,8 +20,10 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/media/ppoolcache.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "tests/support/model/poolcachemedia.h"
+#include "tests/support/model/poolhelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,8 +96,9 @@ public:
     }
 };
 
-// A pool of 10^4 media, each over a file of its own; with cached, media with cache data.
-PPool* poolBenchPool(bool cached) {
+// A pool of 10^4 media, each over a file of its own, in the Audio folder or (inTrash) in the
+// Trash; with cached, media with cache data.
+PPool* poolBenchPool(bool cached, bool inTrash = false) {
     auto* pool = new PPool(static_cast<MRoot*>(nullptr));
     GTree* tree = pool->getMediaTree();
     for (int32 i = 0; i < kPoolMedia; i++) {
@@ -102,7 +107,7 @@ PPool* poolBenchPool(bool cached) {
         PMediaDescriptor* medium = cached ? new PoolBenchCachedMedium(&path) : new PMediaDescriptor(&path);
         // Straight into the tree (which takes the reference): the pool's own insertion is the
         // insert benchmark. What is stored and cached is the tree's media.
-        tree->addEntry(pool->getAudioFolder(), medium, u"take", -1);
+        tree->addEntry(inTrash ? pool->getTrashFolder() : pool->getAudioFolder(), medium, u"take", -1);
     }
     return pool;
 }
@@ -172,6 +177,17 @@ BENCHMARK(poolStoredForm)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+void poolCommandState(benchmark::State& state) {
+    PPool* pool = poolBenchPool(false, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand));
+    if (sendPoolCommand(*pool, GAction::kCanInterpretMessage, PPool::kEmptyTrashCommand) != 1)
+        state.SkipWithError("Empty Trash is not offered");
+    pool->release();
+}
+BENCHMARK(poolCommandState)->Unit(benchmark::kMillisecond);
 
 // Arg 0: writing the cache file or (1) reading it.
 void poolCacheFile(benchmark::State& state) {
