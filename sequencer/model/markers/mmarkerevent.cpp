@@ -106,7 +106,7 @@ bool MMarkerEvent::load(CmArchive& archive) {
         return false;
     }
     name = loaded;
-    id = loadedId;
+    setIDDirect(loadedId);
     const bool loadedEvent = MEvent::load(archive);
     applyKindFlags();
     // The copy mark is never written: one read from outside is forged.
@@ -134,7 +134,7 @@ bool MMarkerEvent::restoreAttributes(FAttributes& attributes) {
     String stored;
     if (attributes.getString(kNameKey, stored)) name = stored;
     int32 storedId = 0;
-    if (attributes.getInt(kIdKey, storedId)) id = storedId;
+    if (attributes.getInt(kIdKey, storedId)) setIDDirect(storedId);
     MEvent::restoreAttributes(attributes);
     applyKindFlags();
     removeAttribute(kCopyMarkId);

@@ -72,8 +72,14 @@ public:
     int32 getID() override { return id; }
     tresult setID(FUnknown* editContext, int32 newId, FUnknown* commandTarget) override;
 
-    // Stores the ID and does nothing else.
-    void setIDDirect(int32 newId) { id = newId; }
+    // Stores the ID and does nothing else but count the write.
+    void setIDDirect(int32 newId) {
+        id = newId;
+        ++idWriteCount;
+    }
+    // How many IDs were stored into markers so far, process-wide (main thread only): an index of
+    // the markers by ID tells from it whether an ID changed behind its back.
+    static uint64 getIdWriteCount() { return idWriteCount; }
 
     // The name, length-prefixed in its own width; the ID (int32); the event part. Load reads the
     // same, then sets the zero-length flag of the kind and ensures the user-attribute tree.
@@ -145,6 +151,7 @@ private:
     double start = 0.0;
     mutable String name;
     int32 id = 0;
+    static inline uint64 idWriteCount = 0;
     MarkerEventObject markerObject{*this};
 };
 

@@ -5,6 +5,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/markers/mmarkerevent.h"
+#include "sequencer/model/markers/mmarkeridindex.h"
 #include "sequencer/model/markers/mmarkertrackevent.h"
 
 CMOBJECT_REGISTER(MMarkerIdCommand, MCommand, 0)
@@ -21,11 +22,15 @@ bool MMarkerIdCommand::doIt() {
     // The ID is free for the kind exactly when no marker of the kind holds it. A redo swaps with
     // the partner of the first run again: a fresh search would run in the second track, where
     // another marker may hold the ID.
+    MMarkerIdIndex* index = !redoing && idIndex && idIndex->serves(track, range) ? idIndex.get() : nullptr;
     MMarkerEvent* holder = redoing ? (partner ? partner : marker)
+                           : index ? index->findHolder(wanted)
                            : range ? track->findCycleMarker(wanted)
                                    : track->findPositionMarker(wanted);
-    // The marker itself is not checked; only the partner it would swap with.
-    if (holder && !holder->canMove()) return false;
+    // The marker itself is not checked; only the partner it would swap with. A marker that holds
+    // its new ID already (a first run) or swapped with none (a redo) has no partner to check.
+    if (holder && holder != marker && !holder->canMove()) return false;
+    const uint64 writesBefore = MMarkerEvent::getIdWriteCount();
     MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
     if (holder) {
         holder->setIDDirect(old);
@@ -34,6 +39,7 @@ bool MMarkerIdCommand::doIt() {
     marker->setIDDirect(wanted);
     if (node) node->eventChanged(marker, false);
     if (accessor) accessor->release();
+    if (index) index->exchanged(writesBefore, holder ? 2 : 1, holder, marker);
     targetId = old;
     partner = holder != marker ? holder : nullptr;
     hasRun = true;

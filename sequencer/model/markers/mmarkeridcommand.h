@@ -10,7 +10,10 @@
 
 #include "sequencer/model/edit/commands/mcommand.h"
 
+#include <memory>
+
 class MMarkerEvent;
+class MMarkerIdIndex;
 class MMarkerTrackEvent;
 
 class MMarkerIdCommand : public MCommand {
@@ -41,6 +44,9 @@ public:
     // The new ID before the first run; afterwards the ID the marker had before the last run.
     int32 getTargetId() const { return targetId; }
     bool isRange() const { return range; }
+    // An index of the track's markers by ID that answers the holder search of the first run, for
+    // the many commands of one renumbering; one of another track or kind is not used.
+    void setIdIndex(std::shared_ptr<MMarkerIdIndex> index) { idIndex = std::move(index); }
 
 private:
     MMarkerEvent* marker = nullptr;
@@ -53,4 +59,5 @@ private:
     bool hasRun = false;
     // After an undo: the next do is a redo, with the same partner.
     bool redoing = false;
+    std::shared_ptr<MMarkerIdIndex> idIndex;
 };

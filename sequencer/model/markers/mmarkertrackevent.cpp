@@ -21,7 +21,9 @@
 #include "sequencer/model/markers/mmarkereditpolicy.h"
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/markers/mmarkeridcommand.h"
+#include "sequencer/model/markers/mmarkeridindex.h"
 #include "sequencer/model/markers/mmarkertracklookup.h"
+#include "sequencer/model/markers/mmarkertrackwalk.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -38,34 +40,6 @@
 CMOBJECT_REGISTER(MMarkerTrackEvent, MTrackEvent, 2)
 
 namespace {
-
-// Calls visit for every marker of the node in its order (events that are no markers are left
-// out) until it answers true; the marker it stopped at, or null. One walk through an accessor
-// that takes no lock (the main thread is the only writer).
-template <class Visit> MMarkerEvent* visitMarkerTrackMarkers(MDataNode* node, Visit visit) {
-    if (!node) return nullptr;
-    // The content node is a list node: its links are walked directly.
-    if (node->isTypeOf("MListNode")) {
-        for (CmIDLink* link = static_cast<MListNode*>(node)->getEvents().getHead(); link;
-             link = link->getNext()) {
-            MMarkerEvent* marker = castToMarker(static_cast<MEvent*>(link));
-            if (marker && visit(marker)) return marker;
-        }
-        return nullptr;
-    }
-    MAccessor* accessor = node->newAccessor(MDataNode::kUnlocked);
-    if (!accessor) return nullptr;
-    MMarkerEvent* stopped = nullptr;
-    while (MEvent* event = accessor->next()) {
-        MMarkerEvent* marker = castToMarker(event);
-        if (marker && visit(marker)) {
-            stopped = marker;
-            break;
-        }
-    }
-    accessor->release();
-    return stopped;
-}
 
 // The markers of the node in its order.
 std::vector<MMarkerEvent*> markerTrackMarkers(MDataNode* node) {
@@ -261,10 +235,17 @@ bool MMarkerTrackEvent::reassignIds(int32 kind, const char16* title) {
         return a->getStart() < b->getStart();
     });
     if (sorted.empty()) return true;
+    // The commands find the holders of their new IDs through one index instead of a walk each;
+    // it serves the first run only, later runs swap with the partners of that run.
+    auto index = std::make_shared<MMarkerIdIndex>(this, kind == kCycleKind);
     auto* macro = new MMacroCommand;
-    for (size_t index = 0; index < sorted.size(); ++index)
-        macro->add(new MMarkerIdCommand(sorted[index], this, int32(index + 1), nullptr));
+    for (size_t position = 0; position < sorted.size(); ++position) {
+        auto* command = new MMarkerIdCommand(sorted[position], this, int32(position + 1), nullptr);
+        command->setIdIndex(index);
+        macro->add(command);
+    }
     const bool done = MCommand::perform(macro, FTranslator::instance()->translate(title), getRoot());
+    index->close();
     macro->release();
     node->notifyChanged(1);
     return done;

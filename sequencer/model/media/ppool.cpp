@@ -23,9 +23,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 CMOBJECT_REGISTER(PPool, CmObject, PPool::kClassVersion)
 
@@ -50,18 +55,19 @@ public:
         MDataNode* node = event->getDataNode();
         if (node && node->isTypeOf("PMediaDescriptor")) {
             auto* medium = static_cast<PMediaDescriptor*>(node);
-            auto found = std::find_if(uses.begin(), uses.end(),
-                                      [medium](const PPool::MediaUse& use) { return use.medium == medium; });
-            if (found == uses.end())
+            // The media in the order their first events come; each found again through the index.
+            auto [at, fresh] = positions.emplace(medium, uses.size());
+            if (fresh)
                 uses.push_back({medium, 1});
             else
-                ++found->eventCount;
+                ++uses[at->second].eventCount;
         }
         return kSkipChildren;
     }
 
 private:
     std::vector<PPool::MediaUse>& uses;
+    std::unordered_map<const PMediaDescriptor*, size_t> positions;
 };
 
 // Paths resolved through links, and whether one lies below another: shared with the conversions.
@@ -93,6 +99,42 @@ FNPath* firstFileOf(const PMediaDescriptor& medium) {
     }
     return medium.getPath();
 }
+
+// The media of one pool by the name of their first file, while the pool takes in a batch of
+// media: each insertion looks for the media sharing its file to number it apart, and a walk of
+// the whole tree per insertion made joining n media take n^2 steps. The media are found again by
+// name and then compared as the walk compares them; their numbers are read as they stand.
+struct PoolFileNameIndex {
+    const PPool* pool = nullptr;
+    // The pool's medium count the index stands for; any other count (media that came or went
+    // another way) makes it index the tree again.
+    size_t listedCount = SIZE_MAX;
+    std::unordered_map<std::u16string, std::vector<PMediaDescriptor*>> byName;
+
+    static std::u16string keyOf(const FNPath& file) { return std::u16string(file.getName().text16()); }
+    void add(PMediaDescriptor* medium) {
+        if (FNPath* file = firstFileOf(*medium)) byName[keyOf(*file)].push_back(medium);
+    }
+};
+
+// The index of the batch that runs (main thread only), null outside one.
+PoolFileNameIndex* poolFileNameIndex = nullptr;
+
+// Installs an index for the pool for the length of a scope.
+class PoolFileNameIndexScope {
+public:
+    explicit PoolFileNameIndexScope(const PPool& pool) : previous(poolFileNameIndex) {
+        index.pool = &pool;
+        poolFileNameIndex = &index;
+    }
+    ~PoolFileNameIndexScope() { poolFileNameIndex = previous; }
+    PoolFileNameIndexScope(const PoolFileNameIndexScope&) = delete;
+    PoolFileNameIndexScope& operator=(const PoolFileNameIndexScope&) = delete;
+
+private:
+    PoolFileNameIndex index;
+    PoolFileNameIndex* previous;
+};
 
 } // namespace
 
@@ -491,19 +533,43 @@ bool PPool::takeOut(PMediaDescriptor* medium) {
 }
 
 void PPool::makeHistoryNumberUnique(PMediaDescriptor* medium) {
+    PoolFileNameIndex* index =
+        poolFileNameIndex && poolFileNameIndex->pool == this ? poolFileNameIndex : nullptr;
+    if (index && medium && mediaTree) {
+        // The index follows the media this pool takes in one by one; anything else rebuilds it.
+        if (index->listedCount + 1 == listed.size() && containsMedia(medium)) {
+            index->add(medium);
+        } else {
+            index->byName.clear();
+            std::vector<PMediaDescriptor*> media;
+            collectMedia(media);
+            for (PMediaDescriptor* each : media) index->add(each);
+        }
+        index->listedCount = listed.size();
+    }
     if (!medium || !mediaTree || (medium->getPool() && medium->getPool() != this)) return;
     FNPath* file = firstFileOf(*medium);
     if (!file) return;
     int32 number = medium->getHistoryNumber();
-    GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
-    while (!walk.done()) {
-        CmObject* object = walk.next()->getObject();
-        if (!object || object == medium || !object->isTypeOf("PMediaDescriptor")) continue;
-        auto* other = static_cast<PMediaDescriptor*>(object);
+    // The new number is above every other number of the file, and never below the medium's own.
+    auto consider = [&](PMediaDescriptor* other) {
         FNPath* otherFile = firstFileOf(*other);
         // The names first: most files of a pool differ in them, and that test is cheap.
-        if (!otherFile || otherFile->getName() != file->getName() || !otherFile->isEqual(file)) continue;
+        if (!otherFile || otherFile->getName() != file->getName() || !otherFile->isEqual(file)) return;
         if (other->getHistoryNumber() >= number) number = other->getHistoryNumber() + 1;
+    };
+    if (index) {
+        auto bucket = index->byName.find(PoolFileNameIndex::keyOf(*file));
+        if (bucket != index->byName.end())
+            for (PMediaDescriptor* other : bucket->second)
+                if (other != medium && containsMedia(other)) consider(other);
+    } else {
+        GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+        while (!walk.done()) {
+            CmObject* object = walk.next()->getObject();
+            if (!object || object == medium || !object->isTypeOf("PMediaDescriptor")) continue;
+            consider(static_cast<PMediaDescriptor*>(object));
+        }
     }
     if (number != medium->getHistoryNumber()) medium->setHistoryNumber(number);
 }
@@ -569,18 +635,38 @@ void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
         MediaUseCounter counter(found);
         walkTracks(root->getContentNode(), nullptr, counter);
     }
-    for (const MediaUse& use : found)
-        if (!containsMedia(use.medium)) insertMedium(use.medium);
-    std::vector<PMediaDescriptor*> media;
-    collectMedia(media);
-    if (uses) uses->clear();
-    for (PMediaDescriptor* medium : media) {
-        int32 count = 0;
+    {
+        // Media of an earlier program's project all join here, one by one.
+        PoolFileNameIndexScope batch(*this);
         for (const MediaUse& use : found)
-            if (use.medium == medium) count = use.eventCount;
-        // A recording rests in the Trash while no event plays it.
+            if (!containsMedia(use.medium)) insertMedium(use.medium);
+    }
+    std::unordered_map<const PMediaDescriptor*, int32> counts;
+    counts.reserve(found.size());
+    for (const MediaUse& use : found) counts[use.medium] = use.eventCount;
+    // The media in tree order with their entries, from one walk.
+    std::vector<std::pair<PMediaDescriptor*, GTreeEntry*>> media;
+    if (mediaTree) {
+        GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+        while (!walk.done()) {
+            GTreeEntry* entry = walk.next();
+            CmObject* object = entry->getObject();
+            if (object && object->isTypeOf("PMediaDescriptor"))
+                media.emplace_back(static_cast<PMediaDescriptor*>(object), entry);
+        }
+    }
+    if (uses) uses->clear();
+    std::unordered_set<const PMediaDescriptor*> met;
+    for (auto [medium, entry] : media) {
+        auto counted = counts.find(medium);
+        const int32 count = counted == counts.end() ? 0 : counted->second;
+        // A recording rests in the Trash while no event plays it. The entry found by the walk
+        // tells where it rests; a medium the tree holds twice is looked up by its first entry as
+        // it stands now.
         if (root && (medium->getStateFlags() & PMediaDescriptor::kRecorded)) {
-            const bool inTrash = isMediumInTrash(medium);
+            const bool first = met.insert(medium).second;
+            const bool inTrash =
+                first ? trashFolder && trashFolder->isAncestorOf(entry, true) : isMediumInTrash(medium);
             if (count == 0 && !inTrash)
                 moveMediumToTrash(medium);
             else if (count > 0 && inTrash)
@@ -884,9 +970,8 @@ namespace {
 // The pool's media in tree order as the cache file sees them.
 class PoolCacheMediaOfPool : public PPoolCacheMedia {
 public:
-    explicit PoolCacheMediaOfPool(const PPool& pool) {
-        for (int32 i = 0, n = pool.countMedia(); i < n; i++) media.push_back(pool.getMediumAt(i));
-    }
+    // The media of one walk of the tree, which the pool gives.
+    explicit PoolCacheMediaOfPool(std::vector<PMediaDescriptor*> media) : media(std::move(media)) {}
     int32 countMedia() override { return int32(media.size()); }
     bool writeCacheData(int32 index, CmArchive& archive) override {
         return archive.getStream() && media[size_t(index)]->writeCacheData(*archive.getStream());
@@ -903,7 +988,9 @@ private:
 } // namespace
 
 bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
-    PoolCacheMediaOfPool media(*this);
+    std::vector<PMediaDescriptor*> inTreeOrder;
+    collectMedia(inTreeOrder);
+    PoolCacheMediaOfPool media(std::move(inTreeOrder));
     if (media.countMedia() == 0) return true;
     FNPath cache(path);
     makeCompanionPath(path, type, cache);
@@ -919,7 +1006,9 @@ bool PPool::writeCacheFile(const FNPath& path, const FFileType& type) {
 }
 
 bool PPool::readCacheFile(const FNPath& path, const FFileType& type) {
-    PoolCacheMediaOfPool media(*this);
+    std::vector<PMediaDescriptor*> inTreeOrder;
+    collectMedia(inTreeOrder);
+    PoolCacheMediaOfPool media(std::move(inTreeOrder));
     if (media.countMedia() == 0) return true;
     FNPath cache(path);
     makeCompanionPath(path, type, cache);

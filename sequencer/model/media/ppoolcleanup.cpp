@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -89,22 +91,44 @@ std::vector<FNPath*> cleanupFilesOf(const PMediaDescriptor& medium) {
     return files;
 }
 
-// The files of medium that no medium of pool outside doomed names (any of its files): only these
-// may be deleted with it. Judging the first file alone would delete the second file of a clip
-// another medium still plays, and a new copy that shares its source's file would take it along.
-std::vector<FNPath*> cleanupFilesKeptByNone(const PPool& pool, const PMediaDescriptor& medium,
-                                            const std::vector<PMediaDescriptor*>& doomed) {
-    std::vector<FNPath*> own = cleanupFilesOf(medium);
-    for (int32 i = 0, n = pool.countMedia(); i < n && !own.empty(); i++) {
-        PMediaDescriptor* other = pool.getMediumAt(i);
-        if (!other || std::find(doomed.begin(), doomed.end(), other) != doomed.end()) continue;
-        for (FNPath* theirs : cleanupFilesOf(*other))
-            own.erase(std::remove_if(own.begin(), own.end(),
-                                     [theirs](FNPath* file) { return file->isEqual(theirs); }),
-                      own.end());
+// The files of the media of a pool by file name, from one walk: which media name a file. Two
+// paths are the same file only with the same name, so a medium's files are compared with the
+// files of that name alone instead of with every file of the pool.
+class CleanupFileUsers {
+public:
+    explicit CleanupFileUsers(const std::vector<PMediaDescriptor*>& media) {
+        for (PMediaDescriptor* medium : media)
+            for (FNPath* file : cleanupFilesOf(*medium))
+                byName[std::u16string(file->getName().text16())].push_back({medium, file});
     }
-    return own;
-}
+    // The files of medium that no medium of the pool outside doomed names (any of its files):
+    // only these may be deleted with it. Judging the first file alone would delete the second
+    // file of a clip another medium still plays, and a new copy that shares its source's file
+    // would take it along. The files of doomed media are not looked at: they may be gone.
+    std::vector<FNPath*> keptByNone(const PMediaDescriptor& medium,
+                                    const std::unordered_set<const PMediaDescriptor*>& doomed) const {
+        std::vector<FNPath*> own = cleanupFilesOf(medium);
+        own.erase(std::remove_if(own.begin(), own.end(),
+                                 [&](FNPath* file) {
+                                     auto users = byName.find(std::u16string(file->getName().text16()));
+                                     if (users == byName.end()) return false;
+                                     return std::any_of(users->second.begin(), users->second.end(),
+                                                        [&](const User& user) {
+                                                            return doomed.count(user.medium) == 0 &&
+                                                                   file->isEqual(user.file);
+                                                        });
+                                 }),
+                  own.end());
+        return own;
+    }
+
+private:
+    struct User {
+        const PMediaDescriptor* medium;
+        FNPath* file;
+    };
+    std::unordered_map<std::u16string, std::vector<User>> byName;
+};
 
 bool cleanupAnyFileExists(const std::vector<FNPath*>& files) {
     FNFileSystem* system = FNFileSystem::instance();
@@ -212,6 +236,12 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
     // event still plays stays with its file: the project needs it.
     std::vector<MediaUse> uses;
     collectMediaUse(uses);
+    std::unordered_set<const PMediaDescriptor*> playedMedia;
+    for (const MediaUse& use : uses)
+        if (use.eventCount > 0) playedMedia.insert(use.medium);
+    std::vector<PMediaDescriptor*> poolMedia;
+    collectMedia(poolMedia);
+    const CleanupFileUsers fileUsers(poolMedia);
     struct Plan {
         PMediaDescriptor* medium;
         bool played;
@@ -222,10 +252,8 @@ bool PPool::deleteMedia(CmObject* processor, const std::vector<PMediaDescriptor*
     std::vector<Plan> plans;
     std::vector<PMediaDescriptor*> outside;
     for (PMediaDescriptor* medium : listed) {
-        const bool played = std::any_of(uses.begin(), uses.end(), [medium](const MediaUse& use) {
-            return use.medium == medium && use.eventCount > 0;
-        });
-        std::vector<FNPath*> files = cleanupFilesKeptByNone(*this, *medium, {medium});
+        const bool played = playedMedia.count(medium) > 0;
+        std::vector<FNPath*> files = fileUsers.keptByNone(*medium, {medium});
         const bool deleteFile = !played && cleanupAnyFileExists(files);
         const bool isOutside = deleteFile && !isInsidePoolFolder(*medium);
         plans.push_back({medium, played, deleteFile, isOutside, std::move(files)});
@@ -313,8 +341,9 @@ bool PPool::deleteNewFiles(bool ask) {
     std::vector<PPool*> others = cleanupOpenPools(this);
     others.erase(others.begin());
     std::vector<PMediaDescriptor*> recorded, created;
-    for (int32 i = 0, n = countMedia(); i < n; i++) {
-        PMediaDescriptor* medium = getMediumAt(i);
+    std::vector<PMediaDescriptor*> poolMedia;
+    collectMedia(poolMedia);
+    for (PMediaDescriptor* medium : poolMedia) {
         const int32 flags = medium ? medium->getStateFlags() : 0;
         if (!(flags & (PMediaDescriptor::kRecorded | PMediaDescriptor::kNewFile))) continue;
         if (flags & PMediaDescriptor::kArchived) continue;
@@ -348,10 +377,15 @@ bool PPool::deleteNewFiles(bool ask) {
     suspendAudioEngine(true);
     int32 deleted = 0;
     std::vector<String> failed;
+    // The media as they stand after the questions.
+    poolMedia.clear();
+    collectMedia(poolMedia);
+    const CleanupFileUsers fileUsers(poolMedia);
+    const std::unordered_set<const PMediaDescriptor*> doomedSet(doomed.begin(), doomed.end());
     for (PMediaDescriptor* medium : doomed) {
         if (!deleteOutside && std::find(outside.begin(), outside.end(), medium) != outside.end())
             ok = false;
-        else if (!cleanupDeleteFiles(cleanupFilesKeptByNone(*this, *medium, doomed), deleted, failed))
+        else if (!cleanupDeleteFiles(fileUsers.keptByNone(*medium, doomedSet), deleted, failed))
             ok = false;
         else
             medium->setStateFlag(PMediaDescriptor::kOnlineChecked, false);

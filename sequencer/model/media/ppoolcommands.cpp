@@ -11,7 +11,9 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -40,9 +42,10 @@ bool poolCommandIs(const char8* name, const char8* command) {
 } // namespace
 
 bool PPool::hasMissingFiles() {
-    for (int32 i = 0, n = countMedia(); i < n; i++)
-        if (PMediaDescriptor* medium = getMediumAt(i); medium && !medium->checkFilesExist()) return true;
-    return false;
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    return std::any_of(media.begin(), media.end(),
+                       [](PMediaDescriptor* medium) { return !medium->checkFilesExist(); });
 }
 
 bool PPool::emptyTrash(CmObject* processor, int32 bits) {
@@ -73,9 +76,18 @@ int32 PPool::handleMessage(FMessage* message) {
         return CmObject::handleMessage(message);
     const char8* name = poolCommandName(message->getObject(GAction::kActionAttribute));
     if (!name) return 0;
+    // Whether a medium lies outside the Trash, judged by its first entry, from one walk (every
+    // command's state asks it).
     const bool outsideTrash = [this] {
-        for (int32 i = 0, n = countMedia(); i < n; i++)
-            if (!isMediumInTrash(getMediumAt(i))) return true;
+        if (!mediaTree) return false;
+        std::unordered_set<const CmObject*> met;
+        GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+        while (!walk.done()) {
+            GTreeEntry* entry = walk.next();
+            CmObject* object = entry->getObject();
+            if (!object || !object->isTypeOf("PMediaDescriptor") || !met.insert(object).second) continue;
+            if (!trashFolder || !trashFolder->isAncestorOf(entry, true)) return true;
+        }
         return false;
     }();
     if (poolCommandIs(name, kCheckFilesCommand)) {

@@ -137,6 +137,28 @@ TEST(MarkerTrack, renumberingByTimeIsOneStepAndAllOrNothing) {
          0,
          {2, 3, 1},
          false},
+        // Of two markers holding a target ID, the first in time order is the swap partner.
+        {"the first of two holders is locked",
+         {{Kind::Position, 1, 3, 0}, {Kind::Position, 2, 1, 0}, {Kind::Position, 3, 1, 0}},
+         1,
+         {3, 1, 1},
+         false},
+        {"the second of two holders is locked and never asked",
+         {{Kind::Position, 1, 3, 0}, {Kind::Position, 2, 1, 0}, {Kind::Position, 3, 1, 0}},
+         2,
+         {1, 2, 3},
+         true},
+        // A locked marker is renumbered all the same; only a partner it swaps with must move.
+        {"a locked marker that holds its new ID already",
+         {{Kind::Position, 1, 1, 0}, {Kind::Position, 2, 5, 0}},
+         0,
+         {1, 2},
+         true},
+        {"a cycle marker with the target ID is no partner of a position marker",
+         {{Kind::Cycle, 1, 1, 1}, {Kind::Position, 2, 2, 0}, {Kind::Position, 3, 1, 0}},
+         0,
+         {1, 1, 2},
+         true},
     };
     for (const Case& c : cases) {
         MarkerProject p;

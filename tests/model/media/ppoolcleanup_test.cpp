@@ -184,6 +184,32 @@ TEST_F(PoolCleanupTest, aFileAnotherMediumStillNamesStays) {
     }
 }
 
+// The files made since the last save go together: a file only new media name goes with them,
+// a file a saved medium names as well stays.
+TEST_F(PoolCleanupTest, aFileOnlyNewMediaNameGoesWithThem) {
+    FakeAudioServices services;
+    struct Case {
+        const char* what;
+        bool secondIsNew;
+        bool fileStays;
+    };
+    const Case cases[] = {{"two new media over one file", true, false},
+                          {"a new medium over a saved medium's file", false, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "project/Audio/new" + std::to_string(n++) + ".wav";
+        PAudioClip* first = clipOver(file);
+        PAudioClip* second = clipOver(file, false);
+        first->setStateFlag(PMediaDescriptor::kNewFile, true);
+        if (c.secondIsNew) second->setStateFlag(PMediaDescriptor::kNewFile, true);
+        EXPECT_TRUE(pool->deleteNewFiles(false));
+        EXPECT_EQ(folder.exists(file), c.fileStays);
+        pool->removeMedium(first);
+        pool->removeMedium(second);
+    }
+}
+
 // A project file names the files the pool deletes: outside the project folder (links resolved)
 // nothing goes without the one question.
 TEST_F(PoolCleanupTest, filesOutsideTheProjectFolderGoOnlyAfterTheQuestion) {

@@ -208,6 +208,85 @@ TEST(PoolTree, mediaAreListedOnceInTheirFolderWithUniqueHistoryNumbers) {
     pool->release();
 }
 
+// The media of a project's events join the pool in event order, one by one, each numbered one
+// above the media of its file that are in the pool by then (never below its own number); media
+// of other files, and files of the same name in other folders, do not count. A clip played
+// twice joins once.
+TEST(PoolTree, joiningEventMediaNumbersEachFileApartInEventOrder) {
+    struct JoinMedium {
+        const char16* path; // null: a clip without a file
+        int32 history;
+        int32 expected;
+    };
+    struct Case {
+        const char* behaviour;
+        std::vector<JoinMedium> inPool;
+        std::vector<JoinMedium> played; // in event order
+        bool playFirstTwice;
+    };
+    const std::vector<Case> cases = {
+        {"three clips of one file",
+         {},
+         {{u"/t/a.wav", 0, 0}, {u"/t/a.wav", 0, 1}, {u"/t/a.wav", 0, 2}},
+         false},
+        {"above a pool medium of the file, never below the own number",
+         {{u"/t/a.wav", 4, 4}},
+         {{u"/t/a.wav", 0, 5}, {u"/t/a.wav", 9, 9}, {u"/t/a.wav", 2, 10}},
+         false},
+        {"other files keep their numbers",
+         {{u"/t/b.wav", 7, 7}},
+         {{u"/t/a.wav", 3, 3}, {u"/t/b.wav", 0, 8}, {u"/t/a.wav", 0, 4}},
+         false},
+        {"the same name in another folder is another file",
+         {{u"/one/a.wav", 2, 2}},
+         {{u"/two/a.wav", 0, 0}, {u"/one/a.wav", 0, 3}},
+         false},
+        {"a clip without a file between them",
+         {},
+         {{u"/t/a.wav", 0, 0}, {nullptr, 0, 0}, {u"/t/a.wav", 0, 1}},
+         false},
+        {"a clip played twice joins once", {}, {{u"/t/a.wav", 0, 0}, {u"/t/a.wav", 0, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        auto* root = new MRoot(nullptr);
+        auto* list = new MTrackList(u"Tracks");
+        root->setDataNode(list);
+        list->release();
+        PPool* pool = root->getPool();
+        auto* node = new MListNode(u"Track");
+        auto* track = new MTrackEvent(node);
+        node->release();
+        ASSERT_TRUE(list->addEvent(track));
+        std::vector<std::pair<PAudioClip*, int32>> clips;
+        auto makeClip = [&](const JoinMedium& m) {
+            PAudioClip* clip = poolTreeClip(m.path);
+            clip->setHistoryNumber(m.history);
+            clips.emplace_back(clip, m.expected);
+            return clip;
+        };
+        for (const JoinMedium& m : c.inPool) ASSERT_TRUE(pool->addMedia(makeClip(m))) << c.behaviour;
+        double at = 0.0;
+        auto play = [&](PAudioClip* clip) {
+            auto* event = new MAudioEvent(clip);
+            event->setStart(at);
+            event->setLength(1.0);
+            at += 2.0;
+            ASSERT_TRUE(node->addEvent(event));
+        };
+        const size_t firstPlayed = clips.size();
+        for (const JoinMedium& m : c.played) play(makeClip(m));
+        if (c.playFirstTwice) play(clips[firstPlayed].first);
+
+        std::vector<PPool::MediaUse> uses;
+        pool->collectMediaUse(uses);
+        EXPECT_EQ(pool->countMedia(), int32(clips.size())) << c.behaviour;
+        for (size_t i = 0; i < clips.size(); ++i)
+            EXPECT_EQ(clips[i].first->getHistoryNumber(), clips[i].second) << c.behaviour << ", medium " << i;
+        for (auto& [clip, expected] : clips) clip->release();
+        root->release();
+    }
+}
+
 // The media of one file, and the media that follow the tempo map, in tree order.
 TEST(PoolTree, mediaAreCollectedByFileAndByMusicalTime) {
     auto* pool = new PPool(static_cast<MRoot*>(nullptr));
