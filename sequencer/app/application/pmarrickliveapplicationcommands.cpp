@@ -69,7 +69,7 @@ MRoot* activeProject() {
 
 // The menu item an "Interpret" / "CanInterpret" came from, or null.
 UMenuItem* menuItemOf(const GAction& action) {
-    CmObject* object = action.getObject("CommandMenuItem");
+    CmObject* object = action.getObject(GAction::kMenuItemAttribute);
     return object && object->isTypeOf("UMenuItem") ? static_cast<UMenuItem*>(object) : nullptr;
 }
 

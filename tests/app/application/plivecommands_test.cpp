@@ -87,7 +87,7 @@ protected:
     int32 send(const char* id, const char* category, const char* name, CmObject* menuItem = nullptr) {
         FMessage message(id);
         auto* action = new GAction(category, name);
-        if (menuItem) action->setObject("CommandMenuItem", menuItem, false);
+        if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
         message.setObject(GAction::kActionAttribute, action, 1);
         return app->handleMessage(&message);
     }
