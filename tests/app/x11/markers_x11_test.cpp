@@ -6,18 +6,21 @@
 //   undo step: Edit, Undo takes the last away, two more undos the others, and redo brings them
 //   back one at a time. "Locate Next Marker" (Shift+N) from 3 s goes to the marker at 5 s: the
 //   marker inserted there lies at 5 s.
-// - "Show Marker Track" of the Project menu puts the marker track above the tracks, and the menu
-//   then offers "Hide Marker Track" (picture "marker-track-shown" in test-artefacts/pool).
+// - "Show Marker Track" of the Project menu puts the marker track above the tracks, its lane with a
+//   line at each marker's time on the ruler, and the menu then offers "Hide Marker Track" (picture
+//   "marker-track-shown" in test-artefacts/pool).
 // - After a take the saved project is well-formed XML and holds, under "Marker Track", the markers
 //   with "ID" 1 and 2, and under "Pool" a "Media Tree" whose "Audio" folder holds the take's clips.
 //   Started again on the project, the program saves both back, and the next marker takes ID 3.
 #include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/media/ppool.h"
 #include "tests/app/x11/newuserroad.h"
+#include "tests/app/x11/windowpixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +62,36 @@ std::string markersAudioFolderClips() {
     const std::string entries =
         "//obj[@class='GTreeEntry'][@ID = " + folder + "/list[@name='SubEntries']/item/@value]";
     return "//obj[@class='PAudioClip'][@ID = " + entries + "/obj[@name='DataObject']/@ID]";
+}
+
+// The columns where a lane's row through its middle leaves the lane's own colour (its most
+// common one there): the first column of each run of other colours.
+std::vector<int> markersLaneLines(const WindowPixels& picture, const MappedView& lane) {
+    const int y = lane.centerY();
+    std::map<uint32_t, int> counts;
+    for (int x = lane.left; x < lane.left + lane.width; ++x) ++counts[picture.at(x, y)];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    std::vector<int> lines;
+    for (int x = lane.left; x < lane.left + lane.width; ++x)
+        if (picture.at(x, y) != background && (x == lane.left || picture.at(x - 1, y) == background))
+            lines.push_back(x);
+    return lines;
+}
+
+// The ruler's first tick, where 0 s lies: the first light column of its bottom row.
+int markersRulerZero(const WindowPixels& picture, const MappedView& ruler) {
+    const int y = ruler.top + ruler.height - 2;
+    for (int x = ruler.left; x < ruler.left + ruler.width; ++x) {
+        const uint32_t rgb = picture.at(x, y);
+        if (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 3 * 150) return x;
+    }
+    return -1;
 }
 
 class MarkersRoad : public NewUserRoad {
@@ -181,6 +214,26 @@ TEST_F(MarkersRoad, ShowMarkerTrackPutsTheMarkerTrackIntoTheTrackView) {
         EXPECT_GT(number.top, rows.front().top) << "the first row is numbered 1: it is no marker track";
     EXPECT_FALSE(screenshot(mainWindow, "marker-track-shown", &error, artefactsFolder("pool")).empty())
         << error;
+    // Its lane draws a line at each marker: at 2 s and 5 s of the ruler, the second two and a
+    // half times as far from the ruler's zero as the first, whatever the zoom.
+    const std::vector<MappedView> rulers = program.findViews("Ruler");
+    std::vector<MappedView> lanes = program.findViews("Events");
+    ASSERT_FALSE(rulers.empty());
+    ASSERT_EQ(lanes.size(), size_t(kTrackCount + 1));
+    std::vector<int> lines;
+    int zero = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowPixels picture = grabWindow(x, mainWindow);
+        lines = markersLaneLines(picture, lanes.front());
+        zero = markersRulerZero(picture, rulers.front());
+        return lines.size() == 2 && zero >= 0;
+    })) << "the marker lane shows "
+        << lines.size() << " lines";
+    if (lines.size() == 2 && zero >= 0) {
+        EXPECT_GT(lines[0], zero);
+        EXPECT_NEAR(double(lines[1] - zero), 2.5 * double(lines[0] - zero), 2.0)
+            << "lines at " << lines[0] << " and " << lines[1] << ", the ruler's zero at " << zero;
+    }
 
     // The Project menu now offers to hide it, and hiding it takes the row away again.
     ASSERT_NO_FATAL_FAILURE(openMenu(kMarkersProjectTitleX));
