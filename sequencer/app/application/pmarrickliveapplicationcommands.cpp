@@ -32,6 +32,7 @@
 #include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
@@ -68,7 +69,7 @@ MRoot* activeProject() {
 
 // The menu item an "Interpret" / "CanInterpret" came from, or null.
 UMenuItem* menuItemOf(const GAction& action) {
-    CmObject* object = action.getObject("CommandMenuItem");
+    CmObject* object = action.getObject(GAction::kMenuItemAttribute);
     return object && object->isTypeOf("UMenuItem") ? static_cast<UMenuItem*>(object) : nullptr;
 }
 
@@ -162,6 +163,23 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
         return 0;
     }
     if (isSameText(category, GCommand::kEditCategory)) {
+        const bool undo = isSameText(name, GCommand::kUndoName);
+        if (undo || isSameText(name, GCommand::kRedoName)) {
+            // A project's edits are kept in its own history (MCommand::chooseProcessor); without
+            // a project the application's history answers. A take in progress is never edited
+            // back: undoing added tracks would take recording tracks away.
+            GActionProcessorBase* history = project && project->getActionProcessor()
+                                                ? project->getActionProcessor()
+                                                : getActionProcessor();
+            if (!history || history->isBusy()) return 0;
+            if (recording) return -1;
+            if (!execute) return (undo ? history->getUndoAction() : history->getRedoAction()) ? 1 : 0;
+            if (undo)
+                history->undo();
+            else
+                history->redo();
+            return 1;
+        }
         if (isSameText(name, PLiveCommandTable::kRecordEnableAllTracks)) {
             if (execute) toggleAllRecordEnable();
             return 1;
@@ -304,8 +322,7 @@ int32 PMarrickLiveApplication::deleteUnusedAudioFiles() {
         if (!report.failedNames.empty()) reportUntrashedFiles(report.failedNames);
         if (pool->countMedia() != mediaBefore) setSaveAfterRecording(true);
     }
-    if (!remove.empty() && pool->deleteMedia(project, remove, PPool::kKeepFiles))
-        setSaveAfterRecording(true);
+    if (!remove.empty() && pool->deleteMedia(project, remove, PPool::kKeepFiles)) setSaveAfterRecording(true);
     return report.filesTrashed;
 }
 

@@ -30,6 +30,9 @@ public:
     static constexpr const char8* kInterpretMessage = "Interpret";
     static constexpr const char8* kCanInterpretMessage = "CanInterpret";
     static constexpr const char8* kActionAttribute = "Action";
+    // The menu item whose refresh asks "CanInterpret" of its command, so that the answer may set
+    // the item's title or check mark (not owned; absent for keys and buttons).
+    static constexpr const char8* kMenuItemAttribute = "CommandMenuItem";
 
     // Either identifier may be null, giving an empty one.
     explicit GAction(const char8* category = nullptr, const char8* name = nullptr);

@@ -88,8 +88,10 @@ int32 GCommand::getKeyCount() const {
     return GCommandManager::instance()->countKeys(category.text8(), name.text8());
 }
 
-bool GCommand::canPerform(FMessage*) {
-    return GCommandManager::instance()->dispatch(*this, 0, false) > 0;
+bool GCommand::canPerform(FMessage* message) {
+    // A menu's refresh names its item, whose title or check mark the answer may set.
+    CmObject* item = message ? message->getObject(UMenuItem::kItemAttribute) : nullptr;
+    return GCommandManager::instance()->dispatch(*this, 0, false, item) > 0;
 }
 
 bool GCommand::canBeDisabled() {

@@ -278,10 +278,11 @@ UKeyCode GCommandManager::unpackKey(int64 code) {
                     static_cast<uint8>(bits >> 24));
 }
 
-int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute) {
+int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem) {
     if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
     auto* action = new GAction(command.category.text8(), command.name.text8());
     if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
+    if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
     FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
     message.setObject(GAction::kActionAttribute, action, 0);
     const int32 answer = handleMessage(&message);

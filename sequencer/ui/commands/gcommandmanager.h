@@ -111,8 +111,9 @@ public:
     static UKeyCode unpackKey(int64 code);
 
     // Hands a performed command to the dispatch hook; without one, sends a `GAction` of the
-    // command's category and name (with the key code, when not 0) to the command targets.
-    int32 dispatch(GCommand& command, int32 keyCode, bool execute);
+    // command's category and name (with the key code, when not 0, and the menu item it came
+    // from, when one is given) to the command targets.
+    int32 dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem = nullptr);
 
     // Command targets answer "Interpret" and "CanInterpret" messages carrying a `GAction` under
     // "Action". The manager holds no reference; a target removes itself before it goes away.

@@ -87,7 +87,7 @@ protected:
     int32 send(const char* id, const char* category, const char* name, CmObject* menuItem = nullptr) {
         FMessage message(id);
         auto* action = new GAction(category, name);
-        if (menuItem) action->setObject("CommandMenuItem", menuItem, false);
+        if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
         message.setObject(GAction::kActionAttribute, action, 1);
         return app->handleMessage(&message);
     }
@@ -368,6 +368,41 @@ TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFoll
     EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart);
     ASSERT_TRUE(processor->undo());
     EXPECT_NE(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart);
+}
+
+// Edit, Undo and Redo (Ctrl+Z, Ctrl+Shift+Z, the Edit menu) walk the project's own history, are
+// offered only while it holds a step that way, and are refused while a take runs.
+TEST_F(LiveCommandsTest, editUndoAndRedoWalkTheProjectsHistory) {
+    MRoot* root = openProject();
+    ASSERT_NE(root, nullptr);
+    const bool shownAtStart = PMarrickLiveApplication::isMarkerTrackShown(root);
+    EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kUndoName), 0) << "a new project has nothing to undo";
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack), 1);
+    ASSERT_NE(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart);
+
+    struct Step {
+        const char* name;
+        bool shownAfter; // whether the marker track shows, against the start
+        int32 undoOffered;
+        int32 redoOffered;
+    };
+    const Step steps[] = {
+        {GCommand::kUndoName, false, 0, 1},
+        {GCommand::kRedoName, true, 1, 0},
+        {GCommand::kUndoName, false, 0, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(perform(GCommand::kEditCategory, step.name), 1);
+        EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root) != shownAtStart, step.shownAfter);
+        EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kUndoName), step.undoOffered);
+        EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kRedoName), step.redoOffered);
+    }
+
+    commandsRecordingNow = true;
+    EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kRedoName), -1);
+    EXPECT_EQ(perform(GCommand::kEditCategory, GCommand::kRedoName), -1);
+    EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart) << "a redo ran during a take";
 }
 
 TEST_F(LiveCommandsTest, aProjectWhoseMediaAreAllUsedKeepsThemAndSaysSo) {

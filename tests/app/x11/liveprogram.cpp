@@ -142,6 +142,14 @@ std::string artefactsFolder() {
     return path;
 }
 
+std::string artefactsFolder(const std::string& area) {
+    std::string path = SEQ_APP_ARTEFACTS_DIR;
+    path.erase(path.find_last_of('/') + 1);
+    path += area;
+    makeFolders(path);
+    return path;
+}
+
 // ---- LiveProgram
 
 LiveProgram::LiveProgram(const char* prefix) : folder(prefix) {
@@ -784,8 +792,9 @@ ToolResult xpathOf(const std::string& nativePath, const std::string& expression)
     return runToolWithin({"xmllint", "--xpath", expression, nativePath});
 }
 
-std::string screenshot(WindowId window, const std::string& name, std::string* error) {
-    const std::string folder = artefactsFolder();
+std::string screenshot(WindowId window, const std::string& name, std::string* error,
+                       const std::string& into) {
+    const std::string folder = into.empty() ? artefactsFolder() : into;
     const std::string dump = folder + "/" + name + ".xwd";
     const std::string picture = folder + "/" + name + ".png";
     ::unlink(picture.c_str());

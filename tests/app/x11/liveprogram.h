@@ -70,6 +70,9 @@ ToolResult runToolWithin(const std::vector<std::string>& argv, int timeoutMs = k
 
 // The folder screenshots are kept in (made when missing): <build>/test-artefacts/app.
 std::string artefactsFolder();
+// The pictures of another area, beside those of the app: <build>/test-artefacts/<area> (made when
+// missing), e.g. "pool".
+std::string artefactsFolder(const std::string& area);
 
 struct LiveOptions {
     // The dummy device's shape: 8 inputs, 2 outputs, 48 kHz, the identity signal, 64 periods of
@@ -265,8 +268,9 @@ WindowId startPastSplashToStartupView(LiveProgram& program, const LiveDisplay& x
 bool newProjectThroughSelector(LiveProgram& program, const LiveDisplay& x, const std::string& name,
                                std::string& projectFile, WindowId& mainWindow, std::string* error = nullptr);
 
-// Saves the window's picture as <artefacts>/<name>.png (xwd, then convert); the path or "" with
-// the reason in error.
-std::string screenshot(WindowId window, const std::string& name, std::string* error = nullptr);
+// Saves the window's picture as <artefacts>/<name>.png (xwd, then convert), or in folder when it
+// is given; the path or "" with the reason in error.
+std::string screenshot(WindowId window, const std::string& name, std::string* error = nullptr,
+                       const std::string& folder = {});
 
 } // namespace livetest

@@ -529,3 +529,43 @@ TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction)
     EXPECT_EQ(target.asked[2].key, GCommandManager::packKey(UKeyCode(0, 24, 0)));
     manager.removeCommandTarget(&target);
 }
+
+namespace {
+
+// A command target that renames the menu item a "CanInterpret" came from, as a command whose
+// item's title follows a state does.
+class CommandManagerRetitler : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        if (!object || !object->isTypeOf("GAction")) return 0;
+        CmObject* item = static_cast<GAction*>(object)->getObject(GAction::kMenuItemAttribute);
+        itemSeen = item;
+        if (item && item->isTypeOf("UMenuItem")) static_cast<UMenuItem*>(item)->setTitle(String(u"Hide It"));
+        return 1;
+    }
+    CmObject* itemSeen = nullptr;
+};
+
+} // namespace
+
+// A menu's refresh asks each item's command through the process-wide manager; the target then
+// knows the item and may set its title. A question without an item (a key) carries none.
+TEST_F(Commands, aMenuRefreshHandsItsItemToTheCommandTarget) {
+    GCommandManager::setDispatchHook(nullptr);
+    GCommandManager* shared = GCommandManager::instance();
+    CommandManagerRetitler target;
+    shared->addCommandTarget(&target);
+    GCommand command("Project", "Show It");
+    UMenuItem item(String(u"Show It"), 0, &command);
+
+    EXPECT_TRUE(item.canSelect());
+    EXPECT_EQ(target.itemSeen, &item);
+    EXPECT_EQ(text16(item.getTitle()), u"Hide It");
+
+    item.setTitle(String(u"Show It"));
+    EXPECT_TRUE(command.canPerform(nullptr));
+    EXPECT_EQ(target.itemSeen, nullptr);
+    EXPECT_EQ(text16(item.getTitle()), u"Show It");
+    shared->removeCommandTarget(&target);
+}
