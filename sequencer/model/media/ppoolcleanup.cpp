@@ -23,6 +23,7 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreecommand.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
 
 #include <algorithm>
 #include <string>
@@ -328,8 +329,45 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
         return moved;
     }
     bool changed = false;
-    for (PMediaDescriptor* medium : unused)
-        if (toTrash ? moveMediumToTrash(medium) : takeOut(medium)) changed = true;
+    if (toTrash) {
+        for (PMediaDescriptor* medium : unused)
+            if (moveMediumToTrash(medium)) changed = true;
+    } else {
+        // Each medium's entry from one walk, for the media with one entry (the one a lookup
+        // would find). Taking out an entry without sub-entries frees no other entry; after one
+        // with sub-entries the remaining media are looked up again.
+        std::unordered_map<const PMediaDescriptor*, GTreeEntry*> entryOf;
+        std::unordered_set<const PMediaDescriptor*> twice;
+        if (mediaTree) {
+            GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+            while (!walk.done()) {
+                GTreeEntry* entry = walk.next();
+                CmObject* object = entry->getObject();
+                if (!object || !object->isTypeOf("PMediaDescriptor")) continue;
+                auto* medium = static_cast<const PMediaDescriptor*>(object);
+                if (!entryOf.emplace(medium, entry).second) twice.insert(medium);
+            }
+        }
+        bool entriesValid = true;
+        for (PMediaDescriptor* medium : unused) {
+            auto found = entriesValid && !twice.count(medium) ? entryOf.find(medium) : entryOf.end();
+            if (found == entryOf.end()) {
+                if (takeOut(medium)) changed = true;
+                continue;
+            }
+            GTreeEntry* entry = found->second;
+            if (entry->subEntryCount() > 0) entriesValid = false;
+            medium->addRef();
+            const bool removed = mediaTree->removeEntry(entry);
+            if (removed) listed.erase(medium);
+            if (removed && medium->getPool() == this) medium->setPool(nullptr);
+            medium->release();
+            if (removed) {
+                mediaTree->notifyChanged(GTree::kChanged);
+                changed = true;
+            }
+        }
+    }
     if (changed) setModified();
     return changed;
 }
