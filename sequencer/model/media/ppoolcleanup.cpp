@@ -469,14 +469,17 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     }
     // Every medium of the open projects that names the old file, the given one first.
     std::vector<std::pair<PMediaDescriptor*, int32>> users{{medium, 0}};
-    for (PPool* pool : cleanupOpenPools(this))
-        for (int32 i = 0, n = pool->countMedia(); i < n; i++) {
-            PMediaDescriptor* other = pool->getMediumAt(i);
+    for (PPool* pool : cleanupOpenPools(this)) {
+        // One walk of each pool's tree, not one per medium.
+        std::vector<PMediaDescriptor*> media;
+        pool->collectMedia(media);
+        for (PMediaDescriptor* other : media) {
             if (!other || other == medium) continue;
             for (int32 k = 0, files = other->getPathCount(); k < files; k++)
                 if (FNPath* path = other->getPath(k); path && path->isEqual(&oldPath))
                     users.push_back({other, k});
         }
+    }
     DiskStreamingSuspension suspension(false);
     FNPath renamed(oldPath);
     if (!system->rename(&renamed, name.text16())) {
@@ -490,8 +493,10 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
 
 void PPool::resetHistoryNumbers() {
     std::vector<PMediaDescriptor*> reset;
-    for (int32 i = 0, n = countMedia(); i < n; i++)
-        if (PMediaDescriptor* medium = getMediumAt(i); medium && medium->getHistoryNumber() > 0) {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        if (medium && medium->getHistoryNumber() > 0) {
             medium->setHistoryNumber(0);
             reset.push_back(medium);
         }
@@ -511,8 +516,10 @@ bool PPool::rebaseMediaPaths(const FNPath& folder, const char16* newName) {
     renamed.setName(name.text16());
     if (!nativeFolder(folder, from) || !nativeFolder(renamed, to)) return false;
     bool changed = false;
-    for (int32 i = 0, n = countMedia(); i < n; i++) {
-        PMediaDescriptor* medium = getMediumAt(i);
+    // Moving paths leaves the tree as it is: one walk gives every medium.
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media) {
         for (int32 k = 0, files = medium ? medium->getPathCount() : 0; k < files; k++) {
             std::string native;
             if (!FNFileSystem::toNativePath(medium->getPath(k), native)) continue;
