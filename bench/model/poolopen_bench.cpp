@@ -6,6 +6,7 @@
 //   and `resolveMissingFiles(false, true)`. This is the "pool opens" figure, and it should stay
 //   under half a second; the tracks and events read with it are part of it;
 // - afterLoad/stored: the after-load sequence alone on a project just read (the reading not timed);
+//   afterLoad/storedTenthPlayed: the same with only every tenth take played, the others unused;
 // - afterLoad/earlierProject: the same sequence on a project whose pool has no media yet, as one
 //   saved by the earlier program opens: the 10^4 media of the events join the pool one by one.
 // Building and releasing the projects is not timed. The counter gives media per second.
@@ -154,8 +155,9 @@ FNPath poolOpenDocument() {
 }
 
 // The project as it was saved: working in "show", stored at "show/show.rlpr"; with inPool the
-// takes are in the pool, otherwise only the events know them.
-MRoot* newPoolOpenProject(bool inPool) {
+// takes are in the pool, otherwise only the events know them. With playedEvery k only every k-th
+// take is played: the others are in the pool (inPool), unused.
+MRoot* newPoolOpenProject(bool inPool, int32 playedEvery = 1) {
     const PoolOpenFolder& folder = poolOpenFolder();
     auto* root = new MRoot(nullptr);
     root->setLength(3600.0);
@@ -175,6 +177,11 @@ MRoot* newPoolOpenProject(bool inPool) {
             audio->release();
             // Takes are recordings: the pool keeps them in the Trash while no event plays them.
             clip->setStateFlag(PMediaDescriptor::kRecorded, true);
+            if ((t * perTrack + e) % playedEvery != 0) {
+                if (inPool) root->getPool()->insertMedium(clip);
+                clip->release();
+                continue;
+            }
             auto* event = new MAudioEvent(clip);
             event->setStart(double(e) * 2.0);
             event->setLength(1.0);
@@ -232,12 +239,13 @@ bool poolOpenAfterLoad(MRoot* root) {
     return true;
 }
 
-// Every take in the pool, online.
-const char* poolOpenFault(MRoot* root) {
+// Every played take in the pool, online (the unused ones left it after the load).
+const char* poolOpenFault(MRoot* root, int32 playedEvery = 1) {
     PPool* pool = root ? root->getPool() : nullptr;
     if (!pool) return "the project did not read";
-    if (pool->countMedia() != kPoolOpenMedia) return "the pool does not hold every take";
-    for (int32 index : {0, kPoolOpenMedia / 2, kPoolOpenMedia - 1})
+    const int32 played = kPoolOpenMedia / playedEvery;
+    if (pool->countMedia() != played) return "the pool does not hold every played take";
+    for (int32 index : {0, played / 2, played - 1})
         if (!pool->getMediumAt(index)->checkOnline()) return "a take is not online";
     return nullptr;
 }
@@ -274,12 +282,12 @@ void poolOpen(benchmark::State& state) {
 BENCHMARK(poolOpen)->ArgName("xml")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // earlier: an earlier program's project, whose takes only its events know; otherwise a project
-// read back from its container file.
-void afterLoad(benchmark::State& state, bool earlier) {
+// read back from its container file, in which only every playedEvery-th take is played.
+void afterLoad(benchmark::State& state, bool earlier, int32 playedEvery) {
     UpdateHandler::instance(true);
     std::string bytes;
     if (!earlier) {
-        MRoot* source = newPoolOpenProject(true);
+        MRoot* source = newPoolOpenProject(true, playedEvery);
         bytes = poolOpenBytes(source, false);
         poolOpenRelease(source);
     }
@@ -289,7 +297,7 @@ void afterLoad(benchmark::State& state, bool earlier) {
         state.ResumeTiming();
         const bool connected = poolOpenAfterLoad(root);
         state.PauseTiming();
-        const char* fault = connected ? poolOpenFault(root) : "the media did not connect";
+        const char* fault = connected ? poolOpenFault(root, playedEvery) : "the media did not connect";
         poolOpenRelease(root);
         state.ResumeTiming();
         if (fault) {
@@ -300,8 +308,10 @@ void afterLoad(benchmark::State& state, bool earlier) {
     state.counters["media/s"] =
         benchmark::Counter(double(kPoolOpenMedia), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK_CAPTURE(afterLoad, stored, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(afterLoad, earlierProject, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(afterLoad, stored, false, 1)->Unit(benchmark::kMillisecond);
+// Most takes of a session are never used: the unused recordings go to the Trash, then leave.
+BENCHMARK_CAPTURE(afterLoad, storedTenthPlayed, false, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterLoad, earlierProject, true, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

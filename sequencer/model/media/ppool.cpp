@@ -656,21 +656,28 @@ void PPool::joinEventMedia(std::vector<MediaUse>* uses) {
         }
     }
     if (uses) uses->clear();
-    std::unordered_set<const PMediaDescriptor*> met;
+    std::unordered_map<const PMediaDescriptor*, int32> entriesOf;
+    for (auto [medium, entry] : media) ++entriesOf[medium];
     for (auto [medium, entry] : media) {
         auto counted = counts.find(medium);
         const int32 count = counted == counts.end() ? 0 : counted->second;
-        // A recording rests in the Trash while no event plays it. The entry found by the walk
-        // tells where it rests; a medium the tree holds twice is looked up by its first entry as
-        // it stands now.
+        // A recording rests in the Trash while no event plays it. A medium with one entry is
+        // judged and moved by the entry the walk found (a move keeps every entry); one the tree
+        // holds twice is looked up by its first entry as it stands now.
         if (root && (medium->getStateFlags() & PMediaDescriptor::kRecorded)) {
-            const bool first = met.insert(medium).second;
+            const bool single = entriesOf[medium] == 1;
             const bool inTrash =
-                first ? trashFolder && trashFolder->isAncestorOf(entry, true) : isMediumInTrash(medium);
-            if (count == 0 && !inTrash)
-                moveMediumToTrash(medium);
-            else if (count > 0 && inTrash)
+                single ? trashFolder && trashFolder->isAncestorOf(entry, true) : isMediumInTrash(medium);
+            if (count == 0 && !inTrash) {
+                GTreeEntry* parent = single ? entry->getParentEntry() : nullptr;
+                if (!single)
+                    moveMediumToTrash(medium);
+                else if (parent && parent->isExpandable() && trashFolder && parent != trashFolder &&
+                         mediaTree->moveEntry(entry, trashFolder))
+                    mediaTree->notifyChanged(GTree::kChanged);
+            } else if (count > 0 && inTrash) {
                 restoreMediumFromTrash(medium);
+            }
         }
         if (uses) uses->push_back({medium, count});
     }

@@ -24,6 +24,7 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreecommand.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeiterator.h"
 
 #include <algorithm>
 #include <string>
@@ -329,8 +330,45 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
         return moved;
     }
     bool changed = false;
-    for (PMediaDescriptor* medium : unused)
-        if (toTrash ? moveMediumToTrash(medium) : takeOut(medium)) changed = true;
+    if (toTrash) {
+        for (PMediaDescriptor* medium : unused)
+            if (moveMediumToTrash(medium)) changed = true;
+    } else {
+        // Each medium's entry from one walk, for the media with one entry (the one a lookup
+        // would find). Taking out an entry without sub-entries frees no other entry; after one
+        // with sub-entries the remaining media are looked up again.
+        std::unordered_map<const PMediaDescriptor*, GTreeEntry*> entryOf;
+        std::unordered_set<const PMediaDescriptor*> twice;
+        if (mediaTree) {
+            GTreeIterator walk(mediaTree, GTreeIterator::kObjectsRecursive);
+            while (!walk.done()) {
+                GTreeEntry* entry = walk.next();
+                CmObject* object = entry->getObject();
+                if (!object || !object->isTypeOf("PMediaDescriptor")) continue;
+                auto* medium = static_cast<const PMediaDescriptor*>(object);
+                if (!entryOf.emplace(medium, entry).second) twice.insert(medium);
+            }
+        }
+        bool entriesValid = true;
+        for (PMediaDescriptor* medium : unused) {
+            auto found = entriesValid && !twice.count(medium) ? entryOf.find(medium) : entryOf.end();
+            if (found == entryOf.end()) {
+                if (takeOut(medium)) changed = true;
+                continue;
+            }
+            GTreeEntry* entry = found->second;
+            if (entry->subEntryCount() > 0) entriesValid = false;
+            medium->addRef();
+            const bool removed = mediaTree->removeEntry(entry);
+            if (removed) listed.erase(medium);
+            if (removed && medium->getPool() == this) medium->setPool(nullptr);
+            medium->release();
+            if (removed) {
+                mediaTree->notifyChanged(GTree::kChanged);
+                changed = true;
+            }
+        }
+    }
     if (changed) setModified();
     return changed;
 }
@@ -434,14 +472,17 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
     }
     // Every medium of the open projects that names the old file, the given one first.
     std::vector<std::pair<PMediaDescriptor*, int32>> users{{medium, 0}};
-    for (PPool* pool : cleanupOpenPools(this))
-        for (int32 i = 0, n = pool->countMedia(); i < n; i++) {
-            PMediaDescriptor* other = pool->getMediumAt(i);
+    for (PPool* pool : cleanupOpenPools(this)) {
+        // One walk of each pool's tree, not one per medium.
+        std::vector<PMediaDescriptor*> media;
+        pool->collectMedia(media);
+        for (PMediaDescriptor* other : media) {
             if (!other || other == medium) continue;
             for (int32 k = 0, files = other->getPathCount(); k < files; k++)
                 if (FNPath* path = other->getPath(k); path && path->isEqual(&oldPath))
                     users.push_back({other, k});
         }
+    }
     DiskStreamingSuspension suspension(false);
     FNPath renamed(oldPath);
     if (!system->rename(&renamed, name.text16())) {
@@ -455,8 +496,10 @@ bool PPool::renameMediumFile(PMediaDescriptor* medium, const char16* newName, bo
 
 void PPool::resetHistoryNumbers() {
     std::vector<PMediaDescriptor*> reset;
-    for (int32 i = 0, n = countMedia(); i < n; i++)
-        if (PMediaDescriptor* medium = getMediumAt(i); medium && medium->getHistoryNumber() > 0) {
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media)
+        if (medium && medium->getHistoryNumber() > 0) {
             medium->setHistoryNumber(0);
             reset.push_back(medium);
         }
@@ -476,8 +519,10 @@ bool PPool::rebaseMediaPaths(const FNPath& folder, const char16* newName) {
     renamed.setName(name.text16());
     if (!nativeFolder(folder, from) || !nativeFolder(renamed, to)) return false;
     bool changed = false;
-    for (int32 i = 0, n = countMedia(); i < n; i++) {
-        PMediaDescriptor* medium = getMediumAt(i);
+    // Moving paths leaves the tree as it is: one walk gives every medium.
+    std::vector<PMediaDescriptor*> media;
+    collectMedia(media);
+    for (PMediaDescriptor* medium : media) {
         for (int32 k = 0, files = medium ? medium->getPathCount() : 0; k < files; k++) {
             std::string native;
             if (!FNFileSystem::toNativePath(medium->getPath(k), native)) continue;

@@ -152,8 +152,10 @@ PMediaDescriptor* PPool::prepareMedium(PMediaDescriptor* medium, int32 mode,
     PMediaDescriptor* duplicate = nullptr;
     if (file) {
         const String wanted = importFullPath(*file);
-        for (int32 i = 0, n = countMedia(); i < n && !duplicate; i++) {
-            PMediaDescriptor* candidate = getMediumAt(i);
+        std::vector<PMediaDescriptor*> media;
+        collectMedia(media);
+        for (size_t i = 0; i < media.size() && !duplicate; i++) {
+            PMediaDescriptor* candidate = media[i];
             if (!candidate || candidate == medium) continue;
             if (candidate->isTypeOf("PAudioClip") && static_cast<PAudioClip*>(candidate)->countFiles() != 1)
                 continue;

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -62,8 +63,9 @@ FUnknown* PPool::MediaPoolInterface::getMediumAt(int32 index, const char8* kind)
 FUnknown* PPool::MediaPoolInterface::findMediumByPath(FUnknown* path) {
     FNPath* wanted = poolPathOf(path);
     if (!wanted) return nullptr;
-    for (int32 i = 0, n = pool.countMedia(); i < n; i++) {
-        PMediaDescriptor* medium = pool.getMediumAt(i);
+    std::vector<PMediaDescriptor*> media;
+    pool.collectMedia(media);
+    for (PMediaDescriptor* medium : media) {
         if (medium && medium->getPath() && medium->getPath()->isEqual(wanted))
             return static_cast<IMediaDescriptor*>(medium);
     }

@@ -16,6 +16,8 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/poolfakeclips.h"
@@ -150,6 +152,53 @@ TEST_F(PoolTest, unusedMediaGoToTheTrashOrLeaveThePool) {
         EXPECT_TRUE(pool->containsMedia(played));
     }
     EXPECT_TRUE(folder.exists("project/Audio/unused.wav")) << "no file is touched";
+}
+
+// Unused media leave the pool however the tree holds them: one inside another medium's entry
+// goes with that entry, one the tree holds twice with both, and media after them still go.
+TEST_F(PoolTest, unusedMediaLeaveThePoolWhateverTheirEntries) {
+    struct Case {
+        const char* behaviour;
+        bool nested;    // the second medium's entry lies under the first's
+        bool heldTwice; // the first medium has a second entry at the end of Audio
+    };
+    const Case cases[] = {
+        {"three media side by side", false, false},
+        {"the second under the first", true, false},
+        {"the first held twice", false, true},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const std::string tag = std::to_string(n++);
+        PAudioClip* played = newClip("project/Audio/played" + tag + ".wav");
+        PAudioClip* first = newClip("project/Audio/first" + tag + ".wav");
+        PAudioClip* second = newClip("project/Audio/second" + tag + ".wav");
+        PAudioClip* third = newClip("project/Audio/third" + tag + ".wav");
+        addTrack({played});
+        GTree* tree = pool->getMediaTree();
+        ASSERT_TRUE(pool->addMedia(first));
+        GTreeEntry* firstEntry = tree->findEntryByObject(first);
+        ASSERT_NE(firstEntry, nullptr);
+        // The tree takes a reference of its own for every entry.
+        if (c.nested) {
+            second->addRef();
+            ASSERT_NE(tree->addEntry(firstEntry, second, u"second", -1), nullptr);
+        } else {
+            ASSERT_TRUE(pool->addMedia(second));
+        }
+        ASSERT_TRUE(pool->addMedia(third));
+        if (c.heldTwice) {
+            first->addRef();
+            ASSERT_NE(tree->addEntry(pool->getAudioFolder(), first, u"zzz", -1), nullptr);
+        }
+        EXPECT_TRUE(pool->removeUnusedMedia(nullptr, false, true));
+        EXPECT_TRUE(pool->containsMedia(played));
+        EXPECT_EQ(tree->findEntryByObject(second), nullptr);
+        EXPECT_EQ(tree->findEntryByObject(third), nullptr);
+        EXPECT_FALSE(pool->containsMedia(third));
+        EXPECT_EQ(tree->findEntryByObject(first), nullptr) << "every entry of it, each listed as unused";
+    }
 }
 
 // Deleting files erases only what may go: files of unused media inside the project folder go to
