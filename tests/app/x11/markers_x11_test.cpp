@@ -57,7 +57,8 @@ std::string markersPath() {
 // by the clip's object ID under "DataObject".
 std::string markersAudioFolderClips() {
     const std::string audio = markersNarrow(PPool::kAudioFolderName);
-    const std::string folder = "//obj[@class='PPool']/obj[@name='" + std::string(PPool::kMediaTreeKey) +
+    const std::string folder = "//obj[@class='PPool'][@name='Pool']/obj[@name='" +
+                               std::string(PPool::kMediaTreeKey) +
                                "']//obj[@class='GTreeEntry'][string[@name='Name']/@value='" + audio + "']";
     const std::string entries =
         "//obj[@class='GTreeEntry'][@ID = " + folder + "/list[@name='SubEntries']/item/@value]";
