@@ -789,4 +789,32 @@ TEST(MDataNodeTest, theNodesBelowAnEventHearOnceWhenItEntersOrLeavesAProjectThat
     }
 }
 
+// Attaching a node to a root tells it; the same root again or leaving it does not.
+TEST(MDataNodeTest, aNodeHearsOfItsPlacementWhenItIsAttachedToARoot) {
+    auto* root = new MRoot;
+    auto* other = new MRoot;
+    auto* node = new PlacementCountingNode(u"Node");
+    struct Step {
+        const char* what;
+        MRoot* to;
+        int told;
+    };
+    const Step steps[] = {
+        {"attached", root, 1},
+        {"the same root again", root, 0},
+        {"moved to another root", other, 1},
+        {"detached", nullptr, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        node->told = 0;
+        node->setRoot(step.to);
+        EXPECT_EQ(node->getRoot(), step.to);
+        EXPECT_EQ(node->told, step.told);
+    }
+    node->release();
+    other->release();
+    root->release();
+}
+
 } // namespace
