@@ -737,4 +737,84 @@ TEST(NodeWalkLoops, everyWalkOfALoopOfHoldersEnds) {
     b->release();
 }
 
+// A list node that counts how often it is told that its place in the project may have changed.
+class PlacementCountingNode : public MListNode {
+public:
+    explicit PlacementCountingNode(const char16* name) : MListNode(name) {}
+    void placementChanged() override { ++told; }
+    int told = 0;
+};
+
+// An event that enters or leaves a container tells every node below it once, a node shown twice
+// too; in a project being read nobody is told.
+TEST(MDataNodeTest, theNodesBelowAnEventHearOnceWhenItEntersOrLeavesAProjectThatQueuesChanges) {
+    struct Case {
+        const char* what;
+        bool queueing;
+        int told;
+    };
+    const Case cases[] = {
+        {"a project that queues changes", true, 1},
+        {"a project being read", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* root = new MRoot;
+        auto* list = new MListNode(u"Tracks");
+        root->setDataNode(list);
+        root->setQueueingChanges(c.queueing);
+        auto* outer = new PlacementCountingNode(u"Outer");
+        auto* shared = new PlacementCountingNode(u"Shared");
+        // The shared node is shown by two parts of the outer one.
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(outer->addEvent(new StillPart(shared)));
+        auto* part = new StillPart(outer);
+        ASSERT_TRUE(list->addEvent(part));
+        EXPECT_EQ(outer->getRoot(), root);
+        EXPECT_EQ(shared->getRoot(), root);
+
+        outer->told = shared->told = 0;
+        ASSERT_TRUE(list->removeEvent(part));
+        EXPECT_EQ(outer->told, c.told) << "removed";
+        EXPECT_EQ(shared->told, c.told) << "removed";
+        outer->told = shared->told = 0;
+        ASSERT_TRUE(list->addEvent(part));
+        EXPECT_EQ(outer->told, c.told) << "put back";
+        EXPECT_EQ(shared->told, c.told) << "put back";
+
+        root->setDataNode(nullptr);
+        root->release();
+        list->release();
+        outer->release();
+        shared->release();
+    }
+}
+
+// Attaching a node to a root tells it; the same root again or leaving it does not.
+TEST(MDataNodeTest, aNodeHearsOfItsPlacementWhenItIsAttachedToARoot) {
+    auto* root = new MRoot;
+    auto* other = new MRoot;
+    auto* node = new PlacementCountingNode(u"Node");
+    struct Step {
+        const char* what;
+        MRoot* to;
+        int told;
+    };
+    const Step steps[] = {
+        {"attached", root, 1},
+        {"the same root again", root, 0},
+        {"moved to another root", other, 1},
+        {"detached", nullptr, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        node->told = 0;
+        node->setRoot(step.to);
+        EXPECT_EQ(node->getRoot(), step.to);
+        EXPECT_EQ(node->told, step.told);
+    }
+    node->release();
+    other->release();
+    root->release();
+}
+
 } // namespace
