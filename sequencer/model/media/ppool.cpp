@@ -523,11 +523,29 @@ bool PPool::removeMedium(PMediaDescriptor* medium) {
 bool PPool::takeOut(PMediaDescriptor* medium) {
     GTreeEntry* entry = findMediumEntry(medium);
     if (!entry) return false;
+    // Every entry of the medium goes, and the media below an entry go with it: the list keeps
+    // exactly the media the tree holds, and no medium outside the tree points at the pool.
+    std::vector<PMediaDescriptor*> leaving{medium};
     medium->addRef();
-    const bool removed = mediaTree->removeEntry(entry);
-    if (removed) listed.erase(medium);
-    if (removed && medium->getPool() == this) medium->setPool(nullptr);
-    medium->release();
+    bool removed = false;
+    for (; entry; entry = findMediumEntry(medium)) {
+        GTreeIterator below(mediaTree, entry, GTreeIterator::kObjectsRecursive);
+        while (!below.done()) {
+            CmObject* object = below.next()->getObject();
+            if (!object || object == medium || !object->isTypeOf("PMediaDescriptor")) continue;
+            leaving.push_back(static_cast<PMediaDescriptor*>(object));
+            object->addRef();
+        }
+        if (!mediaTree->removeEntry(entry)) break;
+        removed = true;
+    }
+    // entry is null now exactly when no entry of the medium is left.
+    for (PMediaDescriptor* gone : leaving) {
+        if (!removed || (gone == medium ? entry != nullptr : findMediumEntry(gone) != nullptr)) continue;
+        listed.erase(gone);
+        if (gone->getPool() == this) gone->setPool(nullptr);
+    }
+    for (PMediaDescriptor* gone : leaving) gone->release();
     if (removed) mediaTree->notifyChanged(GTree::kChanged);
     return removed;
 }

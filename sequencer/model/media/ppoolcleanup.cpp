@@ -335,8 +335,9 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
             if (moveMediumToTrash(medium)) changed = true;
     } else {
         // Each medium's entry from one walk, for the media with one entry (the one a lookup
-        // would find). Taking out an entry without sub-entries frees no other entry; after one
-        // with sub-entries the remaining media are looked up again.
+        // would find). Taking out an entry without sub-entries frees no other entry; one with
+        // sub-entries goes through takeOut, which lets the media below it go too, and the
+        // remaining media are looked up again.
         std::unordered_map<const PMediaDescriptor*, GTreeEntry*> entryOf;
         std::unordered_set<const PMediaDescriptor*> twice;
         if (mediaTree) {
@@ -352,12 +353,15 @@ bool PPool::removeUnusedMedia(CmObject* processor, bool toTrash, bool includeTra
         bool entriesValid = true;
         for (PMediaDescriptor* medium : unused) {
             auto found = entriesValid && !twice.count(medium) ? entryOf.find(medium) : entryOf.end();
+            if (found != entryOf.end() && found->second->subEntryCount() > 0) {
+                entriesValid = false;
+                found = entryOf.end();
+            }
             if (found == entryOf.end()) {
                 if (takeOut(medium)) changed = true;
                 continue;
             }
             GTreeEntry* entry = found->second;
-            if (entry->subEntryCount() > 0) entriesValid = false;
             medium->addRef();
             const bool removed = mediaTree->removeEntry(entry);
             if (removed) listed.erase(medium);

@@ -201,6 +201,52 @@ TEST_F(PoolTest, unusedMediaLeaveThePoolWhateverTheirEntries) {
     }
 }
 
+// A medium taken out of the pool leaves the tree with every entry it has, and media below its
+// entry leave the pool's list with it: the pool lists only what its tree holds, and no medium
+// outside the tree points at the pool.
+TEST_F(PoolTest, aMediumTakenOutTakesEveryEntryAndTheMediaBelowIt) {
+    struct Case {
+        const char* behaviour;
+        bool nested;    // the second medium's entry lies under the first's
+        bool heldTwice; // the first medium has a second entry at the end of Audio
+        bool asUnused;  // both leave as unused media instead of the first alone
+    };
+    const Case cases[] = {
+        {"the first held twice", false, true, false},
+        {"the second under the first", true, false, false},
+        {"the first held twice, both unused", false, true, true},
+        {"the second under the first, both unused", true, false, true},
+    };
+    int32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const std::string tag = std::to_string(n++);
+        PAudioClip* first = newClip("project/Audio/takenfirst" + tag + ".wav");
+        PAudioClip* second = newClip("project/Audio/takensecond" + tag + ".wav");
+        GTree* tree = pool->getMediaTree();
+        ASSERT_TRUE(pool->addMedia(first));
+        ASSERT_TRUE(pool->addMedia(second));
+        if (c.nested) {
+            ASSERT_TRUE(tree->moveEntry(tree->findEntryByObject(second), tree->findEntryByObject(first)));
+        }
+        if (c.heldTwice) {
+            first->addRef();
+            ASSERT_NE(tree->addEntry(pool->getAudioFolder(), first, u"zzz", -1), nullptr);
+        }
+        EXPECT_TRUE(c.asUnused ? pool->removeUnusedMedia(nullptr, false, true) : pool->removeMedium(first));
+        EXPECT_EQ(tree->findEntryByObject(first), nullptr);
+        EXPECT_FALSE(pool->containsMedia(first));
+        EXPECT_EQ(first->getPool(), nullptr);
+        const bool secondStays = !c.nested && !c.asUnused;
+        EXPECT_EQ(tree->findEntryByObject(second) != nullptr, secondStays);
+        EXPECT_EQ(pool->containsMedia(second), secondStays);
+        EXPECT_EQ(second->getPool() == pool, secondStays);
+        // A medium the list no longer holds joins again as a new one.
+        EXPECT_TRUE(pool->addMedia(first));
+        EXPECT_NE(tree->findEntryByObject(first), nullptr);
+    }
+}
+
 // Deleting files erases only what may go: files of unused media inside the project folder go to
 // the trash (the live flag is set); a medium still played stays with its file; files outside the
 // folder and links out of it are asked for, and skipped, so their media stay in the pool.
