@@ -11,6 +11,12 @@
 //   was; "New (1)" opens the project working in the copy (the copy's stored record folder, the
 //   original's, is refused when the program asks about it), and its saved file names the copy's
 //   takes only, which are the recorded ones.
+// - "Delete Unused Audio Files" after two takes, one in a record folder outside the project's
+//   folder and one in its "Audio" folder, both played by the project's events: no take goes to
+//   the freedesktop Trash of the program's data folder, every take stays where it is byte for
+//   byte, and nothing is asked. (The program offers no way yet to leave a take unused while the
+//   project is open, and the media no event plays leave the pool when a project is opened; the
+//   Trash side of the command is the unit tests' of the live commands.)
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/poolroad.h"
 
@@ -219,6 +225,60 @@ TEST_F(PoolMoved, aCopiedProjectAsksForItsFolderAndCancelOpensNothingWhileNewWor
                              std::filesystem::path(takeFile(k, 1)).filename().string());
         expectRecordedTakes(copied, recorded);
     }
+}
+
+using PoolCleanUp = PoolRoad;
+
+TEST_F(PoolCleanUp, deleteUnusedAudioFilesLeavesUsedTakesInsideAndOutsideTheProjectWhereTheyAre) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(newProject("Clean"));
+    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
+    ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
+    const std::string project = folder;
+    // No blanks: the selector's path field types none yet.
+    const std::string elsewhere = program.workFolder("Elsewhere");
+    const std::string audio = poolAscii(PPool::kAudioFolderName);
+    std::string error;
+    ASSERT_TRUE(clickView(program, "chooseRecordFolder", &error)) << error;
+    ASSERT_NE(x.waitForWindow(poolAscii(RLRecordPanelController::kSelectFolderTitle), false, program.pid()),
+              0u)
+        << "\"Choose...\" showed no folder selector";
+    MappedView field;
+    ASSERT_TRUE(program.waitForView("path", field)) << "the folder selector has no path field";
+    ASSERT_TRUE(replaceFieldText(field, elsewhere, kEraseCount, &error)) << error;
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::is_directory(elsewhere + "/" + audio); }))
+        << "the record folder outside the project was not taken";
+
+    // Take 1 outside the project's folder (the road names the take files in `folder`), take 2
+    // in its own "Audio" folder.
+    folder = elsewhere;
+    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
+    ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
+    const std::vector<std::string> outsideBytes = takeBytes(1);
+    std::vector<std::string> outside;
+    for (int k = 1; k <= kTrackCount; ++k) outside.push_back(takeFile(k, 1));
+    folder = project;
+    ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameResetRecordFolder, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(easyRecord(2));
+    ASSERT_NO_FATAL_FAILURE(unlockAndStop(2));
+    ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(2 * kTrackCount));
+    const std::vector<std::string> insideBytes = takeBytes(2);
+    ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameClose, &error)) << error;
+
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(runPoolMenuItem(program, "Delete Unused Audio Files", &error)) << error;
+    // The command runs on the click; the view map is written again after it, without the menu.
+    ASSERT_TRUE(waitForNoView(program, "Delete Unused Audio Files"));
+    EXPECT_TRUE(namesInFolder(program.dataHome() + "/Trash/files").empty())
+        << "a used take went to the Trash";
+    for (int k = 1; k <= kTrackCount; ++k) {
+        SCOPED_TRACE("track " + std::to_string(k));
+        EXPECT_TRUE(fileBytes(outside[size_t(k - 1)]) == outsideBytes[size_t(k - 1)])
+            << "the take outside the project was touched";
+        EXPECT_TRUE(fileBytes(takeFile(k, 2)) == insideBytes[size_t(k - 1)])
+            << "the project's take was touched";
+    }
+    EXPECT_TRUE(noAlertWindow(x, program.pid())) << "a question was asked: " << poolViewNames(program);
 }
 
 } // namespace
