@@ -544,6 +544,9 @@ bool PPool::takeOut(PMediaDescriptor* medium) {
         if (!removed || (gone == medium ? entry != nullptr : findMediumEntry(gone) != nullptr)) continue;
         listed.erase(gone);
         if (gone->getPool() == this) gone->setPool(nullptr);
+        // A medium out of the pool no longer belongs to the project: it keeps no root that
+        // dangles once the project goes while a command or a copy still holds the medium.
+        if (root && gone->getRoot() == root) gone->setRoot(nullptr);
     }
     for (PMediaDescriptor* gone : leaving) gone->release();
     if (removed) mediaTree->notifyChanged(GTree::kChanged);

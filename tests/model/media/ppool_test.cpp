@@ -401,20 +401,33 @@ TEST_F(PoolTest, theRecordFolderIsTheAudioFolderUntilOneIsSet) {
 }
 
 // A medium of the pool that outlives its project (held by a copy or a command) points at no
-// root once the project is gone, also when the pool itself is still held.
+// root once the project is gone, also when the pool itself is still held, and a medium taken
+// out of the pool before points at neither the pool nor the root from then on.
 TEST_F(PoolTest, mediaThatOutliveTheirProjectPointAtNoRoot) {
     struct Case {
         const char* what;
         bool poolHeld;
+        bool removedFirst;
     };
-    const Case cases[] = {{"the pool goes with the project", false}, {"the pool is still held", true}};
+    const Case cases[] = {{"the pool goes with the project", false, false},
+                          {"the pool is still held", true, false},
+                          {"the medium left the pool before", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PoolRootPtr project(new MRoot(nullptr));
         PPool* projectPool = project->getPool();
-        PAudioClip* clip = newClip(std::string("project/Audio/") + (c.poolHeld ? "held" : "gone") + ".wav");
+        PAudioClip* clip = newClip(std::string("project/Audio/") +
+                                   (c.removedFirst ? "removed"
+                                    : c.poolHeld   ? "held"
+                                                   : "gone") +
+                                   ".wav");
         ASSERT_EQ(projectPool->insertMedium(clip), clip);
         EXPECT_EQ(clip->getRoot(), project.get());
+        if (c.removedFirst) {
+            EXPECT_TRUE(projectPool->removeMedium(clip));
+            EXPECT_EQ(clip->getPool(), nullptr);
+            EXPECT_EQ(clip->getRoot(), nullptr);
+        }
         if (c.poolHeld) projectPool->addRef();
         project.reset();
         EXPECT_EQ(clip->getRoot(), nullptr);
