@@ -30,6 +30,7 @@
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/mixer/engine/barechannel.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -481,8 +482,13 @@ TEST_F(LiveCommandsTest, aMovedProjectErasesOnlyTheFilesOfItsNewFolder) {
         } else {
             ASSERT_TRUE(app->saveDocument(document, nullptr));
             projects.writeFile(file, projects.readFile(from + "/" + from + ".rlpr"));
+            // The copy asks which folder to work in; "New (1)" takes the copy's.
+            AlertRecorder alerts;
+            alerts.setAnswer(1);
             document = static_cast<PArrangement*>(app->openDocument(&target, 0));
             ASSERT_NE(document, nullptr);
+            EXPECT_EQ(std::string(alerts.getLastText().text8()).rfind("The project file has been moved!", 0),
+                      0u);
         }
         ASSERT_TRUE(document->getPath() && document->getPath()->isEqual(&target));
         MRoot* root = document->getRoot();
