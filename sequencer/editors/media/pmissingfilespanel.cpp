@@ -22,6 +22,7 @@
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/win/urect.h"
 
+#include <string>
 #include <vector>
 
 CMOBJECT_REGISTER_ABSTRACT(PMissingFilesPanel, UModalDialog, 0)
@@ -75,19 +76,25 @@ PMissingFilesPanel::PMissingFilesPanel(const URect& frame, IMissingFilesPool* po
     const struct {
         int32 tag;
         const char16* text;
-    } buttons[] = {
-        {kCloseTag, u"Close"}, {kSearchTag, u"Search"}, {kFolderTag, u"Folder"}, {kLocateTag, u"Locate"}};
+        const char8* name;
+    } buttons[] = {{kCloseTag, u"Close", kCloseButtonName},
+                   {kSearchTag, u"Search", kSearchButtonName},
+                   {kFolderTag, u"Folder", kFolderButtonName},
+                   {kLocateTag, u"Locate", kLocateButtonName}};
     const int32 buttonLeft = width - kPanelMargin - kButtonWidth;
     int32 top = kPanelMargin * 2 + kPanelLabelHeight;
     for (const auto& button : buttons) {
         addButton(URect(FRect(buttonLeft, top, buttonLeft + kButtonWidth, top + kButtonHeight)), button.tag,
-                  button.text);
+                  button.text, button.name);
         top += kButtonHeight + kPanelMargin;
     }
     rows = new UStringList(URect(FRect(kPanelMargin, kPanelMargin * 2 + kPanelLabelHeight,
                                        buttonLeft - kPanelMargin, height - kPanelMargin)),
                            0);
-    if (rows) rows->setAttach(kAttachAll);
+    if (rows) {
+        rows->setAttach(kAttachAll);
+        rows->setName(String(kListName).text16());
+    }
     if (!addSubView(rows)) {
         rows->release();
         rows = nullptr;
@@ -139,8 +146,11 @@ void PMissingFilesPanel::refreshRows() {
     const int32 selected = rows->getSelectedRow();
     rows->removeAll();
     for (FNPath* path : missing) {
+        // The path as the user's system writes it; the internal form only when it has none.
         String text;
-        if (!path->getFullPath(text) || text.isEmpty()) text = path->getName();
+        std::string native;
+        if (!FNFileSystem::toNativePath(path, native) || !text.fromUTF8(native.c_str()) || text.isEmpty())
+            if (!path->getFullPath(text) || text.isEmpty()) text = path->getName();
         rows->addString(text.text16());
     }
     rows->setSelectedRow(selected < countMissing() ? selected : -1);

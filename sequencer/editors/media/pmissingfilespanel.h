@@ -9,7 +9,7 @@
 // folder, or which the old and new locations' common prefix maps to, is relinked as well.
 // "Search" (a search of the disks by name) has no dialog in this program yet and finds nothing.
 //
-// Rows: each missing path's full text (its name when the text is empty), in the order added.
+// Rows: each missing path's native text (else its full text, else its name), in the order added.
 // The selected row's path is the one located (the first row when none is selected).
 //
 // The panel holds a reference on each listed path and points at the pool without one (the pool
@@ -38,6 +38,12 @@ public:
 
     static constexpr uint32 kWindowFlags = 0xD1;
     static constexpr const char16* kTitle = u"Resolve Missing Files";
+    // The buttons' view names, for outside drivers (the desktop's view map).
+    static constexpr const char8* kCloseButtonName = "missingFiles.close";
+    static constexpr const char8* kSearchButtonName = "missingFiles.search";
+    static constexpr const char8* kFolderButtonName = "missingFiles.folder";
+    static constexpr const char8* kLocateButtonName = "missingFiles.locate";
+    static constexpr const char8* kListName = "missingFiles.list";
     static constexpr const char8* kHelpAnchor = "pool/missing files";
     // The default-paths key of the folder the choosers start in.
     static constexpr const char8* kSearchPathKey = "Search Default Path";

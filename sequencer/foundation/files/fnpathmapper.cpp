@@ -65,6 +65,12 @@ FNPathMapper::FNPathMapper(FNPath* oldLocation, FNPath* newLocation) : FNPathMap
     }
 }
 
+void FNPathMapper::setPrefixMapping(const ConstString& from, const ConstString& to) {
+    oldPrefix = String(from);
+    newPrefix = String(to);
+    hasMapping = true;
+}
+
 FNPathMapper::FNPathMapper(FNPath* root) : FNPathMapper() {
     if (!root) return;
     auto* first = new FNPath(*root);

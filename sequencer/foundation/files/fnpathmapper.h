@@ -41,6 +41,9 @@ public:
     FNPath* find(FPath* path, bool anyParent);
 
     bool hasPrefixMapping() const { return hasMapping; }
+    // Sets the prefix mapping to these texts (hasPrefixMapping then answers true); for a caller
+    // that knows the moved folder itself.
+    void setPrefixMapping(const ConstString& from, const ConstString& to);
     const String& getOldPrefix() const { return oldPrefix; }
     const String& getNewPrefix() const { return newPrefix; }
     int32 countRoots() const;

@@ -403,6 +403,20 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             if (!oldFolder->isEqual(newFolder)) {
                 moveState = files->fileExists(documentPath) ? 2 : 1;
                 prefix = new FNPathMapper(documentPath, const_cast<FNPath*>(document));
+                // The mapper learns from the folders' texts compared from their ends, and learns
+                // nothing when they differ in their last letter ("Band" copied to "Band copy")
+                // or one ends the other: the project's folder itself moved then.
+                if (!prefix->hasPrefixMapping()) {
+                    String from;
+                    String to;
+                    oldFolder->getFullPath(from);
+                    newFolder->getFullPath(to);
+                    // Without a closing separator, so that the folder's own text maps too.
+                    for (String* text : {&from, &to})
+                        if (text->length() > 1 && text->getChar16(text->length() - 1) == u'\\')
+                            text->remove(text->length() - 1);
+                    prefix->setPrefixMapping(from, to);
+                }
                 pathMappers.list.push_back(prefix);
             }
             oldFolder->release();

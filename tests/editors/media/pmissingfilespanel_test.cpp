@@ -107,6 +107,33 @@ TEST_F(MissingFilesPanelTest, locatingOneFileRelinksTheOthersOfItsFolderByName) 
     panel->release();
 }
 
+// The rows show each listed path as the system writes it, and follow the list when a file is
+// relinked.
+TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
+    folder.writeFile("new/b take.wav", "1");
+    AnsweredMissingPanel* panel = new AnsweredMissingPanel(&pool);
+    listMissing(*panel, {"a take.wav", "b take.wav", "c.wav"});
+    FNPath located = folder.path("new/b take.wav");
+    panel->answerFile = &located;
+    panel->getRows()->setSelectedRow(1);
+    struct Stage {
+        const char* what;
+        std::vector<std::string> rows;
+    };
+    const Stage stages[] = {
+        {"listed", {"old/a take.wav", "old/b take.wav", "old/c.wav"}},
+        {"b relinked", {"old/a take.wav", "old/c.wav"}},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.what);
+        ASSERT_EQ(panel->getRows()->countStrings(), int32(stage.rows.size()));
+        for (size_t i = 0; i < stage.rows.size(); ++i)
+            EXPECT_EQ(text8(panel->getRows()->getString(int32(i))->text16()), folder.nativeOf(stage.rows[i]));
+        if (&stage == &stages[0]) panel->locate(PMissingFilesPanel::kLocateMode);
+    }
+    panel->release();
+}
+
 TEST_F(MissingFilesPanelTest, aFolderRelinksWhatItHoldsElseWhatItsSubFoldersHold) {
     struct Case {
         const char* name;

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,60 @@ TEST_F(PoolFoldersTest, aCopiedProjectAsksWhichFolderToUse) {
             // "Old (2)" keeps the original's files, the others take the copy's.
             EXPECT_TRUE(pointsAt(take, std::string(c.working) + "/Audio/take.wav"));
         }
+    }
+}
+
+// A project whose folder was copied or moved under another name ("show" to "show copy"): its
+// working directory and its takes follow the folder's new name as they do a new parent folder.
+// The folder texts differ in their last letter, where comparing them from their ends learns no
+// mapping.
+TEST_F(PoolFoldersTest, aCopiedOrMovedProjectFollowsItsRenamedFolder) {
+    struct Case {
+        const char* what;
+        const char* from; // the stored project folder (missing when moved)
+        const char* to;   // the folder the project is opened from
+        int32 interactive;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"copied with a suffix, New (1)", "a/show", "a/show copy", 1, true},
+        {"copied with a changed last letter, not interactive", "a/show1", "a/show2", 0, false},
+        {"copied into itself", "a/band", "a/band/inner band", 1, true},
+        {"moved and renamed, interactive", "gone/show", "moved/gig", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = c.from, to = c.to;
+        const bool copied = from.rfind("gone/", 0) != 0;
+        std::filesystem::create_directories(folder.nativeOf(to + "/Audio"));
+        folder.writeFile(to + "/show.rlpr", "x");
+        folder.writeFile(to + "/Audio/take.wav", "RIFF");
+        if (copied) {
+            std::filesystem::create_directories(folder.nativeOf(from + "/Audio"));
+            folder.writeFile(from + "/show.rlpr", "x");
+            folder.writeFile(from + "/Audio/take.wav", "RIFF");
+        }
+        if (pool) pool->release();
+        makePool(from);
+        const FNPath stored = file(from + "/show.rlpr");
+        pool->setDocumentPath(&stored);
+        PAudioClip* take = addClip(from + "/Audio/take.wav");
+        alerts.setAnswer(1);
+        const int32 alertsBefore = alerts.countAlerts();
+        const int32 selectorRunsBefore = selector.runs;
+        const FNPath document = file(to + "/show.rlpr");
+        EXPECT_TRUE(pool->connectMedia(&document, c.interactive, 1));
+        EXPECT_EQ(alerts.countAlerts() > alertsBefore, c.asked);
+        if (c.asked) {
+            EXPECT_NE(text8(alerts.getLastText().text16()).find("New (1):\t" + folder.nativeOf(to) + "\n"),
+                      std::string::npos)
+                << text8(alerts.getLastText().text16());
+        }
+        EXPECT_EQ(selector.runs, selectorRunsBefore) << "a folder was asked for";
+        const FNPath want = dir(to);
+        ASSERT_NE(pool->getWorkingDirectory(), nullptr);
+        EXPECT_TRUE(pool->getWorkingDirectory()->isEqual(&want));
+        EXPECT_TRUE(pointsAt(take, to + "/Audio/take.wav"));
     }
 }
 

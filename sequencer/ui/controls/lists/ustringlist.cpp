@@ -1,8 +1,37 @@
 #include "sequencer/ui/controls/lists/ustringlist.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 
 CMOBJECT_REGISTER(UStringList, UView, 0)
+
+namespace {
+
+// The text's distance from the row's left and right ends.
+constexpr int32 kStringListPadding = 4;
+
+const UColor& stringListFieldColour() {
+    static const UColor colour(uint32(0xFFFFFFFF));
+    return colour;
+}
+const UColor& stringListFrameColour() {
+    static const UColor colour(uint32(0xFF8C8C8C));
+    return colour;
+}
+const UColor& stringListTextColour() {
+    static const UColor colour(uint32(0xFF000000));
+    return colour;
+}
+const UColor& stringListHighlightColour() {
+    static const UColor colour(uint32(0xFF3465A4));
+    return colour;
+}
+
+} // namespace
 
 UStringList::UStringList() = default;
 
@@ -40,5 +69,44 @@ bool UStringList::setSelectedRow(int32 row) {
     if (row == selectedRow) return true;
     selectedRow = row;
     invalidate();
+    return true;
+}
+
+int32 UStringList::findRowAt(const UPoint& where) const {
+    if (where.y < 1) return -1;
+    const int32 row = (int32(where.y) - 1) / kRowHeight;
+    return row < countStrings() ? row : -1;
+}
+
+bool UStringList::drawSubViews(const URect& update) {
+    {
+        UDrawPort port(this);
+        const int32 width = getClientWidth();
+        const URect whole(FRect(0, 0, width, getClientHeight()));
+        port.setFillColor(stringListFieldColour());
+        port.fillRect(whole);
+        port.setPen(UPen(stringListFrameColour()));
+        port.frameRect(whole);
+        UFont font;
+        for (int32 i = 0; i < countStrings(); ++i) {
+            const int32 top = 1 + i * kRowHeight;
+            if (top >= getClientHeight()) break;
+            const URect row(FRect(1, top, width - 1, top + kRowHeight));
+            if (i == selectedRow) {
+                port.setFillColor(stringListHighlightColour());
+                port.fillRect(row);
+            }
+            font.setColor(i == selectedRow ? stringListFieldColour() : stringListTextColour());
+            port.setFont(font);
+            const URect text(FRect(kStringListPadding, top, width - kStringListPadding, top + kRowHeight));
+            port.drawString(strings[size_t(i)].text16(), text, UDrawDevice::kLeft, 0);
+        }
+    }
+    return UView::drawSubViews(update);
+}
+
+bool UStringList::onMouseDown(const UPoint& where) {
+    const int32 row = findRowAt(where);
+    if (row >= 0) setSelectedRow(row);
     return true;
 }

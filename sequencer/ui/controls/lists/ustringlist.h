@@ -1,5 +1,7 @@
 // `UStringList`: a view that lists lines of text with one selected row (or none, -1); the list
-// the program shows its start-up warnings in, and later the option menus' list popup.
+// the program shows its start-up warnings in, and later the option menus' list popup. It draws
+// its lines one row each from the top on a white field (the selected row highlighted; lines
+// below the view's height are not shown), and a click on a row selects it.
 //
 // The list owns its texts. Main thread only.
 #pragma once
@@ -29,6 +31,13 @@ public:
     bool setSelectedRow(int32 row);
     int32 getSelectedRow() const { return selectedRow; }
     uint32 getStyle() const { return style; }
+
+    static constexpr int32 kRowHeight = 18;
+    // The row at a client point's height; -1 below the last line.
+    int32 findRowAt(const UPoint& where) const;
+
+    bool drawSubViews(const URect& update) override;
+    bool onMouseDown(const UPoint& where) override;
 
 private:
     std::vector<String> strings;

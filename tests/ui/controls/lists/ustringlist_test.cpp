@@ -47,3 +47,22 @@ TEST(ContextMenu, requestsAreRecordedAndNothingIsShownYet) {
     EXPECT_FALSE(getContextMenuRequests()[1].atMouse);
     clearContextMenuRequests();
 }
+
+// A click selects the row it lands on (rows of kRowHeight below a one-pixel frame); a click on
+// the frame or below the last line keeps the selection.
+TEST(UStringList, aClickSelectsTheRowUnderIt) {
+    constexpr int32 h = UStringList::kRowHeight;
+    struct Case {
+        int32 y;
+        int32 row;
+    };
+    const Case cases[] = {{0, -1}, {1, 0}, {h, 0}, {h + 1, 1}, {2 * h + 1, 2}, {3 * h + 1, -1}, {400, -1}};
+    for (const Case& c : cases) {
+        UStringList list(URect(FRect(0, 0, 200, 200)), 0);
+        for (const char16* text : {u"a", u"b", u"c"}) list.addString(text);
+        ASSERT_TRUE(list.setSelectedRow(1));
+        EXPECT_EQ(list.findRowAt(UPoint(5, c.y)), c.row) << c.y;
+        EXPECT_TRUE(list.onMouseDown(UPoint(5, c.y)));
+        EXPECT_EQ(list.getSelectedRow(), c.row < 0 ? 1 : c.row) << c.y;
+    }
+}
