@@ -69,6 +69,19 @@ void FNPathMapper::setPrefixMapping(const ConstString& from, const ConstString& 
     oldPrefix = String(from);
     newPrefix = String(to);
     hasMapping = true;
+    wholeFolder = true;
+}
+
+bool FNPathMapper::prefixCovers(const ConstString& text) const {
+    const int32 prefixLength = oldPrefix.length();
+    if (!hasMapping || text.length() < prefixLength) return false;
+    String textUpper = upperCopy(text);
+    String prefixUpper = upperCopy(oldPrefix);
+    for (int32 i = prefixLength - 1; i >= 0; --i)
+        if (textUpper.getChar16(i) != prefixUpper.getChar16(i)) return false;
+    if (!wholeFolder || text.length() == prefixLength) return true;
+    return (prefixLength > 0 && oldPrefix.getChar16(prefixLength - 1) == u'\\') ||
+           text.getChar16(prefixLength) == u'\\';
 }
 
 FNPathMapper::FNPathMapper(FNPath* root) : FNPathMapper() {
@@ -99,13 +112,8 @@ FNPath* FNPathMapper::mapByPrefix(FPath* path) const {
     if (!hasMapping || path->getFolder().isEmpty()) return nullptr;
     String text;
     path->getFullPath(text);
-    int32 prefixLength = oldPrefix.length();
-    if (text.length() < prefixLength) return nullptr;
-    String textUpper = upperCopy(text);
-    String prefixUpper = upperCopy(oldPrefix);
-    for (int32 i = prefixLength - 1; i >= 0; --i)
-        if (textUpper.getChar16(i) != prefixUpper.getChar16(i)) return nullptr;
-    text.remove(0, prefixLength);
+    if (!prefixCovers(text)) return nullptr;
+    text.remove(0, oldPrefix.length());
     String mapped(newPrefix);
     mapped.append(text);
     return new FNPath(mapped.text16(), kindOf(*path));

@@ -42,8 +42,13 @@ public:
 
     bool hasPrefixMapping() const { return hasMapping; }
     // Sets the prefix mapping to these texts (hasPrefixMapping then answers true); for a caller
-    // that knows the moved folder itself.
+    // that knows the moved folder itself. from names a whole folder: it maps that folder's own
+    // text and what lies inside it, never a sibling whose name only begins the same ("show" is
+    // not a prefix of "show2\take.wav").
     void setPrefixMapping(const ConstString& from, const ConstString& to);
+    // Whether the old prefix covers text (letters compared ignoring case): text begins with it
+    // and, for a folder set with setPrefixMapping, ends there or goes on with a separator.
+    bool prefixCovers(const ConstString& text) const;
     const String& getOldPrefix() const { return oldPrefix; }
     const String& getNewPrefix() const { return newPrefix; }
     int32 countRoots() const;
@@ -57,6 +62,8 @@ private:
     void addUniqueRoot(const FNPath& folder);
 
     bool hasMapping = false;
+    // The old prefix is a whole folder (setPrefixMapping).
+    bool wholeFolder = false;
     String oldPrefix;
     String newPrefix;
     CmArray* roots = nullptr;

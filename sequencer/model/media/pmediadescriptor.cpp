@@ -11,6 +11,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtypedreads.h"
@@ -125,12 +126,11 @@ bool isPlainDescriptorFileName(const char16* name) {
     return !(text == String(u".") || text == String(u".."));
 }
 
-// Whether the event plays the medium inside the project of root: the node holding it, or a node
-// above it, is the root's track list. An event taken out of the project still names the medium but
-// does not count: one kept by the undo history (it has no holding node) or one inside a track that
-// was removed (its holders lead nowhere).
-bool isDescriptorUserInProject(const MEvent& user, const MRoot& root) {
-    const MDataNode* top = root.getDataNode();
+// Whether the event plays the medium inside a project whose track list is one of tops: the node
+// holding it, or a node above it, is that list. An event taken out of the project still names the
+// medium but does not count: one kept by the undo history (it has no holding node) or one inside a
+// track that was removed (its holders lead nowhere).
+bool isDescriptorUserInProject(const MEvent& user, const std::vector<const MDataNode*>& tops) {
     std::vector<MDataNode*> work;
     std::unordered_set<MDataNode*> reached;
     if (MDataNode* holder = user.getParentNode()) {
@@ -138,7 +138,7 @@ bool isDescriptorUserInProject(const MEvent& user, const MRoot& root) {
         reached.insert(holder);
     }
     for (size_t i = 0; i < work.size(); ++i) {
-        if (work[i] == top) return true;
+        if (std::find(tops.begin(), tops.end(), work[i]) != tops.end()) return true;
         for (CmLinkedListIterator it(&work[i]->getUsers()); !it.isDone();) {
             auto* above = static_cast<MEvent*>(it.next());
             MDataNode* holder = above ? above->getParentNode() : nullptr;
@@ -148,10 +148,15 @@ bool isDescriptorUserInProject(const MEvent& user, const MRoot& root) {
     return false;
 }
 
-bool isDescriptorUsedInProject(const MDataNode& medium, const MRoot& root) {
+// Whether an event of the medium's project, or of the project that owns its pool, plays it: a
+// clip another open project plays too (an event pasted there) is used while either plays it.
+bool isDescriptorUsedInProject(const MDataNode& medium, const MRoot& root, const PPool* pool) {
+    std::vector<const MDataNode*> tops{root.getDataNode()};
+    if (const MRoot* owner = pool ? pool->getRoot() : nullptr)
+        if (owner != &root) tops.push_back(owner->getDataNode());
     for (CmLinkedListIterator it(&medium.getUsers()); !it.isDone();) {
         auto* user = static_cast<MEvent*>(it.next());
-        if (user && isDescriptorUserInProject(*user, root)) return true;
+        if (user && isDescriptorUserInProject(*user, tops)) return true;
     }
     return false;
 }
@@ -566,7 +571,7 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     if (root && !root->areUpdatesSuspended()) {
         ranUseStep = true;
         if (hasNodeFlag(NodeReportsChanges) && link) {
-            const bool used = isDescriptorUsedInProject(*this, *root);
+            const bool used = isDescriptorUsedInProject(*this, *root, pool);
             if (used) {
                 if (!pool && root->getPool()) {
                     addRef();

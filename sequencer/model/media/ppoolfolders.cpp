@@ -49,7 +49,9 @@ FNPath* foldersTranslate(const FNPathMapper& mapper, const FNPath& path) {
     if (!mapper.hasPrefixMapping() || text.length() < oldPrefix.length()) return new FNPath(path);
     String head(text);
     head.remove(oldPrefix.length());
-    if (FPath::comparePaths(head, oldPrefix, false) != 0) return new FNPath(path);
+    // A whole-folder mapping also leaves a sibling whose name only begins the same.
+    if (FPath::comparePaths(head, oldPrefix, false) != 0 || !mapper.prefixCovers(text))
+        return new FNPath(path);
     text.remove(0, oldPrefix.length());
     String mapped(mapper.getNewPrefix());
     mapped.append(text);

@@ -810,3 +810,41 @@ TEST(PMediaDescriptor, aRecordingJoinsThePoolWhenPlacedAndGoesToTheTrashWhenNoEv
                   c.expected == kAudio ? pool->getAudioFolder() : pool->getTrashFolder());
     }
 }
+
+// A recording of one project that another open project plays too (an event pasted there shares
+// the clip): it rests in its pool's Trash only while neither project plays it, whichever of the
+// two projects an event left.
+TEST(PMediaDescriptor, aRecordingTwoProjectsPlayGoesToTheTrashOnlyWhenNeitherPlaysIt) {
+    struct Case {
+        const char* what;
+        bool removeFromOwner;
+        bool removeFromOther;
+        bool inTrash;
+    };
+    const Case cases[] = {
+        {"the other project's event removed", false, true, false},
+        {"the owning project's event removed", true, false, false},
+        {"both events removed", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DescriptorUseProject owner;
+        DescriptorUseProject other;
+        MListNode* ownerTrack = owner.addTrack();
+        MAudioEvent* ownerEvent = owner.place(ownerTrack);
+        owner.deliver();
+        ASSERT_EQ(owner.clip->getPool(), owner.pool());
+        MListNode* otherTrack = other.addTrack();
+        auto* otherEvent = new MAudioEvent(owner.clip);
+        otherEvent->setLength(1.0);
+        ASSERT_TRUE(otherTrack->addEvent(otherEvent));
+        other.deliver();
+        owner.deliver();
+        if (c.removeFromOwner) owner.take(ownerTrack, ownerEvent);
+        if (c.removeFromOther) other.take(otherTrack, otherEvent);
+        other.deliver();
+        owner.deliver();
+        EXPECT_EQ(owner.clip->getPool(), owner.pool());
+        EXPECT_EQ(owner.pool()->isMediumInTrash(owner.clip), c.inTrash);
+    }
+}

@@ -420,6 +420,53 @@ TEST_F(PoolFoldersTest, aCopiedOrMovedProjectFollowsItsRenamedFolder) {
     }
 }
 
+// Following a project folder that was copied or moved under another name maps that folder only:
+// a medium in a sibling folder whose name begins with the project folder's name keeps its file,
+// also when a folder of the mapped name exists beside the copy.
+TEST_F(PoolFoldersTest, aRenamedFolderTakesNoMediumOfASiblingWhoseNameBeginsTheSame) {
+    struct Case {
+        const char* what;
+        const char* from;    // the stored project folder
+        const char* to;      // the folder the project is opened from
+        const char* sibling; // a folder beside them, holding a medium of the project
+        const char* twin;    // the sibling's name mapped as the project folder was
+        bool copied;         // the stored project file is still there
+    };
+    const Case cases[] = {
+        {"copied with a suffix", "b/show", "b/show copy", "b/show2", "b/show copy2", true},
+        {"copied with a changed last letter", "c/show1", "c/show2", "c/show10", "c/show20", true},
+        {"moved under another name, the sibling's file missing", "d/show", "d/gig", "d/show extra",
+         "d/gig extra", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = c.from, to = c.to, sibling = c.sibling, twin = c.twin;
+        std::filesystem::create_directories(folder.nativeOf(to + "/Audio"));
+        std::filesystem::create_directories(folder.nativeOf(twin + "/Audio"));
+        folder.writeFile(to + "/Audio/take.wav", "RIFF");
+        folder.writeFile(twin + "/Audio/loop.wav", "RIFF");
+        folder.writeFile(to + "/show.rlpr", "x");
+        if (c.copied) {
+            std::filesystem::create_directories(folder.nativeOf(from + "/Audio"));
+            std::filesystem::create_directories(folder.nativeOf(sibling + "/Audio"));
+            folder.writeFile(from + "/show.rlpr", "x");
+            folder.writeFile(from + "/Audio/take.wav", "RIFF");
+            folder.writeFile(sibling + "/Audio/loop.wav", "RIFF");
+        }
+        if (pool) pool->release();
+        makePool(from);
+        const FNPath stored = file(from + "/show.rlpr");
+        pool->setDocumentPath(&stored);
+        PAudioClip* take = addClip(from + "/Audio/take.wav");
+        PAudioClip* beside = addClip(sibling + "/Audio/loop.wav");
+        alerts.setAnswer(1);
+        const FNPath document = file(to + "/show.rlpr");
+        EXPECT_TRUE(pool->connectMedia(&document, 1, 1));
+        EXPECT_TRUE(pointsAt(take, to + "/Audio/take.wav")) << "the project's own take follows";
+        EXPECT_TRUE(pointsAt(beside, sibling + "/Audio/loop.wav")) << "the sibling's medium was taken";
+    }
+}
+
 // A moved project (its old file gone) whose working directory exists at the new place switches
 // to it without asking, interactive or not; its takes follow.
 TEST_F(PoolFoldersTest, aMovedProjectTakesTheNewFolderWithoutAsking) {
