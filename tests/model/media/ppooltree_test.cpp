@@ -21,6 +21,7 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/model/poolhelpers.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -249,9 +250,7 @@ TEST(PoolTree, joiningEventMediaNumbersEachFileApartInEventOrder) {
     };
     for (const Case& c : cases) {
         auto* root = new MRoot(nullptr);
-        auto* list = new MTrackList(u"Tracks");
-        root->setDataNode(list);
-        list->release();
+        MTrackList* list = addPoolTrackList(*root);
         PPool* pool = root->getPool();
         auto* node = new MListNode(u"Track");
         auto* track = new MTrackEvent(node);
@@ -341,9 +340,7 @@ TEST(PoolTree, aMediumRefusedByTheTreeKeepsNoPool) {
 
 TEST(PoolTree, recordingsRestInTheTrashWhileNoEventPlaysThem) {
     auto* root = new MRoot(nullptr);
-    auto* list = new MTrackList(u"Tracks");
-    root->setDataNode(list);
-    list->release();
+    MTrackList* list = addPoolTrackList(*root);
     PPool* pool = root->getPool();
     auto* node = new MListNode(u"Track");
     auto* track = new MTrackEvent(node);
