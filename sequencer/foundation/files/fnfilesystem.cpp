@@ -1259,6 +1259,9 @@ bool FNFileSystem::isWritable(FPath* path) {
     if (!toNativePath(path, native)) return false;
     struct stat info;
     if (stat(native.c_str(), &info) != 0 || !(info.st_mode & S_IWUSR)) return false;
+    // The owner's bit is the read-only state; whether this process may write (another owner, a
+    // group's rights) is the system's answer.
+    if (access(native.c_str(), W_OK) != 0) return false;
     struct statvfs volume;
     if (statvfs(native.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) return false;
     int32 kind = getVolumeKind(path);
