@@ -23,6 +23,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <unistd.h>
 
 namespace {
@@ -121,6 +124,39 @@ TEST(FNFileSystem, liftsTheReadOnlyAttributeWhenAskedTo) {
     EXPECT_EQ(temp.readFile("ro.txt"), "new");
     EXPECT_TRUE(nativeFileSystem().deleteFile(&path));
     EXPECT_FALSE(temp.exists("ro.txt"));
+}
+
+// A folder whose owner may write is writable only for a process the system lets write there:
+// another user sees the owner's folder as read-only unless the folder lets others write.
+TEST(FNFileSystem, aFolderIsWritableOnlyForAProcessAllowedToWriteThere) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    ASSERT_EQ(chmod(temp.nativeOf("").c_str(), 0755), 0);
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        bool writableForOthers;
+    };
+    const Case cases[] = {{"owners", 0755, false}, {"everyones", 0777, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        temp.makeFolder(c.folder);
+        ASSERT_EQ(chmod(temp.nativeOf(c.folder).c_str(), c.mode), 0);
+        FNPath folder = temp.path(c.folder, FPath::kFolder);
+        EXPECT_TRUE(nativeFileSystem().isWritable(&folder)) << "for its owner";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The user nobody, by number: the child asks and answers through its exit code.
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            _exit(nativeFileSystem().isWritable(&folder) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.writableForOthers ? 1 : 0);
+    }
 }
 
 TEST(FNFileSystem, opensADecomposedNameStoredPrecomposed) {
