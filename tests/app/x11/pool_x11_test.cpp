@@ -14,12 +14,17 @@
 // - "Delete Unused Audio Files" after two takes, one in a record folder outside the project's
 //   folder and one in its "Audio" folder, both played by the project's events: no take goes to
 //   the freedesktop Trash of the program's data folder, every take stays where it is byte for
-//   byte, and nothing is asked. (The program offers no way yet to leave a take unused while the
-//   project is open, and the media no event plays leave the pool when a project is opened; the
-//   Trash side of the command is the unit tests' of the live commands.)
+//   byte, and nothing is asked. The project opened again on a device of fewer inputs and
+//   "Restore Default Setup" (its data-loss question answered "Remove") leaves one track per
+//   input: the command then moves the removed tracks' takes inside the project's folder to the
+//   Trash (each file byte for byte, its ".trashinfo" naming where it was), leaves the kept
+//   tracks' takes where they are, and lets every take outside the project's folder be, without a
+//   question.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/poolroad.h"
 
+#include "sequencer/app/application/pmarrickliveapplication.h"
+#include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlrecordfolderprompt.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/editors/media/pmissingfilespanel.h"
@@ -44,6 +49,37 @@ std::string poolAscii(const char16* text) {
     std::string out;
     for (; text && *text; ++text) out += char(*text);
     return out;
+}
+
+// The tracks the device of fewer inputs keeps (one per input) when the project is set up again.
+constexpr int kPoolKeptTracks = 5;
+
+std::string poolText8(const char8* text) {
+    return text ? std::string(text) : std::string();
+}
+
+// The question's first line, as the view map begins its name.
+std::string poolFirstLine(const char8* text) {
+    const std::string whole = poolText8(text);
+    return whole.substr(0, whole.find('\n'));
+}
+
+// The original path a ".trashinfo" file names (its "Path=" line, percent escapes undone); "" when
+// it names none.
+std::string poolTrashedFrom(const std::string& info) {
+    const std::string key = "\nPath=";
+    const size_t at = info.find(key);
+    if (info.compare(0, 12, "[Trash Info]") != 0 || at == std::string::npos) return {};
+    std::string path;
+    for (size_t i = at + key.size(); i < info.size() && info[i] != '\n'; ++i) {
+        if (info[i] == '%' && i + 2 < info.size()) {
+            path += char(std::stoi(info.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += info[i];
+        }
+    }
+    return path;
 }
 
 // Whether the view map shows the record-folder question for the folder (its text's line breaks
@@ -277,6 +313,55 @@ TEST_F(PoolCleanUp, deleteUnusedAudioFilesLeavesUsedTakesInsideAndOutsideTheProj
             << "the take outside the project was touched";
         EXPECT_TRUE(fileBytes(takeFile(k, 2)) == insideBytes[size_t(k - 1)])
             << "the project's take was touched";
+    }
+    EXPECT_TRUE(noAlertWindow(x, program.pid())) << "a question was asked: " << poolViewNames(program);
+
+    // Fewer inputs than tracks: the default set-up has one track per input, so the last tracks go.
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string shape = options.dummy;
+    ASSERT_EQ(shape.compare(0, 3, "in="), 0) << shape;
+    options.dummy = "in=" + std::to_string(kPoolKeptTracks) + shape.substr(shape.find(','));
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(loadFirstRecentProject());
+    ASSERT_NO_FATAL_FAILURE(waitForProjectWindow("Clean"));
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(
+        runPoolMenuItem(program, poolText8(PMarrickLiveApplication::kCommandRestoreDefaultSetup), &error))
+        << error;
+    MappedView question;
+    ASSERT_TRUE(waitForPoolQuestion(program, poolFirstLine(RLAudioPortHandler::kDataLossQuestion), question))
+        << "the tracks with takes went without a question; the screen shows " << poolViewNames(program);
+    // The first button removes them.
+    ASSERT_TRUE(clickView(program, "alertButton1", &error)) << error;
+    ASSERT_TRUE(waitUntil([&] { return program.findViews("TrackName").size() == size_t(kPoolKeptTracks); }))
+        << "the project shows " << program.findViews("TrackName").size() << " tracks after the restore";
+
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(runPoolMenuItem(program, "Delete Unused Audio Files", &error)) << error;
+    ASSERT_TRUE(waitForNoView(program, "Delete Unused Audio Files"));
+    const std::string trash = program.dataHome() + "/Trash";
+    const size_t removed = size_t(kTrackCount - kPoolKeptTracks);
+    EXPECT_TRUE(waitUntil([&] { return namesInFolder(trash + "/files").size() == removed; }))
+        << "the Trash holds " << namesInFolder(trash + "/files").size() << " files for " << removed
+        << " removed tracks' takes";
+    const std::string canonicalAudio = std::filesystem::canonical(project + "/" + audio).string();
+    for (int k = 1; k <= kTrackCount; ++k) {
+        SCOPED_TRACE("track " + std::to_string(k));
+        const std::string inside = takeFile(k, 2);
+        const std::string name = std::filesystem::path(inside).filename().string();
+        EXPECT_TRUE(fileBytes(outside[size_t(k - 1)]) == outsideBytes[size_t(k - 1)])
+            << "the take outside the project was touched";
+        if (k <= kPoolKeptTracks) {
+            EXPECT_TRUE(fileBytes(inside) == insideBytes[size_t(k - 1)]) << "a kept track's take was touched";
+            EXPECT_FALSE(std::filesystem::exists(trash + "/files/" + name))
+                << "a kept track's take is in the Trash";
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(inside)) << "the removed track's take is still in the project";
+        EXPECT_TRUE(fileBytes(trash + "/files/" + name) == insideBytes[size_t(k - 1)])
+            << "the Trash does not hold the recorded take";
+        EXPECT_EQ(poolTrashedFrom(fileBytes(trash + "/info/" + name + ".trashinfo")),
+                  canonicalAudio + "/" + name);
     }
     EXPECT_TRUE(noAlertWindow(x, program.pid())) << "a question was asked: " << poolViewNames(program);
 }
