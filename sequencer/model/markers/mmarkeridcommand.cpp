@@ -18,7 +18,6 @@ bool MMarkerIdCommand::doIt() {
     if (!marker || !track) return false;
     const int32 wanted = targetId;
     const int32 old = marker->getID();
-    MDataNode* node = track->getDataNode();
     // The ID is free for the kind exactly when no marker of the kind holds it. A redo swaps with
     // the partner of the first run again: a fresh search would run in the second track, where
     // another marker may hold the ID.
@@ -31,14 +30,7 @@ bool MMarkerIdCommand::doIt() {
     // its new ID already (a first run) or swapped with none (a redo) has no partner to check.
     if (holder && holder != marker && !holder->canMove()) return false;
     const uint64 writesBefore = MMarkerEvent::getIdWriteCount();
-    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
-    if (holder) {
-        holder->setIDDirect(old);
-        if (node) node->eventChanged(holder, false);
-    }
-    marker->setIDDirect(wanted);
-    if (node) node->eventChanged(marker, false);
-    if (accessor) accessor->release();
+    exchangeIds(holder, old, wanted);
     if (index) index->exchanged(writesBefore, holder ? 2 : 1, holder, marker);
     targetId = old;
     partner = holder != marker ? holder : nullptr;
@@ -53,20 +45,24 @@ bool MMarkerIdCommand::undoIt() {
     if (!marker || !track) return false;
     if (partner && !partner->canMove()) return false;
     const int32 given = marker->getID();
-    MDataNode* node = track->getDataNode();
-    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
-    if (partner) {
-        partner->setIDDirect(given);
-        if (node) node->eventChanged(partner, false);
-    }
-    marker->setIDDirect(targetId);
-    if (node) node->eventChanged(marker, false);
-    if (accessor) accessor->release();
+    exchangeIds(partner, given, targetId);
     // Redo runs do again with the same partner, which gives both back the IDs of the run.
     targetId = given;
     hasRun = false;
     redoing = true;
     return true;
+}
+
+void MMarkerIdCommand::exchangeIds(MMarkerEvent* other, int32 otherId, int32 markerId) {
+    MDataNode* node = track->getDataNode();
+    MAccessor* accessor = node ? node->newAccessor(MDataNode::kWrite) : nullptr;
+    if (other) {
+        other->setIDDirect(otherId);
+        if (node) node->eventChanged(other, false);
+    }
+    marker->setIDDirect(markerId);
+    if (node) node->eventChanged(marker, false);
+    if (accessor) accessor->release();
 }
 
 void MMarkerIdCommand::getObjects(CmContainer* nodes, CmContainer* objects) {

@@ -49,6 +49,10 @@ public:
     void setIdIndex(std::shared_ptr<MMarkerIdIndex> index) { idIndex = std::move(index); }
 
 private:
+    // Gives other (when there is one) otherId and the marker markerId, each change told to the
+    // track's node, under one write access of the node.
+    void exchangeIds(MMarkerEvent* other, int32 otherId, int32 markerId);
+
     MMarkerEvent* marker = nullptr;
     MMarkerTrackEvent* track = nullptr;
     MMarkerTrackEvent* secondTrack = nullptr;
