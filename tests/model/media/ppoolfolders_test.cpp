@@ -93,6 +93,14 @@ protected:
             pool = new PPool(&working);
         }
     }
+    // A new pool in place of the last, working in the folder relative as when read from its
+    // project file "show.rlpr" there.
+    void makePoolStoredAt(const std::string& relative) {
+        if (pool) pool->release();
+        makePool(relative);
+        const FNPath stored = file(relative + "/show.rlpr");
+        pool->setDocumentPath(&stored);
+    }
     PAudioClip* addClip(const std::string& relative) {
         const FNPath at = file(relative);
         String text;
@@ -292,10 +300,7 @@ TEST_F(PoolFoldersTest, aProjectOpenedThroughALinkToItsFileHasNotMoved) {
         ASSERT_EQ(::symlink(c.target, folder.nativeOf(c.link).c_str()), 0);
         for (int32 interactive : {0, 1}) {
             SCOPED_TRACE(interactive);
-            if (pool) pool->release();
-            makePool("real/show");
-            const FNPath stored = file("real/show/show.rlpr");
-            pool->setDocumentPath(&stored);
+            makePoolStoredAt("real/show");
             PAudioClip* take = addClip("real/show/Audio/take.wav");
             alerts.setAnswer(1);
             const int32 before = alerts.countAlerts();
@@ -337,10 +342,7 @@ TEST_F(PoolFoldersTest, aCopiedProjectAsksWhichFolderToUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (pool) pool->release();
-        makePool("a/show");
-        const FNPath stored = file("a/show/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt("a/show");
         PAudioClip* take = addClip("a/show/Audio/take.wav");
         alerts.setAnswer(c.answer);
         const int32 before = alerts.countAlerts();
@@ -396,10 +398,7 @@ TEST_F(PoolFoldersTest, aCopiedOrMovedProjectFollowsItsRenamedFolder) {
             folder.writeFile(from + "/show.rlpr", "x");
             folder.writeFile(from + "/Audio/take.wav", "RIFF");
         }
-        if (pool) pool->release();
-        makePool(from);
-        const FNPath stored = file(from + "/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt(from);
         PAudioClip* take = addClip(from + "/Audio/take.wav");
         alerts.setAnswer(1);
         const int32 alertsBefore = alerts.countAlerts();
@@ -453,10 +452,7 @@ TEST_F(PoolFoldersTest, aRenamedFolderTakesNoMediumOfASiblingWhoseNameBeginsTheS
             folder.writeFile(from + "/Audio/take.wav", "RIFF");
             folder.writeFile(sibling + "/Audio/loop.wav", "RIFF");
         }
-        if (pool) pool->release();
-        makePool(from);
-        const FNPath stored = file(from + "/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt(from);
         PAudioClip* take = addClip(from + "/Audio/take.wav");
         PAudioClip* beside = addClip(sibling + "/Audio/loop.wav");
         alerts.setAnswer(1);
@@ -475,10 +471,7 @@ TEST_F(PoolFoldersTest, aMovedProjectTakesTheNewFolderWithoutAsking) {
     folder.writeFile("moved/show/Audio/take.wav", "RIFF");
     for (int32 interactive : {0, 1}) {
         SCOPED_TRACE(interactive);
-        if (pool) pool->release();
-        makePool("gone/show");
-        const FNPath stored = file("gone/show/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt("gone/show");
         PAudioClip* take = addClip("gone/show/Audio/take.wav");
         const int32 before = alerts.countAlerts();
         const FNPath document = file("moved/show/show.rlpr");
@@ -526,10 +519,7 @@ TEST_F(PoolFoldersTest, aProtectedNewWorkingDirectoryIsOnlyOpenedAfterTheQuestio
         folder.makeFolder(to);
         folder.writeFile(to + "/show.rlpr", "x");
         lock(to);
-        if (pool) pool->release();
-        makePool(from);
-        const FNPath stored = file(from + "/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt(from);
         alerts.setAnswer(c.answer);
         selector.answers.clear();
         const int32 before = alerts.countAlerts();
@@ -571,10 +561,7 @@ TEST_F(PoolFoldersTest, aLiftedProtectionGoesBackWhenTheNewFolderIsNotUsed) {
         folder.writeFile(from + "/show.rlpr", "x");
         folder.writeFile(to + "/show.rlpr", "x");
         lock(to);
-        if (pool) pool->release();
-        makePool(from);
-        const FNPath stored = file(from + "/show.rlpr");
-        pool->setDocumentPath(&stored);
+        makePoolStoredAt(from);
         alerts.queueAnswers({1, c.movedAnswer});
         const FNPath document = file(to + "/show.rlpr");
         EXPECT_EQ(pool->connectMedia(&document, 1, 1), c.result);
