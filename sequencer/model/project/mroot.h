@@ -56,6 +56,7 @@ class MEventFilter;
 class MMacroCommand;
 class MRootUpdater;
 class MTrackEvent;
+class MTransferMatrix;
 class PPool;
 class TSignatureTrack;
 class TTempoTrack;
@@ -401,6 +402,29 @@ public:
     // Every message is answered with 1; only "Idle" (the UI controller's idle step) has an effect:
     // closed macros become undo steps. A root that is not active leaves the idle list afterwards.
     int32 handleMessage(FMessage* message) override;
+
+    // Copying and importing tracks between projects (mroottransfer.cpp).
+    //
+    // A transfer of the tracks' material in [start, end] seconds: one entry per track, first for
+    // the tempo, signature and marker tracks that lie outside the track list, then for the
+    // top-level tracks in order, each made by the track's edit handler (`copyRange` with flags
+    // and mode) or, when that copies nothing, a plain transfer track with a prototype unless
+    // flags has kCopyWithoutPrototype. Source and destination indexes count the entries from 0;
+    // the matrix has flag kTrackCopy. Null (nothing kept) when no entry was made; else the
+    // caller's reference.
+    MTransferMatrix* copyTracksToTransfer(double start, double end, int32 flags, int32 mode);
+    // Adds to macro the commands that paste the matrix's material at position seconds: into
+    // the tracks in place when the project has the matrix's track structure; otherwise into
+    // tracks matched by class and name, creating the missing ones at the end of the track list
+    // (none with kPasteSelectedOnly, which also restricts pasting to selected tracks). The caller
+    // performs the macro. True.
+    bool importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double position, int32 flags, int32 mode);
+    // Copy flag: plain entries carry no prototype.
+    static constexpr int32 kCopyWithoutPrototype = 0x8;
+    // Paste flags: only selected tracks receive material and no tracks are made; the flag the
+    // root adds for a track it has just made in an empty project.
+    static constexpr int32 kPasteSelectedOnly = 0x1000;
+    static constexpr int32 kPasteIntoNewTrack = 0x80;
 
 private:
     class RootInterface : public IRoot {

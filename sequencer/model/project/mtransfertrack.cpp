@@ -66,13 +66,20 @@ MTransferTrack::MTransferTrack(MContext* context, int32 index, bool makePrototyp
     if (!source) return;
     sourceClassName = source->getClassName();
     name = source->getName();
-    if (makePrototype && source->isTrack()) {
-        if (MEvent* copy = source->duplicate(1)) {
-            if (copy->isTypeOf("MTrackEvent")) setPrototype(static_cast<MTrackEvent*>(copy));
+    if (makePrototype)
+        if (MTrackEvent* copy = makePrototypeOf(source)) {
+            setPrototype(copy);
             copy->release();
         }
-    }
     if (const char8* parent = transferLaneParentClass(source)) parentClassName = parent;
+}
+
+MTrackEvent* MTransferTrack::makePrototypeOf(MEvent* source) {
+    if (!source || !source->isTrack()) return nullptr;
+    MEvent* copy = source->duplicate(1);
+    if (copy && copy->isTypeOf("MTrackEvent")) return static_cast<MTrackEvent*>(copy);
+    if (copy) copy->release();
+    return nullptr;
 }
 
 MTransferTrack::MTransferTrack(const MTransferTrack& other)

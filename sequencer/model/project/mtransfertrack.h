@@ -122,6 +122,9 @@ public:
     // Takes over the caller's reference; false for null or an entry already in a list.
     bool addAutoTrack(MTransferAutoTrack* entry);
 
+    // The empty copy (`duplicate (1)`) of a source that is a track when that copy is a track, with
+    // the caller's reference; else null.
+    static MTrackEvent* makePrototypeOf(MEvent* source);
     // The empty copy of the source track, or null; no reference added.
     MTrackEvent* getPrototype() const { return prototype; }
     // References the new prototype and releases the old one.

@@ -1,0 +1,282 @@
+// Copying a project's tracks into a transfer and importing a transfer into a project: the entry
+// order and indexes, pasting in place into a project of the same structure, matching by class
+// and name and making the missing tracks into a project of another structure or an empty one,
+// the selected-only flag, and each import as one undo step that gives back the stored tree.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/edit/commands/mcommand.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/events/meventhandler.h"
+#include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/model/project/mtransfermatrix.h"
+#include "sequencer/model/project/mtransfertrack.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/support/stackedtestevent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Two kinds of track, registered so that copies go through archives. Their empty copy is a
+// track of the same kind with an empty content node in the same domain and the same name.
+template <class Self> class TransferKindTrack : public MTrackEvent {
+public:
+    TransferKindTrack() = default;
+    explicit TransferKindTrack(const char16* name) {
+        auto* node = new MListNode(u"Track");
+        setDataNode(node);
+        node->release();
+        setName(name);
+    }
+    MEvent* duplicate(int32 mode) override {
+        if (mode != 1) return MTrackEvent::duplicate(mode);
+        auto* copy = new Self(getName());
+        copy->getDataNode()->setTimeDomain(getDataNode()->getTimeDomain());
+        return copy;
+    }
+};
+
+class TransferAudioTrack : public TransferKindTrack<TransferAudioTrack> {
+public:
+    CMOBJECT_CLASS(TransferAudioTrack, MTrackEvent)
+    using TransferKindTrack::TransferKindTrack;
+    CmObject* clone() const override { return new TransferAudioTrack(*this); }
+};
+
+class TransferNoteTrack : public TransferKindTrack<TransferNoteTrack> {
+public:
+    CMOBJECT_CLASS(TransferNoteTrack, MTrackEvent)
+    using TransferKindTrack::TransferKindTrack;
+    CmObject* clone() const override { return new TransferNoteTrack(*this); }
+};
+
+CMOBJECT_REGISTER(TransferAudioTrack, MTrackEvent, 0)
+CMOBJECT_REGISTER(TransferNoteTrack, MTrackEvent, 0)
+
+// A project of tracks given as "A name" (audio) or "N name" (notes), each with events of one
+// second at the given starts.
+struct TransferProject {
+    struct Track {
+        const char* kind_name;
+        std::vector<double> starts;
+    };
+    explicit TransferProject(std::initializer_list<Track> tracks) {
+        root->setQueueingChanges(true);
+        root->setLength(600.0);
+        root->setDataNode(list);
+        list->release();
+        for (const Track& t : tracks) add(t.kind_name, t.starts);
+    }
+    ~TransferProject() {
+        root->getActionProcessor()->clear();
+        root->release();
+    }
+    MTrackEvent* add(const char* kindName, const std::vector<double>& starts) {
+        std::u16string name;
+        for (const char* c = kindName + 2; *c; ++c) name += char16(*c);
+        MTrackEvent* track = kindName[0] == 'A'
+                                 ? static_cast<MTrackEvent*>(new TransferAudioTrack(name.c_str()))
+                                 : new TransferNoteTrack(name.c_str());
+        EXPECT_TRUE(list->addEvent(track));
+        track->getDataNode()->setRoot(root);
+        for (double at : starts) {
+            auto* event = new StackedTestEvent(at);
+            event->setLength(1.0);
+            EXPECT_TRUE(track->getDataNode()->addEvent(event));
+        }
+        return track;
+    }
+    MTrackEvent* track(int32 index) const { return static_cast<MTrackEvent*>(list->getEventAt(index)); }
+
+    // "kind name: starts" per top-level track.
+    std::string tracks() const {
+        std::string text;
+        for (int32 i = 0; i < list->getEventCount(); i++) {
+            MTrackEvent* t = track(i);
+            if (!text.empty()) text += " | ";
+            text += t->isTypeOf("TransferAudioTrack") ? "A " : "N ";
+            for (const char16* c = t->getName(); c && *c; ++c) text += char(*c);
+            text += ":";
+            MDataNode* node = t->getDataNode();
+            for (int32 k = 0; k < node->getEventCount(); k++) {
+                char item[32];
+                std::snprintf(item, sizeof item, " %g", node->getEventAt(k)->getStart());
+                text += item;
+            }
+        }
+        return text;
+    }
+    std::string stored() const {
+        FMemoryStream stream;
+        EXPECT_TRUE(root->writeProjectXml(stream, "Transfer", "Project"));
+        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    }
+    // Imports through one macro performed under title; true when it became one undo step.
+    bool import(MTransferMatrix* matrix, double position, int32 flags) {
+        auto* macro = new MMacroCommand;
+        EXPECT_TRUE(root->importTracks(macro, matrix, position, flags | MEventHandler::kPasteContainer, 0));
+        return MCommand::perform(macro, u"Import Tracks", root);
+    }
+
+    MRoot* root = new MRoot(nullptr);
+    MTrackList* list = new MTrackList(u"Tracks");
+};
+
+std::u16string transferName(const String& text) {
+    return text.text16() ? std::u16string(text.text16()) : std::u16string();
+}
+
+TEST(RootTrackCopy, specialTracksComeFirstThenTheTopLevelTracks) {
+    TransferProject source({{"A Drums", {1, 5}}, {"N Keys", {2}}});
+    ASSERT_NE(source.root->getMarkerTrack(), nullptr) << "the model registers a marker track class";
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->getFlags() & MTransferMatrix::kTrackCopy, MTransferMatrix::kTrackCopy);
+    EXPECT_DOUBLE_EQ(matrix->getRangeSeconds().end, 10.0);
+    EXPECT_DOUBLE_EQ(matrix->getRangeQuarterNotes().end, 20.0) << "120 bpm";
+    struct Expect {
+        MEvent* source;
+        int32 events;
+    } expect[] = {{source.root->getTempoTrackEvent(), -1},
+                  {source.root->getSignatureTrackEvent(), -1},
+                  {source.root->getMarkerTrack(), -1},
+                  {source.track(0), 2},
+                  {source.track(1), 1}};
+    int32 index = 0;
+    for (CmILink* link = matrix->getTracks().getHead(); link; link = link->getNext(), index++) {
+        SCOPED_TRACE(index);
+        ASSERT_LT(index, 5);
+        MTransferTrack* entry = castToMTransferTrack(link);
+        EXPECT_EQ(entry->getSourceTrack(), expect[index].source);
+        EXPECT_STREQ(entry->getSourceClassName(), expect[index].source->getClassName());
+        EXPECT_EQ(entry->getSourceIndex(), index);
+        EXPECT_EQ(entry->getDestinationIndex(), index);
+        if (expect[index].events >= 0) {
+            EXPECT_EQ(entry->countEvents(), expect[index].events);
+        }
+    }
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(matrix->getFirstSourceIndex(), 0);
+    matrix->release();
+}
+
+TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
+    TransferProject source({{"A Empty", {}}});
+    struct Case {
+        int32 flags;
+        bool prototype;
+    } cases[] = {{0, true}, {MRoot::kCopyWithoutPrototype, false}};
+    for (const Case& c : cases) {
+        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, c.flags, 0);
+        ASSERT_NE(matrix, nullptr);
+        MTransferTrack* entry = matrix->findTrack("TransferAudioTrack");
+        ASSERT_NE(entry, nullptr) << "a track with nothing in the range still gets an entry";
+        EXPECT_EQ(entry->getSourceIndex(), 3);
+        EXPECT_EQ(entry->getPrototype() != nullptr, c.prototype) << c.flags;
+        if (c.prototype) {
+            EXPECT_TRUE(entry->getPrototype()->isTypeOf("TransferAudioTrack"));
+        }
+        EXPECT_EQ(transferName(entry->getName()), u"Empty");
+        matrix->release();
+    }
+    // A project without any track gives no transfer.
+    auto* bare = new MRoot;
+    EXPECT_EQ(bare->copyTracksToTransfer(0.0, 10.0, 0, 0), nullptr);
+    bare->release();
+}
+
+// Each import: the destination's tracks afterwards, then undo gives back the stored tree and
+// redo the imported one.
+TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> source;
+        std::initializer_list<TransferProject::Track> destination;
+        std::vector<int32> selected; // destination tracks selected
+        int32 flags;
+        const char* after;
+    } cases[] = {
+        {"same structure: position by position",
+         {{"A Drums", {1}}, {"N Keys", {2}}},
+         {{"A Other", {}}, {"N More", {7}}},
+         {},
+         0,
+         "A Other: 21 | N More: 7 22"},
+        {"same structure, selected only",
+         {{"A Drums", {1}}, {"N Keys", {2}}},
+         {{"A Other", {}}, {"N More", {}}},
+         {1},
+         MRoot::kPasteSelectedOnly,
+         "A Other: | N More: 22"},
+        {"another structure: the same name first, then the first of the class, then new tracks",
+         {{"A Drums", {1}}, {"A Bass", {2}}, {"A Voice", {3}}, {"N Keys", {4}}},
+         {{"A Guitar", {}}, {"A Bass", {}}, {"N Pad", {}}},
+         {},
+         0,
+         "A Guitar: 21 | A Bass: 22 | N Pad: 24 | A Voice: 23"},
+        {"another structure, selected only: no tracks made",
+         {{"A Drums", {1}}, {"A Bass", {2}}, {"N Keys", {4}}},
+         {{"A Guitar", {}}, {"A Bass", {}}},
+         {0},
+         MRoot::kPasteSelectedOnly,
+         "A Guitar: 21 | A Bass:"},
+        {"into an empty project: every track made anew",
+         {{"A Drums", {1}}, {"N Keys", {2, 3}}},
+         {},
+         {},
+         0,
+         "A Drums: 21 | N Keys: 22 23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject source(c.source);
+        TransferProject destination(c.destination);
+        for (int32 i : c.selected) destination.track(i)->setSelected(true);
+        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+        ASSERT_NE(matrix, nullptr);
+        const std::string before = destination.stored();
+        ASSERT_TRUE(destination.import(matrix, 20.0, c.flags));
+        EXPECT_EQ(destination.tracks(), c.after);
+        GAction* step = destination.root->getActionProcessor()->getUndoAction();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(transferName(step->getTitle()), u"Import Tracks");
+        const std::string imported = destination.stored();
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_EQ(destination.stored(), before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_EQ(destination.stored(), imported);
+        EXPECT_EQ(destination.tracks(), c.after);
+        matrix->release();
+    }
+}
+
+TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
+    TransferProject source({});
+    MTrackEvent* musical = source.add("N Keys", {0});
+    musical->getDataNode()->setTimeDomain(
+        TTimeDomain(source.root->getTempoTrack(), source.root->getSignatureTrack()));
+    source.add("A Drums", {0});
+    source.add("A Extra", {0});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    TransferProject destination({{"A Guitar", {}}});
+    ASSERT_TRUE(destination.import(matrix, 0.0, 0));
+    ASSERT_EQ(destination.tracks(), "A Guitar: 0 | N Keys: 0 | A Extra: 0");
+    const TTimeDomain& keys = destination.track(1)->getDataNode()->getTimeDomain();
+    EXPECT_EQ(keys.type, TTimeDomain::kMusicalTicks);
+    EXPECT_EQ(keys.tempoTrack, destination.root->getTempoTrack()) << "not the source project's map";
+    EXPECT_EQ(destination.track(2)->getDataNode()->getTimeDomain().type, TTimeDomain::kSeconds)
+        << "a new linear track stays linear";
+    matrix->release();
+}
+
+} // namespace
