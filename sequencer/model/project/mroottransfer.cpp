@@ -197,6 +197,10 @@ MTrackEvent* transferMakeTrack(MRoot& root, MTransferTrack* entry, bool folderWh
 bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double position, int32 flags,
                          int32 mode) {
     if (!matrix) return true;
+    // A copy may have marked its events with their source events, which belong to another
+    // project: no mark goes into this one.
+    for (CmILink* link = matrix->getTracks().getHead(); link; link = link->getNext())
+        if (MTransferTrack* entry = castToMTransferTrack(link)) entry->prepareForInsert();
     MCommandBuilder builder(this, macro);
     auto* rootContext = new MContext(this);
     MTransferTimeRange frame = matrix->getTimeFrame();

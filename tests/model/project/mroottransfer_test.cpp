@@ -6,6 +6,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
@@ -276,6 +277,34 @@ TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
     EXPECT_EQ(keys.tempoTrack, destination.root->getTempoTrack()) << "not the source project's map";
     EXPECT_EQ(destination.track(2)->getDataNode()->getTimeDomain().type, TTimeDomain::kSeconds)
         << "a new linear track stays linear";
+    matrix->release();
+}
+
+// Copies that remember their source events must not carry that mark into the destination: the
+// mark points at an event of the other project.
+TEST(RootTrackImport, pastedEventsKeepNoCopySourceMark) {
+    TransferProject source({{"A Drums", {1, 2}}});
+    MTransferMatrix* matrix =
+        source.root->copyTracksToTransfer(0.0, 10.0, MEventHandler::kCopyMarkSources, 0);
+    ASSERT_NE(matrix, nullptr);
+    MTransferTrack* entry = matrix->findTrack("TransferAudioTrack");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->getFirstEvent()->findAttribute(EventAttributes::kCopySource), nullptr)
+        << "the copy marks its sources";
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        int32 track;
+    } cases[] = {{"in place", {{"A Other", {}}}, 0}, {"as a new track", {{"N Keys", {}}}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject destination(c.destination);
+        ASSERT_TRUE(destination.import(matrix, 20.0, 0));
+        MDataNode* node = destination.track(c.track)->getDataNode();
+        ASSERT_EQ(node->getEventCount(), 2);
+        for (int32 i = 0; i < node->getEventCount(); i++)
+            EXPECT_EQ(node->getEventAt(i)->findAttribute(EventAttributes::kCopySource), nullptr);
+    }
     matrix->release();
 }
 
