@@ -4,12 +4,15 @@
 // undo history).
 #pragma once
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfolderdatatrack.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -17,6 +20,10 @@
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
 
 namespace foldertest {
 
@@ -70,9 +77,61 @@ struct FolderProject {
         return event;
     }
 
+    // The context of folder within the project (the caller releases it).
+    MContext* contextOf(MEvent* folder) {
+        auto* top = new MContext(root);
+        auto* context = new MContext(top, folder);
+        top->release();
+        return context;
+    }
+    // A new data track for folder (the caller releases it).
+    MFolderDataTrack* dataTrack(MFolderTrack* folder) {
+        MContext* context = contextOf(folder);
+        auto* data = new MFolderDataTrack(context);
+        context->release();
+        return data;
+    }
+
     MRoot* root = new MRoot(nullptr);
     MTrackList* list = new MTrackList(u"Tracks");
 };
+
+// The blocks of a data track in node order, as (start, end, covered events).
+struct FolderBlock {
+    double start;
+    double end;
+    int32 covered;
+    bool operator==(const FolderBlock& other) const {
+        return std::fabs(start - other.start) < 1e-9 && std::fabs(end - other.end) < 1e-9 &&
+               covered == other.covered;
+    }
+};
+
+inline std::vector<FolderBlock> blocksOf(MFolderDataTrack* data) {
+    std::vector<FolderBlock> blocks;
+    MDataNode* node = data->getDataNode();
+    for (int32 index = 0; index < node->getEventCount(); ++index) {
+        auto* block = static_cast<MFolderDataEvent*>(node->getEventAt(index));
+        MFolderCandidates* covered = block->getCovered();
+        blocks.push_back({block->getStart(), block->getStart() + block->getLength(),
+                          covered ? covered->totalEventCount() : 0});
+    }
+    return blocks;
+}
+
+// Delivers what the roots queued, as the idle step does.
+inline void deliverFolderChanges() {
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+}
+
+inline MFolderDataEvent* blockAt(MFolderDataTrack* data, int32 index) {
+    MEvent* event = data->getDataNode()->getEventAt(index);
+    return event && event->isTypeOf("MFolderDataEvent") ? static_cast<MFolderDataEvent*>(event) : nullptr;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const FolderBlock& block) {
+    return out << "[" << block.start << ", " << block.end << "] x" << block.covered;
+}
 
 // The object written into a binary archive and read back as className (the caller releases it);
 // null when either fails.
