@@ -1,6 +1,5 @@
 // Copying the project's tracks into a transfer matrix and importing a matrix's tracks into a
 // project (mroot.h).
-#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
@@ -9,6 +8,7 @@
 #include "sequencer/model/edit/context/mrange.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackwalk.h"
@@ -169,14 +169,7 @@ MTrackEvent* transferMakeTrack(MRoot& root, MTransferTrack* entry, bool folderWh
                 copy->release();
         }
     } else if (folderWhenFolder && castToMTransferFolder(entry)) {
-        if (ClassFactory* factory = ClassFactory::instance())
-            if (FUnknown* made = factory->createInstance("MFolderTrack")) {
-                CmObject* object = castToCmObject(made);
-                if (object && object->isTypeOf("MFolderTrack") && object->isTypeOf("MTrackEvent"))
-                    track = static_cast<MTrackEvent*>(object);
-                else
-                    made->release();
-            }
+        track = new MFolderTrack(&root, entry->getName().text16());
     } else if (MEvent* key = entry->getFirstEvent()) {
         track = MTrackEvent::createTrack(key, &root);
     }

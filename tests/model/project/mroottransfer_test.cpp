@@ -104,7 +104,7 @@ struct TransferProject {
         for (int32 i = 0; i < list->getEventCount(); i++) {
             MTrackEvent* t = track(i);
             if (!text.empty()) text += " | ";
-            text += t->isTypeOf("TransferAudioTrack") ? "A " : "N ";
+            text += t->isTypeOf("MFolderTrack") ? "F " : t->isTypeOf("TransferAudioTrack") ? "A " : "N ";
             for (const char16* c = t->getName(); c && *c; ++c) text += char(*c);
             text += ":";
             MDataNode* node = t->getDataNode();
@@ -278,6 +278,42 @@ TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
     EXPECT_EQ(destination.track(2)->getDataNode()->getTimeDomain().type, TTimeDomain::kSeconds)
         << "a new linear track stays linear";
     matrix->release();
+}
+
+// A folder entry is descended into where the destination holds tracks, and made a folder track
+// only in an empty project.
+TEST(RootTrackImport, folderEntriesBecomeFolderTracksOnlyInAnEmptyProject) {
+    TransferProject source({{"A Drums", {1}}});
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        const char* after;
+    } cases[] = {
+        {"the destination holds tracks", {{"A Guitar", {}}}, "A Guitar: 21"},
+        {"an empty destination", {}, "F Group:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* matrix = new MTransferMatrix;
+        matrix->setRangeSeconds(0.0, 10.0, nullptr);
+        auto* top = new MContext(source.root);
+        auto* context = new MContext(top, source.track(0));
+        auto* child = new MTransferTrack(context, 0, true);
+        child->addEvent(new StackedTestEvent(1.0));
+        context->release();
+        top->release();
+        auto* folder = new MTransferFolder;
+        folder->setName(u"Group");
+        folder->addChild(child);
+        matrix->addTrack(folder);
+        TransferProject destination(c.destination);
+        const std::string before = destination.stored();
+        ASSERT_TRUE(destination.import(matrix, 20.0, 0));
+        EXPECT_EQ(destination.tracks(), c.after);
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_EQ(destination.stored(), before);
+        matrix->release();
+    }
 }
 
 // Copies that remember their source events must not carry that mark into the destination: the
