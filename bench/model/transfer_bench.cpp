@@ -74,7 +74,9 @@ struct BenchTransferProject {
     bool import(MTransferMatrix* matrix) {
         auto* macro = new MMacroCommand;
         root->importTracks(macro, matrix, 0.0, MEventHandler::kPasteContainer, 0);
-        return MCommand::perform(macro, u"Import Tracks", root);
+        const bool performed = MCommand::perform(macro, u"Import Tracks", root);
+        macro->release();
+        return performed;
     }
 
     MRoot* root = new MRoot(nullptr);

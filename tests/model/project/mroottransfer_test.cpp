@@ -125,7 +125,9 @@ struct TransferProject {
     bool import(MTransferMatrix* matrix, double position, int32 flags) {
         auto* macro = new MMacroCommand;
         EXPECT_TRUE(root->importTracks(macro, matrix, position, flags | MEventHandler::kPasteContainer, 0));
-        return MCommand::perform(macro, u"Import Tracks", root);
+        const bool performed = MCommand::perform(macro, u"Import Tracks", root);
+        macro->release();
+        return performed;
     }
 
     MRoot* root = new MRoot(nullptr);
