@@ -3,7 +3,9 @@
 // and name and making the missing tracks into a project of another structure or an empty one,
 // the selected-only flag, and each import as one undo step that gives back the stored tree.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/events/meventattributes.h"
@@ -11,6 +13,7 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/model/project/mtransfermatrix.h"
@@ -18,6 +21,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/support/outsidetool.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@ public:
         auto* node = new MListNode(u"Track");
         setDataNode(node);
         node->release();
+        setTrack(new MTrack(nullptr, PDeviceConnection()));
         setName(name);
     }
     MEvent* duplicate(int32 mode) override {
@@ -116,11 +121,13 @@ struct TransferProject {
         }
         return text;
     }
-    std::string stored() const {
+    static constexpr const char8* kRootName = "Transfer";
+    static std::string storedOf(MRoot* project) {
         FMemoryStream stream;
-        EXPECT_TRUE(root->writeProjectXml(stream, "Transfer", "Project"));
+        EXPECT_TRUE(project->writeProjectXml(stream, kRootName, "Project"));
         return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     }
+    std::string stored() const { return storedOf(root); }
     // Imports through one macro performed under title; true when it became one undo step.
     bool import(MTransferMatrix* matrix, double position, int32 flags) {
         auto* macro = new MMacroCommand;
@@ -258,6 +265,18 @@ TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
         ASSERT_TRUE(destination.root->getActionProcessor()->redo());
         EXPECT_EQ(destination.stored(), imported);
         EXPECT_EQ(destination.tracks(), c.after);
+        // What is saved after the redo reads back into the same tree.
+        EXPECT_TRUE(passesXmllint(imported));
+        FMemoryStream stream;
+        stream.writeRaw(imported.data(), int64(imported.size()));
+        stream.rewind();
+        FXmlRootArchive reader(&stream, 0);
+        ASSERT_TRUE(reader.read("Project"));
+        auto* loaded = static_cast<MRoot*>(reader.getRootReference(TransferProject::kRootName, "MRoot"));
+        ASSERT_NE(loaded, nullptr);
+        loaded->setQueueingChanges(true); // built, as the destination is
+        EXPECT_EQ(TransferProject::storedOf(loaded), imported);
+        loaded->release();
         matrix->release();
     }
 }
