@@ -3,6 +3,7 @@
 // and name and making the missing tracks into a project of another structure or an empty one,
 // the selected-only flag, and each import as one undo step that gives back the stored tree.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/frootarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
@@ -277,6 +278,22 @@ TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
         loaded->setQueueingChanges(true); // built, as the destination is
         EXPECT_EQ(TransferProject::storedOf(loaded), imported);
         loaded->release();
+        // The same through the binary form in the project container.
+        FMemoryStream binary;
+        binary.setByteOrder(1);
+        {
+            FRootArchive writer(&binary);
+            writer.addRoot(TransferProject::kRootName, destination.root);
+            ASSERT_TRUE(writer.save(FRootArchive::kProjectType));
+        }
+        binary.rewind();
+        FRootArchive container(&binary);
+        ASSERT_TRUE(container.open(FRootArchive::kProjectType));
+        auto* opened = static_cast<MRoot*>(container.getRoot(TransferProject::kRootName, nullptr, "MRoot"));
+        ASSERT_NE(opened, nullptr);
+        opened->setQueueingChanges(true);
+        EXPECT_EQ(TransferProject::storedOf(opened), imported);
+        opened->release();
         matrix->release();
     }
 }
