@@ -311,10 +311,10 @@ TEST_F(ScrubClockTest, audioJogAndMouseRunSideBySide) {
         while (running.load()) provider->processBlock(64);
     });
     std::thread timer([&] {
-        for (int32 i = 0; i < 2000; ++i) provider->onTimer(0, 1.0 + i * TScrubClockProvider::kJogPeriod);
+        for (int32 i = 0; i < 20000; ++i) provider->onTimer(0, 1.0 + i * TScrubClockProvider::kJogPeriod);
     });
     FMessage idle(IMainLoop::kIdleMessage);
-    for (int32 i = 0; i < 2000; ++i) {
+    for (int32 i = 0; i < 20000; ++i) {
         scrubTestTick.store(1000 + 20 * i);
         provider->getScrubInput()->addMovement(i % 3 - 1);
         provider->mouseInput();
