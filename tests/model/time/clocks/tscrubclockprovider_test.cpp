@@ -5,6 +5,7 @@
 #include "sequencer/model/time/clocks/tscrubclockprovider.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/ui/values/ualphavalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/core/uiclock.h"
