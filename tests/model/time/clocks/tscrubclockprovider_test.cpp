@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/ualphavalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/core/uiclock.h"
+#include "tests/model/time/transportfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -326,5 +327,32 @@ TEST_F(ScrubClockTest, audioJogAndMouseRunSideBySide) {
     running.store(false);
     audio.join();
     EXPECT_GE(provider->getPosition(), 0.0);
+    jog->release();
+}
+
+using ScrubJogTest = TransportFixture;
+
+// The transport's timer polls the jog value every 40 ms: the first poll only notes its time, the
+// next feeds the turns made since then; once the provider ends, nothing polls.
+TEST_F(ScrubJogTest, aJogValueIsPolledByTheTransportAndItsTurnsBecomeTheSpeedTarget) {
+    auto* jog = new UAlphaValue;
+    auto* scrub = new TScrubClockProvider;
+    scrub->setSampleRate(48000.0);
+    scrub->setTarget(jog);
+    ASSERT_TRUE(scrub->isPolling());
+    run(0.05);
+    EXPECT_FALSE(scrub->isScrubbing());
+    jog->stepForward(1);
+    run(0.05);
+    EXPECT_TRUE(scrub->isScrubbing());
+    EXPECT_GT(scrub->getLastOutput(TScrubClockProvider::kJog), 0.0);
+    EXPECT_EQ(jog->takeTurns(), 0.0f);
+
+    scrub->end();
+    EXPECT_FALSE(scrub->isPolling());
+    jog->stepForward(1);
+    run(0.1);
+    EXPECT_NE(jog->takeTurns(), 0.0f);
+    scrub->release();
     jog->release();
 }
