@@ -79,8 +79,11 @@ void TScrubClockProvider::start() {
 
 void TScrubClockProvider::end() {
     if (jogTimer) {
-        if (TGTransport* transport = TGTransport::getTransport()) transport->removeTimer(jogTimer);
+        // Only while the transport that runs the timer is still the program's: one that went took
+        // its timers with it.
+        if (jogTransport && jogTransport == TGTransport::getTransport()) jogTransport->removeTimer(jogTimer);
         jogTimer = nullptr;
+        jogTransport = nullptr;
     }
     if (listening) {
         if (IMainLoop* loop = IMainLoop::instance()) loop->removeIdleListener(this);
@@ -145,8 +148,10 @@ double TScrubClockProvider::getPositionSeconds() {
 void TScrubClockProvider::setTarget(UValue* value) {
     target.store(value, kRelaxed);
     if (jogTimer) return;
-    if (TGTransport* transport = TGTransport::getTransport())
+    if (TGTransport* transport = TGTransport::getTransport()) {
         jogTimer = transport->addTimer(this, 0, kJogPeriod, 1, true);
+        if (jogTimer) jogTransport = transport;
+    }
 }
 
 void TScrubClockProvider::setHold(bool on) {

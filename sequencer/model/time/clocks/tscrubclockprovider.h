@@ -27,6 +27,7 @@
 #include <atomic>
 
 class FMessage;
+class TGTransport;
 class TTime;
 class TransportTimer;
 class UValue;
@@ -191,8 +192,9 @@ private:
     std::atomic<double> speed{0.0};
     std::atomic<UValue*> target{nullptr};
     std::atomic<double> position{0.0};
-    // The transport timer polling the jog value; UI thread.
+    // The transport timer polling the jog value, and the transport that runs it; UI thread.
     TransportTimer* jogTimer = nullptr;
+    TGTransport* jogTransport = nullptr;
     HistoryEntry history[kHistorySize];
     std::atomic<int32> newest{0};
     std::atomic<int64> lastInputNs{0};
