@@ -1,6 +1,7 @@
 // Time values as projects, settings and typing hand them data: the binary form of a time value
 // (`TTimeValue::load`), its attribute form read from an XML tree (`TTimeValue::restoreAttributes`)
-// and typed text (`setText` on the plug) into a position and a length. The first byte picks the
+// and typed text (`setText` on the plug) into a position and a length, and the same text read by a
+// time (`TTime::fromString`). The first byte picks the
 // reader and, for text, the domain; the rest is its input. Whatever a value takes must keep it
 // usable: a finite time inside its range, a range whose bounds are finite and in order, and a text
 // that can be shown and typed back.
@@ -81,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!std::isfinite(length.getEnd().value)) fuzz::fail("a typed length gives no number");
             String shown;
             length.toString(shown);
+            // A time reads the same text as a value does; text it refuses leaves it as it was.
+            TTime time(domain, 7.0);
+            const bool read = time.fromString(text.c_str());
+            if (!read && time.value != 7.0) fuzz::fail("refused text changed the time");
+            if (!std::isfinite(time.value)) fuzz::fail("the time's text gives no number");
+            String timeText;
+            time.toString(timeText);
         }
         tempo->release();
         signature->release();

@@ -4,11 +4,14 @@
 // notifications and messages of a track and the track-control interface.
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -399,10 +402,31 @@ tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linea
         node->setTimeDomain(domain);
         return kResultOk;
     }
-    // Moving events between time bases, and a change a collecting target is to keep for undo,
-    // need the event model's time-base conversion, which this model does not have yet: the track
-    // stays as it is and says so rather than report a change that never happened.
-    return kNotImplemented;
+    // The content moves into the domain through commands that keep every event where it sounds:
+    // the track is converted in the context of the node that holds it.
+    static FTranslatedString timeBaseTitle = {u"Time Base", nullptr};
+    MDataNode* holder = track.getParentNode();
+    MContext* placing = holder ? MContext::createForNode(holder) : nullptr;
+    if (!placing) {
+        placing = edit;
+        placing->addRef();
+    }
+    auto* macro = new MMacroCommand;
+    CmArray visited;
+    visited.setOwnership(CmContainer::kSharing);
+    const bool converted = track.changeTimeDomain(placing, macro, domain, &visited);
+    placing->release();
+    if (!converted) {
+        macro->release();
+        return kResultFailed;
+    }
+    if (commandTarget) {
+        commandTarget->submit(macro);
+        return kResultOk;
+    }
+    const bool performed = MCommand::perform(macro, FTranslatedString::get(timeBaseTitle), edit->getRoot());
+    macro->release();
+    return performed ? kResultOk : kResultFailed;
 }
 
 FUnknown* MTrackEvent::TrackControlPart::getChannelInterface() {

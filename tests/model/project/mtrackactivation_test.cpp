@@ -782,7 +782,7 @@ TEST_F(TrackActivationTest, trackControlInterface) {
 // The time base: an empty content node changes at once when nothing collects the change; a change
 // a command target would collect, and content to convert, are refused as not done; a musical
 // domain needs the project's maps.
-TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
+TEST_F(TrackActivationTest, timeBaseChangesAtOnceOrThroughTheCommandTarget) {
     ActivationMapTrack* maps = new ActivationMapTrack;
     auto* context = new MEditContext(root);
     FUnknown* contextInterface = static_cast<CmObject*>(context);
@@ -798,6 +798,8 @@ TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
         bool withMaps;
         tresult expected;
         int32 expectedType;
+        // The target keeps the conversion for the caller's commit.
+        bool collected = false;
     };
     const int32 samples = TTimeDomain::kSamples;
     const std::vector<Case> cases = {
@@ -806,10 +808,13 @@ TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
         {"musical through an executing target", false, MCommandTarget::kExecuteOnly, false, true, kResultOk,
          TTimeDomain::kMusicalTicks},
         {"musical without the project's maps", false, kNoTarget, false, false, kResultFailed, samples},
-        {"collecting target", true, MCommandTarget::kCollect, false, false, kNotImplemented, samples},
-        {"executing and collecting target", true, MCommandTarget::kExecuteAndCollect, false, false,
-         kNotImplemented, samples},
-        {"content to convert", true, kNoTarget, true, false, kNotImplemented, samples},
+        {"collecting target: kept, not run", true, MCommandTarget::kCollect, false, false, kResultOk, samples,
+         true},
+        {"executing and collecting target", true, MCommandTarget::kExecuteAndCollect, false, false, kResultOk,
+         TTimeDomain::kSeconds, true},
+        {"content to convert", true, kNoTarget, true, false, kResultOk, TTimeDomain::kSeconds},
+        {"content through an executing target", true, MCommandTarget::kExecuteOnly, true, false, kResultOk,
+         TTimeDomain::kSeconds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -834,7 +839,7 @@ TEST_F(TrackActivationTest, timeBaseChangesOnlyWhatItCanChangeAtOnce) {
             EXPECT_EQ(content->getTimeDomain().tempoTrack, static_cast<TTempoTrack*>(maps->tempo));
         }
         if (target) {
-            EXPECT_EQ(target->getMacro(false), nullptr);
+            EXPECT_EQ(target->getMacro(false) != nullptr, c.collected);
             target->release();
         }
         if (event) {

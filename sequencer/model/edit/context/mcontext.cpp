@@ -1,5 +1,6 @@
 #include "sequencer/model/edit/context/mcontext.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/model/edit/context/mrange.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -41,7 +42,68 @@ MEvent* asEvent(CmIDLink* link) {
 constexpr double kCoverageMargin = 0.005;
 constexpr double kRangeJoin = 0.00001;
 
+IContextTransformProvider* contextTransformProvider = nullptr;
+
+bool releaseContextTransformProvider() {
+    MContext::setTransformProvider(nullptr);
+    return true;
+}
+
+const OneTimeProcedure contextShutDown(false, &releaseContextTransformProvider, "MContext", 50);
+
+// Switches a transform into a domain for one mapping and back into the context's afterwards.
+class TransformDomainSwitch {
+public:
+    TransformDomainSwitch(IContextTransform* transform, const TTimeDomain& mapping, const TTimeDomain& own)
+        : transform(transform), own(own) {
+        if (transform && !transform->getDomain().isSameAs(mapping)) transform->setDomain(mapping);
+    }
+    ~TransformDomainSwitch() {
+        if (transform && !transform->getDomain().isSameAs(own)) transform->setDomain(own);
+    }
+    TransformDomainSwitch(const TransformDomainSwitch&) = delete;
+    TransformDomainSwitch& operator=(const TransformDomainSwitch&) = delete;
+
+private:
+    IContextTransform* transform;
+    const TTimeDomain& own;
+};
+
 } // namespace
+
+void MContext::setTransformProvider(IContextTransformProvider* provider) {
+    if (provider) provider->addRef();
+    if (contextTransformProvider) contextTransformProvider->release();
+    contextTransformProvider = provider;
+}
+
+IContextTransformProvider* MContext::getTransformProvider() {
+    return contextTransformProvider;
+}
+
+IContextTransform* MContext::transformInDomain() const {
+    if (transform && !transform->getDomain().isSameAs(domain)) transform->setDomain(domain);
+    return transform;
+}
+
+double MContext::forwardLocal(double local) const {
+    IContextTransform* mapping = transformInDomain();
+    return mapping ? mapping->forward(local) : local;
+}
+
+double MContext::forwardSpan(MEvent* event, double span) const {
+    IContextTransform* mapping = transformInDomain();
+    if (!mapping) return span;
+    const double at = event->getStart();
+    return mapping->forward(at + span) - mapping->forward(at);
+}
+
+double MContext::inverseSpan(MEvent* event, double span) const {
+    IContextTransform* mapping = transformInDomain();
+    if (!mapping) return span;
+    const double at = event->getStart();
+    return mapping->inverse(at + span) - mapping->inverse(at);
+}
 
 MContext::MContext(MEvent* object) {
     root = asRoot(object);
@@ -72,11 +134,14 @@ MContext::MContext(MContext* parent, MEvent* object) {
 MContext::MContext(const MContext& other)
     : CmObject(), root(other.root), object(other.object), dataNode(other.dataNode), track(other.track),
       trackLink(other.trackLink), trackNode(other.trackNode), part(other.part), domain(other.domain),
-      start(other.start), end(other.end), trackDelay(other.trackDelay), chainDelay(other.chainDelay) {
+      start(other.start), end(other.end), trackDelay(other.trackDelay), transform(other.transform),
+      chainDelay(other.chainDelay) {
     if (object) object->addRef();
+    if (transform) transform->addRef();
 }
 
 MContext::~MContext() {
+    if (transform) transform->release();
     if (object) object->release();
 }
 
@@ -100,6 +165,13 @@ double MContext::setEnd(const TTime& time) {
 
 void MContext::setStart(const TTime& time) {
     start.setTime(time);
+    if (!transform) return;
+    void* found = nullptr;
+    if (transform->queryInterface(IContextTransformStart::iid, &found) == kResultOk && found) {
+        auto* listener = static_cast<IContextTransformStart*>(found);
+        listener->startChanged(start);
+        listener->release();
+    }
 }
 
 void MContext::setTimeDomain(const TTimeDomain& newDomain) {
@@ -117,6 +189,15 @@ bool MContext::bind(MContext* parent, MEvent* newObject, MDataNode* node) {
     }
     dataNode = node ? node : (object ? object->getDataNode() : nullptr);
     if ((parent || node) && dataNode) setTimeDomain(dataNode->getTimeDomain());
+    if (transform) {
+        transform->release();
+        transform = nullptr;
+    }
+    if (IContextTransformProvider* provider = contextTransformProvider) {
+        if (object) transform = provider->transformForObject(object);
+        if (!transform && dataNode) transform = provider->transformForNode(dataNode);
+        if (transform) transform->setDomain(domain);
+    }
     if (!object) return true;
 
     if (parent) chainDelay = parent->trackDelay;
@@ -169,11 +250,12 @@ const TTimeDomain& MContext::getEventTimeDomain(MEvent* event) const {
 // Event positions to project seconds.
 
 double MContext::getEventStart(MEvent* event) const {
-    return TTimeDomain::convert(domain, gSecondsDomain, origin() + event->getStart());
+    return TTimeDomain::convert(domain, gSecondsDomain, origin() + forwardLocal(event->getStart()));
 }
 
 double MContext::eventSpanToSeconds(MEvent* event, double span) const {
     if (span == 0.0) return 0.0;
+    span = forwardSpan(event, span);
     const TTimeDomain& d = getEventTimeDomain(event);
     if (isSecondsType(d)) return span;
     if (!d.isMusical()) return TTimeDomain::convert(d, gSecondsDomain, span);
@@ -210,7 +292,7 @@ double MContext::getEventEndWithExtra(MEvent* event) const {
 double MContext::eventPositionToSeconds(MEvent* event, double x) const {
     const TTimeDomain& d = getEventTimeDomain(event);
     if (d.isSameAs(domain))
-        return TTimeDomain::convert(domain, gSecondsDomain, origin() + event->getStart() + x);
+        return TTimeDomain::convert(domain, gSecondsDomain, origin() + forwardLocal(event->getStart() + x));
     const double base = TTimeDomain::convert(gSecondsDomain, d, getEventStart(event));
     return TTimeDomain::convert(d, gSecondsDomain, base + x);
 }
@@ -219,7 +301,7 @@ double MContext::contentPositionToSeconds(MEvent* event, double x) const {
     const TTimeDomain& d = getEventTimeDomain(event);
     if (d.isSameAs(domain))
         return TTimeDomain::convert(domain, gSecondsDomain,
-                                    origin() + event->getStart() - event->getOffset() + x);
+                                    origin() + forwardLocal(event->getStart() - event->getOffset() + x));
     const double base = TTimeDomain::convert(gSecondsDomain, d, getContentOrigin(event));
     return TTimeDomain::convert(d, gSecondsDomain, base + x);
 }
@@ -228,7 +310,7 @@ double MContext::positionBeforeEndToSeconds(MEvent* event, double x) const {
     const TTimeDomain& d = getEventTimeDomain(event);
     if (d.isSameAs(domain))
         return TTimeDomain::convert(domain, gSecondsDomain,
-                                    origin() + event->getStart() + event->getLength() - x);
+                                    origin() + forwardLocal(event->getStart() + event->getLength() - x));
     const double base = TTimeDomain::convert(gSecondsDomain, d, getEventEnd(event));
     return TTimeDomain::convert(d, gSecondsDomain, base - x);
 }
@@ -262,10 +344,15 @@ double MContext::getEventLengthLocal(MEvent* event) const {
 double MContext::secondsToEventSpan(MEvent* event, double seconds) const {
     if (seconds == 0.0) return 0.0;
     const TTimeDomain& d = getEventTimeDomain(event);
-    if (isSecondsType(d)) return seconds;
-    if (!d.isMusical()) return TTimeDomain::convert(gSecondsDomain, d, seconds);
-    const double b = getEventStart(event);
-    return TTimeDomain::convert(gSecondsDomain, d, b + seconds) - TTimeDomain::convert(gSecondsDomain, d, b);
+    double span = seconds;
+    if (d.isMusical()) {
+        const double b = getEventStart(event);
+        span =
+            TTimeDomain::convert(gSecondsDomain, d, b + seconds) - TTimeDomain::convert(gSecondsDomain, d, b);
+    } else if (!isSecondsType(d)) {
+        span = TTimeDomain::convert(gSecondsDomain, d, seconds);
+    }
+    return inverseSpan(event, span);
 }
 
 double MContext::secondsToEventOffset(MEvent* event, double seconds) const {
@@ -298,7 +385,9 @@ double MContext::secondsToDistanceFromEnd(MEvent* event, double seconds) const {
 // Local values and times.
 
 double MContext::secondsToLocal(double seconds) const {
-    return TTimeDomain::convert(gSecondsDomain, domain, seconds) - origin();
+    const double local = TTimeDomain::convert(gSecondsDomain, domain, seconds) - origin();
+    IContextTransform* mapping = transformInDomain();
+    return mapping ? mapping->inverse(local) : local;
 }
 
 double MContext::secondsToLocal(MEvent*, double seconds) const {
@@ -306,7 +395,7 @@ double MContext::secondsToLocal(MEvent*, double seconds) const {
 }
 
 double MContext::localToSeconds(double local) const {
-    return TTimeDomain::convert(domain, gSecondsDomain, local + origin());
+    return TTimeDomain::convert(domain, gSecondsDomain, forwardLocal(local) + origin());
 }
 
 double MContext::localToContextDomain(double local) const {
@@ -318,15 +407,22 @@ double MContext::contextDomainToLocal(double value) const {
 }
 
 double MContext::localToTime(double local, TTime& out) const {
-    return out.value = TTimeDomain::convert(domain, out.domain, local + origin());
+    return out.value = TTimeDomain::convert(domain, out.domain, forwardLocal(local) + origin());
 }
 
 double MContext::toContextTime(const TTime& absolute, TTime& out) const {
-    return out.value = absolute.convertTo(out.domain) - start.convertTo(out.domain);
+    const double local = absolute.convertTo(out.domain) - start.convertTo(out.domain);
+    if (!transform) return out.value = local;
+    TransformDomainSwitch inOut(transform, out.domain, domain);
+    return out.value = transform->inverse(local);
 }
 
 double MContext::localTimeToAbsolute(const TTime& local, TTime& out) const {
     TTime sum(local);
+    if (transform) {
+        TransformDomainSwitch inLocal(transform, local.domain, domain);
+        sum.value = transform->forward(local.value);
+    }
     sum += start;
     return out.setTime(sum);
 }

@@ -15,10 +15,17 @@
 // in force where it begins. The placement is a snapshot taken when the context is bound; whoever
 // keeps a context across edits binds it again.
 //
-// A context holds a reference on its object; the root, the nodes and the track fields are plain
-// pointers, valid while the project holds them. Contexts are made by their constructors (the class
-// is not registered), used on the main thread, and take no locks: a reader on another thread
-// holds the root's read lock around its use.
+// A context may hold a transform (`IContextTransform`): a mapping of its local positions that an
+// extension installs through the process-wide provider (`IContextTransformProvider`), asked by
+// `bind` for the object, else for the node. With one, every conversion maps a local position
+// forward before the start is added and inverse after it was taken off, and spans as the
+// difference of two mapped positions from the event's start. The program installs no provider,
+// so its contexts hold none and convert as described above.
+//
+// A context holds a reference on its object (and on its transform); the root, the nodes and the
+// track fields are plain pointers, valid while the project holds them. Contexts are made by their
+// constructors (the class is not registered), used on the main thread, and take no locks: a reader on another
+// thread holds the root's read lock around its use.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -35,6 +42,49 @@ class MRanges;
 class MRoot;
 class MTrackEvent;
 
+// A mapping of a context's local positions, kept in the context's domain: the context sets it
+// whenever the two differ. Reference counted; main thread.
+class IContextTransform : public FUnknown {
+public:
+    // {5C1E8A47-2D93-4F0B-9E61-B37A0C4D82F5}
+    static constexpr TUID iid = makeTUID(0x5C1E8A47, 0x2D934F0B, 0x9E61B37A, 0x0C4D82F5);
+
+    virtual const TTimeDomain& getDomain() = 0;
+    virtual void setDomain(const TTimeDomain& domain) = 0;
+    // A local position mapped, and back.
+    virtual double forward(double local) = 0;
+    virtual double inverse(double local) = 0;
+
+protected:
+    ~IContextTransform() = default;
+};
+
+// What a transform answers by interface id when it wants to hear of its context's new start.
+class IContextTransformStart : public FUnknown {
+public:
+    // {A3F07D12-6B4E-4C85-8D2A-1E9C57B3F046}
+    static constexpr TUID iid = makeTUID(0xA3F07D12, 0x6B4E4C85, 0x8D2A1E9C, 0x57B3F046);
+
+    virtual void startChanged(const TTime& start) = 0;
+
+protected:
+    ~IContextTransformStart() = default;
+};
+
+// Makes transforms for the contexts that `bind` places: for an object, else for a node. Each
+// answers a transform with a reference for the caller, or null. Reference counted; main thread.
+class IContextTransformProvider : public FUnknown {
+public:
+    // {E8B5419C-0F27-4A6D-B3C8-62D91F7E05AB}
+    static constexpr TUID iid = makeTUID(0xE8B5419C, 0x0F274A6D, 0xB3C862D9, 0x1F7E05AB);
+
+    virtual IContextTransform* transformForObject(MEvent* object) = 0;
+    virtual IContextTransform* transformForNode(MDataNode* node) = 0;
+
+protected:
+    ~IContextTransformProvider() = default;
+};
+
 class MContext : public CmObject {
 public:
     FOBJECT_TYPE(MContext, CmObject)
@@ -50,10 +100,10 @@ public:
     // A child context: takes the root, the track fields, the domain, start, end and delay of the
     // parent, then bind (parent, object, null).
     MContext(MContext* parent, MEvent* object);
-    // Every field; the copy takes its own reference on the object.
+    // Every field; the copy takes its own references on the object and the transform.
     MContext(const MContext& other);
     MContext& operator=(const MContext&) = delete;
-    // Releases the object.
+    // Releases the transform and the object.
     ~MContext() override;
 
     CmObject* clone() const override;
@@ -103,8 +153,15 @@ public:
 
     // A different domain (type or period, or tempo map) converts start and end into it.
     void setTimeDomain(const TTimeDomain& newDomain);
-    // start takes the time converted into the context's domain.
+    // start takes the time converted into the context's domain; a transform that listens is told.
     void setStart(const TTime& time);
+    // The transform, or null; no reference added.
+    IContextTransform* getTransform() const { return transform; }
+
+    // The process-wide provider (a reference is taken; null removes it), and the one installed
+    // (no reference added). The shut-down procedure "MContext" releases it. Main thread.
+    static void setTransformProvider(IContextTransformProvider* provider);
+    static IContextTransformProvider* getTransformProvider();
 
     // Event positions to project seconds.
     double eventSpanToSeconds(MEvent* event, double span) const;
@@ -203,6 +260,12 @@ public:
 private:
     // start's value: the content origin in the context's domain.
     double origin() const { return start.value; }
+    // The transform in the context's domain, or null.
+    IContextTransform* transformInDomain() const;
+    // The local position, and the local span from the event's start, as the transform maps them.
+    double forwardLocal(double local) const;
+    double forwardSpan(MEvent* event, double span) const;
+    double inverseSpan(MEvent* event, double span) const;
 
     MRoot* root = nullptr;
     MEvent* object = nullptr;
@@ -215,6 +278,7 @@ private:
     TTime start;
     TTime end;
     double trackDelay = 0.0;
+    IContextTransform* transform = nullptr;
     // The delay of the chain above the object: a track adds its own to this, so binding the same
     // track again does not count its delay twice.
     double chainDelay = 0.0;

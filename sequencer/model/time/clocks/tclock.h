@@ -40,6 +40,9 @@ public:
     // False for null, this clock itself, or a clock that is already chained: chaining a chained
     // clock again would tie both chains into one.
     virtual bool insertByPriority(TClock* clock);
+    // Whether something other than the clock's own timer paces it; no clock of the program is
+    // paced so, and none overrides this. False.
+    virtual bool isExternallyPaced() const { return false; }
     // Creates the timer when there is none, makes this clock its client, gives it the period
     // and starts it. False when the timer refuses the period.
     virtual bool start();

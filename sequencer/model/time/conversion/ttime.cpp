@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/time/conversion/ttimefields.h"
+#include "sequencer/model/time/values/ttimevalue.h"
 
 #include <cmath>
 
@@ -35,6 +36,21 @@ double TTime::fromFields(const TTimeFields& fields) const {
     TTime result(domain, value);
     record.toTime(result);
     return result.value;
+}
+
+void TTime::toString(String& out) const {
+    TTimeValue shown(*this, true);
+    shown.toString(out);
+}
+
+bool TTime::fromString(const char16* text) {
+    // The value swallows text that is no time (its fields stay 0); a time is told of it instead.
+    TTimeFields check(domain.type);
+    if (!text || !check.fromString(text)) return false;
+    TTimeValue typed(*this, true);
+    typed.plugSetText(text);
+    value = typed.getTimeValue();
+    return true;
 }
 
 bool TTime::save(CmArchive& archive) {

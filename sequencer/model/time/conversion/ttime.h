@@ -10,6 +10,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 
+class String;
 class TTimeFields;
 
 class TTime : public CmObject {
@@ -66,6 +67,14 @@ public:
     // the record has (its fields and flags are kept). This time stays as it is; a record that
     // cannot be placed (a musical time without a signature map) gives this time's value.
     double fromFields(const TTimeFields& fields) const;
+
+    // The text of this time as a time value (ttimevalue.h) in its domain shows it: the project's
+    // time offset added to linear times and the bar offset to bar numbers.
+    void toString(String& out) const;
+    // Reads text as a time value in this domain reads typed text (the offsets taken off again);
+    // the domain stays, and the value is held to a time value's range of +-365 days. False, and
+    // this time unchanged, for null or text that is no time in this domain's format.
+    bool fromString(const char16* text);
 
     // Binary form: the value (double), then the domain. A failed load leaves this time as it was.
     bool load(CmArchive& archive) override;

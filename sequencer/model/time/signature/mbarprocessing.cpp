@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
@@ -60,38 +61,58 @@ TTimeDomain musicalDomainOf(MRoot* root) {
     return TTimeDomain(root->getTempoTrack(), root->getSignatureTrack(), TTimeDomain::kMusicalTicks);
 }
 
-// Every track below the root's track list, in walk order.
-class TrackCollector : public MTrackVisitor {
+// Switches the tracks of the walk between the musical domain and seconds through the event
+// base's domain change, each placed by the context the walk hands over, so that their nested
+// content (parts, the tracks inside folders) moves with them and keeps its place in time. Tracks
+// inside content that already moved are marked but not converted again; the tempo and signature
+// tracks stay as they are.
+class TrackDomainSwitcher : public MTrackVisitor {
 public:
-    int32 visit(MEvent* event, MContext*) override {
-        if (event && event->isTrack()) tracks.push_back(static_cast<MTrackEvent*>(event));
+    TrackDomainSwitcher(MMacroCommand* macro, MRoot* root, const TTimeDomain& musical, bool toLinear)
+        : macro(macro), root(root), musical(musical), toLinear(toLinear) {
+        visited.setOwnership(CmContainer::kSharing);
+    }
+
+    int32 visit(MEvent* event, MContext* context) override {
+        if (event && event->isTrack()) switchTrack(static_cast<MTrackEvent*>(event), context);
         return kDescend;
     }
-    std::vector<MTrackEvent*> tracks;
-};
 
-// Moves every event of the track's node from one domain into the other (same place in time)
-// and gives the track the new domain, as commands of macro.
-void addDomainChange(MMacroCommand* macro, MTrackEvent* track, const TTimeDomain& from,
-                     const TTimeDomain& to) {
-    if (MDataNode* node = track->getDataNode()) {
-        std::vector<MEvent*> events;
-        {
-            MAccessor* reader = node->newAccessor(MDataNode::kUnlocked);
-            if (reader) {
-                reader->first();
-                while (MEvent* event = reader->next()) events.push_back(event);
-                reader->release();
-            }
+    void switchTrack(MTrackEvent* track, MContext* context) {
+        if (!track || met(track)) return;
+        switched.push_back(track);
+        if (track->isTypeOf("MTempoTrackEvent", true) || track->isTypeOf("MSignatureTrackEvent", true))
+            return;
+        if (toLinear) {
+            const TTimeDomain& domain = track->getTimeDomain();
+            if (!domain.isMusical() || !domain.isSameAs(musical)) return;
+            track->setAttributeInt(kDomainChanged, 1);
+        } else {
+            FIntIDAttribute* mark = track->findAttribute(kDomainChanged);
+            if (!mark || mark->getInt() != 1) return;
+            track->removeAttribute(kDomainChanged);
         }
-        for (MEvent* event : events) {
-            const double start = TTimeDomain::convert(from, to, event->getStart());
-            if (start != event->getStart())
-                macro->add(new MMoveInsideCommand(event, node, start, event->getPriority()));
-        }
+        MDataNode* holder = track->getParentNode();
+        if (holder && visited.containsIdentical(holder)) return;
+        MContext placing(root);
+        track->changeTimeDomain(context ? context : &placing, macro, toLinear ? seconds : musical, &visited);
     }
-    macro->add(new MEventDomainCommand(track, to));
-}
+
+    bool met(MTrackEvent* track) const {
+        for (MTrackEvent* t : switched)
+            if (t == track) return true;
+        return false;
+    }
+
+private:
+    MMacroCommand* macro;
+    MRoot* root;
+    TTimeDomain musical;
+    TTimeDomain seconds;
+    bool toLinear;
+    CmArray visited;
+    std::vector<MTrackEvent*> switched;
+};
 
 } // namespace
 
@@ -228,24 +249,10 @@ bool MSignatureTrackEvent::reinterpretBars(MRoot* root, MContext*, MCommandBuild
 MMacroCommand* MSignatureTrackEvent::switchTimeDomains(MRoot* root, MContext* context, bool toLinear) {
     auto* macro = new MMacroCommand;
     if (!root || !root->getDataNode()) return macro;
-    const TTimeDomain musical = musicalDomainOf(root);
-    const TTimeDomain seconds;
-    TrackCollector collector;
-    walkTracks(root->getDataNode(), context, collector);
-    for (MTrackEvent* track : collector.tracks) {
-        if (track->isTypeOf("MTempoTrackEvent", true) || track->isTypeOf("MSignatureTrackEvent", true))
-            continue;
-        if (toLinear) {
-            const TTimeDomain& domain = track->getTimeDomain();
-            if (!domain.isMusical() || !domain.isSameAs(musical)) continue;
-            track->setAttributeInt(kDomainChanged, 1);
-            addDomainChange(macro, track, musical, seconds);
-        } else {
-            FIntIDAttribute* mark = track->findAttribute(kDomainChanged);
-            if (!mark || mark->getInt() != 1) continue;
-            track->removeAttribute(kDomainChanged);
-            addDomainChange(macro, track, seconds, musical);
-        }
-    }
+    TrackDomainSwitcher switcher(macro, root, musicalDomainOf(root), toLinear);
+    walkTracks(root->getDataNode(), context, switcher);
+    // The marker track is a track of the project also while the track list does not show it.
+    if (auto* markers = root->getMarkerTrack(); markers && markers->isTrack())
+        switcher.switchTrack(static_cast<MTrackEvent*>(markers), context);
     return macro;
 }

@@ -53,6 +53,10 @@ int32 ITransportDevice::getBarOffset() {
     return 0;
 }
 
+double ITransportDevice::getScrubSpeedFactor() {
+    return 1.0;
+}
+
 UValue* ITransportDevice::timeFormatValue() {
     ITransportDevice* device = getDevice();
     return device ? device->getTimeFormatValue() : nullptr;
@@ -66,4 +70,9 @@ TTime ITransportDevice::projectTimeOffset() {
 int32 ITransportDevice::barOffset() {
     ITransportDevice* device = getDevice();
     return device ? device->getBarOffset() : 0;
+}
+
+double ITransportDevice::scrubSpeedFactor() {
+    ITransportDevice* device = getDevice();
+    return device ? device->getScrubSpeedFactor() : 1.0;
 }

@@ -78,6 +78,9 @@ public:
     virtual TTime getProjectTimeOffset();
     // Added to displayed bar numbers (0 by default).
     virtual int32 getBarOffset();
+    // What scrub input speeds are scaled by (1.0 by default). UI and "Timer" threads: a device
+    // that answers something else answers it without locking.
+    virtual double getScrubSpeedFactor();
 
     // The registered device, or null. Any thread.
     static ITransportDevice* getDevice();
@@ -91,6 +94,7 @@ public:
     static UValue* timeFormatValue();
     static TTime projectTimeOffset();
     static int32 barOffset();
+    static double scrubSpeedFactor();
 
 protected:
     ~ITransportDevice() = default;

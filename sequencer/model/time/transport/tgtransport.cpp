@@ -1305,6 +1305,11 @@ double TGTransport::getTempoAtTicks(double ticks) const {
     return tempo ? tempo->getTempoAtPosition(ticks) : 0.0;
 }
 
+void TGTransport::initTimingRecord(TTimingRecord& record, double interval) {
+    record.startTime = -1.0;
+    if (interval > 0.0) record.interval = interval;
+}
+
 int32 TGTransport::getSignatureAt(int32 ticks, int32& numerator) const {
     FReadSection reading;
     TSignatureTrack* signature = getSignatureTrack();

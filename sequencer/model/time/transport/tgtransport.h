@@ -57,6 +57,13 @@ protected:
     ~ITransportChaseSource() = default;
 };
 
+// The timing record a MIDI port keeps for its timed output: when it starts (seconds; -1.0 for
+// none yet) and the interval between its timing messages (seconds).
+struct TTimingRecord {
+    double startTime = -1.0;
+    double interval = 0.0;
+};
+
 class TGTransport : public TTransport, public ITransportTimer {
 public:
     CMOBJECT_CLASS(TGTransport, TTransport)
@@ -290,6 +297,9 @@ public:
     double getTempoAtTicks(double ticks) const;
     // The denominator at ticks; numerator receives the numerator. 0 when the map has none.
     int32 getSignatureAt(int32 ticks, int32& numerator) const;
+    // Starts record afresh: no start time (-1.0) and, when interval is above 0, that interval;
+    // otherwise the interval the record had. Any thread.
+    static void initTimingRecord(TTimingRecord& record, double interval);
 
     // --- flags the transport device keeps on the engine: main thread ---
 

@@ -98,6 +98,7 @@ TEST(TClockTest, copiesOwnNothingOfTheOriginal) {
         ASSERT_NE(original->getTimer(), nullptr);
         EXPECT_TRUE(original->ownsItsTimer());
         EXPECT_GT(original->getSystemTime(), 0.0);
+        EXPECT_FALSE(original->isExternallyPaced());
 
         auto* copy = static_cast<TClock*>(original->clone());
         EXPECT_STREQ(copy->getClassName(), original->getClassName());
