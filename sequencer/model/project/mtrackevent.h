@@ -337,6 +337,13 @@ public:
     // The track the first accepting kind makes for root (the caller's reference), or null.
     static MTrackEvent* createTrack(FObject* key, MRoot* root);
 
+    // Whether the range edits of the whole project (delete, cut and insert time, split) pass the
+    // track by: false here.
+    virtual bool excludesFromRangeEdits() const { return false; }
+    // Whether a removal by the command builder keeps the track and removes only its content:
+    // false here.
+    virtual bool keepsItselfWhenRemoved() const { return false; }
+
 private:
     class TrackControlPart : public ITrackControl {
     public:

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
@@ -179,7 +180,7 @@ int32 MEventHandler::interpretAction(MContext*, FObject*, bool) {
 
 void MEventHandler::removeEvent(MCommandBuilder* builder, MContext* context, MEvent* event) {
     if (!builder || !context || !event) return;
-    builder->add(new MRemoveCommand(event, context->getDataNode()));
+    builder->removeEvent(event, context, false, false);
 }
 
 bool MEventHandler::muteEvent(MCommandBuilder* builder, MContext* context, MEvent* event, bool muted) {
@@ -307,11 +308,18 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
     if (!context || !(length > 0.0) || (!testOnly && !builder)) return false;
     const double s = start;
     const double e = start + length;
-    // The gap stays: the builder's shuffle is off for the duration. (A shuffling builder would
-    // also get a shuffle move of the later events back by the length in its pending macro; there
-    // is no such command yet, so the later events stay where they are.)
+    // The events are taken out one by one with the builder's shuffle off; a shuffling builder
+    // then closes the range as a whole: the later events move back by its length once the
+    // removals ran.
     const bool shuffle = builder && builder->isShuffling();
-    if (!testOnly) builder->setShuffling(false);
+    if (!testOnly) {
+        builder->setShuffling(false);
+        if (shuffle && context->getDataNode()) {
+            const double localStart = context->secondsToLocal(s);
+            builder->addPending(new MShuffleMoveVCommand(context->getDataNode(), localStart,
+                                                         localStart - context->secondsToLocal(e)));
+        }
+    }
     bool affected = false;
     for (MEvent* event : rangeEvents(context, accessor, &e)) {
         if (event->isRecording()) continue;
@@ -573,9 +581,9 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
         MEvent* event = eventForObject(context, source, range.start);
         if (!event) return false;
         event->addRef();
-        // With the delete-overlaps switch on, an overlap removal after the insert belongs here;
-        // there is no such command yet, so overlapped events stay.
-        builder->add(new MInsertCommand(event, node));
+        builder->insertEvent(event, context, false);
+        if (deleteOverlaps() && !(flags & kPasteKeepOverlaps))
+            builder->addPending(new MRemoveOverlapsPostCommand(context, event));
         if (flags & kPasteInsertTime) insertTime(builder, context, range, false, true);
         if (flags & kPasteSelect) event->setSelected(true);
         return true;
@@ -615,6 +623,9 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
                        static_cast<MTrackEvent*>(track)->getLaneNode() != nullptr;
     int32 baseVertical = lanes ? track->getVertical() : 0;
     int32 firstVertical = -1;
+    // One overlap removal, after everything else, for all the pasted events.
+    MRemoveOverlapsPostCommand* overlaps = nullptr;
+    const bool clearOverlaps = deleteOverlaps() && !(flags & kPasteKeepOverlaps);
     while (CmIDLink* link = copies.removeFirst()) {
         MEvent* copy = castToMEvent(link);
         copy->setPriority(node->nextMaxPriority());
@@ -635,7 +646,12 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             continue;
         }
         if (flags & kPasteSelect) copy->setSelected(true);
-        builder->add(new MInsertCommand(copy, node));
+        builder->insertEvent(copy, context, false);
+        if (clearOverlaps && !overlaps) {
+            overlaps = new MRemoveOverlapsPostCommand(context);
+            builder->addPending(overlaps);
+        }
+        if (overlaps) overlaps->addEdited(copy);
     }
     return true;
 }
