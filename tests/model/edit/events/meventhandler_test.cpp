@@ -23,6 +23,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/handlerproject.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A plain event with a length; two pieces that meet glue into one.
-class Piece : public AttributeTestEvent {
-public:
-    FOBJECT_TYPE(Piece, AttributeTestEvent)
-    Piece(double at, double span) { start = at, length = span; }
-    Piece(const Piece& other) : AttributeTestEvent(other) {}
-    CmObject* clone() const override { return new Piece(*this); }
-    MEvent* glue(MContext*, MEvent* next) override {
-        if (!next || next->getStart() != start + length) return nullptr;
-        auto* joined = static_cast<Piece*>(clone());
-        joined->length += next->getLength();
-        return joined;
-    }
-};
 
 // An event whose end may go no later than a given time when it is sized, and that refuses
 // sizing altogether when that time is negative.
@@ -83,83 +69,9 @@ public:
     static inline int copiesLeft = 1000;
 };
 
-// A project of tracks at 0 s, each with a content node in seconds, in the root's track list.
-struct HandlerProject {
-    explicit HandlerProject(int count = 1) {
-        root->setUpdatesSuspended(false);
-        root->setDataNode(trackList);
-        for (int i = 0; i < count; i++) {
-            auto* node = new MListNode(u"Track");
-            auto* track = new MTrackEvent(node);
-            node->release();
-            EXPECT_TRUE(trackList->addEvent(track));
-            node->setRoot(root);
-            tracks.push_back(track);
-        }
-        rootContext = new MContext(root);
-    }
-    ~HandlerProject() {
-        root->getActionProcessor()->clear();
-        ReplaceBatch::finish();
-        for (MContext* c : contexts) c->release();
-        rootContext->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
-    }
-
-    MDataNode* node(int track) const { return tracks[track]->getDataNode(); }
-    MEvent* add(int track, double at, double span, uint32 flags = 0) {
-        auto* event = new Piece(at, span);
-        event->setFlags(flags);
-        EXPECT_TRUE(node(track)->addEvent(event));
-        return event;
-    }
-    // The context of a track inside the root's.
-    MContext* context(int track) {
-        auto* made = new MContext(rootContext, tracks[track]);
-        contexts.push_back(made);
-        return made;
-    }
-    // "start-end" of each event of the track in node order, in project seconds.
-    std::string spans(int track) {
-        MContext* c = context(track);
-        std::string text;
-        MDataNode* n = node(track);
-        for (int32 i = 0; i < n->getEventCount(); i++) {
-            MEvent* e = n->getEventAt(i);
-            char item[64];
-            std::snprintf(item, sizeof item, "%s%g-%g", text.empty() ? "" : " ", c->getEventStart(e),
-                          c->getEventEnd(e));
-            text += item;
-        }
-        return text;
-    }
-    // A container pointing at the events (null ones left out), as a selection does.
-    CmArray& selection(MEvent* a, MEvent* b) {
-        picked.removeAll();
-        if (a) picked.add(a);
-        if (b) picked.add(b);
-        return picked;
-    }
-    GActionProcessor* history() const { return root->getActionProcessor(); }
-
-    MRoot* root = new MRoot;
-    MListNode* trackList = new MListNode(u"Tracks");
-    std::vector<MTrackEvent*> tracks;
-    MContext* rootContext = nullptr;
-    std::vector<MContext*> contexts;
-    CmArray picked;
-};
-
 MEventHandler& eventHandler() {
     return *MEventHandler::getBaseHandler();
 }
-
-struct Span {
-    double at, span;
-    uint32 flags = 0;
-};
 
 // Each operation on one track: its answer; when it answers true, the track after the edit, the
 // track after undo (as before) and after redo (as after the edit), all through the project's
