@@ -22,7 +22,9 @@
 #include "sequencer/model/project/mtransfertrack.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/handlerproject.h"
 #include "tests/model/edit/meventtesting.h"
 
@@ -859,3 +861,179 @@ TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
 }
 
 } // namespace
+
+namespace {
+
+std::string handlerProjectForm(HandlerProject& p) {
+    p.root->setLength(600.0);
+    return storedForm(p.root);
+}
+
+// A track that keeps itself out of the project's range edits.
+class HandlerExcludedTrack : public MTrackEvent {
+public:
+    using MTrackEvent::MTrackEvent;
+    bool excludesFromRangeEdits() const override { return true; }
+};
+
+} // namespace
+
+// A range delete through a shuffling builder closes the range: the events after it move back by
+// its length once the removals ran; without shuffle the gap stays. The builder's shuffle is as it
+// was afterwards.
+TEST(EventHandlerRanges, aShufflingDeleteClosesTheRange) {
+    struct Case {
+        bool shuffle;
+        const char* after;
+    };
+    const Case cases[] = {{true, "1-2 3-4 4-5 7-8"}, {false, "1-2 3-4 6-7 9-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shuffle);
+        HandlerProject p;
+        p.add(0, 1, 1);
+        p.add(0, 3, 4);
+        p.add(0, 9, 1);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root, nullptr, c.shuffle);
+        ASSERT_TRUE(eventHandler().deleteRange(&builder, p.context(0), 4, 2, false));
+        EXPECT_EQ(builder.isShuffling(), c.shuffle);
+        ASSERT_TRUE(builder.commit(u"Delete Time"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+// With "Delete Overlaps" on, a paste clears what the pasted events cover, after every insert
+// (one removal for all copies); flag 0x80 keeps the overlaps, and so does the switch off.
+TEST(RangeCopy, aPasteDeletesWhatThePastedEventsCover) {
+    struct Case {
+        const char* name;
+        bool switchOn;
+        int32 flags;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"switch on", true, 0, "10-11 11-11.5 11.5-12 12-14"},
+        {"switch on, overlaps kept", true, MEventHandler::kPasteKeepOverlaps,
+         "10-11 10.5-11.5 11.5-12 11.8-14"},
+        {"switch off", false, 0, "10-11 10.5-11.5 11.5-12 11.8-14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 deleteOverlaps = c.switchOn ? 1 : 0;
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, &deleteOverlaps);
+        HandlerProject p(2);
+        p.add(0, 4, 1);
+        p.add(0, 5.5, 0.5);
+        p.add(1, 10.5, 1);
+        p.add(1, 11.8, 2.2);
+        MTransferTrack* copy = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
+        ASSERT_NE(copy, nullptr);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                               MEventHandler::kPasteContainer | c.flags, 0, nullptr));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(1), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        copy->release();
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+    }
+    // A single pasted event clears its span in the same way.
+    uint8 on = 1;
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, &on);
+    HandlerProject p;
+    p.add(0, 2, 4);
+    auto* single = new Piece(0, 1);
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(0), single, MRange(3, 4), 0, 0, nullptr));
+    single->release();
+    ASSERT_TRUE(builder.commit(u"Paste"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-3 3-4 4-6");
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+}
+
+// A track that excludes itself from range edits is passed by (and the walk goes on into what it
+// holds); the other tracks are edited.
+TEST(RangeVisitors, aTrackThatExcludesItselfIsPassedBy) {
+    HandlerProject p;
+    p.add(0, 2, 8);
+    auto* node = new MListNode(u"Excluded");
+    auto* excluded = new HandlerExcludedTrack(node);
+    node->release();
+    ASSERT_TRUE(p.trackList->addEvent(excluded));
+    node->setRoot(p.root);
+    ASSERT_TRUE(node->addEvent(new Piece(2, 8)));
+    MCommandBuilder builder(p.root);
+    MDeleteRangeVisitor visitor(&builder, 4, 2, false);
+    EXPECT_EQ(visitor.visit(excluded, p.rootContext), MTrackVisitor::kDescend);
+    EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+    ASSERT_TRUE(builder.commit(u"Delete Time"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-4 6-10");
+    ASSERT_EQ(node->getEventCount(), 1);
+    EXPECT_DOUBLE_EQ(node->getEventAt(0)->getLength(), 8.0);
+}
+
+// Copy and paste of a range, cut time and insert time over a project of three tracks: each edit
+// is one step of the history under its title; undo gives back the stored project byte for byte
+// and redo the edited one, twice over.
+TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
+    using Edit = std::function<bool(HandlerProject&, MCommandBuilder&)>;
+    struct Case {
+        const char16* title;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {u"Paste",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MTransferTrack* copy = eventHandler().copyRange(p.context(0), 3, 4, 0, 0, nullptr);
+             if (!copy) return false;
+             const bool pasted = eventHandler().pasteEvents(&b, p.context(2), copy, MRange(20, 24),
+                                                            MEventHandler::kPasteContainer, 0, nullptr);
+             copy->release();
+             return pasted;
+         }},
+        {u"Cut Time",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MCutTimeVisitor visitor(&b, 4, 2, false);
+             return applyRangeVisitor(p.root, visitor);
+         }},
+        {u"Insert Time",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MInsertTimeVisitor visitor(&b, 4, 3, false);
+             return applyRangeVisitor(p.root, visitor);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.title).text8());
+        HandlerProject p(3);
+        for (int t = 0; t < 3; t++) {
+            p.add(t, 1, 2);
+            p.add(t, 3.5 + t, 3);
+            p.add(t, 9, 1);
+        }
+        p.history()->clear();
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(c.edit(p, builder));
+        ASSERT_TRUE(builder.commit(c.title));
+        ReplaceBatch::finish();
+        ASSERT_NE(p.history()->getUndoAction(), nullptr);
+        EXPECT_EQ(String(p.history()->getUndoAction()->getTitle()), String(c.title));
+        const std::string after = handlerProjectForm(p);
+        EXPECT_NE(after, before);
+        for (int round = 0; round < 2; round++) {
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(p.history()->getUndoAction(), nullptr);
+            EXPECT_EQ(handlerProjectForm(p), before);
+            ASSERT_TRUE(p.history()->redo());
+            EXPECT_EQ(handlerProjectForm(p), after);
+        }
+    }
+}
