@@ -10,6 +10,7 @@
 #include "sequencer/model/edit/commands/msizecommand.h"
 #include "sequencer/model/edit/commands/msplitcommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
@@ -18,6 +19,7 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/events/mvirtualgroupmap.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
@@ -503,7 +505,7 @@ bool MEventHandler::checkHook() {
 void MEventHandler::notifyHook() {}
 
 MTransferTrack* MEventHandler::copyRange(MContext* context, double start, double length, int32 flags,
-                                         int32 mode, VirtualGroupMap*) {
+                                         int32 mode, VirtualGroupMap* groups) {
     if (!context || !(length > 0.0)) return nullptr;
     const double s = start;
     const double e = start + length;
@@ -562,15 +564,20 @@ MTransferTrack* MEventHandler::copyRange(MContext* context, double start, double
                 if (b > e) copy->trimEnd(context, b - e);
             }
         }
+        // A copy of a group member joins the group that stands for the member's group.
+        MVirtualGroupEvent* mapped = nullptr;
+        if (groups && (source->getFlags() & MEvent::kVirtualGroupMember))
+            mapped = groups->mapGroup(groups->findSourceGroup(source, context->getRoot()));
         copy->setStart(copy->getStart() - localStart);
         if (!(flags & kCopyIgnorePositionLock)) copy->setFlag(MEvent::kPositionLock, false);
         container->add(copy);
+        if (mapped && mapped->getGroup()) mapped->getGroup()->addEvent(copy);
     }
     return container;
 }
 
 bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FObject* source,
-                                const MRange& range, int32 flags, int32 mode, VirtualGroupMap*) {
+                                const MRange& range, int32 flags, int32 mode, VirtualGroupMap* groups) {
     if (!builder || !context || !source || contextObjectLocked(context)) return false;
     MDataNode* node = context->getDataNode();
     if (!node) return false;
@@ -623,11 +630,13 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
                        static_cast<MTrackEvent*>(track)->getLaneNode() != nullptr;
     int32 baseVertical = lanes ? track->getVertical() : 0;
     int32 firstVertical = -1;
+    int32 chosenIndex = 0;
     // One overlap removal, after everything else, for all the pasted events.
     MRemoveOverlapsPostCommand* overlaps = nullptr;
     const bool clearOverlaps = deleteOverlaps() && !(flags & kPasteKeepOverlaps);
     while (CmIDLink* link = copies.removeFirst()) {
         MEvent* copy = castToMEvent(link);
+        MEvent* original = castToMEvent(chosen.at(chosenIndex++));
         copy->setPriority(node->nextMaxPriority());
         if (lanes) {
             if (firstVertical < 0) firstVertical = copy->getVertical();
@@ -646,7 +655,20 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             continue;
         }
         if (flags & kPasteSelect) copy->setSelected(true);
+        // The group that stands for the source's group; one made here joins the project with the
+        // paste, before its first member.
+        MVirtualGroupEvent* mapped = nullptr;
+        if (groups && original && (original->getFlags() & MEvent::kVirtualGroupMember)) {
+            bool made = false;
+            mapped = groups->mapGroup(groups->findSourceGroup(original), &made);
+            MGroupEvent* owner = groups->getOwner() ? groups->getOwner() : context->getRoot();
+            if (made && owner) {
+                mapped->addRef();
+                builder->add(new MVGroupAddCommand(owner, mapped));
+            }
+        }
         builder->insertEvent(copy, context, false);
+        if (mapped && mapped->getDataNode()) builder->addInsertCommand(copy, mapped->getDataNode());
         if (clearOverlaps && !overlaps) {
             overlaps = new MRemoveOverlapsPostCommand(context);
             builder->addPending(overlaps);

@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/events/mvirtualgroupmap.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -1036,4 +1037,86 @@ TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
             EXPECT_EQ(handlerProjectForm(p), after);
         }
     }
+}
+
+namespace {
+
+// A paste's group map whose groups can be edited through an accessor.
+class HandlerEditableGroupMap : public VirtualGroupMap {
+public:
+    using VirtualGroupMap::VirtualGroupMap;
+
+protected:
+    MVirtualGroupEvent* createGroup(const char16* name) override {
+        auto* group = new MVirtualGroupEvent(name);
+        auto* node = new HandlerEditableGroup(name);
+        group->setDataNode(node);
+        node->release();
+        return group;
+    }
+};
+
+} // namespace
+
+// Copies of the members of a virtual group, made through one group map, join one new group named
+// like it beside the transfer; pasted through a map of the destination project they join one new
+// group of the project, which comes and goes with the paste's undo and redo.
+TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
+    HandlerProject p(4);
+    MEvent* a = p.add(0, 4, 1);
+    MEvent* b = p.add(1, 4.5, 1);
+    MEvent* loose = p.add(1, 5.6, 0.2);
+    MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Drums", a, b);
+
+    VirtualGroupMap copyMap;
+    MTransferTrack* first = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, &copyMap);
+    MTransferTrack* second = eventHandler().copyRange(p.context(1), 4, 2, 0, 0, &copyMap);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(copyMap.countPairs(), 1);
+    EXPECT_EQ(copyMap.getSource(0), group);
+    MVirtualGroupEvent* carried = copyMap.getTarget(0);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(String(carried->getName()), String(u"Drums"));
+    EXPECT_TRUE(carried->getGroup()->contains(first->getFirstEvent()));
+    EXPECT_TRUE(carried->getGroup()->contains(second->getFirstEvent()));
+    EXPECT_EQ(carried->getGroup()->getEventCount(), 2);
+    // The source group is as it was; the loose event's copy joined nothing.
+    EXPECT_EQ(group->getGroup()->getEventCount(), 2);
+    EXPECT_EQ(p.root->findVirtualGroup(loose), nullptr);
+
+    const std::string before = handlerProjectForm(p);
+    {
+        HandlerEditableGroupMap pasteMap(p.root);
+        pasteMap.addSourceGroup(carried);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(2), first, MRange(20, 22),
+                                               MEventHandler::kPasteContainer, 0, &pasteMap));
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(3), second, MRange(20, 22),
+                                               MEventHandler::kPasteContainer, 0, &pasteMap));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+    }
+    ReplaceBatch::finish();
+    ASSERT_EQ(p.node(2)->getEventCount(), 1);
+    ASSERT_EQ(p.node(3)->getEventCount(), 2);
+    MEvent* pastedA = p.node(2)->getEventAt(0);
+    MEvent* pastedB = p.node(3)->getEventAt(0);
+    MVirtualGroupEvent* joined = p.root->findVirtualGroup(pastedA);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_NE(joined, group);
+    EXPECT_EQ(p.root->findVirtualGroup(pastedB), joined);
+    EXPECT_EQ(p.root->findVirtualGroup(p.node(3)->getEventAt(1)), nullptr);
+    EXPECT_EQ(joined->getGroup()->getEventCount(), 2);
+    const std::string after = handlerProjectForm(p);
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        EXPECT_EQ(p.root->getVirtualGroups().getHead(), group);
+        EXPECT_EQ(group->getNext(), nullptr);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(handlerProjectForm(p), after);
+        EXPECT_EQ(p.root->findVirtualGroup(pastedA), joined);
+    }
+    first->release();
+    second->release();
 }
