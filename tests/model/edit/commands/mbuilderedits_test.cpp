@@ -275,3 +275,28 @@ TEST(BuilderEdits, removingATrack) {
     EXPECT_EQ(builderEditForm(p), before);
     EXPECT_EQ(p.root->findVirtualGroup(b), group);
 }
+
+// A track goes only into a track list; with a unique name it is renamed on the insertion.
+TEST(BuilderEdits, insertingATrack) {
+    HandlerProject p;
+    p.tracks[0]->setName(u"Audio");
+    MListNode plain(u"Plain");
+    auto* stray = new MTrackEvent(nullptr);
+    {
+        MCommandBuilder builder(p.root);
+        builder.insertTrack(stray, &plain, 0, true);
+        EXPECT_TRUE(builder.isEmpty());
+    }
+    stray->release();
+    auto* track = new MTrackEvent(nullptr);
+    track->setName(u"Audio");
+    const std::string before = builderEditForm(p);
+    MCommandBuilder builder(p.root);
+    builder.insertTrack(track, p.trackList, 0, true);
+    ASSERT_TRUE(builder.commit(u"Add Track"));
+    ASSERT_EQ(p.trackList->getEventCount(), 2);
+    EXPECT_EQ(p.trackList->getEventAt(0), track);
+    EXPECT_NE(String(track->getName()), String(u"Audio"));
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_EQ(builderEditForm(p), before);
+}

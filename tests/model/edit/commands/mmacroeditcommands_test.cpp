@@ -5,6 +5,9 @@
 // handler of its context's object.
 #include "sequencer/model/edit/commands/mmacroeditcommands.h"
 
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/edit/context/meditcontext.h"
+
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
@@ -316,5 +319,39 @@ TEST(MacroEditCommands, registeredWithTheirParents) {
         // An empty exchange refuses to run.
         if (std::string(c.parent) == "MCommand") EXPECT_FALSE(command->doIt());
         made->release();
+    }
+}
+
+// An audio event under an edited event: an overlap that begins inside its fade-out zone leaves
+// it whole (the two crossfade there); without the fade it is cut at the overlap's start. The
+// zones count only in an edit context.
+TEST(MacroEditCommands, anOverlapInTheFadeOutZoneDoesNotCutTheAudioEvent) {
+    struct Case {
+        const char* name;
+        double fadeOut;
+        bool editContext;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"inside the fade-out", 2, true, "2-8 7-9"},
+        {"without fade", 0, true, "2-7 7-9"},
+        {"in a plain context the fade does not count", 2, false, "2-7 7-9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        auto* audio = new MAudioEvent;
+        audio->setStart(2);
+        audio->setLength(6);
+        if (c.fadeOut > 0) audio->setFadeOutLength(c.fadeOut);
+        ASSERT_TRUE(p.node(0)->addEvent(audio));
+        MEvent* edited = p.add(0, 7, 2);
+        MContext* context = c.editContext ? new MEditContext(p.rootContext, p.tracks[0]) : p.context(0);
+        auto* macro = new MMacroCommand;
+        macro->add(new MRemoveOverlapsPostCommand(context, edited));
+        if (c.editContext) context->release();
+        const bool changed = macroEditPerform(p, macro, u"Move");
+        EXPECT_EQ(changed, std::string(c.after) != "2-8 7-9");
+        EXPECT_EQ(p.spans(0), c.after);
     }
 }
