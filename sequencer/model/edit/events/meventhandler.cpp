@@ -206,22 +206,22 @@ bool MEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* context, M
         return moveEventAlternative(event, context, builder->getMacro(), seconds, !(flags & kMoveEnd));
     if ((flags & kMoveSize) && (flags & kMoveSnapToContent)) event->snapToContent(context, &seconds);
     const double p = context->secondsToLocal(seconds);
-    MDataNode* node = context->getDataNode();
+    // Through the builder's edit operations, so that a shuffling builder moves the following
+    // events along. A move takes the whole event (its start or its end lands at the position).
     if (flags & kMoveEnd) {
         const double end = context->getEventEndLocal(event);
         if (p == end) return false;
         if (flags & kMoveSize)
-            builder->add(new MSizeEndCommand(event, context, p));
+            builder->sizeEnd(event, context, p);
         else
-            builder->add(
-                new MMoveInsideCommand(event, node, event->getStart() + (p - end), event->getPriority()));
+            builder->moveEvent(event, context, event->getStart() + (p - end), 0, -1);
         return true;
     }
     if (p == event->getStart()) return false;
     if (flags & kMoveSize)
-        builder->add(new MSizeStartCommand(event, context, p));
+        builder->sizeStart(event, context, p);
     else
-        builder->add(new MMoveInsideCommand(event, node, p, event->getPriority()));
+        builder->moveEvent(event, context, p, 0, -1);
     return true;
 }
 

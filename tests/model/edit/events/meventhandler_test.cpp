@@ -1120,3 +1120,30 @@ TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
     first->release();
     second->release();
 }
+
+// Moving an edge through a shuffling builder moves the events that follow along.
+TEST(EventHandlerRanges, edgeMovesThroughAShufflingBuilderMoveTheFollowingEvents) {
+    struct Case {
+        const char* name;
+        int32 flags;
+        double to;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"size the end later", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 8, "2-8 9-10"},
+        {"size the end earlier", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 5, "2-5 6-7"},
+        // The event grows by 1 at its start, then it and what follows shift by the growth: it keeps
+        // its place and the rest makes room.
+        {"size the start earlier", MEventHandler::kMoveSize, 1, "2-7 8-9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        MEvent* event = p.add(0, 2, 4);
+        p.add(0, 7, 1);
+        MCommandBuilder builder(p.root, nullptr, true);
+        ASSERT_TRUE(eventHandler().moveEventTo(c.flags, event, p.context(0), &builder, c.to));
+        ASSERT_TRUE(builder.commit(u"Size"));
+        EXPECT_EQ(p.spans(0), c.after);
+    }
+}
