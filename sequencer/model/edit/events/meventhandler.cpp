@@ -375,7 +375,7 @@ bool MEventHandler::cropRange(MCommandBuilder* builder, MContext* context, doubl
             builder->add(size);
         } else if (a >= s - kEps && a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
-            builder->add(new MSizeEndCommand(event, context, context->secondsToLocal(e)));
+            builder->sizeEnd(event, context, context->secondsToLocal(e));
         } else if (testOnly && a < e && b > s) {
             return true;
         }
@@ -402,11 +402,11 @@ bool MEventHandler::trimToPosition(MCommandBuilder* builder, bool fromStart, MEv
     if (fromStart) {
         seconds = std::clamp(seconds, minStart, maxStart);
         const double p = std::clamp(seconds, b - maxLength, b - minLength);
-        builder->add(new MSizeStartCommand(event, context, context->secondsToLocal(p)));
+        builder->sizeStart(event, context, context->secondsToLocal(p));
     } else {
         seconds = std::clamp(seconds, minEnd, maxEnd);
         const double p = std::clamp(seconds, a + minLength, a + maxLength);
-        builder->add(new MSizeEndCommand(event, context, context->secondsToLocal(p)));
+        builder->sizeEnd(event, context, context->secondsToLocal(p));
     }
     return true;
 }
