@@ -115,6 +115,18 @@ void release(MEvent* event) {
     if (event) event->release();
 }
 
+// A virtual group member that an earlier step of the same edit already changes: removing a
+// member takes its partners on other tracks along, and a partner must not be cut again when the
+// edit reaches its own track (the cut of an event already gone would fail the whole edit).
+bool changedAlready(MCommandBuilder* builder, MEvent* event) {
+    if (!(event->getFlags() & MEvent::kVirtualGroupMember) || builder->isEmpty()) return false;
+    CmArray objects;
+    builder->getMacro()->getObjects(nullptr, &objects);
+    for (int32 i = 0; i < objects.count(); i++)
+        if (objects.at(i) == event) return true;
+    return false;
+}
+
 uint8* gSwitchFlags[3] = {nullptr, nullptr, nullptr};
 
 } // namespace
@@ -274,7 +286,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
     MDataNode* node = context->getDataNode();
     const double localLength = context->secondsToLocal(e) - context->secondsToLocal(s);
     for (MEvent* event : rangeEvents(context, accessor, nullptr)) {
-        if (!event->canMove()) continue;
+        if (!event->canMove() || (!testOnly && changedAlready(builder, event))) continue;
         const double a = context->getEventStart(event);
         const double b = context->getEventEnd(event);
         if (a >= e - kEps) {
@@ -326,6 +338,7 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
     for (MEvent* event : rangeEvents(context, accessor, &e)) {
         if (event->isRecording()) continue;
         if (positionLockOnly ? (event->getFlags() & MEvent::kPositionLock) != 0 : !event->canMove()) continue;
+        if (!testOnly && changedAlready(builder, event)) continue;
         const double a = context->getEventStart(event);
         const double b = context->getEventEnd(event);
         if (event->isPointEvent()) {

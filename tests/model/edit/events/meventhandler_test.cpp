@@ -1147,3 +1147,40 @@ TEST(EventHandlerRanges, edgeMovesThroughAShufflingBuilderMoveTheFollowingEvents
         EXPECT_EQ(p.spans(0), c.after);
     }
 }
+
+// A range delete over every track, with a virtual group whose one member lies inside the range
+// and whose other reaches into it on another track: removing the first takes its partner along,
+// and the partner's own track leaves it to that removal instead of cutting it as well (which
+// could not be done to an event already gone, and would fail the whole edit).
+TEST(RangeVisitors, aGroupPartnerRemovedWithItsMateIsNotCutAgain) {
+    using Make = std::function<MRangeVisitor*(MCommandBuilder*)>;
+    struct Case {
+        const char* name;
+        Make make;
+        const char* secondAfter;
+    };
+    const Case cases[] = {
+        {"delete range", [](MCommandBuilder* b) { return new MDeleteRangeVisitor(b, 4, 2, false); }, "8-9"},
+        {"cut time", [](MCommandBuilder* b) { return new MCutTimeVisitor(b, 4, 2, false); }, "6-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        MEvent* inside = p.add(0, 4.5, 1);
+        MEvent* reaching = p.add(1, 3, 2);
+        p.add(1, 8, 1);
+        handlerEditableGroup(p.root, u"Pair", inside, reaching);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        MRangeVisitor* visitor = c.make(&builder);
+        EXPECT_TRUE(applyRangeVisitor(p.root, *visitor));
+        delete visitor;
+        ASSERT_TRUE(builder.commit(u"Delete Time"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), "");
+        EXPECT_EQ(p.spans(1), c.secondAfter);
+        EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
