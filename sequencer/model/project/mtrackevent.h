@@ -341,6 +341,13 @@ public:
     // answer, or kNotImplemented (here) for a name it does not know.
     virtual tresult setKindProperty(const char8* name, bool value);
     virtual tresult getKindProperty(const char8* name);
+    // Whether the range edits of the whole project (delete, cut and insert time, split) pass the
+
+    // track by: false here.
+    virtual bool excludesFromRangeEdits() const { return false; }
+    // Whether a removal by the command builder keeps the track and removes only its content:
+    // false here.
+    virtual bool keepsItselfWhenRemoved() const { return false; }
 
 private:
     class TrackControlPart : public ITrackControl {

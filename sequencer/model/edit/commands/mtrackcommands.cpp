@@ -23,6 +23,7 @@ CMOBJECT_REGISTER(MInsertTrackCommand, MCommand, 0)
 CMOBJECT_REGISTER(MRemoveTrackCommand, MCommand, 0)
 CMOBJECT_REGISTER(MVGroupCreateCommand, MCommand, 0)
 CMOBJECT_REGISTER(MVGroupRemoveCommand, MCommand, 0)
+CMOBJECT_REGISTER(MVGroupAddCommand, MCommand, 0)
 
 namespace {
 
@@ -331,6 +332,38 @@ bool MVGroupRemoveCommand::undoIt() {
 }
 
 void MVGroupRemoveCommand::getObjects(CmContainer*, CmContainer* objects) {
+    appendGroup(group, objects);
+}
+
+MVGroupAddCommand::MVGroupAddCommand(MGroupEvent* root, MVirtualGroupEvent* group)
+    : root(root), group(group) {}
+
+MVGroupAddCommand::MVGroupAddCommand(const MVGroupAddCommand& other)
+    : MCommand(other), root(other.root), group(other.group), inProject(other.inProject) {
+    if (group && !inProject) group->addRef();
+}
+
+MVGroupAddCommand::~MVGroupAddCommand() {
+    if (group && !inProject) group->release();
+}
+
+bool MVGroupAddCommand::doIt() {
+    // The list takes over the command's reference.
+    if (!root || !group || inProject || !root->addVirtualGroup(group)) return false;
+    inProject = true;
+    ReplaceBatch::touchGroupMembers(group);
+    return true;
+}
+
+bool MVGroupAddCommand::undoIt() {
+    if (!group || !inProject || !groupInProject(root, group)) return false;
+    ReplaceBatch::touchGroupMembers(group);
+    if (!root->removeVirtualGroup(group)) return false;
+    inProject = false;
+    return true;
+}
+
+void MVGroupAddCommand::getObjects(CmContainer*, CmContainer* objects) {
     appendGroup(group, objects);
 }
 

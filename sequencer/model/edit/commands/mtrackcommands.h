@@ -207,6 +207,36 @@ private:
     bool inProject = true;
 };
 
+// Puts a group made outside the project (a paste's group for its copies) into the project; undo
+// takes it out again. The command holds the group while it is outside.
+class MVGroupAddCommand : public MCommand {
+public:
+    CMOBJECT_CLASS(MVGroupAddCommand, MCommand)
+
+    // An empty command; it refuses to execute.
+    MVGroupAddCommand() = default;
+    // Takes over the caller's reference to the group.
+    MVGroupAddCommand(MGroupEvent* root, MVirtualGroupEvent* group);
+    MVGroupAddCommand(const MVGroupAddCommand& other);
+    ~MVGroupAddCommand() override;
+
+    CmObject* clone() const override { return new MVGroupAddCommand(*this); }
+
+    // False without group or when the project refuses it (it is in a list already).
+    bool doIt() override;
+    // False when the group is not in the project.
+    bool undoIt() override;
+    void getObjects(CmContainer* nodes, CmContainer* objects) override;
+
+    MVirtualGroupEvent* getGroup() const { return group; }
+    bool isGroupInProject() const { return inProject; }
+
+private:
+    MGroupEvent* root = nullptr;
+    MVirtualGroupEvent* group = nullptr;
+    bool inProject = false;
+};
+
 // The commands behind any interface pointer (null allowed) when their type test accepts the
 // class, else null; no reference is added.
 MInsertTrackCommand* castToMInsertTrackCommand(FUnknown* unknown);

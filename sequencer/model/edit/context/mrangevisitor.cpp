@@ -27,8 +27,9 @@ MRangeVisitor::MRangeVisitor(MCommandBuilder* builder, double start, double leng
     : builder(builder), start(start), length(length), expected(expected), further(further), extra(extra),
       filter(filter) {}
 
-bool MRangeVisitor::excludesTrack(MEvent*) {
-    return false;
+bool MRangeVisitor::excludesTrack(MEvent* track) {
+    return track && track->isTypeOf("MTrackEvent", true) &&
+           static_cast<MTrackEvent*>(track)->excludesFromRangeEdits();
 }
 
 int32 MRangeVisitor::visit(MEvent* event, MContext* context) {

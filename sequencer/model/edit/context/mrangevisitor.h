@@ -27,8 +27,8 @@ public:
     int32 visit(MEvent* event, MContext* context) override;
     // The operation on the handler of the track that is the object of child.
     virtual bool apply(MContext* child) = 0;
-    // Whether the track keeps itself out of range edits: false. (Tracks that do answer through
-    // their own query once they have one.)
+    // Whether the track keeps itself out of range edits: its own query
+    // (`MTrackEvent::excludesFromRangeEdits`); false for other events.
     virtual bool excludesTrack(MEvent* track);
 
     MCommandBuilder* getBuilder() const { return builder; }

@@ -58,6 +58,8 @@ public:
         kRememberedMute = 0x800,
         // The lane that plays among a track's lanes.
         kActive = 0x1000,
+        // Shuffle editing leaves the event and its neighbours where they are.
+        kNoShuffle = 0x2000,
         // Edit-lock value 4.
         kFullEditLock = 0x4000,
 

@@ -3,12 +3,14 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
 #include "sequencer/model/edit/commands/msizecommand.h"
 #include "sequencer/model/edit/commands/msplitcommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
+#include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
@@ -17,6 +19,7 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/events/mvirtualgroupmap.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
@@ -112,6 +115,18 @@ void release(MEvent* event) {
     if (event) event->release();
 }
 
+// A virtual group member that an earlier step of the same edit already changes: removing a
+// member takes its partners on other tracks along, and a partner must not be cut again when the
+// edit reaches its own track (the cut of an event already gone would fail the whole edit).
+bool changedAlready(MCommandBuilder* builder, MEvent* event) {
+    if (!(event->getFlags() & MEvent::kVirtualGroupMember) || builder->isEmpty()) return false;
+    CmArray objects;
+    builder->getMacro()->getObjects(nullptr, &objects);
+    for (int32 i = 0; i < objects.count(); i++)
+        if (objects.at(i) == event) return true;
+    return false;
+}
+
 uint8* gSwitchFlags[3] = {nullptr, nullptr, nullptr};
 
 } // namespace
@@ -179,7 +194,7 @@ int32 MEventHandler::interpretAction(MContext*, FObject*, bool) {
 
 void MEventHandler::removeEvent(MCommandBuilder* builder, MContext* context, MEvent* event) {
     if (!builder || !context || !event) return;
-    builder->add(new MRemoveCommand(event, context->getDataNode()));
+    builder->removeEvent(event, context, false, false);
 }
 
 bool MEventHandler::muteEvent(MCommandBuilder* builder, MContext* context, MEvent* event, bool muted) {
@@ -203,22 +218,22 @@ bool MEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* context, M
         return moveEventAlternative(event, context, builder->getMacro(), seconds, !(flags & kMoveEnd));
     if ((flags & kMoveSize) && (flags & kMoveSnapToContent)) event->snapToContent(context, &seconds);
     const double p = context->secondsToLocal(seconds);
-    MDataNode* node = context->getDataNode();
+    // Through the builder's edit operations, so that a shuffling builder moves the following
+    // events along. A move takes the whole event (its start or its end lands at the position).
     if (flags & kMoveEnd) {
         const double end = context->getEventEndLocal(event);
         if (p == end) return false;
         if (flags & kMoveSize)
-            builder->add(new MSizeEndCommand(event, context, p));
+            builder->sizeEnd(event, context, p);
         else
-            builder->add(
-                new MMoveInsideCommand(event, node, event->getStart() + (p - end), event->getPriority()));
+            builder->moveEvent(event, context, event->getStart() + (p - end), 0, -1);
         return true;
     }
     if (p == event->getStart()) return false;
     if (flags & kMoveSize)
-        builder->add(new MSizeStartCommand(event, context, p));
+        builder->sizeStart(event, context, p);
     else
-        builder->add(new MMoveInsideCommand(event, node, p, event->getPriority()));
+        builder->moveEvent(event, context, p, 0, -1);
     return true;
 }
 
@@ -271,7 +286,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
     MDataNode* node = context->getDataNode();
     const double localLength = context->secondsToLocal(e) - context->secondsToLocal(s);
     for (MEvent* event : rangeEvents(context, accessor, nullptr)) {
-        if (!event->canMove()) continue;
+        if (!event->canMove() || (!testOnly && changedAlready(builder, event))) continue;
         const double a = context->getEventStart(event);
         const double b = context->getEventEnd(event);
         if (a >= e - kEps) {
@@ -307,15 +322,23 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
     if (!context || !(length > 0.0) || (!testOnly && !builder)) return false;
     const double s = start;
     const double e = start + length;
-    // The gap stays: the builder's shuffle is off for the duration. (A shuffling builder would
-    // also get a shuffle move of the later events back by the length in its pending macro; there
-    // is no such command yet, so the later events stay where they are.)
+    // The events are taken out one by one with the builder's shuffle off; a shuffling builder
+    // then closes the range as a whole: the later events move back by its length once the
+    // removals ran.
     const bool shuffle = builder && builder->isShuffling();
-    if (!testOnly) builder->setShuffling(false);
+    if (!testOnly) {
+        builder->setShuffling(false);
+        if (shuffle && context->getDataNode()) {
+            const double localStart = context->secondsToLocal(s);
+            builder->addPending(new MShuffleMoveVCommand(context->getDataNode(), localStart,
+                                                         localStart - context->secondsToLocal(e)));
+        }
+    }
     bool affected = false;
     for (MEvent* event : rangeEvents(context, accessor, &e)) {
         if (event->isRecording()) continue;
         if (positionLockOnly ? (event->getFlags() & MEvent::kPositionLock) != 0 : !event->canMove()) continue;
+        if (!testOnly && changedAlready(builder, event)) continue;
         const double a = context->getEventStart(event);
         const double b = context->getEventEnd(event);
         if (event->isPointEvent()) {
@@ -365,7 +388,7 @@ bool MEventHandler::cropRange(MCommandBuilder* builder, MContext* context, doubl
             builder->add(size);
         } else if (a >= s - kEps && a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
-            builder->add(new MSizeEndCommand(event, context, context->secondsToLocal(e)));
+            builder->sizeEnd(event, context, context->secondsToLocal(e));
         } else if (testOnly && a < e && b > s) {
             return true;
         }
@@ -392,11 +415,11 @@ bool MEventHandler::trimToPosition(MCommandBuilder* builder, bool fromStart, MEv
     if (fromStart) {
         seconds = std::clamp(seconds, minStart, maxStart);
         const double p = std::clamp(seconds, b - maxLength, b - minLength);
-        builder->add(new MSizeStartCommand(event, context, context->secondsToLocal(p)));
+        builder->sizeStart(event, context, context->secondsToLocal(p));
     } else {
         seconds = std::clamp(seconds, minEnd, maxEnd);
         const double p = std::clamp(seconds, a + minLength, a + maxLength);
-        builder->add(new MSizeEndCommand(event, context, context->secondsToLocal(p)));
+        builder->sizeEnd(event, context, context->secondsToLocal(p));
     }
     return true;
 }
@@ -495,7 +518,7 @@ bool MEventHandler::checkHook() {
 void MEventHandler::notifyHook() {}
 
 MTransferTrack* MEventHandler::copyRange(MContext* context, double start, double length, int32 flags,
-                                         int32 mode, VirtualGroupMap*) {
+                                         int32 mode, VirtualGroupMap* groups) {
     if (!context || !(length > 0.0)) return nullptr;
     const double s = start;
     const double e = start + length;
@@ -554,15 +577,20 @@ MTransferTrack* MEventHandler::copyRange(MContext* context, double start, double
                 if (b > e) copy->trimEnd(context, b - e);
             }
         }
+        // A copy of a group member joins the group that stands for the member's group.
+        MVirtualGroupEvent* mapped = nullptr;
+        if (groups && (source->getFlags() & MEvent::kVirtualGroupMember))
+            mapped = groups->mapGroup(groups->findSourceGroup(source, context->getRoot()));
         copy->setStart(copy->getStart() - localStart);
         if (!(flags & kCopyIgnorePositionLock)) copy->setFlag(MEvent::kPositionLock, false);
         container->add(copy);
+        if (mapped && mapped->getGroup()) mapped->getGroup()->addEvent(copy);
     }
     return container;
 }
 
 bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FObject* source,
-                                const MRange& range, int32 flags, int32 mode, VirtualGroupMap*) {
+                                const MRange& range, int32 flags, int32 mode, VirtualGroupMap* groups) {
     if (!builder || !context || !source || contextObjectLocked(context)) return false;
     MDataNode* node = context->getDataNode();
     if (!node) return false;
@@ -573,9 +601,9 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
         MEvent* event = eventForObject(context, source, range.start);
         if (!event) return false;
         event->addRef();
-        // With the delete-overlaps switch on, an overlap removal after the insert belongs here;
-        // there is no such command yet, so overlapped events stay.
-        builder->add(new MInsertCommand(event, node));
+        builder->insertEvent(event, context, false);
+        if (deleteOverlaps() && !(flags & kPasteKeepOverlaps))
+            builder->addPending(new MRemoveOverlapsPostCommand(context, event));
         if (flags & kPasteInsertTime) insertTime(builder, context, range, false, true);
         if (flags & kPasteSelect) event->setSelected(true);
         return true;
@@ -615,8 +643,13 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
                        static_cast<MTrackEvent*>(track)->getLaneNode() != nullptr;
     int32 baseVertical = lanes ? track->getVertical() : 0;
     int32 firstVertical = -1;
+    int32 chosenIndex = 0;
+    // One overlap removal, after everything else, for all the pasted events.
+    MRemoveOverlapsPostCommand* overlaps = nullptr;
+    const bool clearOverlaps = deleteOverlaps() && !(flags & kPasteKeepOverlaps);
     while (CmIDLink* link = copies.removeFirst()) {
         MEvent* copy = castToMEvent(link);
+        MEvent* original = castToMEvent(chosen.at(chosenIndex++));
         copy->setPriority(node->nextMaxPriority());
         if (lanes) {
             if (firstVertical < 0) firstVertical = copy->getVertical();
@@ -635,7 +668,25 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             continue;
         }
         if (flags & kPasteSelect) copy->setSelected(true);
-        builder->add(new MInsertCommand(copy, node));
+        // The group that stands for the source's group; one made here joins the project with the
+        // paste, before its first member.
+        MVirtualGroupEvent* mapped = nullptr;
+        if (groups && original && (original->getFlags() & MEvent::kVirtualGroupMember)) {
+            bool made = false;
+            mapped = groups->mapGroup(groups->findSourceGroup(original), &made);
+            MGroupEvent* owner = groups->getOwner() ? groups->getOwner() : context->getRoot();
+            if (made && owner) {
+                mapped->addRef();
+                builder->add(new MVGroupAddCommand(owner, mapped));
+            }
+        }
+        builder->insertEvent(copy, context, false);
+        if (mapped && mapped->getDataNode()) builder->addInsertCommand(copy, mapped->getDataNode());
+        if (clearOverlaps && !overlaps) {
+            overlaps = new MRemoveOverlapsPostCommand(context);
+            builder->addPending(overlaps);
+        }
+        if (overlaps) overlaps->addEdited(copy);
     }
     return true;
 }

@@ -16,13 +16,17 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/events/mvirtualgroupmap.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtransfertrack.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/tempo/tconstantmaps.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/model/edit/handlerproject.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +36,6 @@
 #include <vector>
 
 namespace {
-
-// A plain event with a length; two pieces that meet glue into one.
-class Piece : public AttributeTestEvent {
-public:
-    FOBJECT_TYPE(Piece, AttributeTestEvent)
-    Piece(double at, double span) { start = at, length = span; }
-    Piece(const Piece& other) : AttributeTestEvent(other) {}
-    CmObject* clone() const override { return new Piece(*this); }
-    MEvent* glue(MContext*, MEvent* next) override {
-        if (!next || next->getStart() != start + length) return nullptr;
-        auto* joined = static_cast<Piece*>(clone());
-        joined->length += next->getLength();
-        return joined;
-    }
-};
 
 // An event whose end may go no later than a given time when it is sized, and that refuses
 // sizing altogether when that time is negative.
@@ -83,83 +72,9 @@ public:
     static inline int copiesLeft = 1000;
 };
 
-// A project of tracks at 0 s, each with a content node in seconds, in the root's track list.
-struct HandlerProject {
-    explicit HandlerProject(int count = 1) {
-        root->setUpdatesSuspended(false);
-        root->setDataNode(trackList);
-        for (int i = 0; i < count; i++) {
-            auto* node = new MListNode(u"Track");
-            auto* track = new MTrackEvent(node);
-            node->release();
-            EXPECT_TRUE(trackList->addEvent(track));
-            node->setRoot(root);
-            tracks.push_back(track);
-        }
-        rootContext = new MContext(root);
-    }
-    ~HandlerProject() {
-        root->getActionProcessor()->clear();
-        ReplaceBatch::finish();
-        for (MContext* c : contexts) c->release();
-        rootContext->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
-    }
-
-    MDataNode* node(int track) const { return tracks[track]->getDataNode(); }
-    MEvent* add(int track, double at, double span, uint32 flags = 0) {
-        auto* event = new Piece(at, span);
-        event->setFlags(flags);
-        EXPECT_TRUE(node(track)->addEvent(event));
-        return event;
-    }
-    // The context of a track inside the root's.
-    MContext* context(int track) {
-        auto* made = new MContext(rootContext, tracks[track]);
-        contexts.push_back(made);
-        return made;
-    }
-    // "start-end" of each event of the track in node order, in project seconds.
-    std::string spans(int track) {
-        MContext* c = context(track);
-        std::string text;
-        MDataNode* n = node(track);
-        for (int32 i = 0; i < n->getEventCount(); i++) {
-            MEvent* e = n->getEventAt(i);
-            char item[64];
-            std::snprintf(item, sizeof item, "%s%g-%g", text.empty() ? "" : " ", c->getEventStart(e),
-                          c->getEventEnd(e));
-            text += item;
-        }
-        return text;
-    }
-    // A container pointing at the events (null ones left out), as a selection does.
-    CmArray& selection(MEvent* a, MEvent* b) {
-        picked.removeAll();
-        if (a) picked.add(a);
-        if (b) picked.add(b);
-        return picked;
-    }
-    GActionProcessor* history() const { return root->getActionProcessor(); }
-
-    MRoot* root = new MRoot;
-    MListNode* trackList = new MListNode(u"Tracks");
-    std::vector<MTrackEvent*> tracks;
-    MContext* rootContext = nullptr;
-    std::vector<MContext*> contexts;
-    CmArray picked;
-};
-
 MEventHandler& eventHandler() {
     return *MEventHandler::getBaseHandler();
 }
-
-struct Span {
-    double at, span;
-    uint32 flags = 0;
-};
 
 // Each operation on one track: its answer; when it answers true, the track after the edit, the
 // track after undo (as before) and after redo (as after the edit), all through the project's
@@ -947,3 +862,325 @@ TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
 }
 
 } // namespace
+
+namespace {
+
+std::string handlerProjectForm(HandlerProject& p) {
+    p.root->setLength(600.0);
+    return storedForm(p.root);
+}
+
+// A track that keeps itself out of the project's range edits.
+class HandlerExcludedTrack : public MTrackEvent {
+public:
+    using MTrackEvent::MTrackEvent;
+    bool excludesFromRangeEdits() const override { return true; }
+};
+
+} // namespace
+
+// A range delete through a shuffling builder closes the range: the events after it move back by
+// its length once the removals ran; without shuffle the gap stays. The builder's shuffle is as it
+// was afterwards.
+TEST(EventHandlerRanges, aShufflingDeleteClosesTheRange) {
+    struct Case {
+        bool shuffle;
+        const char* after;
+    };
+    const Case cases[] = {{true, "1-2 3-4 4-5 7-8"}, {false, "1-2 3-4 6-7 9-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shuffle);
+        HandlerProject p;
+        p.add(0, 1, 1);
+        p.add(0, 3, 4);
+        p.add(0, 9, 1);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root, nullptr, c.shuffle);
+        ASSERT_TRUE(eventHandler().deleteRange(&builder, p.context(0), 4, 2, false));
+        EXPECT_EQ(builder.isShuffling(), c.shuffle);
+        ASSERT_TRUE(builder.commit(u"Delete Time"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+// With "Delete Overlaps" on, a paste clears what the pasted events cover, after every insert
+// (one removal for all copies); flag 0x80 keeps the overlaps, and so does the switch off.
+TEST(RangeCopy, aPasteDeletesWhatThePastedEventsCover) {
+    struct Case {
+        const char* name;
+        bool switchOn;
+        int32 flags;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"switch on", true, 0, "10-11 11-11.5 11.5-12 12-14"},
+        {"switch on, overlaps kept", true, MEventHandler::kPasteKeepOverlaps,
+         "10-11 10.5-11.5 11.5-12 11.8-14"},
+        {"switch off", false, 0, "10-11 10.5-11.5 11.5-12 11.8-14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 deleteOverlaps = c.switchOn ? 1 : 0;
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, &deleteOverlaps);
+        HandlerProject p(2);
+        p.add(0, 4, 1);
+        p.add(0, 5.5, 0.5);
+        p.add(1, 10.5, 1);
+        p.add(1, 11.8, 2.2);
+        MTransferTrack* copy = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
+        ASSERT_NE(copy, nullptr);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                               MEventHandler::kPasteContainer | c.flags, 0, nullptr));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(1), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        copy->release();
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+    }
+    // A single pasted event clears its span in the same way.
+    uint8 on = 1;
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, &on);
+    HandlerProject p;
+    p.add(0, 2, 4);
+    auto* single = new Piece(0, 1);
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(0), single, MRange(3, 4), 0, 0, nullptr));
+    single->release();
+    ASSERT_TRUE(builder.commit(u"Paste"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-3 3-4 4-6");
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+}
+
+// A track that excludes itself from range edits is passed by (and the walk goes on into what it
+// holds); the other tracks are edited.
+TEST(RangeVisitors, aTrackThatExcludesItselfIsPassedBy) {
+    HandlerProject p;
+    p.add(0, 2, 8);
+    auto* node = new MListNode(u"Excluded");
+    auto* excluded = new HandlerExcludedTrack(node);
+    node->release();
+    ASSERT_TRUE(p.trackList->addEvent(excluded));
+    node->setRoot(p.root);
+    ASSERT_TRUE(node->addEvent(new Piece(2, 8)));
+    MCommandBuilder builder(p.root);
+    MDeleteRangeVisitor visitor(&builder, 4, 2, false);
+    EXPECT_EQ(visitor.visit(excluded, p.rootContext), MTrackVisitor::kDescend);
+    EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+    ASSERT_TRUE(builder.commit(u"Delete Time"));
+    ReplaceBatch::finish();
+    EXPECT_EQ(p.spans(0), "2-4 6-10");
+    ASSERT_EQ(node->getEventCount(), 1);
+    EXPECT_DOUBLE_EQ(node->getEventAt(0)->getLength(), 8.0);
+}
+
+// Copy and paste of a range, cut time and insert time over a project of three tracks: each edit
+// is one step of the history under its title; undo gives back the stored project byte for byte
+// and redo the edited one, twice over.
+TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
+    using Edit = std::function<bool(HandlerProject&, MCommandBuilder&)>;
+    struct Case {
+        const char16* title;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {u"Paste",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MTransferTrack* copy = eventHandler().copyRange(p.context(0), 3, 4, 0, 0, nullptr);
+             if (!copy) return false;
+             const bool pasted = eventHandler().pasteEvents(&b, p.context(2), copy, MRange(20, 24),
+                                                            MEventHandler::kPasteContainer, 0, nullptr);
+             copy->release();
+             return pasted;
+         }},
+        {u"Cut Time",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MCutTimeVisitor visitor(&b, 4, 2, false);
+             return applyRangeVisitor(p.root, visitor);
+         }},
+        {u"Insert Time",
+         [](HandlerProject& p, MCommandBuilder& b) {
+             MInsertTimeVisitor visitor(&b, 4, 3, false);
+             return applyRangeVisitor(p.root, visitor);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.title).text8());
+        HandlerProject p(3);
+        for (int t = 0; t < 3; t++) {
+            p.add(t, 1, 2);
+            p.add(t, 3.5 + t, 3);
+            p.add(t, 9, 1);
+        }
+        p.history()->clear();
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(c.edit(p, builder));
+        ASSERT_TRUE(builder.commit(c.title));
+        ReplaceBatch::finish();
+        ASSERT_NE(p.history()->getUndoAction(), nullptr);
+        EXPECT_EQ(String(p.history()->getUndoAction()->getTitle()), String(c.title));
+        const std::string after = handlerProjectForm(p);
+        EXPECT_NE(after, before);
+        for (int round = 0; round < 2; round++) {
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(p.history()->getUndoAction(), nullptr);
+            EXPECT_EQ(handlerProjectForm(p), before);
+            ASSERT_TRUE(p.history()->redo());
+            EXPECT_EQ(handlerProjectForm(p), after);
+        }
+    }
+}
+
+namespace {
+
+// A paste's group map whose groups can be edited through an accessor.
+class HandlerEditableGroupMap : public VirtualGroupMap {
+public:
+    using VirtualGroupMap::VirtualGroupMap;
+
+protected:
+    MVirtualGroupEvent* createGroup(const char16* name) override {
+        auto* group = new MVirtualGroupEvent(name);
+        auto* node = new HandlerEditableGroup(name);
+        group->setDataNode(node);
+        node->release();
+        return group;
+    }
+};
+
+} // namespace
+
+// Copies of the members of a virtual group, made through one group map, join one new group named
+// like it beside the transfer; pasted through a map of the destination project they join one new
+// group of the project, which comes and goes with the paste's undo and redo.
+TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
+    HandlerProject p(4);
+    MEvent* a = p.add(0, 4, 1);
+    MEvent* b = p.add(1, 4.5, 1);
+    MEvent* loose = p.add(1, 5.6, 0.2);
+    MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Drums", a, b);
+
+    VirtualGroupMap copyMap;
+    MTransferTrack* first = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, &copyMap);
+    MTransferTrack* second = eventHandler().copyRange(p.context(1), 4, 2, 0, 0, &copyMap);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(copyMap.countPairs(), 1);
+    EXPECT_EQ(copyMap.getSource(0), group);
+    MVirtualGroupEvent* carried = copyMap.getTarget(0);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(String(carried->getName()), String(u"Drums"));
+    EXPECT_TRUE(carried->getGroup()->contains(first->getFirstEvent()));
+    EXPECT_TRUE(carried->getGroup()->contains(second->getFirstEvent()));
+    EXPECT_EQ(carried->getGroup()->getEventCount(), 2);
+    // The source group is as it was; the loose event's copy joined nothing.
+    EXPECT_EQ(group->getGroup()->getEventCount(), 2);
+    EXPECT_EQ(p.root->findVirtualGroup(loose), nullptr);
+
+    const std::string before = handlerProjectForm(p);
+    {
+        HandlerEditableGroupMap pasteMap(p.root);
+        pasteMap.addSourceGroup(carried);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(2), first, MRange(20, 22),
+                                               MEventHandler::kPasteContainer, 0, &pasteMap));
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(3), second, MRange(20, 22),
+                                               MEventHandler::kPasteContainer, 0, &pasteMap));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+    }
+    ReplaceBatch::finish();
+    ASSERT_EQ(p.node(2)->getEventCount(), 1);
+    ASSERT_EQ(p.node(3)->getEventCount(), 2);
+    MEvent* pastedA = p.node(2)->getEventAt(0);
+    MEvent* pastedB = p.node(3)->getEventAt(0);
+    MVirtualGroupEvent* joined = p.root->findVirtualGroup(pastedA);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_NE(joined, group);
+    EXPECT_EQ(p.root->findVirtualGroup(pastedB), joined);
+    EXPECT_EQ(p.root->findVirtualGroup(p.node(3)->getEventAt(1)), nullptr);
+    EXPECT_EQ(joined->getGroup()->getEventCount(), 2);
+    const std::string after = handlerProjectForm(p);
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        EXPECT_EQ(p.root->getVirtualGroups().getHead(), group);
+        EXPECT_EQ(group->getNext(), nullptr);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(handlerProjectForm(p), after);
+        EXPECT_EQ(p.root->findVirtualGroup(pastedA), joined);
+    }
+    first->release();
+    second->release();
+}
+
+// Moving an edge through a shuffling builder moves the events that follow along.
+TEST(EventHandlerRanges, edgeMovesThroughAShufflingBuilderMoveTheFollowingEvents) {
+    struct Case {
+        const char* name;
+        int32 flags;
+        double to;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"size the end later", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 8, "2-8 9-10"},
+        {"size the end earlier", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 5, "2-5 6-7"},
+        // The event grows by 1 at its start, then it and what follows shift by the growth: it keeps
+        // its place and the rest makes room.
+        {"size the start earlier", MEventHandler::kMoveSize, 1, "2-7 8-9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        MEvent* event = p.add(0, 2, 4);
+        p.add(0, 7, 1);
+        MCommandBuilder builder(p.root, nullptr, true);
+        ASSERT_TRUE(eventHandler().moveEventTo(c.flags, event, p.context(0), &builder, c.to));
+        ASSERT_TRUE(builder.commit(u"Size"));
+        EXPECT_EQ(p.spans(0), c.after);
+    }
+}
+
+// A range delete over every track, with a virtual group whose one member lies inside the range
+// and whose other reaches into it on another track: removing the first takes its partner along,
+// and the partner's own track leaves it to that removal instead of cutting it as well (which
+// could not be done to an event already gone, and would fail the whole edit).
+TEST(RangeVisitors, aGroupPartnerRemovedWithItsMateIsNotCutAgain) {
+    using Make = std::function<MRangeVisitor*(MCommandBuilder*)>;
+    struct Case {
+        const char* name;
+        Make make;
+        const char* secondAfter;
+    };
+    const Case cases[] = {
+        {"delete range", [](MCommandBuilder* b) { return new MDeleteRangeVisitor(b, 4, 2, false); }, "8-9"},
+        {"cut time", [](MCommandBuilder* b) { return new MCutTimeVisitor(b, 4, 2, false); }, "6-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        MEvent* inside = p.add(0, 4.5, 1);
+        MEvent* reaching = p.add(1, 3, 2);
+        p.add(1, 8, 1);
+        handlerEditableGroup(p.root, u"Pair", inside, reaching);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        MRangeVisitor* visitor = c.make(&builder);
+        EXPECT_TRUE(applyRangeVisitor(p.root, *visitor));
+        delete visitor;
+        ASSERT_TRUE(builder.commit(u"Delete Time"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), "");
+        EXPECT_EQ(p.spans(1), c.secondAfter);
+        EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}

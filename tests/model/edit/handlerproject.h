@@ -1,0 +1,145 @@
+// A small project for the tests of the edit handler, the builder's edit operations and the
+// macro edit commands: tracks in the root's track list, each with a content node in seconds, and
+// a plain event kind with a length whose meeting pieces glue into one.
+#pragma once
+
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/edit/commands/mreplacecommand.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/meventtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A plain event with a length; two pieces that meet glue into one.
+class Piece : public AttributeTestEvent {
+public:
+    FOBJECT_TYPE(Piece, AttributeTestEvent)
+    Piece(double at, double span) { start = at, length = span; }
+    Piece(const Piece& other) : AttributeTestEvent(other) {}
+    CmObject* clone() const override { return new Piece(*this); }
+    MEvent* glue(MContext*, MEvent* next) override {
+        if (!next || next->getStart() != start + length) return nullptr;
+        auto* joined = static_cast<Piece*>(clone());
+        joined->length += next->getLength();
+        return joined;
+    }
+};
+
+// A virtual group node that can be edited through a write accessor, as the builder's group
+// commands do: the accessor lets members in and out through the node's own add and remove.
+class HandlerGroupAccessor : public MAccessor {
+public:
+    HandlerGroupAccessor(MVirtualGroup* group, int32 mode) : MAccessor(group, mode), group(group) {}
+    MEvent* next() override {
+        return cursor < group->getEventCount() ? group->getEventAt(cursor++) : nullptr;
+    }
+    bool remove(MEvent* event) override { return group->removeEvent(event); }
+    bool insert(MEvent* event) override { return group->addEvent(event); }
+    bool contains(MEvent* event) override { return group->contains(event); }
+
+private:
+    MVirtualGroup* group;
+    int32 cursor = 0;
+};
+
+class HandlerEditableGroup : public MVirtualGroup {
+public:
+    using MVirtualGroup::MVirtualGroup;
+    MAccessor* newAccessor(int32 mode) override { return new HandlerGroupAccessor(this, mode); }
+};
+
+// A new group of the project named name holding the events, editable through an accessor.
+inline MVirtualGroupEvent* handlerEditableGroup(MRoot* root, const char16* name, MEvent* a, MEvent* b) {
+    MVirtualGroupEvent* group = root->newVirtualGroup(name);
+    group->setDataNode(new HandlerEditableGroup(name));
+    group->getGroup()->release();
+    group->getGroup()->addEvent(a);
+    if (b) group->getGroup()->addEvent(b);
+    return group;
+}
+
+// An event's place on a track in a table of cases.
+struct Span {
+    double at, span;
+    uint32 flags = 0;
+};
+
+// A project of tracks at 0 s, each with a content node in seconds, in the root's track list.
+struct HandlerProject {
+    explicit HandlerProject(int count = 1) {
+        root->setUpdatesSuspended(false);
+        root->setDataNode(trackList);
+        for (int i = 0; i < count; i++) {
+            auto* node = new MListNode(u"Track");
+            auto* track = new MTrackEvent(node);
+            node->release();
+            EXPECT_TRUE(trackList->addEvent(track));
+            node->setRoot(root);
+            tracks.push_back(track);
+        }
+        rootContext = new MContext(root);
+    }
+    ~HandlerProject() {
+        root->getActionProcessor()->clear();
+        ReplaceBatch::finish();
+        for (MContext* c : contexts) c->release();
+        rootContext->release();
+        root->setDataNode(nullptr);
+        trackList->release();
+        root->release();
+    }
+
+    MDataNode* node(int track) const { return tracks[track]->getDataNode(); }
+    MEvent* add(int track, double at, double span, uint32 flags = 0) {
+        auto* event = new Piece(at, span);
+        event->setFlags(flags);
+        EXPECT_TRUE(node(track)->addEvent(event));
+        return event;
+    }
+    // The context of a track inside the root's.
+    MContext* context(int track) {
+        auto* made = new MContext(rootContext, tracks[track]);
+        contexts.push_back(made);
+        return made;
+    }
+    // "start-end" of each event of the track in node order, in project seconds.
+    std::string spans(int track) {
+        MContext* c = context(track);
+        std::string text;
+        MDataNode* n = node(track);
+        for (int32 i = 0; i < n->getEventCount(); i++) {
+            MEvent* e = n->getEventAt(i);
+            char item[64];
+            std::snprintf(item, sizeof item, "%s%g-%g", text.empty() ? "" : " ", c->getEventStart(e),
+                          c->getEventEnd(e));
+            text += item;
+        }
+        return text;
+    }
+    // A container pointing at the events (null ones left out), as a selection does.
+    CmArray& selection(MEvent* a, MEvent* b) {
+        picked.removeAll();
+        if (a) picked.add(a);
+        if (b) picked.add(b);
+        return picked;
+    }
+    GActionProcessor* history() const { return root->getActionProcessor(); }
+
+    MRoot* root = new MRoot;
+    MTrackList* trackList = new MTrackList(u"Tracks");
+    std::vector<MTrackEvent*> tracks;
+    MContext* rootContext = nullptr;
+    std::vector<MContext*> contexts;
+    CmArray picked;
+};
