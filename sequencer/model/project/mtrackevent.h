@@ -341,8 +341,8 @@ public:
     // answer, or kNotImplemented (here) for a name it does not know.
     virtual tresult setKindProperty(const char8* name, bool value);
     virtual tresult getKindProperty(const char8* name);
-    // Whether the range edits of the whole project (delete, cut and insert time, split) pass the
 
+    // Whether the range edits of the whole project (delete, cut and insert time, split) pass the
     // track by: false here.
     virtual bool excludesFromRangeEdits() const { return false; }
     // Whether a removal by the command builder keeps the track and removes only its content:
