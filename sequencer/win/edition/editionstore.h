@@ -31,6 +31,7 @@ struct EditionKey {
     static constexpr const char8* kTrackMixerInputs = "TRACKMIXER_INPUTS";
     static constexpr const char8* kVirtualKeyboardDevice = "VIRTUAL_KEYBOARD_STUDIO_DEVICE";
     static constexpr const char8* kAppFeatureDrums = "kAppFeatureDrums";
+    static constexpr const char8* kEditGroups = "EDIT_GROUPS";
     // Numbers: counts and limits (a negative one means no limit) and levels.
     static constexpr const char8* kDefaultSendLevel = "kDefaultSendLevel";
     static constexpr const char8* kMaxSampleRate = "kMaxSampleRate";

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/meditgrouphandler.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mlanenode.h"
@@ -17,13 +18,35 @@
 
 #include <vector>
 
+// A folder track that holds its child tracks in a track list of its own; editGroup marks it as an
+// edit group.
+class LaneProjectFolder : public MTrackEvent {
+public:
+    explicit LaneProjectFolder(bool editGroup) {
+        auto* children = new MTrackList(u"Folder");
+        setDataNode(children);
+        children->release();
+        setTrackFlag(MEditGroupHandler::kEditGroupFolder, editGroup);
+    }
+    bool isFolder() const override { return true; }
+};
+
 class LaneProject {
 public:
-    explicit LaneProject(int trackCount = 1) {
+    // Tracks at the top of the track list, or inside one folder (an edit group or not).
+    enum Placement { kTopLevel, kInFolder, kInEditGroup };
+
+    explicit LaneProject(int trackCount = 1, Placement placement = kTopLevel) {
         root = new MRoot(nullptr);
         root->setLength(600.0);
         trackList = new MTrackList(u"Tracks");
         root->setDataNode(trackList);
+        MDataNode* holder = trackList;
+        if (placement != kTopLevel) {
+            folder = new LaneProjectFolder(placement == kInEditGroup);
+            trackList->addEvent(folder);
+            holder = folder->getDataNode();
+        }
         for (int i = 0; i < trackCount; ++i) {
             auto* content = new MListNode(u"Audio");
             auto* connection = new MTrack;
@@ -33,7 +56,7 @@ public:
             auto* lanes = new MLaneNode;
             track->setLaneNode(lanes);
             lanes->release();
-            trackList->addEvent(track);
+            holder->addEvent(track);
             tracks.push_back(track);
         }
         root->setQueueingChanges(true);
@@ -79,4 +102,5 @@ public:
     MRoot* root = nullptr;
     MTrackList* trackList = nullptr;
     std::vector<MTrackEvent*> tracks;
+    MTrackEvent* folder = nullptr;
 };
