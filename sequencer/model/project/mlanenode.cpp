@@ -42,13 +42,15 @@ std::vector<MEvent*> entriesOf(MDataNode* node) {
     return out;
 }
 
+// One above the highest lane in use, at most kMaxLanes: a stored lane index is no count to
+// make lanes by.
 int32 highestLaneOf(MAccessor* accessor) {
     int32 highest = -1;
     if (!accessor) return 0;
     for (accessor->first(); MEvent* event = accessor->next();)
         highest = std::max(highest, event->getVertical());
     accessor->release();
-    return highest + 1;
+    return int32(std::min<int64>(int64(highest) + 1, MLaneNode::kMaxLanes));
 }
 
 // The one filter the active lane of any node hands to playback.
@@ -148,7 +150,7 @@ void MLaneNode::setupTrackEvents() {
 
 void MLaneNode::setLaneCount(MTrackEvent* parent, int32 used) {
     if (!parent || used < 0) return;
-    const int32 wanted = used + 1;
+    const int32 wanted = std::min(used, kMaxLanes) + 1;
     if (getEventCount() == wanted) return;
     MAccessor* accessor = newAccessor(MAccessor::kWrite);
     if (!accessor) return;

@@ -31,6 +31,9 @@ public:
     static constexpr uint32 kLanesOn = 0x800;
     // The track's event attribute that carries the lanes' state while the track is written.
     static constexpr int32 kLanesEnabledAttribute = eventAttributeId("LExp");
+    // The most lanes a track shows: lane indexes above kMaxLanes - 1 (only a forged or broken
+    // file has them) count as that lane.
+    static constexpr int32 kMaxLanes = 1024;
     // Posted to the node so the lane count is set once the node is in place.
     static constexpr const char8* kSetupTrackEvents = "SetupTrackEvents";
     // The lane name format, filled with the translated word and the lane's number (1 first).

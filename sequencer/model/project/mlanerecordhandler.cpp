@@ -7,6 +7,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mlanenode.h"
 
 #include <algorithm>
 
@@ -74,7 +75,8 @@ void MLaneRecordHandler::findRecordLane(MContext* context, double from, bool end
             highest = std::max(highest, event->getVertical());
     }
     if (highest >= 0) {
-        base = highest + 1;
+        // A stored lane at the top of the range gives no lane beyond the most a track shows.
+        base = int32(std::min<int64>(int64(highest) + 1, MLaneNode::kMaxLanes));
         current = base;
     }
 }

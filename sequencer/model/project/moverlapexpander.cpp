@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -135,7 +136,8 @@ int32 OverlapToVerticalExpander::shiftLanes(MEventCluster& cluster, const std::v
     bool first = true;
     MEditGroupHandler* groups = MEditGroupHandler::instance();
     for (MEvent* event : moving) {
-        const int32 lane = event->getVertical() + delta;
+        // A stored lane at the top of the range stays there rather than wrapping around.
+        const auto lane = int32(std::clamp<int64>(int64(event->getVertical()) + delta, 0, INT32_MAX));
         setLane(event, lane, context);
         highest = first ? lane : std::max(highest, lane);
         first = false;
@@ -157,20 +159,28 @@ int32 OverlapToVerticalExpander::expand() {
     int32 result = 0;
     for (MEventCluster* cluster : clusters) {
         auto highestOf = [cluster]() {
-            int32 highest = -1;
-            for (MEvent* event : cluster->getEvents()) highest = std::max(highest, event->getVertical());
+            int64 highest = -1;
+            for (MEvent* event : cluster->getEvents())
+                highest = std::max<int64>(highest, event->getVertical());
             return highest + 1;
         };
-        int32 n = highestOf();
+        int64 n = highestOf();
         bool shiftedDown = false;
         for (int32 i = 0; i < n; ++i) {
             std::vector<MEvent*> collected = eventsOnLane(*cluster, i);
-            // An empty lane: everything above comes down one until the lane is used again.
-            while (collected.empty()) {
-                const int32 highest = shiftLanes(*cluster, {}, i, -1);
+            if (collected.empty()) {
+                // An empty lane: everything above comes down until the lowest of it is on this
+                // lane, in one step (as far as the gap is, so a far stored lane costs no more
+                // than a near one). Nothing above: the cluster is done.
+                int64 lowest = -1;
+                for (MEvent* event : cluster->getEvents()) {
+                    const int32 lane = event->getVertical();
+                    if (lane > i && (lowest < 0 || lane < lowest)) lowest = lane;
+                }
+                if (lowest < 0) break;
+                shiftLanes(*cluster, {}, i, int32(i - lowest));
                 shiftedDown = true;
                 collected = eventsOnLane(*cluster, i);
-                if (!collected.empty() || highest < i) break;
             }
             std::vector<MEvent*> kept;
             std::vector<MEvent*> conflicts;
@@ -199,11 +209,11 @@ int32 OverlapToVerticalExpander::expand() {
             if (!conflicts.empty()) {
                 std::vector<MEvent*> stay = kept;
                 stay.insert(stay.end(), conflicts.begin(), conflicts.end());
-                n = std::max(n, shiftLanes(*cluster, stay, i, +1) + 1);
+                n = std::max<int64>(n, int64(shiftLanes(*cluster, stay, i, +1)) + 1);
             }
         }
         if (shiftedDown) n = highestOf();
-        result = std::max(result, n);
+        result = std::max(result, int32(std::min<int64>(n, INT32_MAX)));
     }
     for (MEventCluster* cluster : clusters) cluster->release();
     return result;

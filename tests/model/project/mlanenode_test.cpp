@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,24 @@ TEST(MLaneNodeTest, switchedOnTheLanesAreOneMoreThanTheHighestLaneInUseAndNamedB
             EXPECT_EQ(getDataNodeTrack(lane), project.track());
         }
         EXPECT_EQ(getDataNodeTrack(project.track()), project.track());
+    }
+}
+
+TEST(MLaneNodeTest, aStoredLaneIndexBeyondTheMostLanesMakesNoMoreLanesThanThat) {
+    struct Case {
+        int32 lane;
+        int32 lanes;
+    } cases[] = {{5000, MLaneNode::kMaxLanes + 1},
+                 {std::numeric_limits<int32>::max(), MLaneNode::kMaxLanes + 1},
+                 {MLaneNode::kMaxLanes - 1, MLaneNode::kMaxLanes + 1},
+                 {-4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lane);
+        LaneProject project;
+        project.add(0, 0.0, 5.0, c.lane);
+        EXPECT_LE(laneCountOf(project.track()), MLaneNode::kMaxLanes);
+        project.lanes()->setLanesEnabled(true);
+        EXPECT_EQ(project.lanes()->getEventCount(), c.lanes);
     }
 }
 

@@ -6,11 +6,13 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mlanenode.h"
 #include "tests/support/stackedtestevent.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,15 @@ TEST_F(LaneFixture, aRecordingOverTwoLanesGoesToTheThirdAndTouchingIsNoOverlap) 
     EXPECT_EQ(lanes->getBaseLane(), 0);
     EXPECT_EQ(lanes->getCurrentLane(), 0);
     EXPECT_TRUE(lanes->isTypeOf("MLaneRecordHandler"));
+    lanes->release();
+}
+
+TEST_F(LaneFixture, aStoredLaneAtTheTopOfTheRangeGivesABoundedLane) {
+    add(0.0, 10.0, std::numeric_limits<int32>::max());
+    auto* lanes = new MLaneRecordHandler;
+    lanes->findRecordLane(context, 2.0, true, 8.0);
+    EXPECT_EQ(lanes->getBaseLane(), MLaneNode::kMaxLanes);
+    EXPECT_EQ(lanes->nextLane(), MLaneNode::kMaxLanes + 1);
     lanes->release();
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,34 @@ TEST(OverlapToVerticalExpanderTest, overlappingEventsMoveUpAndEmptyLanesClose) {
                 macro->release();
             }
         }
+    }
+}
+
+// Stored lanes may lie anywhere: a far lane closes up in one change per event, and a lane at the
+// top of the range moves without wrapping around.
+TEST(OverlapToVerticalExpanderTest, farLanesCloseUpInOneChangeAndTheTopLaneDoesNotWrap) {
+    const int32 top = std::numeric_limits<int32>::max();
+    struct Case {
+        const char* what;
+        std::vector<ExpanderSpan> events;
+        std::vector<int32> lanes;
+        int32 count;
+        int32 commands;
+    } cases[] = {
+        {"a far lane", {{0, 10, 0}, {5, 15, 100000}}, {0, 1}, 2, 1},
+        {"the top lane above an overlap", {{0, 10, 0}, {5, 15, 0}, {6, 7, top}}, {0, 1, 2}, 3, 3},
+        {"the top lane alone", {{0, 10, top}}, {0}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project;
+        for (const ExpanderSpan& span : c.events)
+            project.add(0, span.start, span.end - span.start, span.lane);
+        auto* macro = new MMacroCommand(1);
+        EXPECT_EQ(expanderRun(project, macro), c.count);
+        EXPECT_EQ(project.lanesOf(), c.lanes);
+        EXPECT_EQ(macro->countCommands(), c.commands);
+        macro->release();
     }
 }
 
