@@ -88,6 +88,7 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
@@ -1696,5 +1697,6 @@ int main(int argc, char** argv) {
     recordNamingSeeds();
     frameseeds::write(seed, fuzz::projectFileApplication());
     poolseeds::write(seed);
+    lanetrackseeds::write(seed);
     return 0;
 }

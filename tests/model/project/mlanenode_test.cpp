@@ -5,10 +5,13 @@
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/project/mlanetrackevent.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/support/model/laneholdingtrack.h"
 #include "tests/support/model/laneproject.h"
 #include "tests/support/stackedtestevent.h"
 
@@ -17,18 +20,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-// A track made with a lane node, read back from archives by its class name.
-class LaneStateTrack : public MTrackEvent {
-public:
-    CMOBJECT_CLASS(LaneStateTrack, MTrackEvent)
-    LaneStateTrack() {
-        auto* lanes = new MLaneNode;
-        setLaneNode(lanes);
-        lanes->release();
-    }
-};
-CMOBJECT_REGISTER(LaneStateTrack, MTrackEvent, 2)
 
 namespace {
 
@@ -226,6 +217,79 @@ TEST(MLaneNodeTest, removingLanesOneAndThreeOfFiveIsOneUndoStepThatClosesTheGaps
     EXPECT_EQ(lanes->getEventCount(), 4);
 }
 
+TEST(MLaneNodeTest, messagesAndPlacementSetTheLanesUp) {
+    struct Case {
+        const char* what;
+        bool lanesOn;
+        bool withAction;
+        bool domainPending;
+        int32 answer;
+        int32 lanes;
+    } cases[] = {
+        {"constraints with lanes on", true, true, false, 0, 3},
+        {"constraints while the domain changes", true, true, true, 1, 0},
+        {"constraints with lanes off", false, true, false, 1, 0},
+        {"constraints without an action", true, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project;
+        project.add(0, 0.0, 5.0, 1);
+        MLaneNode* lanes = project.lanes();
+        // Switched on without a root the node only keeps the state.
+        lanes->setRoot(nullptr);
+        lanes->setLanesEnabled(c.lanesOn);
+        EXPECT_EQ(lanes->getEventCount(), 0);
+        lanes->setRoot(project.root);
+        if (c.domainPending) project.content()->setDirty(MDataNode::UpdateDomain);
+        auto* action = new GAction(nullptr, nullptr);
+        FMessage constraints(MTrackEvent::kTestConstraints);
+        if (c.withAction) constraints.setObject(GAction::kActionAttribute, action, 0);
+        EXPECT_EQ(lanes->handleMessage(&constraints), c.answer);
+        EXPECT_EQ(lanes->getEventCount(), c.lanes);
+        action->release();
+        project.content()->clearDirty(MDataNode::UpdateDomain);
+        // Placed in the project with lanes on, the posted setup follows.
+        LaneProject::deliver();
+        EXPECT_EQ(lanes->getEventCount(), c.lanesOn ? 3 : 0);
+        FMessage setup(MLaneNode::kSetupTrackEvents);
+        EXPECT_EQ(lanes->handleMessage(&setup), 1);
+    }
+}
+
+TEST(MLaneNodeTest, aTrackReadWithLanesOnSetsItsLanesUpOncePlaced) {
+    auto* track = new LaneHoldingTrack;
+    auto* content = new MListNode(u"Takes");
+    track->setDataNode(content);
+    content->release();
+    for (int32 lane : {0, 2}) {
+        auto* event = new MAudioEvent;
+        event->setStart(10.0 * lane);
+        event->setLength(5.0);
+        event->setLane(lane);
+        content->addEvent(event);
+    }
+    laneNodeOf(track)->setLanesEnabled(true);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(track));
+    }
+    track->release();
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    CmObject* read = reader.readObject("MTrackEvent");
+    ASSERT_NE(read, nullptr);
+    auto* back = static_cast<MTrackEvent*>(read);
+    ASSERT_NE(laneNodeOf(back), nullptr);
+    EXPECT_EQ(laneNodeOf(back)->getEventCount(), 0);
+    LaneProject project(0);
+    project.trackList->addEvent(back);
+    LaneProject::deliver();
+    EXPECT_EQ(laneNamesOf(laneNodeOf(back)),
+              (std::vector<std::u16string>{u"Lane 1", u"Lane 2", u"Lane 3", u"Lane 4"}));
+}
+
 // The lanes' state: 'LExp' is written while lanes are on and read back only as a whole number
 // above zero; any other kind or value leaves the lanes off.
 TEST(MLaneNodeTest, theStoredLaneStateIsReadOnlyAsAWholeNumberAboveZero) {
@@ -243,7 +307,7 @@ TEST(MLaneNodeTest, theStoredLaneStateIsReadOnlyAsAWholeNumberAboveZero) {
                  {"a text", 3, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* track = new LaneStateTrack;
+        auto* track = new LaneHoldingTrack;
         if (c.kind < 0) laneNodeOf(track)->setLanesEnabled(true);
         const int32 key = MLaneNode::kLanesEnabledAttribute;
         if (c.kind == 1) track->setAttributeInt(key, c.value);
@@ -259,7 +323,7 @@ TEST(MLaneNodeTest, theStoredLaneStateIsReadOnlyAsAWholeNumberAboveZero) {
         CmBinaryArchive reader(&stream, false);
         CmObject* read = reader.readObject("MTrackEvent");
         ASSERT_NE(read, nullptr);
-        ASSERT_TRUE(read->isTypeOf("LaneStateTrack"));
+        ASSERT_TRUE(read->isTypeOf("LaneHoldingTrack"));
         auto* back = static_cast<MTrackEvent*>(read);
         ASSERT_NE(laneNodeOf(back), nullptr);
         EXPECT_EQ(laneNodeOf(back)->areLanesEnabled(), c.on);
