@@ -1,6 +1,7 @@
 // Seeds of the lane track harness, written with the program's own writers: a track with a lane
 // node whose events lie on lanes 0, 1 and 3 (two of them overlapping on lane 0), with lanes on
-// and off, each as a binary archive and as an attribute tree. Included by the seed generator,
+// and off, as a binary archive and as an attribute tree, and with one more take on the top lane
+// of the range. Included by the seed generator,
 // which passes its writer of one seed file.
 #pragma once
 
@@ -33,6 +34,13 @@ template <class Write> void write(Write seed) {
     seed("lanetrack", "lanes-off-tree", audiotrackseeds::storedTree(track));
     laneNodeOf(track)->setLanesEnabled(true);
     seed("lanetrack", "lanes-on", audiotrackseeds::archived(track));
+    // A take on the top lane of the range, over two that overlap.
+    auto* top = new MAudioEvent;
+    top->setStart(6.0);
+    top->setLength(1.0);
+    top->setLane(0x7FFFFFFF);
+    node->addEvent(top);
+    seed("lanetrack", "top-lane", audiotrackseeds::archived(track));
     track->release();
 }
 
