@@ -45,11 +45,17 @@ void sortByStacking(std::vector<MEvent*>& events) {
 }
 
 // The events of node that start and end at [start, end] within tolerance (seconds, through
-// context), but for skip; in stacking order.
+// context), but for skip; in stacking order. The walk starts at the local position of start,
+// lowered by the tolerance as a number of local units, and ends at the first event that starts
+// later than start by the tolerance or more.
 std::vector<MEvent*> matchesOn(MDataNode* node, MContext* context, double start, double end, double tolerance,
                                MEvent* skip) {
     std::vector<MEvent*> found;
-    for (MEvent* event : eventsOfNode(node)) {
+    MAccessor* accessor = node ? node->newAccessor(MAccessor::kUnlocked) : nullptr;
+    if (!accessor) return found;
+    accessor->first();
+    accessor->seek(context->secondsToLocal(start) - tolerance);
+    while (MEvent* event = accessor->next()) {
         if (event == skip) continue;
         const double s = context->getEventStart(event);
         if (!(std::fabs(s - start) < tolerance)) {
@@ -59,6 +65,7 @@ std::vector<MEvent*> matchesOn(MDataNode* node, MContext* context, double start,
         if (!(std::fabs(context->getEventEnd(event) - end) < tolerance)) continue;
         found.push_back(event);
     }
+    accessor->release();
     sortByStacking(found);
     return found;
 }
