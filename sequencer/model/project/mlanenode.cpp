@@ -105,7 +105,10 @@ int32 MLaneNode::handleMessage(FMessage* message) {
         setupTrackEvents();
         return 1;
     }
-    if (message->isMessage(MTrackEvent::kTestConstraints) && message->getObject(GAction::kActionAttribute)) {
+    CmObject* action = message->isMessage(MTrackEvent::kTestConstraints)
+                           ? message->getObject(GAction::kActionAttribute)
+                           : nullptr;
+    if (action && action->isTypeOf("GAction")) {
         MTrackEvent* parent = getParentTrack();
         MDataNode* content = parent ? parent->getDataNode() : nullptr;
         if (areLanesEnabled() && !(content && (content->getUpdateFlags() & UpdateDomain))) {

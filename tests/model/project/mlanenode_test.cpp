@@ -221,15 +221,16 @@ TEST(MLaneNodeTest, messagesAndPlacementSetTheLanesUp) {
     struct Case {
         const char* what;
         bool lanesOn;
-        bool withAction;
+        int withAction; // 0 none, 1 an action, 2 an object that is no action
         bool domainPending;
         int32 answer;
         int32 lanes;
     } cases[] = {
-        {"constraints with lanes on", true, true, false, 0, 3},
-        {"constraints while the domain changes", true, true, true, 1, 0},
-        {"constraints with lanes off", false, true, false, 1, 0},
-        {"constraints without an action", true, false, false, 0, 0},
+        {"constraints with lanes on", true, 1, false, 0, 3},
+        {"constraints while the domain changes", true, 1, true, 1, 0},
+        {"constraints with lanes off", false, 1, false, 1, 0},
+        {"constraints without an action", true, 0, false, 0, 0},
+        {"constraints with another object as action", true, 2, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,11 +244,14 @@ TEST(MLaneNodeTest, messagesAndPlacementSetTheLanesUp) {
         lanes->setRoot(project.root);
         if (c.domainPending) project.content()->setDirty(MDataNode::UpdateDomain);
         auto* action = new GAction(nullptr, nullptr);
+        auto* other = new MListNode(u"Not an action");
         FMessage constraints(MTrackEvent::kTestConstraints);
-        if (c.withAction) constraints.setObject(GAction::kActionAttribute, action, 0);
+        if (c.withAction == 1) constraints.setObject(GAction::kActionAttribute, action, 0);
+        if (c.withAction == 2) constraints.setObject(GAction::kActionAttribute, other, 0);
         EXPECT_EQ(lanes->handleMessage(&constraints), c.answer);
         EXPECT_EQ(lanes->getEventCount(), c.lanes);
         action->release();
+        other->release();
         project.content()->clearDirty(MDataNode::UpdateDomain);
         // Placed in the project with lanes on, the posted setup follows.
         LaneProject::deliver();
