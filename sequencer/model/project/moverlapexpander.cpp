@@ -220,15 +220,24 @@ int32 OverlapToVerticalExpander::expand() {
 }
 
 bool OverlapToVerticalExpander::expandSelectedTracks(MRoot* root) {
-    MDataNode* list = root ? root->getDataNode() : nullptr;
-    MAccessor* accessor = list ? list->newAccessor(MAccessor::kUnlocked) : nullptr;
-    if (!accessor) return false;
+    // The selected tracks of the track list and of the folders in it, each once.
     std::vector<MTrackEvent*> selected;
-    for (accessor->first(); MEvent* event = accessor->next();) {
-        if (event->isSelected() && event->isTypeOf("MTrackEvent"))
-            selected.push_back(static_cast<MTrackEvent*>(event));
+    std::vector<MDataNode*> lists{root ? root->getDataNode() : nullptr};
+    for (size_t next = 0; next < lists.size(); ++next) {
+        MAccessor* accessor = lists[next] ? lists[next]->newAccessor(MAccessor::kUnlocked) : nullptr;
+        if (!accessor) continue;
+        for (accessor->first(); MEvent* event = accessor->next();) {
+            if (!event->isTypeOf("MTrackEvent")) continue;
+            auto* track = static_cast<MTrackEvent*>(event);
+            if (track->isFolder() && track->getDataNode() &&
+                std::find(lists.begin(), lists.end(), track->getDataNode()) == lists.end())
+                lists.push_back(track->getDataNode());
+            else if (track->isSelected() &&
+                     std::find(selected.begin(), selected.end(), track) == selected.end())
+                selected.push_back(track);
+        }
+        accessor->release();
     }
-    accessor->release();
     auto* all = new MMacroCommand(kMacroDone);
     for (MTrackEvent* track : selected) {
         MEditContext* trackContext =

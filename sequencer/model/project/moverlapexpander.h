@@ -65,7 +65,7 @@ public:
     // Whether two events that do not overlap lie no more than tolerance apart.
     static bool touches(MContext* context, MEvent* a, MEvent* b, double tolerance);
 
-    // For each selected track of root's track list: the expansion through the track's context,
+    // For each selected track of root's track list and of its folders: the expansion through the track's context,
     // all in one macro handed to root's history under kExpandTitle when it changed anything.
     // True when it did.
     static bool expandSelectedTracks(MRoot* root);

@@ -161,12 +161,7 @@ TEST(OverlapToVerticalExpanderTest, expandingTheSelectedTracksIsOneUndoStep) {
         return form;
     };
     const std::string before = forms();
-    // The folder's tracks are not in the top-level list: nothing selected there yet.
-    EXPECT_FALSE(OverlapToVerticalExpander::expandSelectedTracks(project.root));
-    project.folder->setFlag(MEvent::kSelected, true);
-    project.root->setDataNode(project.folder->getDataNode());
     ASSERT_TRUE(OverlapToVerticalExpander::expandSelectedTracks(project.root));
-    project.root->setDataNode(project.trackList);
     const std::string after = forms();
     EXPECT_NE(after, before);
     EXPECT_EQ(project.lanesOf(0), (std::vector<int32>{0, 1, 2}));
