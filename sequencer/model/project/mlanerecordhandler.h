@@ -8,7 +8,7 @@
 //
 // `replaceTrackRange` cuts away the events of a node under a range, except those it is told to
 // keep: events reaching into the range from outside are split at its ends and what lies inside
-// are removed. Every edit is executed at once and handed to the macro, so undoing the macro
+// is removed. Every edit is executed at once and handed to the macro, so undoing the macro
 // brings the events back. Positions are project seconds through the context. Main thread only.
 #pragma once
 
