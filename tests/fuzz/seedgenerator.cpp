@@ -91,6 +91,7 @@
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
+#include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/poolseeds.h"
@@ -1696,5 +1697,6 @@ int main(int argc, char** argv) {
     recordNamingSeeds();
     frameseeds::write(seed, fuzz::projectFileApplication());
     poolseeds::write(seed);
+    lanetrackseeds::write(seed);
     return 0;
 }

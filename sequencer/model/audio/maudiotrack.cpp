@@ -25,6 +25,7 @@
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mcopymodeflags.h"
+#include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -250,6 +251,8 @@ void MAudioTrack::rebuildPlayData() {
     PEventQueue fresh;
     if (ownerEvent && !MTrack::isMuted()) {
         MAudioCollector collector(MAudioCollector::kRestrictedPlayback);
+        // Of a track with an active lane only that lane plays.
+        if (MLaneNode* lanes = laneNodeOf(ownerEvent)) collector.setFilter(lanes->getActiveLaneFilter());
         collector.collectTrack(ownerEvent, fresh, ownerEvent->getDelay());
         collector.finish();
     }

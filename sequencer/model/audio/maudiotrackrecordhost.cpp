@@ -15,7 +15,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/media/ppool.h"
-#include "sequencer/model/project/mlaneallocator.h"
+#include "sequencer/model/project/mlanerecordhandler.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
@@ -328,7 +328,8 @@ bool MAudioTrackRecordHost::beginLanes(double from, double to, int32& baseLane) 
     MDataNode* node = containerOf(track);
     endLanes();
     if (!context || !node) return false;
-    lanes = new MLaneAllocator(context, node, from, to);
+    lanes = new MLaneRecordHandler;
+    lanes->findRecordLane(context, from, std::isfinite(to), to);
     baseLane = lanes->getBaseLane();
     return true;
 }
@@ -338,7 +339,7 @@ int32 MAudioTrackRecordHost::nextLane() {
 }
 
 void MAudioTrackRecordHost::endLanes() {
-    delete lanes;
+    if (lanes) lanes->release();
     lanes = nullptr;
 }
 

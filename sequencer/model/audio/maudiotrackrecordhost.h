@@ -21,7 +21,7 @@
 class MAudioTrack;
 class MCommand;
 class MContext;
-class MLaneAllocator;
+class MLaneRecordHandler;
 class MMacroCommand;
 class MRoot;
 class PAudioClip;
@@ -105,5 +105,5 @@ private:
     // The executed insertion of each recorded event, to take it back.
     std::map<MEvent*, MCommand*> insertions;
     // The lanes of a recording that keeps its history, null otherwise.
-    MLaneAllocator* lanes = nullptr;
+    MLaneRecordHandler* lanes = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/itrackcontrol.h"
+#include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
@@ -311,7 +312,8 @@ void MTrackEvent::notify(CmObject* sender, int32 message) {
         markChanged(dataNode, kStateChangeFlags);
         return;
     }
-    // The lane node follows the content node's changes once lanes have a node class of their own.
+    // The lane node follows the content node's changes.
+    if (sender == dataNode) laneNodeFollowsContent(laneNode, dataNode);
     MEvent::notify(sender, message);
 }
 

@@ -1,4 +1,5 @@
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mlanenode.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
@@ -33,7 +34,7 @@ CMOBJECT_REGISTER(MTrackEvent, MEvent, 2)
 
 namespace {
 
-constexpr int32 kLanesEnabledId = eventAttributeId("LExp");
+constexpr int32 kLanesEnabledId = MLaneNode::kLanesEnabledAttribute;
 constexpr int32 kOldLanesEnabledId = eventAttributeId("Auto");
 constexpr int32 kDropCacheId = eventAttributeId("DrpC");
 constexpr int32 kFromTemplateId = eventAttributeId("fttp");
@@ -250,7 +251,12 @@ bool MTrackEvent::load(CmArchive& archive) {
     if (entry && entry->getKind() == FAttributeValue::kInteger) lanes = entry->getInt();
     removeAttribute(kOldLanesEnabledId);
     removeAttribute(kLanesEnabledId);
-    if (lanes > 0 && laneNode) laneNode->setNodeFlags(kTrackLanesOn, true);
+    if (lanes > 0 && laneNode) {
+        if (MLaneNode* node = laneNode->isTypeOf("MLaneNode") ? static_cast<MLaneNode*>(laneNode) : nullptr)
+            node->setLanesEnabled(true);
+        else
+            laneNode->setNodeFlags(kTrackLanesOn, true);
+    }
     return archive.checkStream() == 0;
 }
 

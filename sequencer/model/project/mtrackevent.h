@@ -205,6 +205,7 @@ public:
     uint16 getStorableFlags() const override { return kTrackStorableFlags; }
     // The lane node, when there is one, is the track's one extra node.
     int32 countExtraNodes() const override { return laneNode ? 1 : 0; }
+    MDataNode* getExtraNode(int32 index) const override { return index == 0 ? laneNode : nullptr; }
 
     // Lock test: the permanent lock, a frozen track or an event edit lock (flags 0x4048, or the
     // limit lock).

@@ -1,6 +1,7 @@
 // Audio tracks: the kept flag bits in both stored forms, the playback queue the track's events
 // give, the event lookup with its cache, and the auto-fade setting of the track event.
 #include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/project/mlanenode.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
@@ -338,6 +339,31 @@ TEST_F(AudioTrackFixture, eachUnmutedEventPlaysAsOneSegmentInStartOrder) {
     track->setMuted(true);
     track->rebuildPlayData();
     EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(AudioTrackFixture, withALaneActiveOnlyThatLanesEventsPlay) {
+    struct Case {
+        int32 activeLane;
+        std::vector<double> starts;
+    } cases[] = {{-1, {1.0, 2.0, 3.0}}, {1, {2.0, 3.0}}, {0, {1.0}}, {2, {}}};
+    addEvent(1.0, 24000.0, 0.0)->setLane(0);
+    addEvent(2.0, 24000.0, 0.0)->setLane(1);
+    addEvent(3.0, 24000.0, 0.0)->setLane(1);
+    auto* lanes = new MLaneNode;
+    event->setLaneNode(lanes);
+    lanes->release();
+    lanes->setLanesEnabled(true);
+    lanes->setLaneCount(event, laneCountOf(event));
+    ASSERT_EQ(lanes->getEventCount(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeLane);
+        lanes->setActiveLane(c.activeLane < 0 ? nullptr : lanes->getLane(c.activeLane));
+        track->rebuildPlayData();
+        std::vector<double> starts;
+        for (const Played& played : queued()) starts.push_back(played.start);
+        EXPECT_EQ(starts, c.starts);
+    }
+    event->setLaneNode(nullptr);
 }
 
 TEST_F(AudioTrackFixture, theLookupKeepsItsCachedEventUntilThePlayDataChange) {

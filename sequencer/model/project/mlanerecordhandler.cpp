@@ -1,4 +1,4 @@
-#include "sequencer/model/project/mlaneallocator.h"
+#include "sequencer/model/project/mlanerecordhandler.h"
 
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/msplitcommand.h"
@@ -7,6 +7,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mlanenode.h"
 
 #include <algorithm>
 
@@ -56,21 +57,28 @@ bool splitOneAt(MContext* context, MDataNode* node, double position, const std::
 
 } // namespace
 
-MLaneAllocator::MLaneAllocator(MContext* context, MDataNode* node, double from, double to) {
+void MLaneRecordHandler::findRecordLane(MContext* context, double from, bool endKnown, double to) {
+    base = 0;
+    current = 0;
+    MDataNode* node = context ? context->getDataNode() : nullptr;
+    if (!node) return;
+    if (!endKnown) to = kOpenRecordEnd;
     int32 highest = -1;
-    if (context && node) {
-        for (MEvent* event : eventsOf(node)) {
-            // The events of a recording in progress take no lane from it.
-            if (event->getFlags() & MEvent::kRecording) continue;
-            const double start = context->getEventStart(event);
-            const double end = context->getEventEnd(event);
-            // Only a real overlap counts: an event that merely touches the range does not.
-            if (from <= end && to >= start && std::min(to, end) - std::max(from, start) > kSameLanePosition)
-                highest = std::max(highest, event->getVertical());
-        }
+    for (MEvent* event : eventsOf(node)) {
+        // The events of a recording in progress take no lane from it.
+        if (event->getFlags() & MEvent::kRecording) continue;
+        const double start = context->getEventStart(event);
+        if (start > to) break;
+        const double end = context->getEventEnd(event);
+        // Only a real overlap counts: an event that merely touches the range does not.
+        if (from <= end && to >= start && std::min(to, end) - std::max(from, start) > kLaneOverlap)
+            highest = std::max(highest, event->getVertical());
     }
-    base = highest + 1;
-    current = base;
+    if (highest >= 0) {
+        // A stored lane at the top of the range gives no lane beyond the most a track shows.
+        base = int32(std::min<int64>(int64(highest) + 1, MLaneNode::kMaxLanes));
+        current = base;
+    }
 }
 
 int32 replaceTrackRange(MContext* context, MDataNode* node, double from, double to,
