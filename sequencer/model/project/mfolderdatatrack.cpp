@@ -13,6 +13,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -583,6 +584,10 @@ bool MFolderDataTrack::isLocked() const {
 }
 
 void MFolderDataTrack::setTimeDomain(const TTimeDomain&) {}
+
+MEventHandler* MFolderDataTrack::getHandler() const {
+    return MFolderEventHandler::forDataTracks();
+}
 
 MTrackEvent* MFolderDataTrack::getEnclosingFolder(bool outermost) const {
     MFolderTrack* folder = getFolderTrack();

@@ -210,6 +210,8 @@ public:
     const char16* getName() const override;
     bool isLocked() const override;
     void setTimeDomain(const TTimeDomain& domain) override;
+    // The data tracks' instance of the folders' edit handler (mfolderhandler.h).
+    MEventHandler* getHandler() const override;
     bool isFolder() const override { return true; }
     MTrackEvent* getEnclosingFolder(bool outermost) const override;
 

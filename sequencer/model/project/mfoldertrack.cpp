@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
+#include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtracklist.h"
@@ -391,6 +392,10 @@ MEvent* MFolderTrack::duplicate(int32 mode) {
         if (childCopy && (!list || !list->addEvent(childCopy))) childCopy->release();
     }
     return copy;
+}
+
+MEventHandler* MFolderTrack::getHandler() const {
+    return MFolderEventHandler::forFolders();
 }
 
 bool MFolderTrack::hasKindName(const char8* kind) const {

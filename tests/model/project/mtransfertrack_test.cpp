@@ -11,6 +11,7 @@
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtransfermatrix.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/support/timedtestevent.h"
