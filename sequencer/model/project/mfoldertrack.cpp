@@ -447,10 +447,12 @@ bool MFolderTrack::setRoutingState(FAttributes* attributes) {
     for (MTrackEvent* child : folderChildTracks(getDataNode())) {
         char key[16];
         std::snprintf(key, sizeof key, "%d", int(index++));
-        CmObject* object = attributes->getObject(key, "FAttributes");
-        if (!object) continue;
-        if (object->isTypeOf("FAttributes")) child->setRoutingState(static_cast<FAttributes*>(object));
-        object->release();
+        // A state set as a tree and one read back from a stored form both come as a subtree.
+        if (FAttributes* own = attributes->getAttributes(key)) {
+            child->setRoutingState(own);
+            continue;
+        }
+        if (FAttributes* own = attributes->getObjectAttributes(key)) child->setRoutingState(own);
     }
     return true;
 }
