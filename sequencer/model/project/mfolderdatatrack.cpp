@@ -13,6 +13,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 CMOBJECT_REGISTER(MFolderDataEvent, MEvent, 1)
 CMOBJECT_REGISTER(MFolderDataTrack, MTrackEvent, 1)
@@ -107,6 +109,91 @@ uint64 contentKeyOf(const MFolderCandidates& covered) {
 
 } // namespace
 
+// The ranges of one rebuild, found by their starts: an event is compared only with the ranges
+// that can reach it (those starting no earlier than the longest range before it), so that a
+// rebuild over many blocks does not compare every event with every block. Taking part and the
+// order of the ranges (the first made absorbs the event, the later ones are folded into it) are
+// as if every range were compared in the order they were made.
+struct MFolderMergeIndex {
+    MFolderMergeIndex() = default;
+    MFolderMergeIndex(const MFolderMergeIndex&) = delete;
+    MFolderMergeIndex& operator=(const MFolderMergeIndex&) = delete;
+    ~MFolderMergeIndex() {
+        for (auto& entry : byStart) entry.second->release();
+    }
+
+    void insert(MFolderRange* range) {
+        byStart.emplace(range->start, range);
+        maxLength = std::max(maxLength, range->end - range->start);
+    }
+
+    // Whether the range [g, l] takes part for the event [a, e].
+    static bool takesPart(double g, double l, double a, double e) {
+        if (l < a || g > e) return false;
+        const double overlap = std::min(l, e) - std::max(g, a);
+        if (!(overlap > 0.0)) return false;
+        const bool contains = (g <= a && l >= e) || (a <= g && e >= l);
+        return contains || overlap + MFolderDataTrack::kEdgeTolerance >= std::fabs(g - a) ||
+               overlap + MFolderDataTrack::kEdgeTolerance >= std::fabs(l - e);
+    }
+
+    void merge(MEvent* event, MContext* context, double a, double e) {
+        hits.clear();
+        auto at = byStart.upper_bound(e);
+        while (at != byStart.begin()) {
+            --at;
+            MFolderRange* range = at->second;
+            if (range->start < a - maxLength - MFolderDataTrack::kEdgeTolerance) break;
+            if (takesPart(range->start, range->end, a, e)) hits.push_back(at);
+        }
+        if (hits.empty()) {
+            auto* range = new MFolderRange(a, e, event, context);
+            range->order = nextOrder++;
+            insert(range);
+            return;
+        }
+        std::sort(hits.begin(), hits.end(),
+                  [](auto left, auto right) { return left->second->order < right->second->order; });
+        taking.clear();
+        for (auto hit : hits) {
+            taking.push_back(hit->second);
+            byStart.erase(hit);
+        }
+        MFolderRange* first = taking.front();
+        first->start = std::min(first->start, a);
+        first->end = std::max(first->end, e);
+        first->candidates->addInRun(event, context);
+        for (size_t index = 1; index < taking.size(); ++index) {
+            MFolderRange* folded = taking[index];
+            first->start = std::min(first->start, folded->start);
+            first->end = std::max(first->end, folded->end);
+            first->candidates->takeFrom(*folded->candidates, false);
+            folded->release();
+        }
+        insert(first);
+    }
+
+    // The ranges by start, those of equal starts in the order they were made: the order the
+    // blocks take in the data track's node (which keeps its events by start), so that each is
+    // appended at the end. The index is empty afterwards.
+    std::vector<MFolderRange*> takeInOrder() {
+        std::vector<MFolderRange*> ranges;
+        ranges.reserve(byStart.size());
+        for (auto& entry : byStart) ranges.push_back(entry.second);
+        byStart.clear();
+        std::stable_sort(ranges.begin(), ranges.end(), [](MFolderRange* left, MFolderRange* right) {
+            return left->start < right->start || (left->start == right->start && left->order < right->order);
+        });
+        return ranges;
+    }
+
+    std::multimap<double, MFolderRange*> byStart;
+    std::vector<std::multimap<double, MFolderRange*>::iterator> hits;
+    std::vector<MFolderRange*> taking;
+    double maxLength = 0.0;
+    uint64 nextOrder = 0;
+};
+
 // --- MFolderCandidates ---
 
 MFolderCandidates::MFolderCandidates(const MFolderCandidates& other) : CmObject(), groups(other.groups) {
@@ -122,13 +209,30 @@ void MFolderCandidates::removeAll() {
     groups.clear();
 }
 
+MFolderCandidates::Group* MFolderCandidates::findGroup(MContext* context, bool matchEqual) {
+    // Events of one context mostly come one after another: the last group is asked first.
+    if (!groups.empty() && groups.back().context == context) return &groups.back();
+    for (Group& group : groups)
+        if (group.context == context || (matchEqual && group.context->isEqual(context))) return &group;
+    return nullptr;
+}
+
 bool MFolderCandidates::add(MEvent* event, MContext* context, bool matchEqual) {
     if (!event || !context) return false;
-    for (Group& group : groups) {
-        if (group.context == context || (matchEqual && group.context->isEqual(context))) {
-            group.events.push_back(event);
-            return true;
-        }
+    if (Group* group = findGroup(context, matchEqual)) {
+        group->events.push_back(event);
+        return true;
+    }
+    context->addRef();
+    groups.push_back(Group{context, {event}});
+    return true;
+}
+
+bool MFolderCandidates::addInRun(MEvent* event, MContext* context) {
+    if (!event || !context) return false;
+    if (!groups.empty() && groups.back().context == context) {
+        groups.back().events.push_back(event);
+        return true;
     }
     context->addRef();
     groups.push_back(Group{context, {event}});
@@ -162,9 +266,16 @@ bool MFolderCandidates::containsEvent(const MEvent* event) const {
 
 void MFolderCandidates::takeFrom(MFolderCandidates& other, bool skipKnown) {
     if (&other == this) return;
-    for (Group& group : other.groups)
-        for (MEvent* event : group.events)
-            if (!skipKnown || !containsEvent(event)) add(event, group.context, true);
+    for (Group& from : other.groups) {
+        Group* into = findGroup(from.context, true);
+        if (!into) {
+            from.context->addRef();
+            groups.push_back(Group{from.context, {}});
+            into = &groups.back();
+        }
+        for (MEvent* event : from.events)
+            if (!skipKnown || !containsEvent(event)) into->events.push_back(event);
+    }
     other.removeAll();
 }
 
@@ -172,7 +283,7 @@ void MFolderCandidates::takeFrom(MFolderCandidates& other, bool skipKnown) {
 
 MFolderRange::MFolderRange(double start, double end, MEvent* event, MContext* context)
     : start(start), end(end), candidates(new MFolderCandidates) {
-    candidates->add(event, context, false);
+    candidates->addInRun(event, context);
 }
 
 MFolderRange::MFolderRange(const MFolderRange& other)
@@ -337,7 +448,7 @@ void MFolderDataTrack::rebuild(bool full) {
         return;
     }
 
-    std::vector<MFolderRange*> ranges;
+    MFolderMergeIndex index;
     setTrackFlag(kMusicalContent, false);
     bool locked = false;
     MDataNode* children = folderContext ? folderContext->getDataNode() : nullptr;
@@ -353,7 +464,7 @@ void MFolderDataTrack::rebuild(bool full) {
                 isMusicalDomain(context->getTimeDomain()))
                 musical = true;
         }
-        const bool complete = mergeContext(context, ranges, musical);
+        const bool complete = mergeContext(context, index, musical);
         context->release();
         if (musical) setTrackFlag(kMusicalContent, true);
         if (!complete) {
@@ -367,9 +478,9 @@ void MFolderDataTrack::rebuild(bool full) {
         if (!listening)
             if (TGTransport* transport = TGTransport::getTransport())
                 listening = transport->addListener(this);
-        for (MFolderRange* range : ranges) range->release();
         return;
     }
+    const std::vector<MFolderRange*> ranges = index.takeInOrder();
 
     std::vector<uint64> selectedKeys;
     const std::vector<MEvent*> old = folderDataEventsOf(own);
@@ -409,7 +520,7 @@ void MFolderDataTrack::rebuild(bool full) {
     removeAttribute(kSelectionRangeId);
 }
 
-bool MFolderDataTrack::mergeContext(MContext* context, std::vector<MFolderRange*>& ranges, bool& musical) {
+bool MFolderDataTrack::mergeContext(MContext* context, MFolderMergeIndex& ranges, bool& musical) {
     for (MEvent* event : folderDataEventsOf(context->getDataNode())) {
         if (event->isTrack()) {
             auto* track = static_cast<MTrackEvent*>(event);
@@ -426,38 +537,7 @@ bool MFolderDataTrack::mergeContext(MContext* context, std::vector<MFolderRange*
             if (MDataNode* content = event->getDataNode();
                 content && isMusicalDomain(content->getTimeDomain()))
                 musical = true;
-        const double a = context->getEventStart(event);
-        const double e = context->getEventEnd(event);
-        MFolderRange* first = nullptr;
-        std::vector<size_t> folded;
-        for (size_t index = 0; index < ranges.size(); ++index) {
-            MFolderRange* range = ranges[index];
-            const double g = range->start;
-            const double l = range->end;
-            if (l < a || g > e) continue;
-            const double overlap = std::min(l, e) - std::max(g, a);
-            if (!(overlap > 0.0)) continue;
-            const bool contains = (g <= a && l >= e) || (a <= g && e >= l);
-            if (!contains && overlap + kEdgeTolerance < std::fabs(g - a) &&
-                overlap + kEdgeTolerance < std::fabs(l - e))
-                continue;
-            if (!first) {
-                first = range;
-                first->start = std::min(g, a);
-                first->end = std::max(l, e);
-                first->candidates->add(event, context, false);
-                continue;
-            }
-            first->start = std::min(first->start, g);
-            first->end = std::max(first->end, l);
-            first->candidates->takeFrom(*range->candidates, false);
-            folded.push_back(index);
-        }
-        for (auto index = folded.rbegin(); index != folded.rend(); ++index) {
-            ranges[*index]->release();
-            ranges.erase(ranges.begin() + std::ptrdiff_t(*index));
-        }
-        if (!first) ranges.push_back(new MFolderRange(a, e, event, context));
+        ranges.merge(event, context, context->getEventStart(event), context->getEventEnd(event));
     }
     return true;
 }
@@ -583,6 +663,10 @@ bool MFolderDataTrack::isLocked() const {
 }
 
 void MFolderDataTrack::setTimeDomain(const TTimeDomain&) {}
+
+MEventHandler* MFolderDataTrack::getHandler() const {
+    return MFolderEventHandler::forDataTracks();
+}
 
 MTrackEvent* MFolderDataTrack::getEnclosingFolder(bool outermost) const {
     MFolderTrack* folder = getFolderTrack();

@@ -31,6 +31,7 @@ class CmArray;
 class MContext;
 class MFolderDataTrack;
 class MFolderTrack;
+struct MFolderMergeIndex;
 
 // The covered events of a block grouped by the context they were chosen in: one group per
 // context, in order of first appearance, each with its events in order. The list holds a
@@ -49,6 +50,9 @@ public:
     // Appends event to the group of context (compared by identity, or with matchEqual by
     // `MContext::isEqual`), making the group when there is none. False for a null event or context.
     bool add(MEvent* event, MContext* context, bool matchEqual);
+    // Appends event to the last group when it is context's, else to a new group: for callers
+    // that add the events of each context together (a rebuild walks one track after another).
+    bool addInRun(MEvent* event, MContext* context);
     int32 groupCount() const { return int32(groups.size()); }
     // Null (0) outside the list.
     MContext* contextAt(int32 group) const;
@@ -66,6 +70,7 @@ private:
         MContext* context;
         std::vector<MEvent*> events;
     };
+    Group* findGroup(MContext* context, bool matchEqual);
     std::vector<Group> groups;
 };
 
@@ -85,6 +90,8 @@ public:
     double start;
     double end;
     MFolderCandidates* candidates;
+    // Its place among the ranges of one rebuild: ranges made earlier come first.
+    uint64 order = 0;
 };
 
 // The range a data track selects after its next rebuild, kept on its attribute list.
@@ -210,6 +217,8 @@ public:
     const char16* getName() const override;
     bool isLocked() const override;
     void setTimeDomain(const TTimeDomain& domain) override;
+    // The data tracks' instance of the folders' edit handler (mfolderhandler.h).
+    MEventHandler* getHandler() const override;
     bool isFolder() const override { return true; }
     MTrackEvent* getEnclosingFolder(bool outermost) const override;
 
@@ -217,7 +226,7 @@ private:
     // Ends a wait: the flag and the listener.
     void stopWaiting();
     // Merges the events of context into ranges; false when a recording event stopped the merge.
-    bool mergeContext(MContext* context, std::vector<MFolderRange*>& ranges, bool& musical);
+    bool mergeContext(MContext* context, MFolderMergeIndex& ranges, bool& musical);
     void collectFrom(MContext* context, MFolderDataEvent* block, MFolderCandidates& list);
     void recomputeMuted();
 

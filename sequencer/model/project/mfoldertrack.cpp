@@ -16,6 +16,7 @@
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
+#include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtracklist.h"
@@ -393,6 +394,10 @@ MEvent* MFolderTrack::duplicate(int32 mode) {
     return copy;
 }
 
+MEventHandler* MFolderTrack::getHandler() const {
+    return MFolderEventHandler::forFolders();
+}
+
 bool MFolderTrack::hasKindName(const char8* kind) const {
     return kind && strcasecmp(kind, kKindName) == 0;
 }
@@ -442,10 +447,12 @@ bool MFolderTrack::setRoutingState(FAttributes* attributes) {
     for (MTrackEvent* child : folderChildTracks(getDataNode())) {
         char key[16];
         std::snprintf(key, sizeof key, "%d", int(index++));
-        CmObject* object = attributes->getObject(key, "FAttributes");
-        if (!object) continue;
-        if (object->isTypeOf("FAttributes")) child->setRoutingState(static_cast<FAttributes*>(object));
-        object->release();
+        // A state set as a tree and one read back from a stored form both come as a subtree.
+        if (FAttributes* own = attributes->getAttributes(key)) {
+            child->setRoutingState(own);
+            continue;
+        }
+        if (FAttributes* own = attributes->getObjectAttributes(key)) child->setRoutingState(own);
     }
     return true;
 }

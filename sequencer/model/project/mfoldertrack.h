@@ -133,6 +133,8 @@ public:
     // "folder" (any case).
     bool hasKindName(const char8* kind) const override;
 
+    // The folders' edit handler (mfolderhandler.h).
+    MEventHandler* getHandler() const override;
     bool isFolder() const override { return true; }
     // A collapsed folder opens (as setExpanded, without the deselection) and lets its enclosing
     // folders open too: true. An open one answers the enclosing folders' answer.

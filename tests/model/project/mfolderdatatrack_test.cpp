@@ -10,6 +10,9 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mtrackkinds.h"
 #include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/model/faketransportclock.h"
 #include "tests/support/model/folderproject.h"
 
@@ -353,4 +356,36 @@ TEST(FolderDataTrack, theFolderKindMakesFolderTracksForPastedFolderData) {
     EXPECT_EQ(String(made->getName()), String(MFolderTrack::kDefaultName));
     made->release();
     key->release();
+}
+
+TEST(FolderDataTrack, theShowDataPreferenceIsFiledOnceAndSetsTheMode) {
+    auto* manager = new GPreferenceManager;
+    ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
+    const int32 filed = manager->countPreferences();
+    ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
+    EXPECT_EQ(manager->countPreferences(), filed);
+    GPreference* found = manager->findPreference(FolderDataPreferences::kPage, FolderDataPreferences::kKey);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
+    auto* preference = static_cast<GPreferenceValue*>(found);
+    EXPECT_STREQ(preference->getSection(), FolderDataPreferences::kSection);
+    EXPECT_STREQ(preference->getKey(), FolderDataPreferences::kKey);
+    EXPECT_EQ(preference->getTag(), FolderDataPreferences::kTag);
+    EXPECT_EQ(String(preference->getGroup()), String(FolderDataPreferences::kGroup));
+    ASSERT_NE(preference->getValue(), nullptr);
+    ASSERT_TRUE(preference->getValue()->isTypeOf("UStringListValue"));
+    auto* texts = static_cast<UStringListValue*>(preference->getValue());
+    const char16* expected[] = {u"Always Show Data", u"Never Show Data", u"Hide Data When Expanded"};
+    for (int32 mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        texts->setValue(mode);
+        EXPECT_EQ(String(texts->getString(mode)), String(expected[mode]));
+        preference->apply();
+        EXPECT_EQ(MFolderDataTrack::getShowDataMode(), mode);
+    }
+    MFolderDataTrack::setShowDataMode(MFolderDataTrack::kHideDataWhenExpanded);
+    preference->refresh();
+    EXPECT_EQ(texts->getValue(), MFolderDataTrack::kHideDataWhenExpanded);
+    MFolderDataTrack::setShowDataMode(MFolderDataTrack::kAlwaysShowData);
+    delete manager;
 }

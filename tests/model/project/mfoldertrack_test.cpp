@@ -371,6 +371,53 @@ TEST(FolderTrack, copiesInTheirThreeModes) {
     }
 }
 
+namespace {
+
+// A track whose routing state is a tree naming it; it keeps the tree it is given.
+class FolderRoutingTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(FolderRoutingTrack, MTrackEvent)
+    explicit FolderRoutingTrack(const char8* label) : label(label) {}
+    FAttributes* getRoutingState() const override {
+        auto* state = new FAttributes;
+        state->setString8("Track", label);
+        return state;
+    }
+    bool setRoutingState(FAttributes* attributes) override {
+        const char8* text = attributes ? attributes->getString8("Track") : nullptr;
+        received = text ? text : "?";
+        return true;
+    }
+    const char8* label;
+    std::string received;
+};
+
+} // namespace
+
+TEST(FolderTrack, routingStateIsKeyedByChildIndexAndHandedBackByIt) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    auto* first = new FolderRoutingTrack("first");
+    ASSERT_TRUE(folder->getDataNode()->addEvent(first));
+    p.track(u"Unconnected", folder);
+    auto* third = new FolderRoutingTrack("third");
+    ASSERT_TRUE(folder->getDataNode()->addEvent(third));
+    FAttributes* state = folder->getRoutingState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_NE(state->getAttributes("0"), nullptr);
+    EXPECT_EQ(state->getAttributes("1"), nullptr) << "a child that contributes nothing keeps its index";
+    EXPECT_NE(state->getAttributes("2"), nullptr);
+    // Handed back in the same order, through the stored form.
+    auto* stored = new FAttributes;
+    stored->setObject("0", state->getAttributes("2") ? third->getRoutingState() : nullptr, true);
+    stored->setObject("2", first->getRoutingState(), true);
+    EXPECT_TRUE(folder->setRoutingState(stored));
+    EXPECT_EQ(first->received, "third");
+    EXPECT_EQ(third->received, "first");
+    stored->release();
+    state->release();
+}
+
 TEST(FolderTrack, routingStateIsNullWhenNoChildContributesAndSetRefusesNothingToSet) {
     FolderProject p;
     MFolderTrack* folder = p.folder(u"Folder");
