@@ -329,7 +329,8 @@ TEST(RootTrackImport, folderEntriesBecomeFolderTracksOnlyInAnEmptyProject) {
         const char* after;
     } cases[] = {
         {"the destination holds tracks", {{"A Guitar", {}}}, "A Guitar: 21"},
-        {"an empty destination", {}, "F Group:"},
+        // The folder holds the child track the entry carried (one event of its node, at 0).
+        {"an empty destination", {}, "F Group: 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,6 +350,13 @@ TEST(RootTrackImport, folderEntriesBecomeFolderTracksOnlyInAnEmptyProject) {
         const std::string before = destination.stored();
         ASSERT_TRUE(destination.import(matrix, 20.0, 0));
         EXPECT_EQ(destination.tracks(), c.after);
+        if (destination.track(0)->isTypeOf("MFolderTrack")) {
+            MDataNode* children = destination.track(0)->getDataNode();
+            ASSERT_EQ(children->getEventCount(), 1);
+            auto* nested = static_cast<MTrackEvent*>(children->getEventAt(0));
+            ASSERT_EQ(nested->getDataNode()->getEventCount(), 1) << "the child's event came along";
+            EXPECT_DOUBLE_EQ(nested->getDataNode()->getEventAt(0)->getStart(), 21.0);
+        }
         ASSERT_TRUE(destination.root->getActionProcessor()->undo());
         EXPECT_EQ(destination.stored(), before);
         matrix->release();
