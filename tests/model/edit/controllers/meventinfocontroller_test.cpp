@@ -1,0 +1,536 @@
+// The info line controller: each field on one part and on a selection of three, locks skipped,
+// input the events cannot take restoring the field, one undo step per edit, and clones holding
+// their own references.
+#include "sequencer/model/edit/controllers/meventinfocontroller.h"
+
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/controllers/mrelativetimevalue.h"
+#include "sequencer/model/edit/events/mpart.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionnode.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "tests/model/edit/commands/mstoredforms.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A part with a content node and an offset whose end may be bounded (the edit bounds of its kind).
+class InfoLinePart : public MPartEvent {
+public:
+    FOBJECT_TYPE(InfoLinePart, MPartEvent)
+    InfoLinePart() = default;
+    InfoLinePart(const InfoLinePart& other) : MPartEvent(other), maxEnd(other.maxEnd), offset(other.offset) {}
+    CmObject* clone() const override { return new InfoLinePart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+    bool getSizeLimits(MContext* context, int32 mode, double* minStart, double* maxStart, double* minEnd,
+                       double* maxEnd) const override {
+        const bool ok = MPartEvent::getSizeLimits(context, mode, minStart, maxStart, minEnd, maxEnd);
+        if (maxEnd && this->maxEnd > 0.0) *maxEnd = this->maxEnd;
+        return ok;
+    }
+    void setOffset(double value) override { offset = value; }
+    double getOffset() const override { return offset; }
+    double maxEnd = 0.0;
+    double offset = 0.0;
+};
+
+// Gives every event of the selection the track's context.
+class InfoLineContexts : public MEventContextProvider {
+public:
+    explicit InfoLineContexts(MContext* context) : context(context) {}
+    MContext* getEventContext(MEvent*) override { return context; }
+    MContext* context;
+};
+
+// A controller whose modifier keys the test sets.
+class InfoLineKeysController : public MEventInfoController {
+public:
+    using MEventInfoController::MEventInfoController;
+    int32 currentModifiers() const override { return modifiers; }
+    int32 modifiers = 0;
+};
+
+// A project with one seconds track and parts at the given starts (length 1 s, offset 0), each
+// with a content node of its own, and a history.
+struct InfoLineProject {
+    explicit InfoLineProject(const std::vector<double>& starts) {
+        root = new MRoot;
+        root->setLength(600.0);
+        trackList = new MListNode(u"Tracks");
+        root->setDataNode(trackList);
+        trackNode = new MListNode(u"Track");
+        track = new MTrackEvent(trackNode);
+        trackList->addEvent(track);
+        rootContext = new MContext(root);
+        trackContext = new MContext(rootContext, track);
+        selection = new CmArray(0, -1);
+        int32 n = 0;
+        for (double start : starts) {
+            auto* part = new InfoLinePart;
+            part->setStart(start);
+            part->setLength(1.0);
+            auto* content = new MListNode(u"Content");
+            part->setContentNode(content);
+            content->release();
+            const std::u16string name = u"Part " + std::u16string(1, char16_t(u'A' + n++));
+            part->setName(name.c_str());
+            MAccessor* accessor = trackNode->newAccessor(MDataNode::kWrite);
+            EXPECT_TRUE(accessor && accessor->insert(part));
+            if (accessor) accessor->release();
+            parts.push_back(part);
+            selection->add(part);
+        }
+        contexts = new InfoLineContexts(trackContext);
+    }
+    InfoLineProject(const InfoLineProject&) = delete;
+    InfoLineProject& operator=(const InfoLineProject&) = delete;
+    ~InfoLineProject() {
+        contexts->release();
+        selection->release();
+        trackContext->release();
+        rootContext->release();
+        trackNode->release();
+        root->setDataNode(nullptr);
+        trackList->release();
+        root->release();
+    }
+
+    // One part, or (multi) the selection of all.
+    InfoLineKeysController* controller(bool multi) {
+        InfoLineKeysController* made;
+        if (multi) {
+            made = new InfoLineKeysController;
+            made->setEvents(selection, contexts);
+        } else {
+            made = new InfoLineKeysController(parts[0], trackContext);
+        }
+        return made;
+    }
+
+    GActionProcessor* history() const { return root->getActionProcessor(); }
+    int32 entries() const {
+        int32 n = 0;
+        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
+            ++n;
+        return n;
+    }
+    std::string form() const { return modelForm(trackNode); }
+
+    MRoot* root = nullptr;
+    MListNode* trackList = nullptr;
+    MListNode* trackNode = nullptr;
+    MTrackEvent* track = nullptr;
+    MContext* rootContext = nullptr;
+    MContext* trackContext = nullptr;
+    CmArray* selection = nullptr;
+    InfoLineContexts* contexts = nullptr;
+    std::vector<InfoLinePart*> parts;
+};
+
+// What a part shows of one field, as text the rows compare.
+std::string infoLineState(MEvent* event, int32 tag) {
+    switch (tag) {
+    case MEventInfoController::kNameTag:
+        return String(event->getName()).text8();
+    case MEventInfoController::kStartTag:
+        return std::to_string(event->getStart());
+    case MEventInfoController::kEndTag:
+    case MEventInfoController::kLengthTag:
+        return std::to_string(event->getLength());
+    case MEventInfoController::kOffsetTag:
+        return std::to_string(event->getOffset());
+    case MEventInfoController::kMutedTag:
+        return event->isMuted() ? "muted" : "-";
+    case MEventInfoController::kLockedTag:
+        return std::to_string(event->getEditLock());
+    default:
+        return "";
+    }
+}
+
+// Sets a field as the user types it and confirms the edit.
+void infoLineType(MEventInfoController* controller, const char8* field,
+                  const std::function<void(UValue*)>& set) {
+    UValue* value = controller->getValue(field);
+    ASSERT_NE(value, nullptr) << field;
+    set(value);
+    value->valueEdited();
+}
+
+void infoLineSeconds(UValue* value, double seconds) {
+    static_cast<TTimeValue*>(value)->setSeconds(seconds, false);
+}
+
+struct InfoLineRow {
+    int32 tag;
+    const char8* field;               // null: the tag has no field of the info line
+    std::function<void(UValue*)> set; // what the user enters
+    std::vector<std::string> one;     // the first part afterwards, one event edited
+    std::vector<std::string> three;   // the three parts afterwards, the selection edited
+    const char16* title;
+};
+
+std::vector<InfoLineRow> infoLineRows() {
+    using C = MEventInfoController;
+    return {
+        {C::kAllTags, nullptr, nullptr, {}, {}, nullptr},
+        {C::kNameTag,
+         C::kNameField,
+         [](UValue* v) { static_cast<UStringValue*>(v)->setString(u"Verse"); },
+         {"Verse"},
+         {"Verse", "Verse", "Verse"},
+         C::kRenameTitle},
+        {C::kStartTag,
+         C::kStartField,
+         [](UValue* v) { infoLineSeconds(v, 1.5); },
+         {"1.500000"},
+         {"1.500000", "2.500000", "4.500000"},
+         C::kMoveTitle},
+        {C::kEndTag,
+         C::kEndField,
+         [](UValue* v) { infoLineSeconds(v, 2.5); },
+         {"1.500000"},
+         {"1.500000", "1.500000", "1.500000"},
+         C::kSizeTitle},
+        {C::kLengthTag,
+         C::kLengthField,
+         [](UValue* v) { static_cast<TTimeValue*>(v)->setValue(0.25); },
+         {"0.250000"},
+         {"0.250000", "0.250000", "0.250000"},
+         C::kSizeTitle},
+        {C::kOffsetTag,
+         C::kOffsetField,
+         [](UValue* v) { static_cast<TTimeValue*>(v)->setValue(0.5); },
+         {"0.500000"},
+         {"0.500000", "0.500000", "0.500000"},
+         C::kOffsetTitle},
+        {C::kMutedTag,
+         C::kMutedField,
+         [](UValue* v) { v->setValue(1); },
+         {"muted"},
+         {"muted", "muted", "muted"},
+         C::kMuteTitle},
+        {C::kLockedTag,
+         C::kLockedField,
+         [](UValue* v) { v->setValue(7); },
+         {"7"},
+         {"7", "7", "7"},
+         C::kLockTitle},
+        // The base handler makes no transposition: nothing enters the history.
+        {C::kTransposeTag, C::kTransposeField, [](UValue* v) { v->setValue(3); }, {}, {}, nullptr},
+        // The root key value is not this controller's to make.
+        {C::kRootKeyTag, nullptr, nullptr, {}, {}, nullptr},
+        {C::kRootKeyTag + 1, nullptr, nullptr, {}, {}, nullptr},
+        {C::kRootKeyTag + 2, nullptr, nullptr, {}, {}, nullptr},
+    };
+}
+
+} // namespace
+
+// Every tag from 141414 to 141425, on one part and on a selection of three parts at 1 s, 2 s
+// and 4 s (relative to the first): one undo step under the field's title, undo gives back the
+// stored tree exactly and redo the edited one.
+TEST(EventInfoController, everyFieldEditsOneEventAndASelectionAsOneUndoStep) {
+    for (bool multi : {false, true}) {
+        for (const InfoLineRow& row : infoLineRows()) {
+            SCOPED_TRACE(testing::Message() << row.tag << (multi ? " selection" : " one"));
+            InfoLineProject p({1.0, 2.0, 4.0});
+            InfoLineKeysController* controller = p.controller(multi);
+            const std::string before = p.form();
+            const std::string untouched = infoLineState(p.parts[1], row.tag);
+            if (!row.field) {
+                EXPECT_FALSE(controller->editField(row.tag));
+            } else {
+                infoLineType(controller, row.field, row.set);
+            }
+            const std::vector<std::string>& expected = multi ? row.three : row.one;
+            if (expected.empty()) {
+                EXPECT_EQ(p.entries(), 0);
+                EXPECT_EQ(p.form(), before);
+                controller->release();
+                continue;
+            }
+            for (size_t i = 0; i < expected.size(); i++)
+                EXPECT_EQ(infoLineState(p.parts[i], row.tag), expected[i]) << i;
+            if (!multi) {
+                EXPECT_EQ(infoLineState(p.parts[1], row.tag), untouched);
+            }
+            ASSERT_EQ(p.entries(), 1);
+            ASSERT_NE(p.history()->getCurrent(), nullptr);
+            ASSERT_NE(p.history()->getCurrent()->getAction(), nullptr);
+            EXPECT_EQ(p.history()->getCurrent()->getAction()->getTitle(), String(row.title));
+            const std::string edited = p.form();
+            EXPECT_NE(edited, before);
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(p.form(), before);
+            ASSERT_TRUE(p.history()->redo());
+            EXPECT_EQ(p.form(), edited);
+            controller->release();
+        }
+    }
+}
+
+// The fields show the shown event, each with its tag and this controller; locks disable them.
+TEST(EventInfoController, fieldsShowTheEventAndLocksDisableThem) {
+    using C = MEventInfoController;
+    struct Row {
+        uint32 eventFlags;
+        bool trackLocked;
+        std::vector<bool> enabled; // name, start, end, length, offset, muted, locked
+    };
+    const std::vector<Row> rows = {
+        {0, false, {true, true, true, true, true, true, true}},
+        {MEvent::kPositionLock, false, {true, false, true, true, false, true, true}},
+        {MEvent::kSizeLock, false, {true, true, false, false, true, true, true}},
+        {MEvent::kFullEditLock, false, {false, true, true, true, true, false, true}},
+        {0, true, {false, false, false, false, false, false, false}},
+    };
+    const std::vector<std::pair<const char8*, int32>> fields = {
+        {C::kNameField, C::kNameTag},     {C::kStartField, C::kStartTag},   {C::kEndField, C::kEndTag},
+        {C::kLengthField, C::kLengthTag}, {C::kOffsetField, C::kOffsetTag}, {C::kMutedField, C::kMutedTag},
+        {C::kLockedField, C::kLockedTag}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.eventFlags << " " << row.trackLocked);
+        InfoLineProject p({2.0});
+        p.parts[0]->setFlags(row.eventFlags);
+        p.parts[0]->setOffset(0.25);
+        if (row.trackLocked) p.track->setFlag(MEvent::kSizeLock, true);
+        InfoLineKeysController* controller = p.controller(false);
+        for (size_t i = 0; i < fields.size(); i++) {
+            UValue* value = controller->getValue(fields[i].first);
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->getTag(), fields[i].second);
+            EXPECT_EQ(value->getController(), controller);
+            EXPECT_EQ(value->plugIsEnabled(), row.enabled[i]) << fields[i].first;
+        }
+        EXPECT_EQ(controller->getStartValue()->getSeconds(), 2.0);
+        EXPECT_EQ(controller->getEndValue()->getSeconds(), 3.0);
+        EXPECT_EQ(controller->getLengthValue()->getTimeValue(), 1.0);
+        EXPECT_EQ(controller->getOffsetValue()->getTimeValue(), 0.25);
+        EXPECT_EQ(controller->getLengthValue()->getTimeKind(), MRelativeTimeValue::kLength);
+        EXPECT_EQ(controller->getOffsetValue()->getTimeKind(), MRelativeTimeValue::kOffset);
+        EXPECT_EQ(controller->getNameValue()->getString(), String(u"Part A"));
+        EXPECT_EQ(controller->getValue(C::kRootKeyField), nullptr);
+        EXPECT_EQ(controller->getValue("other"), nullptr);
+        controller->release();
+    }
+}
+
+// With a selection, the locked event is skipped while the others change; holding Control gives
+// every event the shown value; a track lock stops the lock field.
+TEST(EventInfoController, aSelectionSkipsLockedEventsAndControlSetsTheSameValue) {
+    using C = MEventInfoController;
+    struct Row {
+        const char* behaviour;
+        int32 lockedPart; // -1 none
+        uint32 lock;
+        int32 modifiers;
+        std::vector<double> starts;
+    };
+    const std::vector<Row> rows = {
+        {"relative", -1, 0, 0, {1.5, 2.5, 4.5}},
+        {"control", -1, 0, C::kAllEventsSameValueMask, {1.5, 1.5, 1.5}},
+        {"other keys stay relative", -1, 0, C::kAllEventsSameValueMask | 1, {1.5, 2.5, 4.5}},
+        {"position lock", 1, MEvent::kPositionLock, 0, {1.5, 2.0, 4.5}},
+        {"size lock moves", 2, MEvent::kSizeLock, 0, {1.5, 2.5, 4.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        InfoLineProject p({1.0, 2.0, 4.0});
+        if (row.lockedPart >= 0) p.parts[size_t(row.lockedPart)]->setFlag(row.lock, true);
+        InfoLineKeysController* controller = p.controller(true);
+        controller->modifiers = row.modifiers;
+        infoLineType(controller, C::kStartField, [](UValue* v) { infoLineSeconds(v, 1.5); });
+        for (size_t i = 0; i < 3; i++) EXPECT_EQ(p.parts[i]->getStart(), row.starts[i]) << i;
+        EXPECT_EQ(p.entries(), 1);
+        controller->release();
+    }
+    // Events of a track without track number (tempo and marker tracks) keep their lock.
+    InfoLineProject p({1.0});
+    p.track->setTrackFlags(p.track->getTrackFlags() | MTrackEvent::kNoTrackNumber);
+    InfoLineKeysController* controller = p.controller(false);
+    infoLineType(controller, C::kLockedField, [](UValue* v) { v->setValue(1); });
+    EXPECT_EQ(p.parts[0]->getEditLock(), 0);
+    EXPECT_EQ(p.entries(), 0);
+    controller->release();
+}
+
+// Input the events cannot take edits nothing, enters nothing into the history and shows the
+// event's value again; so does input that changes nothing.
+TEST(EventInfoController, invalidOrVoidInputRestoresTheFieldAndEditsNothing) {
+    using C = MEventInfoController;
+    struct Row {
+        const char* behaviour;
+        bool multi;
+        bool startResizes;
+        double boundedEnd; // the second part's highest end, 0 = none
+        int32 modifiers;
+        const char8* field;
+        std::function<void(UValue*)> set;
+        std::function<bool(UValue*)> restored;
+    };
+    auto seconds = [](double s) {
+        return [s](UValue* v) { return static_cast<TTimeValue*>(v)->getSeconds() == s; };
+    };
+    const std::vector<Row> rows = {
+        {"ends that cannot agree", true, false, 2.5, C::kAllEventsSameValueMask, C::kEndField,
+         [](UValue* v) { infoLineSeconds(v, 6.0); }, seconds(2.0)},
+        {"a relative length past a bound", true, false, 2.5, 0, C::kLengthField,
+         [](UValue* v) { static_cast<TTimeValue*>(v)->setValue(2.0); },
+         [](UValue* v) { return static_cast<TTimeValue*>(v)->getTimeValue() == 1.0; }},
+        {"a resized start past the end", false, true, 0.0, 0, C::kStartField,
+         [](UValue* v) { infoLineSeconds(v, 5.0); }, seconds(1.0)},
+        {"a length of 0.00005", false, false, 0.0, 0, C::kLengthField,
+         [](UValue* v) { static_cast<TTimeValue*>(v)->setValue(0.00005); },
+         [](UValue* v) { return static_cast<TTimeValue*>(v)->getTimeValue() == 1.0; }},
+        {"the same name", false, false, 0.0, 0, C::kNameField,
+         [](UValue* v) { static_cast<UStringValue*>(v)->setString(u"Part A"); },
+         [](UValue* v) { return static_cast<UStringValue*>(v)->getString() == String(u"Part A"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        InfoLineProject p({1.0, 2.0, 4.0});
+        p.parts[1]->maxEnd = row.boundedEnd;
+        InfoLineKeysController* controller = p.controller(row.multi);
+        controller->modifiers = row.modifiers;
+        controller->setStartResizes(row.startResizes);
+        EXPECT_EQ(controller->getStartResizes(), row.startResizes);
+        const std::string before = p.form();
+        infoLineType(controller, row.field, row.set);
+        EXPECT_EQ(p.form(), before);
+        EXPECT_EQ(p.entries(), 0);
+        EXPECT_TRUE(row.restored(controller->getValue(row.field)));
+        controller->release();
+    }
+}
+
+// Several ends are clamped into the range every event allows, relative ones too.
+TEST(EventInfoController, severalEndsAreClampedIntoTheCommonRange) {
+    InfoLineProject p({1.0, 2.0, 4.0});
+    p.parts[1]->maxEnd = 3.5;
+    InfoLineKeysController* controller = p.controller(true);
+    controller->modifiers = MEventInfoController::kAllEventsSameValueMask;
+    // The third part starts at 4 s, the second may end at 3.5 s at most: no end suits both.
+    infoLineType(controller, MEventInfoController::kEndField, [](UValue* v) { infoLineSeconds(v, 3.2); });
+    EXPECT_EQ(p.entries(), 0);
+    controller->release();
+    // Two parts that agree: the shown end is clamped to the second's bound and both get it.
+    InfoLineProject q({1.0, 2.0});
+    q.parts[1]->maxEnd = 3.5;
+    controller = q.controller(true);
+    controller->modifiers = MEventInfoController::kAllEventsSameValueMask;
+    infoLineType(controller, MEventInfoController::kEndField, [](UValue* v) { infoLineSeconds(v, 5.0); });
+    EXPECT_EQ(q.parts[0]->getLength(), 2.5);
+    EXPECT_EQ(q.parts[1]->getLength(), 1.5);
+    EXPECT_EQ(q.entries(), 1);
+    controller->release();
+    // Relative: the second part may grow by 0.5 s at most, so all three grow by that.
+    InfoLineProject r({1.0, 2.0, 4.0});
+    r.parts[1]->maxEnd = 3.5;
+    controller = r.controller(true);
+    infoLineType(controller, MEventInfoController::kEndField, [](UValue* v) { infoLineSeconds(v, 3.0); });
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(r.parts[i]->getLength(), 1.5) << i;
+    EXPECT_EQ(controller->getEndValue()->getSeconds(), 2.5);
+    EXPECT_EQ(r.entries(), 1);
+    controller->release();
+}
+
+// Transposition input is clamped to -100..100; titles follow the muted and locked values.
+TEST(EventInfoController, transpositionIsClampedAndTitlesFollowTheValues) {
+    using C = MEventInfoController;
+    InfoLineProject p({1.0});
+    InfoLineKeysController* controller = p.controller(false);
+    UValue* transpose = controller->getValue(C::kTransposeField);
+    for (const auto& [typed, kept] : std::vector<std::pair<int32, int32>>{{150, 100}, {-150, -100}, {7, 7}}) {
+        transpose->setValue(typed);
+        EXPECT_EQ(transpose->getValue(), kept) << typed;
+    }
+    UValue* muted = controller->getValue(C::kMutedField);
+    UValue* locked = controller->getValue(C::kLockedField);
+    muted->setValue(0);
+    locked->setValue(0);
+    EXPECT_EQ(String(controller->getCommandTitle(C::kMutedTag)), String(C::kUnmuteTitle));
+    EXPECT_EQ(String(controller->getCommandTitle(C::kLockedTag)), String(C::kUnlockTitle));
+    muted->setValue(1);
+    locked->setValue(1);
+    EXPECT_EQ(String(controller->getCommandTitle(C::kMutedTag)), String(C::kMuteTitle));
+    EXPECT_EQ(String(controller->getCommandTitle(C::kLockedTag)), String(C::kLockTitle));
+    EXPECT_EQ(String(controller->getCommandTitle(C::kRootKeyTag)), String(C::kRootKeyTitle));
+    EXPECT_EQ(controller->getCommandTitle(C::kAllTags), nullptr);
+    EXPECT_EQ(controller->getCommandTitle(C::kRootKeyTag + 1), nullptr);
+    // "invalid" refreshes every field from the event.
+    p.parts[0]->setMuted(true);
+    FMessage invalid(C::kInvalidMessage);
+    EXPECT_EQ(controller->handleMessage(&invalid), 1);
+    EXPECT_EQ(muted->getValue(), 1);
+    FMessage typing(C::kTextEditTypingMessage);
+    EXPECT_EQ(controller->handleMessage(&typing), 1);
+    controller->release();
+}
+
+// A clone holds its own references: both going away in either order releases everything once,
+// and the event outlives neither.
+TEST(EventInfoController, aCloneHoldsItsOwnReferences) {
+    for (bool originalFirst : {true, false}) {
+        SCOPED_TRACE(originalFirst);
+        InfoLineProject p({1.0, 2.0, 4.0});
+        InfoLineKeysController* controller = p.controller(true);
+        for (const char8* field : {MEventInfoController::kNameField, MEventInfoController::kStartField,
+                                   MEventInfoController::kLengthField, MEventInfoController::kMutedField})
+            ASSERT_NE(controller->getValue(field), nullptr);
+        const int32 listRefs = p.selection->getRefCount();
+        const int32 providerRefs = p.contexts->getRefCount();
+        UValue* name = controller->getNameValue();
+        const int32 nameRefs = name->getRefCount();
+        name->addRef();
+        CmObject* copy = controller->clone();
+        auto* clone = static_cast<MEventInfoController*>(copy);
+        EXPECT_EQ(clone->getEvents(), p.selection);
+        EXPECT_EQ(clone->getContextProvider(), p.contexts);
+        EXPECT_EQ(clone->getNameValue(), name);
+        EXPECT_EQ(clone->getMode(), MEventInfoController::kMulti);
+        EXPECT_EQ(p.selection->getRefCount(), listRefs + 1);
+        EXPECT_EQ(p.contexts->getRefCount(), providerRefs + 1);
+        EXPECT_EQ(name->getRefCount(), nameRefs + 2);
+        if (originalFirst) {
+            controller->release();
+            copy->release();
+        } else {
+            copy->release();
+            controller->release();
+        }
+        EXPECT_EQ(p.selection->getRefCount(), listRefs - 1);
+        EXPECT_EQ(p.contexts->getRefCount(), providerRefs - 1);
+        EXPECT_EQ(name->getRefCount(), 1);
+        EXPECT_EQ(name->getController(), nullptr);
+        name->release();
+    }
+}
+
+// The registry makes the info line controller for parts, for one part and for a selection.
+TEST(EventInfoController, theRegistryMakesItForParts) {
+    ASSERT_TRUE(MEventInfoController::registerControllers());
+    InfoLineProject p({1.0});
+    CmObject* made = p.parts[0]->getEventController();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isTypeOf("MEventInfoController"));
+    auto* controller = static_cast<MEventInfoController*>(made);
+    EXPECT_FALSE(controller->isMulti());
+    EXPECT_EQ(String(controller->getViewName()), String(MEventInfoController::kPartViewName));
+    EXPECT_NE(controller->getParameter(MEventInfoController::kNameField), nullptr);
+    made->release();
+}
