@@ -118,6 +118,10 @@ void MEventController::notify(CmObject* sender, int32 message) {
 int32 MEventController::handleMessage(FMessage* message) {
     // Typing in a text field of the line: answered so that the keys stay with the field.
     if (message && message->isMessage(kTextEditTypingMessage)) return 1;
+    if (message && message->isMessage(kResetStateMessage)) {
+        setParent(message->getObject(kParentObject));
+        return 1;
+    }
     return CmObject::handleMessage(message);
 }
 

@@ -33,6 +33,9 @@ public:
     static constexpr int32 kLastTag = 141423;
     // Typing in a text field of the line.
     static constexpr const char8* kTextEditTypingMessage = "TextEditTyping";
+    // Hands the controller the object its views sit in (the message's object kParentObject).
+    static constexpr const char8* kResetStateMessage = "Reset State";
+    static constexpr const char8* kParentObject = "Parent";
 
     // No event, no context, no view name.
     MEventController() = default;
@@ -79,7 +82,8 @@ public:
     // A value edited by the user whose tag the controller owns becomes an edit (performEdit);
     // changes made while the controller refreshes its values are not.
     void notify(CmObject* sender, int32 message) override;
-    // "TextEditTyping" is answered as handled; other messages go to the base.
+    // "TextEditTyping" is answered as handled, "Reset State" calls setParent; other messages go to
+    // the base.
     int32 handleMessage(FMessage* message) override;
 
     // --- the operations every event controller answers; the base does nothing ---

@@ -646,11 +646,22 @@ bool MEventInfoController::editField(int32 tag) {
     return entered;
 }
 
+bool MEventInfoController::shownPlacementChanged(CmObject* sender, MContext* context) const {
+    MDataNode* node = context->getDataNode();
+    if (sender == context || (node && sender == node)) return true;
+    MRoot* root = context->getRoot();
+    if (!root) return false;
+    if (sender == root->getTempoTrackEvent() || sender == root->getSignatureTrackEvent()) return true;
+    // The root reports while the shown node waits for its update pass.
+    return sender == root && node &&
+           (node->getUpdateFlags() & (MDataNode::UpdateContent | MDataNode::UpdateEvents));
+}
+
 void MEventInfoController::notify(CmObject* sender, int32 message) {
     MEvent* event = nullptr;
     MContext* context = nullptr;
     if (sender && currentEvent(event, context)) {
-        if (sender == context || sender == context->getDataNode()) {
+        if (shownPlacementChanged(sender, context)) {
             refreshField(kAllTags);
             return;
         }

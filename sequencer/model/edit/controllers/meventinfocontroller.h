@@ -176,6 +176,9 @@ protected:
 
 private:
     void refreshField(int32 tag);
+    // The sender is the shown context, its node, a tempo or signature track of its root, or the
+    // root while the node has content or event updates pending.
+    bool shownPlacementChanged(CmObject* sender, MContext* context) const;
     void releaseValues();
     UValue* valueOfTag(int32 tag) const;
 

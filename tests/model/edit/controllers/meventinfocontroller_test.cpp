@@ -15,10 +15,12 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/model/time/transportfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,9 @@ class InfoLineKeysController : public MEventInfoController {
 public:
     using MEventInfoController::MEventInfoController;
     int32 currentModifiers() const override { return modifiers; }
+    void setParent(CmObject* object) override { parent = object; }
     int32 modifiers = 0;
+    CmObject* parent = nullptr;
 };
 
 // A project with one seconds track and parts at the given starts (length 1 s, offset 0), each
@@ -477,8 +481,21 @@ TEST(EventInfoController, transpositionIsClampedAndTitlesFollowTheValues) {
     FMessage invalid(C::kInvalidMessage);
     EXPECT_EQ(controller->handleMessage(&invalid), 1);
     EXPECT_EQ(muted->getValue(), 1);
+    // A change of the node that holds the event refreshes every field; another sender does not.
+    p.parts[0]->setMuted(false);
+    controller->notify(p.selection, UValue::kChanged);
+    EXPECT_EQ(muted->getValue(), 1);
+    controller->notify(p.trackNode, UValue::kChanged);
+    EXPECT_EQ(muted->getValue(), 0);
     FMessage typing(C::kTextEditTypingMessage);
     EXPECT_EQ(controller->handleMessage(&typing), 1);
+    FMessage reset(C::kResetStateMessage);
+    auto* parent = new CmArray(0, -1);
+    reset.setObject(C::kParentObject, parent, 0);
+    EXPECT_EQ(controller->handleMessage(&reset), 1);
+    EXPECT_EQ(controller->parent, parent);
+    reset.setObject(C::kParentObject, nullptr, 0);
+    parent->release();
     controller->release();
 }
 
@@ -533,4 +550,50 @@ TEST(EventInfoController, theRegistryMakesItForParts) {
     EXPECT_EQ(String(controller->getViewName()), String(MEventInfoController::kPartViewName));
     EXPECT_NE(controller->getParameter(MEventInfoController::kNameField), nullptr);
     made->release();
+}
+
+// A field edit locates the transport to the selection only in edit mode and while it stands.
+class InfoLineLocateTest : public TransportFixture {};
+
+TEST_F(InfoLineLocateTest, anEditLocatesOnlyAStandingTransportInEditMode) {
+    using C = MEventInfoController;
+    struct Row {
+        bool editMode;
+        bool playing;
+        int32 tag;
+        const char8* located; // null: none
+    };
+    const std::vector<Row> rows = {
+        {true, false, C::kStartTag, "Locate Selection"},
+        {true, false, C::kEndTag, "Locate Selection End"},
+        {true, false, C::kLengthTag, "Locate Selection End"},
+        {true, false, C::kNameTag, nullptr},
+        {false, false, C::kStartTag, nullptr},
+        {true, true, C::kStartTag, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.tag << " " << row.editMode << row.playing);
+        device->editMode->setValue(row.editMode ? 1 : 0);
+        device->playing = row.playing;
+        InfoLineProject p({1.0});
+        InfoLineKeysController* controller = p.controller(false);
+        GCommand::lastCommand().assign(GCommand());
+        infoLineType(controller, C::kStartField, [](UValue* v) { infoLineSeconds(v, 2.0); });
+        EXPECT_EQ(p.parts[0]->getStart(), 2.0);
+        // The start edit located by the start row's rule.
+        const bool startLocates = row.editMode && !row.playing;
+        EXPECT_EQ(GCommand::lastCommand().getName() == String("Locate Selection"), startLocates);
+        const char8* located = controller->locateField(row.tag);
+        if (row.located) {
+            ASSERT_NE(located, nullptr);
+            EXPECT_EQ(String(located), String(row.located));
+            EXPECT_EQ(GCommand::lastCommand().getName(), String(row.located));
+            EXPECT_EQ(GCommand::lastCommand().getCategory(), String("Transport"));
+        } else {
+            EXPECT_EQ(located, nullptr);
+        }
+        controller->release();
+    }
+    device->playing = false;
+    device->editMode->setValue(0);
 }
