@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,35 @@ TEST(EventInfoController, everyFieldEditsOneEventAndASelectionAsOneUndoStep) {
             EXPECT_EQ(p.form(), edited);
             controller->release();
         }
+    }
+}
+
+// With a selection of three, the middle part carries the lock that guards the field: it keeps
+// its value while the other two change, still as one undo step.
+TEST(EventInfoController, aSelectionSkipsTheEventThatLocksTheField) {
+    using C = MEventInfoController;
+    const std::map<int32, uint32> locks = {
+        {C::kNameTag, MEvent::kFullEditLock},   {C::kStartTag, MEvent::kPositionLock},
+        {C::kEndTag, MEvent::kSizeLock},        {C::kLengthTag, MEvent::kSizeLock},
+        {C::kOffsetTag, MEvent::kPositionLock}, {C::kMutedTag, MEvent::kFullEditLock},
+    };
+    for (const InfoLineRow& row : infoLineRows()) {
+        const auto lock = locks.find(row.tag);
+        if (lock == locks.end()) continue;
+        SCOPED_TRACE(row.tag);
+        InfoLineProject p({1.0, 2.0, 4.0});
+        p.parts[1]->setFlag(lock->second, true);
+        const std::string kept = infoLineState(p.parts[1], row.tag);
+        InfoLineKeysController* controller = p.controller(true);
+        const std::string before = p.form();
+        infoLineType(controller, row.field, row.set);
+        EXPECT_EQ(infoLineState(p.parts[0], row.tag), row.three[0]);
+        EXPECT_EQ(infoLineState(p.parts[1], row.tag), kept);
+        EXPECT_EQ(infoLineState(p.parts[2], row.tag), row.three[2]);
+        ASSERT_EQ(p.entries(), 1);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.form(), before);
+        controller->release();
     }
 }
 
