@@ -627,3 +627,29 @@ TEST_F(InfoLineLocateTest, anEditLocatesOnlyAStandingTransportInEditMode) {
     device->playing = false;
     device->editMode->setValue(0);
 }
+
+// Nudging a field by one step edits the event as typing would: a time field by the value's own
+// step (one second here), muted and locked by one entry.
+TEST(EventInfoController, nudgingAFieldStepsItAndEditsTheEvent) {
+    using C = MEventInfoController;
+    struct Row {
+        const char8* field;
+        int32 steps;
+        int32 tag;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {C::kStartField, 1, C::kStartTag, "3.000000"}, {C::kStartField, -1, C::kStartTag, "1.000000"},
+        {C::kEndField, 1, C::kEndTag, "2.000000"},     {C::kMutedField, 1, C::kMutedTag, "muted"},
+        {C::kLockedField, 1, C::kLockedTag, "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.field << " " << row.steps);
+        InfoLineProject p({2.0});
+        InfoLineKeysController* controller = p.controller(false);
+        controller->nudgeValue(row.field, row.steps);
+        EXPECT_EQ(infoLineState(p.parts[0], row.tag), row.after);
+        EXPECT_EQ(p.entries(), 1);
+        controller->release();
+    }
+}
