@@ -515,12 +515,13 @@ MCommand* MEventInfoController::createCommand(int32 tag, MEvent* event, MContext
         FObject* made = handler->createTransposeOperation(event, nullptr, t);
         if (!made) return nullptr;
         if (!made->isTypeOf("MCommand")) {
-            // The handler changed the event itself.
             made->release();
-            executed = true;
             return nullptr;
         }
-        return static_cast<MCommand*>(made);
+        // A handler may have run the command already: it is then recorded as done.
+        auto* command = static_cast<MCommand*>(made);
+        if (command->getState() == kActionDone) executed = true;
+        return command;
     }
     default:
         return MEventController::createCommand(tag, event, context);
@@ -600,6 +601,10 @@ bool MEventInfoController::editField(int32 tag) {
             refreshField(tag);
             return false;
         }
+        // The reference goes last: a command its handler runs at once (a transposition) must not
+        // move the reference before the others are measured against it.
+        std::stable_partition(candidates.begin(), candidates.end(),
+                              [reference](const auto& candidate) { return candidate.first != reference; });
         for (const auto& [event, context] : candidates) {
             bool ran = false;
             MCommand* command = createCommand(tag, event, context, invalid, ran, reference, referenceContext);

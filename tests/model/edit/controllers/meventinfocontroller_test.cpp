@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/controllers/mrelativetimevalue.h"
+#include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
@@ -47,8 +48,57 @@ public:
     }
     void setOffset(double value) override { offset = value; }
     double getOffset() const override { return offset; }
+    int16 getTranspose() const override { return transpose; }
     double maxEnd = 0.0;
     double offset = 0.0;
+    int16 transpose = 0;
+};
+
+// The transposition a handler makes: sets the part's transposition, and back.
+class InfoLineTransposeCommand : public MCommand {
+public:
+    FOBJECT_TYPE(InfoLineTransposeCommand, MCommand)
+    InfoLineTransposeCommand(InfoLinePart* part, int32 semitones) : part(part), after(int16(semitones)) {}
+    InfoLineTransposeCommand(const InfoLineTransposeCommand& other) = default;
+    CmObject* clone() const override { return new InfoLineTransposeCommand(*this); }
+    bool doIt() override {
+        before = part->transpose;
+        part->transpose = after;
+        return true;
+    }
+    bool undoIt() override {
+        part->transpose = before;
+        return true;
+    }
+    void getObjects(CmContainer*, CmContainer*) override {}
+    InfoLinePart* part;
+    int16 after;
+    int16 before = 0;
+};
+
+// Makes the transposition command, run at once when asked.
+class InfoLineTransposeHandler : public MEventHandler {
+public:
+    FObject* createTransposeOperation(MEvent* event, FObject*, int32 semitones) override {
+        auto* command = new InfoLineTransposeCommand(static_cast<InfoLinePart*>(event), semitones);
+        if (runAtOnce) MCommand::execute(command);
+        return command;
+    }
+    bool runAtOnce = false;
+};
+
+InfoLineTransposeHandler& infoLineTransposeHandler() {
+    static InfoLineTransposeHandler handler;
+    return handler;
+}
+
+class InfoLineTransposingTrack : public MTrackEvent {
+public:
+    FOBJECT_TYPE(InfoLineTransposingTrack, MTrackEvent)
+    explicit InfoLineTransposingTrack(MDataNode* node) : MTrackEvent(node) {}
+    InfoLineTransposingTrack(const InfoLineTransposingTrack& other) = default;
+    CmObject* clone() const override { return new InfoLineTransposingTrack(*this); }
+    MEventHandler* getHandler() const override { return &infoLineTransposeHandler(); }
 };
 
 // Gives every event of the selection the track's context.
@@ -72,13 +122,13 @@ public:
 // A project with one seconds track and parts at the given starts (length 1 s, offset 0), each
 // with a content node of its own, and a history.
 struct InfoLineProject {
-    explicit InfoLineProject(const std::vector<double>& starts) {
+    explicit InfoLineProject(const std::vector<double>& starts, bool transposing = false) {
         root = new MRoot;
         root->setLength(600.0);
         trackList = new MListNode(u"Tracks");
         root->setDataNode(trackList);
         trackNode = new MListNode(u"Track");
-        track = new MTrackEvent(trackNode);
+        track = transposing ? new InfoLineTransposingTrack(trackNode) : new MTrackEvent(trackNode);
         trackList->addEvent(track);
         rootContext = new MContext(root);
         trackContext = new MContext(rootContext, track);
@@ -652,4 +702,42 @@ TEST(EventInfoController, nudgingAFieldStepsItAndEditsTheEvent) {
         EXPECT_EQ(p.entries(), 1);
         controller->release();
     }
+}
+
+// A transposition goes through the track's handler: relative to the first part, clamped to
+// -100..100, one undo step; a command the handler already ran is recorded as done.
+TEST(EventInfoController, transpositionGoesThroughTheHandlersCommand) {
+    struct Row {
+        const char* behaviour;
+        bool multi;
+        bool runAtOnce;
+        int32 typed;
+        std::vector<int16> after;
+    };
+    const std::vector<Row> rows = {
+        {"one part", false, false, 5, {5, 2, -1}},
+        {"one part, run by the handler", false, true, 5, {5, 2, -1}},
+        {"relative", true, false, 3, {3, 5, 2}},
+        {"relative, clamped", true, false, 150, {100, 100, 99}},
+        {"relative, run by the handler", true, true, -4, {-4, -2, -5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        infoLineTransposeHandler().runAtOnce = row.runAtOnce;
+        InfoLineProject p({1.0, 2.0, 4.0}, true);
+        const std::vector<int16> before = {0, 2, -1};
+        for (size_t i = 0; i < 3; i++) p.parts[i]->transpose = before[i];
+        InfoLineKeysController* controller = p.controller(row.multi);
+        EXPECT_EQ(controller->getValue(MEventInfoController::kTransposeField)->getValue(), 0);
+        infoLineType(controller, MEventInfoController::kTransposeField,
+                     [&](UValue* v) { v->setValue(row.typed); });
+        for (size_t i = 0; i < 3; i++) EXPECT_EQ(p.parts[i]->transpose, row.after[i]) << i;
+        ASSERT_EQ(p.entries(), 1);
+        EXPECT_EQ(p.history()->getCurrent()->getAction()->getTitle(),
+                  String(MEventInfoController::kTransposeTitle));
+        ASSERT_TRUE(p.history()->undo());
+        for (size_t i = 0; i < 3; i++) EXPECT_EQ(p.parts[i]->transpose, before[i]) << i;
+        controller->release();
+    }
+    infoLineTransposeHandler().runAtOnce = false;
 }
