@@ -741,3 +741,15 @@ TEST(EventInfoController, transpositionGoesThroughTheHandlersCommand) {
     }
     infoLineTransposeHandler().runAtOnce = false;
 }
+
+// A relative start that would move another event before the project's start edits nothing.
+TEST(EventInfoController, aRelativeStartBeforeZeroEditsNothing) {
+    InfoLineProject p({4.0, 1.0});
+    InfoLineKeysController* controller = p.controller(true);
+    const std::string before = p.form();
+    infoLineType(controller, MEventInfoController::kStartField, [](UValue* v) { infoLineSeconds(v, 2.0); });
+    EXPECT_EQ(p.form(), before);
+    EXPECT_EQ(p.entries(), 0);
+    EXPECT_EQ(controller->getStartValue()->getSeconds(), 4.0);
+    controller->release();
+}
