@@ -753,3 +753,40 @@ TEST(EventInfoController, aRelativeStartBeforeZeroEditsNothing) {
     EXPECT_EQ(controller->getStartValue()->getSeconds(), 4.0);
     controller->release();
 }
+
+// In a musical track a relative start edit keeps the musical distance: the parts move by ticks.
+TEST(EventInfoController, aMusicalTrackMovesTheSelectionByTicks) {
+    InfoLineProject p({});
+    auto* root = new MRoot(nullptr);
+    ASSERT_NE(root->getTempoTrack(), nullptr);
+    // 120 beats a minute: 480 ticks are half a second.
+    MListNode* node = p.trackNode;
+    node->setTimeDomain(TTimeDomain(root->getTempoTrack(), root->getSignatureTrack()));
+    auto* rootContext = new MContext(root);
+    auto* trackContext = new MContext(rootContext, p.track);
+    auto* contexts = new InfoLineContexts(trackContext);
+    std::vector<InfoLinePart*> parts;
+    auto* selection = new CmArray(0, -1);
+    for (double ticks : {960.0, 1920.0}) {
+        auto* part = new InfoLinePart;
+        part->setStart(ticks);
+        part->setLength(1.0);
+        node->addEvent(part);
+        parts.push_back(part);
+        selection->add(part);
+    }
+    auto* controller = new InfoLineKeysController;
+    controller->setEvents(selection, contexts);
+    auto* start = static_cast<TTimeValue*>(controller->getValue(MEventInfoController::kStartField));
+    EXPECT_NEAR(start->getSeconds(), 1.0, 1e-9);
+    start->setSeconds(1.5, false);
+    start->valueEdited();
+    EXPECT_NEAR(parts[0]->getStart(), 1440.0, 1e-6);
+    EXPECT_NEAR(parts[1]->getStart(), 2400.0, 1e-6);
+    controller->release();
+    contexts->release();
+    selection->release();
+    trackContext->release();
+    rootContext->release();
+    root->release();
+}
