@@ -121,9 +121,10 @@ struct TargetProject {
     ~TargetProject() {
         for (MEditContext* context : trackContexts) context->release();
         rootContext->release();
-        root->setDataNode(nullptr);
-        trackList->release();
+        // The root goes while its tree is whole: its history and the edit in progress point
+        // into it.
         root->release();
+        trackList->release();
     }
 
     MListNode* trackNode(int i) const { return static_cast<MListNode*>(tracks[size_t(i)]->getDataNode()); }
