@@ -85,21 +85,18 @@ void TrackLoopHandler::setLoopEnd(double seconds) {
 
 void TrackLoopHandler::setLoop(bool active, double start, double end) {
     bool changed = active != isActive();
-    if (start != kKeepBound && start != loopStart.value) {
-        loopStart.value = start;
-        publishSnapshot();
-        tellConnection();
-        changed = true;
-    }
+    const bool startMoved = start != kKeepBound && start != loopStart.value;
     const bool endMoved = end != kKeepBound && end != loopEnd.value;
-    if (endMoved) {
-        loopEnd.value = end;
-        publishSnapshot();
-        tellConnection();
-    }
-    if (!changed && !endMoved) return;
+    if (!changed && !startMoved && !endMoved) return;
+    // Realtime readers see the new loop whole, switch and bounds in one record, before the
+    // connection hears of it.
+    if (startMoved) loopStart.value = start;
+    if (endMoved) loopEnd.value = end;
     if (track) track->setTrackFlag(MTrackEvent::kTrackLoopOn, active);
     publishSnapshot();
+    // The connection hears of each bound that moved, then of the switch.
+    if (startMoved) tellConnection();
+    if (endMoved) tellConnection();
     tellConnection();
 }
 

@@ -59,8 +59,9 @@ public:
     // Stores the value and tells the track's connection (`MTrack::setLoopRange` (0, 0)).
     void setLoopStart(double seconds);
     void setLoopEnd(double seconds);
-    // Switches the loop and moves its bounds (kKeepBound leaves a bound); the connection hears
-    // of every bound that moved and, when anything changed, of the switch.
+    // Switches the loop and moves its bounds (kKeepBound leaves a bound). When anything changed
+    // the new loop is published once, whole, and the connection then hears of every bound that
+    // moved and of the switch.
     void setLoop(bool active, double start, double end);
 
     // The track's loop switch is on and the transport is not in its mode without track loops
