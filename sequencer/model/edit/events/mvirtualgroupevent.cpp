@@ -122,14 +122,12 @@ bool MVirtualGroup::load(CmArchive& archive) {
         archive.checkStream();
         return false;
     }
-    // The stored ownership is not taken: members are always referenced, never held.
-    if (n < 0) {
-        archive.setError(CmArchive::kNegativeLength, "MVirtualGroup");
-        return false;
-    }
+    // The stored ownership is not taken: members are always referenced, never held. A count
+    // that cannot be right fails this object only: the record around it is framed by its own
+    // length, so whoever reads a list of groups goes on with the next one.
     const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(n) > remaining / kSmallestMemberRecord) {
-        archive.setError(CmArchive::kStreamError, "MVirtualGroup");
+    if (n < 0 || (remaining >= 0 && int64(n) > remaining / kSmallestMemberRecord)) {
+        archive.setError(CmArchive::kObjectError, "MVirtualGroup");
         return false;
     }
     for (int32 i = 0; i < n; i++) {

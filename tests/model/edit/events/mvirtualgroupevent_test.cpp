@@ -8,6 +8,7 @@
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "tests/model/edit/commands/mreplacetesting.h"
 
@@ -53,6 +54,13 @@ public:
     }
     int32 count;
     std::vector<CmObject*> records;
+};
+
+// Writes a group event in the earlier binary form, the plain event's fields.
+class EarlierFormGroupEvent : public MVirtualGroupEvent {
+public:
+    const MetaClass* getMetaClass() const override { return &MVirtualGroupEvent::metaClass; }
+    bool save(CmArchive& archive) override { return MEvent::save(archive); }
 };
 
 void vgroupSave(FMemoryStream& stream, CmObject* object) {
@@ -316,5 +324,36 @@ TEST(VirtualGroupMembership, groupsTakenOutOfTheProjectFreeTheirMembers) {
         EXPECT_TRUE(vgroupFlagged(b));
         a->setFlag(MEvent::kVirtualGroupMember, false);
         b->setFlag(MEvent::kVirtualGroupMember, false);
+    }
+}
+
+// A group record that cannot be read (an earlier form, a forged member count) is passed over by a
+// group event's list of virtual groups: the project around it still loads.
+TEST(VirtualGroupBinaryForm, anUnreadableGroupRecordLeavesTheProjectReadable) {
+    struct Case {
+        const char* what;
+        MVirtualGroupEvent* group;
+    };
+    const Case cases[] = {
+        {"the earlier form", new EarlierFormGroupEvent},
+        {"a count beyond the stream", new ForgedVirtualGroupEvent(0x7fffffff, {})},
+        {"a negative count", new ForgedVirtualGroupEvent(-1, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* holder = new MGroupEvent(u"Tracks");
+        holder->setVertical(3);
+        ASSERT_TRUE(holder->addVirtualGroup(c.group));
+        FMemoryStream stream;
+        vgroupSave(stream, holder);
+        holder->release();
+        stream.seek(0, FStream::kSeekSet);
+        CmBinaryArchive reader(&stream, false);
+        CmObject* loaded = reader.readObject("MGroupEvent", true);
+        ASSERT_NE(loaded, nullptr);
+        auto* group = static_cast<MGroupEvent*>(loaded);
+        EXPECT_EQ(group->getVertical(), 3);
+        EXPECT_EQ(group->getVirtualGroups().count(), 0);
+        loaded->release();
     }
 }
