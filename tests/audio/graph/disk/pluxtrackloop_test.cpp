@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 struct TrackLoopGraphCase {
@@ -55,6 +58,50 @@ TEST(PluxTrackLoop, foldsTheBlockIntoTheCoupledTracksLoopWhileItIsSwitchedOn) {
     }
     // The transformers hold the handler until readers have left them.
     track->release();
+    FReclaimer::synchronize();
+}
+
+// The block thread splits while the main thread couples one track after another and ends the
+// coupling: a transformer that is replaced stays usable until the block that read it has left it
+// (run under ThreadSanitizer and AddressSanitizer).
+TEST(PluxTrackLoop, theBlockThreadKeepsSplittingWhileTracksAreCoupledAndUncoupled) {
+    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
+    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
+    auto* first = new MTrackEvent;
+    auto* second = new MTrackEvent;
+    first->getLoopHandler()->setLoop(true, 1.0, 3.0);
+    second->getLoopHandler()->setLoop(true, 2.0, 6.0);
+    auto* op = new PluxOpTrack(String("Track"), nullptr, nullptr);
+    PluxTrackLoop& loop = op->getTrackLoop();
+    std::atomic<bool> done{false};
+    std::atomic<int32> wrong{0};
+    std::atomic<int32> splits{0};
+    loop.setLoopHandler(first->getLoopHandler());
+    std::thread block([&] {
+        TTimePieceList pieces;
+        pieces.resize(64);
+        while (!done.load(std::memory_order_acquire)) {
+            pieces.removeAll();
+            if (!loop.split(7.0, 13.0, pieces)) continue;
+            splits.fetch_add(1);
+            const double end = pieces.at(0).cycleEnd;
+            if (end != 3.0 && end != 6.0) wrong.fetch_add(1);
+            for (int32 i = 0; i < pieces.total(); i++)
+                if (pieces.at(i).cycleEnd != end || pieces.at(i).end > end) wrong.fetch_add(1);
+        }
+    });
+    // The block thread is under way before the couplings change.
+    while (splits.load() == 0) std::this_thread::yield();
+    for (int32 i = 0; i < 3000; i++) {
+        TrackLoopHandler* handlers[] = {first->getLoopHandler(), second->getLoopHandler(), nullptr};
+        loop.setLoopHandler(handlers[i % 3]);
+    }
+    done.store(true, std::memory_order_release);
+    block.join();
+    EXPECT_EQ(wrong.load(), 0);
+    op->release();
+    second->release();
+    first->release();
     FReclaimer::synchronize();
 }
 
