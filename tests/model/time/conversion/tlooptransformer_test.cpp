@@ -127,7 +127,7 @@ TEST_F(LoopTransformerTest, theAudioThreadReadsWholeLoopsWhileTheMainThreadMoves
     std::thread audio([&] {
         TTimePieceList pieces;
         pieces.resize(TLoopTransformer::kMaxPieces);
-        while (!done.load(std::memory_order_acquire) || splits.load() == 0) {
+        while (!done.load(std::memory_order_acquire)) {
             pieces.removeAll();
             if (!transformer->split(7.0, 13.0, gSecondsDomain, pieces)) continue;
             splits.fetch_add(1);
@@ -141,6 +141,8 @@ TEST_F(LoopTransformerTest, theAudioThreadReadsWholeLoopsWhileTheMainThreadMoves
             }
         }
     });
+    // The audio thread is under way before the loop moves.
+    while (splits.load() == 0) std::this_thread::yield();
     for (int32 i = 0; i < 2000; i++) {
         if (i % 2 == 0)
             handler->setLoop(true, 2.0, 6.0);
