@@ -5,6 +5,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackloophandler.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,30 @@ TEST_F(TrackLoopMappingTest, positionsFoldIntoTheLoopInTheirOwnDomain) {
         const double expected = c.inTicks ? c.expected * 480.0 : c.expected * quarter;
         EXPECT_NEAR(handler->mapPosition(position), expected, 1e-9);
     }
+}
+
+// 120 quarter notes a minute up to 2 s (4 quarter notes), 60 after: a loop over quarter notes 1
+// to 3 keeps its length of two quarter notes wherever the position lies, which folding in seconds
+// would not.
+TEST_F(TrackLoopMappingTest, theFoldCountsQuarterNotesAcrossATempoChange) {
+    auto* tempo = new TLocalTempoTrack;
+    ASSERT_TRUE(tempo->addTempoPoint({0.5f, 0.0, 0.0, 0}));
+    ASSERT_TRUE(tempo->addTempoPoint({1.0f, 2.0, 1920.0, 0}));
+    engine->setTempoSignatureTracks(tempo, engine->getSignatureTrack());
+    handler->setLoopStart(0.5);
+    handler->setLoopEnd(1.5);
+    struct Case {
+        double seconds, expected;
+    };
+    // Position 0 plays the loop start: 1 s (quarter note 2) and 2 s (4) land on the end (3), 2.5 s
+    // (4.5) on 1.5 and 3 s (5) on 2.
+    const Case cases[] = {{1.0, 1.5}, {2.0, 1.5}, {2.5, 0.75}, {3.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_NEAR(handler->mapPosition(TTime(gSecondsDomain, c.seconds)), c.expected, 1e-9);
+    }
+    engine->setTempoSignatureTracks(nullptr, nullptr);
+    tempo->release();
 }
 
 TEST_F(TrackLoopMappingTest, tinyLoopsAndPositionsThatAreNotFiniteAnswerAtOnce) {
