@@ -18,6 +18,9 @@ void PluxTrackLoop::replace(TLoopTransformer* next) {
 void PluxTrackLoop::setLoopHandler(TrackLoopHandler* next) {
     if (next == handler) return;
     handler = next;
+    // The track's flags may have been set without the handler (a copy, a load): the record is
+    // brought up to date before the block thread reads it.
+    if (next) next->publishSnapshot();
     replace(next ? new TLoopTransformer(next, domain) : nullptr);
 }
 

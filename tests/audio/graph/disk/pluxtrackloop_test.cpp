@@ -38,7 +38,9 @@ TEST(PluxTrackLoop, foldsTheBlockIntoTheCoupledTracksLoopWhileItIsSwitchedOn) {
     for (const TrackLoopGraphCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto* op = new PluxOpTrack(String("Track"), nullptr, nullptr);
-        handler->setLoop(c.switchedOn, 2.0, 6.0);
+        handler->setLoop(false, 2.0, 6.0);
+        // The switch set on the track alone, as a load or a copy sets it.
+        track->setTrackFlag(MTrackEvent::kTrackLoopOn, c.switchedOn);
         if (c.coupled) op->getTrackLoop().setLoopHandler(handler);
         EXPECT_EQ(op->getTrackLoop().isLooped(), c.looped);
         TTimePieceList pieces;
