@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/context/mcontext.h"
@@ -318,18 +319,33 @@ MDataNode* MVirtualGroupEvent::getDataNode() const {
     return group;
 }
 
+namespace {
+
+// A group event's group, made new (empty, unnamed) when it has none.
+MVirtualGroup& ensureGroup(MVirtualGroupEvent& event) {
+    if (!event.getGroup()) {
+        auto* made = new MVirtualGroup;
+        event.setDataNode(made);
+        made->release();
+    }
+    return *event.getGroup();
+}
+
+} // namespace
+
 bool MVirtualGroupEvent::save(CmArchive& archive) {
-    if (!group || !group->save(archive)) return false;
+    if (!ensureGroup(*this).save(archive)) return false;
     return archive.checkStream() == 0;
 }
 
 bool MVirtualGroupEvent::load(CmArchive& archive) {
-    if (!group) {
-        auto* made = new MVirtualGroup;
-        setDataNode(made);
-        made->release();
-    }
-    return group->load(archive);
+    return ensureGroup(*this).load(archive);
+}
+
+bool MVirtualGroupEvent::restoreNode(FAttributes& attributes) {
+    MEvent::restoreNode(attributes);
+    ensureGroup(*this);
+    return true;
 }
 
 MEvent* MVirtualGroupEvent::duplicate(int32 mode) {

@@ -140,6 +140,9 @@ public:
     // not written. Load answers the group's load.
     bool save(CmArchive& archive) override;
     bool load(CmArchive& archive) override;
+    // The group under "Node"; a tree without one (or with another kind of node) leaves the event
+    // with a new, empty group, so a group event always has one.
+    bool restoreNode(FAttributes& attributes) override;
 
     // Mode 1: a new group event named like this one, with a new, empty group and a copy of the
     // event's attributes. Other modes as for every event: 0 a clone sharing the group, 2 a new

@@ -11,6 +11,7 @@
 #include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "tests/model/edit/commands/mreplacetesting.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -355,5 +356,45 @@ TEST(VirtualGroupBinaryForm, anUnreadableGroupRecordLeavesTheProjectReadable) {
         EXPECT_EQ(group->getVertical(), 3);
         EXPECT_EQ(group->getVirtualGroups().count(), 0);
         loaded->release();
+    }
+}
+
+// A group event restored from a tree without its group, or with a node of another kind, keeps a
+// group of its own, and its binary form can be written.
+TEST(VirtualGroupAttributeForm, aGroupEventAlwaysHasAGroup) {
+    struct Case {
+        const char* what;
+        bool withNode;
+        bool otherNode;
+        const char16* name;
+    };
+    const Case cases[] = {
+        {"its group under Node", true, false, u"Mates"},
+        {"no Node", false, false, nullptr},
+        {"another kind of node", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* tree = new FAttributes;
+        tree->setFloat(MEvent::kStartKey, 0.0);
+        auto* named = new MVirtualGroup(u"Mates");
+        auto* other = new MListNode(u"Other");
+        if (c.withNode)
+            tree->setObject(MEvent::kNodeKey, c.otherNode ? static_cast<MDataNode*>(other) : named, false);
+        FAttributes* stored = throughStoredForm(tree);
+        other->release();
+        named->release();
+        auto* event = new MVirtualGroupEvent;
+        event->restoreAttributes(*stored);
+        stored->release();
+        ASSERT_NE(event->getGroup(), nullptr);
+        EXPECT_EQ(event->getGroup()->getPrimaryUser(), event);
+        if (c.name) {
+            EXPECT_EQ(String(event->getGroup()->getName()), String(c.name));
+        }
+        FMemoryStream stream;
+        vgroupSave(stream, event);
+        EXPECT_GT(stream.getSize(), 0);
+        event->release();
     }
 }
