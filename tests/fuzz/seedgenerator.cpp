@@ -98,6 +98,7 @@
 #include "tests/fuzz/poolseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
+#include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/model/earlierclipform.h"
 #include "tests/support/speakertypes.h"
@@ -1683,6 +1684,7 @@ int main(int argc, char** argv) {
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
+    virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();
