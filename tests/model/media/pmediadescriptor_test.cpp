@@ -2,6 +2,7 @@
 // the online check, the copy, the interface other components use, the rename of its file, and
 // both stored forms (the attribute keys with the earlier ones still read; the binary layout of
 // its class version, the older one without entries, and this program's earlier layout).
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
