@@ -298,6 +298,46 @@ TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
     }
 }
 
+// An import that reaches past the end of the project lengthens it; undoing the import gives the
+// old length back with the rest of the stored tree, and redo the lengthened one.
+TEST(RootTrackImport, undoingAnImportThatLengthensTheProjectRestoresItsLength) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        double length;
+    } cases[] = {
+        {"same structure", {{"A Other", {}}, {"N More", {}}}, 5.0},
+        {"another structure", {{"A Guitar", {}}}, 5.0},
+        {"an empty project", {}, 5.0},
+        {"a project of length 0", {{"A Guitar", {}}}, 0.0},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject destination(c.destination);
+        destination.root->setLength(c.length);
+        const std::string before = destination.stored();
+        ASSERT_TRUE(destination.import(matrix, 20.0, 0));
+        const double lengthened = destination.root->getLength();
+        EXPECT_GT(lengthened, 23.0) << "the imported events end at 23 s";
+        const std::string imported = destination.stored();
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_DOUBLE_EQ(destination.root->getLength(), c.length);
+        EXPECT_EQ(destination.stored(), before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_DOUBLE_EQ(destination.root->getLength(), lengthened);
+        EXPECT_EQ(destination.stored(), imported);
+        // A second undo and redo go the same way.
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_EQ(destination.stored(), before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_EQ(destination.stored(), imported);
+    }
+    matrix->release();
+}
+
 TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
     TransferProject source({});
     MTrackEvent* musical = source.add("N Keys", {0});
