@@ -131,8 +131,12 @@ struct TransferProject {
     std::string stored() const { return storedOf(root); }
     // Imports through one macro performed under title; true when it became one undo step.
     bool import(MTransferMatrix* matrix, double position, int32 flags) {
+        return importWithFlags(matrix, position, flags | MEventHandler::kPasteContainer);
+    }
+    // The flags as given.
+    bool importWithFlags(MTransferMatrix* matrix, double position, int32 flags) {
         auto* macro = new MMacroCommand;
-        EXPECT_TRUE(root->importTracks(macro, matrix, position, flags | MEventHandler::kPasteContainer, 0));
+        EXPECT_TRUE(root->importTracks(macro, matrix, position, flags, 0));
         const bool performed = MCommand::perform(macro, u"Import Tracks", root);
         macro->release();
         return performed;
@@ -334,6 +338,60 @@ TEST(RootTrackImport, undoingAnImportThatLengthensTheProjectRestoresItsLength) {
         EXPECT_EQ(destination.stored(), before);
         ASSERT_TRUE(destination.root->getActionProcessor()->redo());
         EXPECT_EQ(destination.stored(), imported);
+    }
+    matrix->release();
+}
+
+// The entries reach the handlers as transfer containers whatever flags the caller gives: an
+// import without kPasteContainer pastes the same material as one with it.
+TEST(RootTrackImport, materialIsPastedWithOrWithoutTheContainerFlag) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        const char* after;
+    } cases[] = {
+        {"same structure", {{"A Other", {}}, {"N More", {}}}, "A Other: 21 | N More: 22"},
+        {"another structure", {{"A Guitar", {}}}, "A Guitar: 21 | N Keys: 22"},
+        {"an empty project", {}, "A Drums: 21 | N Keys: 22"},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        for (int32 flags : {0, int32(MEventHandler::kPasteContainer)}) {
+            SCOPED_TRACE(std::string(c.what) + (flags ? ", with the flag" : ", without the flag"));
+            TransferProject destination(c.destination);
+            const std::string before = destination.stored();
+            ASSERT_TRUE(destination.importWithFlags(matrix, 20.0, flags));
+            EXPECT_EQ(destination.tracks(), c.after);
+            ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+            EXPECT_EQ(destination.stored(), before);
+        }
+    }
+    matrix->release();
+}
+
+// With kPasteSelectedOnly no track is made wherever the structure differs, an empty project
+// included, and unselected tracks receive nothing.
+TEST(RootTrackImport, selectedOnlyMakesNoTrackInAnyOtherStructure) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        const char* after;
+    } cases[] = {
+        {"another structure, nothing selected", {{"A Guitar", {}}}, "A Guitar:"},
+        {"an empty project", {}, ""},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject destination(c.destination);
+        const std::string before = destination.stored();
+        destination.import(matrix, 20.0, MRoot::kPasteSelectedOnly);
+        EXPECT_EQ(destination.tracks(), c.after);
+        EXPECT_EQ(destination.stored(), before);
     }
     matrix->release();
 }
