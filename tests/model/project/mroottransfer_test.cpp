@@ -185,7 +185,7 @@ TEST(RootTrackCopy, specialTracksComeFirstThenTheTopLevelTracks) {
 }
 
 TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
-    TransferProject source({{"A Empty", {}}});
+    TransferProject source({{"A Empty", {}}, {"N Full", {1}}});
     struct Case {
         int32 flags;
         bool prototype;
@@ -201,6 +201,11 @@ TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
             EXPECT_TRUE(entry->getPrototype()->isTypeOf("TransferAudioTrack"));
         }
         EXPECT_EQ(transferName(entry->getName()), u"Empty");
+        // An entry the track's handler made for its material follows the same rule.
+        MTransferTrack* copied = matrix->findTrack("TransferNoteTrack");
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->countEvents(), 1);
+        EXPECT_EQ(copied->getPrototype() != nullptr, c.prototype) << c.flags;
         matrix->release();
     }
     // A project without any track gives no transfer.
