@@ -416,9 +416,11 @@ public:
     // Adds to macro the commands that paste the matrix's material at position seconds: into
     // the tracks in place when the project has the matrix's track structure; otherwise into
     // tracks matched by class and name, creating the missing ones at the end of the track list
-    // (none with kPasteSelectedOnly, which also restricts pasting to selected tracks). The caller
+    // (none with kPasteSelectedOnly, which also restricts pasting to selected tracks). The
+    // handlers always receive kPasteContainer: every entry is a transfer container. The caller
     // performs the macro. True.
-    bool importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double position, int32 flags, int32 mode);
+    bool importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double position, int32 flags,
+                      int32 mode);
     // Copy flag: plain entries carry no prototype.
     static constexpr int32 kCopyWithoutPrototype = 0x8;
     // Paste flags: only selected tracks receive material and no tracks are made; the flag the

@@ -190,6 +190,10 @@ MTrackEvent* transferMakeTrack(MRoot& root, MTransferTrack* entry, bool folderWh
 bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double position, int32 flags,
                          int32 mode) {
     if (!matrix) return true;
+    // Every entry handed to a track's handler is a transfer container, never a single event: the
+    // handlers take a container only with kPasteContainer, and without it an import would make
+    // the missing tracks but paste no material into any track.
+    flags |= MEventHandler::kPasteContainer;
     // A copy may have marked its events with their source events, which belong to another
     // project: no mark goes into this one.
     for (CmILink* link = matrix->getTracks().getHead(); link; link = link->getNext())
@@ -308,8 +312,12 @@ bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double p
             int32 pasteFlags = flags;
             MContext* context = nullptr;
             if (used) {
+                // Only into selected tracks, as in the other two cases.
+                if (selectedOnly && !used->isSelected()) continue;
                 context = new MContext(rootContext, used);
             } else {
+                // The structure differs: no track is made when only selected ones may receive.
+                if (selectedOnly) continue;
                 MTrackEvent* made = transferMakeTrack(*this, entry, true);
                 if (!made) continue;
                 if (!trackList) {

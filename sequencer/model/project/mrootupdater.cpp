@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
@@ -33,6 +34,30 @@ constexpr uint32 kCarriedUpward =
     MDataNode::UpdateContent | MDataNode::UpdateEvents | MDataNode::UpdateTrackContent;
 // A change of the tempo track's node that the tempo map follows.
 constexpr uint32 kTempoChange = MDataNode::UpdateContent | 0x400;
+
+// The project length an edit's constraint pass fitted to the events: the length is exchanged with
+// the root's on every run, so that undoing the edit gives the project its old length back and
+// redoing it the fitted one. Made done, holding the old length.
+class UpdaterProjectLengthCommand : public MCommand {
+public:
+    UpdaterProjectLengthCommand(MRoot* root, double length) : root(root), length(length) {}
+    CmObject* clone() const override { return new UpdaterProjectLengthCommand(*this); }
+    bool doIt() override {
+        const double current = root->getLength();
+        root->setLength(length);
+        length = current;
+        return true;
+    }
+    bool undoIt() override { return doIt(); }
+    void getObjects(CmContainer*, CmContainer* objects) override {
+        if (objects) objects->add(root);
+    }
+
+private:
+    // Plain pointer: the command lives in the root's own history.
+    MRoot* root;
+    double length;
+};
 
 MTrackEvent* updaterTrackEvent(MEvent* event) {
     return event && event->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(event) : nullptr;
@@ -231,13 +256,22 @@ void MRootUpdater::testConstraints(MRoot* owner, GAction* action,
         if (!followUp) followUp = new MMacroCommand(kActionDone);
         followUp->add(added);
     });
+    const double lengthBefore = owner->getLength();
+    owner->getRootInterface()->fitLengthToEvents();
+    const bool attach = action && message.getObject(GAction::kActionAttribute) == action;
+    // The length the edit gave the project is part of the edit: undo takes it back.
+    if (attach && owner->getLength() != lengthBefore) {
+        if (!followUp) followUp = new MMacroCommand(kActionDone);
+        auto* fitted = new UpdaterProjectLengthCommand(owner, lengthBefore);
+        fitted->setState(kActionDone);
+        followUp->add(fitted);
+    }
     if (followUp) {
-        if (action && message.getObject(GAction::kActionAttribute) == action)
+        if (attach)
             action->addTarget(followUp->getInterface(), false);
         else
             followUp->release();
     }
-    owner->getRootInterface()->fitLengthToEvents();
 }
 
 void MRootUpdater::deliverChanges() {

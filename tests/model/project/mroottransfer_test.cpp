@@ -132,8 +132,12 @@ struct TransferProject {
     std::string stored() const { return storedOf(root); }
     // Imports through one macro performed under title; true when it became one undo step.
     bool import(MTransferMatrix* matrix, double position, int32 flags) {
+        return importWithFlags(matrix, position, flags | MEventHandler::kPasteContainer);
+    }
+    // The flags as given.
+    bool importWithFlags(MTransferMatrix* matrix, double position, int32 flags) {
         auto* macro = new MMacroCommand;
-        EXPECT_TRUE(root->importTracks(macro, matrix, position, flags | MEventHandler::kPasteContainer, 0));
+        EXPECT_TRUE(root->importTracks(macro, matrix, position, flags, 0));
         const bool performed = MCommand::perform(macro, u"Import Tracks", root);
         macro->release();
         return performed;
@@ -182,7 +186,7 @@ TEST(RootTrackCopy, specialTracksComeFirstThenTheTopLevelTracks) {
 }
 
 TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
-    TransferProject source({{"A Empty", {}}});
+    TransferProject source({{"A Empty", {}}, {"N Full", {1}}});
     struct Case {
         int32 flags;
         bool prototype;
@@ -198,6 +202,11 @@ TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
             EXPECT_TRUE(entry->getPrototype()->isTypeOf("TransferAudioTrack"));
         }
         EXPECT_EQ(transferName(entry->getName()), u"Empty");
+        // An entry the track's handler made for its material follows the same rule.
+        MTransferTrack* copied = matrix->findTrack("TransferNoteTrack");
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->countEvents(), 1);
+        EXPECT_EQ(copied->getPrototype() != nullptr, c.prototype) << c.flags;
         matrix->release();
     }
     // A project without any track gives no transfer.
@@ -297,6 +306,100 @@ TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
         opened->release();
         matrix->release();
     }
+}
+
+// An import that reaches past the end of the project lengthens it; undoing the import gives the
+// old length back with the rest of the stored tree, and redo the lengthened one.
+TEST(RootTrackImport, undoingAnImportThatLengthensTheProjectRestoresItsLength) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        double length;
+    } cases[] = {
+        {"same structure", {{"A Other", {}}, {"N More", {}}}, 5.0},
+        {"another structure", {{"A Guitar", {}}}, 5.0},
+        {"an empty project", {}, 5.0},
+        {"a project of length 0", {{"A Guitar", {}}}, 0.0},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject destination(c.destination);
+        destination.root->setLength(c.length);
+        const std::string before = destination.stored();
+        ASSERT_TRUE(destination.import(matrix, 20.0, 0));
+        const double lengthened = destination.root->getLength();
+        EXPECT_GT(lengthened, 23.0) << "the imported events end at 23 s";
+        const std::string imported = destination.stored();
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_DOUBLE_EQ(destination.root->getLength(), c.length);
+        EXPECT_EQ(destination.stored(), before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_DOUBLE_EQ(destination.root->getLength(), lengthened);
+        EXPECT_EQ(destination.stored(), imported);
+        // A second undo and redo go the same way.
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_EQ(destination.stored(), before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_EQ(destination.stored(), imported);
+    }
+    matrix->release();
+}
+
+// The entries reach the handlers as transfer containers whatever flags the caller gives: an
+// import without kPasteContainer pastes the same material as one with it.
+TEST(RootTrackImport, materialIsPastedWithOrWithoutTheContainerFlag) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        const char* after;
+    } cases[] = {
+        {"same structure", {{"A Other", {}}, {"N More", {}}}, "A Other: 21 | N More: 22"},
+        {"another structure", {{"A Guitar", {}}}, "A Guitar: 21 | N Keys: 22"},
+        {"an empty project", {}, "A Drums: 21 | N Keys: 22"},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        for (int32 flags : {0, int32(MEventHandler::kPasteContainer)}) {
+            SCOPED_TRACE(std::string(c.what) + (flags ? ", with the flag" : ", without the flag"));
+            TransferProject destination(c.destination);
+            const std::string before = destination.stored();
+            ASSERT_TRUE(destination.importWithFlags(matrix, 20.0, flags));
+            EXPECT_EQ(destination.tracks(), c.after);
+            ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+            EXPECT_EQ(destination.stored(), before);
+        }
+    }
+    matrix->release();
+}
+
+// With kPasteSelectedOnly no track is made wherever the structure differs, an empty project
+// included, and unselected tracks receive nothing.
+TEST(RootTrackImport, selectedOnlyMakesNoTrackInAnyOtherStructure) {
+    struct Case {
+        const char* what;
+        std::initializer_list<TransferProject::Track> destination;
+        const char* after;
+    } cases[] = {
+        {"another structure, nothing selected", {{"A Guitar", {}}}, "A Guitar:"},
+        {"an empty project", {}, ""},
+    };
+    TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
+    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    ASSERT_NE(matrix, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject destination(c.destination);
+        const std::string before = destination.stored();
+        destination.import(matrix, 20.0, MRoot::kPasteSelectedOnly);
+        EXPECT_EQ(destination.tracks(), c.after);
+        EXPECT_EQ(destination.stored(), before);
+    }
+    matrix->release();
 }
 
 TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
