@@ -9,6 +9,7 @@
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/meventlist.h"
