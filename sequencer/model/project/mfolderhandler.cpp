@@ -6,6 +6,7 @@
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
@@ -117,7 +118,7 @@ bool delegateToChildren(MContext* context, bool collapsedOnly,
 }
 
 // The covered events of a block as the data track's candidates.
-MFolderCandidates* coveredOf(MContext* context, MEvent* event) {
+MContextCandidateList* coveredOf(MContext* context, MEvent* event) {
     return MFolderDataTrack::getCandidates(context, event);
 }
 
@@ -174,7 +175,7 @@ bool MFolderEventHandler::copyEvents(MRoot*, CmContainer*, CmIDLinkedList*, int3
 }
 
 void MFolderEventHandler::removeEvent(MCommandBuilder* builder, MContext* context, MEvent* event) {
-    MFolderCandidates* covered = builder ? coveredOf(context, event) : nullptr;
+    MContextCandidateList* covered = builder ? coveredOf(context, event) : nullptr;
     if (!covered) return;
     for (int32 group = 0; group < covered->groupCount(); ++group) {
         MContext* groupContext = covered->contextAt(group);
@@ -188,7 +189,7 @@ void MFolderEventHandler::removeEvent(MCommandBuilder* builder, MContext* contex
 }
 
 bool MFolderEventHandler::muteEvent(MCommandBuilder* builder, MContext* context, MEvent* event, bool muted) {
-    MFolderCandidates* covered = builder ? coveredOf(context, event) : nullptr;
+    MContextCandidateList* covered = builder ? coveredOf(context, event) : nullptr;
     if (!covered) return false;
     for (int32 group = 0; group < covered->groupCount(); ++group) {
         MContext* groupContext = covered->contextAt(group);
@@ -205,7 +206,7 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
     MFolderDataEvent* block = folderBlockOf(event);
     MFolderDataTrack* data = context ? folderDataTrackOf(context->getObject()) : nullptr;
     if (!block || !data || !builder) return false;
-    MFolderCandidates covered;
+    MContextCandidateList covered;
     data->collectCovered(block, covered);
     const double s = context->getEventStart(block);
     const double e = context->getEventEnd(block);
@@ -327,11 +328,11 @@ bool MFolderEventHandler::canSplit(MEvent*) {
 bool MFolderEventHandler::glueEvents(MCommandBuilder* builder, CmContainer* events, MContext* context,
                                      bool resetVertical) {
     if (!events || !context) return false;
-    MFolderCandidates groups;
+    MContextCandidateList groups;
     for (int32 index = 0; index < events->count(); ++index) {
         MFolderDataEvent* block = folderBlockOf(events->at(index));
         if (!block || !block->isSelected()) continue;
-        MFolderCandidates* covered = coveredOf(context, block);
+        MContextCandidateList* covered = coveredOf(context, block);
         if (!covered) continue;
         for (int32 group = 0; group < covered->groupCount(); ++group)
             for (int32 at = 0; at < covered->eventCount(group); ++at) {
@@ -453,7 +454,7 @@ bool MFolderEventHandler::selectsEvent(MEvent* container, MEvent* event, MContex
     if (!blocks) return false;
     for (int32 index = 0; index < blocks->getEventCount(); ++index) {
         MFolderDataEvent* block = folderBlockOf(blocks->getEventAt(index));
-        MFolderCandidates* covered = block ? block->getCovered() : nullptr;
+        MContextCandidateList* covered = block ? block->getCovered() : nullptr;
         if (covered && covered->containsEvent(event)) return block->isSelected();
     }
     return false;
