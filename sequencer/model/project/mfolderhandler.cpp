@@ -3,6 +3,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
@@ -261,6 +262,10 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
             }
         }
     }
+    // One overlap removal per covered-event group, after everything else, for the events of the
+    // group that were edited and whose family removes overlaps.
+    MRemoveOverlapsPostCommand* overlaps = nullptr;
+    const bool clearOverlaps = !(flags & kMoveKeepOverlaps);
     for (const Edit& edit : edits) {
         double value = inward ? x : (endEdge ? edit.end + (x - e) : edit.start + (x - s));
         if (!unclamped) {
@@ -274,8 +279,17 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
         }
         // The limits are the folder's to lift: the track's handler reads that bit as a move of its
         // own family's.
-        handlerOf(edit.context)
-            ->moveEventTo(flags & ~kMoveAlternative, edit.event, edit.context, builder, value);
+        const bool moved =
+            handlerOf(edit.context)
+                ->moveEventTo(flags & ~kMoveAlternative, edit.event, edit.context, builder, value);
+        if (!moved || !clearOverlaps) continue;
+        MEventHandler* family = edit.event->getHandler();
+        if (!(family ? family : MEventHandler::getBaseHandler())->deleteOverlaps()) continue;
+        if (!overlaps || overlaps->getContext() != edit.context) {
+            overlaps = new MRemoveOverlapsPostCommand(edit.context);
+            builder->addPending(overlaps);
+        }
+        overlaps->addEdited(edit.event);
     }
     return true;
 }

@@ -284,6 +284,47 @@ TEST(FolderHandler, movingABlockEdgeEditsItsCoveredEventsInwardOrByTheShift) {
     }
 }
 
+// Sizing a block's end over the next block: with the delete-overlaps switch on, the sized event
+// clears what it now covers on its track, unless the edit keeps overlaps. One undo step.
+TEST(FolderHandler, sizingABlockOverItsNeighbourRemovesTheOverlapOnTheChildTrack) {
+    struct Case {
+        const char* name;
+        bool deleteOverlaps;
+        int32 flags;
+        Spans one;
+    };
+    const int32 sizeEnd = MEventHandler::kMoveSize | MEventHandler::kMoveEnd;
+    const Case cases[] = {
+        {"the next event keeps only what lies after the sized end", true, sizeEnd, {{0, 4}, {4, 5}}},
+        {"the edit keeps overlaps", true, sizeEnd | MFolderEventHandler::kMoveKeepOverlaps, {{0, 4}, {3, 5}}},
+        {"the switch is off", false, sizeEnd, {{0, 4}, {3, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 deleteOverlaps = c.deleteOverlaps ? 1 : 0;
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, &deleteOverlaps);
+        FolderEditProject p;
+        p.event(p.one, 0.0, 2.0);
+        p.event(p.one, 3.0, 2.0);
+        auto* data = p.dataTrack(p.band);
+        ASSERT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 2, 1}, {3, 5, 1}}));
+        const std::string before = p.model();
+        MContext* folderContext = p.contextOf(p.band);
+        auto* context = new MContext(folderContext, data);
+        {
+            MCommandBuilder builder(p.root);
+            EXPECT_TRUE(data->getHandler()->moveEventTo(c.flags, blockAt(data, 0), context, &builder, 4.0));
+            ASSERT_TRUE(builder.commit(u"Size"));
+        }
+        EXPECT_EQ(spansOf(p.one), c.one);
+        p.expectUndoRounds(before, p.model());
+        context->release();
+        folderContext->release();
+        data->release();
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+    }
+}
+
 TEST(FolderHandler, removingAndMutingABlockActOnItsCoveredEventsButNotOnLockedTracks) {
     for (bool lockTwo : {false, true}) {
         SCOPED_TRACE(lockTwo ? "Two locked" : "none locked");
