@@ -6,15 +6,19 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/context/mrangevisitor.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
 #include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mfoldertrack.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackkinds.h"
 #include "sequencer/model/project/mtransfertrack.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/support/model/folderproject.h"
@@ -221,6 +225,84 @@ TEST(FolderHandler, cutAndInsertTimeCrossTheFolderAndUndoToTheStoredTree) {
         ASSERT_TRUE(builder.commit(c.insert ? u"Insert Time" : u"Cut Time"));
         EXPECT_EQ(spansOf(p.one), c.one);
         EXPECT_EQ(spansOf(p.two), c.two);
+        p.expectUndoRounds(before, p.model());
+    }
+}
+
+// A project-wide range edit (as the bars dialog makes) reaches every child track once, whether
+// the folder is open or closed, nested folders' children too.
+TEST(FolderHandler, projectWideRangeEditsReachTheChildTracksOfOpenAndClosedFolders) {
+    struct Case {
+        const char* name;
+        bool expanded;
+        bool insert;
+        Spans one;
+        Spans two;
+        Spans outside;
+    };
+    const Case cases[] = {
+        {"insert time, open", true, true, {{0, 1}, {7, 8}}, {{9, 10}}, {{8, 9}}},
+        {"insert time, closed", false, true, {{0, 1}, {7, 8}}, {{9, 10}}, {{8, 9}}},
+        {"cut time, open", true, false, {{0, 1}, {2, 3}}, {{4, 5}}, {{3, 4}}},
+        {"cut time, closed", false, false, {{0, 1}, {2, 3}}, {{4, 5}}, {{3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderEditProject p;
+        p.band->setExpanded(c.expanded, true);
+        p.event(p.one, 0.0, 1.0);
+        p.event(p.one, 4.0, 1.0);
+        p.event(p.two, 6.0, 1.0);
+        p.event(p.outside, 5.0, 1.0);
+        const std::string before = p.model();
+        MCommandBuilder builder(p.root);
+        if (c.insert) {
+            MInsertTimeVisitor visitor(&builder, 2.0, 3.0, false, false, nullptr);
+            EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        } else {
+            MCutTimeVisitor visitor(&builder, 2.0, 2.0, false, false, nullptr);
+            EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        }
+        ASSERT_TRUE(builder.commit(c.insert ? u"Insert Time" : u"Cut Time"));
+        EXPECT_EQ(spansOf(p.one), c.one);
+        EXPECT_EQ(spansOf(p.two), c.two);
+        EXPECT_EQ(spansOf(p.outside), c.outside);
+        p.expectUndoRounds(before, p.model());
+    }
+}
+
+// Switching a project's tracks to another time base converts each child track of a folder once,
+// in its own context; the folder itself has nothing to convert and adds no command.
+TEST(FolderHandler, aTimeBaseSwitchConvertsEachChildTrackOnceAndTheFolderNothing) {
+    const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
+    for (bool expanded : {true, false}) {
+        SCOPED_TRACE(expanded ? "open" : "closed");
+        FolderEditProject p;
+        p.band->setExpanded(expanded, true);
+        MEvent* first = p.event(p.one, 2.0, 1.0);
+        MEvent* nested = p.event(p.two, 3.0, 0.5);
+        MEvent* outside = p.event(p.outside, 1.0, 1.0);
+        {
+            auto* sink = new MMacroCommand;
+            CmArray visited;
+            visited.setOwnership(CmContainer::kSharing);
+            MContext* context = p.contextOf(p.band);
+            EXPECT_TRUE(p.band->changeTimeDomain(context, sink, samples, &visited));
+            EXPECT_EQ(sink->countCommands(), 0) << "the folder's own conversion adds nothing";
+            context->release();
+            sink->release();
+        }
+        const std::string before = p.model();
+        MCommandBuilder builder(p.root);
+        MChangeDomainVisitor visitor(&builder, samples);
+        EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        ASSERT_TRUE(builder.commit(u"Time Base"));
+        for (MTrackEvent* track : {p.one, p.two, p.outside})
+            EXPECT_TRUE(track->getDataNode()->getTimeDomain().isSameAs(samples));
+        EXPECT_DOUBLE_EQ(first->getStart(), 96000.0);
+        EXPECT_DOUBLE_EQ(nested->getStart(), 144000.0);
+        EXPECT_DOUBLE_EQ(nested->getLength(), 24000.0);
+        EXPECT_DOUBLE_EQ(outside->getStart(), 48000.0);
         p.expectUndoRounds(before, p.model());
     }
 }
