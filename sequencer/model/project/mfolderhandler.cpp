@@ -339,6 +339,10 @@ bool MFolderEventHandler::canSplit(MEvent*) {
     return false;
 }
 
+bool MFolderEventHandler::trimToPosition(MCommandBuilder*, bool, MEvent*, MContext*, double, bool) {
+    return false;
+}
+
 bool MFolderEventHandler::glueEvents(MCommandBuilder* builder, CmContainer* events, MContext* context,
                                      bool resetVertical) {
     if (!events || !context) return false;

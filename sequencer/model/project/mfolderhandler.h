@@ -72,6 +72,10 @@ public:
     bool cropRange(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
                    MAccessor* accessor = nullptr) override;
     bool canSplit(MEvent* event) override;
+    // A block is a summary, not material to trim: false, whatever the position, and nothing is
+    // added (the block's own edges move only with its covered events, through moveEventTo).
+    bool trimToPosition(MCommandBuilder* builder, bool fromStart, MEvent* event, MContext* context,
+                        double seconds, bool testOnly) override;
     // The selected blocks' covered events, grouped by track, each group glued by the base.
     bool glueEvents(MCommandBuilder* builder, CmContainer* events, MContext* context,
                     bool resetVertical) override;

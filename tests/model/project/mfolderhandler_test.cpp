@@ -133,6 +133,34 @@ TEST(FolderHandler, aFolderAndItsDataTrackAnswerTheFolderHandlers) {
     data->release();
 }
 
+// A trim aimed at a block inside its span neither answers yes nor adds a command: the block is a
+// summary, and trimming it would record an undo step that the next rebuild throws away.
+TEST(FolderHandler, aBlockIsNotTrimmedItself) {
+    FolderEditProject p;
+    p.event(p.one, 0.0, 4.0);
+    auto* data = p.dataTrack(p.band);
+    MFolderDataEvent* block = blockAt(data, 0);
+    ASSERT_NE(block, nullptr);
+    MContext* folderContext = p.contextOf(p.band);
+    auto* context = new MContext(folderContext, data);
+    struct Case {
+        bool fromStart;
+        bool testOnly;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from start " << c.fromStart << ", test only " << c.testOnly);
+        MCommandBuilder builder(p.root);
+        EXPECT_FALSE(
+            data->getHandler()->trimToPosition(&builder, c.fromStart, block, context, 2.0, c.testOnly));
+        EXPECT_TRUE(builder.isEmpty());
+    }
+    EXPECT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 4, 1}}));
+    context->release();
+    folderContext->release();
+    data->release();
+}
+
 TEST(FolderHandler, rangeOperationsReachEveryChildTrackOfACollapsedFolderOnly) {
     struct Case {
         const char* name;
