@@ -183,8 +183,8 @@ void MFolderEventHandler::removeEvent(MCommandBuilder* builder, MContext* contex
         if (groupLocked(groupContext)) continue;
         for (int32 index = 0; index < covered->eventCount(group); ++index) {
             MEvent* child = covered->eventAt(group, index);
-            handlerOf(groupContext)->removeEvent(builder, groupContext, child);
-            child->setSelected(false);
+            // An event that may not move stays, and so does its selection.
+            if (builder->removeEvent(child, groupContext, false, false)) child->setSelected(false);
         }
     }
 }

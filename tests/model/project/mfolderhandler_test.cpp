@@ -161,6 +161,39 @@ TEST(FolderHandler, aBlockIsNotTrimmedItself) {
     data->release();
 }
 
+// Removing a block removes the covered events that may move and deselects only those: one that
+// may not move stays where it is, still selected.
+TEST(FolderHandler, removingABlockDeselectsOnlyTheEventsItRemoves) {
+    FolderEditProject p;
+    AttributeTestEvent* movable = p.event(p.one, 0.0, 2.0);
+    AttributeTestEvent* fixed = p.event(p.one, 1.0, 2.0);
+    fixed->MEvent::setFlag(MEvent::kFullEditLock, true);
+    auto* data = p.dataTrack(p.band);
+    MFolderDataEvent* block = blockAt(data, 0);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 3, 2}}));
+    movable->setSelected(true);
+    fixed->setSelected(true);
+    MContext* folderContext = p.contextOf(p.band);
+    auto* context = new MContext(folderContext, data);
+    {
+        MCommandBuilder builder(p.root);
+        data->getHandler()->removeEvent(&builder, context, block);
+        ASSERT_TRUE(builder.commit(u"Delete"));
+    }
+    EXPECT_EQ(spansOf(p.one), (Spans{{1, 3}}));
+    struct Case {
+        const char* name;
+        MEvent* event;
+        bool selected;
+    };
+    const Case cases[] = {{"removed", movable, false}, {"kept", fixed, true}};
+    for (const Case& c : cases) EXPECT_EQ(c.event->isSelected(), c.selected) << c.name;
+    context->release();
+    folderContext->release();
+    data->release();
+}
+
 TEST(FolderHandler, rangeOperationsReachEveryChildTrackOfACollapsedFolderOnly) {
     struct Case {
         const char* name;
