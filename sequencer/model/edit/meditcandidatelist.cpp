@@ -137,6 +137,10 @@ void MContextCandidateList::removeAll() {
 }
 
 int32 MContextCandidateList::findGroup(MContext* context, bool matchEqual) const {
+    // Events of one context mostly come together (a walk over one track after another): the last
+    // group is asked first. Contexts of the groups are distinct, so by identity this is the answer
+    // the scan would give.
+    if (!matchEqual && !groups.empty() && groups.back().context == context) return int32(groups.size()) - 1;
     for (size_t i = 0; i < groups.size(); ++i) {
         MContext* own = groups[i].context;
         if (own == context || (matchEqual && context && own && context->isEqual(own))) return int32(i);
@@ -172,6 +176,12 @@ bool MContextCandidateList::addEvent(MEvent* event, MContext* context, bool matc
 
 bool MContextCandidateList::add(MEvent* event, MContext* context, bool matchEqual) {
     return addEvent(event, context, matchEqual, false);
+}
+
+bool MContextCandidateList::addInNewGroup(MEvent* event, MContext* context) {
+    if (!event) return false;
+    appendGroup(event, context);
+    return true;
 }
 
 bool MContextCandidateList::addSorted(MEvent* event, MContext* context, bool matchEqual) {

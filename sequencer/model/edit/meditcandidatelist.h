@@ -104,6 +104,10 @@ public:
     // that start no later. The array's insertion result (false for a null event).
     bool add(MEvent* event, MContext* context, bool matchEqual);
     bool addSorted(MEvent* event, MContext* context, bool matchEqual);
+    // Appends event as the first of a new group for context without looking for one: for a caller
+    // that knows the list holds no group of that context (a walk meeting a context for the first
+    // time), so that a long list is not searched. False for a null event.
+    bool addInNewGroup(MEvent* event, MContext* context);
 
     int32 groupCount() const { return static_cast<int32>(groups.size()); }
     MContext* contextAt(int32 group) const;

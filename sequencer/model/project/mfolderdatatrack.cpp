@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_set>
 
 CMOBJECT_REGISTER(MFolderDataEvent, MEvent, 1)
 CMOBJECT_REGISTER(MFolderDataTrack, MTrackEvent, 1)
@@ -91,7 +93,7 @@ bool sameEdge(double a, double b) {
 }
 
 // +1 for each muted covered event, -1 for each other one; the block is muted above 0.
-bool mostlyMuted(const MFolderCandidates& covered) {
+bool mostlyMuted(const MContextCandidateList& covered) {
     int32 count = 0;
     for (int32 group = 0; group < covered.groupCount(); ++group)
         for (int32 index = 0; index < covered.eventCount(group); ++index)
@@ -99,7 +101,7 @@ bool mostlyMuted(const MFolderCandidates& covered) {
     return count > 0;
 }
 
-uint64 contentKeyOf(const MFolderCandidates& covered) {
+uint64 contentKeyOf(const MContextCandidateList& covered) {
     uint64 key = 0;
     for (int32 group = 0; group < covered.groupCount(); ++group)
         for (int32 index = 0; index < covered.eventCount(group); ++index)
@@ -138,6 +140,16 @@ struct MFolderMergeIndex {
     }
 
     void merge(MEvent* event, MContext* context, double a, double e) {
+        // A rebuild meets the events of one context together; a run counts each such stretch.
+        // The first run of a context that no earlier run had lets a range that has taken nothing
+        // in this run append the event as a new group without searching its groups (the only
+        // way a range gets a context's group is by taking an event of it, or by folding in a
+        // range that did, which happens only while taking an event of the same run).
+        if (context != runContext) {
+            runContext = context;
+            ++run;
+            freshRun = seenContexts.insert(context).second;
+        }
         hits.clear();
         auto at = byStart.upper_bound(e);
         while (at != byStart.begin()) {
@@ -149,6 +161,7 @@ struct MFolderMergeIndex {
         if (hits.empty()) {
             auto* range = new MFolderRange(a, e, event, context);
             range->order = nextOrder++;
+            range->lastRun = run;
             insert(range);
             return;
         }
@@ -162,7 +175,11 @@ struct MFolderMergeIndex {
         MFolderRange* first = taking.front();
         first->start = std::min(first->start, a);
         first->end = std::max(first->end, e);
-        first->candidates->addInRun(event, context);
+        if (freshRun && first->lastRun != run)
+            first->candidates->addInNewGroup(event, context);
+        else
+            first->candidates->add(event, context, false);
+        first->lastRun = run;
         for (size_t index = 1; index < taking.size(); ++index) {
             MFolderRange* folded = taking[index];
             first->start = std::min(first->start, folded->start);
@@ -192,98 +209,18 @@ struct MFolderMergeIndex {
     std::vector<MFolderRange*> taking;
     double maxLength = 0.0;
     uint64 nextOrder = 0;
+    // Not held: the ranges' candidate lists hold the contexts that matter.
+    const MContext* runContext = nullptr;
+    std::unordered_set<const MContext*> seenContexts;
+    uint64 run = 0;
+    bool freshRun = false;
 };
-
-// --- MFolderCandidates ---
-
-MFolderCandidates::MFolderCandidates(const MFolderCandidates& other) : CmObject(), groups(other.groups) {
-    for (Group& group : groups) group.context->addRef();
-}
-
-MFolderCandidates::~MFolderCandidates() {
-    removeAll();
-}
-
-void MFolderCandidates::removeAll() {
-    for (Group& group : groups) group.context->release();
-    groups.clear();
-}
-
-MFolderCandidates::Group* MFolderCandidates::findGroup(MContext* context, bool matchEqual) {
-    // Events of one context mostly come one after another: the last group is asked first.
-    if (!groups.empty() && groups.back().context == context) return &groups.back();
-    for (Group& group : groups)
-        if (group.context == context || (matchEqual && group.context->isEqual(context))) return &group;
-    return nullptr;
-}
-
-bool MFolderCandidates::add(MEvent* event, MContext* context, bool matchEqual) {
-    if (!event || !context) return false;
-    if (Group* group = findGroup(context, matchEqual)) {
-        group->events.push_back(event);
-        return true;
-    }
-    context->addRef();
-    groups.push_back(Group{context, {event}});
-    return true;
-}
-
-bool MFolderCandidates::addInRun(MEvent* event, MContext* context) {
-    if (!event || !context) return false;
-    if (!groups.empty() && groups.back().context == context) {
-        groups.back().events.push_back(event);
-        return true;
-    }
-    context->addRef();
-    groups.push_back(Group{context, {event}});
-    return true;
-}
-
-MContext* MFolderCandidates::contextAt(int32 group) const {
-    return group >= 0 && group < groupCount() ? groups[size_t(group)].context : nullptr;
-}
-
-int32 MFolderCandidates::eventCount(int32 group) const {
-    return group >= 0 && group < groupCount() ? int32(groups[size_t(group)].events.size()) : 0;
-}
-
-MEvent* MFolderCandidates::eventAt(int32 group, int32 index) const {
-    if (index < 0 || index >= eventCount(group)) return nullptr;
-    return groups[size_t(group)].events[size_t(index)];
-}
-
-int32 MFolderCandidates::totalEventCount() const {
-    int32 total = 0;
-    for (const Group& group : groups) total += int32(group.events.size());
-    return total;
-}
-
-bool MFolderCandidates::containsEvent(const MEvent* event) const {
-    for (const Group& group : groups)
-        if (std::find(group.events.begin(), group.events.end(), event) != group.events.end()) return true;
-    return false;
-}
-
-void MFolderCandidates::takeFrom(MFolderCandidates& other, bool skipKnown) {
-    if (&other == this) return;
-    for (Group& from : other.groups) {
-        Group* into = findGroup(from.context, true);
-        if (!into) {
-            from.context->addRef();
-            groups.push_back(Group{from.context, {}});
-            into = &groups.back();
-        }
-        for (MEvent* event : from.events)
-            if (!skipKnown || !containsEvent(event)) into->events.push_back(event);
-    }
-    other.removeAll();
-}
 
 // --- MFolderRange ---
 
 MFolderRange::MFolderRange(double start, double end, MEvent* event, MContext* context)
-    : start(start), end(end), candidates(new MFolderCandidates) {
-    candidates->addInRun(event, context);
+    : start(start), end(end), candidates(new MContextCandidateList) {
+    candidates->add(event, context, false);
 }
 
 MFolderRange::MFolderRange(const MFolderRange& other)
@@ -321,14 +258,14 @@ MFolderDataTrack* MFolderDataEvent::getDataTrack() const {
     return entry ? dataTrackOf(entry->getObject()) : nullptr;
 }
 
-MFolderCandidates* MFolderDataEvent::getCovered() const {
+MContextCandidateList* MFolderDataEvent::getCovered() const {
     const FIntIDAttribute* entry = findAttribute(kCoveredId);
     CmObject* object = entry ? entry->getObject() : nullptr;
-    return object && object->isTypeOf("MFolderCandidates") ? static_cast<MFolderCandidates*>(object)
-                                                           : nullptr;
+    return object && object->isTypeOf("MContextCandidateList") ? static_cast<MContextCandidateList*>(object)
+                                                               : nullptr;
 }
 
-bool MFolderDataEvent::collectCandidates(MFolderCandidates& list) {
+bool MFolderDataEvent::collectCandidates(MContextCandidateList& list) {
     MFolderDataTrack* track = getDataTrack();
     if (!track) return false;
     track->collectCovered(this, list);
@@ -424,7 +361,7 @@ void MFolderDataTrack::recomputeMuted() {
     MDataNode* own = getDataNode();
     for (MEvent* event : folderDataEventsOf(own)) {
         MFolderDataEvent* block = blockOf(event);
-        MFolderCandidates* covered = block ? block->getCovered() : nullptr;
+        MContextCandidateList* covered = block ? block->getCovered() : nullptr;
         if (!covered) continue;
         block->MEvent::setFlag(kMuted, mostlyMuted(*covered));
         own->eventChanged(block, false);
@@ -501,7 +438,7 @@ void MFolderDataTrack::rebuild(bool full) {
         block->setAttributeObjectByKind(MFolderDataEvent::kParentId, this, 0, EventAttributes::kNotStored);
         block->setStart(range->start);
         block->setLength(range->end - range->start);
-        if (MFolderCandidates* covered = range->candidates) {
+        if (MContextCandidateList* covered = range->candidates) {
             covered->addRef();
             block->setAttributeObjectByKind(MFolderDataEvent::kCoveredId, covered,
                                             EventAttributes::kOwnedObject, EventAttributes::kNotStored);
@@ -542,7 +479,7 @@ bool MFolderDataTrack::mergeContext(MContext* context, MFolderMergeIndex& ranges
     return true;
 }
 
-void MFolderDataTrack::collectCovered(MFolderDataEvent* block, MFolderCandidates& list) {
+void MFolderDataTrack::collectCovered(MFolderDataEvent* block, MContextCandidateList& list) {
     if (!block || !folderContext) return;
     for (MEvent* event : folderDataEventsOf(folderContext->getDataNode())) {
         if (!event->isTrack()) continue;
@@ -552,7 +489,7 @@ void MFolderDataTrack::collectCovered(MFolderDataEvent* block, MFolderCandidates
     }
 }
 
-void MFolderDataTrack::collectFrom(MContext* context, MFolderDataEvent* block, MFolderCandidates& list) {
+void MFolderDataTrack::collectFrom(MContext* context, MFolderDataEvent* block, MContextCandidateList& list) {
     const double blockStart = block->getStart();
     const double blockEnd = blockStart + block->getLength();
     for (MEvent* event : folderDataEventsOf(context->getDataNode())) {
@@ -571,12 +508,12 @@ void MFolderDataTrack::collectFrom(MContext* context, MFolderDataEvent* block, M
     }
 }
 
-MFolderCandidates* MFolderDataTrack::getCandidates(MContext* context, MEvent* event) {
+MContextCandidateList* MFolderDataTrack::getCandidates(MContext* context, MEvent* event) {
     MFolderDataTrack* track = context ? dataTrackOf(context->getObject()) : nullptr;
     MFolderDataEvent* block = blockOf(event);
     if (!track || !block) return nullptr;
-    if (MFolderCandidates* cached = block->getCovered()) return cached;
-    auto* list = new MFolderCandidates;
+    if (MContextCandidateList* cached = block->getCovered()) return cached;
+    auto* list = new MContextCandidateList;
     track->collectCovered(block, *list);
     block->setAttributeObjectByKind(MFolderDataEvent::kCoveredId, list, EventAttributes::kOwnedObject,
                                     EventAttributes::kNotStored);

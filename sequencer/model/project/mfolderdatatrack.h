@@ -30,49 +30,9 @@
 class CmArray;
 class MContext;
 class MFolderDataTrack;
+class MContextCandidateList;
 class MFolderTrack;
 struct MFolderMergeIndex;
-
-// The covered events of a block grouped by the context they were chosen in: one group per
-// context, in order of first appearance, each with its events in order. The list holds a
-// reference on each context, none on the events.
-class MFolderCandidates : public CmObject {
-public:
-    FOBJECT_TYPE(MFolderCandidates, CmObject)
-
-    MFolderCandidates() = default;
-    // Every group; the copy takes its own references on the contexts.
-    MFolderCandidates(const MFolderCandidates& other);
-    MFolderCandidates& operator=(const MFolderCandidates&) = delete;
-    ~MFolderCandidates() override;
-    CmObject* clone() const override { return new MFolderCandidates(*this); }
-
-    // Appends event to the group of context (compared by identity, or with matchEqual by
-    // `MContext::isEqual`), making the group when there is none. False for a null event or context.
-    bool add(MEvent* event, MContext* context, bool matchEqual);
-    // Appends event to the last group when it is context's, else to a new group: for callers
-    // that add the events of each context together (a rebuild walks one track after another).
-    bool addInRun(MEvent* event, MContext* context);
-    int32 groupCount() const { return int32(groups.size()); }
-    // Null (0) outside the list.
-    MContext* contextAt(int32 group) const;
-    int32 eventCount(int32 group) const;
-    MEvent* eventAt(int32 group, int32 index) const;
-    int32 totalEventCount() const;
-    bool containsEvent(const MEvent* event) const;
-    // Moves the events of other here (into the group of an equal context), skipping those already
-    // listed with skipKnown; other is empty afterwards.
-    void takeFrom(MFolderCandidates& other, bool skipKnown);
-    void removeAll();
-
-private:
-    struct Group {
-        MContext* context;
-        std::vector<MEvent*> events;
-    };
-    Group* findGroup(MContext* context, bool matchEqual);
-    std::vector<Group> groups;
-};
 
 // One stretch of a rebuild: start and end in seconds and the events it covers (owned).
 class MFolderRange : public CmObject {
@@ -89,9 +49,11 @@ public:
 
     double start;
     double end;
-    MFolderCandidates* candidates;
+    MContextCandidateList* candidates;
     // Its place among the ranges of one rebuild: ranges made earlier come first.
     uint64 order = 0;
+    // The run of one context's events (a rebuild's count) in which the range last took an event.
+    uint64 lastRun = 0;
 };
 
 // The range a data track selects after its next rebuild, kept on its attribute list.
@@ -134,10 +96,10 @@ public:
     // The data track under 'Prnt', or null.
     MFolderDataTrack* getDataTrack() const;
     // The covered events under 'SubL' (no reference added), or null.
-    MFolderCandidates* getCovered() const;
+    MContextCandidateList* getCovered() const;
     // The candidates the block stands for: its covered events collected anew into list. False
     // without a data track.
-    bool collectCandidates(MFolderCandidates& list);
+    bool collectCandidates(MContextCandidateList& list);
 
     // The sum of the covered events' identities, compared only for equality.
     uint64 getContentKey() const { return contentKey; }
@@ -195,10 +157,10 @@ public:
     bool isWaiting() const { return isRecording(); }
     // Fills list with every child event that lies inside the block (each edge within
     // kEdgeTolerance).
-    void collectCovered(MFolderDataEvent* block, MFolderCandidates& list);
+    void collectCovered(MFolderDataEvent* block, MContextCandidateList& list);
     // The block's covered events, made and cached on first use; null unless context belongs to a
     // data track and event is a block.
-    static MFolderCandidates* getCandidates(MContext* context, MEvent* event);
+    static MContextCandidateList* getCandidates(MContext* context, MEvent* event);
     // The range the next rebuild selects (start, end seconds).
     void setSelectionRange(double start, double end);
     bool getSelectionRange(double& start, double& end) const;
@@ -227,7 +189,7 @@ private:
     void stopWaiting();
     // Merges the events of context into ranges; false when a recording event stopped the merge.
     bool mergeContext(MContext* context, MFolderMergeIndex& ranges, bool& musical);
-    void collectFrom(MContext* context, MFolderDataEvent* block, MFolderCandidates& list);
+    void collectFrom(MContext* context, MFolderDataEvent* block, MContextCandidateList& list);
     void recomputeMuted();
 
     MContext* folderContext = nullptr;

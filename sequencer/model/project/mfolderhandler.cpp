@@ -3,9 +3,11 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
@@ -117,7 +119,7 @@ bool delegateToChildren(MContext* context, bool collapsedOnly,
 }
 
 // The covered events of a block as the data track's candidates.
-MFolderCandidates* coveredOf(MContext* context, MEvent* event) {
+MContextCandidateList* coveredOf(MContext* context, MEvent* event) {
     return MFolderDataTrack::getCandidates(context, event);
 }
 
@@ -174,21 +176,21 @@ bool MFolderEventHandler::copyEvents(MRoot*, CmContainer*, CmIDLinkedList*, int3
 }
 
 void MFolderEventHandler::removeEvent(MCommandBuilder* builder, MContext* context, MEvent* event) {
-    MFolderCandidates* covered = builder ? coveredOf(context, event) : nullptr;
+    MContextCandidateList* covered = builder ? coveredOf(context, event) : nullptr;
     if (!covered) return;
     for (int32 group = 0; group < covered->groupCount(); ++group) {
         MContext* groupContext = covered->contextAt(group);
         if (groupLocked(groupContext)) continue;
         for (int32 index = 0; index < covered->eventCount(group); ++index) {
             MEvent* child = covered->eventAt(group, index);
-            handlerOf(groupContext)->removeEvent(builder, groupContext, child);
-            child->setSelected(false);
+            // An event that may not move stays, and so does its selection.
+            if (builder->removeEvent(child, groupContext, false, false)) child->setSelected(false);
         }
     }
 }
 
 bool MFolderEventHandler::muteEvent(MCommandBuilder* builder, MContext* context, MEvent* event, bool muted) {
-    MFolderCandidates* covered = builder ? coveredOf(context, event) : nullptr;
+    MContextCandidateList* covered = builder ? coveredOf(context, event) : nullptr;
     if (!covered) return false;
     for (int32 group = 0; group < covered->groupCount(); ++group) {
         MContext* groupContext = covered->contextAt(group);
@@ -205,7 +207,7 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
     MFolderDataEvent* block = folderBlockOf(event);
     MFolderDataTrack* data = context ? folderDataTrackOf(context->getObject()) : nullptr;
     if (!block || !data || !builder) return false;
-    MFolderCandidates covered;
+    MContextCandidateList covered;
     data->collectCovered(block, covered);
     const double s = context->getEventStart(block);
     const double e = context->getEventEnd(block);
@@ -260,6 +262,10 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
             }
         }
     }
+    // One overlap removal per covered-event group, after everything else, for the events of the
+    // group that were edited and whose family removes overlaps.
+    MRemoveOverlapsPostCommand* overlaps = nullptr;
+    const bool clearOverlaps = !(flags & kMoveKeepOverlaps);
     for (const Edit& edit : edits) {
         double value = inward ? x : (endEdge ? edit.end + (x - e) : edit.start + (x - s));
         if (!unclamped) {
@@ -273,8 +279,17 @@ bool MFolderEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* cont
         }
         // The limits are the folder's to lift: the track's handler reads that bit as a move of its
         // own family's.
-        handlerOf(edit.context)
-            ->moveEventTo(flags & ~kMoveAlternative, edit.event, edit.context, builder, value);
+        const bool moved =
+            handlerOf(edit.context)
+                ->moveEventTo(flags & ~kMoveAlternative, edit.event, edit.context, builder, value);
+        if (!moved || !clearOverlaps) continue;
+        MEventHandler* family = edit.event->getHandler();
+        if (!(family ? family : MEventHandler::getBaseHandler())->deleteOverlaps()) continue;
+        if (!overlaps || overlaps->getContext() != edit.context) {
+            overlaps = new MRemoveOverlapsPostCommand(edit.context);
+            builder->addPending(overlaps);
+        }
+        overlaps->addEdited(edit.event);
     }
     return true;
 }
@@ -324,14 +339,18 @@ bool MFolderEventHandler::canSplit(MEvent*) {
     return false;
 }
 
+bool MFolderEventHandler::trimToPosition(MCommandBuilder*, bool, MEvent*, MContext*, double, bool) {
+    return false;
+}
+
 bool MFolderEventHandler::glueEvents(MCommandBuilder* builder, CmContainer* events, MContext* context,
                                      bool resetVertical) {
     if (!events || !context) return false;
-    MFolderCandidates groups;
+    MContextCandidateList groups;
     for (int32 index = 0; index < events->count(); ++index) {
         MFolderDataEvent* block = folderBlockOf(events->at(index));
         if (!block || !block->isSelected()) continue;
-        MFolderCandidates* covered = coveredOf(context, block);
+        MContextCandidateList* covered = coveredOf(context, block);
         if (!covered) continue;
         for (int32 group = 0; group < covered->groupCount(); ++group)
             for (int32 at = 0; at < covered->eventCount(group); ++at) {
@@ -453,7 +472,7 @@ bool MFolderEventHandler::selectsEvent(MEvent* container, MEvent* event, MContex
     if (!blocks) return false;
     for (int32 index = 0; index < blocks->getEventCount(); ++index) {
         MFolderDataEvent* block = folderBlockOf(blocks->getEventAt(index));
-        MFolderCandidates* covered = block ? block->getCovered() : nullptr;
+        MContextCandidateList* covered = block ? block->getCovered() : nullptr;
         if (covered && covered->containsEvent(event)) return block->isSelected();
     }
     return false;

@@ -8,7 +8,9 @@
 //   nested folders' children too, while the folder is collapsed; locked tracks are skipped and
 //   the first child whose operation fails stops the walk;
 // - removing, muting, moving and sizing a block act on its covered events (those of locked
-//   tracks left alone);
+//   tracks left alone); after a move or size, unless kMoveKeepOverlaps is given, each track's
+//   moved events clear what else they now cover there (the overlap removal of the events'
+//   families that remove overlaps);
 // - copying a range gives an `MTransferFolder` with one transfer per child track, and pasting
 //   one finds (or makes, by the transfer's kind and name) the child track each transfer lands
 //   on: in order, or with kPasteByIndex at the transfer's source index.
@@ -70,6 +72,10 @@ public:
     bool cropRange(MCommandBuilder* builder, MContext* context, double start, double length, bool testOnly,
                    MAccessor* accessor = nullptr) override;
     bool canSplit(MEvent* event) override;
+    // A block is a summary, not material to trim: false, whatever the position, and nothing is
+    // added (the block's own edges move only with its covered events, through moveEventTo).
+    bool trimToPosition(MCommandBuilder* builder, bool fromStart, MEvent* event, MContext* context,
+                        double seconds, bool testOnly) override;
     // The selected blocks' covered events, grouped by track, each group glued by the base.
     bool glueEvents(MCommandBuilder* builder, CmContainer* events, MContext* context,
                     bool resetVertical) override;

@@ -360,6 +360,10 @@ void MFolderTrack::setTimeDomain(const TTimeDomain& domain) {
     for (MTrackEvent* child : folderChildTracks(list)) child->setTimeDomain(domain);
 }
 
+bool MFolderTrack::changeTimeDomain(MContext*, MMacroCommand*, const TTimeDomain&, CmContainer*) {
+    return true;
+}
+
 MEvent* MFolderTrack::duplicate(int32 mode) {
     if (mode == 2) return nullptr;
     MTrack* connection = getTrack();

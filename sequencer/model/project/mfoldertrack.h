@@ -126,6 +126,14 @@ public:
     void setActive(bool on) override;
     // Hands the domain to the child list and to every child track, in order.
     void setTimeDomain(const TTimeDomain& domain) override;
+    // Nothing to convert: the child list holds only tracks, and the walks that switch a
+    // project's tracks between seconds and bars reach each child track themselves. True.
+    bool changeTimeDomain(MContext* context, MMacroCommand* sink, const TTimeDomain& domain,
+                          CmContainer* visited) override;
+    // The project-wide range edits pass through a folder to its child tracks, open or closed,
+    // rather than stopping at the folder (whose own handler passes them on only while it is
+    // closed): true.
+    bool excludesFromRangeEdits() const override { return true; }
     // Mode 2: null. Otherwise a new folder of the same owner with this domain and a copy of the
     // attribute list; mode 0 takes the name, the expanded state and a mode-0 copy of every child
     // track, mode 1 is empty and unnamed.

@@ -2,8 +2,10 @@
 // state, the show-data modes with expanding and collapsing, the wait for a recording to end (the
 // transport on a test clock), the selection kept by content key and by the paste range, tempo
 // changes, the covered events and the link between folder and data track.
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
 #include "sequencer/model/project/mfoldertrack.h"
@@ -293,13 +295,13 @@ TEST(FolderDataTrack, aBlockCoversTheEventsThatLieWithinItsEdges) {
         SCOPED_TRACE(c.name);
         block->setStart(c.start);
         block->setLength(c.length);
-        MFolderCandidates list;
+        MContextCandidateList list;
         EXPECT_TRUE(block->collectCandidates(list));
         EXPECT_EQ(list.totalEventCount(), c.covered);
     }
     MFolderDataEvent orphan;
     orphan.addRef();
-    MFolderCandidates none;
+    MContextCandidateList none;
     EXPECT_FALSE(orphan.collectCandidates(none));
     EXPECT_EQ(String(orphan.getName()), String(MFolderTrack::kDefaultName));
     EXPECT_EQ(String(block->getName()), String(u"Folder"));
@@ -315,7 +317,7 @@ TEST(FolderDataTrack, theCandidatesOfABlockAreCachedAndTheWrongKindsGetNone) {
     MContext* folderContext = p.contextOf(folder);
     auto* context = new MContext(folderContext, data.data);
     block->removeAttribute(MFolderDataEvent::kCoveredId);
-    MFolderCandidates* made = MFolderDataTrack::getCandidates(context, block);
+    MContextCandidateList* made = MFolderDataTrack::getCandidates(context, block);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->totalEventCount(), 1);
     EXPECT_EQ(MFolderDataTrack::getCandidates(context, block), made);
@@ -323,6 +325,50 @@ TEST(FolderDataTrack, theCandidatesOfABlockAreCachedAndTheWrongKindsGetNone) {
     EXPECT_EQ(MFolderDataTrack::getCandidates(context, folder), nullptr);
     folderContext->release();
     context->release();
+}
+
+// A block's covered events are the edit model's grouped candidate list, one group per child
+// track, so the shared list operations (flattening for an edit, edit-group mates) take them.
+TEST(FolderDataTrack, aBlockKeepsItsCoveredEventsAsTheEditModelsGroupedCandidateList) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    MTrackEvent* one = p.track(u"One", folder);
+    MTrackEvent* two = p.track(u"Two", folder);
+    AttributeTestEvent* first = p.event(one, 0.0, 2.0);
+    AttributeTestEvent* second = p.event(two, 1.0, 2.0);
+    AttributeTestEvent* third = p.event(one, 1.5, 0.5);
+    HeldDataTrack data(p.dataTrack(folder));
+    MFolderDataEvent* block = blockAt(data.data, 0);
+    ASSERT_NE(block, nullptr);
+    const FIntIDAttribute* entry = block->findAttribute(MFolderDataEvent::kCoveredId);
+    ASSERT_NE(entry, nullptr);
+    CmObject* stored = entry->getObject();
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(stored->isTypeOf("MContextCandidateList")) << stored->getClassName();
+    auto* covered = static_cast<MContextCandidateList*>(stored);
+    struct Case {
+        int32 group;
+        MTrackEvent* track;
+        std::vector<MEvent*> events;
+    };
+    const Case cases[] = {{0, one, {first, third}}, {1, two, {second}}};
+    ASSERT_EQ(covered->groupCount(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_NE(covered->contextAt(c.group), nullptr);
+        EXPECT_EQ(covered->contextAt(c.group)->getObject(), c.track);
+        ASSERT_EQ(covered->eventCount(c.group), int32(c.events.size()));
+        for (size_t i = 0; i < c.events.size(); ++i)
+            EXPECT_EQ(covered->eventAt(c.group, int32(i)), c.events[i]);
+    }
+    // A copy of the cached list flattens into (event, context) pairs for an edit.
+    auto* copy = static_cast<MContextCandidateList*>(covered->clone());
+    MEditCandidateList flat;
+    flat.takeFromGroups(*copy, false);
+    EXPECT_EQ(flat.count(), 3);
+    EXPECT_TRUE(flat.containsEvent(second));
+    copy->release();
+    EXPECT_EQ(covered->totalEventCount(), 3) << "the cached list is the block's own";
 }
 
 TEST(FolderDataTrack, theLinkGoesWithTheDataTrackAndMessagesReachTheFolder) {

@@ -6,15 +6,19 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
+#include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
+#include "sequencer/model/edit/context/mrangevisitor.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
 #include "sequencer/model/project/mfolderhandler.h"
 #include "sequencer/model/project/mfoldertrack.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackkinds.h"
 #include "sequencer/model/project/mtransfertrack.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/support/model/folderproject.h"
@@ -129,6 +133,67 @@ TEST(FolderHandler, aFolderAndItsDataTrackAnswerTheFolderHandlers) {
     data->release();
 }
 
+// A trim aimed at a block inside its span neither answers yes nor adds a command: the block is a
+// summary, and trimming it would record an undo step that the next rebuild throws away.
+TEST(FolderHandler, aBlockIsNotTrimmedItself) {
+    FolderEditProject p;
+    p.event(p.one, 0.0, 4.0);
+    auto* data = p.dataTrack(p.band);
+    MFolderDataEvent* block = blockAt(data, 0);
+    ASSERT_NE(block, nullptr);
+    MContext* folderContext = p.contextOf(p.band);
+    auto* context = new MContext(folderContext, data);
+    struct Case {
+        bool fromStart;
+        bool testOnly;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from start " << c.fromStart << ", test only " << c.testOnly);
+        MCommandBuilder builder(p.root);
+        EXPECT_FALSE(
+            data->getHandler()->trimToPosition(&builder, c.fromStart, block, context, 2.0, c.testOnly));
+        EXPECT_TRUE(builder.isEmpty());
+    }
+    EXPECT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 4, 1}}));
+    context->release();
+    folderContext->release();
+    data->release();
+}
+
+// Removing a block removes the covered events that may move and deselects only those: one that
+// may not move stays where it is, still selected.
+TEST(FolderHandler, removingABlockDeselectsOnlyTheEventsItRemoves) {
+    FolderEditProject p;
+    AttributeTestEvent* movable = p.event(p.one, 0.0, 2.0);
+    AttributeTestEvent* fixed = p.event(p.one, 1.0, 2.0);
+    fixed->MEvent::setFlag(MEvent::kFullEditLock, true);
+    auto* data = p.dataTrack(p.band);
+    MFolderDataEvent* block = blockAt(data, 0);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 3, 2}}));
+    movable->setSelected(true);
+    fixed->setSelected(true);
+    MContext* folderContext = p.contextOf(p.band);
+    auto* context = new MContext(folderContext, data);
+    {
+        MCommandBuilder builder(p.root);
+        data->getHandler()->removeEvent(&builder, context, block);
+        ASSERT_TRUE(builder.commit(u"Delete"));
+    }
+    EXPECT_EQ(spansOf(p.one), (Spans{{1, 3}}));
+    struct Case {
+        const char* name;
+        MEvent* event;
+        bool selected;
+    };
+    const Case cases[] = {{"removed", movable, false}, {"kept", fixed, true}};
+    for (const Case& c : cases) EXPECT_EQ(c.event->isSelected(), c.selected) << c.name;
+    context->release();
+    folderContext->release();
+    data->release();
+}
+
 TEST(FolderHandler, rangeOperationsReachEveryChildTrackOfACollapsedFolderOnly) {
     struct Case {
         const char* name;
@@ -225,6 +290,84 @@ TEST(FolderHandler, cutAndInsertTimeCrossTheFolderAndUndoToTheStoredTree) {
     }
 }
 
+// A project-wide range edit (as the bars dialog makes) reaches every child track once, whether
+// the folder is open or closed, nested folders' children too.
+TEST(FolderHandler, projectWideRangeEditsReachTheChildTracksOfOpenAndClosedFolders) {
+    struct Case {
+        const char* name;
+        bool expanded;
+        bool insert;
+        Spans one;
+        Spans two;
+        Spans outside;
+    };
+    const Case cases[] = {
+        {"insert time, open", true, true, {{0, 1}, {7, 8}}, {{9, 10}}, {{8, 9}}},
+        {"insert time, closed", false, true, {{0, 1}, {7, 8}}, {{9, 10}}, {{8, 9}}},
+        {"cut time, open", true, false, {{0, 1}, {2, 3}}, {{4, 5}}, {{3, 4}}},
+        {"cut time, closed", false, false, {{0, 1}, {2, 3}}, {{4, 5}}, {{3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderEditProject p;
+        p.band->setExpanded(c.expanded, true);
+        p.event(p.one, 0.0, 1.0);
+        p.event(p.one, 4.0, 1.0);
+        p.event(p.two, 6.0, 1.0);
+        p.event(p.outside, 5.0, 1.0);
+        const std::string before = p.model();
+        MCommandBuilder builder(p.root);
+        if (c.insert) {
+            MInsertTimeVisitor visitor(&builder, 2.0, 3.0, false, false, nullptr);
+            EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        } else {
+            MCutTimeVisitor visitor(&builder, 2.0, 2.0, false, false, nullptr);
+            EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        }
+        ASSERT_TRUE(builder.commit(c.insert ? u"Insert Time" : u"Cut Time"));
+        EXPECT_EQ(spansOf(p.one), c.one);
+        EXPECT_EQ(spansOf(p.two), c.two);
+        EXPECT_EQ(spansOf(p.outside), c.outside);
+        p.expectUndoRounds(before, p.model());
+    }
+}
+
+// Switching a project's tracks to another time base converts each child track of a folder once,
+// in its own context; the folder itself has nothing to convert and adds no command.
+TEST(FolderHandler, aTimeBaseSwitchConvertsEachChildTrackOnceAndTheFolderNothing) {
+    const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
+    for (bool expanded : {true, false}) {
+        SCOPED_TRACE(expanded ? "open" : "closed");
+        FolderEditProject p;
+        p.band->setExpanded(expanded, true);
+        MEvent* first = p.event(p.one, 2.0, 1.0);
+        MEvent* nested = p.event(p.two, 3.0, 0.5);
+        MEvent* outside = p.event(p.outside, 1.0, 1.0);
+        {
+            auto* sink = new MMacroCommand;
+            CmArray visited;
+            visited.setOwnership(CmContainer::kSharing);
+            MContext* context = p.contextOf(p.band);
+            EXPECT_TRUE(p.band->changeTimeDomain(context, sink, samples, &visited));
+            EXPECT_EQ(sink->countCommands(), 0) << "the folder's own conversion adds nothing";
+            context->release();
+            sink->release();
+        }
+        const std::string before = p.model();
+        MCommandBuilder builder(p.root);
+        MChangeDomainVisitor visitor(&builder, samples);
+        EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
+        ASSERT_TRUE(builder.commit(u"Time Base"));
+        for (MTrackEvent* track : {p.one, p.two, p.outside})
+            EXPECT_TRUE(track->getDataNode()->getTimeDomain().isSameAs(samples));
+        EXPECT_DOUBLE_EQ(first->getStart(), 96000.0);
+        EXPECT_DOUBLE_EQ(nested->getStart(), 144000.0);
+        EXPECT_DOUBLE_EQ(nested->getLength(), 24000.0);
+        EXPECT_DOUBLE_EQ(outside->getStart(), 48000.0);
+        p.expectUndoRounds(before, p.model());
+    }
+}
+
 TEST(FolderHandler, movingABlockEdgeEditsItsCoveredEventsInwardOrByTheShift) {
     struct Case {
         const char* name;
@@ -281,6 +424,47 @@ TEST(FolderHandler, movingABlockEdgeEditsItsCoveredEventsInwardOrByTheShift) {
         context->release();
         folderContext->release();
         data->release();
+    }
+}
+
+// Sizing a block's end over the next block: with the delete-overlaps switch on, the sized event
+// clears what it now covers on its track, unless the edit keeps overlaps. One undo step.
+TEST(FolderHandler, sizingABlockOverItsNeighbourRemovesTheOverlapOnTheChildTrack) {
+    struct Case {
+        const char* name;
+        bool deleteOverlaps;
+        int32 flags;
+        Spans one;
+    };
+    const int32 sizeEnd = MEventHandler::kMoveSize | MEventHandler::kMoveEnd;
+    const Case cases[] = {
+        {"the next event keeps only what lies after the sized end", true, sizeEnd, {{0, 4}, {4, 5}}},
+        {"the edit keeps overlaps", true, sizeEnd | MFolderEventHandler::kMoveKeepOverlaps, {{0, 4}, {3, 5}}},
+        {"the switch is off", false, sizeEnd, {{0, 4}, {3, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 deleteOverlaps = c.deleteOverlaps ? 1 : 0;
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, &deleteOverlaps);
+        FolderEditProject p;
+        p.event(p.one, 0.0, 2.0);
+        p.event(p.one, 3.0, 2.0);
+        auto* data = p.dataTrack(p.band);
+        ASSERT_EQ(blocksOf(data), (std::vector<FolderBlock>{{0, 2, 1}, {3, 5, 1}}));
+        const std::string before = p.model();
+        MContext* folderContext = p.contextOf(p.band);
+        auto* context = new MContext(folderContext, data);
+        {
+            MCommandBuilder builder(p.root);
+            EXPECT_TRUE(data->getHandler()->moveEventTo(c.flags, blockAt(data, 0), context, &builder, 4.0));
+            ASSERT_TRUE(builder.commit(u"Size"));
+        }
+        EXPECT_EQ(spansOf(p.one), c.one);
+        p.expectUndoRounds(before, p.model());
+        context->release();
+        folderContext->release();
+        data->release();
+        bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
@@ -112,7 +113,7 @@ inline std::vector<FolderBlock> blocksOf(MFolderDataTrack* data) {
     MDataNode* node = data->getDataNode();
     for (int32 index = 0; index < node->getEventCount(); ++index) {
         auto* block = static_cast<MFolderDataEvent*>(node->getEventAt(index));
-        MFolderCandidates* covered = block->getCovered();
+        MContextCandidateList* covered = block->getCovered();
         blocks.push_back({block->getStart(), block->getStart() + block->getLength(),
                           covered ? covered->totalEventCount() : 0});
     }
