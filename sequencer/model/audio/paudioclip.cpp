@@ -185,7 +185,7 @@ const TTimeDomain& PAudioClip::getClipDomain() const {
 }
 
 void PAudioClip::setRoot(MRoot* root) {
-    if (root == getRoot()) return;
+    if (root == getRoot() || !acceptsRoot(root)) return;
     if (FAttributes* list = findAdditional()) list->remove(kMusicalCheckKey);
     PMediaDescriptor::setRoot(root);
     if (hasNodeFlag(kAdjustDomainFlag)) {

@@ -126,11 +126,11 @@ bool isPlainDescriptorFileName(const char16* name) {
     return !(text == String(u".") || text == String(u".."));
 }
 
-// Whether the event plays the medium inside a project whose track list is one of tops: the node
-// holding it, or a node above it, is that list. An event taken out of the project still names the
-// medium but does not count: one kept by the undo history (it has no holding node) or one inside a
-// track that was removed (its holders lead nowhere).
-bool isDescriptorUserInProject(const MEvent& user, const std::vector<const MDataNode*>& tops) {
+// Whether the event plays the medium inside an open project: the node holding it, or a node
+// above it, is the track list of the root it belongs to. An event taken out of the project still
+// names the medium but does not count: one kept by the undo history (it has no holding node) or
+// one inside a track that was removed (its holders lead nowhere).
+bool isDescriptorUserInProject(const MEvent& user) {
     std::vector<MDataNode*> work;
     std::unordered_set<MDataNode*> reached;
     if (MDataNode* holder = user.getParentNode()) {
@@ -138,7 +138,8 @@ bool isDescriptorUserInProject(const MEvent& user, const std::vector<const MData
         reached.insert(holder);
     }
     for (size_t i = 0; i < work.size(); ++i) {
-        if (std::find(tops.begin(), tops.end(), work[i]) != tops.end()) return true;
+        const MRoot* root = work[i]->getRoot();
+        if (root && root->getDataNode() == work[i]) return true;
         for (CmLinkedListIterator it(&work[i]->getUsers()); !it.isDone();) {
             auto* above = static_cast<MEvent*>(it.next());
             MDataNode* holder = above ? above->getParentNode() : nullptr;
@@ -148,15 +149,13 @@ bool isDescriptorUserInProject(const MEvent& user, const std::vector<const MData
     return false;
 }
 
-// Whether an event of the medium's project, or of the project that owns its pool, plays it: a
-// clip another open project plays too (an event pasted there) is used while either plays it.
-bool isDescriptorUsedInProject(const MDataNode& medium, const MRoot& root, const PPool* pool) {
-    std::vector<const MDataNode*> tops{root.getDataNode()};
-    if (const MRoot* owner = pool ? pool->getRoot() : nullptr)
-        if (owner != &root) tops.push_back(owner->getDataNode());
+// Whether an event of any open project plays the medium: a clip another open project plays too
+// (an event pasted there) is used while either plays it. The medium keeps the root of its pool's
+// project meanwhile, so the other project is found through the events, not through the medium.
+bool isDescriptorUsedInProject(const MDataNode& medium) {
     for (CmLinkedListIterator it(&medium.getUsers()); !it.isDone();) {
         auto* user = static_cast<MEvent*>(it.next());
-        if (user && isDescriptorUserInProject(*user, tops)) return true;
+        if (user && isDescriptorUserInProject(*user)) return true;
     }
     return false;
 }
@@ -218,6 +217,16 @@ PMediaDescriptor::PMediaDescriptor(const PMediaDescriptor& other)
 PMediaDescriptor::~PMediaDescriptor() {
     if (path) path->release();
     if (additional) additional->release();
+}
+
+bool PMediaDescriptor::acceptsRoot(const MRoot* newRoot) const {
+    const MRoot* own = pool ? pool->getRoot() : nullptr;
+    return !own || newRoot == own;
+}
+
+void PMediaDescriptor::setRoot(MRoot* newRoot) {
+    if (!acceptsRoot(newRoot)) return;
+    MListNode::setRoot(newRoot);
 }
 
 tresult PMediaDescriptor::queryInterface(const TUID& iid, void** obj) {
@@ -571,7 +580,7 @@ void PMediaDescriptor::onChangeDelivered(int32 message) {
     if (root && !root->areUpdatesSuspended()) {
         ranUseStep = true;
         if (hasNodeFlag(NodeReportsChanges) && link) {
-            const bool used = isDescriptorUsedInProject(*this, *root, pool);
+            const bool used = isDescriptorUsedInProject(*this);
             if (used) {
                 if (!pool && root->getPool()) {
                     addRef();

@@ -150,6 +150,12 @@ public:
     PPool* getPool() const { return pool; }
     // No reference.
     virtual void setPool(PPool* newPool) { pool = newPool; }
+    // A medium in a pool that belongs to a project takes no other root than that project's: an
+    // event of another open project that plays it (pasted there) reaches it with that project's
+    // root, and would leave it pointing at that root once the other project closed.
+    bool acceptsRoot(const MRoot* newRoot) const;
+    // Nothing for a root the medium does not accept; else the list node's.
+    void setRoot(MRoot* newRoot) override;
     // The frame count at the sample rate, in seconds (0 without a rate).
     virtual double getLengthSeconds() const;
     virtual int64 getFrameCount() const { return 0; }

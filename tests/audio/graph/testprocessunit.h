@@ -179,9 +179,10 @@ public:
 
 class FakeMixerSide : public IEngineMixerSide {
 public:
-    void onProcessBlock(int32 samples) override {
+    void onProcessBlock(int32 samples, double sampleRate) override {
         blocks.fetch_add(1, std::memory_order_relaxed);
         samplesSeen.fetch_add(samples, std::memory_order_relaxed);
+        rateSeen.store(sampleRate, std::memory_order_relaxed);
     }
     void signalProcessingStall() override { stalls.fetch_add(1, std::memory_order_relaxed); }
     void notifyPinsChanged() override { pinChanges.fetch_add(1, std::memory_order_relaxed); }
@@ -189,6 +190,8 @@ public:
 
     std::atomic<int32> blocks{0};
     std::atomic<int64> samplesSeen{0};
+    // The rate of the latest block.
+    std::atomic<double> rateSeen{0.0};
     std::atomic<int32> stalls{0};
     std::atomic<int32> pinChanges{0};
     std::atomic<int32> playbackRefreshes{0};

@@ -849,3 +849,40 @@ TEST(PMediaDescriptor, aRecordingTwoProjectsPlayGoesToTheTrashOnlyWhenNeitherPla
         EXPECT_EQ(owner.pool()->isMediumInTrash(owner.clip), c.inTrash);
     }
 }
+
+// A recording of one project that another open project plays too stays with the project of its
+// pool: the other project neither takes it over while it plays it nor, when it closes first,
+// leaves it pointing at a root that is gone (closing the owner then walked into freed memory).
+TEST(PMediaDescriptor, aRecordingAnotherProjectPlaysKeepsTheRootOfItsPool) {
+    struct Case {
+        const char* what;
+        bool removedInOther;
+    };
+    const Case cases[] = {
+        {"the other project's event still placed when it closes", false},
+        {"the other project's event removed before it closes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DescriptorUseProject owner;
+        MListNode* ownerTrack = owner.addTrack();
+        owner.place(ownerTrack);
+        owner.deliver();
+        ASSERT_EQ(owner.clip->getPool(), owner.pool());
+        {
+            DescriptorUseProject other;
+            MListNode* otherTrack = other.addTrack();
+            auto* otherEvent = new MAudioEvent(owner.clip);
+            otherEvent->setLength(1.0);
+            ASSERT_TRUE(otherTrack->addEvent(otherEvent));
+            other.deliver();
+            EXPECT_EQ(owner.clip->getRoot(), owner.root) << "while the other project plays it";
+            if (c.removedInOther) other.take(otherTrack, otherEvent);
+            other.deliver();
+            owner.deliver();
+        }
+        EXPECT_EQ(owner.clip->getRoot(), owner.root) << "after the other project closed";
+        owner.deliver();
+        EXPECT_TRUE(owner.pool()->containsMedia(owner.clip));
+    }
+}

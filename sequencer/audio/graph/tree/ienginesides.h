@@ -62,8 +62,12 @@ class IEngineMixerSide {
 public:
     virtual ~IEngineMixerSide() = default;
 
-    // Audio thread: the per-block step, with the block's sample count.
-    virtual void onProcessBlock(int32 samples) { (void)samples; }
+    // Audio thread: the per-block step, with the block's sample count and the engine's sample
+    // rate (the driver's rate times its pull factor).
+    virtual void onProcessBlock(int32 samples, double sampleRate) {
+        (void)samples;
+        (void)sampleRate;
+    }
     // Audio thread: processing stopped for overload; the mixer device ORs bit 2 into its
     // pending-work flags and sets its overload countdown to 20 (both atomics).
     virtual void signalProcessingStall() {}

@@ -175,7 +175,7 @@ int32 PluxProcessRoot::onAudioBlockFrames(int64 systemTime, int64 driverPosition
 bool PluxProcessRoot::process() {
     // Sequentially consistent with a unit's halt, which looks at it after asking for the halt.
     inProcess.store(true);
-    engineMixerSide()->onProcessBlock(blockSize);
+    engineMixerSide()->onProcessBlock(blockSize, sampleRate);
     const int64 position = getSamplePosition(false);
     updateProcessContext(sampleRate, samplePeriod, isRunning(), PluxProcessTimer::nowNanoseconds(), position);
     if (!mpProcessBlock()) {

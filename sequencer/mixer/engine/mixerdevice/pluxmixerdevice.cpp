@@ -20,10 +20,12 @@
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/mixerdevice/pdefaultoutputcontroller.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdeckside.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxscrubclockside.h"
 #include "sequencer/mixer/halyx/phalyxmanager.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/model/time/clocks/tscrubclockprovider.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -130,7 +132,9 @@ class PLUXMixerDevice::MixerSide : public IEngineMixerSide {
 public:
     explicit MixerSide(PLUXMixerDevice* owner) : owner(owner) {}
 
-    void onProcessBlock(int32 samples) override { owner->tickScrubClock(samples); }
+    void onProcessBlock(int32 samples, double sampleRate) override {
+        owner->tickScrubClock(samples, sampleRate);
+    }
     void signalProcessingStall() override { owner->signalProcessingStall(); }
     void notifyPinsChanged() override {
         owner->pendingWork.fetch_or(kRebuildDirectMonitoring | kRestartPending, std::memory_order_acq_rel);
@@ -220,6 +224,11 @@ PLUXMixerDevice::PLUXMixerDevice()
     if (theMixer == this) {
         mixerSide = new MixerSide(this);
         setEngineMixerSide(mixerSide);
+        // The program's scrub clock follows the engine block by block.
+        if (TScrubClockProvider* clock = TScrubClockProvider::processClock()) {
+            scrubClockSide = new PluxScrubClockSide(clock);
+            setScrubClockProvider(scrubClockSide);
+        }
         // The multitrack audio device reaches the mixer through this side.
         installMixerDeckSide(this);
     }
@@ -267,6 +276,9 @@ PLUXMixerDevice::~PLUXMixerDevice() {
         setEngineMixerSide(nullptr);
         delete mixerSide;
         mixerSide = nullptr;
+        setScrubClockProvider(nullptr);
+        delete scrubClockSide;
+        scrubClockSide = nullptr;
         if (root) root->resume();
     }
     for (UValue* value : {resetMixerValue, static_cast<UValue*>(diskLoadMeter),
@@ -517,9 +529,10 @@ void PLUXMixerDevice::signalProcessingStall() noexcept {
     overloadCountdown.store(kDriverOverloadPasses, std::memory_order_release);
 }
 
-void PLUXMixerDevice::tickScrubClock(int32 samples) noexcept {
+void PLUXMixerDevice::tickScrubClock(int32 samples, double sampleRate) noexcept {
     if (samples == 0) return;
-    if (IScrubClockProvider* clock = scrubClock.load(std::memory_order_acquire)) clock->tick(samples);
+    if (IScrubClockProvider* clock = scrubClock.load(std::memory_order_acquire))
+        clock->tick(samples, sampleRate);
 }
 
 // ---- published values ----

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/iscrubclockprovider.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/ui/preferences/gpluxpreferences.h"
@@ -53,22 +54,12 @@ class PluxDirectMonitoringRoot;
 class PluxOpBus;
 class PluxOpHalyxInputBus;
 class PluxOpHalyxOutputBus;
+class PluxScrubClockSide;
 class PPort;
 class UIntValue;
 namespace Plux {
 class IBusDescriptor;
 }
-
-// The receiver of the engine's per-block step: the program's scrub clock. Called on the audio
-// thread: no allocation, no lock, no I/O.
-class IScrubClockProvider {
-public:
-    // The samples of the block just processed.
-    virtual void tick(int32 samples) = 0;
-
-protected:
-    ~IScrubClockProvider() = default;
-};
 
 // The process-wide copy and paste record of insert racks (kind 3), send racks (kind 5) and plug-in
 // settings (kind 6, attributes carrying "Plugin UID"). Made by the mixer's start-up procedure,
@@ -428,9 +419,11 @@ public:
 
     // Audio thread: the realtime engine stopped for overload.
     void signalProcessingStall() noexcept;
-    // Audio thread: the per-block step; nothing for 0 samples.
-    void tickScrubClock(int32 samples) noexcept;
+    // Audio thread: the per-block step, with the engine's rate; nothing for 0 samples.
+    void tickScrubClock(int32 samples, double sampleRate) noexcept;
     // Not owned; null removes it. Main thread, while the engine is suspended or before it runs.
+    // The process mixer installs the program's scrub clock (`TScrubClockProvider::processClock`)
+    // when it is made, if one exists, and withdraws it when it goes.
     void setScrubClockProvider(IScrubClockProvider* provider) {
         scrubClock.store(provider, std::memory_order_release);
     }
@@ -746,6 +739,8 @@ private:
     double faderTopGain = 4.0;
     int32 mixerMode = 0;
     MixerSide* mixerSide = nullptr;
+    // The link to the program's scrub clock, owned; null when there was none to link.
+    PluxScrubClockSide* scrubClockSide = nullptr;
     InterfacePart* interfacePart;
     bool busy = true;
     // At most one overload alert at a time (a modal alert lets idle passes run).

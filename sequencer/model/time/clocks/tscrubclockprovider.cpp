@@ -1,6 +1,7 @@
 #include "sequencer/model/time/clocks/tscrubclockprovider.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/transport/itransportdevice.h"
@@ -17,6 +18,14 @@ CMOBJECT_REGISTER(TScrubClockProvider, CmObject, 0)
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+TScrubClockProvider* theProcessScrubClock = nullptr;
+
+// Made before the mixer device (level 50), which hands it the audio blocks; let go after the
+// mixer device withdrew from the engine (level 20), and kept alive by the mixer's reference
+// while it still lives.
+const OneTimeProcedure scrubClockStartUp(true, &TScrubClockProvider::startUp, "TScrubClockProvider", 25);
+const OneTimeProcedure scrubClockShutDown(false, &TScrubClockProvider::shutDown, "TScrubClockProvider", 50);
 
 // The blocks of about 5 ms (or another span) at this rate and block size, rounded up.
 int32 scrubBlocksIn(double seconds, double rate, int32 samples) {
@@ -61,6 +70,24 @@ TScrubClockProvider::TScrubClockProvider(const TScrubClockProvider& other)
 TScrubClockProvider::~TScrubClockProvider() {
     end();
     scrubInput->release();
+}
+
+TScrubClockProvider* TScrubClockProvider::processClock() {
+    return theProcessScrubClock;
+}
+
+bool TScrubClockProvider::startUp() {
+    if (!theProcessScrubClock) theProcessScrubClock = new TScrubClockProvider;
+    return true;
+}
+
+bool TScrubClockProvider::shutDown() {
+    if (TScrubClockProvider* clock = theProcessScrubClock) {
+        theProcessScrubClock = nullptr;
+        clock->end();
+        clock->release();
+    }
+    return true;
 }
 
 int64 TScrubClockProvider::nowNanoseconds() {

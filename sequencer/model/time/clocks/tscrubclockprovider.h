@@ -16,6 +16,10 @@
 // The sample rate is the audio engine's, handed in by whoever advances the provider (the mixer
 // device or an audio preview); 0, the start, means no engine: blocks then advance nothing.
 //
+// The program keeps one process-wide provider (`processClock`), made by the start-up procedure
+// "TScrubClockProvider" (level 25, before the mixer device that advances it is made) and let go
+// by its shut-down procedure; whoever advances it keeps a reference of its own meanwhile.
+//
 // `TScrubInput` is the pending mouse scrub movement: the preview that owns the scrub attaches to
 // it, the control adds each movement, the provider takes what is pending. Reference counted, so
 // that a provider and its copies share one. UI thread only.
@@ -109,6 +113,14 @@ public:
     ~TScrubClockProvider() override;
 
     CmObject* clone() const override { return new TScrubClockProvider(*this); }
+
+    // The process-wide provider, or null before start-up and after shut-down. No reference.
+    static TScrubClockProvider* processClock();
+    // The procedures "TScrubClockProvider": start-up makes the process-wide provider unless it
+    // exists; shut-down ends its polling and idle listening and lets go of it. Both answer true.
+    // Main thread.
+    static bool startUp();
+    static bool shutDown();
 
     // --- IScrubClock ---
     void start() override;

@@ -375,6 +375,39 @@ TEST_F(HandshakeFixture, haltOnTheRunningEngineWaitsForTheBlockAndSettles) {
     EXPECT_GT(unit->countProcessed(), processed);
 }
 
+// The per-block step hands the mixer side each block's samples and the engine's rate, the
+// driver's rate times its pull factor, as the latest set-up took them (the scrub clock the mixer
+// advances needs both).
+TEST_F(RootFixture, perBlockStepTellsTheMixerSideTheBlocksSamplesAndTheEnginesRate) {
+    struct Case {
+        const char* name;
+        double rate;
+        double pull;
+        int32 block;
+    } cases[] = {{"44.1 kHz", 44100.0, 1.0, 64},
+                 {"48 kHz pulled up", 48000.0, 1.001, 128},
+                 {"96 kHz pulled down", 96000.0, 0.999, 256}};
+    startTestEngine(root);
+    int64 position = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.sampleRate = c.rate;
+        device.pullFactor = c.pull;
+        device.blockSize = c.block;
+        root.beginSetup();
+        root.endSetup();
+        root.applyPendingResumes();
+        ASSERT_FALSE(root.isSuspended());
+        const int32 blocks = mixer.blocks.load();
+        const int64 samples = mixer.samplesSeen.load();
+        root.onAudioBlock(0, position);
+        position += c.block;
+        EXPECT_EQ(mixer.blocks.load(), blocks + 1);
+        EXPECT_EQ(mixer.samplesSeen.load(), samples + c.block);
+        EXPECT_DOUBLE_EQ(mixer.rateSeen.load(), c.rate * c.pull);
+    }
+}
+
 TEST_F(HandshakeFixture, perBlockStepReachesTheMixerSide) {
     ASSERT_TRUE(audio.waitForBlocks(5));
     EXPECT_GT(mixer.blocks.load(), 0);
@@ -398,8 +431,8 @@ protected:
     // Holds the block whose per-block step is call number stickAt until letGo.
     class StickyMixerSide : public FakeMixerSide {
     public:
-        void onProcessBlock(int32 samples) override {
-            FakeMixerSide::onProcessBlock(samples);
+        void onProcessBlock(int32 samples, double sampleRate) override {
+            FakeMixerSide::onProcessBlock(samples, sampleRate);
             if (calls.fetch_add(1) + 1 != stickAt.load()) return;
             inside.store(true);
             while (!letGo.load()) std::this_thread::yield();

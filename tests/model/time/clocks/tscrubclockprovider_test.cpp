@@ -10,6 +10,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/core/uiclock.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/ui/headlessmainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,79 @@ TEST_F(ScrubClockTest, positionsFollowTheTimeOnlyWhileFreeRunningOrForced) {
     provider->stopScrub(true);
     EXPECT_EQ(provider->getMode(), TScrubClockProvider::kFreeRunning);
     EXPECT_FALSE(provider->isScrubbing());
+}
+
+// start and end register and remove the clock as an idle listener of the main loop, once however
+// often they are called; while registered, the loop's idle step stops a scrub without input. A
+// clock that goes while registered leaves the loop first.
+TEST_F(ScrubClockTest, startAndEndRegisterTheClockWithTheMainLoopOnce) {
+    struct Case {
+        const char* name;
+        int32 starts;
+        int32 ends;
+        bool listening;
+    } cases[] = {{"never started", 0, 0, false},
+                 {"started", 1, 0, true},
+                 {"started twice", 2, 0, true},
+                 {"started and ended", 1, 1, false},
+                 {"started twice, ended once", 2, 1, false},
+                 {"ended without a start", 0, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMainLoop loop;
+        auto* clock = new TScrubClockProvider;
+        clock->setSampleRate(48000.0);
+        for (int32 i = 0; i < c.starts; ++i) clock->start();
+        for (int32 i = 0; i < c.ends; ++i) clock->end();
+        EXPECT_EQ(loop.isListening(clock), c.listening);
+        at(1000);
+        clock->setPosition(1.0, true, 0.5, -1);
+        clock->getScrubInput()->addMovement(0);
+        clock->mouseInput();
+        at(1200);
+        loop.idle(false);
+        EXPECT_EQ(clock->getLastInputNs() == 0, c.listening) << "the idle step stops the scrub";
+        clock->release();
+        EXPECT_FALSE(loop.isListening(clock));
+    }
+}
+
+// Without a main loop (headless) start registers nothing and end has nothing to remove.
+TEST_F(ScrubClockTest, startWithoutAMainLoopRegistersNothing) {
+    ASSERT_EQ(IMainLoop::instance(), nullptr);
+    provider->start();
+    HeadlessMainLoop later;
+    provider->end();
+    provider->start();
+    EXPECT_TRUE(later.isListening(provider));
+    provider->end();
+    EXPECT_FALSE(later.isListening(provider));
+}
+
+// The process-wide clock: start-up makes it once, shut-down lets it go and ends its idle
+// listening; whoever advances it keeps it alive with a reference of its own.
+TEST_F(ScrubClockTest, startUpMakesOneProcessClockThatAHolderKeepsPastShutDown) {
+    ASSERT_EQ(TScrubClockProvider::processClock(), nullptr);
+    HeadlessMainLoop loop;
+    ASSERT_TRUE(TScrubClockProvider::startUp());
+    TScrubClockProvider* clock = TScrubClockProvider::processClock();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(TScrubClockProvider::startUp());
+    EXPECT_EQ(TScrubClockProvider::processClock(), clock) << "a second start-up makes no second clock";
+    EXPECT_EQ(clock->getMode(), TScrubClockProvider::kFreeRunning);
+    EXPECT_EQ(clock->getSampleRate(), 0.0) << "no engine until the mixer hands it the rate";
+    clock->addRef();
+    clock->start();
+    ASSERT_TRUE(loop.isListening(clock));
+    ASSERT_TRUE(TScrubClockProvider::shutDown());
+    EXPECT_EQ(TScrubClockProvider::processClock(), nullptr);
+    EXPECT_FALSE(loop.isListening(clock));
+    clock->setSampleRate(48000.0);
+    clock->setSpeed(1.0);
+    clock->processBlock(64);
+    EXPECT_EQ(clock->getPosition(), 64.0) << "the holder's reference keeps it working";
+    clock->release();
+    EXPECT_TRUE(TScrubClockProvider::shutDown()) << "a second shut-down has nothing to let go";
 }
 
 // Each copy holds the scrub input it shares, so the last one to go frees it.

@@ -40,12 +40,14 @@ protected:
 
 class CountingClock : public IScrubClockProvider {
 public:
-    void tick(int32 samples) override {
+    void tick(int32 samples, double sampleRate) override {
         ticks++;
         total += samples;
+        rate = sampleRate;
     }
     int32 ticks = 0;
     int64 total = 0;
+    double rate = 0.0;
 };
 
 class FirstStart : public MixerDeviceTest, public testing::WithParamInterface<bool> {};
@@ -339,15 +341,16 @@ TEST_F(MixerDeviceTest, showsOneOverloadAlertAtATime) {
 TEST_F(MixerDeviceTest, forwardsTheBlockStepToTheScrubClock) {
     mixer = new PLUXMixerDevice;
     CountingClock clock;
-    engineMixerSide()->onProcessBlock(64);
+    engineMixerSide()->onProcessBlock(64, 96000.0);
     mixer->setScrubClockProvider(&clock);
-    engineMixerSide()->onProcessBlock(64);
-    engineMixerSide()->onProcessBlock(0);
-    engineMixerSide()->onProcessBlock(128);
+    engineMixerSide()->onProcessBlock(64, 96000.0);
+    engineMixerSide()->onProcessBlock(0, 96000.0);
+    engineMixerSide()->onProcessBlock(128, 48000.0);
     EXPECT_EQ(clock.ticks, 2);
     EXPECT_EQ(clock.total, 192);
+    EXPECT_EQ(clock.rate, 48000.0);
     mixer->setScrubClockProvider(nullptr);
-    engineMixerSide()->onProcessBlock(64);
+    engineMixerSide()->onProcessBlock(64, 96000.0);
     EXPECT_EQ(clock.ticks, 2);
 }
 
@@ -358,7 +361,7 @@ TEST_F(MixerDeviceTest, withdrawsItsMixerSideWhenItGoes) {
     EXPECT_EQ(PLUXMixerDevice::instance(), nullptr);
     // The default side does nothing.
     engineMixerSide()->signalProcessingStall();
-    engineMixerSide()->onProcessBlock(64);
+    engineMixerSide()->onProcessBlock(64, 96000.0);
 }
 
 TEST_F(MixerDeviceTest, isListedInTheStudioWithItsFlags) {
