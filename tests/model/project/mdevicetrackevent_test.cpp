@@ -1,0 +1,407 @@
+// Device tracks: the kind learnt from the device and its sizing, the kind names, removal, the
+// name following the device's title both ways, a device that goes away taking its track (and a
+// folder left empty) out of the project, the stored kind bounded on reading, and the walks that
+// mute and unmute the channels of frozen instrument tracks.
+#include "sequencer/model/project/mdevicetrackevent.h"
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/studio/psoloclient.h"
+#include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/model/edit/events/ieventobject.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtracklist.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "tests/model/project/fakemixerchannel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Device = MDeviceTrackEvent;
+
+// A studio device of a named class that tells its kind code and frozen state, takes part in solo
+// and whose title announces its changes at once.
+class DeviceTrackTestChannel : public fakemixer::FakeChannel, public IDeviceTrackDevice, public PSoloClient {
+public:
+    DeviceTrackTestChannel(std::vector<std::string> classes, int32 code, const char16* title = u"Channel")
+        : FakeChannel("Channel"), classes(std::move(classes)), code(code) {
+        setTitle(title);
+        getTitleValue()->setImmediateNotification(true);
+        getTitleValue()->setFlag(UValue::kValueEnabled, true);
+    }
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        for (const std::string& kind : classes)
+            if (name && kind == name) return true;
+        return FakeChannel::isTypeOf(name, checkBases);
+    }
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IDeviceTrackDevice::iid && code >= 0) {
+            addRef();
+            *obj = static_cast<IDeviceTrackDevice*>(this);
+            return kResultOk;
+        }
+        if (iid == MDeviceTrackEvent::kGenericDeviceIid && generic) {
+            addRef();
+            *obj = static_cast<IDeviceTrackDevice*>(this);
+            return kResultOk;
+        }
+        return FakeChannel::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FakeChannel::addRef(); }
+    uint32 release() override { return FakeChannel::release(); }
+    int32 getDeviceKindCode() override { return code; }
+    bool isInstrumentFrozen() override { return frozen; }
+    bool applyMute(bool muted) override {
+        ++mutes;
+        return muted;
+    }
+
+    std::vector<std::string> classes;
+    int32 code;
+    bool generic = false;
+    bool frozen = false;
+    int mutes = 0;
+};
+
+// A project whose track list holds device tracks on channels of their own.
+struct DeviceTrackModel {
+    DeviceTrackModel() {
+        root->setUpdatesSuspended(false);
+        root->setDataNode(list);
+        list->release();
+    }
+    ~DeviceTrackModel() {
+        for (MEvent* event : active) event->deactivate();
+        root->getActionProcessor()->clear();
+        root->release();
+        for (DeviceTrackTestChannel* channel : channels) channel->release();
+    }
+    DeviceTrackTestChannel* channel(std::vector<std::string> classes, int32 code,
+                                    const char16* title = u"Channel") {
+        auto* made = new DeviceTrackTestChannel(std::move(classes), code, title);
+        channels.push_back(made);
+        return made;
+    }
+    // A device track in the list (or in node), connected to device.
+    Device* add(DeviceTrackTestChannel* device, int32 kind = Device::kUndetermined,
+                MDataNode* node = nullptr) {
+        auto* track = new Device(root, PDeviceConnection("Mixer", int32(channels.size())), kind);
+        track->getTrack()->setConnectedObject(device);
+        EXPECT_TRUE((node ? node : list)->addEvent(track));
+        return track;
+    }
+    void activate(MEvent* event) {
+        event->activate();
+        active.push_back(event);
+    }
+    bool inList(MEvent* event) const {
+        for (int32 i = 0; i < list->getEventCount(); ++i)
+            if (list->getEventAt(i) == event) return true;
+        return false;
+    }
+
+    MRoot* root = new MRoot;
+    MTrackList* list = new MTrackList(u"Tracks");
+    std::vector<DeviceTrackTestChannel*> channels;
+    std::vector<MEvent*> active;
+};
+
+const std::vector<std::string> kMixerChannel = {Device::kMixerChannelClass};
+const std::vector<std::string> kControlEffect = {Device::kControlEffectClass};
+
+TEST(DeviceTrackTest, activationLearnsTheKindAndTheSizing) {
+    struct Case {
+        const char* behaviour;
+        std::vector<std::string> classes;
+        int32 code;
+        bool generic;
+        int32 kind;
+        const char8* name;
+    };
+    const Case cases[] = {
+        {"a group channel", kMixerChannel, 2, false, Device::kGroup, "group"},
+        {"an instrument channel", kMixerChannel, 3, false, Device::kInstrumentChannel, "instrumentChannel"},
+        {"a ReWire channel", kMixerChannel, 5, false, Device::kRewire, "rewire"},
+        {"an effect channel", kMixerChannel, 6, false, Device::kEffect, "effect"},
+        {"an input channel", kMixerChannel, 7, false, Device::kIOChannel, "ioChannel"},
+        {"an output channel", kMixerChannel, 8, false, Device::kIOChannel, "ioChannel"},
+        {"another channel kind", kMixerChannel, 1, false, Device::kUndetermined, nullptr},
+        {"a plug-in effect", kControlEffect, 2, false, Device::kPlugin, "plugin"},
+        {"an instrument's automation", kControlEffect, 8, false, Device::kInstrumentAutomation,
+         "instrumentAutomation"},
+        {"another effect", kControlEffect, 3, false, Device::kUndetermined, nullptr},
+        {"a MIDI node", {Device::kMidiNodeClass}, -1, false, Device::kMidiDevice, "midiDevice"},
+        {"a MIDI device", {Device::kMidiDeviceClass}, -1, false, Device::kMidiDevice, "midiDevice"},
+        {"a plug-in device",
+         {Device::kPluginDeviceClass},
+         -1,
+         false,
+         Device::kGenericDevice,
+         "genericDevice"},
+        {"a generic device", {}, -1, true, Device::kGenericDevice, "genericDevice"},
+        {"anything else", {}, -1, false, Device::kUndetermined, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        DeviceTrackTestChannel* channel = model.channel(c.classes, c.code);
+        channel->generic = c.generic;
+        Device* track = model.add(channel);
+        track->setFlags(track->getFlags() | MEvent::kFullEditLock | MEvent::kPositionLock);
+        EXPECT_EQ(track->getDeviceType(), Device::kUndetermined);
+        model.activate(track);
+        EXPECT_EQ(track->getDeviceType(), c.kind);
+        EXPECT_EQ(track->canSize(), c.kind == Device::kGroup || c.kind == Device::kEffect);
+        EXPECT_EQ(track->getFlags() & (MEvent::kFullEditLock | MEvent::kPositionLock | MEvent::kSizeLock),
+                  0u);
+        if (c.name)
+            EXPECT_STREQ(track->getKindName(), c.name);
+        else
+            EXPECT_EQ(track->getKindName(), nullptr);
+        // A known kind stays: the device is not asked again.
+        channel->code = 2;
+        channel->classes = kMixerChannel;
+        model.activate(track);
+        EXPECT_EQ(track->getDeviceType(), c.kind == Device::kUndetermined ? Device::kGroup : c.kind);
+    }
+}
+
+TEST(DeviceTrackTest, kindNamesAndRemoval) {
+    struct Case {
+        const char* behaviour;
+        int32 kind;
+        const char8* asked;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"device in capitals", Device::kIOChannel, "DEVICE", true},
+        {"device without a kind", Device::kUndetermined, "device", true},
+        {"its own kind", Device::kRewire, "rewire", true},
+        {"its own kind in another case", Device::kRewire, "ReWire", true},
+        {"another kind", Device::kGroup, "rewire", false},
+        {"a track", Device::kGroup, "track", true},
+        {"not a part", Device::kGroup, "part", false},
+        {"out of the table", Device::kUndetermined, "genericdevice", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        Device* track = model.add(model.channel({}, -1), c.kind);
+        EXPECT_EQ(track->getEventObject()->isKind(c.asked), c.answers);
+    }
+    struct Removal {
+        int32 kind;
+        int32 mode;
+        bool allowed;
+    };
+    const Removal removals[] = {
+        {Device::kGroup, 1, false},
+        {Device::kIOChannel, 1, false},
+        {Device::kInstrumentChannel, 0, false},
+        {Device::kInstrumentAutomation, 0, false},
+        {Device::kGroup, 0, true},
+        {Device::kEffect, 2, true},
+    };
+    for (const Removal& r : removals) {
+        SCOPED_TRACE(std::to_string(r.kind) + " in mode " + std::to_string(r.mode));
+        DeviceTrackModel model;
+        Device* track = model.add(model.channel({}, -1), r.kind);
+        EXPECT_EQ(track->canRemove(r.mode), r.allowed);
+    }
+}
+
+TEST(DeviceTrackTest, theNameFollowsTheDevicesTitleBothWays) {
+    struct Case {
+        const char* behaviour;
+        int32 code;  // the channel kind
+        bool listId; // the track has a positive "TLID"
+        const char16* trackName;
+        const char16* titleAfterActivation;
+    };
+    const Case cases[] = {
+        {"a group gives the channel its name", 2, false, u"Drums", u"Drums"},
+        {"an effect takes the channel's title", 6, false, u"Reverb Bus", u"FX 1"},
+        {"an effect listed in the track list gives its name", 6, true, u"Reverb Bus", u"Reverb Bus"},
+        {"an unnamed group takes the title", 2, false, u"", u"FX 1"},
+        {"an input takes the title", 7, true, u"Mic", u"FX 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        DeviceTrackTestChannel* channel = model.channel(kMixerChannel, c.code, u"FX 1");
+        Device* track = model.add(channel);
+        track->getDataNode()->setName(c.trackName);
+        if (c.listId) track->setAttributeInt(EventAttributes::kTrackListId, 4);
+        model.activate(track);
+        EXPECT_EQ(String(channel->getTitle()), String(c.titleAfterActivation));
+        EXPECT_EQ(String(track->getDataNode()->getName()), String(c.titleAfterActivation));
+        EXPECT_EQ(String(track->getName()), String(c.titleAfterActivation));
+
+        // Renaming the channel renames the track.
+        channel->setTitle(u"Renamed Channel");
+        EXPECT_EQ(String(track->getDataNode()->getName()), String(u"Renamed Channel"));
+        // Renaming the track renames the channel.
+        track->setName(u"Renamed Track");
+        EXPECT_EQ(String(channel->getTitle()), String(u"Renamed Track"));
+        EXPECT_EQ(String(track->getDataNode()->getName()), String(u"Renamed Track"));
+
+        // Deactivated, the track no longer listens; the mixer index goes back to 0.
+        track->deactivate();
+        channel->setTitle(u"Later");
+        EXPECT_EQ(String(track->getDataNode()->getName()), String(u"Renamed Track"));
+    }
+}
+
+TEST(DeviceTrackTest, aDeviceThatGoesTakesItsTrackAndAnEmptiedFolderOut) {
+    struct Case {
+        const char* behaviour;
+        int32 message;
+        bool inFolder;
+        bool siblingInFolder;
+        bool trackGone;
+        bool folderGone;
+    };
+    const Case cases[] = {
+        {"removed", Device::kDeviceRemoved, false, false, true, false},
+        {"closed", Device::kDeviceClosed, false, false, true, false},
+        {"another message", 1, false, false, false, false},
+        {"the last track of a folder", Device::kDeviceRemoved, true, false, true, true},
+        {"a folder with another track", Device::kDeviceRemoved, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        MTrackEvent* folder = nullptr;
+        MListNode* folderContent = nullptr;
+        if (c.inFolder) {
+            folder = new MTrackEvent;
+            folderContent = new MListNode(u"Folder");
+            folder->setDataNode(folderContent);
+            folderContent->release();
+            ASSERT_TRUE(model.list->addEvent(folder));
+            folderContent->setRoot(model.root);
+            // Held for the checks after the folder may have gone.
+            folder->addRef();
+            folderContent->addRef();
+        }
+        DeviceTrackTestChannel* channel = model.channel(kMixerChannel, 2, u"Bus");
+        Device* track = model.add(channel, Device::kUndetermined, folderContent);
+        if (c.siblingInFolder)
+            model.add(model.channel(kMixerChannel, 2, u"Other"), Device::kGroup, folderContent);
+        track->activate();
+        track->addRef();
+        channel->notifyChanged(c.message);
+        const bool trackThere =
+            c.inFolder ? folderContent->getEventCount() > 0 && track->getParentNode() == folderContent
+                       : model.inList(track);
+        EXPECT_EQ(trackThere, !c.trackGone);
+        if (c.inFolder) EXPECT_EQ(model.inList(folder), !c.folderGone);
+        EXPECT_EQ(model.root->getActionProcessor()->getUndoAction(), nullptr);
+        if (!c.trackGone) track->deactivate();
+        track->release();
+        if (folder) {
+            folderContent->release();
+            folder->release();
+        }
+    }
+}
+
+TEST(DeviceTrackTest, theStoredKindIsBoundedOnReading) {
+    struct Case {
+        const char* behaviour;
+        bool asText;
+        int64 stored;
+        int32 kind;
+    };
+    const Case cases[] = {
+        {"a kind of the table", false, Device::kEffect, Device::kEffect},
+        {"past the table", false, 10, Device::kUndetermined},
+        {"negative", false, -3, Device::kUndetermined},
+        {"beyond 32 bits", false, (int64(1) << 32) + 7, Device::kUndetermined},
+        {"a text", true, 0, Device::kUndetermined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        Device* track = model.add(model.channel({}, -1), Device::kEffect);
+        auto* tree = new FAttributes;
+        ASSERT_TRUE(track->storeAttributes(*tree));
+        if (c.asText)
+            tree->setString8(Device::kDeviceTypeKey, "effect");
+        else
+            tree->setInt(Device::kDeviceTypeKey, c.stored);
+        auto* read = new Device;
+        read->restoreAttributes(*tree);
+        EXPECT_EQ(read->getDeviceType(), c.kind);
+        EXPECT_EQ(read->canSize(), c.kind == Device::kEffect);
+        read->release();
+        tree->release();
+    }
+    // The binary form keeps the kind and the sizing.
+    DeviceTrackModel model;
+    Device* track = model.add(model.channel({}, -1), Device::kGroup);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(track));
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    CmObject* object = reader.readObject("MDeviceTrackEvent");
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->isTypeOf("MDeviceTrackEvent"));
+    EXPECT_EQ(static_cast<Device*>(object)->getDeviceType(), Device::kGroup);
+    EXPECT_TRUE(static_cast<Device*>(object)->canSize());
+    object->release();
+}
+
+TEST(DeviceTrackTest, frozenInstrumentTracksAreMutedAndUnmutedByTheWalks) {
+    struct Case {
+        const char* behaviour;
+        std::vector<std::string> classes;
+        bool frozen;
+        bool alreadyMuted;
+        bool marked;
+    };
+    const std::vector<std::string> synth = {Device::kMixerChannelClass, Device::kSynthChannelClass};
+    const Case cases[] = {
+        {"a frozen instrument", synth, true, false, true},
+        {"a frozen instrument already muted", synth, true, true, false},
+        {"an instrument not frozen", synth, false, false, false},
+        {"a frozen channel that is no instrument", kMixerChannel, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        DeviceTrackTestChannel* channel = model.channel(c.classes, 3);
+        channel->frozen = c.frozen;
+        if (c.alreadyMuted) PSoloManager::instance()->setMute(channel, true);
+        Device* track = model.add(channel, Device::kInstrumentChannel);
+        EXPECT_EQ(DeviceTrackWalks::openFrozenInstrumentMutes(track), 0);
+        EXPECT_EQ(track->findAttribute(Device::kFrozenMuteId) != nullptr, c.marked);
+        EXPECT_EQ(channel->isMuted(), c.marked || c.alreadyMuted);
+        EXPECT_EQ(DeviceTrackWalks::closeFrozenInstrumentMutes(track), 0);
+        EXPECT_EQ(track->findAttribute(Device::kFrozenMuteId), nullptr);
+        // What the opening walk muted is unmuted; a mute it found stays.
+        EXPECT_EQ(channel->isMuted(), c.alreadyMuted);
+        if (c.alreadyMuted) PSoloManager::instance()->setMute(channel, false);
+    }
+    // Events that are no tracks (a project root) answer 2; tracks of other kinds 0 and stay unmarked.
+    auto* plain = new MRoot;
+    EXPECT_EQ(DeviceTrackWalks::openFrozenInstrumentMutes(plain), 2);
+    EXPECT_EQ(DeviceTrackWalks::closeFrozenInstrumentMutes(plain), 2);
+    plain->release();
+    MTrackEvent other;
+    EXPECT_EQ(DeviceTrackWalks::openFrozenInstrumentMutes(&other), 0);
+    EXPECT_EQ(other.findAttribute(Device::kFrozenMuteId), nullptr);
+}
+
+} // namespace
