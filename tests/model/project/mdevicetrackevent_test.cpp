@@ -162,10 +162,8 @@ TEST(DeviceTrackTest, activationLearnsTheKindAndTheSizing) {
         EXPECT_EQ(track->canSize(), c.kind == Device::kGroup || c.kind == Device::kEffect);
         EXPECT_EQ(track->getFlags() & (MEvent::kFullEditLock | MEvent::kPositionLock | MEvent::kSizeLock),
                   0u);
-        if (c.name)
-            EXPECT_STREQ(track->getKindName(), c.name);
-        else
-            EXPECT_EQ(track->getKindName(), nullptr);
+        EXPECT_EQ(std::string(track->getKindName() ? track->getKindName() : "-"),
+                  std::string(c.name ? c.name : "-"));
         // A known kind stays: the device is not asked again.
         channel->code = 2;
         channel->classes = kMixerChannel;
@@ -303,7 +301,9 @@ TEST(DeviceTrackTest, aDeviceThatGoesTakesItsTrackAndAnEmptiedFolderOut) {
             c.inFolder ? folderContent->getEventCount() > 0 && track->getParentNode() == folderContent
                        : model.inList(track);
         EXPECT_EQ(trackThere, !c.trackGone);
-        if (c.inFolder) EXPECT_EQ(model.inList(folder), !c.folderGone);
+        if (c.inFolder) {
+            EXPECT_EQ(model.inList(folder), !c.folderGone);
+        }
         EXPECT_EQ(model.root->getActionProcessor()->getUndoAction(), nullptr);
         if (!c.trackGone) track->deactivate();
         track->release();
