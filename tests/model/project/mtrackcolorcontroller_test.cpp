@@ -9,6 +9,7 @@
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mroot.h"
@@ -506,6 +507,47 @@ TEST(TrackColorsTest, recolouringAndAutoColouringAreOneUndoStepEach) {
         EXPECT_EQ(history->getUndoAction()->getTitle(), String(c.title));
         ASSERT_TRUE(history->undo());
         EXPECT_EQ(history->getUndoAction(), nullptr);
+    }
+}
+
+// What the controller hears refreshes the values it publishes: the project's changes of the
+// track's node (not while the project delivers quietly) and the colour set's changes.
+TEST(TrackColorsTest, heardChangesRefreshThePublishedColour) {
+    struct Case {
+        const char* behaviour;
+        bool fromColourSet;
+        bool quiet;
+        int32 shownAfter;
+    };
+    const Case cases[] = {
+        {"the project reports the track's change", false, false, 7},
+        {"the project delivers quietly", false, true, 2},
+        {"the colour set changed", true, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ColoursModel model;
+        MTrackEvent* track = model.add();
+        track->setColorIndex(2);
+        Colors* colors = track->ensureColorController();
+        colors->attach();
+        UValue* index = colors->getValue(Colors::kColorIndexValue);
+        UValue* spec = colors->getValue(Colors::kColorSpecValue);
+        ASSERT_EQ(index->getValue(), 2);
+        // Changed behind the controller's back, as an undo would.
+        track->setColorIndex(7);
+        track->getDataNode()->setDirty(MDataNode::UpdateEvents);
+        model.root->setUpdatesSuspended(c.quiet);
+        colors->notify(c.fromColourSet ? static_cast<CmObject*>(model.environment.set)
+                                       : static_cast<CmObject*>(model.root),
+                       UValue::kChanged);
+        model.root->setUpdatesSuspended(false);
+        EXPECT_EQ(index->getValue(), c.shownAfter);
+        EXPECT_EQ(uint32(spec->getValue()), model.environment.set->colours[c.shownAfter]);
+        if (c.fromColourSet) {
+            EXPECT_NE(track->getDataNode()->getUpdateFlags() & MDataNode::UpdateEvents, 0u);
+        }
+        colors->detach();
     }
 }
 
