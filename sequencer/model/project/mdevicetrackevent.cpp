@@ -84,6 +84,8 @@ bool emptyDeviceTrackText(const char16* text) {
     return !text || !*text;
 }
 
+MDeviceTrackEvent::ArrangementMaker arrangementMaker = nullptr;
+
 } // namespace
 
 MDeviceTrackEvent::MDeviceTrackEvent() : MTrackEvent() {
@@ -161,6 +163,32 @@ int32 MDeviceTrackEvent::classifyDevice(PDeviceNode* device) {
 PDeviceNode* MDeviceTrackEvent::getDevice() const {
     MTrack* connection = getTrack();
     return connection ? connection->getConnectedObject() : nullptr;
+}
+
+void MDeviceTrackEvent::setArrangementMaker(ArrangementMaker maker) {
+    arrangementMaker = maker;
+}
+
+tresult MDeviceTrackEvent::queryInterface(const TUID& iid, void** obj) {
+    if (iid == ITrackChannelSetup::iid) {
+        addRef();
+        *obj = static_cast<ITrackChannelSetup*>(&channelSetup);
+        return kResultOk;
+    }
+    return MTrackEvent::queryInterface(iid, obj);
+}
+
+bool MDeviceTrackEvent::setChannelCount(int32 count) {
+    MTrack* connection = getTrack();
+    if (getDevice() || !isSizableDeviceKind(deviceType) || !connection || count < 1 || !arrangementMaker)
+        return false;
+    FObject* arrangement = arrangementMaker(count);
+    if (!arrangement) return false;
+    PDeviceConnection record = connection->getConnection();
+    record.setObject(arrangement);
+    connection->setConnection(record);
+    arrangement->release();
+    return true;
 }
 
 bool MDeviceTrackEvent::hasKindName(const char8* kind) const {

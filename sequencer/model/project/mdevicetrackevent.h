@@ -39,6 +39,24 @@ public:
     virtual bool isInstrumentFrozen() = 0;
 };
 
+// The channel setup of a track whose channel is still to be made: a group or effect track not
+// yet connected remembers the channel count its channel is to be made with. Answered through the
+// track's queryInterface.
+class ITrackChannelSetup : public FUnknown {
+public:
+    // {A4C2E871-5D3B-4F06-9B7A-E18F4C62D3B5}
+    static constexpr TUID iid = makeTUID(0xA4C2E871, 0x5D3B4F06, 0x9B7AE18F, 0x4C62D3B5);
+
+    // False when the track is connected to a device, is no group or effect track, or the count is
+    // below 1. Otherwise a speaker arrangement of count channels goes into the connection's record.
+    virtual bool setChannelCount(int32 count) = 0;
+    // Null for a device track.
+    virtual FUnknown* getChannelSetup() = 0;
+
+protected:
+    ~ITrackChannelSetup() = default;
+};
+
 class MDeviceTrackEvent : public MTrackEvent {
 public:
     CMOBJECT_CLASS(MDeviceTrackEvent, MTrackEvent)
@@ -122,7 +140,35 @@ public:
     // The connection's device, or null.
     PDeviceNode* getDevice() const;
 
+    // The channel-setup interface; also the track's own answers, without a reference.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    ITrackChannelSetup* getChannelSetupPart() { return &channelSetup; }
+    bool setChannelCount(int32 count);
+
+    // Speaker arrangements belong to the audio streams above the model: the audio side installs
+    // the maker of an arrangement of count channels (one reference to the caller; null when it
+    // cannot make one). Without a maker setChannelCount answers false.
+    using ArrangementMaker = FObject* (*)(int32 count);
+    static void setArrangementMaker(ArrangementMaker maker);
+
 private:
+    class ChannelSetupPart : public ITrackChannelSetup {
+    public:
+        explicit ChannelSetupPart(MDeviceTrackEvent& track) : track(track) {}
+        ChannelSetupPart(const ChannelSetupPart&) = delete;
+        ChannelSetupPart& operator=(const ChannelSetupPart&) = delete;
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return track.queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return track.addRef(); }
+        uint32 release() override { return track.release(); }
+        bool setChannelCount(int32 count) override { return track.setChannelCount(count); }
+        FUnknown* getChannelSetup() override { return nullptr; }
+
+    private:
+        MDeviceTrackEvent& track;
+    };
+
     void setKind(int32 kind);
     void stopListening();
 
@@ -130,6 +176,7 @@ private:
     // What activation listens to (counted), until deactivation.
     FObject* heardTitle = nullptr;
     PDeviceNode* heardDevice = nullptr;
+    ChannelSetupPart channelSetup{*this};
 };
 
 namespace DeviceTrackWalks {

@@ -404,4 +404,57 @@ TEST(DeviceTrackTest, frozenInstrumentTracksAreMutedAndUnmutedByTheWalks) {
     EXPECT_EQ(other.findAttribute(Device::kFrozenMuteId), nullptr);
 }
 
+// The arrangements the audio side would make: a counted object that tells its channel count.
+class DeviceTrackTestArrangement : public CmObject {
+public:
+    explicit DeviceTrackTestArrangement(int32 count) : count(count) {}
+    int32 count;
+};
+
+FObject* deviceTrackTestArrangement(int32 count) {
+    return new DeviceTrackTestArrangement(count);
+}
+
+// Only a group or effect track without a connected device remembers a channel count.
+TEST(DeviceTrackTest, channelCountsAreKeptOnlyForUnconnectedGroupsAndEffects) {
+    struct Case {
+        const char* behaviour;
+        int32 kind;
+        bool connected;
+        bool withMaker;
+        int32 count;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an unconnected group", Device::kGroup, false, true, 6, true},
+        {"an unconnected effect", Device::kEffect, false, true, 2, true},
+        {"a connected group", Device::kGroup, true, true, 6, false},
+        {"an input", Device::kIOChannel, false, true, 2, false},
+        {"no channels", Device::kGroup, false, true, 0, false},
+        {"no maker", Device::kGroup, false, false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DeviceTrackModel model;
+        Device::setArrangementMaker(c.withMaker ? &deviceTrackTestArrangement : nullptr);
+        auto* track = new Device(model.root, PDeviceConnection("Mixer", 5), c.kind);
+        if (c.connected) track->getTrack()->setConnectedObject(model.channel(kMixerChannel, 2));
+        ITrackChannelSetup* setup = nullptr;
+        ASSERT_EQ(track->queryInterface(ITrackChannelSetup::iid, reinterpret_cast<void**>(&setup)),
+                  kResultOk);
+        EXPECT_EQ(setup->setChannelCount(c.count), c.kept);
+        EXPECT_EQ(setup->getChannelSetup(), nullptr);
+        auto* kept =
+            dynamic_cast<DeviceTrackTestArrangement*>(track->getTrack()->getConnection().getObject());
+        EXPECT_EQ(kept != nullptr, c.kept);
+        if (kept) {
+            EXPECT_EQ(kept->count, c.count);
+        }
+        setup->release();
+        if (c.connected) track->getTrack()->clearConnectedObject();
+        track->release();
+    }
+    Device::setArrangementMaker(nullptr);
+}
+
 } // namespace
