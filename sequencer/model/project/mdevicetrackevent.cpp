@@ -42,7 +42,7 @@ int32 boundedDeviceKind(int64 stored) {
 }
 
 // The kind code a device tells through its device-track interface; -1 without one.
-int32 deviceKindCode(PDeviceNode* device) {
+int32 deviceTrackKindCode(PDeviceNode* device) {
     IDeviceTrackDevice* part = nullptr;
     if (device->queryInterface(IDeviceTrackDevice::iid, reinterpret_cast<void**>(&part)) != kResultOk ||
         !part)
@@ -52,7 +52,7 @@ int32 deviceKindCode(PDeviceNode* device) {
     return code;
 }
 
-bool instrumentFrozen(PDeviceNode* device) {
+bool deviceTrackInstrumentFrozen(PDeviceNode* device) {
     IDeviceTrackDevice* part = nullptr;
     if (device->queryInterface(IDeviceTrackDevice::iid, reinterpret_cast<void**>(&part)) != kResultOk ||
         !part)
@@ -62,7 +62,7 @@ bool instrumentFrozen(PDeviceNode* device) {
     return frozen;
 }
 
-bool answersGenericDevice(PDeviceNode* device) {
+bool deviceTrackAnswersGeneric(PDeviceNode* device) {
     FUnknown* part = nullptr;
     if (device->queryInterface(MDeviceTrackEvent::kGenericDeviceIid, reinterpret_cast<void**>(&part)) !=
             kResultOk ||
@@ -84,7 +84,7 @@ bool emptyDeviceTrackText(const char16* text) {
     return !text || !*text;
 }
 
-MDeviceTrackEvent::ArrangementMaker arrangementMaker = nullptr;
+MDeviceTrackEvent::ArrangementMaker deviceTrackArrangementMaker = nullptr;
 
 } // namespace
 
@@ -129,7 +129,7 @@ const char8* MDeviceTrackEvent::getKindName() const {
 int32 MDeviceTrackEvent::classifyDevice(PDeviceNode* device) {
     if (!device) return kUndetermined;
     if (device->isTypeOf(kMixerChannelClass)) {
-        switch (deviceKindCode(device)) {
+        switch (deviceTrackKindCode(device)) {
         case 2:
             return kGroup;
         case 3:
@@ -146,7 +146,7 @@ int32 MDeviceTrackEvent::classifyDevice(PDeviceNode* device) {
         }
     }
     if (device->isTypeOf(kControlEffectClass)) {
-        switch (deviceKindCode(device)) {
+        switch (deviceTrackKindCode(device)) {
         case 2:
             return kPlugin;
         case 8:
@@ -156,7 +156,7 @@ int32 MDeviceTrackEvent::classifyDevice(PDeviceNode* device) {
         }
     }
     if (device->isTypeOf(kMidiNodeClass) || device->isTypeOf(kMidiDeviceClass)) return kMidiDevice;
-    if (device->isTypeOf(kPluginDeviceClass) || answersGenericDevice(device)) return kGenericDevice;
+    if (device->isTypeOf(kPluginDeviceClass) || deviceTrackAnswersGeneric(device)) return kGenericDevice;
     return kUndetermined;
 }
 
@@ -166,7 +166,7 @@ PDeviceNode* MDeviceTrackEvent::getDevice() const {
 }
 
 void MDeviceTrackEvent::setArrangementMaker(ArrangementMaker maker) {
-    arrangementMaker = maker;
+    deviceTrackArrangementMaker = maker;
 }
 
 tresult MDeviceTrackEvent::queryInterface(const TUID& iid, void** obj) {
@@ -180,9 +180,10 @@ tresult MDeviceTrackEvent::queryInterface(const TUID& iid, void** obj) {
 
 bool MDeviceTrackEvent::setChannelCount(int32 count) {
     MTrack* connection = getTrack();
-    if (getDevice() || !isSizableDeviceKind(deviceType) || !connection || count < 1 || !arrangementMaker)
+    if (getDevice() || !isSizableDeviceKind(deviceType) || !connection || count < 1 ||
+        !deviceTrackArrangementMaker)
         return false;
-    FObject* arrangement = arrangementMaker(count);
+    FObject* arrangement = deviceTrackArrangementMaker(count);
     if (!arrangement) return false;
     PDeviceConnection record = connection->getConnection();
     record.setObject(arrangement);
@@ -383,7 +384,7 @@ int32 openFrozenInstrumentMutes(MEvent* event) {
     MTrack* connection = track->getTrack();
     PDeviceNode* device = connection ? connection->getConnectedObject() : nullptr;
     if (participant && device && device->isTypeOf(MDeviceTrackEvent::kMixerChannelClass) &&
-        device->isTypeOf(MDeviceTrackEvent::kSynthChannelClass) && instrumentFrozen(device) &&
+        device->isTypeOf(MDeviceTrackEvent::kSynthChannelClass) && deviceTrackInstrumentFrozen(device) &&
         !participant->isMuted()) {
         if (PSoloManager* manager = PSoloManager::instance()) {
             track->setAttributeInt(MDeviceTrackEvent::kFrozenMuteId, 1);

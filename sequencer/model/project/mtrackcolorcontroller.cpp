@@ -49,29 +49,29 @@ const int32 MTrackEventColorController::kKindNameCount =
 
 namespace {
 
-ITrackColorEnvironment* colorEnvironment = nullptr;
-int32 autoColorMode = MTrackEventColorController::kUseDefaultColor;
+ITrackColorEnvironment* trackColourEnvironment = nullptr;
+int32 trackColourAutoMode = MTrackEventColorController::kUseDefaultColor;
 
-int32 defaultRandomIndex(int32 bound) {
+int32 trackColourDefaultRandom(int32 bound) {
     static std::minstd_rand generator{std::random_device{}()};
     return bound > 0 ? int32(generator() % uint32(bound)) : 0;
 }
 
-MTrackEventColorController::RandomSource randomSource = &defaultRandomIndex;
+MTrackEventColorController::RandomSource trackColourRandomSource = &trackColourDefaultRandom;
 
 // The integer stored under id; anything else under the key counts as absent.
-bool storedInt(const MEvent& event, int32 id, int64& out) {
+bool trackColourStoredInt(const MEvent& event, int32 id, int64& out) {
     const FIntIDAttribute* entry = event.findAttribute(id);
     if (!entry || !entry->isInteger()) return false;
     out = entry->getInt();
     return true;
 }
 
-FTranslatedString kChangeColorTitle = {WideLiteralCache::instance()->wideString("Change Track Color"),
-                                       nullptr};
-FTranslatedString kAutoColorTitle = {WideLiteralCache::instance()->wideString("Auto Track Color Mode"),
-                                     nullptr};
-FTranslatedString kAutoColorOptions[] = {
+FTranslatedString kTrackColourChangeTitle = {WideLiteralCache::instance()->wideString("Change Track Color"),
+                                             nullptr};
+FTranslatedString kTrackColourAutoTitle = {WideLiteralCache::instance()->wideString("Auto Track Color Mode"),
+                                           nullptr};
+FTranslatedString kTrackColourAutoOptions[] = {
     {WideLiteralCache::instance()->wideString("Use Default Event Color"), nullptr},
     {WideLiteralCache::instance()->wideString("Use Previous Track Color"), nullptr},
     {WideLiteralCache::instance()->wideString("Use Previous Track Color +1"), nullptr},
@@ -79,7 +79,7 @@ FTranslatedString kAutoColorOptions[] = {
     {WideLiteralCache::instance()->wideString("Use Random Track Color"), nullptr},
 };
 
-bool autoColorPreferenceHandler(int32 mode, int32 tag, int32& value) {
+bool trackColourPreferenceHandler(int32 mode, int32 tag, int32& value) {
     if (tag != TrackColorPreferences::kAutoColorTag) return false;
     if (mode == GPreferenceValue::kRead)
         value = MTrackEventColorController::getAutoColorMode();
@@ -97,7 +97,7 @@ const OneTimeProcedure trackColorStart(true, &trackColorPreferencesStart, "MTrac
 
 // The tracks an insert command inside command (a macro at any depth, or the command itself)
 // inserts.
-void collectInsertedTracks(MCommand* command, std::vector<MTrackEvent*>& tracks, int32 depth) {
+void trackColourInsertedTracks(MCommand* command, std::vector<MTrackEvent*>& tracks, int32 depth) {
     if (!command || depth > 64) return;
     if (command->isTypeOf("MInsertTrackCommand")) {
         if (MTrackEvent* track = static_cast<MInsertTrackCommand*>(command)->getTrack())
@@ -107,7 +107,7 @@ void collectInsertedTracks(MCommand* command, std::vector<MTrackEvent*>& tracks,
     if (command->isTypeOf("MMacroCommand")) {
         auto* macro = static_cast<MMacroCommand*>(command);
         for (int32 i = 0; i < macro->countCommands(); ++i)
-            collectInsertedTracks(macro->getCommand(i), tracks, depth + 1);
+            trackColourInsertedTracks(macro->getCommand(i), tracks, depth + 1);
     }
 }
 
@@ -119,10 +119,10 @@ void registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager || manager->findPreference(kProjectMixerPage, kAutoColorName)) return;
     auto* options = new UStringListValue;
-    for (FTranslatedString& option : kAutoColorOptions) options->append(FTranslatedString::get(option));
+    for (FTranslatedString& option : kTrackColourAutoOptions) options->append(FTranslatedString::get(option));
     auto* preference =
-        new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kAutoColorTitle),
-                             &autoColorPreferenceHandler, kAutoColorTag, options);
+        new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kTrackColourAutoTitle),
+                             &trackColourPreferenceHandler, kAutoColorTag, options);
     preference->setStorage(kTrackSection, kAutoColorKey);
     preference->setDefaultValue(MTrackEventColorController::kUseDefaultColor);
     manager->addPreference(preference, kProjectMixerPage, kAutoColorName, 0);
@@ -133,23 +133,23 @@ void registerPreferences() {
 // --- process-wide ---
 
 int32 MTrackEventColorController::getAutoColorMode() {
-    return autoColorMode;
+    return trackColourAutoMode;
 }
 
 void MTrackEventColorController::setAutoColorMode(int32 mode) {
-    autoColorMode = mode;
+    trackColourAutoMode = mode;
 }
 
 void MTrackEventColorController::setEnvironment(ITrackColorEnvironment* environment) {
-    colorEnvironment = environment;
+    trackColourEnvironment = environment;
 }
 
 ITrackColorEnvironment* MTrackEventColorController::getEnvironment() {
-    return colorEnvironment;
+    return trackColourEnvironment;
 }
 
 void MTrackEventColorController::setRandomSource(RandomSource source) {
-    randomSource = source ? source : &defaultRandomIndex;
+    trackColourRandomSource = source ? source : &trackColourDefaultRandom;
 }
 
 bool MTrackEventColorController::isDark(uint32 packed) {
@@ -162,7 +162,7 @@ bool MTrackEventColorController::isDark(uint32 packed) {
 
 uint32 MTrackEventColorController::kindDefaultColor(MTrackEvent* track) {
     uint32 colour = kStandardDefaultColor;
-    ITrackColorEnvironment* environment = colorEnvironment;
+    ITrackColorEnvironment* environment = trackColourEnvironment;
     if (!environment || !environment->hasColorScheme()) return colour;
     const char8* kind = kDeviceKind;
     if (track) {
@@ -182,9 +182,9 @@ uint32 MTrackEventColorController::kindDefaultColor(MTrackEvent* track) {
 }
 
 void MTrackEventColorController::applyAutoColorToInsertedTracks(MCommand* command) {
-    if (autoColorMode == kUseDefaultColor) return;
+    if (trackColourAutoMode == kUseDefaultColor) return;
     std::vector<MTrackEvent*> tracks;
-    collectInsertedTracks(command, tracks, 0);
+    trackColourInsertedTracks(command, tracks, 0);
     for (MTrackEvent* inserted : tracks)
         if (!inserted->hasColor()) inserted->setAttributeInt(kAutoColorId, 1);
 }
@@ -193,7 +193,7 @@ void MTrackEventColorController::applyAutoColorToInsertedTracks(MCommand* comman
 
 MTrackEventColorController::MTrackEventColorController(MTrackEvent* track)
     : track(track), root(track ? track->getRoot() : nullptr) {
-    if (colorEnvironment && root) colorSet = colorEnvironment->getEventColorSet(root);
+    if (trackColourEnvironment && root) colorSet = trackColourEnvironment->getEventColorSet(root);
     if (colorSet) colorSet->addDependent(this);
     parent = findParentController();
     if (parent) {
@@ -262,14 +262,14 @@ void MTrackEventColorController::detach() {
 }
 
 int32 MTrackEventColorController::colorCount() const {
-    if (!colorSet || !colorEnvironment) return 0;
-    const int32 count = colorEnvironment->countColors(colorSet);
+    if (!colorSet || !trackColourEnvironment) return 0;
+    const int32 count = trackColourEnvironment->countColors(colorSet);
     return count > 0 ? count : 0;
 }
 
 bool MTrackEventColorController::explicitColor(uint32& packed) const {
     int64 stored = 0;
-    if (!track || !storedInt(*track, EventAttributes::kColor, stored)) return false;
+    if (!track || !trackColourStoredInt(*track, EventAttributes::kColor, stored)) return false;
     // A packed colour is a 32-bit word, stored signed or unsigned.
     if (stored < INT32_MIN || stored > int64(UINT32_MAX)) return false;
     packed = uint32(stored);
@@ -278,7 +278,7 @@ bool MTrackEventColorController::explicitColor(uint32& packed) const {
 
 int32 MTrackEventColorController::storedColorIndex() const {
     int64 stored = 0;
-    if (!track || !storedInt(*track, EventAttributes::kColorIndex, stored)) return -1;
+    if (!track || !trackColourStoredInt(*track, EventAttributes::kColorIndex, stored)) return -1;
     return stored >= 0 && stored < colorCount() ? int32(stored) : -1;
 }
 
@@ -291,7 +291,8 @@ uint32 MTrackEventColorController::getEffectiveColor() const {
     uint32 colour = 0;
     if (explicitColor(colour)) return colour;
     const int32 index = getColorIndex();
-    if (index >= 0 && colorSet && colorEnvironment && colorEnvironment->getSetColor(colorSet, index, colour))
+    if (index >= 0 && colorSet && trackColourEnvironment &&
+        trackColourEnvironment->getSetColor(colorSet, index, colour))
         return colour;
     return defaultColor;
 }
@@ -349,7 +350,8 @@ void MTrackEventColorController::refreshIndex() {
     uint32 colour = 0;
     int32 index = -1;
     if (explicitColor(colour))
-        index = colorSet && colorEnvironment ? colorEnvironment->indexOfColor(colorSet, colour) : -1;
+        index =
+            colorSet && trackColourEnvironment ? trackColourEnvironment->indexOfColor(colorSet, colour) : -1;
     else
         index = storedColorIndex();
     if (index < -1 || index >= count) index = -1;
@@ -371,8 +373,8 @@ void MTrackEventColorController::onParentChanged() {
     uint32 colour = defaultColor;
     if (parent)
         colour = parent->getEffectiveColor();
-    else if (colorEnvironment)
-        colorEnvironment->findSchemeColor(kParentlessColor, colour);
+    else if (trackColourEnvironment)
+        trackColourEnvironment->findSchemeColor(kParentlessColor, colour);
     defaultColor = colour;
     if (indexValue) indexValue->notifyChanged(UValue::kChanged);
     refreshColorValue();
@@ -385,7 +387,7 @@ void MTrackEventColorController::notify(CmObject* sender, int32 message) {
             // The user picked a colour.
             if (track && root) {
                 MCommand* command = new MColorCommand(track, indexValue->getValue(), track->getParentNode());
-                MCommand::perform(command, FTranslatedString::get(kChangeColorTitle), root);
+                MCommand::perform(command, FTranslatedString::get(kTrackColourChangeTitle), root);
                 command->release();
             }
             refreshColorValue();
@@ -429,7 +431,7 @@ void MTrackEventColorController::notify(CmObject* sender, int32 message) {
 void MTrackEventColorController::applyPendingAutoColor() {
     if (!track) return;
     int64 pending = 0;
-    if (!storedInt(*track, kAutoColorId, pending)) {
+    if (!trackColourStoredInt(*track, kAutoColorId, pending)) {
         // Anything else stored under the key is no mark: it goes.
         if (track->findAttribute(kAutoColorId)) track->removeAttribute(kAutoColorId);
         return;
@@ -464,7 +466,7 @@ int32 MTrackEventColorController::chooseAutoColorIndex() const {
     if (!root || root->isActivating() || parent) return -1;
     const int32 count = colorCount();
     bool found = false;
-    switch (autoColorMode) {
+    switch (trackColourAutoMode) {
     case kUsePreviousColor: {
         const int32 index = previousTrackIndex(found);
         return found ? index : kFirstAutoIndex;
@@ -477,17 +479,18 @@ int32 MTrackEventColorController::chooseAutoColorIndex() const {
     }
     case kUseLastAppliedColor: {
         uint32 colour = 0;
-        if (!colorEnvironment || !colorSet || !colorEnvironment->getCurrentColor(colour)) return -1;
-        return colorEnvironment->indexOfColor(colorSet, colour);
+        if (!trackColourEnvironment || !colorSet || !trackColourEnvironment->getCurrentColor(colour))
+            return -1;
+        return trackColourEnvironment->indexOfColor(colorSet, colour);
     }
     case kUseRandomColor: {
         if (count <= 0) return -1;
         const int32 previous = previousTrackIndex(found);
-        int32 index = randomSource(count);
+        int32 index = trackColourRandomSource(count);
         // One colour only leaves no other to draw; a source that keeps answering the previous
         // index is stepped past it.
         for (int32 draws = 0; count > 1 && index == previous && draws < 64; ++draws)
-            index = randomSource(count);
+            index = trackColourRandomSource(count);
         if (count > 1 && index == previous) index = (index + 1) % count;
         return index >= 0 && index < count ? index : 0;
     }

@@ -25,7 +25,7 @@
 
 namespace {
 
-using Device = MDeviceTrackEvent;
+using DeviceTrackClass = MDeviceTrackEvent;
 
 // A studio device of a named class that tells its kind code and frozen state, takes part in solo
 // and whose title announces its changes at once.
@@ -91,9 +91,9 @@ struct DeviceTrackModel {
         return made;
     }
     // A device track in the list (or in node), connected to device.
-    Device* add(DeviceTrackTestChannel* device, int32 kind = Device::kUndetermined,
-                MDataNode* node = nullptr) {
-        auto* track = new Device(root, PDeviceConnection("Mixer", int32(channels.size())), kind);
+    DeviceTrackClass* add(DeviceTrackTestChannel* device, int32 kind = DeviceTrackClass::kUndetermined,
+                          MDataNode* node = nullptr) {
+        auto* track = new DeviceTrackClass(root, PDeviceConnection("Mixer", int32(channels.size())), kind);
         track->getTrack()->setConnectedObject(device);
         EXPECT_TRUE((node ? node : list)->addEvent(track));
         return track;
@@ -114,8 +114,8 @@ struct DeviceTrackModel {
     std::vector<MEvent*> active;
 };
 
-const std::vector<std::string> kMixerChannel = {Device::kMixerChannelClass};
-const std::vector<std::string> kControlEffect = {Device::kControlEffectClass};
+const std::vector<std::string> kDeviceTrackMixerChannel = {DeviceTrackClass::kMixerChannelClass};
+const std::vector<std::string> kDeviceTrackControlEffect = {DeviceTrackClass::kControlEffectClass};
 
 TEST(DeviceTrackTest, activationLearnsTheKindAndTheSizing) {
     struct Case {
@@ -127,48 +127,62 @@ TEST(DeviceTrackTest, activationLearnsTheKindAndTheSizing) {
         const char8* name;
     };
     const Case cases[] = {
-        {"a group channel", kMixerChannel, 2, false, Device::kGroup, "group"},
-        {"an instrument channel", kMixerChannel, 3, false, Device::kInstrumentChannel, "instrumentChannel"},
-        {"a ReWire channel", kMixerChannel, 5, false, Device::kRewire, "rewire"},
-        {"an effect channel", kMixerChannel, 6, false, Device::kEffect, "effect"},
-        {"an input channel", kMixerChannel, 7, false, Device::kIOChannel, "ioChannel"},
-        {"an output channel", kMixerChannel, 8, false, Device::kIOChannel, "ioChannel"},
-        {"another channel kind", kMixerChannel, 1, false, Device::kUndetermined, nullptr},
-        {"a plug-in effect", kControlEffect, 2, false, Device::kPlugin, "plugin"},
-        {"an instrument's automation", kControlEffect, 8, false, Device::kInstrumentAutomation,
-         "instrumentAutomation"},
-        {"another effect", kControlEffect, 3, false, Device::kUndetermined, nullptr},
-        {"a MIDI node", {Device::kMidiNodeClass}, -1, false, Device::kMidiDevice, "midiDevice"},
-        {"a MIDI device", {Device::kMidiDeviceClass}, -1, false, Device::kMidiDevice, "midiDevice"},
-        {"a plug-in device",
-         {Device::kPluginDeviceClass},
+        {"a group channel", kDeviceTrackMixerChannel, 2, false, DeviceTrackClass::kGroup, "group"},
+        {"an instrument channel", kDeviceTrackMixerChannel, 3, false, DeviceTrackClass::kInstrumentChannel,
+         "instrumentChannel"},
+        {"a ReWire channel", kDeviceTrackMixerChannel, 5, false, DeviceTrackClass::kRewire, "rewire"},
+        {"an effect channel", kDeviceTrackMixerChannel, 6, false, DeviceTrackClass::kEffect, "effect"},
+        {"an input channel", kDeviceTrackMixerChannel, 7, false, DeviceTrackClass::kIOChannel, "ioChannel"},
+        {"an output channel", kDeviceTrackMixerChannel, 8, false, DeviceTrackClass::kIOChannel, "ioChannel"},
+        {"another channel kind", kDeviceTrackMixerChannel, 1, false, DeviceTrackClass::kUndetermined,
+         nullptr},
+        {"a plug-in effect", kDeviceTrackControlEffect, 2, false, DeviceTrackClass::kPlugin, "plugin"},
+        {"an instrument's automation", kDeviceTrackControlEffect, 8, false,
+         DeviceTrackClass::kInstrumentAutomation, "instrumentAutomation"},
+        {"another effect", kDeviceTrackControlEffect, 3, false, DeviceTrackClass::kUndetermined, nullptr},
+        {"a MIDI node",
+         {DeviceTrackClass::kMidiNodeClass},
          -1,
          false,
-         Device::kGenericDevice,
+         DeviceTrackClass::kMidiDevice,
+         "midiDevice"},
+        {"a MIDI device",
+         {DeviceTrackClass::kMidiDeviceClass},
+         -1,
+         false,
+         DeviceTrackClass::kMidiDevice,
+         "midiDevice"},
+        {"a plug-in device",
+         {DeviceTrackClass::kPluginDeviceClass},
+         -1,
+         false,
+         DeviceTrackClass::kGenericDevice,
          "genericDevice"},
-        {"a generic device", {}, -1, true, Device::kGenericDevice, "genericDevice"},
-        {"anything else", {}, -1, false, Device::kUndetermined, nullptr},
+        {"a generic device", {}, -1, true, DeviceTrackClass::kGenericDevice, "genericDevice"},
+        {"anything else", {}, -1, false, DeviceTrackClass::kUndetermined, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         DeviceTrackModel model;
         DeviceTrackTestChannel* channel = model.channel(c.classes, c.code);
         channel->generic = c.generic;
-        Device* track = model.add(channel);
+        DeviceTrackClass* track = model.add(channel);
         track->setFlags(track->getFlags() | MEvent::kFullEditLock | MEvent::kPositionLock);
-        EXPECT_EQ(track->getDeviceType(), Device::kUndetermined);
+        EXPECT_EQ(track->getDeviceType(), DeviceTrackClass::kUndetermined);
         model.activate(track);
         EXPECT_EQ(track->getDeviceType(), c.kind);
-        EXPECT_EQ(track->canSize(), c.kind == Device::kGroup || c.kind == Device::kEffect);
+        EXPECT_EQ(track->canSize(),
+                  c.kind == DeviceTrackClass::kGroup || c.kind == DeviceTrackClass::kEffect);
         EXPECT_EQ(track->getFlags() & (MEvent::kFullEditLock | MEvent::kPositionLock | MEvent::kSizeLock),
                   0u);
         EXPECT_EQ(std::string(track->getKindName() ? track->getKindName() : "-"),
                   std::string(c.name ? c.name : "-"));
         // A known kind stays: the device is not asked again.
         channel->code = 2;
-        channel->classes = kMixerChannel;
+        channel->classes = kDeviceTrackMixerChannel;
         model.activate(track);
-        EXPECT_EQ(track->getDeviceType(), c.kind == Device::kUndetermined ? Device::kGroup : c.kind);
+        EXPECT_EQ(track->getDeviceType(),
+                  c.kind == DeviceTrackClass::kUndetermined ? DeviceTrackClass::kGroup : c.kind);
     }
 }
 
@@ -180,19 +194,19 @@ TEST(DeviceTrackTest, kindNamesAndRemoval) {
         bool answers;
     };
     const Case cases[] = {
-        {"device in capitals", Device::kIOChannel, "DEVICE", true},
-        {"device without a kind", Device::kUndetermined, "device", true},
-        {"its own kind", Device::kRewire, "rewire", true},
-        {"its own kind in another case", Device::kRewire, "ReWire", true},
-        {"another kind", Device::kGroup, "rewire", false},
-        {"a track", Device::kGroup, "track", true},
-        {"not a part", Device::kGroup, "part", false},
-        {"out of the table", Device::kUndetermined, "genericdevice", false},
+        {"device in capitals", DeviceTrackClass::kIOChannel, "DEVICE", true},
+        {"device without a kind", DeviceTrackClass::kUndetermined, "device", true},
+        {"its own kind", DeviceTrackClass::kRewire, "rewire", true},
+        {"its own kind in another case", DeviceTrackClass::kRewire, "ReWire", true},
+        {"another kind", DeviceTrackClass::kGroup, "rewire", false},
+        {"a track", DeviceTrackClass::kGroup, "track", true},
+        {"not a part", DeviceTrackClass::kGroup, "part", false},
+        {"out of the table", DeviceTrackClass::kUndetermined, "genericdevice", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         DeviceTrackModel model;
-        Device* track = model.add(model.channel({}, -1), c.kind);
+        DeviceTrackClass* track = model.add(model.channel({}, -1), c.kind);
         EXPECT_EQ(track->getEventObject()->isKind(c.asked), c.answers);
     }
     struct Removal {
@@ -201,17 +215,17 @@ TEST(DeviceTrackTest, kindNamesAndRemoval) {
         bool allowed;
     };
     const Removal removals[] = {
-        {Device::kGroup, 1, false},
-        {Device::kIOChannel, 1, false},
-        {Device::kInstrumentChannel, 0, false},
-        {Device::kInstrumentAutomation, 0, false},
-        {Device::kGroup, 0, true},
-        {Device::kEffect, 2, true},
+        {DeviceTrackClass::kGroup, 1, false},
+        {DeviceTrackClass::kIOChannel, 1, false},
+        {DeviceTrackClass::kInstrumentChannel, 0, false},
+        {DeviceTrackClass::kInstrumentAutomation, 0, false},
+        {DeviceTrackClass::kGroup, 0, true},
+        {DeviceTrackClass::kEffect, 2, true},
     };
     for (const Removal& r : removals) {
         SCOPED_TRACE(std::to_string(r.kind) + " in mode " + std::to_string(r.mode));
         DeviceTrackModel model;
-        Device* track = model.add(model.channel({}, -1), r.kind);
+        DeviceTrackClass* track = model.add(model.channel({}, -1), r.kind);
         EXPECT_EQ(track->canRemove(r.mode), r.allowed);
     }
 }
@@ -234,8 +248,8 @@ TEST(DeviceTrackTest, theNameFollowsTheDevicesTitleBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         DeviceTrackModel model;
-        DeviceTrackTestChannel* channel = model.channel(kMixerChannel, c.code, u"FX 1");
-        Device* track = model.add(channel);
+        DeviceTrackTestChannel* channel = model.channel(kDeviceTrackMixerChannel, c.code, u"FX 1");
+        DeviceTrackClass* track = model.add(channel);
         track->getDataNode()->setName(c.trackName);
         if (c.listId) track->setAttributeInt(EventAttributes::kTrackListId, 4);
         model.activate(track);
@@ -268,11 +282,11 @@ TEST(DeviceTrackTest, aDeviceThatGoesTakesItsTrackAndAnEmptiedFolderOut) {
         bool folderGone;
     };
     const Case cases[] = {
-        {"removed", Device::kDeviceRemoved, false, false, true, false},
-        {"closed", Device::kDeviceClosed, false, false, true, false},
+        {"removed", DeviceTrackClass::kDeviceRemoved, false, false, true, false},
+        {"closed", DeviceTrackClass::kDeviceClosed, false, false, true, false},
         {"another message", 1, false, false, false, false},
-        {"the last track of a folder", Device::kDeviceRemoved, true, false, true, true},
-        {"a folder with another track", Device::kDeviceRemoved, true, true, true, false},
+        {"the last track of a folder", DeviceTrackClass::kDeviceRemoved, true, false, true, true},
+        {"a folder with another track", DeviceTrackClass::kDeviceRemoved, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -290,10 +304,11 @@ TEST(DeviceTrackTest, aDeviceThatGoesTakesItsTrackAndAnEmptiedFolderOut) {
             folder->addRef();
             folderContent->addRef();
         }
-        DeviceTrackTestChannel* channel = model.channel(kMixerChannel, 2, u"Bus");
-        Device* track = model.add(channel, Device::kUndetermined, folderContent);
+        DeviceTrackTestChannel* channel = model.channel(kDeviceTrackMixerChannel, 2, u"Bus");
+        DeviceTrackClass* track = model.add(channel, DeviceTrackClass::kUndetermined, folderContent);
         if (c.siblingInFolder)
-            model.add(model.channel(kMixerChannel, 2, u"Other"), Device::kGroup, folderContent);
+            model.add(model.channel(kDeviceTrackMixerChannel, 2, u"Other"), DeviceTrackClass::kGroup,
+                      folderContent);
         track->activate();
         track->addRef();
         channel->notifyChanged(c.message);
@@ -322,32 +337,32 @@ TEST(DeviceTrackTest, theStoredKindIsBoundedOnReading) {
         int32 kind;
     };
     const Case cases[] = {
-        {"a kind of the table", false, Device::kEffect, Device::kEffect},
-        {"past the table", false, 10, Device::kUndetermined},
-        {"negative", false, -3, Device::kUndetermined},
-        {"beyond 32 bits", false, (int64(1) << 32) + 7, Device::kUndetermined},
-        {"a text", true, 0, Device::kUndetermined},
+        {"a kind of the table", false, DeviceTrackClass::kEffect, DeviceTrackClass::kEffect},
+        {"past the table", false, 10, DeviceTrackClass::kUndetermined},
+        {"negative", false, -3, DeviceTrackClass::kUndetermined},
+        {"beyond 32 bits", false, (int64(1) << 32) + 7, DeviceTrackClass::kUndetermined},
+        {"a text", true, 0, DeviceTrackClass::kUndetermined},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         DeviceTrackModel model;
-        Device* track = model.add(model.channel({}, -1), Device::kEffect);
+        DeviceTrackClass* track = model.add(model.channel({}, -1), DeviceTrackClass::kEffect);
         auto* tree = new FAttributes;
         ASSERT_TRUE(track->storeAttributes(*tree));
         if (c.asText)
-            tree->setString8(Device::kDeviceTypeKey, "effect");
+            tree->setString8(DeviceTrackClass::kDeviceTypeKey, "effect");
         else
-            tree->setInt(Device::kDeviceTypeKey, c.stored);
-        auto* read = new Device;
+            tree->setInt(DeviceTrackClass::kDeviceTypeKey, c.stored);
+        auto* read = new DeviceTrackClass;
         read->restoreAttributes(*tree);
         EXPECT_EQ(read->getDeviceType(), c.kind);
-        EXPECT_EQ(read->canSize(), c.kind == Device::kEffect);
+        EXPECT_EQ(read->canSize(), c.kind == DeviceTrackClass::kEffect);
         read->release();
         tree->release();
     }
     // The binary form keeps the kind and the sizing.
     DeviceTrackModel model;
-    Device* track = model.add(model.channel({}, -1), Device::kGroup);
+    DeviceTrackClass* track = model.add(model.channel({}, -1), DeviceTrackClass::kGroup);
     FMemoryStream stream;
     {
         CmBinaryArchive writer(&stream, true);
@@ -358,8 +373,8 @@ TEST(DeviceTrackTest, theStoredKindIsBoundedOnReading) {
     CmObject* object = reader.readObject("MDeviceTrackEvent");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(object->isTypeOf("MDeviceTrackEvent"));
-    EXPECT_EQ(static_cast<Device*>(object)->getDeviceType(), Device::kGroup);
-    EXPECT_TRUE(static_cast<Device*>(object)->canSize());
+    EXPECT_EQ(static_cast<DeviceTrackClass*>(object)->getDeviceType(), DeviceTrackClass::kGroup);
+    EXPECT_TRUE(static_cast<DeviceTrackClass*>(object)->canSize());
     object->release();
 }
 
@@ -371,12 +386,13 @@ TEST(DeviceTrackTest, frozenInstrumentTracksAreMutedAndUnmutedByTheWalks) {
         bool alreadyMuted;
         bool marked;
     };
-    const std::vector<std::string> synth = {Device::kMixerChannelClass, Device::kSynthChannelClass};
+    const std::vector<std::string> synth = {DeviceTrackClass::kMixerChannelClass,
+                                            DeviceTrackClass::kSynthChannelClass};
     const Case cases[] = {
         {"a frozen instrument", synth, true, false, true},
         {"a frozen instrument already muted", synth, true, true, false},
         {"an instrument not frozen", synth, false, false, false},
-        {"a frozen channel that is no instrument", kMixerChannel, true, false, false},
+        {"a frozen channel that is no instrument", kDeviceTrackMixerChannel, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -384,12 +400,12 @@ TEST(DeviceTrackTest, frozenInstrumentTracksAreMutedAndUnmutedByTheWalks) {
         DeviceTrackTestChannel* channel = model.channel(c.classes, 3);
         channel->frozen = c.frozen;
         if (c.alreadyMuted) PSoloManager::instance()->setMute(channel, true);
-        Device* track = model.add(channel, Device::kInstrumentChannel);
+        DeviceTrackClass* track = model.add(channel, DeviceTrackClass::kInstrumentChannel);
         EXPECT_EQ(DeviceTrackWalks::openFrozenInstrumentMutes(track), 0);
-        EXPECT_EQ(track->findAttribute(Device::kFrozenMuteId) != nullptr, c.marked);
+        EXPECT_EQ(track->findAttribute(DeviceTrackClass::kFrozenMuteId) != nullptr, c.marked);
         EXPECT_EQ(channel->isMuted(), c.marked || c.alreadyMuted);
         EXPECT_EQ(DeviceTrackWalks::closeFrozenInstrumentMutes(track), 0);
-        EXPECT_EQ(track->findAttribute(Device::kFrozenMuteId), nullptr);
+        EXPECT_EQ(track->findAttribute(DeviceTrackClass::kFrozenMuteId), nullptr);
         // What the opening walk muted is unmuted; a mute it found stays.
         EXPECT_EQ(channel->isMuted(), c.alreadyMuted);
         if (c.alreadyMuted) PSoloManager::instance()->setMute(channel, false);
@@ -401,7 +417,7 @@ TEST(DeviceTrackTest, frozenInstrumentTracksAreMutedAndUnmutedByTheWalks) {
     plain->release();
     MTrackEvent other;
     EXPECT_EQ(DeviceTrackWalks::openFrozenInstrumentMutes(&other), 0);
-    EXPECT_EQ(other.findAttribute(Device::kFrozenMuteId), nullptr);
+    EXPECT_EQ(other.findAttribute(DeviceTrackClass::kFrozenMuteId), nullptr);
 }
 
 // The arrangements the audio side would make: a counted object that tells its channel count.
@@ -426,19 +442,19 @@ TEST(DeviceTrackTest, channelCountsAreKeptOnlyForUnconnectedGroupsAndEffects) {
         bool kept;
     };
     const Case cases[] = {
-        {"an unconnected group", Device::kGroup, false, true, 6, true},
-        {"an unconnected effect", Device::kEffect, false, true, 2, true},
-        {"a connected group", Device::kGroup, true, true, 6, false},
-        {"an input", Device::kIOChannel, false, true, 2, false},
-        {"no channels", Device::kGroup, false, true, 0, false},
-        {"no maker", Device::kGroup, false, false, 2, false},
+        {"an unconnected group", DeviceTrackClass::kGroup, false, true, 6, true},
+        {"an unconnected effect", DeviceTrackClass::kEffect, false, true, 2, true},
+        {"a connected group", DeviceTrackClass::kGroup, true, true, 6, false},
+        {"an input", DeviceTrackClass::kIOChannel, false, true, 2, false},
+        {"no channels", DeviceTrackClass::kGroup, false, true, 0, false},
+        {"no maker", DeviceTrackClass::kGroup, false, false, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         DeviceTrackModel model;
-        Device::setArrangementMaker(c.withMaker ? &deviceTrackTestArrangement : nullptr);
-        auto* track = new Device(model.root, PDeviceConnection("Mixer", 5), c.kind);
-        if (c.connected) track->getTrack()->setConnectedObject(model.channel(kMixerChannel, 2));
+        DeviceTrackClass::setArrangementMaker(c.withMaker ? &deviceTrackTestArrangement : nullptr);
+        auto* track = new DeviceTrackClass(model.root, PDeviceConnection("Mixer", 5), c.kind);
+        if (c.connected) track->getTrack()->setConnectedObject(model.channel(kDeviceTrackMixerChannel, 2));
         ITrackChannelSetup* setup = nullptr;
         ASSERT_EQ(track->queryInterface(ITrackChannelSetup::iid, reinterpret_cast<void**>(&setup)),
                   kResultOk);
@@ -454,7 +470,7 @@ TEST(DeviceTrackTest, channelCountsAreKeptOnlyForUnconnectedGroupsAndEffects) {
         if (c.connected) track->getTrack()->clearConnectedObject();
         track->release();
     }
-    Device::setArrangementMaker(nullptr);
+    DeviceTrackClass::setArrangementMaker(nullptr);
 }
 
 } // namespace

@@ -33,7 +33,7 @@
 
 namespace {
 
-using Colors = MTrackEventColorController;
+using ColourController = MTrackEventColorController;
 
 // A colour set the drawing side would give: packed colours that announce their changes.
 class ColoursTestSet : public CmObject {
@@ -46,10 +46,10 @@ class ColoursTestEnvironment : public ITrackColorEnvironment {
 public:
     explicit ColoursTestEnvironment(int32 count = 16) {
         for (int32 i = 0; i < count; ++i) set->colours.push_back(0xFF000000u | uint32(0x101010 * (i + 1)));
-        Colors::setEnvironment(this);
+        ColourController::setEnvironment(this);
     }
     ~ColoursTestEnvironment() override {
-        Colors::setEnvironment(nullptr);
+        ColourController::setEnvironment(nullptr);
         set->release();
     }
     FObject* getEventColorSet(MRoot*) override {
@@ -126,7 +126,7 @@ public:
 class ColoursAutomationNode : public MListNode {
 public:
     bool isTypeOf(const char8* name, bool checkBases = true) const override {
-        return FObject::classNameIs(name, Colors::kAutomationNodeClass) ||
+        return FObject::classNameIs(name, ColourController::kAutomationNodeClass) ||
                MListNode::isTypeOf(name, checkBases);
     }
 };
@@ -141,8 +141,8 @@ struct ColoursModel {
         for (int i = 0; i < count; ++i) add();
     }
     ~ColoursModel() {
-        Colors::setAutoColorMode(Colors::kUseDefaultColor);
-        Colors::setRandomSource(nullptr);
+        ColourController::setAutoColorMode(ColourController::kUseDefaultColor);
+        ColourController::setRandomSource(nullptr);
         root->getActionProcessor()->clear();
         ProjectWindowHooks::setTrackListCollection(root, nullptr);
         root->release();
@@ -182,26 +182,27 @@ TEST(TrackColorsTest, effectiveColourIsExplicitThenIndexThenDefault) {
     ColoursModel model;
     const uint32 third = model.environment.set->colours[3];
     const Case cases[] = {
-        {"nothing stored: the default", false, 0, false, 0, Colors::kStandardDefaultColor, -1},
+        {"nothing stored: the default", false, 0, false, 0, ColourController::kStandardDefaultColor, -1},
         {"an index in the set", false, 0, true, 5, model.environment.set->colours[5], 5},
         {"an explicit colour the set holds", true, third, false, 0, third, 3},
         {"an explicit colour the set lacks", true, 0xFF123456, false, 0, 0xFF123456, -1},
-        {"an index past the set", false, 0, true, 16, Colors::kStandardDefaultColor, -1},
-        {"a negative index", false, 0, true, -4, Colors::kStandardDefaultColor, -1},
-        {"an index beyond 32 bits", false, 0, true, (int64(1) << 32) + 2, Colors::kStandardDefaultColor, -1},
+        {"an index past the set", false, 0, true, 16, ColourController::kStandardDefaultColor, -1},
+        {"a negative index", false, 0, true, -4, ColourController::kStandardDefaultColor, -1},
+        {"an index beyond 32 bits", false, 0, true, (int64(1) << 32) + 2,
+         ColourController::kStandardDefaultColor, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         MTrackEvent* track = model.add();
         if (c.explicitColour) track->setColor(int32(c.colour));
         if (c.indexed) track->setAttributeInt(EventAttributes::kColorIndex, c.index);
-        Colors* colors = track->ensureColorController();
+        ColourController* colors = track->ensureColorController();
         EXPECT_EQ(colors->getEffectiveColor(), c.effective);
-        EXPECT_EQ(colors->getValue(Colors::kColorIndexValue)->getValue(), c.shownIndex);
+        EXPECT_EQ(colors->getValue(ColourController::kColorIndexValue)->getValue(), c.shownIndex);
         EXPECT_EQ(colors->getColorIndex(), c.shownIndex);
-        EXPECT_EQ(uint32(colors->getValue(Colors::kColorSpecValue)->getValue()), c.effective);
-        EXPECT_EQ(colors->getValue(Colors::kInvertedColorValue)->getValue() != 0,
-                  Colors::isDark(c.effective));
+        EXPECT_EQ(uint32(colors->getValue(ColourController::kColorSpecValue)->getValue()), c.effective);
+        EXPECT_EQ(colors->getValue(ColourController::kInvertedColorValue)->getValue() != 0,
+                  ColourController::isDark(c.effective));
         EXPECT_EQ(colors->getValue("colour"), nullptr);
         EXPECT_EQ(colors->createView("colorfield", nullptr), nullptr);
     }
@@ -219,19 +220,19 @@ TEST(TrackColorsTest, forgedColourAttributesCountAsAbsent) {
         {"a colour beyond 32 bits", EventAttributes::kColor, false, int64(1) << 40},
         {"an index as text", EventAttributes::kColorIndex, true, 0},
         {"an index far past the set", EventAttributes::kColorIndex, false, int64(1) << 31},
-        {"a pending mark as text", Colors::kAutoColorId, true, 0},
+        {"a pending mark as text", ColourController::kAutoColorId, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         ColoursModel model(1);
-        Colors::setAutoColorMode(Colors::kUsePreviousColor);
+        ColourController::setAutoColorMode(ColourController::kUsePreviousColor);
         MTrackEvent* track = model.add();
         if (c.asText)
             ASSERT_TRUE(track->setAttributeString16(c.id, u"forged"));
         else
             ASSERT_TRUE(track->setAttributeInt(c.id, c.value));
-        Colors* colors = track->ensureColorController();
-        EXPECT_EQ(colors->getEffectiveColor(), Colors::kStandardDefaultColor);
+        ColourController* colors = track->ensureColorController();
+        EXPECT_EQ(colors->getEffectiveColor(), ColourController::kStandardDefaultColor);
         EXPECT_EQ(colors->getColorIndex(), -1);
         EXPECT_FALSE(track->hasColorIndex() && c.id != EventAttributes::kColorIndex);
     }
@@ -267,12 +268,12 @@ TEST(TrackColorsTest, kindColoursComeFromTheSchemeInKindOrder) {
          {{"otherTrackDefaultColor", 0xFF333333}},
          true,
          0xFF333333},
-        {"neither colour: the standard grey", "midi", {}, true, Colors::kStandardDefaultColor},
+        {"neither colour: the standard grey", "midi", {}, true, ColourController::kStandardDefaultColor},
         {"no scheme: the standard grey",
          "audio",
          {{"audioTrackDefaultColor", 0xFF0000AA}},
          false,
-         Colors::kStandardDefaultColor},
+         ColourController::kStandardDefaultColor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -280,7 +281,7 @@ TEST(TrackColorsTest, kindColoursComeFromTheSchemeInKindOrder) {
         model.environment.withScheme = c.withScheme;
         for (const auto& entry : c.scheme) model.environment.scheme[entry.first] = entry.second;
         MTrackEvent* track = model.add(c.kind);
-        Colors* colors = track->ensureColorController();
+        ColourController* colors = track->ensureColorController();
         EXPECT_EQ(colors->getDefaultColor(), c.expected);
         EXPECT_EQ(colors->getEffectiveColor(), c.expected);
     }
@@ -298,16 +299,22 @@ TEST(TrackColorsTest, automaticColoursFollowTheMode) {
         int32 expected;
     };
     const Case cases[] = {
-        {"default mode picks nothing", Colors::kUseDefaultColor, 16, true, 4, false, 0, -1},
-        {"previous colour", Colors::kUsePreviousColor, 16, true, 4, false, 0, 4},
-        {"previous colour without a previous track", Colors::kUsePreviousColor, 16, false, 0, false, 0, 9},
-        {"previous +1", Colors::kUsePreviousColorPlusOne, 16, true, 4, false, 0, 5},
-        {"previous +1 wraps at the set's size", Colors::kUsePreviousColorPlusOne, 16, true, 15, false, 0, 0},
-        {"previous +1 without a previous track", Colors::kUsePreviousColorPlusOne, 16, false, 0, false, 0, 9},
-        {"previous +1 with an empty set", Colors::kUsePreviousColorPlusOne, 0, true, -1, false, 0, -1},
-        {"last applied colour", Colors::kUseLastAppliedColor, 16, true, 4, true, 7, 7},
-        {"last applied colour the set lacks", Colors::kUseLastAppliedColor, 16, true, 4, true, -1, -1},
-        {"last applied without a current colour", Colors::kUseLastAppliedColor, 16, true, 4, false, 0, -1},
+        {"default mode picks nothing", ColourController::kUseDefaultColor, 16, true, 4, false, 0, -1},
+        {"previous colour", ColourController::kUsePreviousColor, 16, true, 4, false, 0, 4},
+        {"previous colour without a previous track", ColourController::kUsePreviousColor, 16, false, 0, false,
+         0, 9},
+        {"previous +1", ColourController::kUsePreviousColorPlusOne, 16, true, 4, false, 0, 5},
+        {"previous +1 wraps at the set's size", ColourController::kUsePreviousColorPlusOne, 16, true, 15,
+         false, 0, 0},
+        {"previous +1 without a previous track", ColourController::kUsePreviousColorPlusOne, 16, false, 0,
+         false, 0, 9},
+        {"previous +1 with an empty set", ColourController::kUsePreviousColorPlusOne, 0, true, -1, false, 0,
+         -1},
+        {"last applied colour", ColourController::kUseLastAppliedColor, 16, true, 4, true, 7, 7},
+        {"last applied colour the set lacks", ColourController::kUseLastAppliedColor, 16, true, 4, true, -1,
+         -1},
+        {"last applied without a current colour", ColourController::kUseLastAppliedColor, 16, true, 4, false,
+         0, -1},
         {"an unknown mode", 9, 16, true, 4, false, 0, -1},
     };
     for (const Case& c : cases) {
@@ -323,12 +330,12 @@ TEST(TrackColorsTest, automaticColoursFollowTheMode) {
         model.environment.hasCurrent = c.current;
         model.environment.current =
             c.currentIndex >= 0 ? model.environment.set->colours[c.currentIndex] : 0xFFFEFEFE;
-        Colors::setAutoColorMode(c.mode);
+        ColourController::setAutoColorMode(c.mode);
         MTrackEvent* track = model.add();
-        track->setAttributeInt(Colors::kAutoColorId, 1);
-        Colors* colors = track->ensureColorController();
+        track->setAttributeInt(ColourController::kAutoColorId, 1);
+        ColourController* colors = track->ensureColorController();
         EXPECT_EQ(colors->getColorIndex(), c.expected);
-        EXPECT_EQ(track->findAttribute(Colors::kAutoColorId), nullptr);
+        EXPECT_EQ(track->findAttribute(ColourController::kAutoColorId), nullptr);
         int32 stored = -1;
         EXPECT_EQ(track->getColorIndex(&stored), c.expected != -1);
         if (c.expected != -1) {
@@ -366,10 +373,10 @@ TEST(TrackColorsTest, randomColoursNeverRepeatThePreviousTrack) {
         MTrackEvent* before = model.add();
         before->setColorIndex(c.setSize > 1 ? 6 : 0);
         coloursDraws = c.draws;
-        Colors::setRandomSource(&coloursScriptedDraw);
-        Colors::setAutoColorMode(Colors::kUseRandomColor);
+        ColourController::setRandomSource(&coloursScriptedDraw);
+        ColourController::setAutoColorMode(ColourController::kUseRandomColor);
         MTrackEvent* track = model.add();
-        track->setAttributeInt(Colors::kAutoColorId, 1);
+        track->setAttributeInt(ColourController::kAutoColorId, 1);
         EXPECT_EQ(track->ensureColorController()->getColorIndex(), c.expected);
     }
     coloursDraws.clear();
@@ -378,10 +385,10 @@ TEST(TrackColorsTest, randomColoursNeverRepeatThePreviousTrack) {
 TEST(TrackColorsTest, automationTracksTakeTheirParentsColour) {
     ColoursModel model;
     model.environment.scheme["audioTrackDefaultColor"] = 0xFF0000AA;
-    Colors::setAutoColorMode(Colors::kUsePreviousColor);
+    ColourController::setAutoColorMode(ColourController::kUsePreviousColor);
     MTrackEvent* owner = model.add("audio");
     owner->setColorIndex(2);
-    Colors* ownerColors = owner->ensureColorController();
+    ColourController* ownerColors = owner->ensureColorController();
     auto* automation = new ColoursAutomationNode;
     ASSERT_TRUE(owner->setLaneNode(automation));
     automation->release();
@@ -403,20 +410,21 @@ TEST(TrackColorsTest, automationTracksTakeTheirParentsColour) {
         c.node->setRoot(model.root);
         ASSERT_TRUE(c.node->addEvent(lane));
         ASSERT_EQ(lane->getRoot(), model.root);
-        lane->setAttributeInt(Colors::kAutoColorId, 1);
-        Colors* colors = lane->ensureColorController();
+        lane->setAttributeInt(ColourController::kAutoColorId, 1);
+        ColourController* colors = lane->ensureColorController();
         EXPECT_EQ(colors->getParentController() == ownerColors, c.hasParent);
         EXPECT_EQ(colors->getDefaultColor(), c.defaultColour);
         // An automation track never picks an automatic colour; another takes the first one.
         EXPECT_EQ(lane->hasColorIndex(), !c.hasParent);
         EXPECT_EQ(colors->getEffectiveColor(),
-                  c.hasParent ? c.defaultColour : model.environment.set->colours[Colors::kFirstAutoIndex]);
+                  c.hasParent ? c.defaultColour
+                              : model.environment.set->colours[ColourController::kFirstAutoIndex]);
         if (c.hasParent) {
             // The parent's recolouring reaches the automation track's default colour.
             owner->setColorIndex(8);
-            ownerColors->getValue(Colors::kColorIndexValue)->setValue(8);
-            ownerColors->getValue(Colors::kColorIndexValue)->notifyChanged(UValue::kChanged);
-            colors->notify(ownerColors->getValue(Colors::kColorIndexValue), UValue::kChanged);
+            ownerColors->getValue(ColourController::kColorIndexValue)->setValue(8);
+            ownerColors->getValue(ColourController::kColorIndexValue)->notifyChanged(UValue::kChanged);
+            colors->notify(ownerColors->getValue(ColourController::kColorIndexValue), UValue::kChanged);
             EXPECT_EQ(colors->getDefaultColor(), model.environment.set->colours[8]);
         }
         c.node->removeEvent(lane);
@@ -445,10 +453,10 @@ TEST(TrackColorsTest, theModePreferenceIsFiledOnceAndDrivesTheMode) {
         SCOPED_TRACE(mode);
         preference->getValue()->setValue(mode);
         preference->apply();
-        EXPECT_EQ(Colors::getAutoColorMode(), mode);
+        EXPECT_EQ(ColourController::getAutoColorMode(), mode);
     }
     delete manager;
-    Colors::setAutoColorMode(Colors::kUseDefaultColor);
+    ColourController::setAutoColorMode(ColourController::kUseDefaultColor);
 }
 
 // The user's pick and a new track's automatic colour are one undo step each.
@@ -464,7 +472,7 @@ TEST(TrackColorsTest, recolouringAndAutoColouringAreOneUndoStepEach) {
              UValue* index = model.list->getEventAt(1)->isTrack()
                                  ? static_cast<MTrackEvent*>(model.list->getEventAt(1))
                                        ->ensureColorController()
-                                       ->getValue(Colors::kColorIndexValue)
+                                       ->getValue(ColourController::kColorIndexValue)
                                  : nullptr;
              ASSERT_NE(index, nullptr);
              index->setValue(11);
@@ -472,12 +480,12 @@ TEST(TrackColorsTest, recolouringAndAutoColouringAreOneUndoStepEach) {
          }},
         {"a new track's automatic colour", u"Add Track",
          [](ColoursModel& model) {
-             Colors::setAutoColorMode(Colors::kUsePreviousColorPlusOne);
+             ColourController::setAutoColorMode(ColourController::kUsePreviousColorPlusOne);
              MTrackEvent* track = model.make();
              auto* macro = new MMacroCommand;
              macro->add(new MInsertTrackCommand(track, model.list, -1));
-             Colors::applyAutoColorToInsertedTracks(macro);
-             ASSERT_EQ(track->findAttribute(Colors::kAutoColorId) != nullptr, true);
+             ColourController::applyAutoColorToInsertedTracks(macro);
+             ASSERT_EQ(track->findAttribute(ColourController::kAutoColorId) != nullptr, true);
              model.collection.entries.push_back(TrackListEntry{track});
              ASSERT_TRUE(MCommand::perform(macro, u"Add Track", model.root));
              macro->release();
@@ -529,10 +537,10 @@ TEST(TrackColorsTest, heardChangesRefreshThePublishedColour) {
         ColoursModel model;
         MTrackEvent* track = model.add();
         track->setColorIndex(2);
-        Colors* colors = track->ensureColorController();
+        ColourController* colors = track->ensureColorController();
         colors->attach();
-        UValue* index = colors->getValue(Colors::kColorIndexValue);
-        UValue* spec = colors->getValue(Colors::kColorSpecValue);
+        UValue* index = colors->getValue(ColourController::kColorIndexValue);
+        UValue* spec = colors->getValue(ColourController::kColorSpecValue);
         ASSERT_EQ(index->getValue(), 2);
         // Changed behind the controller's back, as an undo would.
         track->setColorIndex(7);
