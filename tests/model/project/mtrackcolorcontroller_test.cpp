@@ -559,4 +559,40 @@ TEST(TrackColorsTest, heardChangesRefreshThePublishedColour) {
     }
 }
 
+// Only new tracks without an explicit colour are marked, and only when a mode picks colours.
+TEST(TrackColorsTest, insertCommandsMarkTheirNewTracksForAnAutomaticColour) {
+    struct Case {
+        const char* behaviour;
+        int32 mode;
+        bool explicitColour;
+        bool nested;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"default mode", ColourController::kUseDefaultColor, false, false, false},
+        {"previous colour", ColourController::kUsePreviousColor, false, false, true},
+        {"inside a nested macro", ColourController::kUseRandomColor, false, true, true},
+        {"a track with its own colour", ColourController::kUsePreviousColor, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ColoursModel model;
+        ColourController::setAutoColorMode(c.mode);
+        MTrackEvent* track = model.make();
+        if (c.explicitColour) track->setColor(int32(0xFF102030));
+        auto* macro = new MMacroCommand;
+        MCommand* insert = new MInsertTrackCommand(track, model.list, -1);
+        if (c.nested) {
+            auto* inner = new MMacroCommand;
+            inner->add(insert);
+            macro->add(inner);
+        } else {
+            macro->add(insert);
+        }
+        ColourController::applyAutoColorToInsertedTracks(macro);
+        EXPECT_EQ(track->findAttribute(ColourController::kAutoColorId) != nullptr, c.marked);
+        macro->release();
+    }
+}
+
 } // namespace
