@@ -1,5 +1,6 @@
 #include "sequencer/model/edit/meventcontroller.h"
 
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -113,3 +114,21 @@ void MEventController::notify(CmObject* sender, int32 message) {
     }
     CmObject::notify(sender, message);
 }
+
+int32 MEventController::handleMessage(FMessage* message) {
+    // Typing in a text field of the line: answered so that the keys stay with the field.
+    if (message && message->isMessage(kTextEditTypingMessage)) return 1;
+    if (message && message->isMessage(kResetStateMessage)) {
+        setParent(message->getObject(kParentObject));
+        return 1;
+    }
+    return CmObject::handleMessage(message);
+}
+
+void MEventController::setParent(CmObject*) {}
+
+void MEventController::setEvents(CmContainer*, MEventContextProvider*) {}
+
+void MEventController::setStartResizes(bool) {}
+
+void MEventController::nudgeValue(const char8*, int32) {}

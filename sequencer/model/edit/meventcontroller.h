@@ -14,9 +14,13 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 
+class CmContainer;
+class FComponentDescription;
+class FMessage;
 class MCommand;
 class MContext;
 class MEvent;
+class MEventContextProvider;
 class UValue;
 
 class MEventController : public CmObject {
@@ -27,6 +31,11 @@ public:
     static constexpr int32 kAllTags = 141414;
     static constexpr int32 kFirstTag = 141415;
     static constexpr int32 kLastTag = 141423;
+    // Typing in a text field of the line.
+    static constexpr const char8* kTextEditTypingMessage = "TextEditTyping";
+    // Hands the controller the object its views sit in (the message's object kParentObject).
+    static constexpr const char8* kResetStateMessage = "Reset State";
+    static constexpr const char8* kParentObject = "Parent";
 
     // No event, no context, no view name.
     MEventController() = default;
@@ -73,10 +82,31 @@ public:
     // A value edited by the user whose tag the controller owns becomes an edit (performEdit);
     // changes made while the controller refreshes its values are not.
     void notify(CmObject* sender, int32 message) override;
+    // "TextEditTyping" is answered as handled, "Reset State" calls setParent; other messages go to
+    // the base.
+    int32 handleMessage(FMessage* message) override;
+
+    // --- the operations every event controller answers; the base does nothing ---
+
+    // The object the controller's views sit in.
+    virtual void setParent(CmObject* parent);
+    // The selection a controller of several events shows (first entry = the shown event) and who
+    // gives each event's context.
+    virtual void setEvents(CmContainer* events, MEventContextProvider* provider);
+    // Whether the controller edits several events.
+    virtual bool isMulti() const { return false; }
+    // The view that shows the controller: null while the info line's views do not exist.
+    virtual CmObject* createView() { return nullptr; }
+    // Whether an edit of the start resizes the event (keeping its end) instead of moving it.
+    virtual void setStartResizes(bool on);
+    virtual bool getStartResizes() const { return false; }
+    // Moves the named field by steps.
+    virtual void nudgeValue(const char8* name, int32 steps);
 
 protected:
     // True while updateValue runs for the controller itself.
     bool isRefreshing() const { return refreshing; }
+    void setRefreshing(bool on) { refreshing = on; }
     // Runs updateValue with the refresh guard set.
     void refresh(int32 tag);
 

@@ -1,5 +1,6 @@
 #include "sequencer/model/markers/muserattributecommands.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/events/ieventobject.h"
