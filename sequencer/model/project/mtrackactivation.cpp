@@ -11,6 +11,7 @@
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/meventcontroller.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -370,10 +371,13 @@ tresult MTrackEvent::TrackEventObject::setSelected(FUnknown* context, bool on) {
 // --- the track-control interface ---
 
 FUnknown* MTrackEvent::TrackControlPart::findParameter(int32 tag) {
-    // The event controller's values come with the event controllers; the connected node answers
-    // meanwhile.
+    // The cached event controller's value of that tag first, then the connected node's parameter.
+    UValue* value = nullptr;
+    if (CmObject* cached = track.getCachedEventController())
+        if (auto* controller = dynamic_cast<MEventController*>(cached))
+            value = controller->findParameterByTag(tag);
     PDeviceNode* object = track.connection ? track.connection->getConnectedObject() : nullptr;
-    UValue* value = object ? object->getParameterValue(tag) : nullptr;
+    if (!value && object) value = object->getParameterValue(tag);
     return value ? UValue::getPlugInterface(value) : nullptr;
 }
 
