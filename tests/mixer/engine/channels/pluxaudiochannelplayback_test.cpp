@@ -11,6 +11,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackloophandler.h"
 #include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
@@ -348,12 +349,16 @@ TEST_F(AudioChannelPlaybackTest, aLoopedTrackPlaysItsLoopFolded) {
         {"the loop playing", true, true, 200, 300, true},
         {"an empty loop", true, true, 300, 300, false},
     };
+    // Coupled as an activated track couples it: through the channel's mixer side.
+    IMixerChannel* mixerSide = getMixerChannel(channel);
+    ASSERT_NE(mixerSide, nullptr);
     PluxTrackLoop& loop = channel->getTrackOperator()->getTrackLoop();
     for (const LoopPlaybackCase& c : cases) {
         SCOPED_TRACE(c.what);
         handler->setLoop(c.switchedOn, double(c.loopStart) / kPlaybackRate,
                          double(c.loopEnd) / kPlaybackRate);
-        loop.setLoopHandler(c.coupled ? handler : nullptr);
+        mixerSide->setLoopHandler(c.coupled ? handler : nullptr);
+        EXPECT_EQ(loop.getLoopHandler(), c.coupled ? handler : nullptr);
         PluxStreamCache* cache = channel->getPlaybackStream();
         cache->invalidate();
         ASSERT_TRUE(cache->fill(0, 4096));
@@ -365,7 +370,8 @@ TEST_F(AudioChannelPlaybackTest, aLoopedTrackPlaysItsLoopFolded) {
             EXPECT_FLOAT_EQ(block[size_t(f - 250)], float(heard) / 1000.f) << f;
         }
     }
-    loop.setLoopHandler(nullptr);
+    mixerSide->setLoopHandler(nullptr);
+    EXPECT_EQ(loop.getLoopHandler(), nullptr);
     track->release();
     FReclaimer::synchronize();
 }
