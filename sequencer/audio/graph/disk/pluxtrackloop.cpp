@@ -12,6 +12,7 @@ PluxTrackLoop::~PluxTrackLoop() {
 
 void PluxTrackLoop::replace(TLoopTransformer* next) {
     TLoopTransformer* old = transformer.exchange(next, std::memory_order_seq_cst);
+    couplings.fetch_add(1, std::memory_order_acq_rel);
     if (old) FReclaimer::retire(old, [](void* object) { static_cast<TLoopTransformer*>(object)->release(); });
 }
 
@@ -40,4 +41,15 @@ double PluxTrackLoop::toProject(double eternal) const {
     FReadSection section;
     TLoopTransformer* current = transformer.load(std::memory_order_seq_cst);
     return current ? current->toProject(eternal, domain) : eternal;
+}
+
+PluxTrackLoop::Stamp PluxTrackLoop::getStamp() const {
+    FReadSection section;
+    Stamp stamp;
+    stamp.coupling = couplings.load(std::memory_order_acquire);
+    TLoopTransformer* current = transformer.load(std::memory_order_seq_cst);
+    if (!current) return stamp;
+    stamp.changes = current->getChangeCount();
+    stamp.looped = current->isLooping();
+    return stamp;
 }

@@ -41,6 +41,17 @@ public:
     // The loop position of an eternal time, or the time itself when the track is not looped.
     double toProject(double eternal) const;
 
+    // What the folding last depended on: the coupling, the transformer's counter (its bounds)
+    // and the switch. A reader that caches folded audio reloads when the stamp differs.
+    struct Stamp {
+        int32 coupling = 0;
+        int32 changes = -1;
+        bool looped = false;
+        bool operator==(const Stamp&) const = default;
+    };
+    // Any thread but the main one's couplings: no lock, no allocation.
+    Stamp getStamp() const;
+
 private:
     void replace(TLoopTransformer* next);
 
@@ -48,4 +59,6 @@ private:
     // The coupled track's, not referenced (the transformer holds one).
     TrackLoopHandler* handler = nullptr;
     std::atomic<TLoopTransformer*> transformer{nullptr};
+    // Raised whenever another transformer is published.
+    std::atomic<int32> couplings{0};
 };

@@ -334,6 +334,8 @@ public:
     static void setScrubSource(IScrubSource* source);
     // The most output frames a scrubbed block reads from the cache at once.
     static constexpr int32 kScrubScratchFrames = 8192;
+    // The provider's ranges while it is valid; else, while the coupled track's loop plays, the
+    // span folded into the loop; else the linear timeline.
     void getPlayRanges(int64 from, int64 to, std::vector<PlayRange>& ranges);
     // The dirty range (INT64_MAX, 0 when clean) and the reloads counted so far.
     void getDirtyRange(int64& start, int64& end);

@@ -2,6 +2,9 @@
 // the channel answers from its playback cache, which the preload thread fills ahead of the play
 // position by reading the track's audio events through their readers. While the transport
 // scrubs, the block plays the cache at the scrub's speed, interpolated, with the scrub's ramp.
+// While the track's own loop plays, the cache holds the track folded into the loop: the preload
+// thread reads it through the play ranges the track operator's loop transformer gives, so the
+// block thread plays folded audio by reading the cache as ever.
 //
 // Threads: fillTrackBuffers runs on the audio thread and only reads the cache (which guards its
 // own positions); readTrackAudio, refreshIfDirty and the cache's prefetch run on the preload
@@ -12,6 +15,7 @@
 #include "sequencer/audio/graph/disk/pluxchannelconversion.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/disk/pluxstreamcache.h"
+#include "sequencer/audio/graph/disk/pluxtrackloop.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
@@ -23,6 +27,7 @@
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/time/conversion/itimetransformer.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 
 #include <algorithm>
@@ -36,6 +41,11 @@ namespace {
 constexpr int32 kReaderOpenMode = 37;
 // Extra frames of the temporary interleaved buffer.
 constexpr int32 kTemporaryExtraFrames = 50;
+// A looped track's span is folded this many frames at a time, so that a short loop over a long
+// read stays within the pieces one split of the loop may give.
+constexpr int64 kLoopChunkFrames = 4096;
+// The pieces one chunk's split holds without growing.
+constexpr int32 kLoopPieceCapacity = 64;
 
 void clearFrames(float* const* buffers, int32 channels, int32 offset, int64 frames) {
     if (frames <= 0) return;
@@ -68,7 +78,10 @@ AudioStream* streamOf(PAudioSegment* event) {
 // The cache, its source (the channel), the track player part and the state shared between the
 // preload thread and the model's thread.
 struct PLUXAudioChannel::PlaybackState final : public PluxStreamCache::Source, public IPluxTrackPlayer {
-    explicit PlaybackState(PLUXAudioChannel& owner) : owner(owner), cache(this) {}
+    explicit PlaybackState(PLUXAudioChannel& owner) : owner(owner), cache(this) {
+        loopPieces.resize(kLoopPieceCapacity);
+        loopPieces.removeAll();
+    }
 
     // PluxStreamCache::Source (preload thread, under the cache's lock).
     int32 read(int64 position, int32 frameCount, int32 channelCount, float* const* targets) override {
@@ -107,6 +120,9 @@ struct PLUXAudioChannel::PlaybackState final : public PluxStreamCache::Source, p
     // Preload-thread scratch.
     std::vector<PlayRange> ranges;
     std::vector<PlayRange> refreshRanges;
+    // Preload-thread scratch of a looped track's split, and the loop the cache was filled with.
+    TTimePieceList loopPieces;
+    PluxTrackLoop::Stamp loopStamp;
     // Audio-thread scratch of the scrub path: kScrubScratchFrames per cache channel, made with
     // the cache (main thread).
     std::vector<float> scrubScratch;
@@ -116,6 +132,52 @@ struct PLUXAudioChannel::PlaybackState final : public PluxStreamCache::Source, p
 namespace {
 
 std::atomic<PLUXAudioChannel::IScrubSource*> scrubSource{nullptr};
+
+// The play ranges of frames [from, to) while the coupled track's loop plays: the span folded into
+// the loop, chunk by chunk, each range as long as the stretch of the span it fills, so that the
+// ranges cover the span without gap or overlap. False, adding nothing, when the track does not
+// loop. A chunk the loop cannot fold (a loop of a few frames) is silence.
+bool appendLoopRanges(const PluxTrackLoop& loop, double rate, int64 from, int64 to, TTimePieceList& pieces,
+                      std::vector<PLUXAudioChannel::PlayRange>& ranges) {
+    using PlayRange = PLUXAudioChannel::PlayRange;
+    if (!(rate > 0.0) || to <= from || !loop.isLooped()) return false;
+    int64 cursor = from;
+    while (cursor < to) {
+        const int64 chunkEnd = std::min(to, cursor + kLoopChunkFrames);
+        pieces.removeAll();
+        if (!loop.split(static_cast<double>(cursor) / rate, static_cast<double>(chunkEnd) / rate, pieces) ||
+            pieces.total() == 0) {
+            PlayRange silent;
+            silent.start = static_cast<double>(cursor);
+            silent.end = static_cast<double>(chunkEnd);
+            silent.flags = PLUXAudioChannel::kRangeSilent;
+            ranges.push_back(silent);
+            cursor = chunkEnd;
+            continue;
+        }
+        // The last piece reaches the chunk's end whatever rounding left.
+        for (int32 i = 0; i < pieces.total() && cursor < chunkEnd; ++i) {
+            const TTimePiece& piece = pieces.at(i);
+            const int64 pieceEnd =
+                i + 1 == pieces.total()
+                    ? chunkEnd
+                    : std::clamp<int64>(
+                          static_cast<int64>(std::floor((piece.end + piece.offset) * rate + 0.5)), cursor,
+                          chunkEnd);
+            if (pieceEnd <= cursor) continue;
+            PlayRange range;
+            range.start = std::floor(piece.start * rate + 0.5);
+            range.end = range.start + static_cast<double>(pieceEnd - cursor);
+            range.offset = static_cast<double>(cursor) - range.start;
+            range.flags =
+                ((piece.flags & TTimePiece::kStartsAtJump) ? PLUXAudioChannel::kRangeJumpTarget : 0) |
+                ((piece.flags & TTimePiece::kEndsAtJump) ? PLUXAudioChannel::kRangeJumpSource : 0);
+            ranges.push_back(range);
+            cursor = pieceEnd;
+        }
+    }
+    return true;
+}
 
 // Four-point cubic (Catmull-Rom) interpolation of samples[0 .. count - 1] at x, ends held.
 float interpolate(const float* samples, int32 count, double x) {
@@ -349,6 +411,10 @@ void PLUXAudioChannel::getPlayRanges(int64 from, int64 to, std::vector<PlayRange
         provider->getPlayRanges(from, to, ranges);
         return;
     }
+    PluxOpTrack* track = playback ? getTrackOperator() : nullptr;
+    if (track &&
+        appendLoopRanges(track->getTrackLoop(), getSampleRate(), from, to, playback->loopPieces, ranges))
+        return;
     // The linear timeline: one range.
     PlayRange range;
     range.start = static_cast<double>(from);
@@ -371,8 +437,12 @@ bool PLUXAudioChannel::refreshIfDirty(int64 start, int64 end, bool alignToEnd, b
     if (cachedStart < cachedEnd) {
         IPlayRangeProvider* provider = state.provider.load(std::memory_order_acquire);
         const int32 stamp = provider ? provider->getChangeCount() : 0;
-        if (stamp != state.transportStamp) {
+        // The coupled track's loop moved, or was switched: the whole cache is folded anew.
+        PluxOpTrack* track = getTrackOperator();
+        const PluxTrackLoop::Stamp loop = track ? track->getTrackLoop().getStamp() : PluxTrackLoop::Stamp{};
+        if (stamp != state.transportStamp || !(loop == state.loopStamp)) {
             state.transportStamp = stamp;
+            state.loopStamp = loop;
             setAudioFlags(kPlaybackDirty);
             reload = true;
         } else if (getAudioFlags() & kPlaybackDirty) {

@@ -77,7 +77,11 @@ double TLoopTransformer::toProject(double eternal, const TTimeDomain&) {
     const double length = getCachedEnd() - start;
     const double project = TEternalToProjectTransformer::getGlobal()->toProject(eternal, domain);
     if (!(length > 0.0) || !std::isfinite(project) || !std::isfinite(length)) return project;
-    return start + std::fmod(project, length);
+    // fmod keeps the sign of a time before 0: the phase is counted from the loop start, as the
+    // split counts it, so the position never lies before the loop.
+    double phase = std::fmod(project, length);
+    if (phase < 0.0) phase += length;
+    return start + phase;
 }
 
 bool TLoopTransformer::split(double a, double b, const TTimeDomain&, TTimePieceList& pieces) {
@@ -101,7 +105,10 @@ bool TLoopTransformer::split(double a, double b, const TTimeDomain&, TTimePieceL
         const TTimePiece& piece = scratch.at(i);
         const double e = piece.start + piece.offset;
         const double m = piece.end + piece.offset - e;
-        double phase = std::fmod(e, length);
+        // The phase is that of the piece's project start, as toProject folds it and the handler
+        // anchors the loop at project time 0: what plays at a project position does not depend
+        // on how far the eternal clock has run since it was aligned.
+        double phase = std::fmod(piece.start, length);
         if (!std::isfinite(phase) || !std::isfinite(m)) return false;
         // fmod keeps the sign of a time before 0: the phase is counted from the loop start.
         if (phase < 0.0) phase += length;

@@ -2,13 +2,19 @@
 // other widths), the block the track operator asks for, when the cache reloads, and scrubbing.
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/disk/pluxstreamcache.h"
+#include "sequencer/audio/graph/disk/pluxtrackloop.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audiomemorystream.h"
 #include "sequencer/audio/streams/audiostreamtypes.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/threads/freclaimer.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/project/mtrackloophandler.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/mixer/engine/channelroottesting.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +304,138 @@ TEST_F(AudioChannelPlaybackTest, aScrubbedBlockPlaysTheCacheAtTheScrubSpeed) {
         EXPECT_EQ(scrub.refreshes, c.refreshes) << c.name;
     }
     PLUXAudioChannel::setScrubSource(nullptr);
+}
+
+// A mono float clip whose sample at frame i is i / 1000, so that a sample tells the frame it
+// came from.
+SharedPtr<AudioMemoryStream> playbackIndexClip(int32 frames) {
+    auto clip = SharedPtr<AudioMemoryStream>::adopt(new AudioMemoryStream);
+    clip->setChannelCount(1);
+    clip->setSampleRate(static_cast<float>(kPlaybackRate));
+    clip->setSampleFormat(kSampleFormatFloat);
+    clip->setSampleSize(32);
+    clip->setFrameCount(frames);
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (int32 i = 0; i < frames; ++i) samples[size_t(i)] = static_cast<float>(i) / 1000.f;
+    AudioStreamHandle* handle = clip->openDataStream(AudioStream::kOpenWrite);
+    handle->seek(0);
+    handle->write(frames, samples.data());
+    return clip;
+}
+
+// A track whose loop plays is heard folded into the loop: the block the track operator asks for
+// at eternal frames 250 to 450 plays the track's frames 250 to 300, then 200 to 300, then 200 to
+// 250 for a loop over frames 200 to 300. Without a coupled track, with the loop off, or with an
+// empty loop, the block plays the track straight.
+TEST_F(AudioChannelPlaybackTest, aLoopedTrackPlaysItsLoopFolded) {
+    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
+    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
+    setTrackWidth(1);
+    auto clip = playbackIndexClip(2000);
+    events.add(clip.get(), 0, 2000);
+    channel->setupBuffers(1, 8192);
+    auto* track = new MTrackEvent;
+    TrackLoopHandler* handler = track->getLoopHandler();
+    struct LoopPlaybackCase {
+        const char* what;
+        bool coupled;
+        bool switchedOn;
+        int64 loopStart;
+        int64 loopEnd;
+        bool folded;
+    } cases[] = {
+        {"no track coupled", false, true, 200, 300, false},
+        {"the loop switched off", true, false, 200, 300, false},
+        {"the loop playing", true, true, 200, 300, true},
+        {"an empty loop", true, true, 300, 300, false},
+    };
+    // Coupled as an activated track couples it: through the channel's mixer side.
+    IMixerChannel* mixerSide = getMixerChannel(channel);
+    ASSERT_NE(mixerSide, nullptr);
+    PluxTrackLoop& loop = channel->getTrackOperator()->getTrackLoop();
+    for (const LoopPlaybackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->setLoop(c.switchedOn, double(c.loopStart) / kPlaybackRate,
+                         double(c.loopEnd) / kPlaybackRate);
+        mixerSide->setLoopHandler(c.coupled ? handler : nullptr);
+        EXPECT_EQ(loop.getLoopHandler(), c.coupled ? handler : nullptr);
+        PluxStreamCache* cache = channel->getPlaybackStream();
+        cache->invalidate();
+        ASSERT_TRUE(cache->fill(0, 4096));
+        std::vector<float> block(200, 9.f);
+        float* buffers[1] = {block.data()};
+        ASSERT_TRUE(channel->getTrackPlayer()->fill(250, 450, 1, buffers));
+        for (int64 f = 250; f < 450; ++f) {
+            const int64 heard = c.folded ? 200 + f % 100 : f;
+            EXPECT_FLOAT_EQ(block[size_t(f - 250)], float(heard) / 1000.f) << f;
+        }
+    }
+    mixerSide->setLoopHandler(nullptr);
+    EXPECT_EQ(loop.getLoopHandler(), nullptr);
+    track->release();
+    FReclaimer::synchronize();
+}
+
+// The cache holds folded audio, so it is read anew whenever the fold changes: the loop switched
+// on or off, a bound moved, another track coupled; an unchanged loop keeps it.
+TEST_F(AudioChannelPlaybackTest, theCacheIsFoldedAnewWhenTheTracksLoopChanges) {
+    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
+    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
+    setTrackWidth(1);
+    auto clip = playbackIndexClip(20000);
+    events.add(clip.get(), 0, 20000);
+    channel->setupBuffers(1, 16384);
+    auto* first = new MTrackEvent;
+    auto* second = new MTrackEvent;
+    first->getLoopHandler()->setLoop(false, 1000.0 / kPlaybackRate, 2000.0 / kPlaybackRate);
+    second->getLoopHandler()->setLoop(true, 1000.0 / kPlaybackRate, 2000.0 / kPlaybackRate);
+    PluxTrackLoop& loop = channel->getTrackOperator()->getTrackLoop();
+    loop.setLoopHandler(first->getLoopHandler());
+    PluxStreamCache* cache = channel->getPlaybackStream();
+    ASSERT_TRUE(cache->fill(0, 8192));
+    // The first refresh takes the coupling in.
+    channel->refreshIfDirty(0, 4096, false, false);
+    struct LoopReloadCase {
+        const char* what;
+        void (*change)(MTrackEvent& first, MTrackEvent& second, PluxTrackLoop& loop);
+        bool reloads;
+    } cases[] = {
+        {"nothing changed", [](MTrackEvent&, MTrackEvent&, PluxTrackLoop&) {}, false},
+        {"switched on",
+         [](MTrackEvent& first, MTrackEvent&, PluxTrackLoop&) {
+             first.getLoopHandler()->setLoop(true, -1.0, -1.0);
+         },
+         true},
+        {"the end moved",
+         [](MTrackEvent& first, MTrackEvent&, PluxTrackLoop&) {
+             first.getLoopHandler()->setLoop(true, -1.0, 3000.0 / kPlaybackRate);
+         },
+         true},
+        {"another track coupled",
+         [](MTrackEvent&, MTrackEvent& second, PluxTrackLoop& loop) {
+             loop.setLoopHandler(second.getLoopHandler());
+         },
+         true},
+        {"switched off",
+         [](MTrackEvent&, MTrackEvent& second, PluxTrackLoop&) {
+             second.getLoopHandler()->setLoop(false, -1.0, -1.0);
+         },
+         true},
+    };
+    for (const LoopReloadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(cache->fill(0, 8192));
+        c.change(*first, *second, loop);
+        channel->refreshIfDirty(0, 4096, false, false);
+        int64 start = 0, end = 0;
+        cache->getCurrentRange(start, end);
+        // A reload replaces the range with the one asked; no reload leaves it whole.
+        EXPECT_EQ(end == 8192 && start == 0, !c.reloads);
+    }
+    loop.setLoopHandler(nullptr);
+    second->release();
+    first->release();
+    FReclaimer::synchronize();
 }
 
 } // namespace

@@ -77,6 +77,40 @@ TEST_F(LoopTransformerTest, foldsProjectTimeAndCutsSpansAtTheLoopEnd) {
     }
 }
 
+// The loop is anchored at project time 0: with the eternal clock ahead of project time (a locate,
+// a start away from 0) or behind it (a pre-roll before 0), the span plays from the loop position
+// toProject shows, and neither lies outside the loop.
+TEST_F(LoopTransformerTest, theSpanPlaysFromTheShownLoopPositionWhateverTheEternalOffset) {
+    struct OffsetCase {
+        const char* what;
+        double offset; // eternal minus project
+        double eternal;
+        double loopPosition;
+    };
+    const OffsetCase cases[] = {
+        {"clock and project aligned", 0.0, 9.0, 3.0},
+        {"the clock a second ahead", 1.0, 10.0, 3.0},
+        {"the clock 2.5 s ahead", 2.5, 12.0, 3.5},
+        {"a project position before 0", 3.0, 1.0, 4.0},
+    };
+    handler->setLoop(true, 2.0, 6.0);
+    auto* transformer = new TLoopTransformer(handler, gSecondsDomain);
+    TEternalToProjectTransformer* global = TEternalToProjectTransformer::getGlobal();
+    for (const OffsetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        global->setOffset(c.offset);
+        EXPECT_DOUBLE_EQ(transformer->toProject(c.eternal, gSecondsDomain), c.loopPosition);
+        TTimePieceList pieces;
+        ASSERT_TRUE(transformer->split(c.eternal, c.eternal + 0.5, gSecondsDomain, pieces));
+        ASSERT_EQ(pieces.total(), 1);
+        EXPECT_DOUBLE_EQ(pieces.at(0).start, c.loopPosition);
+        EXPECT_DOUBLE_EQ(pieces.at(0).end, c.loopPosition + 0.5);
+        EXPECT_DOUBLE_EQ(pieces.at(0).start + pieces.at(0).offset, c.eternal);
+    }
+    global->setOffset(0.0);
+    transformer->release();
+}
+
 TEST_F(LoopTransformerTest, samplesAreWholeAndAChangedLoopRaisesTheCounter) {
     const TTimeDomain samples(TTimeDomain::kSamples, 1000.0);
     handler->setLoop(true, 2.0, 6.0);
