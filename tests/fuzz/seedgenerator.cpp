@@ -88,6 +88,7 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
@@ -1674,6 +1675,8 @@ int main(int argc, char** argv) {
     mediaSeeds();
     deviceStateSeeds();
     trackEventSeeds();
+    foldertrackseeds::writeFolderTrackSeeds(
+        [](const char* name, const std::string& bytes) { seed("foldertrack", name, bytes); });
     audiotrackseeds::write(seed);
     markerseeds::write(seed);
     markerattributeseeds::write(seed);

@@ -418,6 +418,7 @@ tresult MTrackEvent::TrackControlPart::getLoopRange(double* start, double* end) 
 }
 
 tresult MTrackEvent::TrackControlPart::setProperty(const char8* name, bool value) {
+    if (const tresult own = track.setKindProperty(name, value); own != kNotImplemented) return own;
     if (nameIs(name, "lock")) {
         track.setEditLocked(value);
         return kResultOk;
@@ -430,6 +431,7 @@ tresult MTrackEvent::TrackControlPart::setProperty(const char8* name, bool value
 }
 
 tresult MTrackEvent::TrackControlPart::getProperty(const char8* name) {
+    if (const tresult own = track.getKindProperty(name); own != kNotImplemented) return own;
     if (nameIs(name, "lock")) return (track.getFlags() & kFullEditLock) ? kResultOk : kResultFalse;
     if (nameIs(name, "permanentLock")) return track.isPermanentLock() ? kResultOk : kResultFalse;
     return kInvalidArgument;

@@ -627,3 +627,11 @@ void MTrackEvent::pushLoopRangeToTrack() {
     }
     connection->setLoopRange(from, to);
 }
+
+tresult MTrackEvent::setKindProperty(const char8*, bool) {
+    return kNotImplemented;
+}
+
+tresult MTrackEvent::getKindProperty(const char8*) {
+    return kNotImplemented;
+}

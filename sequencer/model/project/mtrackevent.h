@@ -338,6 +338,11 @@ public:
     // The track the first accepting kind makes for root (the caller's reference), or null.
     static MTrackEvent* createTrack(FObject* key, MRoot* root);
 
+    // The track-control properties a kind adds, asked before the track's own ones: the kind's
+    // answer, or kNotImplemented (here) for a name it does not know.
+    virtual tresult setKindProperty(const char8* name, bool value);
+    virtual tresult getKindProperty(const char8* name);
+
 private:
     class TrackControlPart : public ITrackControl {
     public:

@@ -933,7 +933,7 @@ TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
     MTransferTrack transfer(p.context(0), 3, 8);
     EXPECT_EQ(transfer.getSourceTrack(), p.tracks[0]);
     EXPECT_EQ(transfer.getSourceIndex(), 3);
-    EXPECT_EQ(transfer.getFlags(), 8);
+    EXPECT_EQ(transfer.getPrototype(), nullptr) << "a track with content makes no empty copy";
     EXPECT_FALSE(transfer.add(held));
     EXPECT_FALSE(transfer.add(nullptr));
     EXPECT_TRUE(transfer.add(new Piece(0, 2)));

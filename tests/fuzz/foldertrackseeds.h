@@ -1,0 +1,71 @@
+// Seeds of the folder track harness, written with the program's own writers: a collapsed, soloed
+// folder with an edit group holding a track and a nested folder with a track of its own, and an
+// empty expanded one, each in its binary form and as an attribute tree. Included by the seed
+// generator, which passes its writer of one seed file.
+#pragma once
+
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfoldertrack.h"
+#include "sequencer/model/project/mtrack.h"
+#include "sequencer/win/edition/editionstore.h"
+
+#include <string>
+
+namespace foldertrackseeds {
+
+inline std::string folderArchived(CmObject* object) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        writer.writeObject(object);
+    }
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+inline std::string folderTree(CmObject* object) {
+    auto* tree = new FAttributes;
+    object->storeAttributes(*tree);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree->save(writer);
+    }
+    tree->release();
+    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+}
+
+inline MTrackEvent* folderChildTrack(const char16* name) {
+    auto* node = new MListNode(name);
+    auto* track = new MTrackEvent(node, nullptr);
+    node->release();
+    track->setTrack(new MTrack(nullptr, PDeviceConnection()));
+    return track;
+}
+
+// Calls write(name, bytes) for each seed.
+template <class Write> void writeFolderTrackSeeds(Write write) {
+    const EditionRow editGroups[] = {{EditionKey::kEditGroups, 1.0f}};
+    EditionStore::loadEditionTable(editGroups, 1);
+    auto* folder = new MFolderTrack(nullptr, u"Band");
+    folder->getDataNode()->addEvent(folderChildTrack(u"Bass"));
+    auto* inner = new MFolderTrack(nullptr, u"Drums");
+    inner->getDataNode()->addEvent(folderChildTrack(u"Kick"));
+    folder->getDataNode()->addEvent(inner);
+    folder->setExpanded(false, true);
+    folder->setSoloFlags(PSoloClient::kSoloed | PSoloClient::kUserMute);
+    folder->setEditGroup(true);
+    write("nested", folderArchived(folder));
+    write("nested-tree", folderTree(folder));
+    folder->release();
+
+    auto* empty = new MFolderTrack(nullptr, u"Empty");
+    write("empty", folderArchived(empty));
+    write("empty-tree", folderTree(empty));
+    empty->release();
+}
+
+} // namespace foldertrackseeds

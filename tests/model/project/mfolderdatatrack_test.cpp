@@ -1,0 +1,391 @@
+// The folder data lane: how child events merge into blocks, which tracks take part, the muted
+// state, the show-data modes with expanding and collapsing, the wait for a recording to end (the
+// transport on a test clock), the selection kept by content key and by the paste range, tempo
+// changes, the covered events and the link between folder and data track.
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mfolderdatatrack.h"
+#include "sequencer/model/project/mfoldertrack.h"
+#include "sequencer/model/project/mproject.h"
+#include "sequencer/model/project/mtrackkinds.h"
+#include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "tests/support/model/faketransportclock.h"
+#include "tests/support/model/folderproject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using foldertest::blockAt;
+using foldertest::blocksOf;
+using foldertest::FolderBlock;
+using foldertest::FolderProject;
+
+namespace {
+
+// Keeps the show-data mode for the life of the object; the default after.
+struct FolderShowDataScope {
+    explicit FolderShowDataScope(int32 mode) { MFolderDataTrack::setShowDataMode(mode); }
+    ~FolderShowDataScope() { MFolderDataTrack::setShowDataMode(MFolderDataTrack::kAlwaysShowData); }
+};
+
+// Holds the test's reference to a data track.
+struct HeldDataTrack {
+    explicit HeldDataTrack(MFolderDataTrack* data) : data(data) {}
+    ~HeldDataTrack() { data->release(); }
+    HeldDataTrack(const HeldDataTrack&) = delete;
+    HeldDataTrack& operator=(const HeldDataTrack&) = delete;
+    MFolderDataTrack* operator->() const { return data; }
+    MFolderDataTrack* data;
+};
+
+void dispatchFolderMessages() {
+    if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
+}
+
+} // namespace
+
+TEST(FolderDataTrack, childEventsMergeIntoBlocksByTheirOverlap) {
+    using Spans = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        Spans first;
+        Spans second;
+        std::vector<FolderBlock> blocks;
+    };
+    const Case cases[] = {
+        {"events that merely touch give two blocks", {{0, 1}}, {{1, 1}}, {{0, 1, 1}, {1, 2, 1}}},
+        {"a large overlap joins", {{0, 2}}, {{1, 2}}, {{0, 3, 2}}},
+        {"an overlap below both edge differences opens a new block",
+         {{0, 4}},
+         {{3.9, 4.1}},
+         {{0, 4, 1}, {3.9, 8, 1}}},
+        {"an event inside another joins however small", {{0, 10}}, {{2, 0.5}}, {{0, 10, 2}}},
+        {"an event bridging two blocks merges them", {{0, 2}, {3, 2}}, {{1, 3}}, {{0, 5, 3}}},
+        {"events of one track apart stay apart", {{0, 1}, {5, 1}}, {}, {{0, 1, 1}, {5, 6, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderProject p;
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* one = p.track(u"One", folder);
+        // The second track sits in a nested folder: its events take part all the same.
+        MTrackEvent* two = p.track(u"Two", p.folder(u"Inner", folder));
+        for (auto [start, length] : c.first) p.event(one, start, length);
+        for (auto [start, length] : c.second) p.event(two, start, length);
+        HeldDataTrack data(p.dataTrack(folder));
+        EXPECT_EQ(blocksOf(data.data), c.blocks);
+        EXPECT_EQ(folder->getDataTrack(), data.data);
+    }
+}
+
+TEST(FolderDataTrack, hiddenTracksTempoTracksAndMarkersContributeNothing) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    p.event(p.track(u"Shown", folder), 0.0, 1.0);
+    MTrackEvent* hidden = p.track(u"Hidden", folder);
+    hidden->setHidden(true);
+    p.event(hidden, 3.0, 1.0);
+    MTrackEvent* timing = p.track(u"Timing", folder);
+    timing->setTrackFlags(MTrackEvent::kNoTrackNumber);
+    p.event(timing, 5.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}}));
+}
+
+TEST(FolderDataTrack, aBlockIsMutedWhenMostOfItsEventsAre) {
+    struct Case {
+        int32 muted;
+        int32 plain;
+        bool expect;
+    };
+    const Case cases[] = {{2, 1, true}, {1, 1, false}, {0, 2, false}, {1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.muted << " muted, " << c.plain << " not");
+        FolderProject p;
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* track = p.track(u"One", folder);
+        std::vector<AttributeTestEvent*> events;
+        for (int32 i = 0; i < c.muted + c.plain; ++i) events.push_back(p.event(track, 0.0, 2.0));
+        for (int32 i = 0; i < c.muted; ++i) events[size_t(i)]->setFlag(MEvent::kMuted, true);
+        HeldDataTrack data(p.dataTrack(folder));
+        ASSERT_NE(blockAt(data.data, 0), nullptr);
+        EXPECT_EQ(blockAt(data.data, 0)->isMuted(), c.expect);
+        // The quick rebuild follows a change of the events' mute.
+        for (AttributeTestEvent* event : events) event->setFlag(MEvent::kMuted, !event->isMuted());
+        data->rebuild(false);
+        EXPECT_EQ(blockAt(data.data, 0)->isMuted(), c.plain > c.muted);
+    }
+}
+
+TEST(FolderDataTrack, theShowDataModesAndCollapsingTheFolder) {
+    struct Case {
+        const char* name;
+        int32 mode;
+        bool shownExpanded;
+        bool shownCollapsed;
+    };
+    const Case cases[] = {
+        {"always", MFolderDataTrack::kAlwaysShowData, true, true},
+        {"never", MFolderDataTrack::kNeverShowData, false, false},
+        {"hidden while expanded", MFolderDataTrack::kHideDataWhenExpanded, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderShowDataScope mode(c.mode);
+        FolderProject p;
+        p.root->setUpdatesSuspended(false);
+        MFolderTrack* folder = p.folder(u"Folder");
+        p.event(p.track(u"One", folder), 0.0, 1.0);
+        HeldDataTrack data(p.dataTrack(folder));
+        EXPECT_EQ(data->isDataShown(), c.shownExpanded);
+        EXPECT_EQ(data->getDataNode()->getEventCount(), c.shownExpanded ? 1 : 0);
+        // The folder tells its data track of the child list's change as the root delivers it.
+        folder->setExpanded(false, false);
+        foldertest::deliverFolderChanges();
+        EXPECT_EQ(data->getDataNode()->getEventCount(), c.shownCollapsed ? 1 : 0);
+        folder->setExpanded(true, false);
+        foldertest::deliverFolderChanges();
+        EXPECT_EQ(data->getDataNode()->getEventCount(), c.shownExpanded ? 1 : 0);
+    }
+}
+
+TEST(FolderDataTrack, aChangedModeRebuildsTheFoldersOfEveryOpenProject) {
+    MProject* previous = MProject::instance();
+    auto* projects = new MProject;
+    MProject::setInstance(projects);
+    FolderProject p;
+    projects->addProject(p.root);
+    MFolderTrack* folder = p.folder(u"Folder");
+    p.event(p.track(u"One", folder), 0.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    {
+        FolderShowDataScope never(MFolderDataTrack::kNeverShowData);
+        EXPECT_EQ(data->getDataNode()->getEventCount(), 0);
+    }
+    EXPECT_EQ(data->getDataNode()->getEventCount(), 1);
+    projects->removeProject(p.root);
+    MProject::setInstance(previous);
+    projects->release();
+}
+
+TEST(FolderDataTrack, aRecordingChildKeepsTheBlocksUntilTheTransportTellsItStopped) {
+    FakeTransportClock clock;
+    auto transport = std::make_unique<TGTransport>();
+    transport->setClockSource(&clock);
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    MTrackEvent* track = p.track(u"One", folder);
+    p.event(track, 0.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    ASSERT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}}));
+
+    ASSERT_TRUE(transport->recordOn(0.0));
+    AttributeTestEvent* take = p.event(track, 2.0, 1.0);
+    take->setFlag(MEvent::kRecording, true);
+    data->rebuild(true);
+    EXPECT_TRUE(data->isWaiting());
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}})) << "the old blocks stay";
+    EXPECT_FALSE(blockAt(data.data, 0)->canEdit());
+    data->rebuild(true);
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}}))
+        << "a wait is not ended by a rebuild";
+    dispatchFolderMessages();
+    EXPECT_TRUE(data->isWaiting()) << "nothing told it yet";
+
+    take->setFlag(MEvent::kRecording, false);
+    ASSERT_TRUE(transport->recordOff(1.0));
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}})) << "the rebuild is posted";
+    dispatchFolderMessages();
+    EXPECT_FALSE(data->isWaiting());
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}, {2, 3, 1}}));
+    EXPECT_TRUE(blockAt(data.data, 0)->canEdit());
+    // No longer listening: the next recording leaves the data track alone.
+    ASSERT_TRUE(transport->recordOn(2.0));
+    ASSERT_TRUE(transport->recordOff(3.0));
+    dispatchFolderMessages();
+    EXPECT_EQ(blocksOf(data.data).size(), 2u);
+}
+
+TEST(FolderDataTrack, aRebuildKeepsTheSelectionByContentKeyOrByThePasteRange) {
+    struct Case {
+        const char* name;
+        bool selectFirst;
+        bool changeFirst;
+        bool pasteRange;
+        std::vector<bool> selected;
+    };
+    const Case cases[] = {
+        {"the same events keep their block selected", true, false, false, {true, false}},
+        {"a block over other events is not selected", true, true, false, {false, false}},
+        {"the paste range selects the block it matches", false, false, true, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderProject p;
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* track = p.track(u"One", folder);
+        p.event(track, 0.0, 1.0);
+        p.event(track, 4.0, 2.0);
+        HeldDataTrack data(p.dataTrack(folder));
+        if (c.selectFirst) blockAt(data.data, 0)->setSelected(true);
+        if (c.changeFirst) p.event(track, 0.5, 0.2);
+        if (c.pasteRange) data->setSelectionRange(4.00001, 5.99999);
+        data->rebuild(true);
+        for (size_t i = 0; i < c.selected.size(); ++i)
+            EXPECT_EQ(blockAt(data.data, int32(i))->isSelected(), c.selected[i]) << i;
+        double start = 0, end = 0;
+        EXPECT_FALSE(data->getSelectionRange(start, end)) << "the range is used once";
+    }
+}
+
+TEST(FolderDataTrack, aTempoChangeRebuildsOnlyDataTracksWithMusicalContent) {
+    for (bool musical : {false, true}) {
+        SCOPED_TRACE(musical ? "musical" : "linear");
+        FolderProject p;
+        p.root->setUpdatesSuspended(false);
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* track = p.track(u"One", folder);
+        if (musical) {
+            TTimeDomain bars;
+            bars.setMusical(p.root->getTempoTrack(), p.root->getSignatureTrack());
+            track->getDataNode()->setTimeDomain(bars);
+        }
+        p.event(track, 0.0, 480.0);
+        HeldDataTrack data(p.dataTrack(folder));
+        EXPECT_EQ((data->getTrackFlags() & MFolderDataTrack::kMusicalContent) != 0, musical);
+        p.event(track, 4800.0, 480.0);
+        folder->notify(p.root->getTempoTrackEvent(), 1);
+        EXPECT_EQ(blocksOf(data.data).size(), musical ? 2u : 1u);
+    }
+}
+
+TEST(FolderDataTrack, aBlockCoversTheEventsThatLieWithinItsEdges) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    MTrackEvent* track = p.track(u"One", folder);
+    p.event(track, 0.0, 4.0);
+    p.event(track, 1.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    MFolderDataEvent* block = blockAt(data.data, 0);
+    ASSERT_NE(block, nullptr);
+    p.event(track, 3.99995, 0.00004);
+    p.event(track, 3.5, 1.0);
+    struct Case {
+        const char* name;
+        double start;
+        double length;
+        int32 covered;
+    };
+    const Case cases[] = {
+        {"the whole block, an end within the tolerance", 0.0, 4.0, 3},
+        {"a stretch that cuts the long event", 0.5, 2.0, 1},
+        {"the start within the tolerance", 1.00005, 0.99995, 1},
+        {"before everything", -2.0, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        block->setStart(c.start);
+        block->setLength(c.length);
+        MFolderCandidates list;
+        EXPECT_TRUE(block->collectCandidates(list));
+        EXPECT_EQ(list.totalEventCount(), c.covered);
+    }
+    MFolderDataEvent orphan;
+    orphan.addRef();
+    MFolderCandidates none;
+    EXPECT_FALSE(orphan.collectCandidates(none));
+    EXPECT_EQ(String(orphan.getName()), String(MFolderTrack::kDefaultName));
+    EXPECT_EQ(String(block->getName()), String(u"Folder"));
+    EXPECT_FALSE(block->split(nullptr, 1.0, nullptr, nullptr));
+}
+
+TEST(FolderDataTrack, theCandidatesOfABlockAreCachedAndTheWrongKindsGetNone) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    p.event(p.track(u"One", folder), 0.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    MFolderDataEvent* block = blockAt(data.data, 0);
+    MContext* folderContext = p.contextOf(folder);
+    auto* context = new MContext(folderContext, data.data);
+    block->removeAttribute(MFolderDataEvent::kCoveredId);
+    MFolderCandidates* made = MFolderDataTrack::getCandidates(context, block);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->totalEventCount(), 1);
+    EXPECT_EQ(MFolderDataTrack::getCandidates(context, block), made);
+    EXPECT_EQ(MFolderDataTrack::getCandidates(folderContext, block), nullptr);
+    EXPECT_EQ(MFolderDataTrack::getCandidates(context, folder), nullptr);
+    folderContext->release();
+    context->release();
+}
+
+TEST(FolderDataTrack, theLinkGoesWithTheDataTrackAndMessagesReachTheFolder) {
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    AttributeTestEvent* event = p.event(p.track(u"One", folder), 0.0, 1.0);
+    folder->setSelected(true);
+    auto* data = p.dataTrack(folder);
+    EXPECT_TRUE(data->isSelected()) << "a data track of a selected folder starts selected";
+    EXPECT_EQ(String(data->getName()), String(u"Folder"));
+    EXPECT_EQ(data->duplicate(0), nullptr);
+    EXPECT_TRUE(data->isFolder());
+    event->setSelected(true);
+    FMessage selectNone(MFolderTrack::kSelectNone);
+    EXPECT_EQ(data->handleMessage(&selectNone), 1);
+    EXPECT_FALSE(event->isSelected());
+    FMessage other("Something Else");
+    EXPECT_EQ(data->handleMessage(&other), 0);
+    data->release();
+    EXPECT_EQ(folder->getDataTrack(), nullptr);
+}
+
+TEST(FolderDataTrack, theFolderKindMakesFolderTracksForPastedFolderData) {
+    ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
+    FolderProject p;
+    auto* key = new MFolderDataEvent;
+    ASSERT_TRUE(MTrackEvent::canCreateTrack(key, p.root));
+    MTrackEvent* made = MTrackEvent::createTrack(key, p.root);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isTypeOf("MFolderTrack"));
+    EXPECT_EQ(String(made->getName()), String(MFolderTrack::kDefaultName));
+    made->release();
+    key->release();
+}
+
+TEST(FolderDataTrack, theShowDataPreferenceIsFiledOnceAndSetsTheMode) {
+    auto* manager = new GPreferenceManager;
+    ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
+    const int32 filed = manager->countPreferences();
+    ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
+    EXPECT_EQ(manager->countPreferences(), filed);
+    GPreference* found = manager->findPreference(FolderDataPreferences::kPage, FolderDataPreferences::kKey);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
+    auto* preference = static_cast<GPreferenceValue*>(found);
+    EXPECT_STREQ(preference->getSection(), FolderDataPreferences::kSection);
+    EXPECT_STREQ(preference->getKey(), FolderDataPreferences::kKey);
+    EXPECT_EQ(preference->getTag(), FolderDataPreferences::kTag);
+    EXPECT_EQ(String(preference->getGroup()), String(FolderDataPreferences::kGroup));
+    ASSERT_NE(preference->getValue(), nullptr);
+    ASSERT_TRUE(preference->getValue()->isTypeOf("UStringListValue"));
+    auto* texts = static_cast<UStringListValue*>(preference->getValue());
+    const char16* expected[] = {u"Always Show Data", u"Never Show Data", u"Hide Data When Expanded"};
+    for (int32 mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        texts->setValue(mode);
+        EXPECT_EQ(String(texts->getString(mode)), String(expected[mode]));
+        preference->apply();
+        EXPECT_EQ(MFolderDataTrack::getShowDataMode(), mode);
+    }
+    MFolderDataTrack::setShowDataMode(MFolderDataTrack::kHideDataWhenExpanded);
+    preference->refresh();
+    EXPECT_EQ(texts->getValue(), MFolderDataTrack::kHideDataWhenExpanded);
+    MFolderDataTrack::setShowDataMode(MFolderDataTrack::kAlwaysShowData);
+    delete manager;
+}
