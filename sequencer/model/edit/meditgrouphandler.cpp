@@ -145,7 +145,9 @@ bool MEditGroupHandler::findMates(MEvent* event, MContext* context, MEditCandida
         if (!node || node->getEventCount() == 0) continue;
         MEditContext* there = root->getNodeContext(node, true);
         if (!there) continue;
-        std::vector<MEvent*> found = matchesOn(node, there, start, end, tolerance, event);
+        // The event itself is a match of its own track: with includeOwnTrack it is its own mate
+        // there, and the rank of every other event stays aligned.
+        std::vector<MEvent*> found = matchesOn(node, there, start, end, tolerance, nullptr);
         const auto n = int32(found.size());
         const int32 index = rank - (ownCount - n);
         if (n > 0 && index >= 0 && index < n) out.add(found[size_t(index)], there);

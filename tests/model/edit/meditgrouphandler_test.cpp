@@ -155,6 +155,32 @@ TEST(MEditGroupHandlerTest, severalMatchingEventsPairUpRankByRankFromTheLast) {
     }
 }
 
+// With the own track included, an event's mate on its own track is the event itself, whatever its
+// rank among the matching events there; the other track's mate is found as without it.
+TEST(MEditGroupHandlerTest, withTheOwnTrackIncludedTheEventIsItsOwnMateThere) {
+    EditGroupEdition edition(1.f);
+    struct Case {
+        const char* what;
+        int ownEvents;
+        int pick;
+    } cases[] = {{"one own event", 1, 0}, {"two own, the first", 2, 0}, {"two own, the second", 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project(2, LaneProject::kInEditGroup);
+        std::vector<MEvent*> own;
+        for (int i = 0; i < c.ownEvents; ++i) own.push_back(groupMateAdd(project, 0, 20.0, 4.0, i));
+        std::vector<MEvent*> others;
+        for (int i = 0; i < c.ownEvents; ++i) others.push_back(groupMateAdd(project, 1, 20.0, 4.0, i));
+        MEvent* event = own[size_t(c.pick)];
+        MEditCandidateList out;
+        ASSERT_TRUE(MEditGroupHandler::instance()->findMates(event, nullptr, out, true));
+        EXPECT_EQ(groupMateEvents(out), (std::vector<MEvent*>{event, others[size_t(c.pick)]}));
+        MEditCandidateList without;
+        ASSERT_TRUE(MEditGroupHandler::instance()->findMates(event, nullptr, without, false));
+        EXPECT_EQ(groupMateEvents(without), (std::vector<MEvent*>{others[size_t(c.pick)]}));
+    }
+}
+
 TEST(MEditGroupHandlerTest, aLaneOfAGroupedTrackFindsTheSameLaneOfTheOtherTracks) {
     for (float switchValue : {0.f, 1.f}) {
         SCOPED_TRACE(switchValue);
