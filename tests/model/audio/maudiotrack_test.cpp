@@ -366,6 +366,41 @@ TEST_F(AudioTrackFixture, withALaneActiveOnlyThatLanesEventsPlay) {
     event->setLaneNode(nullptr);
 }
 
+// Without a lane node (as every track the program makes today), or with lanes and none of them
+// active, every event plays whatever its lane.
+TEST_F(AudioTrackFixture, withoutAnActiveLaneEveryLanePlays) {
+    enum Lanes { kNoLaneNode, kLanesOff, kLanesOnNoneActive, kActiveLaneTakenBack };
+    struct Case {
+        const char* what;
+        Lanes lanes;
+    } cases[] = {{"no lane node", kNoLaneNode},
+                 {"lane node, lanes off", kLanesOff},
+                 {"lanes on, no lane active", kLanesOnNoneActive},
+                 {"the active lane made inactive again", kActiveLaneTakenBack}};
+    addEvent(1.0, 24000.0, 0.0)->setLane(0);
+    addEvent(2.0, 24000.0, 0.0)->setLane(1);
+    addEvent(3.0, 24000.0, 0.0)->setLane(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lanes != kNoLaneNode) {
+            auto* lanes = new MLaneNode;
+            event->setLaneNode(lanes);
+            lanes->release();
+            lanes->setLaneCount(event, laneCountOf(event));
+            if (c.lanes != kLanesOff) lanes->setLanesEnabled(true);
+            if (c.lanes == kActiveLaneTakenBack) {
+                lanes->setActiveLane(lanes->getLane(1));
+                lanes->setActiveLane(nullptr);
+            }
+        }
+        track->rebuildPlayData();
+        std::vector<double> starts;
+        for (const Played& played : queued()) starts.push_back(played.start);
+        EXPECT_EQ(starts, (std::vector<double>{1.0, 2.0, 3.0}));
+        event->setLaneNode(nullptr);
+    }
+}
+
 TEST_F(AudioTrackFixture, theLookupKeepsItsCachedEventUntilThePlayDataChange) {
     addEvent(1.0, 48000.0, 0.0);
     addEvent(4.0, 48000.0, 0.0);
