@@ -91,6 +91,7 @@
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
+#include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/poolseeds.h"
@@ -1679,6 +1680,7 @@ int main(int argc, char** argv) {
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
+    virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

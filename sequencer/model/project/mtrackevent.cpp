@@ -527,6 +527,7 @@ void MTrackEvent::setInPlaceEditing(bool on) {
 
 void MTrackEvent::setTrackLoopActive(bool on) {
     setTrackFlag(kTrackLoopOn, on);
+    loopHandler->publishSnapshot();
 }
 
 bool MTrackEvent::isTrackLoopActive() const {

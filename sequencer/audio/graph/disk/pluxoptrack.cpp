@@ -3,6 +3,7 @@
 
 #include "sequencer/audio/dsp/dspkernel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/disk/pluxtrackloop.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -31,10 +32,13 @@ SampleClass classify(float sample) {
 
 } // namespace
 
-PluxOpTrack::PluxOpTrack() : PluxOpBus(String(), kDefaultBus), mixKernel(new DspMixKernel) {}
+PluxOpTrack::PluxOpTrack()
+    : PluxOpBus(String(), kDefaultBus), mixKernel(new DspMixKernel),
+      trackLoop(new PluxTrackLoop(gSecondsDomain)) {}
 
 PluxOpTrack::PluxOpTrack(const String& name, IPluxTrackPlayer* player, PluxOpRecorder* monitorSource)
-    : PluxOpBus(name, kTrackBus), player(player), monitorSource(monitorSource), mixKernel(new DspMixKernel) {}
+    : PluxOpBus(name, kTrackBus), player(player), monitorSource(monitorSource), mixKernel(new DspMixKernel),
+      trackLoop(new PluxTrackLoop(gSecondsDomain)) {}
 
 PluxOpTrack::PluxOpTrack(const PluxOpTrack& other)
     : PluxOpBus(other), IPluxTrackTiming(), player(other.player), monitorSource(other.monitorSource),
@@ -42,9 +46,12 @@ PluxOpTrack::PluxOpTrack(const PluxOpTrack& other)
       monitoringWanted(other.isMonitoringWanted()), playbackMuted(other.isPlaybackMuted()),
       playbackMutedWanted(other.isPlaybackMutedWanted()), rampPending(other.isRampPending()),
       fadeInPending(other.isFadeInPending()), monitorBlocked(other.isMonitorBlocked()),
-      mixKernel(new DspMixKernel) {}
+      mixKernel(new DspMixKernel), trackLoop(new PluxTrackLoop(gSecondsDomain)) {
+    trackLoop->setLoopHandler(other.trackLoop->getLoopHandler());
+}
 
 PluxOpTrack::~PluxOpTrack() {
+    delete trackLoop;
     delete mixKernel;
 }
 

@@ -23,6 +23,7 @@
 
 class DspMixKernel;
 class PluxOpRecorder;
+class PluxTrackLoop;
 
 // The source of a track's playback samples (the audio channel's track player).
 class IPluxTrackPlayer {
@@ -102,6 +103,9 @@ public:
     void setPlaybackMuted(bool on) { playbackMutedWanted.store(on, std::memory_order_release); }
     // While set no monitor signal passes (any thread).
     void setMonitorBlocked(bool on) { monitorBlocked.store(on, std::memory_order_release); }
+    // The coupled track's loop (pluxtrackloop.h): its transformer while the track loops, in
+    // seconds. Coupled on the main thread, read by the block thread.
+    PluxTrackLoop& getTrackLoop() const { return *trackLoop; }
 
     // --- state (any thread) ---
     bool isMonitoring() const { return monitoring.load(std::memory_order_acquire); }
@@ -137,4 +141,5 @@ private:
     std::atomic<bool> fadeInPending{false};
     std::atomic<bool> monitorBlocked{false};
     DspMixKernel* mixKernel;
+    PluxTrackLoop* trackLoop;
 };

@@ -1,6 +1,8 @@
 // The channel as a track connection's mixer channel (`IMixerChannel`): the track provider it
 // keeps, its mixer index, its routing, what the coupled track lends it, and the setup hooks the
 // connection calls while it hands its stored settings to the channel.
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/disk/pluxtrackloop.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
@@ -42,7 +44,12 @@ public:
         return input || output;
     }
 
-    void setLoopHandler(TrackLoopHandler* handler) override { loopHandler = handler; }
+    // An audio channel's track operator makes the track's loop transformer while it loops.
+    void setLoopHandler(TrackLoopHandler* handler) override {
+        loopHandler = handler;
+        if (PLUXAudioChannel* audio = castToPLUXAudioChannel(&channel))
+            if (PluxOpTrack* track = audio->getTrackOperator()) track->getTrackLoop().setLoopHandler(handler);
+    }
     void setColorControllerInterface(FUnknown* controller) override { colorController = controller; }
     void setChannelExtensionInterface(FUnknown* extension) override { channelExtension = extension; }
 

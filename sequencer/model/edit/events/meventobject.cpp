@@ -252,6 +252,11 @@ bool MEventObject::isSelected() {
 }
 
 tresult MEventObject::setSelected(FUnknown* context, bool on) {
+    // A virtual group selects its members through their own interfaces.
+    if (MVirtualGroupEvent* group = castToMVirtualGroupEvent(&event)) {
+        group->selectThroughMembers(on);
+        return kResultOk;
+    }
     if (event.isSelected() == on) return kResultOk;
     event.setSelected(on);
     MDataNode* node = event.getParentNode();

@@ -1,8 +1,17 @@
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/project/iroot.h"
+#include "sequencer/model/project/mroot.h"
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 CMOBJECT_REGISTER(MVirtualGroup, MDataNode, 0)
 CMOBJECT_REGISTER(MVirtualGroupEvent, MEvent, 0)
@@ -20,6 +29,9 @@ std::unordered_map<const CmObject*, int32>& groupListings() {
 void listInGroup(const CmObject* event) {
     ++groupListings()[event];
 }
+
+// The least a member record of the binary form takes: its int32 marker or back-reference.
+constexpr int64 kSmallestMemberRecord = 4;
 
 // True when no group lists the event any more.
 bool unlistFromGroup(const CmObject* event) {
@@ -46,12 +58,9 @@ MVirtualGroup::MVirtualGroup(const MVirtualGroup& other) : MDataNode(other) {
 }
 
 MVirtualGroup::~MVirtualGroup() {
-    // A member no other group lists is a member of no group any more.
-    for (int32 i = 0; i < members.count(); i++) {
-        CmObject* member = members.at(i);
-        if (unlistFromGroup(member))
-            if (MEvent* event = castToMEvent(member)) event->setFlag(MEvent::kVirtualGroupMember, false);
-    }
+    // The flags stay: a group taken out of its project has cleared them already, and one that
+    // goes with a closing project leaves members that go with it.
+    for (const CmLink* link = members.getHead(); link; link = link->next) unlistFromGroup(link->object);
     members.removeAll();
 }
 
@@ -84,6 +93,192 @@ bool MVirtualGroup::removeEvent(MEvent* event) {
 
 bool MVirtualGroup::contains(const MEvent* event) const {
     return event && members.containsIdentical(const_cast<MEvent*>(event));
+}
+
+MAccessor* MVirtualGroup::newAccessor(int32 mode) {
+    return new MVNodeAccessor(this, mode);
+}
+
+bool MVirtualGroup::save(CmArchive& archive) {
+    if (!MDataNode::save(archive)) return false;
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    if (!stream->writeInt16(int16(CmContainer::kSharing)) || !stream->writeInt32(members.count())) {
+        archive.checkStream();
+        return false;
+    }
+    for (const CmLink* link = members.getHead(); link; link = link->next)
+        if (!archive.writeObject(link->object, true)) return false;
+    return archive.checkStream() == 0;
+}
+
+bool MVirtualGroup::load(CmArchive& archive) {
+    if (!MDataNode::load(archive)) return false;
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    int16 ownership = 0;
+    int32 n = 0;
+    if (!stream->readInt16(ownership) || !stream->readInt32(n)) {
+        archive.checkStream();
+        return false;
+    }
+    // The stored ownership is not taken: members are always referenced, never held. A count
+    // that cannot be right fails this object only: the record around it is framed by its own
+    // length, so whoever reads a list of groups goes on with the next one.
+    const int64 remaining = stream->remainingBytes();
+    if (n < 0 || (remaining >= 0 && int64(n) > remaining / kSmallestMemberRecord)) {
+        archive.setError(CmArchive::kObjectError, "MVirtualGroup");
+        return false;
+    }
+    for (int32 i = 0; i < n; i++) {
+        CmObject* object = archive.readObject("MEvent", true);
+        if (!object) {
+            archive.setError(CmArchive::kObjectError, "MVirtualGroup");
+            return false;
+        }
+        // A record naming a member of a group (this one included) is read and let go.
+        addEvent(castToMEvent(object));
+        object->release();
+    }
+    return archive.checkStream() == 0;
+}
+
+// MVNodeAccessor
+
+MVNodeAccessor::MVNodeAccessor(MVirtualGroup* group, int32 mode) : MAccessor(group, mode), group(group) {
+    first();
+}
+
+CmObject* MVNodeAccessor::clone() const {
+    auto* copy = new MVNodeAccessor(group, mode);
+    copy->filter = filter;
+    copy->cursor = cursor;
+    return copy;
+}
+
+MEvent* MVNodeAccessor::following(MEvent* event) const {
+    if (!group || !event) return nullptr;
+    const CmLink* link = group->getMembers().getHead();
+    while (link && link->object != event) link = link->next;
+    for (link = link ? link->next : nullptr; link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) return candidate;
+    }
+    return nullptr;
+}
+
+MEvent* MVNodeAccessor::preceding(MEvent* event) const {
+    if (!group || !event) return nullptr;
+    MEvent* found = nullptr;
+    for (const CmLink* link = group->getMembers().getHead(); link && link->object != event;
+         link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) found = candidate;
+    }
+    return found;
+}
+
+MEvent* MVNodeAccessor::next() {
+    MEvent* event = cursor;
+    cursor = following(event);
+    return event;
+}
+
+MEvent* MVNodeAccessor::prev() {
+    MEvent* event = cursor;
+    cursor = preceding(event);
+    return event;
+}
+
+void MVNodeAccessor::setCurrent(MEvent* event) {
+    cursor = group && group->contains(event) ? event : nullptr;
+}
+
+void MVNodeAccessor::first() {
+    cursor = nullptr;
+    if (!group) return;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) {
+            cursor = candidate;
+            return;
+        }
+    }
+}
+
+void MVNodeAccessor::last() {
+    cursor = nullptr;
+    if (!group) return;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) cursor = candidate;
+    }
+}
+
+bool MVNodeAccessor::remove(MEvent* event) {
+    if (!group || !group->contains(event)) return false;
+    // The cursor never stays on a member that left.
+    if (cursor == event) cursor = following(event);
+    return group->removeEvent(event);
+}
+
+bool MVNodeAccessor::removeCurrent() {
+    MEvent* event = cursor;
+    return event && remove(event);
+}
+
+bool MVNodeAccessor::insert(MEvent* event) {
+    return group && group->addEvent(event);
+}
+
+bool MVNodeAccessor::contains(MEvent* event) {
+    if (!event || !(event->getFlags() & MEvent::kVirtualGroupMember)) return false;
+    return group && group->contains(event);
+}
+
+int32 MVNodeAccessor::indexOf(MEvent* event) {
+    if (!contains(event)) return -1;
+    int32 position = 0;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (!candidate || !accepts(candidate)) continue;
+        if (candidate == event) return position;
+        position++;
+    }
+    return -1;
+}
+
+MEvent* MVNodeAccessor::at(int32 position) {
+    if (!group || position < 0) return nullptr;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (!candidate || !accepts(candidate)) continue;
+        if (position-- == 0) return candidate;
+    }
+    return nullptr;
+}
+
+int32 MVNodeAccessor::count() {
+    if (!group) return 0;
+    if (!filter) return group->getMembers().count();
+    int32 n = 0;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) n++;
+    }
+    return n;
+}
+
+bool MVNodeAccessor::removeAll() {
+    if (!group) return false;
+    // Collected first: letting a member go unlinks it from the list being walked.
+    std::vector<MEvent*> leaving;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next) {
+        MEvent* candidate = castToMEvent(link->object);
+        if (candidate && accepts(candidate)) leaving.push_back(candidate);
+    }
+    for (MEvent* event : leaving) remove(event);
+    return true;
 }
 
 // MVirtualGroupEvent
@@ -121,4 +316,79 @@ bool MVirtualGroupEvent::setDataNode(MDataNode* node) {
 
 MDataNode* MVirtualGroupEvent::getDataNode() const {
     return group;
+}
+
+bool MVirtualGroupEvent::save(CmArchive& archive) {
+    if (!group || !group->save(archive)) return false;
+    return archive.checkStream() == 0;
+}
+
+bool MVirtualGroupEvent::load(CmArchive& archive) {
+    if (!group) {
+        auto* made = new MVirtualGroup;
+        setDataNode(made);
+        made->release();
+    }
+    return group->load(archive);
+}
+
+MEvent* MVirtualGroupEvent::duplicate(int32 mode) {
+    if (mode != 1) return MEvent::duplicate(mode);
+    // A clone copies the attributes and the storable flags; it then takes a group of its own.
+    auto* copy = new MVirtualGroupEvent(*this);
+    auto* fresh = new MVirtualGroup(group ? group->getName().text16() : nullptr);
+    copy->setDataNode(fresh);
+    fresh->release();
+    return copy;
+}
+
+void MVirtualGroupEvent::setSelected(bool on) {
+    MEvent::setSelected(on);
+    if (!group) return;
+    // Taken first: a member's selection hook may not change the list while it is walked.
+    std::vector<MEvent*> members;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next)
+        if (MEvent* member = castToMEvent(link->object)) members.push_back(member);
+    for (MEvent* member : members) member->setSelected(on);
+}
+
+void MVirtualGroupEvent::selectThroughMembers(bool on) {
+    MEvent::setSelected(on);
+    if (!group) return;
+    std::vector<MEvent*> members;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next)
+        if (MEvent* member = castToMEvent(link->object)) members.push_back(member);
+    MRoot* root = getRoot();
+    for (MEvent* member : members) {
+        if (member->isSelected() == on) continue;
+        // Held for the pass: the member's own setter could otherwise let it go.
+        member->addRef();
+        const bool marked = (member->getFlags() & MEvent::kVirtualGroupMember) != 0;
+        member->setFlag(MEvent::kVirtualGroupMember, false);
+        MContext* context = root ? root->getRootInterface()->getContext(member->getEventObject()) : nullptr;
+        member->getEventObject()->setSelected(context, on);
+        if (context) context->release();
+        member->setFlag(MEvent::kVirtualGroupMember, marked);
+        member->release();
+    }
+}
+
+MVirtualGroupEvent* castToMVirtualGroupEvent(MEvent* event) {
+    return event && event->isTypeOf("MVirtualGroupEvent") ? static_cast<MVirtualGroupEvent*>(event) : nullptr;
+}
+
+int32 collectVirtualGroupCopies(CmContainer& destination, const CmContainer& source) {
+    int32 appended = 0;
+    std::unique_ptr<CmIterator> it(source.newIterator());
+    while (it && !it->isDone()) {
+        auto* group = castToMVirtualGroupEvent(castToMEvent(it->next()));
+        if (!group) continue;
+        MEvent* copy = group->duplicate(2);
+        if (castToMVirtualGroupEvent(copy) && destination.add(copy)) {
+            appended++;
+        } else if (copy) {
+            copy->release();
+        }
+    }
+    return appended;
 }

@@ -284,8 +284,9 @@ TEST_F(GroupEventTest, anEventJoinsOneVirtualGroupAtATime) {
 }
 
 // A copy of a group node lists the same members: the member flag stays until the last node that
-// lists an event lets it go, so an event never joins a second group while one still lists it;
-// a group that goes leaves its members free to join another.
+// lists an event lets it go, so an event never joins a second group while one still lists it.
+// A group that is destroyed leaves the flag alone: only letting a member go (or taking the group
+// out of the project) frees it for another group.
 TEST_F(GroupEventTest, theMemberFlagStaysUntilTheLastGroupListingTheEventLetsGo) {
     MVirtualGroupEvent* mates = groupOfTwo();
     auto* copy = static_cast<MVirtualGroup*>(mates->getGroup()->clone());
@@ -302,13 +303,13 @@ TEST_F(GroupEventTest, theMemberFlagStaysUntilTheLastGroupListingTheEventLetsGo)
     // The copy goes while the original lists the second member: still a member.
     copy->release();
     EXPECT_TRUE(flagged(second.event));
-    // The original goes: the second member may join another group.
+    // The original goes: the flag stays, and the second member joins no other group.
     mates->release();
-    EXPECT_FALSE(flagged(second.event));
-    EXPECT_TRUE(other->getGroup()->addEvent(second.event));
-    EXPECT_EQ(other->getGroup()->getEventCount(), 2);
+    EXPECT_TRUE(flagged(second.event));
+    EXPECT_FALSE(other->getGroup()->addEvent(second.event));
+    EXPECT_EQ(other->getGroup()->getEventCount(), 1);
     other->release();
-    EXPECT_FALSE(flagged(first.event));
+    EXPECT_TRUE(flagged(first.event));
 }
 
 TEST_F(GroupEventTest, collectsTracksUpToTheFirstEntryThatIsNoTrack) {
