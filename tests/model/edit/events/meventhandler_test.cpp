@@ -1039,25 +1039,6 @@ TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
     }
 }
 
-namespace {
-
-// A paste's group map whose groups can be edited through an accessor.
-class HandlerEditableGroupMap : public VirtualGroupMap {
-public:
-    using VirtualGroupMap::VirtualGroupMap;
-
-protected:
-    MVirtualGroupEvent* createGroup(const char16* name) override {
-        auto* group = new MVirtualGroupEvent(name);
-        auto* node = new HandlerEditableGroup(name);
-        group->setDataNode(node);
-        node->release();
-        return group;
-    }
-};
-
-} // namespace
-
 // Copies of the members of a virtual group, made through one group map, join one new group named
 // like it beside the transfer; pasted through a map of the destination project they join one new
 // group of the project, which comes and goes with the paste's undo and redo.
@@ -1087,7 +1068,7 @@ TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
 
     const std::string before = handlerProjectForm(p);
     {
-        HandlerEditableGroupMap pasteMap(p.root);
+        VirtualGroupMap pasteMap(p.root);
         pasteMap.addSourceGroup(carried);
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(2), first, MRange(20, 22),
