@@ -219,21 +219,22 @@ bool MEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* context, M
     if ((flags & kMoveSize) && (flags & kMoveSnapToContent)) event->snapToContent(context, &seconds);
     const double p = context->secondsToLocal(seconds);
     // Through the builder's edit operations, so that a shuffling builder moves the following
-    // events along. A move takes the whole event (its start or its end lands at the position).
+    // events along. Only the edge goes to the position, the other edge stays: sizing keeps the
+    // content in place, moving takes the content along with the edge.
     if (flags & kMoveEnd) {
         const double end = context->getEventEndLocal(event);
         if (p == end) return false;
         if (flags & kMoveSize)
             builder->sizeEnd(event, context, p);
         else
-            builder->moveEvent(event, context, event->getStart() + (p - end), 0, -1);
+            builder->moveEnd(event, context, p);
         return true;
     }
     if (p == event->getStart()) return false;
     if (flags & kMoveSize)
         builder->sizeStart(event, context, p);
     else
-        builder->moveEvent(event, context, p, 0, -1);
+        builder->moveStart(event, context, p);
     return true;
 }
 

@@ -253,20 +253,20 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
          },
          false,
          nullptr},
-        {"move an event's start to a position",
+        {"move an event's start to a position, its end stays",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              return eventHandler().moveEventTo(0, p.node(0)->getEventAt(0), c, &b, 5);
          },
          true,
-         "5-9"},
-        {"move an event's end to a position",
+         "5-6"},
+        {"move an event's end to a position, its start stays",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 9);
          },
          true,
-         "5-9"},
+         "2-9"},
         {"size an event's start",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
@@ -1163,5 +1163,56 @@ TEST(RangeVisitors, aGroupPartnerRemovedWithItsMateIsNotCutAgain) {
         EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+namespace {
+
+// A piece whose content starts at an offset into it, so the edge edits show whether the content
+// stays in place or goes along with the edge.
+class HandlerOffsetPiece : public Piece {
+public:
+    FOBJECT_TYPE(HandlerOffsetPiece, Piece)
+    HandlerOffsetPiece(double at, double span, double from) : Piece(at, span), offset(from) {}
+    HandlerOffsetPiece(const HandlerOffsetPiece& other) : Piece(other), offset(other.offset) {}
+    CmObject* clone() const override { return new HandlerOffsetPiece(*this); }
+    void setOffset(double value) override { offset = value; }
+    double getOffset() const override { return offset; }
+    double offset;
+};
+
+} // namespace
+
+// Moving an edge to a position moves only that edge: sizing keeps the content where it lies,
+// moving takes the content along with the edge. An event at 10 s, 4 s long, offset 1 s; one undo
+// step gives back the stored project.
+TEST(EventHandlerRanges, edgeMovesKeepTheOtherEdgeAndSayWhereTheContentGoes) {
+    struct Case {
+        const char* name;
+        int32 flags;
+        double to;
+        double start, length, offset;
+    };
+    const Case cases[] = {
+        {"size the start", MEventHandler::kMoveSize, 12, 12, 2, 3},
+        {"move the start", 0, 12, 12, 2, 1},
+        {"size the end", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 16, 10, 6, 1},
+        {"move the end", MEventHandler::kMoveEnd, 16, 10, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        auto* event = new HandlerOffsetPiece(10, 4, 1);
+        ASSERT_TRUE(p.node(0)->addEvent(event));
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().moveEventTo(c.flags, event, p.context(0), &builder, c.to));
+        ASSERT_TRUE(builder.commit(u"Move"));
+        EXPECT_DOUBLE_EQ(event->getStart(), c.start);
+        EXPECT_DOUBLE_EQ(event->getLength(), c.length);
+        EXPECT_DOUBLE_EQ(event->getOffset(), c.offset);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        EXPECT_DOUBLE_EQ(event->getOffset(), 1);
     }
 }
