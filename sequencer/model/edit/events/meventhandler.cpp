@@ -440,10 +440,16 @@ bool MEventHandler::splitRange(MCommandBuilder* builder, MContext* context, doub
         const bool atEnd = length > 0.0 && strictlyInside(e, a, b);
         if (!atStart && !atEnd) continue;
         if (testOnly) return true;
-        auto* split = new MSplitCommand(event, context, atStart ? s : e);
-        if (atStart && atEnd) split->addSplitPosition(e);
-        builder->add(split);
-        splitEvents.push_back(event);
+        // The builder makes no cut closer than its margin to an edge; the range end is held to
+        // the same margin, so no sliver is cut off there either.
+        const bool endCut =
+            atEnd && e > a + MCommandBuilder::kSplitMargin && e < b - MCommandBuilder::kSplitMargin;
+        MSplitCommand* split = atStart ? builder->splitEvent(event, context, s) : nullptr;
+        if (split && endCut)
+            builder->addSplitPosition(split, e);
+        else if (!split && endCut)
+            split = builder->splitEvent(event, context, e);
+        if (split) splitEvents.push_back(event);
     }
     if (testOnly) return false;
     // The other members of the split events' virtual groups in this node are split at the range
@@ -463,6 +469,10 @@ bool MEventHandler::splitRange(MCommandBuilder* builder, MContext* context, doub
                 if (std::find(splitEvents.begin(), splitEvents.end(), mate) != splitEvents.end() ||
                     !canSplit(mate))
                     continue;
+                // Straight to the split command, not through the builder's split: a mate that
+                // the range start does not cut is then replaced by a copy of itself, which joins
+                // the new group that covers its time when the split regroups the old group (the
+                // builder makes no split outside an event).
                 splitEvents.push_back(mate);
                 builder->add(new MSplitCommand(mate, context, s));
             }

@@ -1216,3 +1216,63 @@ TEST(EventHandlerRanges, edgeMovesKeepTheOtherEdgeAndSayWhereTheContentGoes) {
         EXPECT_DOUBLE_EQ(event->getOffset(), 1);
     }
 }
+
+// A range split makes no cut closer than the builder's split margin (0.0001 s) to an edge of an
+// event: a range start that close cuts only at the range end, a range end that close is left out.
+// Every split is one undo step back to the stored project.
+TEST(EventHandlerRanges, aRangeSplitCutsNoSliverOffAnEdge) {
+    struct Case {
+        const char* name;
+        double start, length;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"both ends inside", 3, 2, "2-3 3-5 5-6"},
+        {"a position 0.00005 s after the start", 2.00005, 0, "2-6"},
+        {"a range starting 0.00005 s after the start", 2.00005, 2, "2-4.00005 4.00005-6"},
+        {"a range ending 0.00005 s before the end", 3, 2.99995, "2-3 3-6"},
+        {"a range ending 0.0002 s before the end", 3, 2.9998, "2-3 3-5.9998 5.9998-6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        p.add(0, 2, 4);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), c.start, c.length, false, false));
+        if (builder.isEmpty()) {
+            EXPECT_EQ(p.spans(0), c.after);
+            continue;
+        }
+        ASSERT_TRUE(builder.commit(u"Split"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+// A split of a group member also takes along a mate in the same track that the range start does
+// not cut: the mate is replaced by a copy of itself that joins the new group covering its time,
+// with the right piece of the member, so the group keeps it.
+TEST(EventHandlerRanges, aGroupMateBeyondTheSplitStaysGroupedWithTheRightPiece) {
+    HandlerProject p;
+    MEvent* chosen = p.add(0, 2, 4, MEvent::kSelected);
+    MEvent* mate = p.add(0, 7, 1);
+    handlerEditableGroup(p.root, u"Mates", chosen, mate);
+    const std::string before = handlerProjectForm(p);
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
+    ASSERT_TRUE(builder.commit(u"Split"));
+    ReplaceBatch::finish();
+    ASSERT_EQ(p.spans(0), "2-5 5-6 7-8");
+    MEvent* left = p.node(0)->getEventAt(0);
+    MEvent* right = p.node(0)->getEventAt(1);
+    MEvent* later = p.node(0)->getEventAt(2);
+    MVirtualGroupEvent* rightGroup = p.root->findVirtualGroup(right);
+    ASSERT_NE(rightGroup, nullptr);
+    EXPECT_EQ(p.root->findVirtualGroup(later), rightGroup);
+    EXPECT_NE(p.root->findVirtualGroup(left), rightGroup);
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_EQ(handlerProjectForm(p), before);
+}
