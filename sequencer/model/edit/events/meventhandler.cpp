@@ -127,6 +127,42 @@ bool changedAlready(MCommandBuilder* builder, MEvent* event) {
     return false;
 }
 
+// A pasted copy made in units of another type than the destination's: its start, counted from
+// the range start, goes into the destination's units. An event with content of its own moves that
+// content into the destination's domain through its own conversion, run at once on the copy: it
+// lies in no node yet, so there is nothing to undo. Content shared with another event is left in
+// its domain (its spans stay right, being counted in it): converting it here would change the
+// other event outside the edit. An event without content counts its length and offset in its
+// container's units: they are converted too, or a copy from a track in samples would stay 200
+// seconds long where it was 200 samples. False when the conversion fails.
+bool placeInOtherUnits(MEvent* copy, const TTimeDomain& from, MContext* context, double localStart) {
+    const TTimeDomain& to = context->getTimeDomain();
+    const double start = copy->getStart();
+    const double placed = TTimeDomain::convert(from, to, start) + localStart;
+    MDataNode* content = copy->getDataNode();
+    if (!content) {
+        if (!copy->isPointEvent()) {
+            const double end = TTimeDomain::convert(from, to, start + copy->getLength());
+            const double offset = copy->getOffset();
+            if (offset != 0.0)
+                copy->setOffset(TTimeDomain::convert(from, to, start + offset) -
+                                TTimeDomain::convert(from, to, start));
+            copy->setLength(end - TTimeDomain::convert(from, to, start));
+        }
+        copy->setStart(placed);
+        return true;
+    }
+    copy->setStart(placed);
+    if (content->getUsers().count() > 1 || content->getTimeDomain().isSameAs(to)) return true;
+    auto* conversion = new MMacroCommand;
+    CmArray visited;
+    visited.setOwnership(CmContainer::kSharing);
+    bool done = copy->changeTimeDomain(context, conversion, to, &visited);
+    if (done && !conversion->isEmpty()) done = MCommand::execute(conversion);
+    conversion->release();
+    return done;
+}
+
 uint8* gSwitchFlags[3] = {nullptr, nullptr, nullptr};
 
 } // namespace
@@ -667,7 +703,14 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             copy->setVertical(baseVertical + copy->getVertical() - firstVertical);
         }
         copy->setRoot(context->getRoot());
-        copy->setStart(distanceInDestination(copy) + localStart);
+        if (otherUnits) {
+            if (!placeInOtherUnits(copy, *sourceDomain, context, localStart)) {
+                copy->release();
+                return false;
+            }
+        } else {
+            copy->setStart(copy->getStart() + localStart);
+        }
         if (getEditSwitch(EditSwitch::kPartNameToTrack) && copy->isPart() && context->getTrack())
             copy->setName(context->getTrack()->getName());
         if (!copy->isPointEvent() && !range.isEmpty()) {

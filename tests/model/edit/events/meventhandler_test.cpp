@@ -703,6 +703,9 @@ TEST(RangeCopy, aPasteIntoATrackOfOtherUnitsKeepsEveryEventOfTheRange) {
     ASSERT_EQ(p.node(1)->getEventCount(), 2);
     EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(0)), 10.5, 1e-9);
     EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(1)), 11.5, 1e-9);
+    // Their lengths count in the destination's units too: 0.2 s each, not 200 s.
+    EXPECT_NEAR(destination->getEventLength(p.node(1)->getEventAt(0)), 0.2, 1e-9);
+    EXPECT_NEAR(destination->getEventLength(p.node(1)->getEventAt(1)), 0.2, 1e-9);
     copy->release();
     p.history()->clear();
     p.node(0)->setTimeDomain(gSecondsDomain);
@@ -1275,4 +1278,87 @@ TEST(EventHandlerRanges, aGroupMateBeyondTheSplitStaysGroupedWithTheRightPiece) 
     EXPECT_NE(p.root->findVirtualGroup(left), rightGroup);
     ASSERT_TRUE(p.history()->undo());
     EXPECT_EQ(handlerProjectForm(p), before);
+}
+
+namespace {
+
+// A part for the range pastes; with ownContent its copies get a copy of its content, else they
+// share it.
+class HandlerPastedPart : public MPartEvent {
+public:
+    FOBJECT_TYPE(HandlerPastedPart, MPartEvent)
+    explicit HandlerPastedPart(bool ownContent) : ownContent(ownContent) {}
+    HandlerPastedPart(const HandlerPastedPart& other) : MPartEvent(other), ownContent(other.ownContent) {
+        if (!ownContent || !other.getContentNode()) return;
+        auto* own = static_cast<MDataNode*>(other.getContentNode()->clone());
+        setContentNode(own);
+        own->release();
+    }
+    CmObject* clone() const override { return new HandlerPastedPart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+    bool ownContent;
+};
+
+} // namespace
+
+// A part copied from a track in samples and pasted into a track in seconds keeps its place and
+// length in project time, and so does the event inside it. A copy with content of its own brings
+// that content into seconds (the part's length changes domain with it); content shared with the
+// source part stays in samples, as the source keeps it. One undo step takes the paste back.
+TEST(RangeCopy, aPastedPartMovesItsOwnContentIntoTheDestinationsDomain) {
+    struct Case {
+        const char* name;
+        bool ownContent;
+        int32 pastedDomain;
+    };
+    const Case cases[] = {
+        {"content of its own", true, TTimeDomain::kSeconds},
+        {"shared content", false, TTimeDomain::kSamples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        const TTimeDomain samples(TTimeDomain::kSamples, 1000.0);
+        p.node(0)->setTimeDomain(samples);
+        auto* part = new HandlerPastedPart(c.ownContent);
+        part->setStart(500); // 0.5 s
+        part->setLength(400);
+        auto* content = new MPartNode(u"Content");
+        content->setTimeDomain(samples);
+        part->setContentNode(content);
+        content->release();
+        content->addEvent(new Piece(100, 200)); // 0.1 s into the part, 0.2 s long
+        ASSERT_TRUE(p.node(0)->addEvent(part));
+        MTransferTrack* copy = eventHandler().copyRange(p.context(0), 0, 2, 0, 0, nullptr);
+        ASSERT_NE(copy, nullptr);
+        const std::string before = handlerProjectForm(p);
+
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                               MEventHandler::kPasteContainer, 0, nullptr));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+        ASSERT_EQ(p.node(1)->getEventCount(), 1);
+        MEvent* pasted = p.node(1)->getEventAt(0);
+        MContext* destination = p.context(1);
+        EXPECT_NEAR(destination->getEventStart(pasted), 10.5, 1e-9);
+        EXPECT_NEAR(destination->getEventLength(pasted), 0.4, 1e-9);
+        MDataNode* inner = pasted->getDataNode();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getTimeDomain().type, c.pastedDomain);
+        ASSERT_EQ(inner->getEventCount(), 1);
+        auto* inside = new MContext(destination, pasted);
+        EXPECT_NEAR(inside->getEventStart(inner->getEventAt(0)), 10.6, 1e-9);
+        EXPECT_NEAR(inside->getEventLength(inner->getEventAt(0)), 0.2, 1e-9);
+        inside->release();
+        // The source part keeps its content in samples.
+        EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
+        const std::string after = handlerProjectForm(p);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(handlerProjectForm(p), after);
+        copy->release();
+        p.history()->clear();
+        p.node(0)->setTimeDomain(gSecondsDomain);
+    }
 }
