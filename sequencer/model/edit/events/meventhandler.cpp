@@ -111,6 +111,22 @@ MReplaceCommand* newReplace(MContext* context, MEvent* old, MEvent* first, MEven
     return replace;
 }
 
+// The pieces that replace a virtual group member take its place in its group, ahead of the
+// replace: the member leaves the group and the pieces join it. The group so keeps its members on
+// other tracks (a replace whose new events are members already leaves the groups as they are),
+// and lists no event that has left the project.
+void replaceInGroup(MCommandBuilder* builder, MContext* context, MEvent* event, MEvent* first,
+                    MEvent* second = nullptr) {
+    if (!(event->getFlags() & MEvent::kVirtualGroupMember)) return;
+    MRoot* root = context->getRoot();
+    MVirtualGroupEvent* group = root ? root->findVirtualGroup(event) : nullptr;
+    MDataNode* members = group ? group->getDataNode() : nullptr;
+    if (!members) return;
+    builder->addRemoveCommand(event, members);
+    if (first) builder->addInsertCommand(first, members);
+    if (second) builder->addInsertCommand(second, members);
+}
+
 void release(MEvent* event) {
     if (event) event->release();
 }
@@ -340,6 +356,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
             MEvent* right = nullptr;
             if (!outsidePieces(event, context, s, e, &left, &right)) continue;
             if (right) context->setEventStartSeconds(right, s);
+            replaceInGroup(builder, context, event, left, right);
             builder->add(newReplace(context, event, left, right));
         } else if (a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
@@ -348,6 +365,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
             if (!splitPieces(event, context, e, &inside, &right)) continue;
             release(inside);
             context->setEventStartSeconds(right, s);
+            replaceInGroup(builder, context, event, right);
             builder->add(newReplace(context, event, right));
         }
     }
@@ -391,6 +409,7 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
             MEvent* left = nullptr;
             MEvent* right = nullptr;
             if (!outsidePieces(event, context, s, e, &left, &right)) continue;
+            replaceInGroup(builder, context, event, left, right);
             builder->add(newReplace(context, event, left, right));
         } else if (strictlyInside(e, a, b)) {
             affected = true;
@@ -399,6 +418,7 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
             MEvent* right = nullptr;
             if (!splitPieces(event, context, e, &inside, &right)) continue;
             release(inside);
+            replaceInGroup(builder, context, event, right);
             builder->add(newReplace(context, event, right));
         }
         if (testOnly && affected) return true;

@@ -1362,3 +1362,58 @@ TEST(RangeCopy, aPastedPartMovesItsOwnContentIntoTheDestinationsDomain) {
         p.node(0)->setTimeDomain(gSecondsDomain);
     }
 }
+
+// A range delete or cut through a member of a virtual group replaces it by its pieces in its group:
+// the group keeps its member on the other track and holds the pieces instead of the member. Undo
+// gives the member back to the group, redo the pieces.
+TEST(EventHandlerRanges, piecesOfAGroupMemberTakeItsPlaceInTheGroup) {
+    using Edit = std::function<bool(MCommandBuilder*, MContext*)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"delete range over the middle",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().deleteRange(b, c, 4, 2, false); },
+         "3-4 6-7"},
+        {"delete range over the start",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().deleteRange(b, c, 2, 3, false); },
+         "5-7"},
+        {"cut time over the middle",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().cutTime(b, c, 4, 2, false, false); },
+         "3-4 4-5"},
+        {"cut time over the start",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().cutTime(b, c, 2, 3, false, false); },
+         "2-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        MEvent* member = p.add(0, 3, 4);
+        MEvent* mate = p.add(1, 10, 1);
+        MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Pair", member, mate);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(c.edit(&builder, p.context(0)));
+        ASSERT_TRUE(builder.commit(u"Delete"));
+        ReplaceBatch::finish();
+        ASSERT_EQ(p.spans(0), c.after);
+        const std::string after = handlerProjectForm(p);
+        for (int round = 0; round < 2; round++) {
+            EXPECT_EQ(p.root->findVirtualGroup(mate), group);
+            for (int32 i = 0; i < p.node(0)->getEventCount(); i++)
+                EXPECT_EQ(p.root->findVirtualGroup(p.node(0)->getEventAt(i)), group);
+            EXPECT_EQ(group->getGroup()->getEventCount(), p.node(0)->getEventCount() + 1);
+            EXPECT_FALSE(group->getGroup()->contains(member));
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(handlerProjectForm(p), before);
+            EXPECT_EQ(p.root->findVirtualGroup(member), group);
+            EXPECT_EQ(p.root->findVirtualGroup(mate), group);
+            EXPECT_EQ(group->getGroup()->getEventCount(), 2);
+            ASSERT_TRUE(p.history()->redo());
+            ReplaceBatch::finish();
+            EXPECT_EQ(handlerProjectForm(p), after);
+        }
+    }
+}
