@@ -439,10 +439,25 @@ bool MEventHandler::cropRange(MCommandBuilder* builder, MContext* context, doubl
         const double b = context->getEventEnd(event);
         if (strictlyInside(s, a, b)) {
             if (testOnly) return true;
-            // Both edges in one command: a second command would start from the event as it is now.
-            auto* size = new MSizeStartCommand(event, context, context->secondsToLocal(s));
-            if (b > e + kEps) size->setLengthValue(context->secondsToEventSpan(event, e - s));
+            // Both edges in one command: a size-end command made now would reckon from the start
+            // the event has now, and would put the end elsewhere once the start moved.
+            const double oldStart = event->getStart();
+            const double oldEnd = context->getEventEndLocal(event);
+            const double newStart = context->secondsToLocal(s);
+            const bool bothEdges = b > e + kEps;
+            auto* size = new MSizeStartCommand(event, context, newStart);
+            if (bothEdges) size->setLengthValue(context->secondsToEventSpan(event, e - s));
             builder->add(size);
+            // A shuffling builder closes the gaps as its two edge sizes would: the event goes back
+            // to its start with what follows, then what follows closes up to its new end.
+            if (builder->isShuffling() && !(event->getFlags() & MEvent::kNoShuffle) &&
+                context->getDataNode()) {
+                builder->addPending(
+                    new MShuffleMoveCommand(context->getDataNode(), event, oldStart - newStart, true));
+                if (bothEdges)
+                    builder->addPending(new MShuffleMoveCommand(context->getDataNode(), event,
+                                                                context->secondsToLocal(e) - oldEnd, false));
+            }
         } else if (a >= s - kEps && a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
             builder->sizeEnd(event, context, context->secondsToLocal(e));

@@ -1417,3 +1417,34 @@ TEST(EventHandlerRanges, piecesOfAGroupMemberTakeItsPlaceInTheGroup) {
         }
     }
 }
+
+// A crop through a shuffling builder closes the gaps it cuts: the cropped event keeps its start
+// and what follows closes up to its new end; without shuffle the others stay where they are.
+// One undo step gives back the stored project.
+TEST(EventHandlerRanges, aShufflingCropClosesTheGapsItCuts) {
+    struct Case {
+        const char* name;
+        bool shuffle;
+        double start, length;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"both edges, shuffling", true, 3, 2, "2-4 6-7"},
+        {"both edges", false, 3, 2, "3-5 8-9"},
+        {"the start edge, shuffling", true, 3, 4, "2-5 7-8"},
+        {"the end edge, shuffling", true, 1, 3, "2-4 6-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        p.add(0, 2, 4);
+        p.add(0, 8, 1);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root, nullptr, c.shuffle);
+        ASSERT_TRUE(eventHandler().cropRange(&builder, p.context(0), c.start, c.length, false));
+        ASSERT_TRUE(builder.commit(u"Crop"));
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
