@@ -169,18 +169,20 @@ TEST(BuilderEdits, aSplitNearAnEdgeIsNotMade) {
 }
 
 // A member of a virtual group of two, removed with neither flag, takes its partner along and the
-// group goes; with single it leaves the group alone, which is then dissolved as it keeps one
-// member.
+// group goes; with single or the lock override it leaves the group alone, which is then dissolved as it keeps
+// one member.
 TEST(BuilderEdits, removingAGroupMember) {
     struct Case {
         const char* name;
+        bool lockOverride;
         bool single;
         const char* firstAfter;
         const char* secondAfter;
     };
     const Case cases[] = {
-        {"with its partner", false, "", ""},
-        {"alone", true, "", "5-6"},
+        {"with its partner", false, false, "", ""},
+        {"alone", false, true, "", "5-6"},
+        {"alone, with the lock override", true, false, "", "5-6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +192,7 @@ TEST(BuilderEdits, removingAGroupMember) {
         MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Group", a, b);
         const std::string before = builderEditForm(p);
         MCommandBuilder builder(p.root);
-        EXPECT_TRUE(builder.removeEvent(a, p.context(0), false, c.single));
+        EXPECT_TRUE(builder.removeEvent(a, p.context(0), c.lockOverride, c.single));
         ASSERT_TRUE(builder.commit(u"Delete"));
         EXPECT_EQ(p.spans(0), c.firstAfter);
         EXPECT_EQ(p.spans(1), c.secondAfter);
