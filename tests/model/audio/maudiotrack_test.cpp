@@ -19,8 +19,11 @@
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/model/laneproject.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +544,54 @@ TEST_F(AudioTrackFixture, renamingTheChannelInTheMixerRenamesTheTrack) {
     EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
     track->setConnectedObject(nullptr);
     channel->release();
+}
+
+// Switching the active lane changes what the track plays as an edit of its events does: the
+// project's update pass rebuilds the play data and tells the channel, with no edit after it.
+TEST_F(AudioTrackFixture, switchingTheActiveLaneRebuildsWhatPlaysWithTheUpdatePass) {
+    struct Case {
+        int32 activeLane; // -1: none
+        std::vector<double> starts;
+    } cases[] = {{1, {2.0}}, {2, {3.0}}, {-1, {1.0, 2.0, 3.0}}, {0, {1.0}}};
+    addEvent(1.0, 24000.0, 0.0)->setLane(0);
+    addEvent(2.0, 24000.0, 0.0)->setLane(1);
+    addEvent(3.0, 24000.0, 0.0)->setLane(2);
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    ASSERT_TRUE(list->addEvent(event));
+    node->setRoot(root);
+    root->setQueueingChanges(true);
+    auto* channel = new LinkedChannel;
+    track->setConnectedObject(channel);
+    ASSERT_TRUE(track->activate());
+    auto* lanes = new MLaneNode;
+    event->setLaneNode(lanes);
+    lanes->release();
+    lanes->setLanesEnabled(true);
+    lanes->setLaneCount(event, laneCountOf(event));
+    LaneProject::deliver();
+    ASSERT_EQ(lanes->getEventCount(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeLane);
+        const int32 invalidations = channel->invalidations;
+        lanes->setActiveLane(c.activeLane < 0 ? nullptr : lanes->getLane(c.activeLane));
+        LaneProject::deliver();
+        std::vector<double> starts;
+        for (const Played& played : queued()) starts.push_back(played.start);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_GT(channel->invalidations, invalidations) << "the channel hears of the new play data";
+    }
+    ASSERT_TRUE(track->deactivate());
+    track->setConnectedObject(nullptr);
+    channel->release();
+    event->setLaneNode(nullptr);
+    event->addRef();
+    ASSERT_TRUE(list->removeEvent(event));
+    LaneProject::deliver();
+    root->setDataNode(nullptr);
+    list->release();
+    root->release();
 }
 
 // A channel that takes part in soloing, as mixer channels do.
