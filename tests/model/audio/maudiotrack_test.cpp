@@ -261,6 +261,9 @@ TEST(MAudioTrackEventTest, anOlderFolderLoadsAsTheAudioTrackInside) {
 class AudioTrackFixture : public testing::Test {
 protected:
     void SetUp() override {
+        // Dependents (the track event on its content node) register only with a handler in
+        // place, as in the program.
+        UpdateHandler::instance(true);
         node = new MListNode(u"Audio");
         track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 1));
         event = new MAudioTrackEvent(node, track);
@@ -556,18 +559,20 @@ TEST_F(AudioTrackFixture, switchingTheActiveLaneRebuildsWhatPlaysWithTheUpdatePa
     addEvent(1.0, 24000.0, 0.0)->setLane(0);
     addEvent(2.0, 24000.0, 0.0)->setLane(1);
     addEvent(3.0, 24000.0, 0.0)->setLane(2);
+    // The lane node comes with the track into the project, as a track read with lanes does.
+    auto* lanes = new MLaneNode;
+    event->setLaneNode(lanes);
+    lanes->release();
     auto* root = new MRoot(nullptr);
     auto* list = new MTrackList(u"Tracks");
     root->setDataNode(list);
+    event->addRef(); // the list's own; the fixture keeps its reference
     ASSERT_TRUE(list->addEvent(event));
     node->setRoot(root);
     root->setQueueingChanges(true);
     auto* channel = new LinkedChannel;
     track->setConnectedObject(channel);
     ASSERT_TRUE(track->activate());
-    auto* lanes = new MLaneNode;
-    event->setLaneNode(lanes);
-    lanes->release();
     lanes->setLanesEnabled(true);
     lanes->setLaneCount(event, laneCountOf(event));
     LaneProject::deliver();
@@ -582,12 +587,31 @@ TEST_F(AudioTrackFixture, switchingTheActiveLaneRebuildsWhatPlaysWithTheUpdatePa
         EXPECT_EQ(starts, c.starts);
         EXPECT_GT(channel->invalidations, invalidations) << "the channel hears of the new play data";
     }
+    // The active lane goes with the events that made it: once no lane is active, every lane
+    // plays again.
+    lanes->setActiveLane(lanes->getLane(3));
+    LaneProject::deliver();
+    EXPECT_TRUE(queued().empty()) << "the empty lane 3 plays nothing";
+    MAccessor* accessor = node->newAccessor(MAccessor::kWrite);
+    for (accessor->first(); MEvent* e = accessor->next();)
+        if (e->getVertical() == 2) {
+            ASSERT_TRUE(accessor->remove(e));
+            e->release(); // the node's, handed back
+            break;
+        }
+    accessor->release();
+    LaneProject::deliver();
+    ASSERT_EQ(lanes->getEventCount(), 3);
+    EXPECT_EQ(lanes->getActiveLane(), nullptr);
+    std::vector<double> afterRemoval;
+    for (const Played& played : queued()) afterRemoval.push_back(played.start);
+    EXPECT_EQ(afterRemoval, (std::vector<double>{1.0, 2.0}));
     ASSERT_TRUE(track->deactivate());
     track->setConnectedObject(nullptr);
     channel->release();
     event->setLaneNode(nullptr);
-    event->addRef();
     ASSERT_TRUE(list->removeEvent(event));
+    event->release(); // the list's, handed back
     LaneProject::deliver();
     root->setDataNode(nullptr);
     list->release();
