@@ -19,11 +19,18 @@ namespace {
 constexpr int32 kLaneBenchEvents = 10000;
 constexpr int32 kLaneBenchGroup = 4;
 
+// The product's edition, loaded before any folder is made: a folder keeps its edit-group switch
+// only while the edition has edit groups.
+bool laneBenchEdition() {
+    EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+    return true;
+}
+
 struct LaneBenchTrack {
     // With partners: a second track in the same edit group holds the same takes.
     explicit LaneBenchTrack(bool partners = false)
-        : project(partners ? 2 : 1, partners ? LaneProject::kInEditGroup : LaneProject::kTopLevel) {
-        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+        : edition(laneBenchEdition()),
+          project(partners ? 2 : 1, partners ? LaneProject::kInEditGroup : LaneProject::kTopLevel) {
         for (int track = 0; track < (partners ? 2 : 1); ++track) {
             for (int32 i = 0; i < kLaneBenchEvents; ++i) {
                 const double groupStart = 20.0 * (i / kLaneBenchGroup);
@@ -38,6 +45,7 @@ struct LaneBenchTrack {
     void resetLanes() {
         for (MAudioEvent* event : events) event->setLane(0);
     }
+    bool edition;
     LaneProject project;
     std::vector<MAudioEvent*> events;
     MEditContext* context = nullptr;

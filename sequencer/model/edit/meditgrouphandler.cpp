@@ -7,6 +7,7 @@
 #include "sequencer/model/edit/meditcandidatelist.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mlanetrackevent.h"
 #include "sequencer/model/project/mroot.h"
@@ -95,9 +96,12 @@ MTrackEvent* MEditGroupHandler::editGroupFolderOf(MTrackEvent* track) {
     if (track->isLaneTrack())
         if (MTrackEvent* parent = track->getParentTrack()) track = parent;
     MDataNode* holder = track->getParentNode();
-    MTrackEvent* folder = holder ? asTrack(holder->getPrimaryUser()) : nullptr;
-    if (!folder || folder == track || !folder->isFolder()) return nullptr;
-    return (folder->getTrackFlags() & kEditGroupFolder) ? folder : nullptr;
+    MEvent* user = holder ? holder->getPrimaryUser() : nullptr;
+    // The folder's own switch is the one mark of an edit group; another track that calls itself
+    // a folder groups nothing.
+    auto* folder = user && user->isTypeOf("MFolderTrack") ? static_cast<MFolderTrack*>(user) : nullptr;
+    if (!folder || folder == track) return nullptr;
+    return folder->isEditGroup() ? folder : nullptr;
 }
 
 bool MEditGroupHandler::findMates(MEvent* event, MContext* context, MEditCandidateList& out,
@@ -141,7 +145,9 @@ bool MEditGroupHandler::findMates(MEvent* event, MContext* context, MEditCandida
         if (!node || node->getEventCount() == 0) continue;
         MEditContext* there = root->getNodeContext(node, true);
         if (!there) continue;
-        std::vector<MEvent*> found = matchesOn(node, there, start, end, tolerance, event);
+        // The event itself is a match of its own track: with includeOwnTrack it is its own mate
+        // there, and the rank of every other event stays aligned.
+        std::vector<MEvent*> found = matchesOn(node, there, start, end, tolerance, nullptr);
         const auto n = int32(found.size());
         const int32 index = rank - (ownCount - n);
         if (n > 0 && index >= 0 && index < n) out.add(found[size_t(index)], there);

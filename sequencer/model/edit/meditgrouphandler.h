@@ -1,8 +1,8 @@
 // `MEditGroupHandler`: finds the events and tracks that are edited together with an event or a
-// track. Tracks inside a folder track marked as an edit group (track flag kEditGroupFolder of the
-// folder) form a group; with wholeProject every track of the project is in one group. An event's
-// mates are the events on the other tracks of its group that start and end where it does (within
-// the tolerance, in project seconds), matched rank by rank in stacking order when several do.
+// track. Tracks inside a folder track (`MFolderTrack`) marked as an edit group (its "EditGroup"
+// switch, `MFolderTrack::isEditGroup`) form a group; with wholeProject every track of the project is in one
+// group. An event's mates are the events on the other tracks of its group that start and end where it does
+// (within the tolerance, in project seconds), matched rank by rank in stacking order when several do.
 //
 // Every operation first asks the product's edition for its edit-group switch
 // (`EditionKey::kEditGroups`): while that switch is off
@@ -29,8 +29,6 @@ public:
 
     // How far two starts or two ends may lie apart and still match, in seconds.
     static constexpr double kDefaultTolerance = 0.0001;
-    // The folder track's mark of an edit group (its "EditGroup" property).
-    static constexpr int32 kEditGroupFolder = 0x400;
 
     explicit MEditGroupHandler(bool wholeProject = false, double tolerance = kDefaultTolerance);
 
@@ -57,8 +55,8 @@ public:
     void setWholeProject(bool on) { wholeProject = on; }
     double getTolerance() const { return tolerance; }
 
-    // The folder track that holds track when it is marked as an edit group, else null. A lane
-    // asks for its parent track's folder.
+    // The folder track (`MFolderTrack`) that holds track when its edit-group switch is on, else
+    // null. A lane asks for its parent track's folder.
     static MTrackEvent* editGroupFolderOf(MTrackEvent* track);
 
 private:

@@ -69,6 +69,17 @@ ActiveLaneFilter& activeLaneFilter() {
     return *filter;
 }
 
+// Which lane is active decides what the parent plays, so a change of it reaches the parent's
+// playback as an edit of its events does: the content node is marked as holding changed events
+// and delivered (at once, or with the update pass of a project queueing its changes), and the
+// track's "UpdateDone" rebuilds the play data. The loop range is pushed as before; a track whose
+// delivery rebuilds anyway does not rebuild twice for it.
+void laneActiveChanged(MTrackEvent* parent) {
+    MDataNode* content = parent->getDataNode();
+    if (content) content->setDirty(MDataNode::UpdateEvents);
+    parent->pushLoopRangeToTrack();
+    if (content) content->notifyChanged(1);
+}
 } // namespace
 
 // MLaneNode
@@ -177,7 +188,7 @@ void MLaneNode::setLaneCount(MTrackEvent* parent, int32 used) {
         last->release();
     }
     accessor->release();
-    if (removedActive) parent->pushLoopRangeToTrack();
+    if (removedActive) laneActiveChanged(parent);
 }
 
 void MLaneNode::setActiveLane(MLaneTrackEvent* lane) {
@@ -192,7 +203,7 @@ void MLaneNode::setActiveLane(MLaneTrackEvent* lane) {
         }
     }
     if (changed)
-        if (MTrackEvent* parent = getParentTrack()) parent->pushLoopRangeToTrack();
+        if (MTrackEvent* parent = getParentTrack()) laneActiveChanged(parent);
 }
 
 MLaneTrackEvent* MLaneNode::getActiveLane() {

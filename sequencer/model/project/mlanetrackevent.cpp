@@ -18,10 +18,10 @@ MLaneTrackEvent::MLaneTrackEvent(const MLaneTrackEvent& other)
 
 MLaneTrackEvent::~MLaneTrackEvent() = default;
 
-MEvent* MLaneTrackEvent::createCopy(int32 mode) {
+MEvent* MLaneTrackEvent::duplicate(int32 mode) {
     MTrackEvent* parent = getParentTrack();
     if (mode != kCopyTrack || !parent || parent == this) return nullptr;
-    return parent->duplicate(0);
+    return parent->duplicate(kCopyTrack);
 }
 
 void MLaneTrackEvent::setName(const char16* text) {

@@ -23,7 +23,7 @@ public:
         int32 lane;
     };
 
-    // The modes of createCopy; only a whole-track copy gives anything (the parent's).
+    // The copy mode (of `duplicate`) that gives anything: the parent's empty copy.
     static constexpr int32 kCopyTrack = 1;
 
     // A lane of index lane on the parent's content node and connection: track flag
@@ -36,9 +36,10 @@ public:
 
     CmObject* clone() const override { return new MLaneTrackEvent(*this); }
 
-    // Mode kCopyTrack: a copy of the parent track (the caller's reference); any other mode, or
-    // no parent: null.
-    MEvent* createCopy(int32 mode);
+    // Mode kCopyTrack: the parent track's copy in the same mode (the caller's reference), so a
+    // lane copies as its track does; any other mode, or no parent: null (a lane is never copied
+    // as itself).
+    MEvent* duplicate(int32 mode) override;
 
     void setName(const char16* name) override;
     const char16* getName() const override;

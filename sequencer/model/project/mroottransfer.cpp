@@ -7,6 +7,8 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/mrange.h"
 #include "sequencer/model/edit/events/meventhandler.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/edit/events/mvirtualgroupmap.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mroot.h"
@@ -97,14 +99,33 @@ private:
     std::vector<MContext*>& out;
 };
 
-// One paste: the destination's edit handler inserts the entry's material through the builder.
+// The group map of a track copy: a group made for the copies of a group's members is a group
+// event of the transfer, so the copies travel with the groups they form.
+class TransferCopyGroupMap : public VirtualGroupMap {
+public:
+    explicit TransferCopyGroupMap(MTransferMatrix& matrix) : matrix(matrix) {}
+
+protected:
+    MVirtualGroupEvent* createGroup(const char16* name) override {
+        MVirtualGroupEvent* group = matrix.addVirtualGroup(name);
+        if (group) group->addRef(); // the map's own; the transfer keeps its reference
+        return group;
+    }
+
+private:
+    MTransferMatrix& matrix;
+};
+
+// One paste: the destination's edit handler inserts the entry's material through the builder;
+// copies of members of the transfer's groups join the groups the map makes for this project.
 void transferPasteInto(MCommandBuilder& builder, MContext* context, MTransferTrack* entry,
-                       const MTransferTimeRange& frame, double length, int32 flags, int32 mode) {
+                       const MTransferTimeRange& frame, double length, int32 flags, int32 mode,
+                       VirtualGroupMap& groups) {
     MEvent* destination = context->getObject();
     MEventHandler* handler = destination ? destination->getHandler() : nullptr;
     if (!handler) handler = MEventHandler::getBaseHandler();
     const MRange range(frame.seconds.start, frame.seconds.start + length);
-    handler->pasteEvents(&builder, context, entry, range, flags, mode, nullptr);
+    handler->pasteEvents(&builder, context, entry, range, flags, mode, &groups);
 }
 
 } // namespace
@@ -115,6 +136,8 @@ MTransferMatrix* MRoot::copyTracksToTransfer(double start, double end, int32 fla
     auto* rootContext = new MContext(this);
     matrix->setRangeSeconds(start, end, rootContext);
     matrix->setFlags(matrix->getFlags() | MTransferMatrix::kTrackCopy);
+    // Copies of members of one group, on whichever tracks, form one group of the transfer.
+    TransferCopyGroupMap groups(*matrix);
     int32 index = 0;
     for (MEvent* source : sources) {
         const int32 running = index++;
@@ -122,7 +145,7 @@ MTransferMatrix* MRoot::copyTracksToTransfer(double start, double end, int32 fla
         auto* context = new MContext(rootContext, source);
         MEventHandler* handler = source->getHandler();
         if (!handler) handler = MEventHandler::getBaseHandler();
-        MTransferTrack* entry = handler->copyRange(context, start, end - start, flags, mode, nullptr);
+        MTransferTrack* entry = handler->copyRange(context, start, end - start, flags, mode, &groups);
         const bool wantsPrototype = (flags & kCopyWithoutPrototype) == 0;
         if (!entry) {
             entry = new MTransferTrack(context, running, wantsPrototype);
@@ -198,6 +221,11 @@ bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double p
     // project: no mark goes into this one.
     for (CmILink* link = matrix->getTracks().getHead(); link; link = link->getNext())
         if (MTransferTrack* entry = castToMTransferTrack(link)) entry->prepareForInsert();
+    // The transfer's groups are the source side of the paste's map: the copies of one group's
+    // members form one new group of this project, which joins it with the import.
+    VirtualGroupMap groupMap(this);
+    for (CmIDLink* link = matrix->getVirtualGroups().getHead(); link; link = link->getNext())
+        groupMap.addSourceGroup(castToMVirtualGroupEvent(castToMEvent(link)));
     MCommandBuilder builder(this, macro);
     auto* rootContext = new MContext(this);
     MTransferTimeRange frame = matrix->getTimeFrame();
@@ -213,7 +241,8 @@ bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double p
             MEvent* destination = destinations[index];
             if (selectedOnly && !destination->isSelected()) continue;
             auto* context = new MContext(rootContext, destination);
-            transferPasteInto(builder, context, castToMTransferTrack(link), frame, length, flags, mode);
+            transferPasteInto(builder, context, castToMTransferTrack(link), frame, length, flags, mode,
+                              groupMap);
             context->release();
         }
     } else if (trackList && trackList->getEventCount() > 0) {
@@ -269,7 +298,7 @@ bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double p
                     context = new MContext(rootContext, made);
                     inserts.add(new MInsertTrackCommand(made, trackList, -1));
                 }
-                transferPasteInto(inserts, context, entry, frame, length, flags, mode);
+                transferPasteInto(inserts, context, entry, frame, length, flags, mode, groupMap);
                 context->release();
             }
         }
@@ -328,7 +357,7 @@ bool MRoot::importTracks(MMacroCommand* macro, MTransferMatrix* matrix, double p
                 builder.add(new MInsertTrackCommand(made, trackList, -1));
                 pasteFlags |= kPasteIntoNewTrack;
             }
-            transferPasteInto(builder, context, entry, frame, length, pasteFlags, mode);
+            transferPasteInto(builder, context, entry, frame, length, pasteFlags, mode, groupMap);
             context->release();
         }
     }

@@ -22,13 +22,6 @@ double transferSecondsOf(double quarterNotes, MContext* context) {
     return context->ticksToSeconds(quarterNotes * TTimeDomain::getTicksPerQuarter());
 }
 
-// Copies of the group events of from, each sharing its group, appended to to.
-void transferCopyGroupEvents(const CmIDLinkedList& from, CmIDLinkedList& to) {
-    for (CmIDLink* link = from.getHead(); link; link = link->getNext())
-        if (link->isTypeOf("MVirtualGroupEvent"))
-            to.append(new MVirtualGroupEvent(*static_cast<MVirtualGroupEvent*>(link)));
-}
-
 // Takes the top-level entries out of list (none released) and hands each to the linear or the
 // musical list; a folder is split into copies of its fields, made on the first child of each
 // kind, and released emptied.
@@ -250,7 +243,8 @@ bool MTransferMatrix::splitByTimeDomain(MTransferMatrix* first, MTransferMatrix*
         half->rangeQuarterNotes = rangeQuarterNotes;
         half->rangeSeconds = rangeSeconds;
         half->rangeBars = rangeBars;
-        transferCopyGroupEvents(*groups, *half->groups);
+        // Each group event's own copy sharing its group, of the group event's own kind.
+        collectVirtualGroupCopies(*half->groups, *groups);
     }
     transferSplitList(*tracks, *first->tracks, *second->tracks);
     return true;

@@ -5,6 +5,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 
@@ -19,7 +20,10 @@ const char8* transferLaneParentClass(MEvent* source) {
     if (!source || !source->isTrack()) return nullptr;
     auto* track = static_cast<MTrackEvent*>(source);
     if (!track->isLaneTrack() || !track->isTypeOf("MLaneTrackEvent")) return nullptr;
-    MTrackEvent* parent = track->getParentTrack();
+    // The track whose content the lane shows, found through that content, so a lane that is
+    // not (yet) held in its track's lane node is answered too.
+    MTrackEvent* parent = getDataNodeTrack(track);
+    if (parent == track) parent = nullptr;
     return parent ? parent->getClassName() : nullptr;
 }
 

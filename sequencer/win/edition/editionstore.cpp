@@ -141,7 +141,7 @@ const EditionStore::Row EditionStore::kProductTable[] = {
     {"FAST_ALIGN", 0},
     {"PROJECT_TRACK_FOLDING", 0},
     {"POSTPRO_RANGE_COMMANDS", 0},
-    {"EDIT_GROUPS", 1},
+    {EditionKey::kEditGroups, 1},
     {"POOL_LIBRARIES", 0},
     {"POOL_EXPORT", 0},
     {"POOL_IMPORT", 0},

@@ -19,8 +19,11 @@
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/model/laneproject.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,9 @@ TEST(MAudioTrackEventTest, anOlderFolderLoadsAsTheAudioTrackInside) {
 class AudioTrackFixture : public testing::Test {
 protected:
     void SetUp() override {
+        // Dependents (the track event on its content node) register only with a handler in
+        // place, as in the program.
+        UpdateHandler::instance(true);
         node = new MListNode(u"Audio");
         track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 1));
         event = new MAudioTrackEvent(node, track);
@@ -364,6 +370,41 @@ TEST_F(AudioTrackFixture, withALaneActiveOnlyThatLanesEventsPlay) {
         EXPECT_EQ(starts, c.starts);
     }
     event->setLaneNode(nullptr);
+}
+
+// Without a lane node (as every track the program makes today), or with lanes and none of them
+// active, every event plays whatever its lane.
+TEST_F(AudioTrackFixture, withoutAnActiveLaneEveryLanePlays) {
+    enum Lanes { kNoLaneNode, kLanesOff, kLanesOnNoneActive, kActiveLaneTakenBack };
+    struct Case {
+        const char* what;
+        Lanes lanes;
+    } cases[] = {{"no lane node", kNoLaneNode},
+                 {"lane node, lanes off", kLanesOff},
+                 {"lanes on, no lane active", kLanesOnNoneActive},
+                 {"the active lane made inactive again", kActiveLaneTakenBack}};
+    addEvent(1.0, 24000.0, 0.0)->setLane(0);
+    addEvent(2.0, 24000.0, 0.0)->setLane(1);
+    addEvent(3.0, 24000.0, 0.0)->setLane(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lanes != kNoLaneNode) {
+            auto* lanes = new MLaneNode;
+            event->setLaneNode(lanes);
+            lanes->release();
+            lanes->setLaneCount(event, laneCountOf(event));
+            if (c.lanes != kLanesOff) lanes->setLanesEnabled(true);
+            if (c.lanes == kActiveLaneTakenBack) {
+                lanes->setActiveLane(lanes->getLane(1));
+                lanes->setActiveLane(nullptr);
+            }
+        }
+        track->rebuildPlayData();
+        std::vector<double> starts;
+        for (const Played& played : queued()) starts.push_back(played.start);
+        EXPECT_EQ(starts, (std::vector<double>{1.0, 2.0, 3.0}));
+        event->setLaneNode(nullptr);
+    }
 }
 
 TEST_F(AudioTrackFixture, theLookupKeepsItsCachedEventUntilThePlayDataChange) {
@@ -506,6 +547,75 @@ TEST_F(AudioTrackFixture, renamingTheChannelInTheMixerRenamesTheTrack) {
     EXPECT_EQ(String(event->getName()), String(u"Lead Vocal"));
     track->setConnectedObject(nullptr);
     channel->release();
+}
+
+// Switching the active lane changes what the track plays as an edit of its events does: the
+// project's update pass rebuilds the play data and tells the channel, with no edit after it.
+TEST_F(AudioTrackFixture, switchingTheActiveLaneRebuildsWhatPlaysWithTheUpdatePass) {
+    struct Case {
+        int32 activeLane; // -1: none
+        std::vector<double> starts;
+    } cases[] = {{1, {2.0}}, {2, {3.0}}, {-1, {1.0, 2.0, 3.0}}, {0, {1.0}}};
+    addEvent(1.0, 24000.0, 0.0)->setLane(0);
+    addEvent(2.0, 24000.0, 0.0)->setLane(1);
+    addEvent(3.0, 24000.0, 0.0)->setLane(2);
+    // The lane node comes with the track into the project, as a track read with lanes does.
+    auto* lanes = new MLaneNode;
+    event->setLaneNode(lanes);
+    lanes->release();
+    auto* root = new MRoot(nullptr);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    event->addRef(); // the list's own; the fixture keeps its reference
+    ASSERT_TRUE(list->addEvent(event));
+    node->setRoot(root);
+    root->setQueueingChanges(true);
+    auto* channel = new LinkedChannel;
+    track->setConnectedObject(channel);
+    ASSERT_TRUE(track->activate());
+    lanes->setLanesEnabled(true);
+    lanes->setLaneCount(event, laneCountOf(event));
+    LaneProject::deliver();
+    ASSERT_EQ(lanes->getEventCount(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeLane);
+        const int32 invalidations = channel->invalidations;
+        lanes->setActiveLane(c.activeLane < 0 ? nullptr : lanes->getLane(c.activeLane));
+        LaneProject::deliver();
+        std::vector<double> starts;
+        for (const Played& played : queued()) starts.push_back(played.start);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_GT(channel->invalidations, invalidations) << "the channel hears of the new play data";
+    }
+    // The active lane goes with the events that made it: once no lane is active, every lane
+    // plays again.
+    lanes->setActiveLane(lanes->getLane(3));
+    LaneProject::deliver();
+    EXPECT_TRUE(queued().empty()) << "the empty lane 3 plays nothing";
+    MAccessor* accessor = node->newAccessor(MAccessor::kWrite);
+    for (accessor->first(); MEvent* e = accessor->next();)
+        if (e->getVertical() == 2) {
+            ASSERT_TRUE(accessor->remove(e));
+            e->release(); // the node's, handed back
+            break;
+        }
+    accessor->release();
+    LaneProject::deliver();
+    ASSERT_EQ(lanes->getEventCount(), 3);
+    EXPECT_EQ(lanes->getActiveLane(), nullptr);
+    std::vector<double> afterRemoval;
+    for (const Played& played : queued()) afterRemoval.push_back(played.start);
+    EXPECT_EQ(afterRemoval, (std::vector<double>{1.0, 2.0}));
+    ASSERT_TRUE(track->deactivate());
+    track->setConnectedObject(nullptr);
+    channel->release();
+    event->setLaneNode(nullptr);
+    ASSERT_TRUE(list->removeEvent(event));
+    event->release(); // the list's, handed back
+    LaneProject::deliver();
+    root->setDataNode(nullptr);
+    list->release();
+    root->release();
 }
 
 // A channel that takes part in soloing, as mixer channels do.

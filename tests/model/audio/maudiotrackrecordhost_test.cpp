@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -255,6 +256,43 @@ TEST_F(AudioTrackRecordHostTest, withHistoryEachCyclePassBecomesAnEventOnALaneOf
     EXPECT_EQ(hostUndoEntries(root->getActionProcessor()), 1);
     EXPECT_TRUE(root->getActionProcessor()->undo());
     EXPECT_TRUE(placed().empty()) << "one undo takes the whole recording back";
+}
+
+// A track made as the program makes it has no lane node: the passes recorded on lanes of their
+// own all play, none held back as an inactive lane.
+TEST_F(AudioTrackRecordHostTest, everyPassOnItsLanePlaysOnATrackWithoutLaneNode) {
+    ASSERT_NO_FATAL_FAILURE(beginCycle(MTakeRecordHost::kKeepHistory, 2.0));
+    idleThroughTheWraps();
+    stopAt(takerecordertesting::kCycleStop);
+    ASSERT_EQ(owner->getLaneNode(), nullptr);
+    struct Heard {
+        double start, offset;
+        bool operator<(const Heard& o) const {
+            return start < o.start || (start == o.start && offset < o.offset);
+        }
+    };
+    std::vector<Heard> recorded;
+    std::vector<int32> lanes;
+    MAccessor* accessor = node()->newAccessor(MAccessor::kUnlocked);
+    for (accessor->first(); MEvent* e = accessor->next();)
+        if (MAudioEvent* audio = castToMAudioEvent(e); audio && !audio->isMuted()) {
+            recorded.push_back({audio->getStart(), audio->getOffset() / kHostRate});
+            if (std::find(lanes.begin(), lanes.end(), audio->getLane()) == lanes.end())
+                lanes.push_back(audio->getLane());
+        }
+    accessor->release();
+    ASSERT_GE(lanes.size(), 2u) << "the passes lie on lanes of their own";
+    track()->rebuildPlayData();
+    std::vector<Heard> played;
+    for (PEvent* e = track()->getQueue().first(); e; e = e->nextEvent())
+        played.push_back({e->getStart(), e->getOffset()});
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(played.begin(), played.end());
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < played.size(); ++i) {
+        EXPECT_NEAR(played[i].start, recorded[i].start, 1e-9) << i;
+        EXPECT_NEAR(played[i].offset, recorded[i].offset, 1e-9) << i;
+    }
 }
 
 TEST_F(AudioTrackRecordHostTest, inReplaceModeOneEventShowsTheLastCompletePassOverWhatWasThere) {

@@ -7,7 +7,6 @@
 #include "sequencer/model/edit/commands/mreplacecommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
-#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -36,34 +35,9 @@ public:
     }
 };
 
-// A virtual group node that can be edited through a write accessor, as the builder's group
-// commands do: the accessor lets members in and out through the node's own add and remove.
-class HandlerGroupAccessor : public MAccessor {
-public:
-    HandlerGroupAccessor(MVirtualGroup* group, int32 mode) : MAccessor(group, mode), group(group) {}
-    MEvent* next() override {
-        return cursor < group->getEventCount() ? group->getEventAt(cursor++) : nullptr;
-    }
-    bool remove(MEvent* event) override { return group->removeEvent(event); }
-    bool insert(MEvent* event) override { return group->addEvent(event); }
-    bool contains(MEvent* event) override { return group->contains(event); }
-
-private:
-    MVirtualGroup* group;
-    int32 cursor = 0;
-};
-
-class HandlerEditableGroup : public MVirtualGroup {
-public:
-    using MVirtualGroup::MVirtualGroup;
-    MAccessor* newAccessor(int32 mode) override { return new HandlerGroupAccessor(this, mode); }
-};
-
-// A new group of the project named name holding the events, editable through an accessor.
+// A new group of the project named name holding the events (b may be null).
 inline MVirtualGroupEvent* handlerEditableGroup(MRoot* root, const char16* name, MEvent* a, MEvent* b) {
     MVirtualGroupEvent* group = root->newVirtualGroup(name);
-    group->setDataNode(new HandlerEditableGroup(name));
-    group->getGroup()->release();
     group->getGroup()->addEvent(a);
     if (b) group->getGroup()->addEvent(b);
     return group;

@@ -5,7 +5,9 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/meditcandidatelist.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mlanetrackevent.h"
+#include "sequencer/model/project/mtracklist.h"
 #include "tests/support/model/editgroupedition.h"
 #include "tests/support/model/laneproject.h"
 
@@ -71,6 +73,63 @@ TEST(MEditGroupHandlerTest, matesAreFoundOnlyInAnEditGroupWithTheEditionSwitchOn
     }
 }
 
+// A track that answers as a folder and carries the folder flag of an edit group, but is no folder
+// track: it has no edit-group switch, so it groups nothing.
+class GroupMateLookAlikeFolder : public MTrackEvent {
+public:
+    GroupMateLookAlikeFolder() {
+        auto* children = new MTrackList(u"Folder");
+        setDataNode(children);
+        children->release();
+        setTrackFlag(MFolderTrack::kEditGroup, true);
+    }
+    bool isFolder() const override { return true; }
+};
+
+// The folder track's own edit-group switch is what makes a group.
+TEST(MEditGroupHandlerTest, theFolderTracksEditGroupSwitchIsTheOneMarkOfAGroup) {
+    EditGroupEdition edition(1.f);
+    enum Holder { kSwitchOn, kSwitchOff, kLookAlike };
+    struct Case {
+        const char* what;
+        Holder holder;
+        bool mates;
+    } cases[] = {
+        {"switch on", kSwitchOn, true},
+        {"switch set, then cleared", kSwitchOff, false},
+        {"another track calling itself a folder", kLookAlike, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project(2, LaneProject::kInEditGroup);
+        auto* folder = static_cast<MFolderTrack*>(project.folder);
+        if (c.holder == kSwitchOff) folder->setEditGroup(false);
+        GroupMateLookAlikeFolder* lookAlike = nullptr;
+        if (c.holder == kLookAlike) {
+            // The same two tracks, moved into the look-alike.
+            lookAlike = new GroupMateLookAlikeFolder;
+            project.trackList->addEvent(lookAlike);
+            for (int i = 0; i < 2; ++i) {
+                MTrackEvent* track = project.track(i);
+                track->addRef();
+                folder->getDataNode()->removeEvent(track);
+                lookAlike->getDataNode()->addEvent(track);
+            }
+        }
+        MEvent* event = groupMateAdd(project, 0, 10.0, 5.0, 0);
+        MEvent* mate = groupMateAdd(project, 1, 10.0, 5.0, 0);
+        MEditCandidateList out;
+        EXPECT_EQ(MEditGroupHandler::instance()->findMates(event, nullptr, out, false), c.mates);
+        EXPECT_EQ(groupMateEvents(out), c.mates ? std::vector<MEvent*>{mate} : std::vector<MEvent*>{});
+        EXPECT_EQ(MEditGroupHandler::editGroupFolderOf(project.track(1)),
+                  c.mates ? static_cast<MTrackEvent*>(folder) : nullptr);
+        CmArray tracks;
+        EXPECT_EQ(MEditGroupHandler::instance()->collectGroupTracks(project.track(0), tracks, nullptr, false),
+                  c.mates);
+        tracks.removeAll();
+    }
+}
+
 TEST(MEditGroupHandlerTest, severalMatchingEventsPairUpRankByRankFromTheLast) {
     EditGroupEdition edition(1.f);
     struct Case {
@@ -93,6 +152,32 @@ TEST(MEditGroupHandlerTest, severalMatchingEventsPairUpRankByRankFromTheLast) {
         MEditCandidateList out;
         ASSERT_TRUE(MEditGroupHandler::instance()->findMates(own[size_t(c.pick)], nullptr, out, false));
         EXPECT_EQ(groupMateEvents(out), (std::vector<MEvent*>{const_cast<MEvent*>(others[c.expected])}));
+    }
+}
+
+// With the own track included, an event's mate on its own track is the event itself, whatever its
+// rank among the matching events there; the other track's mate is found as without it.
+TEST(MEditGroupHandlerTest, withTheOwnTrackIncludedTheEventIsItsOwnMateThere) {
+    EditGroupEdition edition(1.f);
+    struct Case {
+        const char* what;
+        int ownEvents;
+        int pick;
+    } cases[] = {{"one own event", 1, 0}, {"two own, the first", 2, 0}, {"two own, the second", 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project(2, LaneProject::kInEditGroup);
+        std::vector<MEvent*> own;
+        for (int i = 0; i < c.ownEvents; ++i) own.push_back(groupMateAdd(project, 0, 20.0, 4.0, i));
+        std::vector<MEvent*> others;
+        for (int i = 0; i < c.ownEvents; ++i) others.push_back(groupMateAdd(project, 1, 20.0, 4.0, i));
+        MEvent* event = own[size_t(c.pick)];
+        MEditCandidateList out;
+        ASSERT_TRUE(MEditGroupHandler::instance()->findMates(event, nullptr, out, true));
+        EXPECT_EQ(groupMateEvents(out), (std::vector<MEvent*>{event, others[size_t(c.pick)]}));
+        MEditCandidateList without;
+        ASSERT_TRUE(MEditGroupHandler::instance()->findMates(event, nullptr, without, false));
+        EXPECT_EQ(groupMateEvents(without), (std::vector<MEvent*>{others[size_t(c.pick)]}));
     }
 }
 

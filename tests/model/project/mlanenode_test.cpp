@@ -8,7 +8,10 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/context/meditcontext.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mlanetrackevent.h"
+#include "sequencer/model/project/mtransfertrack.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/support/model/laneholdingtrack.h"
@@ -175,19 +178,60 @@ TEST(MLaneNodeTest, aLaneShowsItsOwnEventsAndIsNoTrackOfItsOwn) {
     project.track()->setPermanentLock(true);
     EXPECT_TRUE(lane->isLocked());
     project.track()->setPermanentLock(false);
-    // Only a whole-track copy gives anything: the parent's.
-    for (int32 mode : {0, 2, 3}) EXPECT_EQ(lane->createCopy(mode), nullptr) << mode;
-    MEvent* copy = lane->createCopy(MLaneTrackEvent::kCopyTrack);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_FALSE(copy->isTypeOf("MLaneTrackEvent"));
-    EXPECT_TRUE(copy->isTypeOf("MTrackEvent"));
-    copy->release();
+    // Only a whole-track copy gives anything: the parent's (for a plain track, none).
+    for (int32 mode : {0, 2, 3}) EXPECT_EQ(lane->duplicate(mode), nullptr) << mode;
+    EXPECT_EQ(lane->duplicate(MLaneTrackEvent::kCopyTrack), nullptr);
     // A copy keeps index, name and filter.
     auto* twin = static_cast<MLaneTrackEvent*>(lane->clone());
     EXPECT_EQ(twin->getLaneIndex(), 1);
     EXPECT_EQ(std::u16string(twin->getName()), u"Lane 2");
     EXPECT_TRUE(twin->getLaneFilter()->accepts(lanes->getLane(1)));
     twin->release();
+}
+
+// A lane copies as its parent track copies in the whole-track mode, and in no other mode: a lane of
+// a folder track gives the folder's empty copy, and so does the transfer made from the lane.
+TEST(MLaneNodeTest, aLaneCopiesAsItsParentTrackAndNeverAsItself) {
+    LaneProject project;
+    auto* folder = new MFolderTrack(project.root, u"Takes");
+    project.trackList->addEvent(folder);
+    auto* folderLanes = new MLaneNode;
+    folder->setLaneNode(folderLanes);
+    folderLanes->release();
+    folderLanes->setLaneCount(folder, 1);
+    project.lanes()->setLanesEnabled(true);
+    struct Case {
+        const char* what;
+        MLaneTrackEvent* lane;
+        MTrackEvent* parent;
+    } cases[] = {
+        {"lane of a plain track", project.lanes()->getLane(0), project.track()},
+        {"lane of a folder track", folderLanes->getLane(1), folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.lane, nullptr);
+        for (int32 mode : {0, 2, 3}) EXPECT_EQ(c.lane->duplicate(mode), nullptr) << mode;
+        MEvent* own = c.parent->duplicate(MLaneTrackEvent::kCopyTrack);
+        MEvent* copy = c.lane->duplicate(MLaneTrackEvent::kCopyTrack);
+        EXPECT_EQ(copy != nullptr, own != nullptr);
+        if (copy) {
+            EXPECT_STREQ(copy->getClassName(), own->getClassName());
+            EXPECT_FALSE(copy->isTypeOf("MLaneTrackEvent"));
+        }
+        // The transfer of the lane keeps that copy as the track to make on paste.
+        auto* context = new MEditContext(c.lane, c.parent->getDataNode());
+        auto* transfer = new MTransferTrack(context, 0, true);
+        context->release();
+        EXPECT_EQ(transfer->getPrototype() != nullptr, own != nullptr);
+        if (transfer->getPrototype()) {
+            EXPECT_STREQ(transfer->getPrototype()->getClassName(), own->getClassName());
+        }
+        transfer->release();
+        if (copy) copy->release();
+        if (own) own->release();
+    }
+    folder->setLaneNode(nullptr);
 }
 
 TEST(MLaneNodeTest, removingLanesOneAndThreeOfFiveIsOneUndoStepThatClosesTheGaps) {

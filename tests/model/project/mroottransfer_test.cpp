@@ -13,7 +13,9 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/meventlist.h"
+#include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -492,6 +495,117 @@ TEST(RootTrackImport, pastedEventsKeepNoCopySourceMark) {
             EXPECT_EQ(node->getEventAt(i)->findAttribute(EventAttributes::kCopySource), nullptr);
     }
     matrix->release();
+}
+
+// The project's virtual groups as "name: member starts" in list order, the starts sorted; each
+// member must lie on a track of this project.
+std::string transferGroupsOf(MRoot* root) {
+    std::string text;
+    for (CmIDLink* link = root->getVirtualGroups().getHead(); link; link = link->getNext()) {
+        MVirtualGroupEvent* group = castToMVirtualGroupEvent(castToMEvent(link));
+        if (!group || !group->getGroup()) continue;
+        if (!text.empty()) text += " | ";
+        for (const char16* c = group->getName(); c && *c; ++c) text += char(*c);
+        text += ":";
+        std::vector<double> starts;
+        MVirtualGroup* members = group->getGroup();
+        for (int32 i = 0; i < members->getEventCount(); i++) {
+            MEvent* member = members->getEventAt(i);
+            MDataNode* holder = member->getParentNode();
+            EXPECT_TRUE(holder && holder->getRoot() == root) << "a member outside the project";
+            EXPECT_NE(member->getFlags() & MEvent::kVirtualGroupMember, 0u);
+            starts.push_back(member->getStart());
+        }
+        std::sort(starts.begin(), starts.end());
+        for (double at : starts) {
+            char item[32];
+            std::snprintf(item, sizeof item, " %g", at);
+            text += item;
+        }
+    }
+    return text;
+}
+
+// A group of the project named name holding the first event of each of the tracks.
+void transferGroupFirstEvents(MRoot* root, const char16* name, std::initializer_list<MTrackEvent*> tracks) {
+    MVirtualGroupEvent* group = root->newVirtualGroup(name);
+    for (MTrackEvent* track : tracks)
+        EXPECT_TRUE(group->getGroup()->addEvent(track->getDataNode()->getEventAt(0)));
+}
+
+// Copies of two members of one group on two tracks form one new group wherever they are
+// imported, the originals keep theirs, and undo takes the new group out with the copies.
+TEST(RootTrackImport, copiesOfOneGroupsMembersFormOneNewGroup) {
+    enum Into { kItself, kSameStructure, kOtherStructure, kEmpty, kItselfInFolder };
+    struct Case {
+        const char* what;
+        Into into;
+        const char* before; // the destination's groups before
+        const char* after;  // and after the import
+    } cases[] = {
+        {"the project it came from", kItself, "Mates: 1 2", "Mates: 1 2 | Mates: 21 22"},
+        {"another project of the same structure", kSameStructure, "", "Mates: 21 22"},
+        {"another project of another structure", kOtherStructure, "", "Mates: 21 22"},
+        {"an empty project", kEmpty, "", "Mates: 21 22"},
+        {"the project it came from, its tracks in a folder", kItselfInFolder, "Mates: 1 2",
+         "Mates: 1 2 | Mates: 21 22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferProject source({});
+        MTrackEvent* drums = nullptr;
+        MTrackEvent* bass = nullptr;
+        if (c.into == kItselfInFolder) {
+            auto* folder = new MFolderTrack(source.root, u"Folder");
+            ASSERT_TRUE(source.list->addEvent(folder));
+            TransferProject holder({{"A Drums", {1, 3}}, {"A Bass", {2}}});
+            drums = holder.track(0);
+            bass = holder.track(1);
+            for (MTrackEvent* track : {drums, bass}) {
+                track->addRef();
+                ASSERT_TRUE(holder.list->removeEvent(track));
+                ASSERT_TRUE(folder->getDataNode()->addEvent(track));
+                track->getDataNode()->setRoot(source.root);
+                track->release();
+            }
+        } else {
+            drums = source.add("A Drums", {1, 3});
+            bass = source.add("A Bass", {2});
+        }
+        transferGroupFirstEvents(source.root, u"Mates", {drums, bass});
+        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+        ASSERT_NE(matrix, nullptr);
+        ASSERT_EQ(matrix->getVirtualGroups().count(), 1) << "one group of the transfer for both copies";
+
+        TransferProject other({});
+        if (c.into == kSameStructure) {
+            other.add("A Other", {});
+            other.add("A More", {});
+        }
+        if (c.into == kOtherStructure) other.add("A Guitar", {7});
+        const bool itself = c.into == kItself || c.into == kItselfInFolder;
+        TransferProject& destination = itself ? source : other;
+        EXPECT_EQ(transferGroupsOf(destination.root), c.before);
+        const std::string before = destination.stored();
+        ASSERT_TRUE(destination.import(matrix, 20.0, 0));
+        EXPECT_EQ(transferGroupsOf(destination.root), c.after);
+        if (itself) {
+            // The originals keep their own group.
+            MVirtualGroupEvent* own =
+                castToMVirtualGroupEvent(castToMEvent(source.root->getVirtualGroups().getHead()));
+            ASSERT_NE(own, nullptr);
+            EXPECT_TRUE(own->getGroup()->contains(drums->getDataNode()->getEventAt(0)));
+            EXPECT_TRUE(own->getGroup()->contains(bass->getDataNode()->getEventAt(0)));
+        }
+        const std::string imported = destination.stored();
+        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        EXPECT_EQ(destination.stored(), before);
+        EXPECT_EQ(transferGroupsOf(destination.root), c.before);
+        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        EXPECT_EQ(destination.stored(), imported);
+        EXPECT_EQ(transferGroupsOf(destination.root), c.after);
+        matrix->release();
+    }
 }
 
 } // namespace

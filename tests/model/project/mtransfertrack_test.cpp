@@ -7,13 +7,16 @@
 #include "sequencer/base/containers/cmidlinkedlist.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventlist.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/project/mlanetrackevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtransfermatrix.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "tests/support/model/laneproject.h"
 #include "tests/support/timedtestevent.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +472,88 @@ TEST(TransferTrackCopies, cloneCopiesMaterialCopyFieldsOnlyTheFields) {
     MTransferAutoTrack automation;
     EXPECT_EQ(automation.getTarget(), nullptr);
     EXPECT_EQ(automation.getValue(), -1.0);
+}
+
+// A group event of its own kind whose copy sharing the group (mode 2) is again of its kind, as a
+// producer's group may be: the split's copies are made by the group event's own copy.
+class TransferOwnKindGroup : public MVirtualGroupEvent {
+public:
+    FOBJECT_TYPE(TransferOwnKindGroup, MVirtualGroupEvent)
+    explicit TransferOwnKindGroup(const char16* name) : MVirtualGroupEvent(name) {}
+    TransferOwnKindGroup(const TransferOwnKindGroup&) = default;
+    CmObject* clone() const override { return new TransferOwnKindGroup(*this); }
+    MEvent* duplicate(int32 mode) override {
+        return mode == 2 ? new TransferOwnKindGroup(*this) : MVirtualGroupEvent::duplicate(mode);
+    }
+};
+
+TEST(TransferMatrixSplit, eachHalfGetsTheGroupEventsOwnCopiesSharingTheirGroups) {
+    auto* matrix = new MTransferMatrix;
+    matrix->addTrack(transferTrackOf(transferSecondsDomain(), {1}, u"s"));
+    auto* own = new TransferOwnKindGroup(u"Own");
+    matrix->getVirtualGroups().append(own);
+    matrix->addVirtualGroup(u"Plain");
+    MEvent* member = castToMTransferTrack(matrix->getTracks().getHead())->getFirstEvent();
+    ASSERT_TRUE(own->getGroup()->addEvent(member));
+    auto* first = new MTransferMatrix;
+    auto* second = new MTransferMatrix;
+    ASSERT_TRUE(matrix->splitByTimeDomain(first, second));
+    for (MTransferMatrix* half : {first, second}) {
+        ASSERT_EQ(half->getVirtualGroups().count(), 2);
+        auto* copy = castToMVirtualGroupEvent(castToMEvent(half->getVirtualGroups().getHead()));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, own);
+        EXPECT_TRUE(copy->isTypeOf("TransferOwnKindGroup")) << "the copy is the group event's own";
+        EXPECT_EQ(copy->getGroup(), own->getGroup());
+        EXPECT_EQ(half->findVirtualGroupOf(member), copy);
+    }
+    own->getGroup()->removeEvent(member);
+    first->release();
+    second->release();
+    matrix->release();
+}
+
+// The parent class a lane's transfer records is that of the track whose content the lane shows,
+// whether or not the lane is already placed in its track's lane node.
+TEST(TransferTrackLane, aLaneRecordsTheClassOfTheTrackItShows) {
+    struct Case {
+        const char* what;
+        LaneProject::Placement placement;
+        bool placed;
+    } cases[] = {
+        {"a lane in its track's lane node", LaneProject::kTopLevel, true},
+        {"a lane not yet placed", LaneProject::kTopLevel, false},
+        {"a lane of a track inside a folder, not yet placed", LaneProject::kInFolder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaneProject project(1, c.placement);
+        MTrackEvent* parent = project.track();
+        MLaneNode* lanes = project.lanes();
+        lanes->setLanesEnabled(true);
+        LaneProject::deliver();
+        MLaneTrackEvent* lane = nullptr;
+        if (c.placed) {
+            lane = lanes->getLane(0);
+            ASSERT_NE(lane, nullptr);
+            lane->addRef();
+        } else {
+            lane = new MLaneTrackEvent(parent->getDataNode(), parent->getTrack(), 1);
+        }
+        auto* context = new MEditContext(lane, parent->getDataNode());
+        auto* transfer = new MTransferTrack(context, 0, false);
+        context->release();
+        EXPECT_STREQ(transfer->getSourceClassName(), "MLaneTrackEvent");
+        EXPECT_STREQ(String(transfer->getParentClassName()).text8(), parent->getClassName());
+        transfer->release();
+        // A track that is no lane records no parent.
+        auto* trackContext = new MEditContext(parent, parent->getDataNode());
+        auto* plain = new MTransferTrack(trackContext, 0, false);
+        trackContext->release();
+        EXPECT_TRUE(plain->getParentClassName().isEmpty());
+        plain->release();
+        lane->release();
+    }
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/context/mcontext.h"
-#include "sequencer/model/edit/meditgrouphandler.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
+#include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
@@ -17,19 +17,6 @@
 #include "sequencer/model/project/mtracklist.h"
 
 #include <vector>
-
-// A folder track that holds its child tracks in a track list of its own; editGroup marks it as an
-// edit group.
-class LaneProjectFolder : public MTrackEvent {
-public:
-    explicit LaneProjectFolder(bool editGroup) {
-        auto* children = new MTrackList(u"Folder");
-        setDataNode(children);
-        children->release();
-        setTrackFlag(MEditGroupHandler::kEditGroupFolder, editGroup);
-    }
-    bool isFolder() const override { return true; }
-};
 
 class LaneProject {
 public:
@@ -43,7 +30,10 @@ public:
         root->setDataNode(trackList);
         MDataNode* holder = trackList;
         if (placement != kTopLevel) {
-            folder = new LaneProjectFolder(placement == kInEditGroup);
+            // A folder track, its edit-group switch on for kInEditGroup.
+            auto* made = new MFolderTrack(root, u"Folder");
+            made->setEditGroup(placement == kInEditGroup);
+            folder = made;
             trackList->addEvent(folder);
             holder = folder->getDataNode();
         }

@@ -111,6 +111,22 @@ MReplaceCommand* newReplace(MContext* context, MEvent* old, MEvent* first, MEven
     return replace;
 }
 
+// The pieces that replace a virtual group member take its place in its group, ahead of the
+// replace: the member leaves the group and the pieces join it. The group so keeps its members on
+// other tracks (a replace whose new events are members already leaves the groups as they are),
+// and lists no event that has left the project.
+void replaceInGroup(MCommandBuilder* builder, MContext* context, MEvent* event, MEvent* first,
+                    MEvent* second = nullptr) {
+    if (!(event->getFlags() & MEvent::kVirtualGroupMember)) return;
+    MRoot* root = context->getRoot();
+    MVirtualGroupEvent* group = root ? root->findVirtualGroup(event) : nullptr;
+    MDataNode* members = group ? group->getDataNode() : nullptr;
+    if (!members) return;
+    builder->addRemoveCommand(event, members);
+    if (first) builder->addInsertCommand(first, members);
+    if (second) builder->addInsertCommand(second, members);
+}
+
 void release(MEvent* event) {
     if (event) event->release();
 }
@@ -125,6 +141,42 @@ bool changedAlready(MCommandBuilder* builder, MEvent* event) {
     for (int32 i = 0; i < objects.count(); i++)
         if (objects.at(i) == event) return true;
     return false;
+}
+
+// A pasted copy made in units of another type than the destination's: its start, counted from
+// the range start, goes into the destination's units. An event with content of its own moves that
+// content into the destination's domain through its own conversion, run at once on the copy: it
+// lies in no node yet, so there is nothing to undo. Content shared with another event is left in
+// its domain (its spans stay right, being counted in it): converting it here would change the
+// other event outside the edit. An event without content counts its length and offset in its
+// container's units: they are converted too, or a copy from a track in samples would stay 200
+// seconds long where it was 200 samples. False when the conversion fails.
+bool placeInOtherUnits(MEvent* copy, const TTimeDomain& from, MContext* context, double localStart) {
+    const TTimeDomain& to = context->getTimeDomain();
+    const double start = copy->getStart();
+    const double placed = TTimeDomain::convert(from, to, start) + localStart;
+    MDataNode* content = copy->getDataNode();
+    if (!content) {
+        if (!copy->isPointEvent()) {
+            const double end = TTimeDomain::convert(from, to, start + copy->getLength());
+            const double offset = copy->getOffset();
+            if (offset != 0.0)
+                copy->setOffset(TTimeDomain::convert(from, to, start + offset) -
+                                TTimeDomain::convert(from, to, start));
+            copy->setLength(end - TTimeDomain::convert(from, to, start));
+        }
+        copy->setStart(placed);
+        return true;
+    }
+    copy->setStart(placed);
+    if (content->getUsers().count() > 1 || content->getTimeDomain().isSameAs(to)) return true;
+    auto* conversion = new MMacroCommand;
+    CmArray visited;
+    visited.setOwnership(CmContainer::kSharing);
+    bool done = copy->changeTimeDomain(context, conversion, to, &visited);
+    if (done && !conversion->isEmpty()) done = MCommand::execute(conversion);
+    conversion->release();
+    return done;
 }
 
 uint8* gSwitchFlags[3] = {nullptr, nullptr, nullptr};
@@ -219,21 +271,22 @@ bool MEventHandler::moveEventTo(int32 flags, MEvent* event, MContext* context, M
     if ((flags & kMoveSize) && (flags & kMoveSnapToContent)) event->snapToContent(context, &seconds);
     const double p = context->secondsToLocal(seconds);
     // Through the builder's edit operations, so that a shuffling builder moves the following
-    // events along. A move takes the whole event (its start or its end lands at the position).
+    // events along. Only the edge goes to the position, the other edge stays: sizing keeps the
+    // content in place, moving takes the content along with the edge.
     if (flags & kMoveEnd) {
         const double end = context->getEventEndLocal(event);
         if (p == end) return false;
         if (flags & kMoveSize)
             builder->sizeEnd(event, context, p);
         else
-            builder->moveEvent(event, context, event->getStart() + (p - end), 0, -1);
+            builder->moveEnd(event, context, p);
         return true;
     }
     if (p == event->getStart()) return false;
     if (flags & kMoveSize)
         builder->sizeStart(event, context, p);
     else
-        builder->moveEvent(event, context, p, 0, -1);
+        builder->moveStart(event, context, p);
     return true;
 }
 
@@ -303,6 +356,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
             MEvent* right = nullptr;
             if (!outsidePieces(event, context, s, e, &left, &right)) continue;
             if (right) context->setEventStartSeconds(right, s);
+            replaceInGroup(builder, context, event, left, right);
             builder->add(newReplace(context, event, left, right));
         } else if (a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
@@ -311,6 +365,7 @@ bool MEventHandler::cutTime(MCommandBuilder* builder, MContext* context, double 
             if (!splitPieces(event, context, e, &inside, &right)) continue;
             release(inside);
             context->setEventStartSeconds(right, s);
+            replaceInGroup(builder, context, event, right);
             builder->add(newReplace(context, event, right));
         }
     }
@@ -354,6 +409,7 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
             MEvent* left = nullptr;
             MEvent* right = nullptr;
             if (!outsidePieces(event, context, s, e, &left, &right)) continue;
+            replaceInGroup(builder, context, event, left, right);
             builder->add(newReplace(context, event, left, right));
         } else if (strictlyInside(e, a, b)) {
             affected = true;
@@ -362,6 +418,7 @@ bool MEventHandler::deleteRange(MCommandBuilder* builder, MContext* context, dou
             MEvent* right = nullptr;
             if (!splitPieces(event, context, e, &inside, &right)) continue;
             release(inside);
+            replaceInGroup(builder, context, event, right);
             builder->add(newReplace(context, event, right));
         }
         if (testOnly && affected) return true;
@@ -382,10 +439,25 @@ bool MEventHandler::cropRange(MCommandBuilder* builder, MContext* context, doubl
         const double b = context->getEventEnd(event);
         if (strictlyInside(s, a, b)) {
             if (testOnly) return true;
-            // Both edges in one command: a second command would start from the event as it is now.
-            auto* size = new MSizeStartCommand(event, context, context->secondsToLocal(s));
-            if (b > e + kEps) size->setLengthValue(context->secondsToEventSpan(event, e - s));
+            // Both edges in one command: a size-end command made now would reckon from the start
+            // the event has now, and would put the end elsewhere once the start moved.
+            const double oldStart = event->getStart();
+            const double oldEnd = context->getEventEndLocal(event);
+            const double newStart = context->secondsToLocal(s);
+            const bool bothEdges = b > e + kEps;
+            auto* size = new MSizeStartCommand(event, context, newStart);
+            if (bothEdges) size->setLengthValue(context->secondsToEventSpan(event, e - s));
             builder->add(size);
+            // A shuffling builder closes the gaps as its two edge sizes would: the event goes back
+            // to its start with what follows, then what follows closes up to its new end.
+            if (builder->isShuffling() && !(event->getFlags() & MEvent::kNoShuffle) &&
+                context->getDataNode()) {
+                builder->addPending(
+                    new MShuffleMoveCommand(context->getDataNode(), event, oldStart - newStart, true));
+                if (bothEdges)
+                    builder->addPending(new MShuffleMoveCommand(context->getDataNode(), event,
+                                                                context->secondsToLocal(e) - oldEnd, false));
+            }
         } else if (a >= s - kEps && a < e - kEps && b > e + kEps) {
             if (testOnly) return true;
             builder->sizeEnd(event, context, context->secondsToLocal(e));
@@ -439,10 +511,16 @@ bool MEventHandler::splitRange(MCommandBuilder* builder, MContext* context, doub
         const bool atEnd = length > 0.0 && strictlyInside(e, a, b);
         if (!atStart && !atEnd) continue;
         if (testOnly) return true;
-        auto* split = new MSplitCommand(event, context, atStart ? s : e);
-        if (atStart && atEnd) split->addSplitPosition(e);
-        builder->add(split);
-        splitEvents.push_back(event);
+        // The builder makes no cut closer than its margin to an edge; the range end is held to
+        // the same margin, so no sliver is cut off there either.
+        const bool endCut =
+            atEnd && e > a + MCommandBuilder::kSplitMargin && e < b - MCommandBuilder::kSplitMargin;
+        MSplitCommand* split = atStart ? builder->splitEvent(event, context, s) : nullptr;
+        if (split && endCut)
+            builder->addSplitPosition(split, e);
+        else if (!split && endCut)
+            split = builder->splitEvent(event, context, e);
+        if (split) splitEvents.push_back(event);
     }
     if (testOnly) return false;
     // The other members of the split events' virtual groups in this node are split at the range
@@ -462,6 +540,10 @@ bool MEventHandler::splitRange(MCommandBuilder* builder, MContext* context, doub
                 if (std::find(splitEvents.begin(), splitEvents.end(), mate) != splitEvents.end() ||
                     !canSplit(mate))
                     continue;
+                // Straight to the split command, not through the builder's split: a mate that
+                // the range start does not cut is then replaced by a copy of itself, which joins
+                // the new group that covers its time when the split regroups the old group (the
+                // builder makes no split outside an event).
                 splitEvents.push_back(mate);
                 builder->add(new MSplitCommand(mate, context, s));
             }
@@ -656,7 +738,14 @@ bool MEventHandler::pasteEvents(MCommandBuilder* builder, MContext* context, FOb
             copy->setVertical(baseVertical + copy->getVertical() - firstVertical);
         }
         copy->setRoot(context->getRoot());
-        copy->setStart(distanceInDestination(copy) + localStart);
+        if (otherUnits) {
+            if (!placeInOtherUnits(copy, *sourceDomain, context, localStart)) {
+                copy->release();
+                return false;
+            }
+        } else {
+            copy->setStart(copy->getStart() + localStart);
+        }
         if (getEditSwitch(EditSwitch::kPartNameToTrack) && copy->isPart() && context->getTrack())
             copy->setName(context->getTrack()->getName());
         if (!copy->isPointEvent() && !range.isEmpty()) {

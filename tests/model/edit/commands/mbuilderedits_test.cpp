@@ -9,7 +9,9 @@
 #include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/msplitcommand.h"
 #include "sequencer/model/edit/events/meventhandler.h"
+#include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/handlerproject.h"
 
@@ -167,18 +169,20 @@ TEST(BuilderEdits, aSplitNearAnEdgeIsNotMade) {
 }
 
 // A member of a virtual group of two, removed with neither flag, takes its partner along and the
-// group goes; with single it leaves the group alone, which is then dissolved as it keeps one
-// member.
+// group goes; with single or the lock override it leaves the group alone, which is then dissolved as it keeps
+// one member.
 TEST(BuilderEdits, removingAGroupMember) {
     struct Case {
         const char* name;
+        bool lockOverride;
         bool single;
         const char* firstAfter;
         const char* secondAfter;
     };
     const Case cases[] = {
-        {"with its partner", false, "", ""},
-        {"alone", true, "", "5-6"},
+        {"with its partner", false, false, "", ""},
+        {"alone", false, true, "", "5-6"},
+        {"alone, with the lock override", true, false, "", "5-6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +192,7 @@ TEST(BuilderEdits, removingAGroupMember) {
         MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Group", a, b);
         const std::string before = builderEditForm(p);
         MCommandBuilder builder(p.root);
-        EXPECT_TRUE(builder.removeEvent(a, p.context(0), false, c.single));
+        EXPECT_TRUE(builder.removeEvent(a, p.context(0), c.lockOverride, c.single));
         ASSERT_TRUE(builder.commit(u"Delete"));
         EXPECT_EQ(p.spans(0), c.firstAfter);
         EXPECT_EQ(p.spans(1), c.secondAfter);
@@ -299,4 +303,84 @@ TEST(BuilderEdits, insertingATrack) {
     EXPECT_NE(String(track->getName()), String(u"Audio"));
     ASSERT_TRUE(p.history()->undo());
     EXPECT_EQ(builderEditForm(p), before);
+}
+
+namespace {
+
+// A plain part; its copies share its content.
+class BuilderMovedPart : public MPartEvent {
+public:
+    FOBJECT_TYPE(BuilderMovedPart, MPartEvent)
+    BuilderMovedPart() = default;
+    BuilderMovedPart(const BuilderMovedPart& other) : MPartEvent(other) {}
+    CmObject* clone() const override { return new BuilderMovedPart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+};
+
+} // namespace
+
+// A part moved from a track in samples to a track in seconds takes its content into seconds: the
+// part lands at the new start with its length in project time, the event inside keeps its place
+// relative to the part. A part whose content is used in two places stays where it is. Undo gives
+// back the stored project; redo the moved one.
+TEST(BuilderEdits, aPartMovedIntoAnotherDomainTakesItsContentAlong) {
+    struct Case {
+        const char* name;
+        bool shared;
+        int32 movedTo;
+    };
+    const Case cases[] = {{"its own content", false, 1}, {"shared content", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        const TTimeDomain samples(TTimeDomain::kSamples, 1000.0);
+        p.node(0)->setTimeDomain(samples);
+        auto* part = new BuilderMovedPart;
+        part->setStart(500); // 0.5 s
+        part->setLength(400);
+        auto* content = new MPartNode(u"Content");
+        content->setTimeDomain(samples);
+        part->setContentNode(content);
+        content->release();
+        content->addEvent(new Piece(100, 200)); // 0.1 s into the part, 0.2 s long
+        ASSERT_TRUE(p.node(0)->addEvent(part));
+        BuilderMovedPart* twin = nullptr;
+        if (c.shared) {
+            twin = new BuilderMovedPart(*part);
+            twin->setStart(1500);
+            ASSERT_TRUE(p.node(0)->addEvent(twin));
+        }
+        const std::string before = builderEditForm(p);
+        MCommandBuilder builder(p.root);
+        builder.moveEventToContext(part, p.context(0), p.context(1), 3.0, 0);
+        if (!c.shared) {
+            ASSERT_TRUE(builder.commit(u"Move"));
+        } else {
+            EXPECT_TRUE(builder.isEmpty());
+        }
+        ASSERT_EQ(p.node(1)->getEventCount(), c.movedTo);
+        if (c.shared) {
+            EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
+            p.node(0)->setTimeDomain(gSecondsDomain);
+            continue;
+        }
+        MContext* target = p.context(1);
+        EXPECT_NEAR(target->getEventStart(part), 3.0, 1e-9);
+        EXPECT_NEAR(target->getEventLength(part), 0.4, 1e-9);
+        EXPECT_EQ(content->getTimeDomain().type, TTimeDomain::kSeconds);
+        auto* inside = new MContext(target, part);
+        EXPECT_NEAR(inside->getEventStart(content->getEventAt(0)), 3.1, 1e-9);
+        EXPECT_NEAR(inside->getEventLength(content->getEventAt(0)), 0.2, 1e-9);
+        inside->release();
+        const std::string after = builderEditForm(p);
+        for (int round = 0; round < 2; round++) {
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(builderEditForm(p), before);
+            EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
+            ASSERT_TRUE(p.history()->redo());
+            EXPECT_EQ(builderEditForm(p), after);
+        }
+        p.history()->clear();
+        p.node(0)->setTimeDomain(gSecondsDomain);
+    }
 }

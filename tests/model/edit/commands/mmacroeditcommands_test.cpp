@@ -317,7 +317,9 @@ TEST(MacroEditCommands, registeredWithTheirParents) {
         EXPECT_TRUE(command->isTypeOf(c.parent, true));
         EXPECT_TRUE(command->isTypeOf("MCommand", true));
         // An empty exchange refuses to run.
-        if (std::string(c.parent) == "MCommand") EXPECT_FALSE(command->doIt());
+        if (std::string(c.parent) == "MCommand") {
+            EXPECT_FALSE(command->doIt());
+        }
         made->release();
     }
 }

@@ -253,20 +253,20 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
          },
          false,
          nullptr},
-        {"move an event's start to a position",
+        {"move an event's start to a position, its end stays",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              return eventHandler().moveEventTo(0, p.node(0)->getEventAt(0), c, &b, 5);
          },
          true,
-         "5-9"},
-        {"move an event's end to a position",
+         "5-6"},
+        {"move an event's end to a position, its start stays",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
              return eventHandler().moveEventTo(MEventHandler::kMoveEnd, p.node(0)->getEventAt(0), c, &b, 9);
          },
          true,
-         "5-9"},
+         "2-9"},
         {"size an event's start",
          {{2, 4}},
          [](MCommandBuilder& b, MContext* c, HandlerProject& p) {
@@ -703,6 +703,9 @@ TEST(RangeCopy, aPasteIntoATrackOfOtherUnitsKeepsEveryEventOfTheRange) {
     ASSERT_EQ(p.node(1)->getEventCount(), 2);
     EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(0)), 10.5, 1e-9);
     EXPECT_NEAR(destination->getEventStart(p.node(1)->getEventAt(1)), 11.5, 1e-9);
+    // Their lengths count in the destination's units too: 0.2 s each, not 200 s.
+    EXPECT_NEAR(destination->getEventLength(p.node(1)->getEventAt(0)), 0.2, 1e-9);
+    EXPECT_NEAR(destination->getEventLength(p.node(1)->getEventAt(1)), 0.2, 1e-9);
     copy->release();
     p.history()->clear();
     p.node(0)->setTimeDomain(gSecondsDomain);
@@ -1039,25 +1042,6 @@ TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
     }
 }
 
-namespace {
-
-// A paste's group map whose groups can be edited through an accessor.
-class HandlerEditableGroupMap : public VirtualGroupMap {
-public:
-    using VirtualGroupMap::VirtualGroupMap;
-
-protected:
-    MVirtualGroupEvent* createGroup(const char16* name) override {
-        auto* group = new MVirtualGroupEvent(name);
-        auto* node = new HandlerEditableGroup(name);
-        group->setDataNode(node);
-        node->release();
-        return group;
-    }
-};
-
-} // namespace
-
 // Copies of the members of a virtual group, made through one group map, join one new group named
 // like it beside the transfer; pasted through a map of the destination project they join one new
 // group of the project, which comes and goes with the paste's undo and redo.
@@ -1087,7 +1071,7 @@ TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
 
     const std::string before = handlerProjectForm(p);
     {
-        HandlerEditableGroupMap pasteMap(p.root);
+        VirtualGroupMap pasteMap(p.root);
         pasteMap.addSourceGroup(carried);
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(2), first, MRange(20, 22),
@@ -1180,6 +1164,286 @@ TEST(RangeVisitors, aGroupPartnerRemovedWithItsMateIsNotCutAgain) {
         EXPECT_EQ(p.spans(0), "");
         EXPECT_EQ(p.spans(1), c.secondAfter);
         EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+namespace {
+
+// A piece whose content starts at an offset into it, so the edge edits show whether the content
+// stays in place or goes along with the edge.
+class HandlerOffsetPiece : public Piece {
+public:
+    FOBJECT_TYPE(HandlerOffsetPiece, Piece)
+    HandlerOffsetPiece(double at, double span, double from) : Piece(at, span), offset(from) {}
+    HandlerOffsetPiece(const HandlerOffsetPiece& other) : Piece(other), offset(other.offset) {}
+    CmObject* clone() const override { return new HandlerOffsetPiece(*this); }
+    void setOffset(double value) override { offset = value; }
+    double getOffset() const override { return offset; }
+    double offset;
+};
+
+} // namespace
+
+// Moving an edge to a position moves only that edge: sizing keeps the content where it lies,
+// moving takes the content along with the edge. An event at 10 s, 4 s long, offset 1 s; one undo
+// step gives back the stored project.
+TEST(EventHandlerRanges, edgeMovesKeepTheOtherEdgeAndSayWhereTheContentGoes) {
+    struct Case {
+        const char* name;
+        int32 flags;
+        double to;
+        double start, length, offset;
+    };
+    const Case cases[] = {
+        {"size the start", MEventHandler::kMoveSize, 12, 12, 2, 3},
+        {"move the start", 0, 12, 12, 2, 1},
+        {"size the end", MEventHandler::kMoveSize | MEventHandler::kMoveEnd, 16, 10, 6, 1},
+        {"move the end", MEventHandler::kMoveEnd, 16, 10, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        auto* event = new HandlerOffsetPiece(10, 4, 1);
+        ASSERT_TRUE(p.node(0)->addEvent(event));
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().moveEventTo(c.flags, event, p.context(0), &builder, c.to));
+        ASSERT_TRUE(builder.commit(u"Move"));
+        EXPECT_DOUBLE_EQ(event->getStart(), c.start);
+        EXPECT_DOUBLE_EQ(event->getLength(), c.length);
+        EXPECT_DOUBLE_EQ(event->getOffset(), c.offset);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        EXPECT_DOUBLE_EQ(event->getOffset(), 1);
+    }
+}
+
+// A range split makes no cut closer than the builder's split margin (0.0001 s) to an edge of an
+// event: a range start that close cuts only at the range end, a range end that close is left out.
+// Every split is one undo step back to the stored project.
+TEST(EventHandlerRanges, aRangeSplitCutsNoSliverOffAnEdge) {
+    struct Case {
+        const char* name;
+        double start, length;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"both ends inside", 3, 2, "2-3 3-5 5-6"},
+        {"a position 0.00005 s after the start", 2.00005, 0, "2-6"},
+        {"a range starting 0.00005 s after the start", 2.00005, 2, "2-4.00005 4.00005-6"},
+        {"a range ending 0.00005 s before the end", 3, 2.99995, "2-3 3-6"},
+        {"a range ending 0.0002 s before the end", 3, 2.9998, "2-3 3-5.9998 5.9998-6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        p.add(0, 2, 4);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), c.start, c.length, false, false));
+        if (builder.isEmpty()) {
+            EXPECT_EQ(p.spans(0), c.after);
+            continue;
+        }
+        ASSERT_TRUE(builder.commit(u"Split"));
+        ReplaceBatch::finish();
+        EXPECT_EQ(p.spans(0), c.after);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+    }
+}
+
+// A split of a group member also takes along a mate in the same track that the range start does
+// not cut: the mate is replaced by a copy of itself that joins the new group covering its time,
+// with the right piece of the member, so the group keeps it.
+TEST(EventHandlerRanges, aGroupMateBeyondTheSplitStaysGroupedWithTheRightPiece) {
+    HandlerProject p;
+    MEvent* chosen = p.add(0, 2, 4, MEvent::kSelected);
+    MEvent* mate = p.add(0, 7, 1);
+    handlerEditableGroup(p.root, u"Mates", chosen, mate);
+    const std::string before = handlerProjectForm(p);
+    MCommandBuilder builder(p.root);
+    ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
+    ASSERT_TRUE(builder.commit(u"Split"));
+    ReplaceBatch::finish();
+    ASSERT_EQ(p.spans(0), "2-5 5-6 7-8");
+    MEvent* left = p.node(0)->getEventAt(0);
+    MEvent* right = p.node(0)->getEventAt(1);
+    MEvent* later = p.node(0)->getEventAt(2);
+    MVirtualGroupEvent* rightGroup = p.root->findVirtualGroup(right);
+    ASSERT_NE(rightGroup, nullptr);
+    EXPECT_EQ(p.root->findVirtualGroup(later), rightGroup);
+    EXPECT_NE(p.root->findVirtualGroup(left), rightGroup);
+    ASSERT_TRUE(p.history()->undo());
+    EXPECT_EQ(handlerProjectForm(p), before);
+}
+
+namespace {
+
+// A part for the range pastes; with ownContent its copies get a copy of its content, else they
+// share it.
+class HandlerPastedPart : public MPartEvent {
+public:
+    FOBJECT_TYPE(HandlerPastedPart, MPartEvent)
+    explicit HandlerPastedPart(bool ownContent) : ownContent(ownContent) {}
+    HandlerPastedPart(const HandlerPastedPart& other) : MPartEvent(other), ownContent(other.ownContent) {
+        if (!ownContent || !other.getContentNode()) return;
+        auto* own = static_cast<MDataNode*>(other.getContentNode()->clone());
+        setContentNode(own);
+        own->release();
+    }
+    CmObject* clone() const override { return new HandlerPastedPart(*this); }
+    int32 getStackingKind() const override { return kStackByVertical; }
+    bool ownContent;
+};
+
+} // namespace
+
+// A part copied from a track in samples and pasted into a track in seconds keeps its place and
+// length in project time, and so does the event inside it. A copy with content of its own brings
+// that content into seconds (the part's length changes domain with it); content shared with the
+// source part stays in samples, as the source keeps it. One undo step takes the paste back.
+TEST(RangeCopy, aPastedPartMovesItsOwnContentIntoTheDestinationsDomain) {
+    struct Case {
+        const char* name;
+        bool ownContent;
+        int32 pastedDomain;
+    };
+    const Case cases[] = {
+        {"content of its own", true, TTimeDomain::kSeconds},
+        {"shared content", false, TTimeDomain::kSamples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        const TTimeDomain samples(TTimeDomain::kSamples, 1000.0);
+        p.node(0)->setTimeDomain(samples);
+        auto* part = new HandlerPastedPart(c.ownContent);
+        part->setStart(500); // 0.5 s
+        part->setLength(400);
+        auto* content = new MPartNode(u"Content");
+        content->setTimeDomain(samples);
+        part->setContentNode(content);
+        content->release();
+        content->addEvent(new Piece(100, 200)); // 0.1 s into the part, 0.2 s long
+        ASSERT_TRUE(p.node(0)->addEvent(part));
+        MTransferTrack* copy = eventHandler().copyRange(p.context(0), 0, 2, 0, 0, nullptr);
+        ASSERT_NE(copy, nullptr);
+        const std::string before = handlerProjectForm(p);
+
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
+                                               MEventHandler::kPasteContainer, 0, nullptr));
+        ASSERT_TRUE(builder.commit(u"Paste"));
+        ASSERT_EQ(p.node(1)->getEventCount(), 1);
+        MEvent* pasted = p.node(1)->getEventAt(0);
+        MContext* destination = p.context(1);
+        EXPECT_NEAR(destination->getEventStart(pasted), 10.5, 1e-9);
+        EXPECT_NEAR(destination->getEventLength(pasted), 0.4, 1e-9);
+        MDataNode* inner = pasted->getDataNode();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getTimeDomain().type, c.pastedDomain);
+        ASSERT_EQ(inner->getEventCount(), 1);
+        auto* inside = new MContext(destination, pasted);
+        EXPECT_NEAR(inside->getEventStart(inner->getEventAt(0)), 10.6, 1e-9);
+        EXPECT_NEAR(inside->getEventLength(inner->getEventAt(0)), 0.2, 1e-9);
+        inside->release();
+        // The source part keeps its content in samples.
+        EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
+        const std::string after = handlerProjectForm(p);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(handlerProjectForm(p), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(handlerProjectForm(p), after);
+        copy->release();
+        p.history()->clear();
+        p.node(0)->setTimeDomain(gSecondsDomain);
+    }
+}
+
+// A range delete or cut through a member of a virtual group replaces it by its pieces in its group:
+// the group keeps its member on the other track and holds the pieces instead of the member. Undo
+// gives the member back to the group, redo the pieces.
+TEST(EventHandlerRanges, piecesOfAGroupMemberTakeItsPlaceInTheGroup) {
+    using Edit = std::function<bool(MCommandBuilder*, MContext*)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"delete range over the middle",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().deleteRange(b, c, 4, 2, false); },
+         "3-4 6-7"},
+        {"delete range over the start",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().deleteRange(b, c, 2, 3, false); },
+         "5-7"},
+        {"cut time over the middle",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().cutTime(b, c, 4, 2, false, false); },
+         "3-4 4-5"},
+        {"cut time over the start",
+         [](MCommandBuilder* b, MContext* c) { return eventHandler().cutTime(b, c, 2, 3, false, false); },
+         "2-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p(2);
+        MEvent* member = p.add(0, 3, 4);
+        MEvent* mate = p.add(1, 10, 1);
+        MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Pair", member, mate);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root);
+        ASSERT_TRUE(c.edit(&builder, p.context(0)));
+        ASSERT_TRUE(builder.commit(u"Delete"));
+        ReplaceBatch::finish();
+        ASSERT_EQ(p.spans(0), c.after);
+        const std::string after = handlerProjectForm(p);
+        for (int round = 0; round < 2; round++) {
+            EXPECT_EQ(p.root->findVirtualGroup(mate), group);
+            for (int32 i = 0; i < p.node(0)->getEventCount(); i++)
+                EXPECT_EQ(p.root->findVirtualGroup(p.node(0)->getEventAt(i)), group);
+            EXPECT_EQ(group->getGroup()->getEventCount(), p.node(0)->getEventCount() + 1);
+            EXPECT_FALSE(group->getGroup()->contains(member));
+            ASSERT_TRUE(p.history()->undo());
+            EXPECT_EQ(handlerProjectForm(p), before);
+            EXPECT_EQ(p.root->findVirtualGroup(member), group);
+            EXPECT_EQ(p.root->findVirtualGroup(mate), group);
+            EXPECT_EQ(group->getGroup()->getEventCount(), 2);
+            ASSERT_TRUE(p.history()->redo());
+            ReplaceBatch::finish();
+            EXPECT_EQ(handlerProjectForm(p), after);
+        }
+    }
+}
+
+// A crop through a shuffling builder closes the gaps it cuts: the cropped event keeps its start
+// and what follows closes up to its new end; without shuffle the others stay where they are.
+// One undo step gives back the stored project.
+TEST(EventHandlerRanges, aShufflingCropClosesTheGapsItCuts) {
+    struct Case {
+        const char* name;
+        bool shuffle;
+        double start, length;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"both edges, shuffling", true, 3, 2, "2-4 6-7"},
+        {"both edges", false, 3, 2, "3-5 8-9"},
+        {"the start edge, shuffling", true, 3, 4, "2-5 7-8"},
+        {"the end edge, shuffling", true, 1, 3, "2-4 6-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerProject p;
+        p.add(0, 2, 4);
+        p.add(0, 8, 1);
+        const std::string before = handlerProjectForm(p);
+        MCommandBuilder builder(p.root, nullptr, c.shuffle);
+        ASSERT_TRUE(eventHandler().cropRange(&builder, p.context(0), c.start, c.length, false));
+        ASSERT_TRUE(builder.commit(u"Crop"));
+        EXPECT_EQ(p.spans(0), c.after);
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(handlerProjectForm(p), before);
     }
