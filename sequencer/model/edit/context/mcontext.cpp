@@ -9,6 +9,7 @@
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mnodepath.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/signature/tsignaturetrack.h"
 #include "sequencer/model/time/tempo/ttempotrack.h"
