@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/model/edit/commands/mcommand.h"
@@ -682,9 +683,17 @@ bool MEventInfoController::shownPlacementChanged(CmObject* sender, MContext* con
     MRoot* root = context->getRoot();
     if (!root) return false;
     if (sender == root->getTempoTrackEvent() || sender == root->getSignatureTrackEvent()) return true;
-    // The root reports while the shown node waits for its update pass.
-    return sender == root && node &&
-           (node->getUpdateFlags() & (MDataNode::UpdateContent | MDataNode::UpdateEvents));
+    // The root reports while the shown node, or a node that holds one of its users, waits for its
+    // update pass.
+    if (sender != root || !node) return false;
+    constexpr uint32 kPending = MDataNode::UpdateContent | MDataNode::UpdateEvents;
+    if (node->getUpdateFlags() & kPending) return true;
+    for (CmLinkedListIterator it(&node->getUsers()); !it.isDone();) {
+        auto* user = static_cast<MEvent*>(it.next());
+        MDataNode* holder = user ? user->getParentNode() : nullptr;
+        if (holder && (holder->getUpdateFlags() & kPending)) return true;
+    }
+    return false;
 }
 
 void MEventInfoController::notify(CmObject* sender, int32 message) {

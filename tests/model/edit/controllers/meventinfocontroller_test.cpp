@@ -860,3 +860,38 @@ TEST(EventInfoController, anEditThatCoversAnotherPartRemovesTheOverlap) {
     }
     bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
 }
+
+// The root's report refreshes the fields only while the shown node, or a node holding one of the
+// node's users (the track list that holds the track), waits with content or event updates.
+TEST(EventInfoController, theRootsReportRefreshesWhileTheShownPlacementWaitsForUpdates) {
+    struct Row {
+        const char* behaviour;
+        bool trackNodePending;
+        bool trackListPending;
+        uint32 bits;
+        bool refreshed;
+    };
+    const std::vector<Row> rows = {
+        {"nothing pending", false, false, MDataNode::UpdateEvents, false},
+        {"the shown node's events", true, false, MDataNode::UpdateEvents, true},
+        {"the shown node's content", true, false, MDataNode::UpdateContent, true},
+        {"the list that holds the track", false, true, MDataNode::UpdateEvents, true},
+        {"the list, content", false, true, MDataNode::UpdateContent, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        InfoLineProject p({1.0});
+        InfoLineKeysController* controller = p.controller(false);
+        UValue* muted = controller->getValue(MEventInfoController::kMutedField);
+        p.trackNode->clearDirty(~0u);
+        p.trackList->clearDirty(~0u);
+        if (row.trackNodePending) p.trackNode->setDirty(row.bits);
+        if (row.trackListPending) p.trackList->setDirty(row.bits);
+        p.parts[0]->setMuted(true);
+        controller->notify(p.root, UValue::kChanged);
+        EXPECT_EQ(muted->getValue(), row.refreshed ? 1 : 0);
+        p.trackNode->clearDirty(~0u);
+        p.trackList->clearDirty(~0u);
+        controller->release();
+    }
+}
