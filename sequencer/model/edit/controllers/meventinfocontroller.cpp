@@ -2,11 +2,13 @@
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/commands/msizecommand.h"
@@ -573,6 +575,25 @@ const char8* MEventInfoController::locateField(int32 tag) {
     return name;
 }
 
+void MEventInfoController::clearOverlapsOf(int32 tag, MEvent* event, MContext* context,
+                                           MCommandBuilder& builder, OverlapCommands& overlaps) {
+    // Only a change of where an event lies or ends can make it cover another.
+    if (tag != kStartTag && tag != kEndTag && tag != kLengthTag) return;
+    if (!event || !context || event->isPointEvent()) return;
+    MEvent* object = context->getObject();
+    MEventHandler* handler = object ? object->getHandler() : nullptr;
+    if (!handler || !handler->deleteOverlaps()) return;
+    // One post command per context, run after every edit of the field.
+    for (const auto& [known, command] : overlaps)
+        if (known == context) {
+            command->addEdited(event);
+            return;
+        }
+    auto* command = new MRemoveOverlapsPostCommand(context, event);
+    overlaps.emplace_back(context, command);
+    builder.addPending(command);
+}
+
 bool MEventInfoController::editField(int32 tag) {
     MEvent* current = nullptr;
     MContext* currentContext = nullptr;
@@ -585,6 +606,7 @@ bool MEventInfoController::editField(int32 tag) {
     bool invalid = false;
     bool executed = false;
     bool entered = false;
+    OverlapCommands overlaps;
     if (isMulti()) {
         for (int32 i = 0; events && i < events->count(); i++) {
             CmObject* entry = events->at(i);
@@ -615,7 +637,10 @@ bool MEventInfoController::editField(int32 tag) {
                 refreshField(tag);
                 return false;
             }
-            if (command) builder.add(command);
+            if (command) {
+                builder.add(command);
+                clearOverlapsOf(tag, event, context, builder, overlaps);
+            }
         }
         if (!executed) {
             entered = builder.commit(shownTitle);
@@ -641,6 +666,7 @@ bool MEventInfoController::editField(int32 tag) {
             entered = true;
         } else if (command) {
             builder.add(command);
+            clearOverlapsOf(tag, current, currentContext, builder, overlaps);
             entered = builder.commit(shownTitle);
         }
         if (prepared) refreshField(tag);
@@ -657,9 +683,17 @@ bool MEventInfoController::shownPlacementChanged(CmObject* sender, MContext* con
     MRoot* root = context->getRoot();
     if (!root) return false;
     if (sender == root->getTempoTrackEvent() || sender == root->getSignatureTrackEvent()) return true;
-    // The root reports while the shown node waits for its update pass.
-    return sender == root && node &&
-           (node->getUpdateFlags() & (MDataNode::UpdateContent | MDataNode::UpdateEvents));
+    // The root reports while the shown node, or a node that holds one of its users, waits for its
+    // update pass.
+    if (sender != root || !node) return false;
+    constexpr uint32 kPending = MDataNode::UpdateContent | MDataNode::UpdateEvents;
+    if (node->getUpdateFlags() & kPending) return true;
+    for (CmLinkedListIterator it(&node->getUsers()); !it.isDone();) {
+        auto* user = static_cast<MEvent*>(it.next());
+        MDataNode* holder = user ? user->getParentNode() : nullptr;
+        if (holder && (holder->getUpdateFlags() & kPending)) return true;
+    }
+    return false;
 }
 
 void MEventInfoController::notify(CmObject* sender, int32 message) {

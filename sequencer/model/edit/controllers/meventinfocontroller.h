@@ -21,7 +21,9 @@
 #include <vector>
 
 class CmContainer;
+class MCommandBuilder;
 class MLockValue;
+class MRemoveOverlapsPostCommand;
 class MRelativeTimeValue;
 class TTimeValue;
 class UIntDefValue;
@@ -177,6 +179,12 @@ protected:
     bool currentEvent(MEvent*& event, MContext*& context) const;
 
 private:
+    using OverlapCommands = std::vector<std::pair<MContext*, MRemoveOverlapsPostCommand*>>;
+    // A start, end or length edit of an event that is no point event, in a context whose handler
+    // removes overlaps, adds the event to that context's overlap removal (one per context, made
+    // on first need and run after the edits).
+    void clearOverlapsOf(int32 tag, MEvent* event, MContext* context, MCommandBuilder& builder,
+                         OverlapCommands& overlaps);
     void refreshField(int32 tag);
     // The sender is the shown context, its node, a tempo or signature track of its root, or the
     // root while the node has content or event updates pending.

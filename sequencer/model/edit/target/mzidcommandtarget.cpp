@@ -4,7 +4,7 @@
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
-#include "sequencer/model/edit/commands/mmovecommand.h"
+#include "sequencer/model/edit/commands/mmacroeditcommands.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
 #include "sequencer/model/edit/commands/mtrackcommands.h"
 #include "sequencer/model/edit/context/meditcontext.h"
@@ -22,8 +22,19 @@
 
 namespace {
 
+// The root's own copy and import of its tracks (flags 0 and mode 2 for the copy, mode 2 for the
+// import).
+MTransferMatrix* targetRootCopyRange(MRoot* root, double start, double end) {
+    return root->copyTracksToTransfer(start, end, 0, 2);
+}
+
+bool targetRootImportMatrix(MRoot* root, MTransferMatrix* matrix, double position, uint32 flags,
+                            MMacroCommand* macro) {
+    return root->importTracks(macro, matrix, position, int32(flags), 2);
+}
+
 MTargetTransferOperations& targetTransferOperations() {
-    static MTargetTransferOperations operations;
+    static MTargetTransferOperations operations{&targetRootCopyRange, &targetRootImportMatrix};
     return operations;
 }
 
@@ -43,6 +54,19 @@ MetaClass editOptionsById(nullptr, &newEditOptionsInterface, &IEditOptions::kCla
 
 bool targetIsTrackList(MDataNode* node) {
     return node && node->isTypeOf("MTrackList");
+}
+
+// Whether the list lies inside the track (a folder's own list or one further down): a track
+// moved there would hold itself. The climb is bounded, as a forged tree may loop.
+bool targetListInsideTrack(MDataNode* list, MEvent* track) {
+    MDataNode* node = list;
+    for (int32 steps = 0; node && steps < 4096; steps++) {
+        MEvent* holder = node->getPrimaryUser();
+        if (!holder) return false;
+        if (holder == track) return true;
+        node = holder->getParentNode();
+    }
+    return node != nullptr;
 }
 
 bool targetFinite(double value) {
@@ -113,7 +137,9 @@ tresult MZidCommandTarget::queryInterface(const TUID& id, void** obj) {
 }
 
 void MZidCommandTarget::setTransferOperations(const MTargetTransferOperations& operations) {
-    targetTransferOperations() = operations;
+    MTargetTransferOperations& installed = targetTransferOperations();
+    installed.copyRange = operations.copyRange ? operations.copyRange : &targetRootCopyRange;
+    installed.importMatrix = operations.importMatrix ? operations.importMatrix : &targetRootImportMatrix;
 }
 
 uint32 MZidCommandTarget::translatePasteFlags(uint32 flags) {
@@ -203,17 +229,13 @@ tresult MZidCommandTarget::moveEventToContext(FUnknown* sourceObject, FUnknown* 
     if (!event || event->getParentNode() != source->getDataNode() ||
         castToMTrackEvent(static_cast<FObject*>(event)))
         return kInvalidArgument;
-    MDataNode* to = target->getDataNode();
-    if (to == source->getDataNode()) return kInvalidArgument;
-    // Out of the source node, into the target's, at the same project time.
+    if (target->getDataNode() == source->getDataNode()) return kInvalidArgument;
+    // The builder's move between contexts, landing at the same project time: between contexts
+    // with one origin that is the event's current start.
     const double local = target->secondsToLocal(source->getEventStart(event));
     if (!targetFinite(local)) return kInvalidArgument;
     MCommandBuilder builder(source->getRoot(), nullptr, false);
-    builder.add(new MRemoveCommand(event, source->getDataNode()));
-    event->addRef();
-    builder.add(new MInsertCommand(event, to));
-    if (local != event->getStart())
-        builder.add(new MMoveInsideCommand(event, to, local, event->getPriority(), -1));
+    builder.moveEventToContext(event, source, target, local, 0);
     MMacroCommand* macro = builder.getMacro();
     macro->addRef();
     submit(macro);
@@ -225,16 +247,13 @@ tresult MZidCommandTarget::moveTrackTo(FUnknown* contextObject, FUnknown* trackO
     MEvent* event = context ? acceptEvent(trackObject) : nullptr;
     MTrackEvent* track = event ? castToMTrackEvent(static_cast<FObject*>(event)) : nullptr;
     MDataNode* node = context ? context->getDataNode() : nullptr;
-    if (!track || !targetIsTrackList(node) || track->getParentNode() != node) return kInvalidArgument;
-    if (index < 0 || index >= node->getEventCount()) return kInvalidArgument;
-    // Out of the list and back in at the index, as one step.
-    MCommandBuilder builder(context->getRoot(), nullptr, false);
-    builder.add(new MRemoveTrackCommand(track, node));
-    track->addRef();
-    builder.add(new MInsertTrackCommand(track, node, index));
-    MMacroCommand* macro = builder.getMacro();
-    macro->addRef();
-    submit(macro);
+    // The track comes out of the track list that holds it (this one or a folder's).
+    if (!track || !targetIsTrackList(node) || !targetIsTrackList(track->getParentNode()) ||
+        targetListInsideTrack(node, track))
+        return kInvalidArgument;
+    const int32 places = node->getEventCount() + (track->getParentNode() == node ? 0 : 1);
+    if (index < 0 || index >= places) return kInvalidArgument;
+    submit(new MMoveTrackCommand(track, node, index));
     return kResultOk;
 }
 

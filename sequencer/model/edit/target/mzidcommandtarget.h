@@ -2,9 +2,9 @@
 // target outside components create by class id, `MEditOptions` their edit options, and
 // `ZidCommand` the command that carries an outside command through macros and the undo history.
 //
-// The root's transfer operations (copying a range into a transfer matrix, importing one) belong
-// to the transfer family, which installs them with setTransferOperations; without them copyRange
-// answers kResultFailed and paste kResultFailed, submitting nothing. Main thread only.
+// copyRange and paste go to the root's copy of its tracks into a transfer matrix and its import
+// of one (`MRoot::copyTracksToTransfer`, `MRoot::importTracks`); copyRange answers kResultFailed
+// when the root copies nothing. Main thread only.
 #pragma once
 
 #include "sequencer/model/edit/commands/mcommand.h"
@@ -84,6 +84,7 @@ public:
     // paste's flags as the root's import takes them: 0x1 → 0x1, 0x2 → 0x10, 0x4 → 0x80,
     // 0x8 → 0x100, 0x10 → 0x800, 0x20 → 0x1000; other bits dropped.
     static uint32 translatePasteFlags(uint32 flags);
+    // Replaces the root's copy or import (a test's probe); a null entry restores the root's.
     static void setTransferOperations(const MTargetTransferOperations& operations);
 
 private:

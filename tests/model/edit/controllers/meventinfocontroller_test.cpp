@@ -790,3 +790,108 @@ TEST(EventInfoController, aMusicalTrackMovesTheSelectionByTicks) {
     rootContext->release();
     root->release();
 }
+
+// Where the edit lets an edited part cover another, the track's handler (with "delete overlaps"
+// on) removes what it covers in the same undo step; with the switch off the other part stays.
+TEST(EventInfoController, anEditThatCoversAnotherPartRemovesTheOverlap) {
+    struct Row {
+        const char* behaviour;
+        bool deleteOverlaps;
+        bool multi;
+        const char8* field;
+        double seconds;
+        bool covered; // the third part still lies under an edited one afterwards
+    };
+    const std::vector<Row> rows = {
+        {"one part's end, overlaps kept", false, false, MEventInfoController::kEndField, 5.5, true},
+        {"one part's end", true, false, MEventInfoController::kEndField, 5.5, false},
+        {"one part's length", true, false, MEventInfoController::kLengthField, 4.5, false},
+        {"one part's start", true, false, MEventInfoController::kStartField, 4.2, false},
+        {"two parts' starts, relative", true, true, MEventInfoController::kStartField, 3.2, false},
+        {"two parts' starts, overlaps kept", false, true, MEventInfoController::kStartField, 3.2, true},
+    };
+    uint8 deleteOverlaps = 0;
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, &deleteOverlaps);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        deleteOverlaps = row.deleteOverlaps ? 1 : 0;
+        // Part A at 1 s is edited, with B at 2 s for a selection; C at 4.2 s is not.
+        InfoLineProject p({1.0, 2.0, 4.2});
+        InfoLineKeysController* controller;
+        if (row.multi) {
+            auto* two = new CmArray(0, -1);
+            two->add(p.parts[0]);
+            two->add(p.parts[1]);
+            controller = new InfoLineKeysController;
+            controller->setEvents(two, p.contexts);
+            two->release();
+        } else {
+            controller = p.controller(false);
+        }
+        const std::string before = p.form();
+        infoLineType(controller, row.field, [&](UValue* v) {
+            if (row.field == MEventInfoController::kLengthField)
+                static_cast<TTimeValue*>(v)->setValue(row.seconds);
+            else
+                infoLineSeconds(v, row.seconds);
+        });
+        ASSERT_EQ(p.entries(), 1);
+        const std::string edited = p.form();
+        EXPECT_NE(edited, before);
+        // Whatever is left of the unedited parts lies outside every edited span.
+        const int32 editedParts = row.multi ? 2 : 1;
+        bool covered = false;
+        for (int32 i = 0; i < p.trackNode->getEventCount(); i++) {
+            MEvent* other = p.trackNode->getEventAt(i);
+            if (other == p.parts[0] || (row.multi && other == p.parts[1])) continue;
+            for (int32 k = 0; k < editedParts; k++) {
+                MEvent* part = p.parts[size_t(k)];
+                if (other->getStart() < part->getStart() + part->getLength() - 1e-9 &&
+                    part->getStart() < other->getStart() + other->getLength() - 1e-9)
+                    covered = true;
+            }
+        }
+        EXPECT_EQ(covered, row.covered);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.form(), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(p.form(), edited);
+        controller->release();
+    }
+    bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
+}
+
+// The root's report refreshes the fields only while the shown node, or a node holding one of the
+// node's users (the track list that holds the track), waits with content or event updates.
+TEST(EventInfoController, theRootsReportRefreshesWhileTheShownPlacementWaitsForUpdates) {
+    struct Row {
+        const char* behaviour;
+        bool trackNodePending;
+        bool trackListPending;
+        uint32 bits;
+        bool refreshed;
+    };
+    const std::vector<Row> rows = {
+        {"nothing pending", false, false, MDataNode::UpdateEvents, false},
+        {"the shown node's events", true, false, MDataNode::UpdateEvents, true},
+        {"the shown node's content", true, false, MDataNode::UpdateContent, true},
+        {"the list that holds the track", false, true, MDataNode::UpdateEvents, true},
+        {"the list, content", false, true, MDataNode::UpdateContent, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        InfoLineProject p({1.0});
+        InfoLineKeysController* controller = p.controller(false);
+        UValue* muted = controller->getValue(MEventInfoController::kMutedField);
+        p.trackNode->clearDirty(~0u);
+        p.trackList->clearDirty(~0u);
+        if (row.trackNodePending) p.trackNode->setDirty(row.bits);
+        if (row.trackListPending) p.trackList->setDirty(row.bits);
+        p.parts[0]->setMuted(true);
+        controller->notify(p.root, UValue::kChanged);
+        EXPECT_EQ(muted->getValue(), row.refreshed ? 1 : 0);
+        p.trackNode->clearDirty(~0u);
+        p.trackList->clearDirty(~0u);
+        controller->release();
+    }
+}

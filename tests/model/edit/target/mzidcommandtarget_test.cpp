@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/model/project/mtransfermatrix.h"
+#include "sequencer/model/project/mtransfertrack.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/window/core/uhostlist.h"
@@ -530,17 +531,45 @@ TEST(CommandTargetInterface, outsideCommandsRunThroughZidCommands) {
     EXPECT_FALSE(empty.redoIt());
 }
 
-// copyRange and paste go through the transfer family's operations: without them they fail;
-// paste passes its flags on translated (0x3F gives 0x1991).
-TEST(CommandTargetInterface, copyAndPasteUseTheTransferOperations) {
+// copyRange and paste go to the root's own copy and import of its tracks: a copy of a range the
+// root copies nothing of fails; a copied range pastes back as one undo step. A probe installed in
+// their place sees paste's flags translated (0x3F gives 0x1991).
+TEST(CommandTargetInterface, copyAndPasteGoThroughTheRootsTransfer) {
     TargetProject p;
     MZidCommandTarget::setTransferOperations({});
     {
+        MRoot* empty = new MRoot;
         TargetHandle handle;
         FUnknown* result = nullptr;
-        EXPECT_EQ(handle->copyRange(p.rootUnknown(), 0.0, 1.0, &result), kResultFailed);
+        EXPECT_EQ(handle->copyRange(static_cast<FObject*>(empty), 0.0, 1.0, &result), kResultFailed);
         EXPECT_EQ(result, nullptr);
         EXPECT_TRUE(handle.submittedNothing());
+        empty->release();
+    }
+    {
+        const std::string before = p.form();
+        FUnknown* result = nullptr;
+        {
+            TargetHandle handle;
+            ASSERT_EQ(handle->copyRange(p.rootUnknown(), 0.5, 2.5, &result), kResultOk);
+            ASSERT_NE(result, nullptr);
+            CmObject* matrix = castToCmObject(result);
+            ASSERT_NE(matrix, nullptr);
+            EXPECT_TRUE(matrix->isTypeOf("MTransferMatrix"));
+            // 0x10: the matrix's entries are containers of events.
+            ASSERT_EQ(handle->paste(p.rootUnknown(), result, 10.0, 0x10), kResultOk);
+            EXPECT_EQ(p.form(), before); // collected, not yet done
+            handle->commit(p.rootUnknown(), u"Outside Paste");
+        }
+        result->release();
+        ASSERT_EQ(p.entries(), 1);
+        ASSERT_EQ(p.trackNode(0)->getEventCount(), 2);
+        EXPECT_EQ(p.trackNode(0)->getEventAt(1)->getStart(), 10.5);
+        const std::string edited = p.form();
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.form(), before);
+        ASSERT_TRUE(p.history()->redo());
+        EXPECT_EQ(p.form(), edited);
     }
     MZidCommandTarget::setTransferOperations({&targetCopyRange, &targetImportMatrix});
     {
@@ -580,4 +609,105 @@ TEST(CommandTargetInterface, setModeAndCommitStayWithTheTargetsProject) {
     EXPECT_EQ(other.entries(), 0);
     EXPECT_EQ(p.entries(), 1);
     EXPECT_EQ(p.trackNode(0)->getEventCount(), 0);
+}
+
+// A track moves between the project's list and a folder's through the move-track command, one
+// undo step each way; a track moved into its own list, or one further down, would hold itself and
+// is refused with nothing submitted.
+TEST(CommandTargetInterface, moveTrackReachesFolderListsButNeverATracksOwn) {
+    // The project's list holds track A and folder F; F's list holds track B, and B's folder G
+    // (inside F) holds nothing.
+    auto* root = new MRoot;
+    root->setLength(600.0);
+    auto* list = new MTrackList(u"Tracks");
+    root->setDataNode(list);
+    auto makeTrack = [](MDataNode* node) {
+        auto* track = new TargetTestTrack(node);
+        node->release();
+        return track;
+    };
+    MTrackEvent* a = makeTrack(new MListNode(u"A"));
+    auto* folderList = new MTrackList(u"F");
+    MTrackEvent* folder = makeTrack(folderList);
+    MTrackEvent* b = makeTrack(new MListNode(u"B"));
+    auto* innerList = new MTrackList(u"G");
+    MTrackEvent* inner = makeTrack(innerList);
+    list->addEvent(a);
+    list->addEvent(folder);
+    folderList->addEvent(b);
+    folderList->addEvent(inner);
+    auto* rootContext = new MEditContext(root);
+    auto* folderContext = new MEditContext(rootContext, folder);
+    auto* innerContext = new MEditContext(folderContext, inner);
+    auto fo = [](CmObject* object) { return static_cast<FObject*>(object); };
+    struct Row {
+        const char* behaviour;
+        MEditContext* context;
+        MTrackEvent* track;
+        int32 index;
+        tresult answer;
+        MDataNode* lands; // the list that holds the track afterwards
+        int32 at;         // and its index there
+    };
+    const std::vector<Row> rows = {
+        {"into the folder, first", folderContext, a, 0, kResultOk, folderList, 0},
+        {"into the folder, last", folderContext, a, 2, kResultOk, folderList, 2},
+        {"out of the folder", rootContext, b, 0, kResultOk, list, 0},
+        {"past the folder's end", folderContext, a, 3, kInvalidArgument, list, 0},
+        {"the folder into itself", folderContext, folder, 0, kInvalidArgument, list, 1},
+        {"the folder into a folder inside it", innerContext, folder, 0, kInvalidArgument, list, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        const std::string before = storedForm(list);
+        TargetHandle handle;
+        ASSERT_EQ(handle->moveTrack(fo(row.context), fo(row.track), row.index), row.answer);
+        if (row.answer != kResultOk) {
+            EXPECT_TRUE(handle.submittedNothing());
+            EXPECT_EQ(row.track->getParentNode(), row.lands);
+            continue;
+        }
+        handle->commit(fo(root), u"Move Track");
+        EXPECT_EQ(row.track->getParentNode(), row.lands);
+        EXPECT_EQ(row.lands->getEventAt(row.at), row.track);
+        const std::string edited = storedForm(list);
+        EXPECT_NE(edited, before);
+        ASSERT_TRUE(root->getActionProcessor()->undo());
+        EXPECT_EQ(storedForm(list), before);
+        ASSERT_TRUE(root->getActionProcessor()->redo());
+        EXPECT_EQ(storedForm(list), edited);
+        ASSERT_TRUE(root->getActionProcessor()->undo());
+    }
+    innerContext->release();
+    folderContext->release();
+    rootContext->release();
+    root->release();
+    list->release();
+}
+
+// An event moves to another track through the builder's move between contexts: as one undo step,
+// and not at all when its position is locked.
+TEST(CommandTargetInterface, moveToContextKeepsAPositionLockedEventInPlace) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        TargetProject p;
+        p.event->setFlag(MEvent::kPositionLock, locked);
+        const std::string before = p.form();
+        {
+            TargetHandle handle;
+            ASSERT_EQ(handle->moveToContext(p.context(0), p.context(1), static_cast<FObject*>(p.event)),
+                      kResultOk);
+            handle->commit(p.rootUnknown(), u"Move");
+        }
+        EXPECT_EQ(p.event->getParentNode(), locked ? p.trackNode(0) : p.trackNode(1));
+        EXPECT_EQ(p.event->getStart(), 1.0);
+        if (locked) {
+            EXPECT_EQ(p.form(), before);
+            EXPECT_EQ(p.entries(), 0);
+            continue;
+        }
+        ASSERT_EQ(p.entries(), 1);
+        ASSERT_TRUE(p.history()->undo());
+        EXPECT_EQ(p.form(), before);
+    }
 }
