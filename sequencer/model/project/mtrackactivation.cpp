@@ -178,6 +178,7 @@ bool MTrackEvent::activate() {
             channel->setTrackProvider(static_cast<ITrackProvider*>(provider));
             provider->release();
         }
+        colors->attach();
     }
 
     if (object && connection->isActive()) {
@@ -207,6 +208,7 @@ bool MTrackEvent::deactivate() {
     if (connection && drivesConnection) connection->deactivate();
     drivesConnection = false;
     MEvent::deactivate();
+    if (colorController && colorController->getTrack() == this) colorController->detach();
     return true;
 }
 

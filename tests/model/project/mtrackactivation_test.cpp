@@ -28,6 +28,8 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/project/fakemixerchannel.h"
 
+#include "tests/support/model/tracklistentry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +38,6 @@
 #include <vector>
 
 using namespace fakemixer;
-
-// What the project window's track list shows for one track.
-class TrackListEntry {
-public:
-    MTrackEvent* track = nullptr;
-};
 
 namespace {
 
