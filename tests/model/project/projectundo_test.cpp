@@ -340,19 +340,28 @@ TEST(ProjectUndo, everyEditIsOneStepThatUndoesToTheStoredTreeAndSavesAsItStands)
          false, false, nullptr,
          [](UndoProject& p) { EXPECT_EQ(undoSpans(p.keys), "1-4 7-8 9-11") << "the folder's track"; }},
         {"move a folder data block", u"Move",
-         [](UndoProject& p) { return undoMoveBlock(p, 0, 2.0, u"Move"); }},
+         [](UndoProject& p) { return undoMoveBlock(p, 0, 2.0, u"Move"); }, false, false, nullptr,
+         [](UndoProject& p) { EXPECT_EQ(undoSpans(p.keys) + " | " + undoSpans(p.voice), "2-6 6-8 | 3-8"); }},
         {"size a folder data block inward", u"Size",
-         [](UndoProject& p) { return undoMoveBlock(p, MEventHandler::kMoveSize, 2.0, u"Size"); }},
+         [](UndoProject& p) { return undoMoveBlock(p, MEventHandler::kMoveSize, 2.0, u"Size"); }, false,
+         false, nullptr,
+         [](UndoProject& p) { EXPECT_EQ(undoSpans(p.keys) + " | " + undoSpans(p.voice), "2-5 6-8 | 3-8"); }},
         {"size a folder data block, shifting the edge", u"Size",
          [](UndoProject& p) {
              return undoMoveBlock(p, MEventHandler::kMoveSize | MEventHandler::kMoveAlternative, 2.0,
                                   u"Size");
-         }},
+         },
+         false, false, nullptr,
+         [](UndoProject& p) { EXPECT_EQ(undoSpans(p.keys) + " | " + undoSpans(p.voice), "2-5 6-8 | 3-8"); }},
         {"split a collapsed folder", u"Split",
          [](UndoProject& p) {
              MCommandBuilder builder(p.root);
              MSplitRangeVisitor visitor(&builder, 2.0, 4.0, false);
              return applyRangeVisitor(p.root, visitor) && undoCommit(builder, u"Split");
+         },
+         false, false, nullptr,
+         [](UndoProject& p) {
+             EXPECT_EQ(undoSpans(p.keys) + " | " + undoSpans(p.voice), "1-2 2-5 6-8 | 3-6 6-8");
          }},
         {"remove lanes 1 and 3 of five", u"Remove Lanes",
          [](UndoProject& p) {
@@ -450,6 +459,14 @@ TEST(ProjectUndo, everyEditIsOneStepThatUndoesToTheStoredTreeAndSavesAsItStands)
              const bool performed = undoPerform(macro, u"Add Track", p.root);
              MTrackEventColorController::setAutoColorMode(MTrackEventColorController::kUseDefaultColor);
              return performed;
+         },
+         false, false, nullptr,
+         [](UndoProject& p) {
+             // The new track, last in the list, is marked for its automatic colour.
+             MEvent* made = p.list->getEventAt(p.list->getEventCount() - 1);
+             ASSERT_NE(made, nullptr);
+             EXPECT_EQ(String(static_cast<MTrackEvent*>(made)->getName()), String(u"New"));
+             EXPECT_NE(made->findAttribute(MTrackEventColorController::kAutoColorId), nullptr);
          }},
         {"move a track", u"Move Tracks",
          [](UndoProject& p) {
