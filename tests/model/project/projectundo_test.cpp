@@ -166,16 +166,13 @@ struct UndoProject {
         return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     }
     std::string stored() const { return storedOf(root); }
-    static void deliver() { LaneProjectDelivery::run(); }
-
-    struct LaneProjectDelivery {
-        static void run() {
-            for (int i = 0; i < 3; ++i) {
-                if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
-                UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
-            }
+    // The roots' whole update pass and the posted messages, as the idle step delivers them.
+    static void deliver() {
+        for (int i = 0; i < 3; ++i) {
+            if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
         }
-    };
+    }
 
     MRoot* root = new MRoot(nullptr);
     MTrackList* list = new MTrackList(u"Tracks");
