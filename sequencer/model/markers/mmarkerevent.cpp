@@ -105,7 +105,9 @@ bool MMarkerEvent::load(CmArchive& archive) {
         archive.setError(CmArchive::kStreamError, "MMarkerEvent");
         return false;
     }
-    name = loaded;
+    // An empty text reads back as an 8-bit one: the name stays a wide text, as setName keeps it,
+    // so that the attribute tree of a loaded marker is the one it was saved from.
+    setName(loaded.isEmpty() ? nullptr : loaded.text16());
     setIDDirect(loadedId);
     const bool loadedEvent = MEvent::load(archive);
     applyKindFlags();

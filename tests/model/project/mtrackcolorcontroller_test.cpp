@@ -22,6 +22,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 
+#include "tests/support/model/colourtestenvironment.h"
 #include "tests/support/model/tracklistentry.h"
 
 #include <gtest/gtest.h>
@@ -34,60 +35,6 @@
 namespace {
 
 using ColourController = MTrackEventColorController;
-
-// A colour set the drawing side would give: packed colours that announce their changes.
-class ColoursTestSet : public CmObject {
-public:
-    std::vector<uint32> colours;
-};
-
-// The drawing side's colour services over one colour set and a scheme of named colours.
-class ColoursTestEnvironment : public ITrackColorEnvironment {
-public:
-    explicit ColoursTestEnvironment(int32 count = 16) {
-        for (int32 i = 0; i < count; ++i) set->colours.push_back(0xFF000000u | uint32(0x101010 * (i + 1)));
-        ColourController::setEnvironment(this);
-    }
-    ~ColoursTestEnvironment() override {
-        ColourController::setEnvironment(nullptr);
-        set->release();
-    }
-    FObject* getEventColorSet(MRoot*) override {
-        if (!withSet) return nullptr;
-        set->addRef();
-        return set;
-    }
-    int32 countColors(FObject*) override { return int32(set->colours.size()); }
-    bool getSetColor(FObject*, int32 index, uint32& packed) override {
-        if (index < 0 || index >= int32(set->colours.size())) return false;
-        packed = set->colours[index];
-        return true;
-    }
-    int32 indexOfColor(FObject*, uint32 packed) override {
-        for (size_t i = 0; i < set->colours.size(); ++i)
-            if (set->colours[i] == packed) return int32(i);
-        return -1;
-    }
-    bool hasColorScheme() override { return withScheme; }
-    bool findSchemeColor(const char8* name, uint32& packed) override {
-        auto found = scheme.find(name);
-        if (found == scheme.end()) return false;
-        packed = found->second;
-        return true;
-    }
-    bool getCurrentColor(uint32& packed) override {
-        if (!hasCurrent) return false;
-        packed = current;
-        return true;
-    }
-
-    ColoursTestSet* set = new ColoursTestSet;
-    bool withSet = true;
-    bool withScheme = true;
-    std::map<std::string, uint32> scheme;
-    bool hasCurrent = false;
-    uint32 current = 0;
-};
 
 // A track list as the project window shows it.
 class ColoursTestCollection : public ITrackListCollection {
