@@ -93,9 +93,9 @@ void MEditCandidateList::takeFrom(MEditCandidateList& other, bool skipKnown) {
 
 void MEditCandidateList::takeFromGroups(MContextCandidateList& other, bool skipKnown) {
     for (const MContextCandidateList::Group& group : other.groups) {
-        const int32 n = group.events ? group.events->count() : 0;
+        const int32 n = MContextCandidateList::sizeOf(group);
         for (int32 i = 0; i < n; ++i) {
-            auto* event = static_cast<MEvent*>(group.events->at(i));
+            MEvent* event = MContextCandidateList::eventIn(group, i);
             if (skipKnown && containsEvent(event)) continue;
             add(event, group.context);
         }
@@ -116,7 +116,9 @@ MContextCandidateList::MContextCandidateList() {
 
 MContextCandidateList::MContextCandidateList(const MContextCandidateList& other) : CmObject() {
     groups.reserve(other.groups.size());
-    for (const Group& group : other.groups) {
+    for (Group& group : other.groups) {
+        // The two lists share each group's array, one-event groups too.
+        if (group.single) eventsOf(group);
         if (group.context) group.context->addRef();
         if (group.events) group.events->addRef();
         groups.push_back(group);
@@ -136,6 +138,24 @@ void MContextCandidateList::removeAll() {
     }
 }
 
+CmArray* MContextCandidateList::eventsOf(Group& group) {
+    if (!group.events) {
+        group.events = newGroupEvents(group.single);
+        group.single = nullptr;
+    }
+    return group.events;
+}
+
+int32 MContextCandidateList::sizeOf(const Group& group) {
+    if (group.events) return group.events->count();
+    return group.single ? 1 : 0;
+}
+
+MEvent* MContextCandidateList::eventIn(const Group& group, int32 index) {
+    if (group.events) return static_cast<MEvent*>(group.events->at(index));
+    return index == 0 ? group.single : nullptr;
+}
+
 int32 MContextCandidateList::findGroup(MContext* context, bool matchEqual) const {
     // Events of one context mostly come together (a walk over one track after another): the last
     // group is asked first. Contexts of the groups are distinct, so by identity this is the answer
@@ -150,7 +170,7 @@ int32 MContextCandidateList::findGroup(MContext* context, bool matchEqual) const
 
 void MContextCandidateList::appendGroup(MEvent* event, MContext* context) {
     if (context) context->addRef();
-    appendStepped(groups, Group{context, newGroupEvents(event)}, kUnreservedGrowth);
+    appendStepped(groups, Group{context, nullptr, event}, kUnreservedGrowth);
 }
 
 bool MContextCandidateList::addEvent(MEvent* event, MContext* context, bool matchEqual, bool sorted) {
@@ -160,7 +180,7 @@ bool MContextCandidateList::addEvent(MEvent* event, MContext* context, bool matc
         appendGroup(event, context);
         return true;
     }
-    CmArray* events = groups[size_t(found)].events;
+    CmArray* events = eventsOf(groups[size_t(found)]);
     int32 index = events->count();
     if (sorted) {
         const double start = event->getStart();
@@ -193,24 +213,27 @@ MContext* MContextCandidateList::contextAt(int32 group) const {
 }
 
 int32 MContextCandidateList::eventCount(int32 group) const {
-    if (group < 0 || group >= groupCount() || !groups[size_t(group)].events) return 0;
-    return groups[size_t(group)].events->count();
+    if (group < 0 || group >= groupCount()) return 0;
+    return sizeOf(groups[size_t(group)]);
 }
 
 MEvent* MContextCandidateList::eventAt(int32 group, int32 index) const {
     if (index < 0 || index >= eventCount(group)) return nullptr;
-    return static_cast<MEvent*>(groups[size_t(group)].events->at(index));
+    return eventIn(groups[size_t(group)], index);
 }
 
 int32 MContextCandidateList::totalEventCount() const {
     int32 total = 0;
-    for (int32 i = 0; i < groupCount(); ++i) total += eventCount(i);
+    for (const Group& group : groups) total += sizeOf(group);
     return total;
 }
 
 bool MContextCandidateList::containsEvent(MEvent* event) const {
-    for (const Group& group : groups)
-        if (event && group.events && group.events->containsIdentical(event)) return true;
+    if (!event) return false;
+    for (const Group& group : groups) {
+        if (group.single == event) return true;
+        if (group.events && group.events->containsIdentical(event)) return true;
+    }
     return false;
 }
 
@@ -227,8 +250,9 @@ void MContextCandidateList::takeFromCandidates(MEditCandidateList& other, bool s
 void MContextCandidateList::takeFrom(MContextCandidateList& other, bool skipKnown) {
     if (&other == this) return;
     for (const Group& group : other.groups) {
-        for (int32 i = 0; group.events && i < group.events->count(); ++i) {
-            auto* event = static_cast<MEvent*>(group.events->at(i));
+        const int32 n = sizeOf(group);
+        for (int32 i = 0; i < n; ++i) {
+            MEvent* event = eventIn(group, i);
             if (skipKnown && containsEvent(event)) continue;
             addEvent(event, group.context, true, false);
         }

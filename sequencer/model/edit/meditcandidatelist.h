@@ -85,9 +85,14 @@ public:
     static constexpr int32 kGroupCapacity = 32;
     static constexpr int32 kGroupGrowth = 128;
 
+    // A group holds its first event in `single` until it takes a second one (or a copy comes to
+    // share it): only then is its events array made, and `single` is null from then on. Lists
+    // of many one-event groups (a folder block covering one event on each of hundreds of
+    // tracks) so allocate nothing per group; what the group holds and answers is the same.
     struct Group {
         MContext* context = nullptr;
         CmArray* events = nullptr;
+        MEvent* single = nullptr;
     };
 
     MContextCandidateList();
@@ -131,6 +136,11 @@ private:
     // The first group whose context isEqual (or, without matchEqual, is) context; -1.
     int32 findGroup(MContext* context, bool matchEqual) const;
     void appendGroup(MEvent* event, MContext* context);
+    // Makes the group's events array from its single event, when it has none yet.
+    static CmArray* eventsOf(Group& group);
+    static int32 sizeOf(const Group& group);
+    static MEvent* eventIn(const Group& group, int32 index);
 
-    std::vector<Group> groups;
+    // Mutable: a copy makes the arrays of one-event groups so that it can share them.
+    mutable std::vector<Group> groups;
 };

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <typeinfo>
 #include <unordered_set>
 
 CMOBJECT_REGISTER(MFolderDataEvent, MEvent, 1)
@@ -101,14 +102,6 @@ bool mostlyMuted(const MContextCandidateList& covered) {
     return count > 0;
 }
 
-uint64 contentKeyOf(const MContextCandidateList& covered) {
-    uint64 key = 0;
-    for (int32 group = 0; group < covered.groupCount(); ++group)
-        for (int32 index = 0; index < covered.eventCount(group); ++index)
-            key += uint64(reinterpret_cast<uintptr_t>(covered.eventAt(group, index)));
-    return key;
-}
-
 } // namespace
 
 // The ranges of one rebuild, found by their starts: an event is compared only with the ranges
@@ -167,27 +160,50 @@ struct MFolderMergeIndex {
         }
         std::sort(hits.begin(), hits.end(),
                   [](auto left, auto right) { return left->second->order < right->second->order; });
+        const auto firstAt = hits.front();
+        MFolderRange* first = firstAt->second;
+        const double firstStart = first->start;
         taking.clear();
-        for (auto hit : hits) {
-            taking.push_back(hit->second);
-            byStart.erase(hit);
+        for (size_t index = 1; index < hits.size(); ++index) {
+            taking.push_back(hits[index]->second);
+            byStart.erase(hits[index]);
         }
-        MFolderRange* first = taking.front();
         first->start = std::min(first->start, a);
         first->end = std::max(first->end, e);
         if (freshRun && first->lastRun != run)
             first->candidates->addInNewGroup(event, context);
         else
             first->candidates->add(event, context, false);
+        first->tally(event);
         first->lastRun = run;
-        for (size_t index = 1; index < taking.size(); ++index) {
-            MFolderRange* folded = taking[index];
+        for (MFolderRange* folded : taking) {
             first->start = std::min(first->start, folded->start);
             first->end = std::max(first->end, folded->end);
             first->candidates->takeFrom(*folded->candidates, false);
+            first->contentKey += folded->contentKey;
+            first->mutedBalance += folded->mutedBalance;
             folded->release();
         }
-        insert(first);
+        // A range whose start stays keeps its entry (the order among equal starts is the ranges'
+        // own, not the entries'); only a new start needs a new entry.
+        if (first->start == firstStart) {
+            maxLength = std::max(maxLength, first->end - first->start);
+        } else {
+            byStart.erase(firstAt);
+            insert(first);
+        }
+    }
+
+    // Whether event is material (isFolderMaterial). The type tests are asked once for each run of
+    // events of one class, the usual case of a track's events, not for every event.
+    bool isMaterial(MEvent* event) {
+        if (event->isPointEvent()) return false;
+        const std::type_info& type = typeid(*event);
+        if (!materialType || *materialType != type) {
+            materialType = &type;
+            materialClass = isFolderMaterial(event);
+        }
+        return materialClass;
     }
 
     // The ranges by start, those of equal starts in the order they were made: the order the
@@ -214,18 +230,26 @@ struct MFolderMergeIndex {
     std::unordered_set<const MContext*> seenContexts;
     uint64 run = 0;
     bool freshRun = false;
+    const std::type_info* materialType = nullptr;
+    bool materialClass = false;
 };
 
 // --- MFolderRange ---
 
 MFolderRange::MFolderRange(double start, double end, MEvent* event, MContext* context)
     : start(start), end(end), candidates(new MContextCandidateList) {
-    candidates->add(event, context, false);
+    if (candidates->add(event, context, false)) tally(event);
 }
 
 MFolderRange::MFolderRange(const MFolderRange& other)
-    : CmObject(), start(other.start), end(other.end), candidates(other.candidates) {
+    : CmObject(), start(other.start), end(other.end), candidates(other.candidates),
+      contentKey(other.contentKey), mutedBalance(other.mutedBalance) {
     if (candidates) candidates->addRef();
+}
+
+void MFolderRange::tally(MEvent* event) {
+    contentKey += uint64(reinterpret_cast<uintptr_t>(event));
+    mutedBalance += event->isMuted() ? 1 : -1;
 }
 
 MFolderRange::~MFolderRange() {
@@ -442,8 +466,8 @@ void MFolderDataTrack::rebuild(bool full) {
             covered->addRef();
             block->setAttributeObjectByKind(MFolderDataEvent::kCoveredId, covered,
                                             EventAttributes::kOwnedObject, EventAttributes::kNotStored);
-            block->setContentKey(contentKeyOf(*covered));
-            if (mostlyMuted(*covered)) block->MEvent::setFlag(kMuted, true);
+            block->setContentKey(range->contentKey);
+            if (range->mutedBalance > 0) block->MEvent::setFlag(kMuted, true);
         }
         const bool bySelection =
             hasSelection && sameEdge(range->start, selection.start) && sameEdge(range->end, selection.end);
@@ -469,7 +493,7 @@ bool MFolderDataTrack::mergeContext(MContext* context, MFolderMergeIndex& ranges
             continue;
         }
         if (event->isRecording()) return false;
-        if (!isFolderMaterial(event)) continue;
+        if (!ranges.isMaterial(event)) continue;
         if (!musical)
             if (MDataNode* content = event->getDataNode();
                 content && isMusicalDomain(content->getTimeDomain()))

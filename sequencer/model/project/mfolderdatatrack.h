@@ -54,6 +54,13 @@ public:
     uint64 order = 0;
     // The run of one context's events (a rebuild's count) in which the range last took an event.
     uint64 lastRun = 0;
+    // Kept as the range takes events, so that making its block walks the covered events no more:
+    // the sum of their identities (the block's content key) and their muted balance (+1 for each
+    // muted event, -1 for each other one; the block is muted above 0).
+    uint64 contentKey = 0;
+    int32 mutedBalance = 0;
+    // Counts event into the two above.
+    void tally(MEvent* event);
 };
 
 // The range a data track selects after its next rebuild, kept on its attribute list.

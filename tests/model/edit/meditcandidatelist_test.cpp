@@ -179,4 +179,68 @@ TEST(MContextCandidateListTest, conversionsMoveTheEntriesAndEmptyTheSource) {
     EXPECT_EQ(parts.contexts[0]->getRefCount(), contextRefs);
 }
 
+TEST(MContextCandidateListTest, aGroupOfOneEventAnswersGrowsAndSharesLikeAnyGroup) {
+    CandidateParts parts;
+    // parts.events start at 5, 1, 3, 3; the second event goes into the group of the first.
+    struct Case {
+        const char* name;
+        int32 first;
+        int32 second;
+        bool sorted;
+        std::vector<double> starts;
+    } cases[] = {
+        {"appended", 0, 1, false, {5, 1}},
+        {"sorted before", 0, 1, true, {1, 5}},
+        {"sorted after", 1, 0, true, {1, 5}},
+        {"sorted after an equal start", 2, 3, true, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MContextCandidateList list;
+        ASSERT_TRUE(list.add(parts.events[size_t(c.first)], parts.contexts[0], false));
+        EXPECT_EQ(list.eventCount(0), 1);
+        EXPECT_EQ(list.eventAt(0, 0), parts.events[size_t(c.first)]);
+        EXPECT_EQ(list.eventAt(0, 1), nullptr);
+        EXPECT_TRUE(list.containsEvent(parts.events[size_t(c.first)]));
+        EXPECT_FALSE(list.containsEvent(parts.events[size_t(c.second)]));
+        EXPECT_FALSE(list.containsEvent(nullptr));
+        MEvent* second = parts.events[size_t(c.second)];
+        EXPECT_TRUE(c.sorted ? list.addSorted(second, parts.contexts[0], false)
+                             : list.add(second, parts.contexts[0], false));
+        EXPECT_EQ(list.groupCount(), 1);
+        EXPECT_EQ(candidateStarts(list, 0), c.starts);
+        EXPECT_EQ(list.totalEventCount(), 2);
+        if (c.first == 2) {
+            EXPECT_EQ(list.eventAt(0, 1), second);
+        }
+    }
+
+    // A copy shares the events of a one-event group as of any other: what one list adds to the
+    // shared group, the other lists too.
+    const int32 contextRefs = parts.contexts[1]->getRefCount();
+    {
+        MContextCandidateList single;
+        single.addInNewGroup(parts.events[0], parts.contexts[1]);
+        auto* copy = static_cast<MContextCandidateList*>(single.clone());
+        EXPECT_TRUE(copy->add(parts.events[1], parts.contexts[1], false));
+        EXPECT_EQ(candidateStarts(single, 0), (std::vector<double>{5, 1}));
+        EXPECT_EQ(candidateStarts(*copy, 0), (std::vector<double>{5, 1}));
+
+        // One-event groups move through both conversions.
+        MContextCandidateList lone;
+        lone.add(parts.events[2], parts.contexts[2], false);
+        MContextCandidateList merged;
+        merged.takeFrom(lone, false);
+        EXPECT_EQ(lone.groupCount(), 0);
+        EXPECT_EQ(merged.eventAt(0, 0), parts.events[2]);
+        MEditCandidateList flat;
+        flat.takeFromGroups(merged, false);
+        ASSERT_EQ(flat.count(), 1);
+        EXPECT_EQ(flat.at(0).event, parts.events[2]);
+        EXPECT_EQ(flat.at(0).context, parts.contexts[2]);
+        copy->release();
+    }
+    EXPECT_EQ(parts.contexts[1]->getRefCount(), contextRefs);
+}
+
 } // namespace

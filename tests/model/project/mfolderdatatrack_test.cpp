@@ -6,7 +6,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/edit/meditcandidatelist.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/markers/mmarkerevent.h"
 #include "sequencer/model/project/mfolderdatatrack.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mproject.h"
@@ -434,4 +436,75 @@ TEST(FolderDataTrack, theShowDataPreferenceIsFiledOnceAndSetsTheMode) {
     EXPECT_EQ(texts->getValue(), MFolderDataTrack::kHideDataWhenExpanded);
     MFolderDataTrack::setShowDataMode(MFolderDataTrack::kAlwaysShowData);
     delete manager;
+}
+
+TEST(FolderDataTrack, growingAndFoldedBlocksKeepTheirReachAndMutedCountWhileMarkersStayOut) {
+    using Spans = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        Spans one, two, three;
+        std::vector<FolderBlock> blocks;
+    };
+    const Case cases[] = {
+        {"a block grown at its end reaches an event far after its start",
+         {{0, 1}},
+         {{0, 10}},
+         {{9, 1.5}},
+         {{0, 10.5, 3}}},
+        {"a block grown at its start is found from its new start",
+         {{5, 1}},
+         {{4.5, 1}},
+         {{4, 1}},
+         {{4, 6, 3}}},
+        {"blocks grown at their start fold into an event around them",
+         {{2, 1}},
+         {{1, 3}, {6, 1}},
+         {{0, 8}},
+         {{0, 8, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderProject p;
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* tracks[] = {p.track(u"One", folder), p.track(u"Two", folder), p.track(u"Three", folder)};
+        const Spans* spans[] = {&c.one, &c.two, &c.three};
+        for (int i = 0; i < 3; ++i)
+            for (auto [start, length] : *spans[i]) p.event(tracks[i], start, length);
+        HeldDataTrack data(p.dataTrack(folder));
+        EXPECT_EQ(blocksOf(data.data), c.blocks);
+    }
+
+    // Blocks folded together by a bridging event count the muted events of both: two muted
+    // events against the plain bridging one.
+    {
+        FolderProject p;
+        MFolderTrack* folder = p.folder(u"Folder");
+        MTrackEvent* one = p.track(u"One", folder);
+        p.event(one, 0.0, 2.0)->setFlag(MEvent::kMuted, true);
+        p.event(one, 3.0, 2.0)->setFlag(MEvent::kMuted, true);
+        p.event(p.track(u"Two", folder), 1.0, 3.0);
+        HeldDataTrack data(p.dataTrack(folder));
+        ASSERT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 5, 3}}));
+        EXPECT_TRUE(blockAt(data.data, 0)->isMuted());
+    }
+
+    // Markers between a track's material events: each event's own class decides.
+    FolderProject p;
+    MFolderTrack* folder = p.folder(u"Folder");
+    MTrackEvent* track = p.track(u"Track", folder);
+    p.event(track, 0.0, 1.0);
+    MAccessor* writer = track->getDataNode()->newAccessor(MDataNode::kWrite);
+    ASSERT_NE(writer, nullptr);
+    auto* cycle = new MRangeMarkerEvent;
+    cycle->setStart(0.5);
+    cycle->setLength(8.0);
+    EXPECT_TRUE(writer->insert(cycle));
+    auto* marker = new MMarkerEvent;
+    marker->setStart(3.5);
+    EXPECT_TRUE(writer->insert(marker));
+    writer->release();
+    p.event(track, 3.0, 1.0);
+    p.event(track, 6.0, 1.0);
+    HeldDataTrack data(p.dataTrack(folder));
+    EXPECT_EQ(blocksOf(data.data), (std::vector<FolderBlock>{{0, 1, 1}, {3, 4, 1}, {6, 7, 1}}));
 }
