@@ -28,6 +28,7 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
@@ -286,6 +287,8 @@ int32 PMarrickLiveApplication::addAudioTracksToProject() {
     auto* macro = new MMacroCommand;
     const int32 added =
         RLAudioPortHandler::instance(true)->addAudioTracks(project, count, -1, macro, count > 1);
+    // The new tracks wait for their automatic colours, which they take as they join the project.
+    MTrackEventColorController::applyAutoColorToInsertedTracks(macro);
     if (!macro->isEmpty()) MCommand::perform(macro, FTranslatedString::get(kAddTracksTitle), project);
     macro->release();
     return added;

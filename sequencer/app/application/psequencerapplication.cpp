@@ -1,5 +1,6 @@
 #include "sequencer/app/application/psequencerapplication.h"
 
+#include "sequencer/app/project/ptrackcolorenvironment.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/projectfilterregistry.h"
 #include "sequencer/base/threads/fworkerthread.h"
@@ -89,6 +90,8 @@ PSequencerApplication::~PSequencerApplication() {
             PLUXChannel::setLoadMessageHook(nullptr);
         MRoot::setDocumentFileType(nullptr);
         if (getEventCommandFactory() == &MEventCommandFactory::shared()) setEventCommandFactory(nullptr);
+        if (MTrackEventColorController::getEnvironment() == &PTrackColorEnvironment::shared())
+            MTrackEventColorController::setEnvironment(nullptr);
     }
     releaseSingletons();
     if (helpLinkMenu) helpLinkMenu->release();
@@ -116,6 +119,8 @@ void PSequencerApplication::createSingletons() {
     MProject::setInstance(projectManager);
     // Undoable edits through the event object interface are made as these commands.
     setEventCommandFactory(&MEventCommandFactory::shared());
+    // Track colours reach the colour scheme through the drawing side's services.
+    MTrackEventColorController::setEnvironment(&PTrackColorEnvironment::shared());
     workerThread = new FWorkerThread("Worker Thread");
     if (!FWorkerThread::getDefaultWorker()) FWorkerThread::setDefaultWorker(workerThread);
     projectFilters = new ProjectFilterRegistry;

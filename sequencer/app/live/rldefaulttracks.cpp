@@ -24,6 +24,7 @@
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackwalk.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/gdocument.h"
@@ -281,6 +282,8 @@ bool RLAudioPortHandler::adjustTrackCount(MRoot* project) {
             return false;
         }
     }
+    // Tracks added to match the busses wait for their automatic colours, as added tracks do.
+    MTrackEventColorController::applyAutoColorToInsertedTracks(macro);
     const String title = wideTrackText(kUndoTitle);
     const bool performed = MCommand::perform(macro, title.text16(), project);
     macro->release();

@@ -10,13 +10,16 @@
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackeventpreferences.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
@@ -299,6 +302,47 @@ TEST_F(LiveCommandsTest, addedTracksAreOneUndoStepAndACancelAddsNone) {
     ASSERT_TRUE(processor->undo());
     EXPECT_EQ(RLAudioPortHandler::collectAudioTracks(root).size(), before);
     EXPECT_EQ(commands->trackCountAsks, 2);
+}
+
+// Tracks the command adds take (or wait for) their automatic colours by the auto colour mode. The
+// live program has no track list view, so no new track has a previous one: the previous-track
+// modes give the first automatic index.
+TEST_F(LiveCommandsTest, addedTracksTakeOrAwaitTheirAutomaticColoursByTheMode) {
+    ASSERT_TRUE(RLAudioPortHandler::registerAudioTrackClass());
+    MRoot* root = openProject();
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char* name;
+        int32 mode;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"the default colour", MTrackEventColorController::kUseDefaultColor, false},
+        {"the previous track's colour", MTrackEventColorController::kUsePreviousColor, true},
+        {"the previous track's colour +1", MTrackEventColorController::kUsePreviousColorPlusOne, true},
+    };
+    const int32 modeBefore = MTrackEventColorController::getAutoColorMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTrackEventColorController::setAutoColorMode(c.mode);
+        const std::vector<MAudioTrackEvent*> before = RLAudioPortHandler::collectAudioTracks(root);
+        commands->trackCountAnswer = 2;
+        EXPECT_EQ(perform(GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks), 1);
+        const std::vector<MAudioTrackEvent*> after = RLAudioPortHandler::collectAudioTracks(root);
+        ASSERT_EQ(after.size(), before.size() + 2);
+        for (size_t k = before.size(); k < after.size(); ++k) {
+            // A track the project has activated on its device has its colour; one not activated
+            // yet still waits for it.
+            MAudioTrackEvent* track = after[k];
+            int32 index = -1;
+            const bool chosen =
+                track->getColorIndex(&index) && index == MTrackEventColorController::kFirstAutoIndex;
+            const FIntIDAttribute* mark = track->findAttribute(MTrackEventColorController::kAutoColorId);
+            const bool waits = mark && mark->isInteger() && mark->getInt() == 1;
+            EXPECT_EQ(chosen || waits, c.coloured) << k;
+        }
+    }
+    MTrackEventColorController::setAutoColorMode(modeBefore);
 }
 
 TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {

@@ -1,6 +1,7 @@
 #include "sequencer/app/application/psequencerapplication.h"
 
 #include "sequencer/app/application/pmarrickliveapplication.h"
+#include "sequencer/app/project/ptrackcolorenvironment.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/threads/fworkerthread.h"
@@ -77,6 +78,7 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
         EXPECT_NE(TGTransport::getTransport(), nullptr);
         EXPECT_NE(MProject::instance(), nullptr);
         EXPECT_EQ(getEventCommandFactory(), &MEventCommandFactory::shared());
+        EXPECT_EQ(MTrackEventColorController::getEnvironment(), &PTrackColorEnvironment::shared());
         ASSERT_NE(app->getWorkerThread(), nullptr);
         EXPECT_EQ(FWorkerThread::getDefaultWorker(), before ? before : app->getWorkerThread());
         EXPECT_NE(app->getProjectFilterRegistry(), nullptr);
@@ -85,6 +87,7 @@ TEST(SequencerApplicationLife, makesTheSingletonsAndTakesThemDownAgain) {
     EXPECT_EQ(TGTransport::getTransport(), nullptr);
     EXPECT_EQ(MProject::instance(), nullptr);
     EXPECT_EQ(getEventCommandFactory(), nullptr);
+    EXPECT_EQ(MTrackEventColorController::getEnvironment(), nullptr);
     EXPECT_EQ(FWorkerThread::getDefaultWorker(), before);
     EXPECT_EQ(PSequencerApplication::instance(), nullptr);
 }

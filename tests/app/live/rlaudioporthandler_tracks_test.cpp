@@ -5,10 +5,12 @@
 
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
@@ -173,6 +175,38 @@ TEST_F(DefaultTracks, addedTracksAreNumberedAfterTheExistingOnes) {
     for (int32 i = 10; i < 16; ++i) EXPECT_EQ(names[size_t(i)], trackName(i + 1));
     for (MAudioTrackEvent* track : RLAudioPortHandler::collectAudioTracks(project))
         EXPECT_EQ(RLAudioPortHandler::channelCountOf(track), 1);
+}
+
+// Tracks added to match the busses wait for their automatic colours ('AuCo') when a mode other
+// than the default is chosen; the tracks there were do not.
+TEST_F(DefaultTracks, addedTracksWaitForTheirAutomaticColours) {
+    struct Case {
+        const char* name;
+        int32 mode;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"the default colour", MTrackEventColorController::kUseDefaultColor, false},
+        {"the previous track's colour", MTrackEventColorController::kUsePreviousColor, true},
+        {"a random colour", MTrackEventColorController::kUseRandomColor, true},
+    };
+    addMonoInputs(4);
+    const int32 modeBefore = MTrackEventColorController::getAutoColorMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTrackEventColorController::setAutoColorMode(c.mode);
+        openProject();
+        for (int32 i = 0; i < 2; ++i) addTrack(1, false);
+        ASSERT_TRUE(handler->adjustTrackCount(project));
+        const std::vector<MAudioTrackEvent*> tracks = RLAudioPortHandler::collectAudioTracks(project);
+        ASSERT_EQ(tracks.size(), 4u);
+        for (size_t k = 0; k < tracks.size(); ++k) {
+            const FIntIDAttribute* mark = tracks[k]->findAttribute(MTrackEventColorController::kAutoColorId);
+            const bool waits = mark && mark->isInteger() && mark->getInt() == 1;
+            EXPECT_EQ(waits, c.marked && k >= 2) << k;
+        }
+    }
+    MTrackEventColorController::setAutoColorMode(modeBefore);
 }
 
 // Tracks that already match: the long notification, no undo step, no question.
