@@ -437,6 +437,13 @@ tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linea
         commandTarget->submit(macro);
         return kResultOk;
     }
+    if (macro->countCommands() == 0) {
+        // Already in the domain (or a folder, whose children switch on their own): nothing to
+        // run and no step to undo. Performed, the empty macro would be refused by the history
+        // and the change reported as failed.
+        macro->release();
+        return kResultOk;
+    }
     const bool performed = MCommand::perform(macro, FTranslatedString::get(timeBaseTitle), edit->getRoot());
     macro->release();
     return performed ? kResultOk : kResultFailed;

@@ -336,3 +336,17 @@ TEST(TimeBaseSwitchTest, aTrackInSecondsStaysThereThroughAReinterpretWhateverMar
         }
     }
 }
+// Asking a track with events for the time base it already has is done at once: nothing to
+// convert, no undo step, and the answer is success.
+TEST(TimeBaseSwitchTest, theTimeBaseATrackAlreadyHasIsKeptWithoutAnUndoStep) {
+    for (bool musical : {false, true}) {
+        SCOPED_TRACE(musical ? "musical" : "seconds");
+        TimeBaseProject p;
+        if (musical) ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+        const std::string before = p.trees();
+        GAction* lastStep = p.history()->getUndoAction();
+        EXPECT_EQ(p.setTimeBase(p.track, !musical), kResultOk);
+        EXPECT_EQ(p.trees(), before);
+        EXPECT_EQ(p.history()->getUndoAction(), lastStep);
+    }
+}
