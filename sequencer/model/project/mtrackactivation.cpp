@@ -12,6 +12,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
+#include "sequencer/model/edit/commands/mpropertycommands.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/meventcontroller.h"
@@ -406,9 +407,13 @@ tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linea
     auto* commandTarget = target ? dynamic_cast<MCommandTarget*>(castToCmObject(target)) : nullptr;
     bool atOnce = !commandTarget || commandTarget->getMode() == MCommandTarget::kExecuteOnly;
     if (node->getEventCount() == 0 && atOnce) {
-        // Nothing to convert and nothing collects: the empty node takes the domain at once.
-        node->setTimeDomain(domain);
-        return kResultOk;
+        // Nothing to convert and nothing collects: the empty node takes the domain at once, told
+        // as a conversion tells it, so that the update pass and a connection recording into the
+        // node hear of the new units.
+        auto* change = new MNodeDomainCommand(node, domain);
+        const bool changed = MCommand::execute(change);
+        change->release();
+        return changed ? kResultOk : kResultFailed;
     }
     // The content moves into the domain through commands that keep every event where it sounds:
     // the track is converted in the context of the node that holds it.
@@ -430,6 +435,13 @@ tresult MTrackEvent::TrackControlPart::setTimeBase(FUnknown* context, bool linea
     }
     if (commandTarget) {
         commandTarget->submit(macro);
+        return kResultOk;
+    }
+    if (macro->countCommands() == 0) {
+        // Already in the domain (or a folder, whose children switch on their own): nothing to
+        // run and no step to undo. Performed, the empty macro would be refused by the history
+        // and the change reported as failed.
+        macro->release();
         return kResultOk;
     }
     const bool performed = MCommand::perform(macro, FTranslatedString::get(timeBaseTitle), edit->getRoot());

@@ -776,6 +776,17 @@ TEST_F(TrackActivationTest, trackControlInterface) {
     EXPECT_EQ(part->setTimeBase(nullptr, true, nullptr), kInvalidArgument);
 }
 
+// A list of content that notes the update flags it carries each time it announces a change.
+class ActivationWatchedList : public MListNode {
+public:
+    ActivationWatchedList() : MListNode(u"Content") {}
+    void notifyChanged(int32 message) override {
+        announced.push_back(getUpdateFlags());
+        MListNode::notifyChanged(message);
+    }
+    std::vector<uint32> announced;
+};
+
 // The time base: an empty content node changes at once when nothing collects the change; a change
 // a command target would collect, and content to convert, are refused as not done; a musical
 // domain needs the project's maps.
@@ -784,7 +795,7 @@ TEST_F(TrackActivationTest, timeBaseChangesAtOnceOrThroughTheCommandTarget) {
     auto* context = new MEditContext(root);
     FUnknown* contextInterface = static_cast<CmObject*>(context);
     ITrackControl* part = control();
-    auto* content = new MListNode(u"Content");
+    auto* content = new ActivationWatchedList;
     ASSERT_TRUE(track->setDataNode(content));
     constexpr int32 kNoTarget = -1;
     struct Case {
@@ -829,8 +840,14 @@ TEST_F(TrackActivationTest, timeBaseChangesAtOnceOrThroughTheCommandTarget) {
             ASSERT_EQ(target->setMode(c.targetMode), 0);
         }
         FUnknown* targetInterface = target ? static_cast<CmObject*>(target) : nullptr;
+        content->announced.clear();
         EXPECT_EQ(part->setTimeBase(contextInterface, c.linear, targetInterface), c.expected);
         EXPECT_EQ(content->getTimeDomain().type, c.expectedType);
+        // A node that changed its units announces it for the update pass, at once as by a command.
+        const bool announcedDomain =
+            std::any_of(content->announced.begin(), content->announced.end(),
+                        [](uint32 flags) { return (flags & MDataNode::UpdateDomain) != 0; });
+        EXPECT_EQ(announcedDomain, c.expectedType != samples);
         EXPECT_EQ(part->isLinearTimeBase(), c.expectedType != TTimeDomain::kMusicalTicks);
         if (c.expectedType == TTimeDomain::kMusicalTicks) {
             EXPECT_EQ(content->getTimeDomain().tempoTrack, static_cast<TTempoTrack*>(maps->tempo));

@@ -41,7 +41,7 @@ FTranslatedString kReinterpretBarsTitle = {WideLiteralCache::instance()->wideStr
                                            nullptr};
 
 // Set on a track while reinterpret holds it in seconds.
-constexpr int32 kDomainChanged = eventAttributeId("TDch");
+constexpr int32 kDomainChanged = MSignatureTrackEvent::kSwitchedToSecondsId;
 // Update flag of the tempo node after its events were rewritten.
 constexpr uint32 kTempoNodeRebuilt = 0x10;
 
@@ -85,7 +85,12 @@ public:
             return;
         if (toLinear) {
             const TTimeDomain& domain = track->getTimeDomain();
-            if (!domain.isMusical() || !domain.isSameAs(musical)) return;
+            if (!domain.isMusical() || !domain.isSameAs(musical)) {
+                // A mark stored by an earlier switch that never came back must not bring this
+                // track into musical time on the way back.
+                track->removeAttribute(kDomainChanged);
+                return;
+            }
             track->setAttributeInt(kDomainChanged, 1);
         } else {
             FIntIDAttribute* mark = track->findAttribute(kDomainChanged);
@@ -113,6 +118,23 @@ private:
     CmArray visited;
     std::vector<MTrackEvent*> switched;
 };
+
+// Takes the mark of the switch to seconds off every track: when a reinterpret cannot run, no way
+// back follows, and a mark left behind would be stored with the project and bring a track that
+// is later put into seconds back into musical time at the next reinterpret.
+class DomainMarkClearer : public MTrackVisitor {
+public:
+    int32 visit(MEvent* event, MContext*) override {
+        if (event && event->isTrack()) event->removeAttribute(kDomainChanged);
+        return kDescend;
+    }
+};
+
+void clearDomainMarks(MRoot* root) {
+    DomainMarkClearer clearer;
+    if (root->getDataNode()) walkTracks(root->getDataNode(), nullptr, clearer);
+    if (MEvent* markers = root->getMarkerTrack()) markers->removeAttribute(kDomainChanged);
+}
 
 } // namespace
 
@@ -191,6 +213,7 @@ bool MSignatureTrackEvent::processBars(int32 shownFirstBar, int32 count, int32 o
             done = true;
         } else {
             MCommand::unexecute(macro);
+            clearDomainMarks(root);
         }
         macro->release();
         break;

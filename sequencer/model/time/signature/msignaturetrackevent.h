@@ -14,6 +14,7 @@
 // Editing, persistence and root changes run on the main thread.
 #pragma once
 
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/signature/tsignaturetrack.h"
 
@@ -135,6 +136,10 @@ public:
     // as it is when the macro is built. Tracks moved to seconds carry the attribute "TDch" until
     // they are moved back. The tempo and signature tracks are left alone.
     static MMacroCommand* switchTimeDomains(MRoot* root, MContext* context, bool toLinear);
+    // The integer attribute of a track that the switch to seconds moved ("TDch", value 1). A
+    // switch to seconds takes it off the tracks it leaves alone, and a reinterpret that cannot
+    // run takes it off every track.
+    static constexpr int32 kSwitchedToSecondsId = eventAttributeId("TDch");
 
     MSignatureTrackNode* getSignatureNode() const;
     // Appends a signature through an unlocked accessor of the node (the caller's reference stays

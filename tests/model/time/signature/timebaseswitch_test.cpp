@@ -6,6 +6,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
@@ -258,4 +259,94 @@ TEST(TimeBaseSwitchTest, reinterpretingBarsKeepsTheMusicalMaterialInPlace) {
     ASSERT_TRUE(p.history()->undo());
     EXPECT_EQ(p.trees(), before);
     expectSameSpans(p.spans(), placed);
+}
+
+// Content of the seconds kept inside a musical track: the switch to seconds leaves it alone, and
+// the way back moves it into the musical domain with everything else of the track that carried
+// the mark. It keeps its place in time both ways.
+TEST(TimeBaseSwitchTest, secondsContentInsideAMusicalTrackComesBackMusicalInPlace) {
+    TimeBaseProject p;
+    const std::vector<TimeBaseSpan> placed = p.spans();
+    ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+    // The part alone goes back into seconds.
+    {
+        auto* inTrack = new MContext(p.rootContext, p.track);
+        auto* macro = new MMacroCommand;
+        CmArray visited;
+        visited.setOwnership(CmContainer::kSharing);
+        ASSERT_TRUE(p.part->changeTimeDomain(inTrack, macro, TTimeDomain(), &visited));
+        ASSERT_TRUE(MCommand::execute(macro));
+        macro->release();
+        inTrack->release();
+    }
+    ASSERT_EQ(p.domainTypes()[0], TTimeDomain::kMusicalTicks);
+    ASSERT_EQ(p.domainTypes()[1], TTimeDomain::kSeconds);
+    expectSameSpans(p.spans(), placed);
+
+    MMacroCommand* toSeconds = MSignatureTrackEvent::switchTimeDomains(p.root, p.rootContext, true);
+    ASSERT_TRUE(MCommand::execute(toSeconds));
+    EXPECT_EQ(p.domainTypes()[0], TTimeDomain::kSeconds);
+    expectSameSpans(p.spans(), placed);
+    MMacroCommand* back = MSignatureTrackEvent::switchTimeDomains(p.root, p.rootContext, false);
+    ASSERT_TRUE(MCommand::execute(back));
+    EXPECT_EQ(p.domainTypes()[0], TTimeDomain::kMusicalTicks);
+    EXPECT_EQ(p.domainTypes()[1], TTimeDomain::kMusicalTicks);
+    expectSameSpans(p.spans(), placed);
+    back->release();
+    toSeconds->release();
+}
+
+// A track in seconds by its own time base stays in seconds through a reinterpret, also when it
+// still carries the mark of a switch to seconds that never came back: one left by a reinterpret
+// that could not run (an event of the track with a forged negative length, which no size can be
+// given), or one stored with the project. The reinterpret that cannot run changes nothing, not
+// even the stored trees.
+TEST(TimeBaseSwitchTest, aTrackInSecondsStaysThereThroughAReinterpretWhateverMarkItCarries) {
+    enum class Mark { leftByAFailedReinterpret, storedWithTheProject };
+    for (Mark mark : {Mark::leftByAFailedReinterpret, Mark::storedWithTheProject}) {
+        SCOPED_TRACE(int(mark));
+        TimeBaseProject p;
+        auto* signature = static_cast<MSignatureTrackEvent*>(p.root->getSignatureTrackEvent());
+        if (mark == Mark::leftByAFailedReinterpret) {
+            ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+            auto* forged = new MAudioEvent;
+            forged->setStart(100.0);
+            forged->setLength(-50.0);
+            ASSERT_TRUE(p.trackNode->addEvent(forged));
+            ASSERT_LT(forged->getLength(), 0.0);
+            const std::string before = p.trees();
+            EXPECT_FALSE(signature->processBars(3, 2, MSignatureTrackEvent::kReinterpretBars, 3, 4));
+            EXPECT_EQ(p.trees(), before);
+            ASSERT_TRUE(p.trackNode->removeEvent(forged));
+            ASSERT_EQ(p.setTimeBase(p.track, true), kResultOk);
+        } else {
+            p.track->setAttributeInt(MSignatureTrackEvent::kSwitchedToSecondsId, 1);
+        }
+        ASSERT_EQ(p.domainTypes()[0], TTimeDomain::kSeconds);
+        const std::vector<TimeBaseSpan> placed = p.spans();
+        ASSERT_TRUE(signature->processBars(3, 2, MSignatureTrackEvent::kReinterpretBars, 3, 4));
+        EXPECT_EQ(p.domainTypes()[0], TTimeDomain::kSeconds);
+        EXPECT_FALSE(p.track->findAttribute(MSignatureTrackEvent::kSwitchedToSecondsId));
+        // The track's own events stay where they are in seconds.
+        const std::vector<TimeBaseSpan> after = p.spans();
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(after[i].start, placed[i].start);
+            EXPECT_DOUBLE_EQ(after[i].end, placed[i].end);
+        }
+    }
+}
+// Asking a track with events for the time base it already has is done at once: nothing to
+// convert, no undo step, and the answer is success.
+TEST(TimeBaseSwitchTest, theTimeBaseATrackAlreadyHasIsKeptWithoutAnUndoStep) {
+    for (bool musical : {false, true}) {
+        SCOPED_TRACE(musical ? "musical" : "seconds");
+        TimeBaseProject p;
+        if (musical) ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+        const std::string before = p.trees();
+        GAction* lastStep = p.history()->getUndoAction();
+        EXPECT_EQ(p.setTimeBase(p.track, !musical), kResultOk);
+        EXPECT_EQ(p.trees(), before);
+        EXPECT_EQ(p.history()->getUndoAction(), lastStep);
+    }
 }
