@@ -7,14 +7,21 @@
 
 namespace {
 
-// The registry, made on first use so that kinds may register from any start-up level.
+// The registry, made on first use so that kinds may register from any start-up level. When the
+// process ends it deletes the kinds it still holds: a program whose shut-down procedures never
+// run (one that registered a kind itself, a test program) leaves none behind.
+struct TrackKindRegistry {
+    TrackKindRegistry() { list.reserve(10); }
+    ~TrackKindRegistry() {
+        for (MTrackKind* kind : list) delete kind;
+        list.clear();
+    }
+    std::vector<MTrackKind*> list;
+};
+
 std::vector<MTrackKind*>& kinds() {
-    static std::vector<MTrackKind*> registry = [] {
-        std::vector<MTrackKind*> list;
-        list.reserve(10);
-        return list;
-    }();
-    return registry;
+    static TrackKindRegistry registry;
+    return registry.list;
 }
 
 bool setUpTrackKinds() {

@@ -4,7 +4,8 @@
 // material) and lets it make the track.
 //
 // The registry is process-wide. It is filled by the kinds' start-up procedures and emptied at
-// exit, deleting its kinds. Main thread only.
+// exit, deleting its kinds (by the shut-down procedure, else when the process ends). Main thread
+// only.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"

@@ -106,12 +106,12 @@ TEST(MEditGroupHandlerTest, theFolderTracksEditGroupSwitchIsTheOneMarkOfAGroup) 
         if (c.holder == kSwitchOff) folder->setEditGroup(false);
         GroupMateLookAlikeFolder* lookAlike = nullptr;
         if (c.holder == kLookAlike) {
-            // The same two tracks, moved into the look-alike.
+            // The same two tracks, moved into the look-alike: the removal hands the folder's
+            // reference over, and the look-alike's node takes it.
             lookAlike = new GroupMateLookAlikeFolder;
             project.trackList->addEvent(lookAlike);
             for (int i = 0; i < 2; ++i) {
                 MTrackEvent* track = project.track(i);
-                track->addRef();
                 folder->getDataNode()->removeEvent(track);
                 lookAlike->getDataNode()->addEvent(track);
             }

@@ -320,6 +320,8 @@ TEST(PMediaDescriptor, theInterfaceKeepsValuesByTypeAndLendsThemBack) {
     EXPECT_EQ(descriptor->setFilePath(static_cast<FObject*>(&file)), 0);
     EXPECT_EQ(descriptorFormText(medium.getName()), "Other");
     descriptor->release();
+    // The medium keeps a reference of its own on the value; this one is the test's.
+    object->release();
 }
 
 TEST(PMediaDescriptor, aRenameTakesOnlyAPlainNameAndStaysInTheFilesFolder) {

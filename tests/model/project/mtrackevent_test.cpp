@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -903,6 +905,25 @@ TEST(MTrackEventTest, theFirstRegisteredKindThatAcceptsAKeyMakesTheTrack) {
     EXPECT_TRUE(TrackKinds::remove(narrow));
     EXPECT_EQ(TrackKinds::count(), before);
     EXPECT_FALSE(MTrackEvent::canCreateTrack(key, nullptr));
+}
+
+// A kind that says on the error stream when it is deleted.
+class TrackKindTellingItsEnd : public MTrackKind {
+public:
+    ~TrackKindTellingItsEnd() override { std::fputs("the kind is deleted\n", stderr); }
+    MTrackEvent* create(FObject*, MRoot*) override { return nullptr; }
+    bool accepts(FObject*, MRoot*) override { return false; }
+};
+
+// A kind still registered when the program ends is deleted with the registry, also where the
+// shut-down procedures never run (as in this program).
+TEST(MTrackEventTest, aKindStillRegisteredAtTheEndOfTheProgramIsDeleted) {
+    EXPECT_EXIT(
+        {
+            MTrackEvent::registerTrackKind(new TrackKindTellingItsEnd);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the kind is deleted");
 }
 
 TEST(MTrackEventTest, aMarkerTrackNeitherNumbersNorPlaysAndIsAdoptedFromTheTrackList) {

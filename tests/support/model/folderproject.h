@@ -43,10 +43,9 @@ struct FolderProject {
         root->setDataNode(list);
         list->release();
     }
-    ~FolderProject() {
-        root->setDataNode(nullptr);
-        root->release();
-    }
+    // The root goes with its tree whole: its history's commands (and the edit in progress's
+    // replacements) point into the tree and are dropped first, by the root itself.
+    ~FolderProject() { root->release(); }
     FolderProject(const FolderProject&) = delete;
     FolderProject& operator=(const FolderProject&) = delete;
 
