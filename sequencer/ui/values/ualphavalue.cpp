@@ -8,6 +8,9 @@ UAlphaValue::UAlphaValue() : UIntValue(0, 1) {
     setWrapping(true);
 }
 
+UAlphaValue::UAlphaValue(const UAlphaValue& other)
+    : UIntValue(other), turns(other.turns.load(std::memory_order_relaxed)), counted(other.counted) {}
+
 float UAlphaValue::span() {
     return plugGetMaxFloat() - plugGetMinFloat();
 }
@@ -24,14 +27,14 @@ void UAlphaValue::setValue(int32 newValue) {
         float delta = float(int64(newValue) - int64(value));
         if (delta > half) delta -= range;
         if (delta < -half) delta += range;
-        turns += delta / range;
+        turns.fetch_add(delta / range, std::memory_order_relaxed);
     }
     UIntValue::setValue(newValue);
 }
 
 void UAlphaValue::addSteps(int32 steps) {
     const float range = span();
-    if (range > 0.0f) turns += float(steps) / range;
+    if (range > 0.0f) turns.fetch_add(float(steps) / range, std::memory_order_relaxed);
 }
 
 void UAlphaValue::decrement() {
@@ -63,7 +66,5 @@ void UAlphaValue::stepForward(int32 n) {
 }
 
 float UAlphaValue::takeTurns() {
-    const float taken = turns;
-    turns = 0.0f;
-    return taken;
+    return turns.exchange(0.0f, std::memory_order_relaxed);
 }

@@ -173,7 +173,8 @@ double TScrubClockProvider::getPositionSeconds() {
 }
 
 void TScrubClockProvider::setTarget(UValue* value) {
-    target.store(value, kRelaxed);
+    // Published with release: the Timer thread's poll sees the value whole.
+    target.store(value, std::memory_order_release);
     if (jogTimer) return;
     if (TGTransport* transport = TGTransport::getTransport()) {
         jogTimer = transport->addTimer(this, 0, kJogPeriod, 1, true);
@@ -240,7 +241,7 @@ void TScrubClockProvider::onTimer(int32, double time) {
     const double rate = hasJogTime && time != lastJogTime ? 1.0 / (time - lastJogTime) : 0.0;
     lastJogTime = time;
     hasJogTime = true;
-    UValue* value = target.load(kRelaxed);
+    UValue* value = target.load(std::memory_order_acquire);
     if (!value || !value->isTypeOf("UAlphaValue") || rate == 0.0) return;
     const double movement = static_cast<UAlphaValue*>(value)->takeTurns();
     feedInput(movement, time, rate, kJog, 0.4, 3500.0);

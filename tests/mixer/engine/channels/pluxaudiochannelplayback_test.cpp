@@ -1,5 +1,6 @@
 // An audio channel's track playback: reading the track's events for the cache (gaps, clips of
-// other widths), the block the track operator asks for, when the cache reloads, and scrubbing.
+// other widths), the block the track operator asks for, when the cache reloads, scrubbing, and
+// the preload thread folding a looped track while the main thread moves the loop.
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/disk/pluxstreamcache.h"
 #include "sequencer/audio/graph/disk/pluxtrackloop.h"
@@ -19,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -435,6 +440,118 @@ TEST_F(AudioChannelPlaybackTest, theCacheIsFoldedAnewWhenTheTracksLoopChanges) {
     loop.setLoopHandler(nullptr);
     second->release();
     first->release();
+    FReclaimer::synchronize();
+}
+
+// The preload thread folds the cache through the track's loop while the main thread moves the
+// loop, switches it and couples the track anew, and the audio thread plays the cache meanwhile
+// (run under ThreadSanitizer by scripts/test --tsan). Every list of play ranges covers the asked
+// span without gap and lies inside one published loop, or is the straight span; every block holds
+// frames of the track.
+TEST_F(AudioChannelPlaybackTest, thePreloadThreadFoldsWhileTheMainThreadMovesTheLoop) {
+    TEternalToProjectTransformer::getGlobal()->setDefaultTransformer(nullptr);
+    TEternalToProjectTransformer::getGlobal()->setTransformer(nullptr);
+    setTrackWidth(1);
+    constexpr int32 kFoldFrames = 2000;
+    auto clip = playbackIndexClip(kFoldFrames);
+    events.add(clip.get(), 0, kFoldFrames);
+    channel->setupBuffers(1, 8192);
+    auto* track = new MTrackEvent;
+    TrackLoopHandler* handler = track->getLoopHandler();
+    handler->setLoop(true, 200.0 / kPlaybackRate, 300.0 / kPlaybackRate);
+    IMixerChannel* mixerSide = getMixerChannel(channel);
+    ASSERT_NE(mixerSide, nullptr);
+    mixerSide->setLoopHandler(handler);
+    PluxStreamCache* cache = channel->getPlaybackStream();
+    ASSERT_TRUE(cache->fill(0, 4096));
+
+    struct FoldLoop {
+        int64 start;
+        int64 end;
+    };
+    static constexpr FoldLoop kFoldLoops[] = {{200, 300}, {1000, 1400}};
+    // Whether ranges cover [from, to) in order and either are the straight span or each lie
+    // inside one of the loops.
+    auto wellFolded = [](const std::vector<PLUXAudioChannel::PlayRange>& ranges, int64 from, int64 to) {
+        if (ranges.empty()) return false;
+        if (ranges.size() == 1 && ranges[0].start == double(from) && ranges[0].end == double(to) &&
+            ranges[0].offset == 0.0)
+            return true;
+        double placed = double(from);
+        for (const PLUXAudioChannel::PlayRange& range : ranges) {
+            if (range.flags & PLUXAudioChannel::kRangeSilent) return false;
+            if (range.start + range.offset != placed || !(range.end > range.start)) return false;
+            bool inside = false;
+            for (const FoldLoop& loop : kFoldLoops)
+                inside = inside || (range.start >= double(loop.start) && range.end <= double(loop.end));
+            if (!inside) return false;
+            placed = range.end + range.offset;
+        }
+        return placed == double(to);
+    };
+
+    std::atomic<bool> done{false};
+    std::atomic<int32> passes{0};
+    std::atomic<int32> badRanges{0};
+    std::atomic<int32> badBlocks{0};
+    std::thread preload([&] {
+        std::vector<PLUXAudioChannel::PlayRange> ranges;
+        while (!done.load(std::memory_order_acquire)) {
+            channel->refreshIfDirty(0, 4096, false, false);
+            cache->fill(0, 4096);
+            channel->getPlayRanges(250, 1450, ranges);
+            if (!wellFolded(ranges, 250, 1450)) badRanges.fetch_add(1);
+            passes.fetch_add(1, std::memory_order_release);
+        }
+    });
+    std::thread audio([&] {
+        std::vector<float> block(200);
+        float* buffers[1] = {block.data()};
+        while (!done.load(std::memory_order_acquire)) {
+            std::fill(block.begin(), block.end(), 9.f);
+            if (!channel->getTrackPlayer()->fill(250, 450, 1, buffers)) continue;
+            for (float sample : block) {
+                const float frame = sample * 1000.f;
+                if (!(frame >= 0.f && frame < float(kFoldFrames)) ||
+                    std::fabs(frame - std::round(frame)) > 1e-2f)
+                    badBlocks.fetch_add(1);
+            }
+        }
+    });
+    // The preload thread is under way before the loop changes.
+    while (passes.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    for (int32 i = 0; i < 600; ++i) {
+        switch (i % 6) {
+        case 0:
+            handler->setLoop(true, 1000.0 / kPlaybackRate, 1400.0 / kPlaybackRate);
+            break;
+        case 1:
+            handler->setLoop(false, -1.0, -1.0);
+            break;
+        case 2:
+            mixerSide->setLoopHandler(nullptr);
+            break;
+        case 3:
+            handler->setLoop(true, 200.0 / kPlaybackRate, 300.0 / kPlaybackRate);
+            break;
+        case 4:
+            mixerSide->setLoopHandler(handler);
+            break;
+        default:
+            channel->invalidatePlayback(true, 0.0, 0.0);
+            break;
+        }
+        // Each change is seen by at least one pass before the next.
+        const int32 seen = passes.load(std::memory_order_acquire);
+        while (passes.load(std::memory_order_acquire) < seen + 2) std::this_thread::yield();
+    }
+    done.store(true, std::memory_order_release);
+    preload.join();
+    audio.join();
+    EXPECT_EQ(badRanges.load(), 0);
+    EXPECT_EQ(badBlocks.load(), 0);
+    mixerSide->setLoopHandler(nullptr);
+    track->release();
     FReclaimer::synchronize();
 }
 

@@ -1,7 +1,8 @@
 // The scrub clock: chunked advancing of a block, the phases that move the speed towards the
 // history's target (with the smoothing and the ramp), the mouse's update limit, the stop after a
 // released mouse and after no input, hold, a copy sharing the scrub input, and the three threads
-// running side by side (audio blocks, jog polling and UI input).
+// running side by side (audio blocks, jog polling and UI input), and jogs the UI thread turns and
+// replaces while the Timer thread polls them.
 #include "sequencer/model/time/clocks/tscrubclockprovider.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -402,6 +404,36 @@ TEST_F(ScrubClockTest, audioJogAndMouseRunSideBySide) {
     audio.join();
     EXPECT_GE(provider->getPosition(), 0.0);
     jog->release();
+}
+
+// The UI thread turns the jog and hands the provider fresh jog values while the "Timer" thread
+// polls it: every turn made reaches the Timer thread, which sees each new jog whole (run under
+// ThreadSanitizer by scripts/test --tsan).
+TEST_F(ScrubClockTest, theTimerThreadTakesTheTurnsOfJogsTheUIThreadTurnsAndReplaces) {
+    std::vector<UAlphaValue*> jogs;
+    std::atomic<bool> polling{true};
+    std::atomic<int32> polls{0};
+    std::thread timer([&] {
+        for (int32 i = 0; polling.load(std::memory_order_acquire); ++i) {
+            provider->onTimer(0, 1.0 + i * TScrubClockProvider::kJogPeriod);
+            polls.fetch_add(1, std::memory_order_release);
+        }
+    });
+    while (polls.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    for (int32 i = 0; i < 400; ++i) {
+        if (i % 40 == 0) {
+            jogs.push_back(new UAlphaValue);
+            provider->setTarget(jogs.back());
+        }
+        UAlphaValue* jog = jogs.back();
+        jog->stepForward(1);
+        // The Timer thread takes the turn with one of its next polls.
+        while (jog->getTurns() != 0.0f) std::this_thread::yield();
+    }
+    polling.store(false, std::memory_order_release);
+    timer.join();
+    EXPECT_TRUE(provider->isScrubbing());
+    for (UAlphaValue* jog : jogs) jog->release();
 }
 
 using ScrubJogTest = TransportFixture;
