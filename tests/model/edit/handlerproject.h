@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
@@ -12,6 +13,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,14 @@ inline MVirtualGroupEvent* handlerEditableGroup(MRoot* root, const char16* name,
     group->getGroup()->addEvent(a);
     if (b) group->getGroup()->addEvent(b);
     return group;
+}
+
+// Commits the builder's edit under title into the project's history and ends the replace batch
+// it opened; true when the commit went through.
+inline bool commitAndFinish(MCommandBuilder& builder, const char16* title) {
+    const bool done = builder.commit(title);
+    ReplaceBatch::finish();
+    return done;
 }
 
 // An event's place on a track in a table of cases.
@@ -109,6 +119,25 @@ struct HandlerProject {
         return picked;
     }
     GActionProcessor* history() const { return root->getActionProcessor(); }
+    // The project as the tests compare it: the root's stored tree in its binary form, at a fixed
+    // length, so that the update after an edit does not grow the root and its tracks to the
+    // content.
+    std::string storedTree() {
+        root->setLength(600.0);
+        return storedForm(root);
+    }
+    // Undoes the last step: the stored tree is before again.
+    void expectUndoGivesBack(const std::string& before) {
+        ASSERT_TRUE(history()->undo());
+        EXPECT_EQ(storedTree(), before);
+    }
+    // Undoes the last step and redoes it: the stored tree is before after the undo and after
+    // after the redo.
+    void expectUndoRedo(const std::string& before, const std::string& after) {
+        expectUndoGivesBack(before);
+        ASSERT_TRUE(history()->redo());
+        EXPECT_EQ(storedTree(), after);
+    }
 
     MRoot* root = new MRoot;
     MTrackList* trackList = new MTrackList(u"Tracks");
