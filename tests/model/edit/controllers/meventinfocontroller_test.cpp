@@ -21,6 +21,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/model/edit/onetrackproject.h"
 #include "tests/model/time/transportfixture.h"
 
 #include <gtest/gtest.h>
@@ -119,19 +120,15 @@ public:
     CmObject* parent = nullptr;
 };
 
-// A project with one seconds track and parts at the given starts (length 1 s, offset 0), each
-// with a content node of its own, and a history.
-struct InfoLineProject {
-    explicit InfoLineProject(const std::vector<double>& starts, bool transposing = false) {
-        root = new MRoot;
-        root->setLength(600.0);
-        trackList = new MListNode(u"Tracks");
-        root->setDataNode(trackList);
-        trackNode = new MListNode(u"Track");
-        track = transposing ? new InfoLineTransposingTrack(trackNode) : new MTrackEvent(trackNode);
-        trackList->addEvent(track);
-        rootContext = new MContext(root);
-        trackContext = new MContext(rootContext, track);
+// A project with one seconds track (the transposing kind on request) and parts at the given
+// starts (length 1 s, offset 0), each with a content node of its own, all selected, and a history.
+MTrackEvent* infoLineTransposingTrack(MDataNode* node) {
+    return new InfoLineTransposingTrack(node);
+}
+
+struct InfoLineProject : OneTrackProject {
+    explicit InfoLineProject(const std::vector<double>& starts, bool transposing = false)
+        : OneTrackProject(transposing ? &infoLineTransposingTrack : nullptr) {
         selection = new CmArray(0, -1);
         int32 n = 0;
         for (double start : starts) {
@@ -151,17 +148,9 @@ struct InfoLineProject {
         }
         contexts = new InfoLineContexts(trackContext);
     }
-    InfoLineProject(const InfoLineProject&) = delete;
-    InfoLineProject& operator=(const InfoLineProject&) = delete;
     ~InfoLineProject() {
         contexts->release();
         selection->release();
-        trackContext->release();
-        rootContext->release();
-        trackNode->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
     }
 
     // One part, or (multi) the selection of all.
@@ -176,21 +165,8 @@ struct InfoLineProject {
         return made;
     }
 
-    GActionProcessor* history() const { return root->getActionProcessor(); }
-    int32 entries() const {
-        int32 n = 0;
-        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
-            ++n;
-        return n;
-    }
     std::string form() const { return modelForm(trackNode); }
 
-    MRoot* root = nullptr;
-    MListNode* trackList = nullptr;
-    MListNode* trackNode = nullptr;
-    MTrackEvent* track = nullptr;
-    MContext* rootContext = nullptr;
-    MContext* trackContext = nullptr;
     CmArray* selection = nullptr;
     InfoLineContexts* contexts = nullptr;
     std::vector<InfoLinePart*> parts;

@@ -20,6 +20,7 @@
 #include "sequencer/ui/window/core/uhostlist.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -138,12 +139,7 @@ struct TargetProject {
         return all;
     }
     GActionProcessor* history() const { return root->getActionProcessor(); }
-    int32 entries() const {
-        int32 n = 0;
-        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
-            ++n;
-        return n;
-    }
+    int32 entries() const { return historySteps(history()); }
 
     MRoot* root;
     MTrackList* trackList;
