@@ -23,6 +23,7 @@
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/onetrackproject.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/model/handledtesttrack.h"
 
 #include <gtest/gtest.h>
 
@@ -93,15 +94,6 @@ InfoLineTransposeHandler& infoLineTransposeHandler() {
     return handler;
 }
 
-class InfoLineTransposingTrack : public MTrackEvent {
-public:
-    FOBJECT_TYPE(InfoLineTransposingTrack, MTrackEvent)
-    explicit InfoLineTransposingTrack(MDataNode* node) : MTrackEvent(node) {}
-    InfoLineTransposingTrack(const InfoLineTransposingTrack& other) = default;
-    CmObject* clone() const override { return new InfoLineTransposingTrack(*this); }
-    MEventHandler* getHandler() const override { return &infoLineTransposeHandler(); }
-};
-
 // Gives every event of the selection the track's context.
 class InfoLineContexts : public MEventContextProvider {
 public:
@@ -123,7 +115,7 @@ public:
 // A project with one seconds track (the transposing kind on request) and parts at the given
 // starts (length 1 s, offset 0), each with a content node of its own, all selected, and a history.
 MTrackEvent* infoLineTransposingTrack(MDataNode* node) {
-    return new InfoLineTransposingTrack(node);
+    return new HandledTestTrack(node, &infoLineTransposeHandler());
 }
 
 struct InfoLineProject : OneTrackProject {

@@ -20,6 +20,7 @@
 #include "sequencer/ui/window/core/uhostlist.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/handledtesttrack.h"
 #include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,6 @@ TargetTestHandler& targetTestHandler() {
     static TargetTestHandler handler;
     return handler;
 }
-
-class TargetTestTrack : public MTrackEvent {
-public:
-    FOBJECT_TYPE(TargetTestTrack, MTrackEvent)
-    explicit TargetTestTrack(MDataNode* node) : MTrackEvent(node) {}
-    TargetTestTrack(const TargetTestTrack& other) = default;
-    CmObject* clone() const override { return new TargetTestTrack(*this); }
-    MEventHandler* getHandler() const override { return &targetTestHandler(); }
-};
 
 // An outside command that notes its calls and answers a fixed execute result; it names an event
 // and an object that is none.
@@ -108,7 +100,7 @@ struct TargetProject {
         root->setDataNode(trackList);
         for (int i = 0; i < 2; i++) {
             auto* node = new MListNode(u"Track");
-            auto* track = new TargetTestTrack(node);
+            auto* track = new HandledTestTrack(node, &targetTestHandler());
             node->release();
             trackList->addEvent(track);
             tracks.push_back(track);
@@ -267,7 +259,7 @@ TEST(CommandTargetInterface, everyOperationRefusesBadArgumentsAndSubmitsNothing)
         {"insert: a track into a track's node",
          [&](ICommandTarget* t, TargetProject& p, TargetProject&) {
              auto* node = new MListNode(u"New");
-             auto* track = new TargetTestTrack(node);
+             auto* track = new HandledTestTrack(node, &targetTestHandler());
              node->release();
              const tresult r = t->insert(p.context(0), fo(track));
              track->release();
@@ -409,7 +401,7 @@ TEST(CommandTargetInterface, everyOperationSubmitsOneUndoableStep) {
         {"insert a track",
          [&](ICommandTarget* t, TargetProject& p) {
              auto* node = new MListNode(u"New");
-             auto* track = new TargetTestTrack(node);
+             auto* track = new HandledTestTrack(node, &targetTestHandler());
              node->release();
              const tresult r = t->insert(p.listContext(), fo(track));
              track->release();
@@ -618,7 +610,7 @@ TEST(CommandTargetInterface, moveTrackReachesFolderListsButNeverATracksOwn) {
     auto* list = new MTrackList(u"Tracks");
     root->setDataNode(list);
     auto makeTrack = [](MDataNode* node) {
-        auto* track = new TargetTestTrack(node);
+        auto* track = new HandledTestTrack(node, &targetTestHandler());
         node->release();
         return track;
     };
