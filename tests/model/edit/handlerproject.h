@@ -15,6 +15,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -128,15 +129,13 @@ struct HandlerProject {
     }
     // Undoes the last step: the stored tree is before again.
     void expectUndoGivesBack(const std::string& before) {
-        ASSERT_TRUE(history()->undo());
-        EXPECT_EQ(storedTree(), before);
+        ::expectUndoGivesBack(
+            history(), [this] { return storedTree(); }, before);
     }
-    // Undoes the last step and redoes it: the stored tree is before after the undo and after
-    // after the redo.
+    // Undoes and redoes the last step: the stored tree is before, then after.
     void expectUndoRedo(const std::string& before, const std::string& after) {
-        expectUndoGivesBack(before);
-        ASSERT_TRUE(history()->redo());
-        EXPECT_EQ(storedTree(), after);
+        ::expectUndoRedo(
+            history(), [this] { return storedTree(); }, before, after);
     }
 
     MRoot* root = new MRoot;

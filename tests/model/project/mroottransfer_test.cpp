@@ -25,6 +25,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/support/model/historysteps.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/stackedtestevent.h"
 
@@ -136,14 +137,13 @@ struct TransferProject {
     GActionProcessor* history() const { return root->getActionProcessor(); }
     // Undoes the last step: the stored project is before again.
     void expectUndoGivesBack(const std::string& before) {
-        ASSERT_TRUE(history()->undo());
-        EXPECT_EQ(stored(), before);
+        ::expectUndoGivesBack(
+            history(), [this] { return stored(); }, before);
     }
-    // Undoes the last step and redoes it: before after the undo, after after the redo.
+    // Undoes and redoes the last step: the stored project is before, then after.
     void expectUndoRedo(const std::string& before, const std::string& after) {
-        expectUndoGivesBack(before);
-        ASSERT_TRUE(history()->redo());
-        EXPECT_EQ(stored(), after);
+        ::expectUndoRedo(
+            history(), [this] { return stored(); }, before, after);
     }
     // Every track's material from 0 to 10 s in a new transfer matrix (the caller's reference).
     MTransferMatrix* copyAll(int32 flags = 0) const {

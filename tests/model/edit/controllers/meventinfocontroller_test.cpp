@@ -24,6 +24,7 @@
 #include "tests/model/edit/onetrackproject.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/model/handledtesttrack.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -298,10 +299,8 @@ TEST(EventInfoController, everyFieldEditsOneEventAndASelectionAsOneUndoStep) {
             EXPECT_EQ(p.history()->getCurrent()->getAction()->getTitle(), String(row.title));
             const std::string edited = p.form();
             EXPECT_NE(edited, before);
-            ASSERT_TRUE(p.history()->undo());
-            EXPECT_EQ(p.form(), before);
-            ASSERT_TRUE(p.history()->redo());
-            EXPECT_EQ(p.form(), edited);
+            expectUndoRedo(
+                p.history(), [&] { return p.form(); }, before, edited);
             controller->release();
         }
     }
@@ -330,8 +329,8 @@ TEST(EventInfoController, aSelectionSkipsTheEventThatLocksTheField) {
         EXPECT_EQ(infoLineState(p.parts[1], row.tag), kept);
         EXPECT_EQ(infoLineState(p.parts[2], row.tag), row.three[2]);
         ASSERT_EQ(p.entries(), 1);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
+        expectUndoGivesBack(
+            p.history(), [&] { return p.form(); }, before);
         controller->release();
     }
 }
@@ -820,10 +819,8 @@ TEST(EventInfoController, anEditThatCoversAnotherPartRemovesTheOverlap) {
             }
         }
         EXPECT_EQ(covered, row.covered);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
         controller->release();
     }
     bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);

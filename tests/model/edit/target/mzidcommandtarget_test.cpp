@@ -454,10 +454,8 @@ TEST(CommandTargetInterface, everyOperationSubmitsOneUndoableStep) {
         ASSERT_EQ(p.entries(), 1);
         const std::string edited = p.form();
         EXPECT_NE(edited, before);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
         p.event->release();
     }
 }
@@ -554,10 +552,8 @@ TEST(CommandTargetInterface, copyAndPasteGoThroughTheRootsTransfer) {
         ASSERT_EQ(p.trackNode(0)->getEventCount(), 2);
         EXPECT_EQ(p.trackNode(0)->getEventAt(1)->getStart(), 10.5);
         const std::string edited = p.form();
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
     }
     MZidCommandTarget::setTransferOperations({&targetCopyRange, &targetImportMatrix});
     {
@@ -695,7 +691,7 @@ TEST(CommandTargetInterface, moveToContextKeepsAPositionLockedEventInPlace) {
             continue;
         }
         ASSERT_EQ(p.entries(), 1);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
+        expectUndoGivesBack(
+            p.history(), [&] { return p.form(); }, before);
     }
 }
