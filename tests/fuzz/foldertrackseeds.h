@@ -4,39 +4,16 @@
 // generator, which passes its writer of one seed file.
 #pragma once
 
-#include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/mfoldertrack.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/win/edition/editionstore.h"
+#include "tests/fuzz/audiotrackseeds.h"
 
 #include <string>
 
 namespace foldertrackseeds {
-
-inline std::string folderArchived(CmObject* object) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        writer.writeObject(object);
-    }
-    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
-}
-
-inline std::string folderTree(CmObject* object) {
-    auto* tree = new FAttributes;
-    object->storeAttributes(*tree);
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        tree->save(writer);
-    }
-    tree->release();
-    return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
-}
 
 inline MTrackEvent* folderChildTrack(const char16* name) {
     auto* node = new MListNode(name);
@@ -58,13 +35,13 @@ template <class Write> void writeFolderTrackSeeds(Write write) {
     folder->setExpanded(false, true);
     folder->setSoloFlags(PSoloClient::kSoloed | PSoloClient::kUserMute);
     folder->setEditGroup(true);
-    write("nested", folderArchived(folder));
-    write("nested-tree", folderTree(folder));
+    write("nested", audiotrackseeds::archived(folder));
+    write("nested-tree", audiotrackseeds::storedTree(folder));
     folder->release();
 
     auto* empty = new MFolderTrack(nullptr, u"Empty");
-    write("empty", folderArchived(empty));
-    write("empty-tree", folderTree(empty));
+    write("empty", audiotrackseeds::archived(empty));
+    write("empty-tree", audiotrackseeds::storedTree(empty));
     empty->release();
 }
 

@@ -1,4 +1,4 @@
-// An attribute tree through its stored form, as a file holds it.
+// An attribute tree, or an object, through its stored form, as a file holds it.
 #pragma once
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -21,4 +21,17 @@ inline FAttributes* throughStoredForm(FAttributes* stored) {
     CmBinaryArchive reader(&stream, false);
     EXPECT_TRUE(read->load(reader));
     return read;
+}
+
+// The object written into a binary archive and read back as className (the caller releases it,
+// and still holds the object); null when either fails.
+inline CmObject* throughBinaryArchive(CmObject* object, const char8* className) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        if (!writer.writeObject(object) || writer.checkStream() != 0) return nullptr;
+    }
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    return reader.readObject(className);
 }

@@ -61,18 +61,6 @@ MFolderDataEvent* blockOf(CmObject* object) {
     return object && object->isTypeOf("MFolderDataEvent") ? static_cast<MFolderDataEvent*>(object) : nullptr;
 }
 
-// The events of node in its order (no references: the node holds them while it is read).
-std::vector<MEvent*> folderDataEventsOf(MDataNode* node) {
-    std::vector<MEvent*> events;
-    if (!node) return events;
-    MAccessor* reader = node->newAccessor(MAccessor::kRead);
-    if (!reader) return events;
-    reader->first();
-    while (MEvent* event = reader->next()) events.push_back(event);
-    reader->release();
-    return events;
-}
-
 // Material is what plays: time signatures, markers and cycle markers only structure the time.
 bool isFolderMaterial(MEvent* event) {
     return !event->isPointEvent() && !event->isTypeOf("MRangeMarkerEvent") &&
@@ -383,7 +371,7 @@ void MFolderDataTrack::stopWaiting() {
 
 void MFolderDataTrack::recomputeMuted() {
     MDataNode* own = getDataNode();
-    for (MEvent* event : folderDataEventsOf(own)) {
+    for (MEvent* event : nodeEntriesOf(own)) {
         MFolderDataEvent* block = blockOf(event);
         MContextCandidateList* covered = block ? block->getCovered() : nullptr;
         if (!covered) continue;
@@ -413,7 +401,7 @@ void MFolderDataTrack::rebuild(bool full) {
     setTrackFlag(kMusicalContent, false);
     bool locked = false;
     MDataNode* children = folderContext ? folderContext->getDataNode() : nullptr;
-    for (MEvent* event : folderDataEventsOf(children)) {
+    for (MEvent* event : nodeEntriesOf(children)) {
         auto* track = event->isTrack() ? static_cast<MTrackEvent*>(event) : nullptr;
         if (!track || !summarises(track)) continue;
         auto* context = new MContext(folderContext, track);
@@ -444,7 +432,7 @@ void MFolderDataTrack::rebuild(bool full) {
     const std::vector<MFolderRange*> ranges = index.takeInOrder();
 
     std::vector<uint64> selectedKeys;
-    const std::vector<MEvent*> old = folderDataEventsOf(own);
+    const std::vector<MEvent*> old = nodeEntriesOf(own);
     for (MEvent* event : old)
         if (MFolderDataEvent* block = blockOf(event); block && block->isSelected())
             selectedKeys.push_back(block->getContentKey());
@@ -482,7 +470,7 @@ void MFolderDataTrack::rebuild(bool full) {
 }
 
 bool MFolderDataTrack::mergeContext(MContext* context, MFolderMergeIndex& ranges, bool& musical) {
-    for (MEvent* event : folderDataEventsOf(context->getDataNode())) {
+    for (MEvent* event : nodeEntriesOf(context->getDataNode())) {
         if (event->isTrack()) {
             auto* track = static_cast<MTrackEvent*>(event);
             if (!summarises(track)) continue;
@@ -505,7 +493,7 @@ bool MFolderDataTrack::mergeContext(MContext* context, MFolderMergeIndex& ranges
 
 void MFolderDataTrack::collectCovered(MFolderDataEvent* block, MContextCandidateList& list) {
     if (!block || !folderContext) return;
-    for (MEvent* event : folderDataEventsOf(folderContext->getDataNode())) {
+    for (MEvent* event : nodeEntriesOf(folderContext->getDataNode())) {
         if (!event->isTrack()) continue;
         auto* context = new MContext(folderContext, event);
         collectFrom(context, block, list);
@@ -516,7 +504,7 @@ void MFolderDataTrack::collectCovered(MFolderDataEvent* block, MContextCandidate
 void MFolderDataTrack::collectFrom(MContext* context, MFolderDataEvent* block, MContextCandidateList& list) {
     const double blockStart = block->getStart();
     const double blockEnd = blockStart + block->getLength();
-    for (MEvent* event : folderDataEventsOf(context->getDataNode())) {
+    for (MEvent* event : nodeEntriesOf(context->getDataNode())) {
         if (event->isTrack()) {
             auto* child = new MContext(context, event);
             collectFrom(child, block, list);

@@ -71,19 +71,6 @@ bool isFolderMaterialEvent(MEvent* event) {
            !event->isTypeOf("MMarkerEvent");
 }
 
-// The child tracks of node in order.
-std::vector<MTrackEvent*> folderChildrenOf(MDataNode* node) {
-    std::vector<MTrackEvent*> tracks;
-    if (!node) return tracks;
-    MAccessor* reader = node->newAccessor(MAccessor::kRead);
-    if (!reader) return tracks;
-    reader->first();
-    while (MEvent* event = reader->next())
-        if (MTrackEvent* track = trackOfEntry(event)) tracks.push_back(track);
-    reader->release();
-    return tracks;
-}
-
 // Passes a range operation to every child track below a folder: nested folders are descended,
 // locked tracks skipped, and the first failing operation stops the walk.
 class FolderRangeVisitor : public MTrackVisitor {
@@ -378,7 +365,7 @@ MTransferTrack* MFolderEventHandler::copyRange(MContext* context, double start, 
     if (!folder) return nullptr;
     MTransferFolder* result = nullptr;
     int32 index = 0;
-    for (MTrackEvent* child : folderChildrenOf(folder->getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(folder->getDataNode())) {
         auto* childContext = new MContext(folderContext, child);
         MTransferTrack* transfer =
             handlerOf(childContext)->copyRange(childContext, start, length, flags, mode, groups);
@@ -401,7 +388,7 @@ bool MFolderEventHandler::pasteEvents(MCommandBuilder* builder, MContext* contex
     MDataNode* childList = folder->getDataNode();
     MRoot* root = folderContext->getRoot();
     const bool byIndex = (flags & kPasteByIndex) != 0;
-    const std::vector<MTrackEvent*> children = folderChildrenOf(childList);
+    const std::vector<MTrackEvent*> children = childTracksOf(childList);
     std::vector<MTrackEvent*> remaining = children;
 
     CmILinkedList& parts = transfer->getChildren();

@@ -13,7 +13,6 @@
 #include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/edit/events/meventfilter.h"
-#include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
 #include "sequencer/model/project/mfolderhandler.h"
@@ -40,32 +39,9 @@ MTrackEvent* folderTrackEventOf(CmObject* object) {
     return object && object->isTypeOf("MTrackEvent") ? static_cast<MTrackEvent*>(object) : nullptr;
 }
 
-// The child tracks of node in order (no references: the node holds them while it is read).
-std::vector<MTrackEvent*> folderChildTracks(MDataNode* node) {
-    std::vector<MTrackEvent*> tracks;
-    if (!node) return tracks;
-    MAccessor* reader = node->newAccessor(MAccessor::kRead);
-    if (!reader) return tracks;
-    reader->first();
-    while (MEvent* event = reader->next()) {
-        if (MTrackEvent* track = event->isTrack() ? folderTrackEventOf(event) : nullptr)
-            tracks.push_back(track);
-    }
-    reader->release();
-    return tracks;
-}
-
 // The events of a child track's own content node in order.
 std::vector<MEvent*> folderOwnEvents(MTrackEvent* track) {
-    std::vector<MEvent*> events;
-    MDataNode* node = track ? track->getDataNode() : nullptr;
-    if (!node) return events;
-    MAccessor* reader = node->newAccessor(MAccessor::kRead);
-    if (!reader) return events;
-    reader->first();
-    while (MEvent* event = reader->next()) events.push_back(event);
-    reader->release();
-    return events;
+    return nodeEntriesOf(track ? track->getDataNode() : nullptr);
 }
 
 // An integer entry of the attribute list; anything else counts as missing.
@@ -290,11 +266,11 @@ void MFolderTrack::notify(CmObject* sender, int32 message) {
 int32 MFolderTrack::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage(kUpdateState)) {
-        for (MTrackEvent* child : folderChildTracks(getDataNode())) child->handleMessage(message);
+        for (MTrackEvent* child : childTracksOf(getDataNode())) child->handleMessage(message);
         return 1;
     }
     if (message->isMessage(kSelectNone)) {
-        for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+        for (MTrackEvent* child : childTracksOf(getDataNode())) {
             if (child->handleMessage(message) == 1) continue;
             for (MEvent* event : folderOwnEvents(child)) event->setSelected(false);
         }
@@ -312,7 +288,7 @@ bool MFolderTrack::findObjects(FMessage* message) {
     CmContainer* result = folderContainerOf(message->getObject(kResultKey));
     if (!toFind || !result) return false;
     const bool expandOnFind = message->getInt(kExpandOnFindKey) > 0;
-    for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(getDataNode())) {
         const int32 before = result->count();
         if (child->handleMessage(message) == 1) {
             if (expandOnFind && !isExpanded() && result->count() > before) openAndAnnounce();
@@ -357,7 +333,7 @@ void MFolderTrack::setTimeDomain(const TTimeDomain& domain) {
     MDataNode* list = getDataNode();
     if (!list) return;
     list->setTimeDomain(domain);
-    for (MTrackEvent* child : folderChildTracks(list)) child->setTimeDomain(domain);
+    for (MTrackEvent* child : childTracksOf(list)) child->setTimeDomain(domain);
 }
 
 bool MFolderTrack::changeTimeDomain(MContext*, MMacroCommand*, const TTimeDomain&, CmContainer*) {
@@ -390,7 +366,7 @@ MEvent* MFolderTrack::duplicate(int32 mode) {
     }
     copy->setTrackFlag(kExpanded, isExpanded());
     auto* list = static_cast<MTrackList*>(copy->getChildList());
-    for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(getDataNode())) {
         MEvent* childCopy = child->duplicate(0);
         // The list takes over the copy's reference.
         if (childCopy && (!list || !list->addEvent(childCopy))) childCopy->release();
@@ -408,7 +384,7 @@ bool MFolderTrack::hasKindName(const char8* kind) const {
 
 bool MFolderTrack::canRemove(int32 mode) const {
     if (!MTrackEvent::canRemove(mode)) return false;
-    for (MTrackEvent* child : folderChildTracks(getDataNode()))
+    for (MTrackEvent* child : childTracksOf(getDataNode()))
         if (!child->canRemove(mode)) return false;
     return true;
 }
@@ -418,7 +394,7 @@ bool MFolderTrack::canRemoveTrack() const {
     MTrack* connection = getTrack();
     std::unique_ptr<ITrackLimitChecker> checker(
         ProjectWindowHooks::makeTrackLimitChecker(connection ? connection->getOwner() : nullptr));
-    for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(getDataNode())) {
         if (!child->canRemoveTrack()) return false;
         if (child->isFolder() || !checker) continue;
         if (!checker->accepts(child)) return false;
@@ -434,7 +410,7 @@ FObject* MFolderTrack::getSoloClient() const {
 FAttributes* MFolderTrack::getRoutingState() const {
     FAttributes* state = nullptr;
     int32 index = 0;
-    for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(getDataNode())) {
         char key[16];
         std::snprintf(key, sizeof key, "%d", int(index++));
         FAttributes* own = child->getRoutingState();
@@ -448,7 +424,7 @@ FAttributes* MFolderTrack::getRoutingState() const {
 bool MFolderTrack::setRoutingState(FAttributes* attributes) {
     if (!attributes) return false;
     int32 index = 0;
-    for (MTrackEvent* child : folderChildTracks(getDataNode())) {
+    for (MTrackEvent* child : childTracksOf(getDataNode())) {
         char key[16];
         std::snprintf(key, sizeof key, "%d", int(index++));
         // A state set as a tree and one read back from a stored form both come as a subtree.

@@ -12,6 +12,8 @@
 
 namespace {
 
+static_assert(MAccessor::kRead == 0, "nodeEntriesOf reads by default");
+
 class FolderTrackFilter : public MEventFilter {
 public:
     bool accepts(MEvent* event) override {
@@ -94,4 +96,22 @@ int32 MConnectedObjectFinder::visit(MEvent* event, MContext*) {
         return kDescend;
     result = track;
     return kStop;
+}
+
+std::vector<MEvent*> nodeEntriesOf(MDataNode* node, int32 mode) {
+    std::vector<MEvent*> events;
+    MAccessor* reader = node ? node->newAccessor(mode) : nullptr;
+    if (!reader) return events;
+    reader->first();
+    while (MEvent* event = reader->next()) events.push_back(event);
+    reader->release();
+    return events;
+}
+
+std::vector<MTrackEvent*> childTracksOf(MDataNode* node) {
+    std::vector<MTrackEvent*> tracks;
+    for (MEvent* event : nodeEntriesOf(node))
+        if (event->isTrack() && event->isTypeOf("MTrackEvent"))
+            tracks.push_back(static_cast<MTrackEvent*>(event));
+    return tracks;
 }

@@ -10,6 +10,8 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+#include <vector>
+
 class CmArray;
 class CmObject;
 class MContext;
@@ -94,3 +96,11 @@ private:
     CmObject* sought;
     MTrackEvent* result = nullptr;
 };
+
+// The entries of node in node order, taken through an accessor of the mode (`MAccessor::Mode`:
+// a read accessor by default, an unlocked one for walks that already hold the lock) before the
+// caller acts on them, so that what the caller does cannot disturb the reading. No references
+// are added: the node holds them. Empty for a null node or one that gives no accessor.
+std::vector<MEvent*> nodeEntriesOf(MDataNode* node, int32 mode = 0);
+// The entries of node that are tracks, in node order, taken the same way.
+std::vector<MTrackEvent*> childTracksOf(MDataNode* node);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
@@ -12,7 +13,9 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,14 @@ inline MVirtualGroupEvent* handlerEditableGroup(MRoot* root, const char16* name,
     group->getGroup()->addEvent(a);
     if (b) group->getGroup()->addEvent(b);
     return group;
+}
+
+// Commits the builder's edit under title into the project's history and ends the replace batch
+// it opened; true when the commit went through.
+inline bool commitAndFinish(MCommandBuilder& builder, const char16* title) {
+    const bool done = builder.commit(title);
+    ReplaceBatch::finish();
+    return done;
 }
 
 // An event's place on a track in a table of cases.
@@ -109,6 +120,23 @@ struct HandlerProject {
         return picked;
     }
     GActionProcessor* history() const { return root->getActionProcessor(); }
+    // The project as the tests compare it: the root's stored tree in its binary form, at a fixed
+    // length, so that the update after an edit does not grow the root and its tracks to the
+    // content.
+    std::string storedTree() {
+        root->setLength(600.0);
+        return storedForm(root);
+    }
+    // Undoes the last step: the stored tree is before again.
+    void expectUndoGivesBack(const std::string& before) {
+        ::expectUndoGivesBack(
+            history(), [this] { return storedTree(); }, before);
+    }
+    // Undoes and redoes the last step: the stored tree is before, then after.
+    void expectUndoRedo(const std::string& before, const std::string& after) {
+        ::expectUndoRedo(
+            history(), [this] { return storedTree(); }, before, after);
+    }
 
     MRoot* root = new MRoot;
     MTrackList* trackList = new MTrackList(u"Tracks");

@@ -17,6 +17,7 @@
 #include "tests/support/model/laneholdingtrack.h"
 #include "tests/support/model/laneproject.h"
 #include "tests/support/stackedtestevent.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -318,15 +319,8 @@ TEST(MLaneNodeTest, aTrackReadWithLanesOnSetsItsLanesUpOncePlaced) {
         content->addEvent(event);
     }
     laneNodeOf(track)->setLanesEnabled(true);
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        ASSERT_TRUE(writer.writeObject(track));
-    }
+    CmObject* read = throughBinaryArchive(track, "MTrackEvent");
     track->release();
-    stream.rewind();
-    CmBinaryArchive reader(&stream, false);
-    CmObject* read = reader.readObject("MTrackEvent");
     ASSERT_NE(read, nullptr);
     auto* back = static_cast<MTrackEvent*>(read);
     ASSERT_NE(laneNodeOf(back), nullptr);
@@ -361,15 +355,8 @@ TEST(MLaneNodeTest, theStoredLaneStateIsReadOnlyAsAWholeNumberAboveZero) {
         if (c.kind == 1) track->setAttributeInt(key, c.value);
         if (c.kind == 2) track->setAttributeFloat(key, 1.0);
         if (c.kind == 3) track->setAttributeString16(key, u"1");
-        FMemoryStream stream;
-        {
-            CmBinaryArchive writer(&stream, true);
-            ASSERT_TRUE(writer.writeObject(track));
-        }
+        CmObject* read = throughBinaryArchive(track, "MTrackEvent");
         track->release();
-        stream.rewind();
-        CmBinaryArchive reader(&stream, false);
-        CmObject* read = reader.readObject("MTrackEvent");
         ASSERT_NE(read, nullptr);
         ASSERT_TRUE(read->isTypeOf("LaneHoldingTrack"));
         auto* back = static_cast<MTrackEvent*>(read);

@@ -25,6 +25,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/support/model/historysteps.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/stackedtestevent.h"
 
@@ -133,6 +134,21 @@ struct TransferProject {
         return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     }
     std::string stored() const { return storedOf(root); }
+    GActionProcessor* history() const { return root->getActionProcessor(); }
+    // Undoes the last step: the stored project is before again.
+    void expectUndoGivesBack(const std::string& before) {
+        ::expectUndoGivesBack(
+            history(), [this] { return stored(); }, before);
+    }
+    // Undoes and redoes the last step: the stored project is before, then after.
+    void expectUndoRedo(const std::string& before, const std::string& after) {
+        ::expectUndoRedo(
+            history(), [this] { return stored(); }, before, after);
+    }
+    // Every track's material from 0 to 10 s in a new transfer matrix (the caller's reference).
+    MTransferMatrix* copyAll(int32 flags = 0) const {
+        return root->copyTracksToTransfer(0.0, 10.0, flags, 0);
+    }
     // Imports through one macro performed under title; true when it became one undo step.
     bool import(MTransferMatrix* matrix, double position, int32 flags) {
         return importWithFlags(matrix, position, flags | MEventHandler::kPasteContainer);
@@ -157,7 +173,7 @@ std::u16string transferName(const String& text) {
 TEST(RootTrackCopy, specialTracksComeFirstThenTheTopLevelTracks) {
     TransferProject source({{"A Drums", {1, 5}}, {"N Keys", {2}}});
     ASSERT_NE(source.root->getMarkerTrack(), nullptr) << "the model registers a marker track class";
-    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    MTransferMatrix* matrix = source.copyAll();
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->getFlags() & MTransferMatrix::kTrackCopy, MTransferMatrix::kTrackCopy);
     EXPECT_DOUBLE_EQ(matrix->getRangeSeconds().end, 10.0);
@@ -195,7 +211,7 @@ TEST(RootTrackCopy, plainEntriesCarryAPrototypeUnlessAskedNotTo) {
         bool prototype;
     } cases[] = {{0, true}, {MRoot::kCopyWithoutPrototype, false}};
     for (const Case& c : cases) {
-        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, c.flags, 0);
+        MTransferMatrix* matrix = source.copyAll(c.flags);
         ASSERT_NE(matrix, nullptr);
         MTransferTrack* entry = matrix->findTrack("TransferAudioTrack");
         ASSERT_NE(entry, nullptr) << "a track with nothing in the range still gets an entry";
@@ -265,19 +281,16 @@ TEST(RootTrackImport, eachImportIsOneUndoStepOverTheStoredTree) {
         TransferProject source(c.source);
         TransferProject destination(c.destination);
         for (int32 i : c.selected) destination.track(i)->setSelected(true);
-        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+        MTransferMatrix* matrix = source.copyAll();
         ASSERT_NE(matrix, nullptr);
         const std::string before = destination.stored();
         ASSERT_TRUE(destination.import(matrix, 20.0, c.flags));
         EXPECT_EQ(destination.tracks(), c.after);
-        GAction* step = destination.root->getActionProcessor()->getUndoAction();
+        GAction* step = destination.history()->getUndoAction();
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(transferName(step->getTitle()), u"Import Tracks");
         const std::string imported = destination.stored();
-        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
-        EXPECT_EQ(destination.stored(), before);
-        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
-        EXPECT_EQ(destination.stored(), imported);
+        destination.expectUndoRedo(before, imported);
         EXPECT_EQ(destination.tracks(), c.after);
         // What is saved after the redo reads back into the same tree.
         EXPECT_TRUE(passesXmllint(imported));
@@ -325,7 +338,7 @@ TEST(RootTrackImport, undoingAnImportThatLengthensTheProjectRestoresItsLength) {
         {"a project of length 0", {{"A Guitar", {}}}, 0.0},
     };
     TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
-    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    MTransferMatrix* matrix = source.copyAll();
     ASSERT_NE(matrix, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,17 +349,14 @@ TEST(RootTrackImport, undoingAnImportThatLengthensTheProjectRestoresItsLength) {
         const double lengthened = destination.root->getLength();
         EXPECT_GT(lengthened, 23.0) << "the imported events end at 23 s";
         const std::string imported = destination.stored();
-        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
+        ASSERT_TRUE(destination.history()->undo());
         EXPECT_DOUBLE_EQ(destination.root->getLength(), c.length);
         EXPECT_EQ(destination.stored(), before);
-        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        ASSERT_TRUE(destination.history()->redo());
         EXPECT_DOUBLE_EQ(destination.root->getLength(), lengthened);
         EXPECT_EQ(destination.stored(), imported);
         // A second undo and redo go the same way.
-        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
-        EXPECT_EQ(destination.stored(), before);
-        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
-        EXPECT_EQ(destination.stored(), imported);
+        destination.expectUndoRedo(before, imported);
     }
     matrix->release();
 }
@@ -364,7 +374,7 @@ TEST(RootTrackImport, materialIsPastedWithOrWithoutTheContainerFlag) {
         {"an empty project", {}, "A Drums: 21 | N Keys: 22"},
     };
     TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
-    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    MTransferMatrix* matrix = source.copyAll();
     ASSERT_NE(matrix, nullptr);
     for (const Case& c : cases) {
         for (int32 flags : {0, int32(MEventHandler::kPasteContainer)}) {
@@ -373,8 +383,7 @@ TEST(RootTrackImport, materialIsPastedWithOrWithoutTheContainerFlag) {
             const std::string before = destination.stored();
             ASSERT_TRUE(destination.importWithFlags(matrix, 20.0, flags));
             EXPECT_EQ(destination.tracks(), c.after);
-            ASSERT_TRUE(destination.root->getActionProcessor()->undo());
-            EXPECT_EQ(destination.stored(), before);
+            destination.expectUndoGivesBack(before);
         }
     }
     matrix->release();
@@ -392,7 +401,7 @@ TEST(RootTrackImport, selectedOnlyMakesNoTrackInAnyOtherStructure) {
         {"an empty project", {}, ""},
     };
     TransferProject source({{"A Drums", {1}}, {"N Keys", {2}}});
-    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    MTransferMatrix* matrix = source.copyAll();
     ASSERT_NE(matrix, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,7 +421,7 @@ TEST(RootTrackImport, newTracksTakeTheDestinationsTempoMap) {
         TTimeDomain(source.root->getTempoTrack(), source.root->getSignatureTrack()));
     source.add("A Drums", {0});
     source.add("A Extra", {0});
-    MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+    MTransferMatrix* matrix = source.copyAll();
     ASSERT_NE(matrix, nullptr);
     TransferProject destination({{"A Guitar", {}}});
     ASSERT_TRUE(destination.import(matrix, 0.0, 0));
@@ -463,8 +472,7 @@ TEST(RootTrackImport, folderEntriesBecomeFolderTracksOnlyInAnEmptyProject) {
             ASSERT_EQ(nested->getDataNode()->getEventCount(), 1) << "the child's event came along";
             EXPECT_DOUBLE_EQ(nested->getDataNode()->getEventAt(0)->getStart(), 21.0);
         }
-        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
-        EXPECT_EQ(destination.stored(), before);
+        destination.expectUndoGivesBack(before);
         matrix->release();
     }
 }
@@ -473,8 +481,7 @@ TEST(RootTrackImport, folderEntriesBecomeFolderTracksOnlyInAnEmptyProject) {
 // mark points at an event of the other project.
 TEST(RootTrackImport, pastedEventsKeepNoCopySourceMark) {
     TransferProject source({{"A Drums", {1, 2}}});
-    MTransferMatrix* matrix =
-        source.root->copyTracksToTransfer(0.0, 10.0, MEventHandler::kCopyMarkSources, 0);
+    MTransferMatrix* matrix = source.copyAll(MEventHandler::kCopyMarkSources);
     ASSERT_NE(matrix, nullptr);
     MTransferTrack* entry = matrix->findTrack("TransferAudioTrack");
     ASSERT_NE(entry, nullptr);
@@ -573,7 +580,7 @@ TEST(RootTrackImport, copiesOfOneGroupsMembersFormOneNewGroup) {
             bass = source.add("A Bass", {2});
         }
         transferGroupFirstEvents(source.root, u"Mates", {drums, bass});
-        MTransferMatrix* matrix = source.root->copyTracksToTransfer(0.0, 10.0, 0, 0);
+        MTransferMatrix* matrix = source.copyAll();
         ASSERT_NE(matrix, nullptr);
         ASSERT_EQ(matrix->getVirtualGroups().count(), 1) << "one group of the transfer for both copies";
 
@@ -598,10 +605,9 @@ TEST(RootTrackImport, copiesOfOneGroupsMembersFormOneNewGroup) {
             EXPECT_TRUE(own->getGroup()->contains(bass->getDataNode()->getEventAt(0)));
         }
         const std::string imported = destination.stored();
-        ASSERT_TRUE(destination.root->getActionProcessor()->undo());
-        EXPECT_EQ(destination.stored(), before);
+        destination.expectUndoGivesBack(before);
         EXPECT_EQ(transferGroupsOf(destination.root), c.before);
-        ASSERT_TRUE(destination.root->getActionProcessor()->redo());
+        ASSERT_TRUE(destination.history()->redo());
         EXPECT_EQ(destination.stored(), imported);
         EXPECT_EQ(transferGroupsOf(destination.root), c.after);
         matrix->release();

@@ -19,6 +19,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtracklist.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/storedtree.h"
 
 #include <gtest/gtest.h>
 
@@ -133,17 +134,7 @@ inline std::ostream& operator<<(std::ostream& out, const FolderBlock& block) {
     return out << "[" << block.start << ", " << block.end << "] x" << block.covered;
 }
 
-// The object written into a binary archive and read back as className (the caller releases it);
-// null when either fails.
-inline CmObject* throughBinaryArchive(CmObject* object, const char8* className) {
-    FMemoryStream stream;
-    {
-        CmBinaryArchive writer(&stream, true);
-        if (!writer.writeObject(object) || writer.checkStream() != 0) return nullptr;
-    }
-    stream.rewind();
-    CmBinaryArchive reader(&stream, false);
-    return reader.readObject(className);
-}
+// The object through a binary archive, as the folder tests name it.
+using ::throughBinaryArchive;
 
 } // namespace foldertest

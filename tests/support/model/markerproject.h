@@ -9,6 +9,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ struct MarkerProject {
     }
 
     GActionProcessor* history() const { return root->getActionProcessor(); }
-    int32 entries() const {
-        int32 n = 0;
-        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
-            ++n;
-        return n;
-    }
+    int32 entries() const { return historySteps(history()); }
     // The markers in the node's order.
     MMarkerEvent* at(int32 index) const { return castToMarker(node()->getEventAt(index)); }
 

@@ -43,6 +43,27 @@ inline bool readStoredEventCount(CmArchive& archive, FStream& stream, int32& cou
     return true;
 }
 
+// Reads the header of a stored object list: the int16 ownership, then the count as
+// `readStoredEventCount` reads it (with its answers).
+inline bool readStoredListHeader(CmArchive& archive, FStream& stream, int16& ownership, int32& count,
+                                 int32 error, const char8* name) {
+    ownership = 0;
+    count = 0;
+    if (!stream.readInt16(ownership)) {
+        archive.checkStream();
+        return false;
+    }
+    return readStoredEventCount(archive, stream, count, error, name);
+}
+
+// True when count records of at least smallestRecord bytes each fit in what is left of the
+// stream, or when the stream does not know how much is left: a stored count is no amount to
+// allocate or loop by before it is checked against the data.
+inline bool storedCountFits(FStream& stream, int32 count, int64 smallestRecord) {
+    const int64 remaining = stream.remainingBytes();
+    return remaining < 0 || int64(count) <= remaining / smallestRecord;
+}
+
 // Reads count records of objects of the class and hands each object read to take(object); its
 // reference goes with it. A record that cannot be read is skipped and the archive's status reset,
 // unless the archive reports a stream error or a negative length: a failed stream, or a record

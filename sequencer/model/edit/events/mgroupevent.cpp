@@ -145,16 +145,9 @@ bool MGroupEvent::load(CmArchive& archive) {
     if (!stream) return false;
     int16 ownership = 0;
     int32 n = 0;
-    if (!stream->readInt16(ownership) || !stream->readInt32(n)) {
-        archive.checkStream();
+    if (!readStoredListHeader(archive, *stream, ownership, n, CmArchive::kNegativeLength, "MGroupEvent"))
         return false;
-    }
-    if (n < 0) {
-        archive.setError(CmArchive::kNegativeLength, "MGroupEvent");
-        return false;
-    }
-    const int64 remaining = stream->remainingBytes();
-    if (remaining >= 0 && int64(n) > remaining / kSmallestGroupRecord) {
+    if (!storedCountFits(*stream, n, kSmallestGroupRecord)) {
         archive.setError(CmArchive::kStreamError, "MGroupEvent");
         return false;
     }

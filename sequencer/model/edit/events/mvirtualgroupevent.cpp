@@ -7,6 +7,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/events/meventstorage.h"
 #include "sequencer/model/project/iroot.h"
 #include "sequencer/model/project/mroot.h"
 
@@ -42,6 +43,15 @@ bool unlistFromGroup(const CmObject* event) {
     if (--found->second > 0) return false;
     listings.erase(found);
     return true;
+}
+
+// The group's members in their order, taken before the caller acts on them: a member's
+// selection hook may not change the list while it is walked.
+std::vector<MEvent*> groupMembersOf(const MVirtualGroup* group) {
+    std::vector<MEvent*> members;
+    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next)
+        if (MEvent* member = castToMEvent(link->object)) members.push_back(member);
+    return members;
 }
 
 } // namespace
@@ -117,17 +127,14 @@ bool MVirtualGroup::load(CmArchive& archive) {
     if (!MDataNode::load(archive)) return false;
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    int16 ownership = 0;
-    int32 n = 0;
-    if (!stream->readInt16(ownership) || !stream->readInt32(n)) {
-        archive.checkStream();
-        return false;
-    }
     // The stored ownership is not taken: members are always referenced, never held. A count
     // that cannot be right fails this object only: the record around it is framed by its own
     // length, so whoever reads a list of groups goes on with the next one.
-    const int64 remaining = stream->remainingBytes();
-    if (n < 0 || (remaining >= 0 && int64(n) > remaining / kSmallestMemberRecord)) {
+    int16 ownership = 0;
+    int32 n = 0;
+    if (!readStoredListHeader(archive, *stream, ownership, n, CmArchive::kObjectError, "MVirtualGroup"))
+        return false;
+    if (!storedCountFits(*stream, n, kSmallestMemberRecord)) {
         archive.setError(CmArchive::kObjectError, "MVirtualGroup");
         return false;
     }
@@ -361,21 +368,14 @@ MEvent* MVirtualGroupEvent::duplicate(int32 mode) {
 void MVirtualGroupEvent::setSelected(bool on) {
     MEvent::setSelected(on);
     if (!group) return;
-    // Taken first: a member's selection hook may not change the list while it is walked.
-    std::vector<MEvent*> members;
-    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next)
-        if (MEvent* member = castToMEvent(link->object)) members.push_back(member);
-    for (MEvent* member : members) member->setSelected(on);
+    for (MEvent* member : groupMembersOf(group)) member->setSelected(on);
 }
 
 void MVirtualGroupEvent::selectThroughMembers(bool on) {
     MEvent::setSelected(on);
     if (!group) return;
-    std::vector<MEvent*> members;
-    for (const CmLink* link = group->getMembers().getHead(); link; link = link->next)
-        if (MEvent* member = castToMEvent(link->object)) members.push_back(member);
     MRoot* root = getRoot();
-    for (MEvent* member : members) {
+    for (MEvent* member : groupMembersOf(group)) {
         if (member->isSelected() == on) continue;
         // Held for the pass: the member's own setter could otherwise let it go.
         member->addRef();

@@ -20,15 +20,6 @@
 #include <functional>
 #include <string>
 
-namespace {
-
-std::string builderEditForm(HandlerProject& p) {
-    p.root->setLength(600.0);
-    return storedForm(p.root);
-}
-
-} // namespace
-
 // Each row builds one edit on a track with events at 2-4, 6-7 and 9-10 (events[0..2]), with the
 // builder's shuffle on or off, and gives the track afterwards. Undo gives back the stored
 // project byte for byte, redo the edited one.
@@ -92,18 +83,14 @@ TEST(BuilderEdits, shuffleEditingMovesTheFollowingEvents) {
         SCOPED_TRACE(c.name);
         HandlerProject p;
         MEvent* events[3] = {p.add(0, 2, 2, c.flagsOfFirst), p.add(0, 6, 1), p.add(0, 9, 1)};
-        const std::string before = builderEditForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root, nullptr, c.shuffle);
         c.op(builder, p.context(0), events);
-        ASSERT_TRUE(builder.commit(u"Edit"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Edit"));
         EXPECT_EQ(p.spans(0), c.after);
         if (p.spans(0) == "2-4 6-7 9-10") continue;
-        const std::string after = builderEditForm(p);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(builderEditForm(p), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(builderEditForm(p), after);
+        const std::string after = p.storedTree();
+        p.expectUndoRedo(before, after);
     }
 }
 
@@ -190,7 +177,7 @@ TEST(BuilderEdits, removingAGroupMember) {
         MEvent* a = p.add(0, 2, 1);
         MEvent* b = p.add(1, 5, 1);
         MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Group", a, b);
-        const std::string before = builderEditForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         EXPECT_TRUE(builder.removeEvent(a, p.context(0), c.lockOverride, c.single));
         ASSERT_TRUE(builder.commit(u"Delete"));
@@ -198,8 +185,7 @@ TEST(BuilderEdits, removingAGroupMember) {
         EXPECT_EQ(p.spans(1), c.secondAfter);
         EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
         EXPECT_FALSE(b->getFlags() & MEvent::kVirtualGroupMember);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(builderEditForm(p), before);
+        p.expectUndoGivesBack(before);
         EXPECT_EQ(p.root->findVirtualGroup(a), group);
         EXPECT_EQ(p.root->findVirtualGroup(b), group);
     }
@@ -224,7 +210,7 @@ TEST(BuilderEdits, movingListsOfEvents) {
         EXPECT_EQ(p.spans(0), "2-3 4-6 8-9");
     }
     {
-        const std::string before = builderEditForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         EXPECT_TRUE(builder.moveEvents(&list, p.context(0), 8, false, 0));
         ASSERT_TRUE(builder.commit(u"Move"));
@@ -233,8 +219,7 @@ TEST(BuilderEdits, movingListsOfEvents) {
         EXPECT_DOUBLE_EQ(a->getStart(), 8.0);
         EXPECT_DOUBLE_EQ(b->getStart(), 9.0);
         EXPECT_DOUBLE_EQ(c->getStart(), 5.0);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(builderEditForm(p), before);
+        p.expectUndoGivesBack(before);
     }
     c->setFlags(MEvent::kPositionLock);
     list.add(c);
@@ -248,7 +233,7 @@ TEST(BuilderEdits, movingEventsIntoAnotherContext) {
     MEvent* a = p.add(0, 2, 1);
     MEvent* b = p.add(0, 4, 2);
     p.add(1, 5, 1);
-    const std::string before = builderEditForm(p);
+    const std::string before = p.storedTree();
     CmArray list;
     list.add(a);
     list.add(b);
@@ -257,8 +242,7 @@ TEST(BuilderEdits, movingEventsIntoAnotherContext) {
     ASSERT_TRUE(builder.commit(u"Move"));
     EXPECT_EQ(p.spans(0), "");
     EXPECT_EQ(p.spans(1), "5-6 6-8 8-9");
-    ASSERT_TRUE(p.history()->undo());
-    EXPECT_EQ(builderEditForm(p), before);
+    p.expectUndoGivesBack(before);
 }
 
 // A track is removed with one command; one whose content is in a group leaves it, and the group
@@ -268,7 +252,7 @@ TEST(BuilderEdits, removingATrack) {
     MEvent* a = p.add(0, 2, 1);
     MEvent* b = p.add(1, 5, 1);
     MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Group", a, b);
-    const std::string before = builderEditForm(p);
+    const std::string before = p.storedTree();
     MCommandBuilder builder(p.root);
     builder.removeTrack(p.tracks[0]);
     ASSERT_TRUE(builder.commit(u"Remove Track"));
@@ -276,7 +260,7 @@ TEST(BuilderEdits, removingATrack) {
     EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
     ASSERT_TRUE(p.history()->undo());
     EXPECT_EQ(p.trackList->getEventCount(), 2);
-    EXPECT_EQ(builderEditForm(p), before);
+    EXPECT_EQ(p.storedTree(), before);
     EXPECT_EQ(p.root->findVirtualGroup(b), group);
 }
 
@@ -294,15 +278,14 @@ TEST(BuilderEdits, insertingATrack) {
     stray->release();
     auto* track = new MTrackEvent(nullptr);
     track->setName(u"Audio");
-    const std::string before = builderEditForm(p);
+    const std::string before = p.storedTree();
     MCommandBuilder builder(p.root);
     builder.insertTrack(track, p.trackList, 0, true);
     ASSERT_TRUE(builder.commit(u"Add Track"));
     ASSERT_EQ(p.trackList->getEventCount(), 2);
     EXPECT_EQ(p.trackList->getEventAt(0), track);
     EXPECT_NE(String(track->getName()), String(u"Audio"));
-    ASSERT_TRUE(p.history()->undo());
-    EXPECT_EQ(builderEditForm(p), before);
+    p.expectUndoGivesBack(before);
 }
 
 namespace {
@@ -350,7 +333,7 @@ TEST(BuilderEdits, aPartMovedIntoAnotherDomainTakesItsContentAlong) {
             twin->setStart(1500);
             ASSERT_TRUE(p.node(0)->addEvent(twin));
         }
-        const std::string before = builderEditForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         builder.moveEventToContext(part, p.context(0), p.context(1), 3.0, 0);
         if (!c.shared) {
@@ -372,13 +355,12 @@ TEST(BuilderEdits, aPartMovedIntoAnotherDomainTakesItsContentAlong) {
         EXPECT_NEAR(inside->getEventStart(content->getEventAt(0)), 3.1, 1e-9);
         EXPECT_NEAR(inside->getEventLength(content->getEventAt(0)), 0.2, 1e-9);
         inside->release();
-        const std::string after = builderEditForm(p);
+        const std::string after = p.storedTree();
         for (int round = 0; round < 2; round++) {
-            ASSERT_TRUE(p.history()->undo());
-            EXPECT_EQ(builderEditForm(p), before);
+            p.expectUndoGivesBack(before);
             EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
             ASSERT_TRUE(p.history()->redo());
-            EXPECT_EQ(builderEditForm(p), after);
+            EXPECT_EQ(p.storedTree(), after);
         }
         p.history()->clear();
         p.node(0)->setTimeDomain(gSecondsDomain);

@@ -36,13 +36,6 @@ std::string macroEditTrackOrder(MDataNode* list) {
     return text;
 }
 
-// The project as the tests compare it: a fixed length, so that the update after an edit does not
-// grow the root and its tracks to the content.
-std::string macroEditForm(HandlerProject& p) {
-    p.root->setLength(600.0);
-    return storedForm(p.root);
-}
-
 // Performs the macro with a title in the project's history (the history takes the reference).
 bool macroEditPerform(HandlerProject& p, MMacroCommand* macro, const char16* title = u"Edit") {
     const bool done = MCommand::perform(macro, title, p.root);
@@ -81,7 +74,7 @@ TEST(MacroEditCommands, shuffleCommandsDecideTheirMovesOnTheFirstRun) {
         SCOPED_TRACE(c.name);
         HandlerProject p;
         MEvent* events[3] = {p.add(0, 2, 1), p.add(0, 4, 1), p.add(0, 6, 1)};
-        const std::string before = macroEditForm(p);
+        const std::string before = p.storedTree();
         auto* macro = new MMacroCommand;
         // The insert runs first: the event at 4 (the same start as the reference) is there when
         // the shuffle looks.
@@ -90,9 +83,8 @@ TEST(MacroEditCommands, shuffleCommandsDecideTheirMovesOnTheFirstRun) {
         macro->add(shuffle);
         ASSERT_TRUE(macroEditPerform(p, macro));
         EXPECT_EQ(p.spans(0), c.after);
-        const std::string after = macroEditForm(p);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(macroEditForm(p), before);
+        const std::string after = p.storedTree();
+        p.expectUndoGivesBack(before);
         // An event that was not there at the first run.
         MEvent* late = p.add(0, 8, 1);
         ASSERT_TRUE(p.history()->redo());
@@ -101,7 +93,7 @@ TEST(MacroEditCommands, shuffleCommandsDecideTheirMovesOnTheFirstRun) {
         ASSERT_TRUE(p.node(0)->removeEvent(late));
         late->release();
         ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(macroEditForm(p), after);
+        EXPECT_EQ(p.storedTree(), after);
     }
 }
 
@@ -141,18 +133,18 @@ TEST(MacroEditCommands, aTrackMovesAndUndoPutsItBack) {
         HandlerProject p(4);
         const char16* names[] = {u"A", u"B", u"C", u"D"};
         for (int t = 0; t < 4; t++) p.tracks[t]->setName(names[t]);
-        const std::string before = macroEditForm(p);
+        const std::string before = p.storedTree();
         auto* macro = new MMacroCommand;
         macro->add(new MMoveTrackCommand(p.tracks[c.from], p.trackList, c.index));
         ASSERT_TRUE(macroEditPerform(p, macro, u"Move Tracks"));
         EXPECT_EQ(macroEditTrackOrder(p.trackList), c.after);
-        const std::string after = macroEditForm(p);
+        const std::string after = p.storedTree();
         for (int round = 0; round < 2; round++) {
             ASSERT_TRUE(p.history()->undo());
             EXPECT_EQ(macroEditTrackOrder(p.trackList), "A B C D");
-            EXPECT_EQ(macroEditForm(p), before);
+            EXPECT_EQ(p.storedTree(), before);
             ASSERT_TRUE(p.history()->redo());
-            EXPECT_EQ(macroEditForm(p), after);
+            EXPECT_EQ(p.storedTree(), after);
         }
     }
 }
@@ -237,7 +229,7 @@ TEST(MacroEditCommands, overlapRemovalClearsTheEditedSpans) {
         HandlerProject p;
         std::vector<MEvent*> events;
         for (const Span& s : c.events) events.push_back(p.add(0, s.at, s.span, s.flags));
-        const std::string before = macroEditForm(p);
+        const std::string before = p.storedTree();
         auto* command = new MRemoveOverlapsPostCommand(p.context(0));
         command->setFlags(c.flags);
         for (int i : c.edited) command->addEdited(events[i]);
@@ -245,11 +237,8 @@ TEST(MacroEditCommands, overlapRemovalClearsTheEditedSpans) {
         macro->add(command);
         ASSERT_TRUE(macroEditPerform(p, macro, u"Paste"));
         EXPECT_EQ(p.spans(0), c.after);
-        const std::string after = macroEditForm(p);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(macroEditForm(p), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(macroEditForm(p), after);
+        const std::string after = p.storedTree();
+        p.expectUndoRedo(before, after);
     }
 }
 
@@ -282,16 +271,13 @@ TEST(MacroEditCommands, rangeRemovalDeletesThroughTheHandler) {
     HandlerProject p;
     p.add(0, 2, 8);
     p.add(0, 12, 1);
-    const std::string before = macroEditForm(p);
+    const std::string before = p.storedTree();
     auto* macro = new MMacroCommand;
     macro->add(new MRemoveRangePostCommand(p.context(0), 4, 2));
     ASSERT_TRUE(macroEditPerform(p, macro, u"Delete Range"));
     EXPECT_EQ(p.spans(0), "2-4 6-10 12-13");
-    const std::string after = macroEditForm(p);
-    ASSERT_TRUE(p.history()->undo());
-    EXPECT_EQ(macroEditForm(p), before);
-    ASSERT_TRUE(p.history()->redo());
-    EXPECT_EQ(macroEditForm(p), after);
+    const std::string after = p.storedTree();
+    p.expectUndoRedo(before, after);
 }
 
 // Every command is registered by name with the class chain the command base names.

@@ -21,7 +21,10 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/model/edit/onetrackproject.h"
 #include "tests/model/time/transportfixture.h"
+#include "tests/support/model/handledtesttrack.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -92,15 +95,6 @@ InfoLineTransposeHandler& infoLineTransposeHandler() {
     return handler;
 }
 
-class InfoLineTransposingTrack : public MTrackEvent {
-public:
-    FOBJECT_TYPE(InfoLineTransposingTrack, MTrackEvent)
-    explicit InfoLineTransposingTrack(MDataNode* node) : MTrackEvent(node) {}
-    InfoLineTransposingTrack(const InfoLineTransposingTrack& other) = default;
-    CmObject* clone() const override { return new InfoLineTransposingTrack(*this); }
-    MEventHandler* getHandler() const override { return &infoLineTransposeHandler(); }
-};
-
 // Gives every event of the selection the track's context.
 class InfoLineContexts : public MEventContextProvider {
 public:
@@ -119,19 +113,15 @@ public:
     CmObject* parent = nullptr;
 };
 
-// A project with one seconds track and parts at the given starts (length 1 s, offset 0), each
-// with a content node of its own, and a history.
-struct InfoLineProject {
-    explicit InfoLineProject(const std::vector<double>& starts, bool transposing = false) {
-        root = new MRoot;
-        root->setLength(600.0);
-        trackList = new MListNode(u"Tracks");
-        root->setDataNode(trackList);
-        trackNode = new MListNode(u"Track");
-        track = transposing ? new InfoLineTransposingTrack(trackNode) : new MTrackEvent(trackNode);
-        trackList->addEvent(track);
-        rootContext = new MContext(root);
-        trackContext = new MContext(rootContext, track);
+// A project with one seconds track (the transposing kind on request) and parts at the given
+// starts (length 1 s, offset 0), each with a content node of its own, all selected, and a history.
+MTrackEvent* infoLineTransposingTrack(MDataNode* node) {
+    return new HandledTestTrack(node, &infoLineTransposeHandler());
+}
+
+struct InfoLineProject : OneTrackProject {
+    explicit InfoLineProject(const std::vector<double>& starts, bool transposing = false)
+        : OneTrackProject(transposing ? &infoLineTransposingTrack : nullptr) {
         selection = new CmArray(0, -1);
         int32 n = 0;
         for (double start : starts) {
@@ -151,17 +141,9 @@ struct InfoLineProject {
         }
         contexts = new InfoLineContexts(trackContext);
     }
-    InfoLineProject(const InfoLineProject&) = delete;
-    InfoLineProject& operator=(const InfoLineProject&) = delete;
     ~InfoLineProject() {
         contexts->release();
         selection->release();
-        trackContext->release();
-        rootContext->release();
-        trackNode->release();
-        root->setDataNode(nullptr);
-        trackList->release();
-        root->release();
     }
 
     // One part, or (multi) the selection of all.
@@ -176,21 +158,8 @@ struct InfoLineProject {
         return made;
     }
 
-    GActionProcessor* history() const { return root->getActionProcessor(); }
-    int32 entries() const {
-        int32 n = 0;
-        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
-            ++n;
-        return n;
-    }
     std::string form() const { return modelForm(trackNode); }
 
-    MRoot* root = nullptr;
-    MListNode* trackList = nullptr;
-    MListNode* trackNode = nullptr;
-    MTrackEvent* track = nullptr;
-    MContext* rootContext = nullptr;
-    MContext* trackContext = nullptr;
     CmArray* selection = nullptr;
     InfoLineContexts* contexts = nullptr;
     std::vector<InfoLinePart*> parts;
@@ -330,10 +299,8 @@ TEST(EventInfoController, everyFieldEditsOneEventAndASelectionAsOneUndoStep) {
             EXPECT_EQ(p.history()->getCurrent()->getAction()->getTitle(), String(row.title));
             const std::string edited = p.form();
             EXPECT_NE(edited, before);
-            ASSERT_TRUE(p.history()->undo());
-            EXPECT_EQ(p.form(), before);
-            ASSERT_TRUE(p.history()->redo());
-            EXPECT_EQ(p.form(), edited);
+            expectUndoRedo(
+                p.history(), [&] { return p.form(); }, before, edited);
             controller->release();
         }
     }
@@ -362,8 +329,8 @@ TEST(EventInfoController, aSelectionSkipsTheEventThatLocksTheField) {
         EXPECT_EQ(infoLineState(p.parts[1], row.tag), kept);
         EXPECT_EQ(infoLineState(p.parts[2], row.tag), row.three[2]);
         ASSERT_EQ(p.entries(), 1);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
+        expectUndoGivesBack(
+            p.history(), [&] { return p.form(); }, before);
         controller->release();
     }
 }
@@ -852,10 +819,8 @@ TEST(EventInfoController, anEditThatCoversAnotherPartRemovesTheOverlap) {
             }
         }
         EXPECT_EQ(covered, row.covered);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
         controller->release();
     }
     bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);

@@ -341,8 +341,7 @@ TEST(EventHandlerRanges, operationsChangeTheTrackAndUndoRedoThroughTheHistory) {
             EXPECT_EQ(p.spans(0), before);
             continue;
         }
-        ASSERT_TRUE(builder.commit(u"Edit"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Edit"));
         EXPECT_EQ(p.spans(0), c.after);
         ASSERT_TRUE(p.history()->undo());
         EXPECT_EQ(p.spans(0), before);
@@ -377,8 +376,7 @@ TEST(EventHandlerRanges, aTrimKeepsWithinTheEventsOwnSizeLimits) {
         ASSERT_EQ(eventHandler().trimToPosition(&builder, c.fromStart, limited, p.context(0), c.at, false),
                   c.answer);
         if (c.answer) {
-            ASSERT_TRUE(builder.commit(u"Edit"));
-            ReplaceBatch::finish();
+            ASSERT_TRUE(commitAndFinish(builder, u"Edit"));
         }
         EXPECT_EQ(p.spans(0), c.after);
     }
@@ -406,8 +404,7 @@ TEST(EventHandlerRanges, anEventThatCannotBeCutAtTheRangeEndStaysWhole) {
         c.op(builder, p.context(0));
         Fragile::copiesLeft = 1000;
         if (!builder.isEmpty()) {
-            ASSERT_TRUE(builder.commit(u"Edit"));
-            ReplaceBatch::finish();
+            ASSERT_TRUE(commitAndFinish(builder, u"Edit"));
         }
         EXPECT_EQ(p.spans(0), "1-6");
     }
@@ -523,8 +520,7 @@ TEST(RangeVisitors, editEveryTrackInOneUndoableStep) {
     MDeleteRangeVisitor visitor(&builder, 4, 2, false);
     EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
     EXPECT_TRUE(visitor.anyAnswer());
-    ASSERT_TRUE(builder.commit(u"Delete Time"));
-    ReplaceBatch::finish();
+    ASSERT_TRUE(commitAndFinish(builder, u"Delete Time"));
     EXPECT_EQ(p.spans(0), "2-4 6-10");
     EXPECT_EQ(p.spans(1), "2-10");
     EXPECT_EQ(p.spans(2), "2-4 6-10");
@@ -575,8 +571,7 @@ TEST(RangeVisitors, eachVariantCallsItsOperation) {
         MRangeVisitor* visitor = c.make(&builder, &filter);
         EXPECT_TRUE(applyRangeVisitor(p.root, *visitor));
         delete visitor;
-        ASSERT_TRUE(builder.commit(u"Edit"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Edit"));
         EXPECT_EQ(p.spans(0), c.after);
         EXPECT_EQ(p.spans(1), "2-10 13-14");
         ASSERT_TRUE(p.history()->undo());
@@ -723,8 +718,7 @@ TEST(EventHandlerRanges, splitOfSelectedEventsTakesTheirGroupMatesAlong) {
     ASSERT_TRUE(group->getDataNode()->addEvent(mate));
     MCommandBuilder builder(p.root);
     ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
-    ASSERT_TRUE(builder.commit(u"Split"));
-    ReplaceBatch::finish();
+    ASSERT_TRUE(commitAndFinish(builder, u"Split"));
     EXPECT_EQ(p.spans(0), "2-5 4-5 4.5-7.5 5-6 5-7");
     ASSERT_TRUE(p.history()->undo());
     EXPECT_EQ(p.spans(0), "2-6 4-7 4.5-7.5");
@@ -868,11 +862,6 @@ TEST(TransferTrack, ownsItsEventsAndCopiesThem) {
 
 namespace {
 
-std::string handlerProjectForm(HandlerProject& p) {
-    p.root->setLength(600.0);
-    return storedForm(p.root);
-}
-
 // A track that keeps itself out of the project's range edits.
 class HandlerExcludedTrack : public MTrackEvent {
 public:
@@ -897,15 +886,13 @@ TEST(EventHandlerRanges, aShufflingDeleteClosesTheRange) {
         p.add(0, 1, 1);
         p.add(0, 3, 4);
         p.add(0, 9, 1);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root, nullptr, c.shuffle);
         ASSERT_TRUE(eventHandler().deleteRange(&builder, p.context(0), 4, 2, false));
         EXPECT_EQ(builder.isShuffling(), c.shuffle);
-        ASSERT_TRUE(builder.commit(u"Delete Time"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Delete Time"));
         EXPECT_EQ(p.spans(0), c.after);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
     }
 }
 
@@ -935,15 +922,13 @@ TEST(RangeCopy, aPasteDeletesWhatThePastedEventsCover) {
         p.add(1, 11.8, 2.2);
         MTransferTrack* copy = eventHandler().copyRange(p.context(0), 4, 2, 0, 0, nullptr);
         ASSERT_NE(copy, nullptr);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
                                                MEventHandler::kPasteContainer | c.flags, 0, nullptr));
-        ASSERT_TRUE(builder.commit(u"Paste"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Paste"));
         EXPECT_EQ(p.spans(1), c.after);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
         copy->release();
         bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
     }
@@ -956,8 +941,7 @@ TEST(RangeCopy, aPasteDeletesWhatThePastedEventsCover) {
     MCommandBuilder builder(p.root);
     ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(0), single, MRange(3, 4), 0, 0, nullptr));
     single->release();
-    ASSERT_TRUE(builder.commit(u"Paste"));
-    ReplaceBatch::finish();
+    ASSERT_TRUE(commitAndFinish(builder, u"Paste"));
     EXPECT_EQ(p.spans(0), "2-3 3-4 4-6");
     bindEditSwitch(EditSwitch::kDeleteOverlaps, nullptr);
 }
@@ -977,8 +961,7 @@ TEST(RangeVisitors, aTrackThatExcludesItselfIsPassedBy) {
     MDeleteRangeVisitor visitor(&builder, 4, 2, false);
     EXPECT_EQ(visitor.visit(excluded, p.rootContext), MTrackVisitor::kDescend);
     EXPECT_TRUE(applyRangeVisitor(p.root, visitor));
-    ASSERT_TRUE(builder.commit(u"Delete Time"));
-    ReplaceBatch::finish();
+    ASSERT_TRUE(commitAndFinish(builder, u"Delete Time"));
     EXPECT_EQ(p.spans(0), "2-4 6-10");
     ASSERT_EQ(node->getEventCount(), 1);
     EXPECT_DOUBLE_EQ(node->getEventAt(0)->getLength(), 8.0);
@@ -1023,21 +1006,20 @@ TEST(RangeVisitors, rangeEditsAreOneUndoStepThatRestoresTheStoredProject) {
             p.add(t, 9, 1);
         }
         p.history()->clear();
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(c.edit(p, builder));
-        ASSERT_TRUE(builder.commit(c.title));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, c.title));
         ASSERT_NE(p.history()->getUndoAction(), nullptr);
         EXPECT_EQ(String(p.history()->getUndoAction()->getTitle()), String(c.title));
-        const std::string after = handlerProjectForm(p);
+        const std::string after = p.storedTree();
         EXPECT_NE(after, before);
         for (int round = 0; round < 2; round++) {
             ASSERT_TRUE(p.history()->undo());
             EXPECT_EQ(p.history()->getUndoAction(), nullptr);
-            EXPECT_EQ(handlerProjectForm(p), before);
+            EXPECT_EQ(p.storedTree(), before);
             ASSERT_TRUE(p.history()->redo());
-            EXPECT_EQ(handlerProjectForm(p), after);
+            EXPECT_EQ(p.storedTree(), after);
         }
     }
 }
@@ -1069,7 +1051,7 @@ TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
     EXPECT_EQ(group->getGroup()->getEventCount(), 2);
     EXPECT_EQ(p.root->findVirtualGroup(loose), nullptr);
 
-    const std::string before = handlerProjectForm(p);
+    const std::string before = p.storedTree();
     {
         VirtualGroupMap pasteMap(p.root);
         pasteMap.addSourceGroup(carried);
@@ -1091,14 +1073,13 @@ TEST(RangeCopy, copiesJoinTheMappedVirtualGroups) {
     EXPECT_EQ(p.root->findVirtualGroup(pastedB), joined);
     EXPECT_EQ(p.root->findVirtualGroup(p.node(3)->getEventAt(1)), nullptr);
     EXPECT_EQ(joined->getGroup()->getEventCount(), 2);
-    const std::string after = handlerProjectForm(p);
+    const std::string after = p.storedTree();
     for (int round = 0; round < 2; round++) {
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
         EXPECT_EQ(p.root->getVirtualGroups().getHead(), group);
         EXPECT_EQ(group->getNext(), nullptr);
         ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(handlerProjectForm(p), after);
+        EXPECT_EQ(p.storedTree(), after);
         EXPECT_EQ(p.root->findVirtualGroup(pastedA), joined);
     }
     first->release();
@@ -1154,18 +1135,16 @@ TEST(RangeVisitors, aGroupPartnerRemovedWithItsMateIsNotCutAgain) {
         MEvent* reaching = p.add(1, 3, 2);
         p.add(1, 8, 1);
         handlerEditableGroup(p.root, u"Pair", inside, reaching);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         MRangeVisitor* visitor = c.make(&builder);
         EXPECT_TRUE(applyRangeVisitor(p.root, *visitor));
         delete visitor;
-        ASSERT_TRUE(builder.commit(u"Delete Time"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Delete Time"));
         EXPECT_EQ(p.spans(0), "");
         EXPECT_EQ(p.spans(1), c.secondAfter);
         EXPECT_EQ(p.root->getVirtualGroups().getHead(), nullptr);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
     }
 }
 
@@ -1207,15 +1186,14 @@ TEST(EventHandlerRanges, edgeMovesKeepTheOtherEdgeAndSayWhereTheContentGoes) {
         HandlerProject p;
         auto* event = new HandlerOffsetPiece(10, 4, 1);
         ASSERT_TRUE(p.node(0)->addEvent(event));
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().moveEventTo(c.flags, event, p.context(0), &builder, c.to));
         ASSERT_TRUE(builder.commit(u"Move"));
         EXPECT_DOUBLE_EQ(event->getStart(), c.start);
         EXPECT_DOUBLE_EQ(event->getLength(), c.length);
         EXPECT_DOUBLE_EQ(event->getOffset(), c.offset);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
         EXPECT_DOUBLE_EQ(event->getOffset(), 1);
     }
 }
@@ -1240,18 +1218,16 @@ TEST(EventHandlerRanges, aRangeSplitCutsNoSliverOffAnEdge) {
         SCOPED_TRACE(c.name);
         HandlerProject p;
         p.add(0, 2, 4);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), c.start, c.length, false, false));
         if (builder.isEmpty()) {
             EXPECT_EQ(p.spans(0), c.after);
             continue;
         }
-        ASSERT_TRUE(builder.commit(u"Split"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Split"));
         EXPECT_EQ(p.spans(0), c.after);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
     }
 }
 
@@ -1263,11 +1239,10 @@ TEST(EventHandlerRanges, aGroupMateBeyondTheSplitStaysGroupedWithTheRightPiece) 
     MEvent* chosen = p.add(0, 2, 4, MEvent::kSelected);
     MEvent* mate = p.add(0, 7, 1);
     handlerEditableGroup(p.root, u"Mates", chosen, mate);
-    const std::string before = handlerProjectForm(p);
+    const std::string before = p.storedTree();
     MCommandBuilder builder(p.root);
     ASSERT_TRUE(eventHandler().splitRange(&builder, p.context(0), 5, 0, false, true));
-    ASSERT_TRUE(builder.commit(u"Split"));
-    ReplaceBatch::finish();
+    ASSERT_TRUE(commitAndFinish(builder, u"Split"));
     ASSERT_EQ(p.spans(0), "2-5 5-6 7-8");
     MEvent* left = p.node(0)->getEventAt(0);
     MEvent* right = p.node(0)->getEventAt(1);
@@ -1276,8 +1251,7 @@ TEST(EventHandlerRanges, aGroupMateBeyondTheSplitStaysGroupedWithTheRightPiece) 
     ASSERT_NE(rightGroup, nullptr);
     EXPECT_EQ(p.root->findVirtualGroup(later), rightGroup);
     EXPECT_NE(p.root->findVirtualGroup(left), rightGroup);
-    ASSERT_TRUE(p.history()->undo());
-    EXPECT_EQ(handlerProjectForm(p), before);
+    p.expectUndoGivesBack(before);
 }
 
 namespace {
@@ -1331,7 +1305,7 @@ TEST(RangeCopy, aPastedPartMovesItsOwnContentIntoTheDestinationsDomain) {
         ASSERT_TRUE(p.node(0)->addEvent(part));
         MTransferTrack* copy = eventHandler().copyRange(p.context(0), 0, 2, 0, 0, nullptr);
         ASSERT_NE(copy, nullptr);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
 
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(eventHandler().pasteEvents(&builder, p.context(1), copy, MRange(10, 12),
@@ -1352,11 +1326,8 @@ TEST(RangeCopy, aPastedPartMovesItsOwnContentIntoTheDestinationsDomain) {
         inside->release();
         // The source part keeps its content in samples.
         EXPECT_TRUE(content->getTimeDomain().isSameAs(samples));
-        const std::string after = handlerProjectForm(p);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(handlerProjectForm(p), after);
+        const std::string after = p.storedTree();
+        p.expectUndoRedo(before, after);
         copy->release();
         p.history()->clear();
         p.node(0)->setTimeDomain(gSecondsDomain);
@@ -1393,27 +1364,25 @@ TEST(EventHandlerRanges, piecesOfAGroupMemberTakeItsPlaceInTheGroup) {
         MEvent* member = p.add(0, 3, 4);
         MEvent* mate = p.add(1, 10, 1);
         MVirtualGroupEvent* group = handlerEditableGroup(p.root, u"Pair", member, mate);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root);
         ASSERT_TRUE(c.edit(&builder, p.context(0)));
-        ASSERT_TRUE(builder.commit(u"Delete"));
-        ReplaceBatch::finish();
+        ASSERT_TRUE(commitAndFinish(builder, u"Delete"));
         ASSERT_EQ(p.spans(0), c.after);
-        const std::string after = handlerProjectForm(p);
+        const std::string after = p.storedTree();
         for (int round = 0; round < 2; round++) {
             EXPECT_EQ(p.root->findVirtualGroup(mate), group);
             for (int32 i = 0; i < p.node(0)->getEventCount(); i++)
                 EXPECT_EQ(p.root->findVirtualGroup(p.node(0)->getEventAt(i)), group);
             EXPECT_EQ(group->getGroup()->getEventCount(), p.node(0)->getEventCount() + 1);
             EXPECT_FALSE(group->getGroup()->contains(member));
-            ASSERT_TRUE(p.history()->undo());
-            EXPECT_EQ(handlerProjectForm(p), before);
+            p.expectUndoGivesBack(before);
             EXPECT_EQ(p.root->findVirtualGroup(member), group);
             EXPECT_EQ(p.root->findVirtualGroup(mate), group);
             EXPECT_EQ(group->getGroup()->getEventCount(), 2);
             ASSERT_TRUE(p.history()->redo());
             ReplaceBatch::finish();
-            EXPECT_EQ(handlerProjectForm(p), after);
+            EXPECT_EQ(p.storedTree(), after);
         }
     }
 }
@@ -1439,12 +1408,11 @@ TEST(EventHandlerRanges, aShufflingCropClosesTheGapsItCuts) {
         HandlerProject p;
         p.add(0, 2, 4);
         p.add(0, 8, 1);
-        const std::string before = handlerProjectForm(p);
+        const std::string before = p.storedTree();
         MCommandBuilder builder(p.root, nullptr, c.shuffle);
         ASSERT_TRUE(eventHandler().cropRange(&builder, p.context(0), c.start, c.length, false));
         ASSERT_TRUE(builder.commit(u"Crop"));
         EXPECT_EQ(p.spans(0), c.after);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(handlerProjectForm(p), before);
+        p.expectUndoGivesBack(before);
     }
 }

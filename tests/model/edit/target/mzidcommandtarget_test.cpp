@@ -20,6 +20,8 @@
 #include "sequencer/ui/window/core/uhostlist.h"
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/model/edit/meventtesting.h"
+#include "tests/support/model/handledtesttrack.h"
+#include "tests/support/model/historysteps.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +42,6 @@ TargetTestHandler& targetTestHandler() {
     static TargetTestHandler handler;
     return handler;
 }
-
-class TargetTestTrack : public MTrackEvent {
-public:
-    FOBJECT_TYPE(TargetTestTrack, MTrackEvent)
-    explicit TargetTestTrack(MDataNode* node) : MTrackEvent(node) {}
-    TargetTestTrack(const TargetTestTrack& other) = default;
-    CmObject* clone() const override { return new TargetTestTrack(*this); }
-    MEventHandler* getHandler() const override { return &targetTestHandler(); }
-};
 
 // An outside command that notes its calls and answers a fixed execute result; it names an event
 // and an object that is none.
@@ -107,7 +100,7 @@ struct TargetProject {
         root->setDataNode(trackList);
         for (int i = 0; i < 2; i++) {
             auto* node = new MListNode(u"Track");
-            auto* track = new TargetTestTrack(node);
+            auto* track = new HandledTestTrack(node, &targetTestHandler());
             node->release();
             trackList->addEvent(track);
             tracks.push_back(track);
@@ -138,12 +131,7 @@ struct TargetProject {
         return all;
     }
     GActionProcessor* history() const { return root->getActionProcessor(); }
-    int32 entries() const {
-        int32 n = 0;
-        for (GActionNode* e = history()->getCurrent(); e && e != history()->getRoot(); e = e->getParent())
-            ++n;
-        return n;
-    }
+    int32 entries() const { return historySteps(history()); }
 
     MRoot* root;
     MTrackList* trackList;
@@ -271,7 +259,7 @@ TEST(CommandTargetInterface, everyOperationRefusesBadArgumentsAndSubmitsNothing)
         {"insert: a track into a track's node",
          [&](ICommandTarget* t, TargetProject& p, TargetProject&) {
              auto* node = new MListNode(u"New");
-             auto* track = new TargetTestTrack(node);
+             auto* track = new HandledTestTrack(node, &targetTestHandler());
              node->release();
              const tresult r = t->insert(p.context(0), fo(track));
              track->release();
@@ -413,7 +401,7 @@ TEST(CommandTargetInterface, everyOperationSubmitsOneUndoableStep) {
         {"insert a track",
          [&](ICommandTarget* t, TargetProject& p) {
              auto* node = new MListNode(u"New");
-             auto* track = new TargetTestTrack(node);
+             auto* track = new HandledTestTrack(node, &targetTestHandler());
              node->release();
              const tresult r = t->insert(p.listContext(), fo(track));
              track->release();
@@ -466,10 +454,8 @@ TEST(CommandTargetInterface, everyOperationSubmitsOneUndoableStep) {
         ASSERT_EQ(p.entries(), 1);
         const std::string edited = p.form();
         EXPECT_NE(edited, before);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
         p.event->release();
     }
 }
@@ -566,10 +552,8 @@ TEST(CommandTargetInterface, copyAndPasteGoThroughTheRootsTransfer) {
         ASSERT_EQ(p.trackNode(0)->getEventCount(), 2);
         EXPECT_EQ(p.trackNode(0)->getEventAt(1)->getStart(), 10.5);
         const std::string edited = p.form();
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
-        ASSERT_TRUE(p.history()->redo());
-        EXPECT_EQ(p.form(), edited);
+        expectUndoRedo(
+            p.history(), [&] { return p.form(); }, before, edited);
     }
     MZidCommandTarget::setTransferOperations({&targetCopyRange, &targetImportMatrix});
     {
@@ -622,7 +606,7 @@ TEST(CommandTargetInterface, moveTrackReachesFolderListsButNeverATracksOwn) {
     auto* list = new MTrackList(u"Tracks");
     root->setDataNode(list);
     auto makeTrack = [](MDataNode* node) {
-        auto* track = new TargetTestTrack(node);
+        auto* track = new HandledTestTrack(node, &targetTestHandler());
         node->release();
         return track;
     };
@@ -707,7 +691,7 @@ TEST(CommandTargetInterface, moveToContextKeepsAPositionLockedEventInPlace) {
             continue;
         }
         ASSERT_EQ(p.entries(), 1);
-        ASSERT_TRUE(p.history()->undo());
-        EXPECT_EQ(p.form(), before);
+        expectUndoGivesBack(
+            p.history(), [&] { return p.form(); }, before);
     }
 }
