@@ -64,8 +64,10 @@
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/media/puserattributes.h"
+#include "sequencer/model/project/mdevicetrackevent.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/ucolorset.h"
@@ -929,6 +931,44 @@ void trackEventSeeds() {
     track->release();
 }
 
+// Tracks with their colour attributes: an explicit colour, a colour index and a pending automatic
+// colour, in both of the track harness's forms.
+void trackColourSeeds() {
+    struct Colour {
+        const char* name;
+        int32 id;
+        int64 value;
+    };
+    const Colour colours[] = {{"colour", EventAttributes::kColor, int64(0xFF336699)},
+                              {"colour-index", EventAttributes::kColorIndex, 5},
+                              {"auto-colour", MTrackEventColorController::kAutoColorId, 1}};
+    for (const Colour& colour : colours) {
+        auto* node = new MDataNode(u"Coloured");
+        auto* track = new MTrackEvent(node, nullptr);
+        node->release();
+        track->setAttributeInt(colour.id, colour.value);
+        seed("trackevent", colour.name, audiotrackseeds::archived(track));
+        seed("trackevent", std::string(colour.name) + "-tree", audiotrackseeds::storedTree(track));
+        track->release();
+    }
+}
+
+// Device tracks of a group (sizable) and of an input channel, in both forms.
+void deviceTrackSeeds() {
+    struct Kind {
+        const char* name;
+        int32 kind;
+    };
+    const Kind kinds[] = {{"group", MDeviceTrackEvent::kGroup}, {"input", MDeviceTrackEvent::kIOChannel}};
+    for (const Kind& kind : kinds) {
+        auto* track = new MDeviceTrackEvent(nullptr, PDeviceConnection("Mixer", 2), kind.kind);
+        track->getDataNode()->setName(u"Bus");
+        seed("devicetrack", kind.name, audiotrackseeds::archived(track));
+        seed("devicetrack", std::string(kind.name) + "-tree", audiotrackseeds::storedTree(track));
+        track->release();
+    }
+}
+
 // Bus descriptions of the process graph: the binary record (which the program only reads, written
 // here by its layout) and the attribute tree a bus stores. The first byte is the harness's choice.
 void busSeeds() {
@@ -1678,6 +1718,8 @@ int main(int argc, char** argv) {
     trackEventSeeds();
     foldertrackseeds::writeFolderTrackSeeds(
         [](const char* name, const std::string& bytes) { seed("foldertrack", name, bytes); });
+    trackColourSeeds();
+    deviceTrackSeeds();
     audiotrackseeds::write(seed);
     markerseeds::write(seed);
     markerattributeseeds::write(seed);

@@ -6,6 +6,7 @@
 // and a track read from an archive is copied through its archive copy.
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/project/mtrack.h"
+#include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtrackloophandler.h"
 #include "tests/fuzz/archivedobjects.h"
@@ -34,6 +35,20 @@ void copyThroughArchive(MTrackEvent& track) {
     }
 }
 
+// The colour attributes ('Colr', 'Farb', 'AuCo') of whatever was taken, read by the track's
+// colour controller: a track outside a project has no colour set, so whatever index it stores
+// shows as -1, and a pending automatic colour is settled without one.
+void checkTrackColours(MTrackEvent& track) {
+    MTrackEventColorController* colors = track.ensureColorController();
+    colors->getEffectiveColor();
+    if (colors->getColorIndex() != -1) std::abort();
+    for (const char8* name :
+         {MTrackEventColorController::kColorIndexValue, MTrackEventColorController::kColorSpecValue,
+          MTrackEventColorController::kInvertedColorValue})
+        if (!colors->getValue(name)) std::abort();
+    if (colors->getColorIndex() != -1) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,12 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(track);
             writeAndReadBack(&track);
             copyThroughArchive(track);
+            checkTrackColours(track);
         },
         [](MTrackEvent& track) {
             check(track);
             FAttributes again;
             track.storeAttributes(again);
             writeAndReadBack(&track);
+            checkTrackColours(track);
         });
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/project/mdevicetrackevent.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/edition/limitationreports.h"
@@ -742,3 +743,16 @@ void ASpeakerArrangement::intersect(const ASpeakerArrangement& other, ASpeakerAr
         if (other.hasSpeaker(type) && !hasType(common, type)) common.push_back(type);
     result.replaceSpeakers(common.data(), static_cast<int32>(common.size()));
 }
+
+// Device tracks of groups and effects not yet connected keep the channel count of the channel to
+// be made as an arrangement of that many channels; the model makes them through this maker.
+namespace {
+const bool deviceTrackArrangements = [] {
+    MDeviceTrackEvent::setArrangementMaker([](int32 count) -> FObject* {
+        auto* arrangement = new ASpeakerArrangement;
+        arrangement->setChannelCount(count);
+        return arrangement;
+    });
+    return true;
+}();
+} // namespace

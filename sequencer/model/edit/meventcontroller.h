@@ -67,6 +67,12 @@ public:
 
     // The parameter by name (no reference added); null for a name the controller does not know.
     virtual UValue* getParameter(const char8* name);
+    // The parameter with that tag once the controller has made it (no reference added); null in
+    // the base. The track-control interface's parameter lookup asks it first.
+    virtual UValue* findParameterByTag(int32 tag) const {
+        (void)tag;
+        return nullptr;
+    }
     // The undo title of an edit of the tag's parameter; null when the controller makes none.
     virtual const char16* getTitle(int32 tag) const;
     // Whether the tag is one of this controller's parameters.

@@ -14,6 +14,7 @@
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/meventcontroller.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -178,6 +179,7 @@ bool MTrackEvent::activate() {
             channel->setTrackProvider(static_cast<ITrackProvider*>(provider));
             provider->release();
         }
+        colors->attach();
     }
 
     if (object && connection->isActive()) {
@@ -207,6 +209,7 @@ bool MTrackEvent::deactivate() {
     if (connection && drivesConnection) connection->deactivate();
     drivesConnection = false;
     MEvent::deactivate();
+    if (colorController && colorController->getTrack() == this) colorController->detach();
     return true;
 }
 
@@ -373,10 +376,13 @@ tresult MTrackEvent::TrackEventObject::setSelected(FUnknown* context, bool on) {
 // --- the track-control interface ---
 
 FUnknown* MTrackEvent::TrackControlPart::findParameter(int32 tag) {
-    // The event controller's values come with the event controllers; the connected node answers
-    // meanwhile.
+    // The cached event controller's value of that tag first, then the connected node's parameter.
+    UValue* value = nullptr;
+    if (CmObject* cached = track.getCachedEventController())
+        if (auto* controller = dynamic_cast<MEventController*>(cached))
+            value = controller->findParameterByTag(tag);
     PDeviceNode* object = track.connection ? track.connection->getConnectedObject() : nullptr;
-    UValue* value = object ? object->getParameterValue(tag) : nullptr;
+    if (!value && object) value = object->getParameterValue(tag);
     return value ? UValue::getPlugInterface(value) : nullptr;
 }
 

@@ -9,6 +9,9 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/model/project/mdevicetrackevent.h"
+#include "sequencer/model/project/mtrack.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/edition/limitationreports.h"
@@ -963,5 +966,20 @@ TEST_F(ASpeakerArrangementMenus, sourceOffersTheSmallerLayoutsItHolds) {
             EXPECT_EQ(tags, c.tags);
             menu->release();
         }
+    }
+}
+
+// A device track of a group not yet connected keeps its channel count as an arrangement of that
+// many channels in its connection's record.
+TEST(SpeakerArrangementDeviceTracks, aGroupTrackKeepsItsChannelCountAsAnArrangement) {
+    for (int32 count : {1, 2, 6}) {
+        SCOPED_TRACE(count);
+        auto* track =
+            new MDeviceTrackEvent(nullptr, PDeviceConnection("Mixer", 1), MDeviceTrackEvent::kGroup);
+        ASSERT_TRUE(track->setChannelCount(count));
+        auto* kept = dynamic_cast<ASpeakerArrangement*>(track->getTrack()->getConnection().getObject());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->getSpeakerCount(), count);
+        track->release();
     }
 }

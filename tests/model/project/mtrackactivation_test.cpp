@@ -13,6 +13,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
+#include "sequencer/model/edit/meventcontroller.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/project/iprojectwindowhooks.h"
@@ -28,6 +29,8 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/project/fakemixerchannel.h"
 
+#include "tests/support/model/tracklistentry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +39,6 @@
 #include <vector>
 
 using namespace fakemixer;
-
-// What the project window's track list shows for one track.
-class TrackListEntry {
-public:
-    MTrackEvent* track = nullptr;
-};
 
 namespace {
 
@@ -854,6 +851,58 @@ TEST_F(TrackActivationTest, timeBaseChangesAtOnceOrThroughTheCommandTarget) {
     content->release();
     context->release();
     maps->release();
+}
+
+// An event controller that has made one value, under one tag.
+class ActivationTagController : public MEventController {
+public:
+    ActivationTagController() { value->setController(this, kTag, false); }
+    ~ActivationTagController() override { value->release(); }
+    UValue* findParameterByTag(int32 tag) const override { return tag == kTag ? value : nullptr; }
+    static constexpr int32 kTag = MEventController::kFirstTag + 1;
+    UValue* value = new UValue;
+};
+
+// The track-control interface finds a parameter in the cached event controller first, then among
+// the connected node's parameters; an object that only calls itself a controller is not asked.
+TEST_F(TrackActivationTest, parametersComeFromTheCachedControllerThenTheConnectedNode) {
+    struct Case {
+        const char* behaviour;
+        bool withController;
+        bool forgedController;
+        int32 tag;
+        int32 from; // 0: none, 1: the controller's value, 2: the node's selection
+    };
+    const Case cases[] = {
+        {"the controller's tag", true, false, ActivationTagController::kTag, 1},
+        {"a tag the controller lacks", true, false, IMixerChannel::kSelectionTag, 2},
+        {"a forged controller", false, true, ActivationTagController::kTag, 0},
+        {"a forged controller, the node's tag", false, true, IMixerChannel::kSelectionTag, 2},
+        {"no controller", false, false, IMixerChannel::kSelectionTag, 2},
+        {"nobody's tag", true, false, 12345, 0},
+    };
+    ITrackControl* part = track->getTrackControl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ASSERT_TRUE(track->activate());
+        CmObject* controller = nullptr;
+        if (c.withController) controller = new ActivationTagController;
+        if (c.forgedController) controller = new ProbeController;
+        if (controller) {
+            ASSERT_TRUE(track->setAttributeObjectByKind(
+                EventAttributes::kController, controller, EventAttributes::kSharedObject,
+                EventAttributes::kNotStored | EventAttributes::kNotCopied));
+        }
+        FUnknown* plug = part->findParameter(c.tag);
+        UValue* expected = nullptr;
+        if (c.from == 1) expected = static_cast<ActivationTagController*>(controller)->value;
+        if (c.from == 2) expected = channel->getParameterValue(IMixerChannel::kSelectionTag);
+        EXPECT_EQ(plug ? castToUValue(plug) : nullptr, expected);
+        if (plug) plug->release();
+        track->forgetEventController();
+        if (controller) controller->release();
+        ASSERT_TRUE(track->deactivate());
+    }
 }
 
 } // namespace

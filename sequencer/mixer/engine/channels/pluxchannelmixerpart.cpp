@@ -8,8 +8,9 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/model/project/mdevicetrackevent.h"
 
-class PLUXChannel::MixerChannelPart final : public IMixerChannel {
+class PLUXChannel::MixerChannelPart final : public IMixerChannel, public IDeviceTrackDevice {
 public:
     explicit MixerChannelPart(PLUXChannel& channel) : channel(channel) {}
     MixerChannelPart(const MixerChannelPart&) = delete;
@@ -28,6 +29,14 @@ public:
         if (trackProvider) trackProvider->release();
         trackProvider = provider;
     }
+    // A device track learns the channel's kind from its kind code, and mutes the channel's
+    // participant while a frozen instrument channel is played from its freeze file.
+    int32 getDeviceKindCode() override { return channel.getKind(); }
+    bool isInstrumentFrozen() override {
+        return channel.getFreezePlayer() != nullptr ||
+               (channel.getNodeFlags() & PDeviceNode::kNodeFrozen) != 0;
+    }
+
     void setMixerIndex(int32 index) override { channel.setMixerIndex(index); }
     int32 getMixerIndex() override { return channel.PMixerChannel::getMixerIndex(); }
 
@@ -86,10 +95,13 @@ private:
 };
 
 bool PLUXChannel::queryMixerChannel(const TUID& iid, void** obj) {
-    if (iid != IMixerChannel::iid) return false;
+    if (iid != IMixerChannel::iid && iid != IDeviceTrackDevice::iid) return false;
     if (!mixerChannelPart) mixerChannelPart = new MixerChannelPart(*this);
     addRef();
-    *obj = static_cast<IMixerChannel*>(mixerChannelPart);
+    if (iid == IDeviceTrackDevice::iid)
+        *obj = static_cast<IDeviceTrackDevice*>(mixerChannelPart);
+    else
+        *obj = static_cast<IMixerChannel*>(mixerChannelPart);
     return true;
 }
 

@@ -118,6 +118,8 @@ public:
 
     const char16* getTitle(int32 tag) const override { return getCommandTitle(tag); }
     bool ownsTag(int32 tag) const override;
+    // The field's value with that tag, when it was made.
+    UValue* findParameterByTag(int32 tag) const override { return valueOfTag(tag); }
     void updateValue(int32 tag, MEvent* event, MContext* context) override {
         updateValues(tag, event, context);
     }

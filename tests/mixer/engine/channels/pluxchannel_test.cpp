@@ -22,6 +22,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iroutingtarget.h"
+#include "sequencer/model/project/mdevicetrackevent.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/mixer/engine/barechannel.h"
@@ -510,6 +511,48 @@ TEST_F(ChannelTest, aCloneOfTheCreatorsChannelBindsNothingTheOriginalDidNot) {
     EXPECT_EQ(copy->getVuCountProxy()->getTarget(), nullptr);
     copy->release();
     bare->release();
+}
+
+//------------------------------------------------------------------------------------------------
+// What a device track learns of its channel
+
+// A channel of a given kind, as the mixer's channel classes make them.
+class DeviceTrackKindChannel : public PLUXChannel {
+public:
+    explicit DeviceTrackKindChannel(int32 kind) : PLUXChannel("Channel", nullptr, nullptr, 1) {
+        setKind(kind);
+    }
+};
+
+TEST_F(ChannelTest, aDeviceTrackLearnsTheChannelsKindAndFrozenState) {
+    struct Case {
+        int32 channelKind;
+        int32 trackKind;
+    };
+    const Case cases[] = {
+        {PLUXChannel::kKindGroup, MDeviceTrackEvent::kGroup},
+        {PLUXChannel::kKindInstrumentChannel, MDeviceTrackEvent::kInstrumentChannel},
+        {PLUXChannel::kKindReWire, MDeviceTrackEvent::kRewire},
+        {PLUXChannel::kKindFx, MDeviceTrackEvent::kEffect},
+        {PLUXChannel::kKindInput, MDeviceTrackEvent::kIOChannel},
+        {PLUXChannel::kKindOutput, MDeviceTrackEvent::kIOChannel},
+        {PLUXChannel::kKindAudio, MDeviceTrackEvent::kUndetermined},
+        {PLUXChannel::kKindBase, MDeviceTrackEvent::kUndetermined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channelKind);
+        auto* channel = new DeviceTrackKindChannel(c.channelKind);
+        EXPECT_EQ(MDeviceTrackEvent::classifyDevice(channel), c.trackKind);
+        IDeviceTrackDevice* device = nullptr;
+        ASSERT_EQ(channel->queryInterface(IDeviceTrackDevice::iid, reinterpret_cast<void**>(&device)),
+                  kResultOk);
+        EXPECT_FALSE(device->isInstrumentFrozen());
+        channel->setFreezeLock(true, 1);
+        EXPECT_TRUE(device->isInstrumentFrozen());
+        channel->setFreezeLock(false, 1);
+        device->release();
+        channel->release();
+    }
 }
 
 } // namespace
