@@ -114,8 +114,14 @@ bool MVirtualGroup::restoreAttributes(FAttributes& attributes) {
     for (int32 i = 0; i < n; i++) {
         CmObject* object = attributes.getNextFromObjectList(kMembersKey);
         if (!object) continue;
-        // The group keeps a reference of its own on what it takes in.
-        if (MEvent* event = castToMEvent(object)) addEvent(event);
+        // The group keeps a reference of its own on what it takes in. An entry that could hold
+        // this group's event (a track, a group event, an event with a list of its own) is passed
+        // over: a stored list naming it would close a loop of members and references.
+        MEvent* event = castToMEvent(object);
+        MDataNode* node = event ? event->getDataNode() : nullptr;
+        if (event && !event->isTrack() && !castToMVirtualGroupEvent(event) &&
+            !(node && (node->isTypeOf("MListNode") || node->isTypeOf("MVirtualGroup"))))
+            addEvent(event);
         object->release();
     }
     return done;

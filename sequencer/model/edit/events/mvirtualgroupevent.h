@@ -43,8 +43,10 @@ public:
     static constexpr const char8* kMembersKey = "Members";
     // The node part, then every member under kMembersKey (not owned: the tracks write them).
     bool storeAttributes(FAttributes& attributes) override;
-    // The node part, then the members of kMembersKey as addEvent takes them: an entry that is no
-    // event, or that addEvent refuses, is passed over. A tree without the list gives no members.
+    // The node part, then the members of kMembersKey as addEvent takes them. Passed over: an
+    // entry that is no event, a track, a group event, an event whose node is a list or a group
+    // (any of them could hold this group's event: a forged list would close a loop), and what
+    // addEvent refuses. A tree without the list gives no members.
     bool restoreAttributes(FAttributes& attributes) override;
 
     int32 getEventCount() const override;

@@ -84,4 +84,42 @@ TEST(VirtualGroupMembersInXml, theGroupTakesItsMembersBackWhereverItLies) {
     }
 }
 
+// What could hold the group's own event is no member: a stored list naming the event's track, a
+// group event (the group's own among them) or an event with a list of its own would close a loop
+// of members and references. A plain event next to them is taken.
+TEST(VirtualGroupMembersInXml, entriesThatCouldHoldTheGroupArePassedOver) {
+    foldertest::FolderProject project;
+    MTrackEvent* track = project.track(u"One");
+    auto* take = new MAudioEvent;
+    ASSERT_TRUE(track->getDataNode()->addEvent(take));
+    auto* own = new MVirtualGroupEvent(u"Own");
+    ASSERT_TRUE(track->getDataNode()->addEvent(own));
+    auto* part = new AttributeTestEvent;
+    auto* list = new MListNode(u"Part");
+    part->setDataNode(list);
+    list->release();
+    ASSERT_TRUE(track->getDataNode()->addEvent(part));
+    struct Case {
+        const char* what;
+        MEvent* entry;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the track that holds the group", track, false},
+        {"the group's own event", own, false},
+        {"an event with a list of its own", part, false},
+        {"a take", take, true},
+    };
+    auto* stored = new FAttributes;
+    for (const Case& c : cases) stored->addToObjectList(MVirtualGroup::kMembersKey, c.entry, false);
+    MVirtualGroup* group = own->getGroup();
+    // Only the member list matters here: the tree has no node part.
+    group->restoreAttributes(*stored);
+    stored->release();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(group->contains(c.entry), c.taken);
+    }
+}
+
 } // namespace
