@@ -115,13 +115,15 @@ bool MVirtualGroup::restoreAttributes(FAttributes& attributes) {
         CmObject* object = attributes.getNextFromObjectList(kMembersKey);
         if (!object) continue;
         // The group keeps a reference of its own on what it takes in. An entry that could hold
-        // this group's event (a track, a group event, an event with a list of its own) is passed
-        // over: a stored list naming it would close a loop of members and references.
+        // this group's event (a track, a group event, an event with a list of events of its own;
+        // a medium's list holds no events) is passed over: a stored list naming it would close a
+        // loop of members and references.
         MEvent* event = castToMEvent(object);
         MDataNode* node = event ? event->getDataNode() : nullptr;
-        if (event && !event->isTrack() && !castToMVirtualGroupEvent(event) &&
-            !(node && (node->isTypeOf("MListNode") || node->isTypeOf("MVirtualGroup"))))
-            addEvent(event);
+        const bool holdsEvents =
+            node && (node->isTypeOf("MVirtualGroup") ||
+                     (node->isTypeOf("MListNode") && !node->isTypeOf("PMediaDescriptor")));
+        if (event && !event->isTrack() && !castToMVirtualGroupEvent(event) && !holdsEvents) addEvent(event);
         object->release();
     }
     return done;

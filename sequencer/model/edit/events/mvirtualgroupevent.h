@@ -44,9 +44,9 @@ public:
     // The node part, then every member under kMembersKey (not owned: the tracks write them).
     bool storeAttributes(FAttributes& attributes) override;
     // The node part, then the members of kMembersKey as addEvent takes them. Passed over: an
-    // entry that is no event, a track, a group event, an event whose node is a list or a group
-    // (any of them could hold this group's event: a forged list would close a loop), and what
-    // addEvent refuses. A tree without the list gives no members.
+    // entry that is no event, a track, a group event, an event whose node is a group or a list
+    // other than a medium's (any of them could hold this group's event: a forged list would
+    // close a loop), and what addEvent refuses. A tree without the list gives no members.
     bool restoreAttributes(FAttributes& attributes) override;
 
     int32 getEventCount() const override;

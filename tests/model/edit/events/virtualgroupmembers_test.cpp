@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/events/mvirtualgroupevent.h"
 #include "sequencer/model/edit/nodes/mlistnode.h"
 #include "tests/support/model/folderproject.h"
@@ -86,12 +87,17 @@ TEST(VirtualGroupMembersInXml, theGroupTakesItsMembersBackWhereverItLies) {
 
 // What could hold the group's own event is no member: a stored list naming the event's track, a
 // group event (the group's own among them) or an event with a list of its own would close a loop
-// of members and references. A plain event next to them is taken.
+// of members and references. Takes next to them are taken, also on their clips (a medium's list
+// holds no events).
 TEST(VirtualGroupMembersInXml, entriesThatCouldHoldTheGroupArePassedOver) {
     foldertest::FolderProject project;
     MTrackEvent* track = project.track(u"One");
     auto* take = new MAudioEvent;
     ASSERT_TRUE(track->getDataNode()->addEvent(take));
+    auto* clip = new PAudioClip;
+    auto* clipTake = new MAudioEvent(clip);
+    clip->release();
+    ASSERT_TRUE(track->getDataNode()->addEvent(clipTake));
     auto* own = new MVirtualGroupEvent(u"Own");
     ASSERT_TRUE(track->getDataNode()->addEvent(own));
     auto* part = new AttributeTestEvent;
@@ -105,10 +111,9 @@ TEST(VirtualGroupMembersInXml, entriesThatCouldHoldTheGroupArePassedOver) {
         bool taken;
     };
     const Case cases[] = {
-        {"the track that holds the group", track, false},
-        {"the group's own event", own, false},
-        {"an event with a list of its own", part, false},
-        {"a take", take, true},
+        {"the track that holds the group", track, false}, {"the group's own event", own, false},
+        {"an event with a list of its own", part, false}, {"a take", take, true},
+        {"a take on its clip", clipTake, true},
     };
     auto* stored = new FAttributes;
     for (const Case& c : cases) stored->addToObjectList(MVirtualGroup::kMembersKey, c.entry, false);
