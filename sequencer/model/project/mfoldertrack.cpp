@@ -312,10 +312,15 @@ bool MFolderTrack::findObjects(FMessage* message) {
 
 bool MFolderTrack::activate() {
     if (PSoloManager* manager = PSoloManager::instance()) manager->addParticipant(this);
-    return MTrackEvent::activate();
+    const bool done = MTrackEvent::activate();
+    // The project activates its top-level list only: the tracks inside come with their folder,
+    // else they would never couple with their channels.
+    if (auto* children = dynamic_cast<MTrackList*>(getChildList())) children->activate();
+    return done;
 }
 
 bool MFolderTrack::deactivate() {
+    if (auto* children = dynamic_cast<MTrackList*>(getChildList())) children->deactivate();
     if (PSoloManager* manager = PSoloManager::peekInstance()) manager->removeParticipant(this);
     return MTrackEvent::deactivate();
 }

@@ -116,7 +116,8 @@ public:
     // tracks; others as the track.
     int32 handleMessage(FMessage* message) override;
 
-    // With the solo manager, around the track's own activation.
+    // With the solo manager, around the track's own activation; the child tracks are activated
+    // after the folder and deactivated before it, in the child list's orders.
     bool activate() override;
     bool deactivate() override;
     // The data track first.

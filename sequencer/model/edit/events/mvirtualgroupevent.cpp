@@ -110,6 +110,35 @@ MAccessor* MVirtualGroup::newAccessor(int32 mode) {
     return new MVNodeAccessor(this, mode);
 }
 
+bool MVirtualGroup::storeAttributes(FAttributes& attributes) {
+    const bool done = MDataNode::storeAttributes(attributes);
+    for (const CmLink* link = members.getHead(); link; link = link->next)
+        attributes.addToObjectList(kMembersKey, link->object, false);
+    return done;
+}
+
+bool MVirtualGroup::restoreAttributes(FAttributes& attributes) {
+    const bool done = MDataNode::restoreAttributes(attributes);
+    const int32 n = attributes.getListCount(kMembersKey);
+    attributes.rewindList(kMembersKey);
+    for (int32 i = 0; i < n; i++) {
+        CmObject* object = attributes.getNextFromObjectList(kMembersKey);
+        if (!object) continue;
+        // The group keeps a reference of its own on what it takes in. An entry that could hold
+        // this group's event (a track, a group event, an event with a list of events of its own;
+        // a medium's list holds no events) is passed over: a stored list naming it would close a
+        // loop of members and references.
+        MEvent* event = castToMEvent(object);
+        MDataNode* node = event ? event->getDataNode() : nullptr;
+        const bool holdsEvents =
+            node && (node->isTypeOf("MVirtualGroup") ||
+                     (node->isTypeOf("MListNode") && !node->isTypeOf("PMediaDescriptor")));
+        if (event && !event->isTrack() && !castToMVirtualGroupEvent(event) && !holdsEvents) addEvent(event);
+        object->release();
+    }
+    return done;
+}
+
 bool MVirtualGroup::save(CmArchive& archive) {
     if (!MDataNode::save(archive)) return false;
     FStream* stream = archive.getStream();

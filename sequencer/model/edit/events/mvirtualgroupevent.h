@@ -14,8 +14,9 @@
 // for the moment, so the propagation stops after one pass.
 //
 // The binary form of a group event is its group's: the node part, then the member list (each
-// member a shared object record). The attribute form is the plain node's ("Name", "Domain"): the
-// members are written only in the binary form. Main thread only.
+// member a shared object record). The attribute form is the node's ("Name", "Domain") and the
+// members by reference under "Members", so that a project saved as XML keeps its groups whole.
+// Main thread only.
 #pragma once
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
@@ -37,6 +38,16 @@ public:
     ~MVirtualGroup() override;
 
     CmObject* clone() const override { return new MVirtualGroup(*this); }
+
+    // The attribute form's list of members, each an event written by reference.
+    static constexpr const char8* kMembersKey = "Members";
+    // The node part, then every member under kMembersKey (not owned: the tracks write them).
+    bool storeAttributes(FAttributes& attributes) override;
+    // The node part, then the members of kMembersKey as addEvent takes them. Passed over: an
+    // entry that is no event, a track, a group event, an event whose node is a group or a list
+    // other than a medium's (any of them could hold this group's event: a forged list would
+    // close a loop), and what addEvent refuses. A tree without the list gives no members.
+    bool restoreAttributes(FAttributes& attributes) override;
 
     int32 getEventCount() const override;
     MEvent* getEventAt(int32 index) override;
