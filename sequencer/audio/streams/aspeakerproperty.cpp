@@ -88,6 +88,9 @@ bool translateSpeakerNames() {
 
 const OneTimeProcedure kTranslateSpeakerNames(true, &translateSpeakerNames, "ASpeakerProperty", 0);
 
+// The static speaker of type Undefined, made with the table.
+const ASpeakerProperty kUndefinedSpeaker(ASpeakerProperty::kUndefined);
+
 // One row of the speaker position table. Layout -1 matches every layout; rows for particular
 // layouts stand ahead of the row for any layout of the same speaker.
 struct SpeakerPosition {
@@ -318,4 +321,8 @@ const SpeakerInfo* ASpeakerProperty::getSpeakerInfoAt(int32 index) {
 const char16* ASpeakerProperty::getSpeakerName(int32 type) {
     const int32 index = indexOfType(type);
     return index < 0 ? nullptr : FTranslatedString::get(kFullNames[index]);
+}
+
+const ASpeakerProperty& ASpeakerProperty::getUndefinedSpeaker() {
+    return kUndefinedSpeaker;
 }

@@ -119,6 +119,9 @@ public:
     static const char16* getSpeakerName(int32 type);
     // The absolute value, with 0 (Mono) counted as 1 (Left).
     static int32 normalizeType(int32 type);
+    // The one speaker of type Undefined made while static data is set up; it lives until the
+    // program ends.
+    static const ASpeakerProperty& getUndefinedSpeaker();
 
 private:
     int32 type;

@@ -257,6 +257,16 @@ TEST(ASpeakerProperty, elevationAndDirectionFollowTheExactType) {
     }
 }
 
+// One speaker of type Undefined is there from static initialisation on, for the program's life.
+TEST(ASpeakerProperty, theStaticUndefinedSpeakerIsMadeWithTheTable) {
+    const S& undefined = S::getUndefinedSpeaker();
+    EXPECT_EQ(&undefined, &S::getUndefinedSpeaker());
+    EXPECT_EQ(undefined.getType(), S::kUndefined);
+    EXPECT_STREQ(undefined.getKey(), "undefined");
+    EXPECT_TRUE(undefined.isTypeOf("ASpeakerProperty"));
+    EXPECT_EQ(undefined.getRefCount(), 1);
+}
+
 TEST(ASpeakerProperty, binaryFormIsTheTypeAndAShortReadKeepsTheOldOne) {
     FMemoryStream stream;
     {

@@ -8,10 +8,12 @@
 #include "sequencer/audio/graph/disk/pluxoprecorderchild.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/math/mresamplekernel.h"
 #include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/engine/channels/pluxinputchannel.h"
@@ -33,6 +35,16 @@
 #include <string>
 
 CMOBJECT_REGISTER(PLUXAudioChannel, PLUXChannel, 0)
+
+namespace {
+
+// The float resampling kernels the channels read their recording rings through live from the first
+// start-up step to shut-down.
+const OneTimeProcedure kAudioChannelKernelsStartup(true, &createFloatResampleKernels, "PLUXAudioChannel", 0);
+const OneTimeProcedure kAudioChannelKernelsShutdown(false, &destroyFloatResampleKernels, "PLUXAudioChannel",
+                                                    50);
+
+} // namespace
 
 PLUXAudioChannel* castToPLUXAudioChannel(PLUXChannel* channel) {
     return channel && channel->isTypeOf("PLUXAudioChannel") ? static_cast<PLUXAudioChannel*>(channel)
