@@ -172,7 +172,10 @@ void MResampleLinear<T>::processFrames(const T* in, T* out, int32 channels, floa
     for (int32 i = 0; i < count; i++) {
         const float whole = std::floor(p);
         const float f = p - whole;
-        const T* frame = in + int64(whole) * channels;
+        // A position that is not a number (or lies outside any block) reads frame 0, as the
+        // other loops, which never advance then.
+        const int64 index = whole >= 0.0f && whole < 4.0e18f ? int64(whole) : 0;
+        const T* frame = in + index * channels;
         const T* next = frame + channels;
         if (f == 0.0f) {
             for (int32 c = 0; c < channels; c++) out[c] = frame[c];

@@ -228,6 +228,23 @@ TYPED_TEST(ResampleKernelKinds, aRateOfZeroOrBelowStaysPut) {
     }
 }
 
+// A fraction that is not a number goes through the formulas and never moves the input.
+TYPED_TEST(ResampleKernelKinds, aFractionThatIsNotANumberStaysInTheBlock) {
+    using T = TypeParam;
+    const std::vector<T> in = resampleRandomSamples<T>(3 * 40, 19);
+    for (int32 type = 0; type < 7; type++) {
+        auto kernel = resampleKernelOf<T>(type);
+        T frames[3 * 8];
+        kernel->processFrames(in.data(), frames, 3, std::nanf(""), 1.5f, 8);
+        kernel->process(in.data(), frames, std::nanf(""), 1.5f, 8);
+        if (type == 1 || type == 3 || type == 6) {
+            EXPECT_TRUE(std::isnan(frames[7])) << type;
+        } else if (type == 0) {
+            EXPECT_EQ(frames[7], in[0]);
+        }
+    }
+}
+
 TYPED_TEST(ResampleKernelKinds, blockCallsAllocateNothing) {
     using T = TypeParam;
     const std::vector<T> in = resampleRandomSamples<T>(8 * 600, 13);
