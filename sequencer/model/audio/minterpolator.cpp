@@ -21,21 +21,21 @@ constexpr int64 kStoredPointBytes = 16;
 // Growth step of the point list.
 constexpr int32 kPointGrowth = 20;
 // Lists longer than this cap the hint walk of the segment search before it bisects.
-constexpr int32 kShortList = 50;
-constexpr int32 kMaxWalk = 5;
+constexpr int32 kShortPointList = 50;
+constexpr int32 kMaxHintWalk = 5;
 // Relative tolerance of equality, of the range width and height.
-constexpr double kEqualTolerance = 1e-10;
+constexpr double kCurveEqualTolerance = 1e-10;
 
-bool isFinitePoint(double x, double y) {
+bool isFiniteCurvePoint(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
 
-bool closeEnough(double a, double b, double tolerance) {
+bool curveValuesClose(double a, double b, double tolerance) {
     return a == b || std::fabs(a - b) < tolerance;
 }
 
 // Reads a range float into field when it is there and finite.
-bool readRange(FAttributes& attributes, const char8* key, double& field) {
+bool readStoredRange(FAttributes& attributes, const char8* key, double& field) {
     double value = 0.0;
     if (!attributes.getFloat(key, value)) return false;
     if (std::isfinite(value)) field = value;
@@ -221,14 +221,14 @@ bool MInterpolator::findSegment(double x, int32& hint) const {
     if (n == 1) return true;
     CmObject* const* entries = points.getEntries();
     auto xAt = [entries](int32 i) { return static_cast<const MPoint*>(entries[i])->x; };
-    const bool capped = n > kShortList;
+    const bool capped = n > kShortPointList;
     const double here = xAt(hint);
     if (here == x) return true;
     if (here > x) {
         // Walk left.
         for (int32 steps = 0;; ++steps) {
             if (hint == 0) return true;
-            if (capped && steps == kMaxWalk) break;
+            if (capped && steps == kMaxHintWalk) break;
             --hint;
             if (xAt(hint) <= x) return true;
         }
@@ -240,7 +240,7 @@ bool MInterpolator::findSegment(double x, int32& hint) const {
         // Walk right.
         for (int32 steps = 0;; ++steps) {
             if (hint >= n - 1 || xAt(hint + 1) > x) return true;
-            if (capped && steps == kMaxWalk) break;
+            if (capped && steps == kMaxHintWalk) break;
             ++hint;
         }
     } else {
@@ -414,12 +414,13 @@ bool MInterpolator::isEqual(const CmObject* other) const {
     const auto* curve = static_cast<const MInterpolator*>(other);
     const int32 n = countPoints();
     if (curve->countPoints() != n) return false;
-    const double toleranceX = kEqualTolerance * (xMax - xMin);
-    const double toleranceY = kEqualTolerance * (yMax - yMin);
+    const double toleranceX = kCurveEqualTolerance * (xMax - xMin);
+    const double toleranceY = kCurveEqualTolerance * (yMax - yMin);
     for (int32 i = 0; i < n; ++i) {
         const MPoint* a = pointAt(i);
         const MPoint* b = curve->pointAt(i);
-        if (!closeEnough(a->x, b->x, toleranceX) || !closeEnough(a->y, b->y, toleranceY)) return false;
+        if (!curveValuesClose(a->x, b->x, toleranceX) || !curveValuesClose(a->y, b->y, toleranceY))
+            return false;
     }
     return true;
 }
@@ -475,7 +476,7 @@ bool MInterpolator::load(CmArchive& archive) {
     for (int32 i = 0; i < count && complete; ++i) {
         MPoint read;
         complete = read.readPoint(*stream);
-        if (complete && isFinitePoint(read.x, read.y)) appendPoint(&read);
+        if (complete && isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
     }
     if (complete && withRanges) {
         double* fields[] = {&xMin, &xMax, &yMin, &yMax};
@@ -527,7 +528,7 @@ bool MInterpolator::restoreAttributes(FAttributes& attributes) {
             const MPoint before = scratch;
             scratch.restoreAttributes(*tree);
             tree->release();
-            if (isFinitePoint(scratch.x, scratch.y))
+            if (isFiniteCurvePoint(scratch.x, scratch.y))
                 appendPoint(&scratch);
             else
                 scratch = before;
@@ -542,14 +543,14 @@ bool MInterpolator::restoreAttributes(FAttributes& attributes) {
             if (!attributes.getNextFromFloatList(kEarlierXListKey, read.x) ||
                 !attributes.getNextFromFloatList(kEarlierYListKey, read.y))
                 break;
-            if (isFinitePoint(read.x, read.y)) appendPoint(&read);
+            if (isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
         }
     }
     bool rangeStored = false;
-    rangeStored |= readRange(attributes, kXMinKey, xMin);
-    rangeStored |= readRange(attributes, kXMaxKey, xMax);
-    rangeStored |= readRange(attributes, kYMinKey, yMin);
-    rangeStored |= readRange(attributes, kYMaxKey, yMax);
+    rangeStored |= readStoredRange(attributes, kXMinKey, xMin);
+    rangeStored |= readStoredRange(attributes, kXMaxKey, xMax);
+    rangeStored |= readStoredRange(attributes, kYMinKey, yMin);
+    rangeStored |= readStoredRange(attributes, kYMaxKey, yMax);
     sortRestoredPoints();
     if (earlierForm && !rangeStored) {
         if (countPoints() > 0)
