@@ -8,6 +8,8 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/msimpleinterpolators.h"
+#include "sequencer/model/audio/mspline.h"
+#include "sequencer/model/audio/mwaveinterpolators.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/support/bytes.h"
 #include "tests/support/model/curvepoints.h"
@@ -616,6 +618,80 @@ TEST(MInterpolatorStoredForms, bothFormsKeepPointsAndRanges) {
     holder->release();
     tree->release();
     curve->release();
+}
+
+TEST(MInterpolatorStoredForms, everyCurveClassComesBackEvaluatingAsBefore) {
+    const char* const classes[] = {
+        "MConstantInterpolator",
+        "MLinearInterpolator",
+        "MStepInterpolator",
+        "MPowerInterpolator",
+        "MEqualPowerInterpolator",
+        "MSincInterpolator",
+        "MSpline",
+        "MFramedSpline",
+        "MConstrainedSpline",
+        "MSineInterpolator",
+        "MSquareInterpolator",
+        "MTriangleInterpolator",
+        "MParabolaInterpolator",
+    };
+    for (const char* name : classes) {
+        SCOPED_TRACE(name);
+        auto* curve = castToInterpolator(castToCmObject(ClassFactory::instance()->createInstance(name)));
+        ASSERT_NE(curve, nullptr);
+        addCurvePoints(curve, {{0.0, 0.0}, {0.75, 0.4}, {2.0, 1.0}}, false);
+        curve->fitRangeToPoints();
+        curve->setYRange(0.0, 2.0);
+        curve->pointsChanged();
+
+        MInterpolator* archived = readCurveBytes(archiveBytes(curve));
+        auto* tree = new FAttributes;
+        tree->setObject("Curve", curve, false);
+        MInterpolator* stored = readStoredCurve(*tree, "Curve");
+        for (MInterpolator* back : {archived, stored}) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_STREQ(back->getClassName(), name);
+            EXPECT_TRUE(curve->isEqual(back));
+            EXPECT_EQ(back->getXMax(), 2.0);
+            EXPECT_EQ(back->getYMax(), 2.0);
+            for (double x = -0.5; x <= 2.5; x += 0.125) EXPECT_EQ(back->evaluate(x), curve->evaluate(x)) << x;
+            back->release();
+        }
+        tree->release();
+        curve->release();
+    }
+}
+
+TEST(MInterpolatorStoredForms, aPointKeepsItsCoordinates) {
+    MPoint point(0.125, -3.0);
+    CmObject* read = readArchiveBytes(archiveBytes(&point), "MPoint");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<MPoint*>(read)->x, 0.125);
+    EXPECT_EQ(static_cast<MPoint*>(read)->y, -3.0);
+    read->release();
+    auto* tree = new FAttributes;
+    point.storeAttributes(*tree);
+    tree->remove(MPoint::kYKey);
+    MPoint restored(9.0, 9.0);
+    restored.restoreAttributes(*tree);
+    EXPECT_EQ(restored.x, 0.125);
+    EXPECT_EQ(restored.y, 9.0);
+    tree->release();
+    FMemoryStream stream;
+    EXPECT_TRUE(point.writePoint(stream));
+    stream.rewind();
+    MPoint direct;
+    EXPECT_TRUE(direct.readPoint(stream));
+    EXPECT_EQ(direct.x, 0.125);
+    EXPECT_FALSE(direct.readPoint(stream));
+    EXPECT_EQ(direct.y, -3.0);
+    MPointKey key(1.0);
+    const MPoint left(0.5, 0.0), at(1.0, 0.0), right(2.0, 0.0);
+    EXPECT_EQ(key.compare(&left), 1);
+    EXPECT_EQ(key.compare(&at), 0);
+    EXPECT_EQ(key.compare(&right), -1);
+    EXPECT_EQ(key.compare(&key), 0); // not a point
 }
 
 TEST(MInterpolatorStoredForms, restoringAppendsBehindThePointsThere) {
