@@ -94,6 +94,7 @@
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
+#include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
@@ -1745,5 +1746,6 @@ int main(int argc, char** argv) {
     frameseeds::write(seed, fuzz::projectFileApplication());
     poolseeds::write(seed);
     lanetrackseeds::write(seed);
+    interpolatorseeds::write(seed);
     return 0;
 }
