@@ -141,6 +141,50 @@ float ACrossfadeStream::fadeInGain(int64 index) {
     return fadeInShape().exact(index);
 }
 
+namespace {
+
+// Four floats for the vector unit (SSE on every x86-64, NEON on ARM); loads and stores go
+// through memcpy, so no alignment is assumed.
+typedef float CrossfadeFloat4 __attribute__((vector_size(16)));
+
+CrossfadeFloat4 loadCrossfade4(const float* from) {
+    CrossfadeFloat4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// out = gain B x out + gain A x a over frames frames, the gains lines from startA and startB.
+// Mono and stereo run four samples at a time.
+void mixCrossfadeRun(float* out, const float* a, int32 frames, int32 channels, float startA, float slopeA,
+                     float startB, float slopeB) {
+    int32 i = 0;
+    if (channels == 1 || channels == 2) {
+        // Frame steps of the four samples, and by how much they move per round.
+        const CrossfadeFloat4 steps =
+            channels == 1 ? CrossfadeFloat4{0, 1, 2, 3} : CrossfadeFloat4{0, 0, 1, 1};
+        const int32 framesPerRound = channels == 1 ? 4 : 2;
+        for (; i + framesPerRound <= frames; i += framesPerRound) {
+            // From the frame number afresh each round, so that no round waits for the last.
+            const CrossfadeFloat4 at = steps + float(i);
+            const CrossfadeFloat4 gainA = slopeA * at + startA;
+            const CrossfadeFloat4 gainB = slopeB * at + startB;
+            float* to = out + size_t(i) * size_t(channels);
+            const CrossfadeFloat4 mixed =
+                gainB * loadCrossfade4(to) + gainA * loadCrossfade4(a + size_t(i) * size_t(channels));
+            std::memcpy(to, &mixed, sizeof mixed);
+        }
+    }
+    for (; i < frames; ++i) {
+        const float gainA = slopeA * float(i) + startA;
+        const float gainB = slopeB * float(i) + startB;
+        float* to = out + size_t(i) * size_t(channels);
+        const float* from = a + size_t(i) * size_t(channels);
+        for (int32 c = 0; c < channels; ++c) to[c] = gainB * to[c] + gainA * from[c];
+    }
+}
+
+} // namespace
+
 int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out) {
     int32 done = 0;
     if (start < 0) {
@@ -199,10 +243,22 @@ int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     const int64 indexB = position - posShift;
     FadeGainRamp rampA(shapeA, indexA);
     FadeGainRamp rampB(shapeB, indexB);
-    for (int32 frame = 0; frame < frames; ++frame) {
-        const bool exact = frame >= exactFrom;
-        const float gainA = exact ? shapeA.exact(indexA + frame) : rampA.next();
-        const float gainFadeIn = exact ? shapeB.exact(indexB + frame) : rampB.next();
+    int32 frame = 0;
+    while (frame < exactFrom) {
+        float startA = 0.0f, slopeA = 0.0f, startB = 0.0f, slopeB = 0.0f;
+        int32 stepA = 0, stepB = 0;
+        int32 run = std::min(rampA.line(startA, slopeA, stepA), rampB.line(startB, slopeB, stepB));
+        run = std::min(run, exactFrom - frame);
+        mixCrossfadeRun(out + size_t(frame) * size_t(channels), samplesA + size_t(frame) * size_t(channels),
+                        run, channels, startA + slopeA * float(stepA), slopeA, startB + slopeB * float(stepB),
+                        slopeB);
+        rampA.advance(run);
+        rampB.advance(run);
+        frame += run;
+    }
+    for (; frame < frames; ++frame) {
+        const float gainA = shapeA.exact(indexA + frame);
+        const float gainFadeIn = shapeB.exact(indexB + frame);
         float* to = out + size_t(frame) * size_t(channels);
         const float* from = samplesA + size_t(frame) * size_t(channels);
         for (int32 c = 0; c < channels; ++c) to[c] = gainFadeIn * to[c] + gainA * from[c];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 AudioVolumeCurveStream::AudioVolumeCurveStream(AudioStream* source, int64 offset, const MInterpolator* curve,
                                                int64 length)
@@ -29,6 +30,36 @@ AudioStreamHandle* AudioVolumeCurveStream::openDataStream(int32 mode) {
     return handle;
 }
 
+namespace {
+
+// Four floats for the vector unit; loads and stores go through memcpy, so no alignment is assumed.
+typedef float VolumeCurveFloat4 __attribute__((vector_size(16)));
+
+// Multiplies frames frames by the gain line from start; mono and stereo four samples at a time.
+void scaleVolumeRun(float* samples, int32 frames, int32 channels, float start, float slope) {
+    int32 i = 0;
+    if (channels == 1 || channels == 2) {
+        const VolumeCurveFloat4 steps =
+            channels == 1 ? VolumeCurveFloat4{0, 1, 2, 3} : VolumeCurveFloat4{0, 0, 1, 1};
+        const int32 framesPerRound = channels == 1 ? 4 : 2;
+        for (; i + framesPerRound <= frames; i += framesPerRound) {
+            // From the frame number afresh each round, so that no round waits for the last.
+            const VolumeCurveFloat4 at = steps + float(i);
+            float* to = samples + size_t(i) * size_t(channels);
+            VolumeCurveFloat4 v;
+            std::memcpy(&v, to, sizeof v);
+            v *= slope * at + start;
+            std::memcpy(to, &v, sizeof v);
+        }
+    }
+    for (; i < frames; ++i) {
+        const float gain = slope * float(i) + start;
+        for (int32 c = 0; c < channels; ++c) samples[size_t(i) * size_t(channels) + size_t(c)] *= gain;
+    }
+}
+
+} // namespace
+
 // The curve up to the frame count, silence from there on.
 FadeGainShape AudioVolumeCurveStream::gainShape() {
     FadeGainShape shape;
@@ -51,10 +82,18 @@ bool AudioVolumeCurveStream::process(float* buffer, int32 frames, int32 channels
     if (position + frames + FadeGainShape::kStep > shape.end)
         exactFrom = frames - std::min(frames, FadeGainShape::kStep);
     FadeGainRamp ramp(shape, position);
-    for (int32 frame = 0; frame < frames; ++frame) {
-        const float gain = frame >= exactFrom ? shape.exact(position + frame) : ramp.next();
-        float* samples = buffer + size_t(frame) * size_t(channels);
-        for (int32 c = 0; c < channels; ++c) samples[c] *= gain;
+    int32 frame = 0;
+    while (frame < exactFrom) {
+        float start = 0.0f, slope = 0.0f;
+        int32 step = 0;
+        const int32 run = std::min(ramp.line(start, slope, step), exactFrom - frame);
+        scaleVolumeRun(buffer + size_t(frame) * size_t(channels), run, channels, start + slope * float(step),
+                       slope);
+        ramp.advance(run);
+        frame += run;
     }
+    for (; frame < frames; ++frame)
+        scaleVolumeRun(buffer + size_t(frame) * size_t(channels), 1, channels, shape.exact(position + frame),
+                       0.0f);
     return true;
 }

@@ -51,14 +51,27 @@ public:
     // The read's frame 0 is at index first.
     FadeGainRamp(const FadeGainShape& shape, int64 first) : shape(shape), index(first) {}
 
+    // The line the next frames follow: frame k of it (from 0) has the gain slope x (step + k) +
+    // start; it covers the answered number of frames (at least 1).
+    int32 line(float& lineStart, float& lineSlope, int32& lineStep) {
+        if (left == 0) anchor();
+        lineStart = start;
+        lineSlope = slope;
+        lineStep = step;
+        return left;
+    }
+    // Moves on by frames frames of the current line (at most what `line` answered).
+    void advance(int32 frames) {
+        step += frames;
+        left -= frames;
+        index += frames;
+        frame += frames;
+    }
     // The gain of the next frame.
     float next() {
         if (left == 0) anchor();
         const float gain = slope * float(step) + start;
-        ++step;
-        --left;
-        ++index;
-        ++frame;
+        advance(1);
         return gain;
     }
 
