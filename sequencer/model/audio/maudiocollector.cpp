@@ -4,6 +4,7 @@
 #include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudioplaybackiterator.h"
+#include "sequencer/model/audio/maudiostreammaker.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/audio/mfade.h"
@@ -25,8 +26,7 @@
 
 namespace {
 
-MAudioCollector::StreamMaker installedMaker;
-bool makerInstalled = false;
+MAudioCollector::Flattener installedFlattener = nullptr;
 
 // The earliest position the painter's sweep has covered when it starts (seconds).
 constexpr double kSweepStart = -3600000.0;
@@ -39,6 +39,11 @@ bool hasChildren(MEvent* event) {
 
 bool takesPartAsContainer(MEvent* event) {
     return event->isPart() || hasChildren(event);
+}
+
+// Crossfade lengths and shifts of the stream maker are 32-bit frame counts.
+int32 frames32(int64 frames) {
+    return int32(std::clamp<int64>(frames, INT32_MIN, INT32_MAX));
 }
 
 bool clipIsAvailable(const MAudioEvent* event) {
@@ -91,13 +96,12 @@ public:
 
 } // namespace
 
-void MAudioCollector::setStreamMaker(const StreamMaker* maker) {
-    makerInstalled = maker != nullptr;
-    installedMaker = maker ? *maker : StreamMaker();
+void MAudioCollector::setFlattener(Flattener flattener) {
+    installedFlattener = flattener;
 }
 
-const MAudioCollector::StreamMaker* MAudioCollector::getStreamMaker() {
-    return makerInstalled ? &installedMaker : nullptr;
+MAudioCollector::Flattener MAudioCollector::getFlattener() {
+    return installedFlattener;
 }
 
 double MAudioCollector::PlaySlice::getSourcePosition() const {
@@ -129,6 +133,8 @@ MAudioCollector::~MAudioCollector() {
 void MAudioCollector::finish() {
     for (MAudioEvent* event : streamedEvents) event->removeAttribute(kPlayStreamKey);
     streamedEvents.clear();
+    for (FObject* stream : heldStreams) stream->release();
+    heldStreams.clear();
 }
 
 FObject* MAudioCollector::getPlayStream(MAudioEvent* event, MContext*) {
@@ -141,14 +147,17 @@ FObject* MAudioCollector::getPlayStream(MAudioEvent* event, MContext*) {
         if (CmObject* cached = entry->getObject()) return cached;
     if (!base) return nullptr;
     MInterpolator* curve = event->getVolumeCurve();
-    const StreamMaker* maker = getStreamMaker();
-    if (!curve || !maker || !maker->makeVolumeCurveStream) return base;
-    CmObject* made = maker->makeVolumeCurveStream(base, 0, curve, audio->getFrameCount());
+    if (!curve) return base;
+    FObject* made = MAudioStreamMaker::volumeCurveStream(base, 0, curve, audio->getFrameCount());
     if (!made) return base;
-    // The entry takes over the reference; it is neither stored nor copied.
-    event->setAttributeObjectByKind(kPlayStreamKey, made, EventAttributes::kOwnedObject,
-                                    EventAttributes::kNotStored | EventAttributes::kNotCopied);
-    streamedEvents.push_back(event);
+    if (CmObject* object = castToCmObject(made)) {
+        // The entry takes over the reference; it is neither stored nor copied.
+        event->setAttributeObjectByKind(kPlayStreamKey, object, EventAttributes::kOwnedObject,
+                                        EventAttributes::kNotStored | EventAttributes::kNotCopied);
+        streamedEvents.push_back(event);
+    } else {
+        heldStreams.push_back(made);
+    }
     return made;
 }
 
@@ -327,7 +336,6 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
 
     FUnknown* owner = (flags & kEventOwners) ? static_cast<FUnknown*>(static_cast<FObject*>(event))
                                              : static_cast<FUnknown*>(context->getTrack());
-    const StreamMaker* maker = getStreamMaker();
     const bool plain = (flags & kPlainStreams) != 0;
 
     const auto add = [&](FObject* played, FObject* source, int64 a, int64 z, int64 offset, float gain,
@@ -356,9 +364,8 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
     const auto addCurve = [&](FObject* source, int64 position, MInterpolator* curve, int64 length, int64 zero,
                               int64 a, int64 z, float gain) {
         if (z <= a) return;
-        CmObject* made = maker && maker->makeVolumeCurveStream && !plain
-                             ? maker->makeVolumeCurveStream(source, position, curve, length)
-                             : nullptr;
+        FObject* made =
+            plain ? nullptr : MAudioStreamMaker::volumeCurveStream(source, position, curve, length);
         if (made) {
             add(made, source, a, z, a - zero, gain, false);
             made->release();
@@ -373,10 +380,10 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                                   int64 shift, float ratio, int64 zero, int64 a, int64 z, float gain,
                                   bool marked, FObject* fallback, int64 fallbackPosition) {
         if (z <= a) return;
-        CmObject* made = maker && maker->makeCrossfadeStream && !plain
-                             ? maker->makeCrossfadeStream(a0, positionA, curveA, lengthA, b0, positionB,
-                                                          curveB, lengthB, shift, ratio)
-                             : nullptr;
+        FObject* made = plain ? nullptr
+                              : MAudioStreamMaker::crossfadeStream(a0, positionA, curveA, frames32(lengthA),
+                                                                   b0, positionB, curveB, frames32(lengthB),
+                                                                   frames32(shift), ratio);
         if (made) {
             add(made, stream, a, z, a - zero, gain, marked);
             made->release();
@@ -627,10 +634,9 @@ bool MAudioCollector::collect(MEvent* container, MContext* context, double start
     if (shift != 0.0)
         for (PEvent* segment = built.first(); segment; segment = segment->nextEvent())
             segment->setStart(segment->getStart() + shift);
-    const StreamMaker* maker = getStreamMaker();
-    if ((flags & kFlattenClusters) && maker && maker->flatten) {
+    if ((flags & kFlattenClusters) && installedFlattener) {
         PEventQueue flat;
-        maker->flatten(built, flat, run.rate);
+        installedFlattener(built, flat, run.rate);
         built.swap(flat);
     }
     while (PEvent* segment = built.popFront()) {

@@ -14,9 +14,9 @@
 // Streams. A segment plays the clip's audio (its base stream) or a stream wrapped around it:
 // a volume-curve stream for fades and event volume curves, a crossfade stream for crossfades.
 // The model lies below the streams, so it makes them through the stream maker the stream layer
-// installs at start-up; without a maker (a model without streams) those segments play the plain
-// stream at the same position, as with kPlainStreams. An event's curve stream is made once per
-// collection and cached on the event as the transient entry "PStm" until `finish`.
+// installs at start-up (`MAudioStreamMaker`); without a maker (a model without streams) those
+// segments play the plain stream at the same position, as with kPlainStreams. An event's curve stream is made
+// once per collection and cached on the event as the transient entry "PStm" until `finish`.
 //
 // Threads: the main thread. The track builds its queue with a collector outside its lock and
 // swaps it in under the lock the engine reads with; the collector writes nothing to the model but
@@ -89,26 +89,13 @@ public:
         double getSourcePosition() const;
     };
 
-    // The streams the collector wraps around an event's stream, installed by the stream layer.
-    // Each answers a new stream with one reference, or null when it cannot be made. Positions
-    // and lengths are frames of the source streams.
-    struct StreamMaker {
-        // A stream of source from position on with the gain of curve over length frames.
-        CmObject* (*makeVolumeCurveStream)(FObject* source, int64 position, MInterpolator* curve,
-                                           int64 length) = nullptr;
-        // A stream that fades a (from positionA, curveA over lengthA) out and b (from positionB,
-        // curveB over lengthB) in, b shifted by shift frames and scaled by gain.
-        CmObject* (*makeCrossfadeStream)(FObject* a, int64 positionA, MInterpolator* curveA, int64 lengthA,
-                                         FObject* b, int64 positionB, MInterpolator* curveB, int64 lengthB,
-                                         int64 shift, float gain) = nullptr;
-        // The frame count of a stream, -1 when unknown.
-        int64 (*getFrameCount)(FObject* stream) = nullptr;
-        // Moves every segment of from into into, those on multi-file clusters split per file.
-        void (*flatten)(PEventQueue& from, PEventQueue& into, double sampleRate) = nullptr;
-    };
-    // Copies the table (null removes it). Main thread, at start-up.
-    static void setStreamMaker(const StreamMaker* maker);
-    static const StreamMaker* getStreamMaker();
+    // Moves every segment of from into into, those on multi-file audio clusters split per file;
+    // installed by the stream layer at start-up (the clusters are its own). Without one,
+    // kFlattenClusters leaves the segments as they are.
+    using Flattener = void (*)(PEventQueue& from, PEventQueue& into, double sampleRate);
+    // Null removes it. Main thread, at start-up.
+    static void setFlattener(Flattener flattener);
+    static Flattener getFlattener();
 
     explicit MAudioCollector(int32 flags) : flags(flags) {}
     MAudioCollector(const MAudioCollector&) = delete;
@@ -148,4 +135,6 @@ private:
     int32 flags;
     MEventFilter* filter = nullptr;
     std::vector<MAudioEvent*> streamedEvents;
+    // Play streams that cannot be kept on their events, released by finish.
+    std::vector<FObject*> heldStreams;
 };

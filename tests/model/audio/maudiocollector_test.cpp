@@ -13,6 +13,7 @@
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/audio/maudioplaybackiterator.h"
+#include "sequencer/model/audio/maudiostreammaker.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/audio/mfade.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kCollectorRate = 44100.0;
 
 // What the stand-in maker made: a volume-curve or a crossfade stream, with its arguments.
 class MadeStream : public CmObject {
@@ -51,31 +52,35 @@ public:
 int32 gMadeStreams = 0;
 int32 gFlattened = 0;
 
-CmObject* makeCurve(FObject* source, int64 position, MInterpolator*, int64 length) {
-    auto* made = new MadeStream;
-    made->kind = 'c';
-    made->a = source;
-    made->positionA = position;
-    made->lengthA = length;
-    ++gMadeStreams;
-    return made;
-}
-
-CmObject* makeCrossfade(FObject* a, int64 positionA, MInterpolator*, int64 lengthA, FObject* b,
-                        int64 positionB, MInterpolator*, int64 lengthB, int64 shift, float gain) {
-    auto* made = new MadeStream;
-    made->kind = 'x';
-    made->a = a;
-    made->b = b;
-    made->positionA = positionA;
-    made->lengthA = lengthA;
-    made->positionB = positionB;
-    made->lengthB = lengthB;
-    made->shift = shift;
-    made->gain = gain;
-    ++gMadeStreams;
-    return made;
-}
+class FakeStreamMaker : public MAudioStreamMaker {
+public:
+    FObject* makeVolumeCurveStream(FObject* source, int64 position, const MInterpolator*,
+                                   int64 length) override {
+        auto* made = new MadeStream;
+        made->kind = 'c';
+        made->a = source;
+        made->positionA = position;
+        made->lengthA = length;
+        ++gMadeStreams;
+        return made;
+    }
+    FObject* makeCrossfadeStream(FObject* a, int64 positionA, const MInterpolator*, int32 lengthA, FObject* b,
+                                 int64 positionB, const MInterpolator*, int32 lengthB, int32 shift,
+                                 float gain) override {
+        auto* made = new MadeStream;
+        made->kind = 'x';
+        made->a = a;
+        made->b = b;
+        made->positionA = positionA;
+        made->lengthA = lengthA;
+        made->positionB = positionB;
+        made->lengthB = lengthB;
+        made->shift = shift;
+        made->gain = gain;
+        ++gMadeStreams;
+        return made;
+    }
+};
 
 // Moves the segments over and counts the calls.
 void flattenAll(PEventQueue& from, PEventQueue& into, double) {
@@ -88,14 +93,17 @@ void flattenAll(PEventQueue& from, PEventQueue& into, double) {
 
 class MakerScope {
 public:
-    explicit MakerScope(bool on = true) {
-        MAudioCollector::StreamMaker maker;
-        maker.makeVolumeCurveStream = &makeCurve;
-        maker.makeCrossfadeStream = &makeCrossfade;
-        maker.flatten = &flattenAll;
-        MAudioCollector::setStreamMaker(on ? &maker : nullptr);
+    MakerScope() {
+        MAudioStreamMaker::install(&maker);
+        MAudioCollector::setFlattener(&flattenAll);
     }
-    ~MakerScope() { MAudioCollector::setStreamMaker(nullptr); }
+    ~MakerScope() {
+        MAudioStreamMaker::install(nullptr);
+        MAudioCollector::setFlattener(nullptr);
+    }
+
+private:
+    FakeStreamMaker maker;
 };
 
 struct Seg {
@@ -112,13 +120,14 @@ struct Seg {
 };
 
 std::ostream& operator<<(std::ostream& out, const Seg& s) {
-    return out << "{" << s.start * kRate << ".." << s.end * kRate << " @" << s.offset * kRate << " g"
-               << s.gain << (s.crossfade ? " X" : "") << " " << s.kind << "}";
+    return out << "{" << s.start * kCollectorRate << ".." << s.end * kCollectorRate << " @"
+               << s.offset * kCollectorRate << " g" << s.gain << (s.crossfade ? " X" : "") << " " << s.kind
+               << "}";
 }
 
 // A segment in samples.
 Seg seg(double a, double z, double offset, float gain, char kind, bool crossfade = false) {
-    return {a / kRate, z / kRate, offset / kRate, gain, crossfade, kind};
+    return {a / kCollectorRate, z / kCollectorRate, offset / kCollectorRate, gain, crossfade, kind};
 }
 
 MTrackEvent* makeAudioTrack(MDataNode* node) {
@@ -132,7 +141,7 @@ class Collector : public testing::Test, protected OneTrackProject {
 protected:
     Collector() : OneTrackProject(&makeAudioTrack) {
         UpdateHandler::instance(true);
-        clip = newClip(kRate * 100);
+        clip = newClip(kCollectorRate * 100);
     }
     ~Collector() override {
         clip->release();
@@ -141,7 +150,7 @@ protected:
     }
 
     static PAudioClip* newClip(double frames) {
-        auto* audio = new FakeClipAudio(int64(frames), float(kRate), u"/takes/take.wav");
+        auto* audio = new FakeClipAudio(int64(frames), float(kCollectorRate), u"/takes/take.wav");
         auto* made = new PAudioClip(static_cast<PClipAudio*>(audio));
         audio->release();
         return made;
@@ -152,7 +161,7 @@ protected:
     MAudioEvent* add(double start, double length, double offset = 0.0, int32 priority = -1,
                      MDataNode* node = nullptr, PAudioClip* on = nullptr) {
         auto* event = new MAudioEvent(on ? on : clip);
-        event->setStart(start / kRate);
+        event->setStart(start / kCollectorRate);
         event->setLength(length);
         event->setOffset(offset);
         event->setPriority(priority);
@@ -290,19 +299,19 @@ TEST_F(Collector, aTakeBeingRecordedStaysOutUnlessLockedEventsAreAsked) {
 TEST_F(Collector, aPartIsReplacedByItsOwnEventsCutToItsVisibleRange) {
     add(0, 20000, 0, 0);
     auto* part = new MAudioPartEvent(u"Part", TTimeDomain());
-    part->setStart(5000 / kRate);
-    part->setLength(5000 / kRate);
+    part->setStart(5000 / kCollectorRate);
+    part->setLength(5000 / kCollectorRate);
     part->setPriority(1);
     trackNode->addEvent(part);
     // Inside the part (seconds from the part's start): one event reaching out of the part, one
     // on top of it.
     auto* inner = new MAudioEvent(clip);
-    inner->setStart(-1000 / kRate);
+    inner->setStart(-1000 / kCollectorRate);
     inner->setLength(3000);
     inner->setPriority(0);
     part->getDataNode()->addEvent(inner);
     auto* top = new MAudioEvent(clip);
-    top->setStart(3000 / kRate);
+    top->setStart(3000 / kCollectorRate);
     top->setLength(4000);
     top->setOffset(100);
     top->setPriority(0);
@@ -336,7 +345,7 @@ TEST_F(Collector, ownFadesPlayThroughCurveStreams) {
               (std::vector<Seg>{seg(1000, 2000, 0, 0.5f, 'c'), seg(2000, 9000, 1500, 0.5f, 'p'),
                                 seg(9000, 11000, 0, 0.5f, 'c')}));
     // Without a maker the same pieces play the plain stream from the same places.
-    MAudioCollector::setStreamMaker(nullptr);
+    MAudioStreamMaker::install(nullptr);
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 500, 0.5f, 'p'), seg(2000, 9000, 1500, 0.5f, 'p'),
                                 seg(9000, 11000, 8500, 0.5f, 'p')}));
@@ -579,16 +588,16 @@ TEST_F(Collector, thePlaybackIteratorWalksAndSeeksTheSegments) {
     ASSERT_NE(iterator, nullptr);
     PAudioSegment* first = iterator->next();
     ASSERT_NE(first, nullptr);
-    EXPECT_DOUBLE_EQ(first->getStart(), 1000 / kRate);
+    EXPECT_DOUBLE_EQ(first->getStart(), 1000 / kCollectorRate);
     EXPECT_EQ(first->getOwner(), static_cast<FUnknown*>(static_cast<FObject*>(trackNode->getEventAt(0))));
     EXPECT_NE(iterator->next(), nullptr);
     EXPECT_TRUE(iterator->isDone());
     EXPECT_EQ(iterator->next(), nullptr);
     iterator->reset();
     EXPECT_EQ(iterator->next(), first);
-    PAudioSegment* found = iterator->seek(3000 / kRate);
+    PAudioSegment* found = iterator->seek(3000 / kCollectorRate);
     ASSERT_NE(found, nullptr);
-    EXPECT_DOUBLE_EQ(found->getStart(), 5000 / kRate);
+    EXPECT_DOUBLE_EQ(found->getStart(), 5000 / kCollectorRate);
     EXPECT_EQ(iterator->seek(10.0), nullptr);
     iterator->release();
 

@@ -40,20 +40,20 @@ MAudioPartEvent* newPartEvent(double start, double length) {
     return part;
 }
 
-struct Span {
+struct PartSpan {
     double start, end;
-    bool operator==(const Span& other) const {
+    bool operator==(const PartSpan& other) const {
         return std::abs(start - other.start) < 1e-9 && std::abs(end - other.end) < 1e-9;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Span& span) {
+std::ostream& operator<<(std::ostream& out, const PartSpan& span) {
     return out << "[" << span.start << ", " << span.end << "]";
 }
 
 // The project spans of the events in a part event, in node order.
-std::vector<Span> spansIn(MContext* outer, MEvent* partEvent) {
-    std::vector<Span> spans;
+std::vector<PartSpan> spansIn(MContext* outer, MEvent* partEvent) {
+    std::vector<PartSpan> spans;
     MContext inner(outer, partEvent);
     MDataNode* node = partEvent->getDataNode();
     for (int32 i = 0; node && i < node->getEventCount(); ++i) {
@@ -282,8 +282,8 @@ TEST_F(AudioPartEdits, splittingDistributesCutsAndRelinksTheEvents) {
     }
     // The event ending 1 us before the position counts as left; the straddling one is cut.
     EXPECT_EQ(spansIn(trackContext, left),
-              (std::vector<Span>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {4.5, 5.0}}));
-    EXPECT_EQ(spansIn(trackContext, right), (std::vector<Span>{{5.0, 6.0}, {6.0, 8.0}}));
+              (std::vector<PartSpan>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {4.5, 5.0}}));
+    EXPECT_EQ(spansIn(trackContext, right), (std::vector<PartSpan>{{5.0, 6.0}, {6.0, 8.0}}));
 
     // The copies of the partners are linked to the pieces of the cut event.
     auto* leftFirst = castToMAudioEvent(left->getDataNode()->getEventAt(0));
@@ -322,7 +322,7 @@ TEST_F(AudioPartEdits, gluingAnAudioEventReachesOverBothAndKeepsTheContentInPlac
     EXPECT_DOUBLE_EQ(result->getOffset(), -2.0);
     EXPECT_NE(result->getDataNode(), part->getDataNode());
     // The existing content keeps its project time and the audio event lies inside at its own.
-    EXPECT_EQ(spansIn(trackContext, result), (std::vector<Span>{{8.0, 12.0}, {11.0, 13.0}}));
+    EXPECT_EQ(spansIn(trackContext, result), (std::vector<PartSpan>{{8.0, 12.0}, {11.0, 13.0}}));
     glued->release();
 
     // Another part event of the class uses the generic glue; anything else gives nothing.
