@@ -374,11 +374,12 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
         }
     };
     // A crossfade segment [a, z]: a fades out, b fades in; without a maker the fallback stream
-    // from fallbackPosition at a.
+    // from fallbackPosition at a, at its own event's volume.
     const auto addCrossfade = [&](FObject* a0, int64 positionA, MInterpolator* curveA, int64 lengthA,
                                   FObject* b0, int64 positionB, MInterpolator* curveB, int64 lengthB,
                                   int64 shift, float ratio, int64 zero, int64 a, int64 z, float gain,
-                                  bool marked, FObject* fallback, int64 fallbackPosition) {
+                                  bool marked, FObject* fallback, int64 fallbackPosition,
+                                  float fallbackGain) {
         if (z <= a) return;
         FObject* made = plain ? nullptr
                               : MAudioStreamMaker::crossfadeStream(a0, positionA, curveA, frames32(lengthA),
@@ -388,7 +389,7 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
             add(made, stream, a, z, a - zero, gain, marked);
             made->release();
         } else {
-            add(fallback, fallback, a, z, fallbackPosition, gain, marked);
+            add(fallback, fallback, a, z, fallbackPosition, fallbackGain, marked);
         }
     };
     // The crossfade region of a pair, with the lengths used for it.
@@ -501,7 +502,7 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                         const float ratio = afterEvent->getVolume() / volume;
                         addCrossfade(stream, from, setting->getCrossfadeOutCurve(), U, afterStream, b,
                                      setting->getCrossfadeInCurve(), U, 0, ratio, E - h, E - h, E + h, volume,
-                                     false, stream, (E - h) - own.origin);
+                                     false, stream, (E - h) - own.origin, volume);
                         E -= h;
                         after->start += run.seconds(h);
                         after->index = -1;
@@ -541,9 +542,11 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                 addCrossfade(prevStream, F - p.origin, curveOf(prev->getFadeOut()), region.fadeOut, stream,
                              own.offset, curveOf(event->getFadeIn()), region.fadeIn, own.start - F,
                              volume / prev->getVolume(), region.x0, a, z, prev->getVolume(), true, stream,
-                             a - own.origin);
+                             a - own.origin, volume);
             else
-                add(stream, stream, a, z, a - own.origin, prev->getVolume(), true);
+                // This stream as it is, at its own volume (p's volume is the crossfade stream's
+                // level, which scales this stream by volume / p's volume).
+                add(stream, stream, a, z, a - own.origin, volume, true);
             P += region.x1 - S;
             S = region.x1;
             beginningDone = true;
@@ -574,7 +577,7 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                 addCrossfade(stream, F - own.origin, curveOf(event->getFadeOut()), region.fadeOut, nextStream,
                              n.offset, curveOf(next->getFadeIn()), region.fadeIn, n.start - F,
                              next->getVolume() / volume, region.x0, a, z, volume, true, stream,
-                             a - own.origin);
+                             a - own.origin, volume);
             else
                 add(stream, stream, a, z, a - own.origin, volume, true);
             E = region.x0;

@@ -212,33 +212,41 @@ protected:
 // ---- slicing ----
 
 TEST_F(Collector, theTopMostEventIsHeardWhereEventsOverlap) {
+    struct Placed {
+        double start, length;
+        int32 priority;
+    };
     struct Case {
         const char* what;
-        int32 priorityA, priorityB;
-        bool bFirst;
+        std::vector<Placed> events;
         std::vector<Seg> expected;
     } cases[] = {
         {"B on top by priority",
-         0,
-         1,
-         false,
+         {{0, 10000, 0}, {2000, 2000, 1}},
          {seg(0, 2000, 0, 1, 'p'), seg(2000, 4000, 0, 1, 'p'), seg(4000, 10000, 4000, 1, 'p')}},
-        {"equal priorities: the later in the container wins (B)",
-         0,
-         0,
-         false,
+        {"equal priorities: the later in the container wins",
+         {{0, 10000, 0}, {2000, 2000, 0}},
          {seg(0, 2000, 0, 1, 'p'), seg(2000, 4000, 0, 1, 'p'), seg(4000, 10000, 4000, 1, 'p')}},
-        {"A on top covers B", 1, 0, false, {seg(0, 10000, 0, 1, 'p')}},
+        {"the earlier on top covers the later", {{0, 10000, 1}, {2000, 2000, 0}}, {seg(0, 10000, 0, 1, 'p')}},
+        {"the earlier on top, the later reaching further",
+         {{0, 10000, 1}, {2000, 10000, 0}},
+         {seg(0, 10000, 0, 1, 'p'), seg(10000, 12000, 8000, 1, 'p')}},
+        {"three stacked",
+         {{0, 10000, 0}, {1000, 8000, 1}, {3000, 2000, 2}},
+         {seg(0, 1000, 0, 1, 'p'), seg(1000, 3000, 0, 1, 'p'), seg(3000, 5000, 0, 1, 'p'),
+          seg(5000, 9000, 4000, 1, 'p'), seg(9000, 10000, 9000, 1, 'p')}},
+        {"the same start: the top one alone", {{0, 4000, 0}, {0, 4000, 3}}, {seg(0, 4000, 0, 1, 'p')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MAudioEvent* a = add(0, 10000, 0, c.priorityA);
-        MAudioEvent* b = add(2000, 2000, 0, c.priorityB);
+        std::vector<MAudioEvent*> events;
+        for (const Placed& placed : c.events)
+            events.push_back(add(placed.start, placed.length, 0, placed.priority));
         EXPECT_EQ(collect(MAudioCollector::kNoAutoFades), c.expected);
-        trackNode->removeEvent(a);
-        trackNode->removeEvent(b);
-        a->release();
-        b->release();
+        for (MAudioEvent* event : events) {
+            trackNode->removeEvent(event);
+            event->release();
+        }
     }
 }
 
@@ -381,9 +389,9 @@ TEST_F(Collector, partnersOverlappingBy100SamplesGiveOneCrossfadeSegment) {
     EXPECT_FLOAT_EQ(made->gain, 0.5f);
     EXPECT_EQ(crossfade->getSource(), baseOf(clip));
 
-    // With 0x20 the crossfade region plays as a plain segment, still marked.
+    // With 0x20 the crossfade region plays as a plain segment of the right event, still marked.
     EXPECT_EQ(collect(MAudioCollector::kPlainStreams),
-              (std::vector<Seg>{seg(0, 10000, 0, 1, 'p'), seg(10000, 10100, 20000, 1, 'p', true),
+              (std::vector<Seg>{seg(0, 10000, 0, 1, 'p'), seg(10000, 10100, 20000, 0.5f, 'p', true),
                                 seg(10100, 20000, 20100, 0.5f, 'p')}));
     // A muted partner is silent and plays no crossfade: the left event fades out through its
     // curve over the muted one's slice.
