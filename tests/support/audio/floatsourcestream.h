@@ -6,6 +6,8 @@
 #include "sequencer/audio/streams/audiomemorystream.h"
 #include "sequencer/base/objects/sharedptr.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -76,6 +78,54 @@ public:
     bool failSeek = false;
     int32 reads = 0;
     Handle handle{this};
+};
+
+// Float frames that never change, with a handle of its own for every open (as a file's): readers
+// on several threads may read it at once. Mono, frame f holding sample(f).
+class SharedFloatFrames : public AudioStream {
+public:
+    FOBJECT_TYPE(SharedFloatFrames, AudioStream)
+
+    class Handle : public AudioStreamHandle {
+    public:
+        explicit Handle(SharedFloatFrames* stream) : AudioStreamHandle(stream) {}
+        int32 read(int32 frames, void* buffer) override {
+            const std::vector<float>& all = static_cast<SharedFloatFrames*>(stream)->frames;
+            const int64 end = std::min<int64>(position + frames, int64(all.size()));
+            const int32 got = position < end ? int32(end - position) : 0;
+            if (got > 0) std::memcpy(buffer, all.data() + position, size_t(got) * sizeof(float));
+            position += got;
+            return got;
+        }
+        int64 seek(int64 frame) override { return position = frame; }
+        int64 tell() override { return position; }
+
+    private:
+        int64 position = 0;
+    };
+
+    SharedFloatFrames(int64 count, float rate, const std::function<float(int64)>& sample) : rate(rate) {
+        frames.resize(size_t(count));
+        for (int64 f = 0; f < count; ++f) frames[size_t(f)] = sample(f);
+    }
+    SharedFloatFrames(const SharedFloatFrames& other)
+        : AudioStream(other), frames(other.frames), rate(other.rate) {}
+    CmObject* clone() const override { return new SharedFloatFrames(*this); }
+    AudioStreamHandle* createDataStream(int32) override { return nullptr; }
+    AudioStreamHandle* openDataStream(int32 mode) override {
+        return mode & kOpenWrite ? nullptr : new Handle(this);
+    }
+    int32 getFrameFormat() override { return kFrameFormatInterleaved; }
+    int32 getFrameSize() override { return 4; }
+    int32 getByteOrder() override { return kByteOrderLittleEndian; }
+    int32 getChannelCount() override { return 1; }
+    float getSampleRate() override { return rate; }
+    int64 getFrameCount() override { return int64(frames.size()); }
+    int32 getSampleFormat() override { return kSampleFormatFloat; }
+    int32 getSampleSize() override { return 32; }
+
+    std::vector<float> frames;
+    float rate;
 };
 
 } // namespace streamtesting
