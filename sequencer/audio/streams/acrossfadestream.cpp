@@ -188,7 +188,7 @@ void mixCrossfadeRun(float* out, const float* a, int32 frames, int32 channels, f
 int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out) {
     int32 done = 0;
     if (start < 0) {
-        done = int32(std::min<int64>(frames, -start));
+        done = start <= -int64(frames) ? frames : int32(-start);
         std::memset(out, 0, size_t(done) * size_t(channels) * sizeof(float));
         start = 0;
     }
@@ -211,6 +211,17 @@ int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, i
 int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     if (!readerA || !readerB) return -1;
     if (frames <= 0 || !buffer) return 0;
+    // A position sought far out of any file (or offsets that would overflow with it) fails the
+    // read rather than computing frames past the 64-bit range.
+    const int64 negShift = std::max<int64>(-int64(shift), 0);
+    const int64 posShift = std::max<int64>(shift, 0);
+    int64 startA = 0;
+    int64 startB = 0;
+    constexpr int64 kFarPosition = int64(1) << 62;
+    if (position > kFarPosition || position < -kFarPosition ||
+        __builtin_add_overflow(offsetA, position - negShift, &startA) ||
+        __builtin_add_overflow(offsetB, position - posShift, &startB))
+        return kAudioResultFailed;
     const int32 channels = getChannelCount();
     const uint64 bytes = uint64(frames) * uint64(std::max<int32>(readerA->getFrameSize(), channels * 4));
     if (bytes > UINT32_MAX) return kAudioResultFailed;
@@ -223,11 +234,8 @@ int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     }
     auto* samplesA = static_cast<float*>(work.getData());
     auto* out = static_cast<float*>(buffer);
-    const int64 negShift = std::max<int64>(-int64(shift), 0);
-    const int64 posShift = std::max<int64>(shift, 0);
-
-    int32 result = fill(readerA, offsetA + position - negShift, frames, channels, samplesA);
-    if (result >= 0) result = fill(readerB, offsetB + position - posShift, frames, channels, out);
+    int32 result = fill(readerA, startA, frames, channels, samplesA);
+    if (result >= 0) result = fill(readerB, startB, frames, channels, out);
     if (result < 0) {
         AudioBufferPool::recycleToGlobal(work);
         return result;

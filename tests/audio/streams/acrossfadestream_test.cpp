@@ -297,6 +297,12 @@ TEST_F(ACrossfadeStreamTest, OpensCountAndTheLastCloseReleasesBothReaders) {
     EXPECT_EQ(first->seek(3), -1);
     EXPECT_EQ(first->read(1, frame), -1);
     EXPECT_EQ(first->tell(), 51);
+    // A position out of any file's range fails the read instead of overflowing.
+    ASSERT_EQ(stream->openDataStream(1), first);
+    EXPECT_EQ(first->seek(INT64_MAX - 10), INT64_MAX - 10);
+    EXPECT_EQ(first->read(1, frame), kAudioResultFailed);
+    EXPECT_EQ(first->seek(51), 51);
+    EXPECT_TRUE(first->close());
     // It opens again, at the same position.
     ASSERT_EQ(stream->openDataStream(1), first);
     EXPECT_EQ(first->tell(), 51);
