@@ -3,7 +3,8 @@
 // in blocks of 4096 frames of 96 kHz stereo float audio, beside a plain copy of the same frames
 // (memcpy from memory; for the crossfade also of both its sources' frames) and a plain read of the
 // source stream through its reader (what every stream over a stream pays before its own work).
-// The goal: each fade stream at least 25 % of the plain copy's speed.
+// Each runs over sources of one second (in the caches) and of ten seconds (beyond them). The goal:
+// each fade stream at least 25 % of the plain copy's speed.
 //
 // This program counts every allocation of its thread (tests/support/allocationcount.h replaces
 // the global operator new): the table gives million frames per second, the ratio to the plain
@@ -33,9 +34,10 @@ namespace {
 constexpr float kRate = 96000.0f;
 constexpr int16 kChannels = 2;
 constexpr int32 kBlock = 4096;
-// One second of audio (a long crossfade; its sources stay in the caches, so that the table shows
-// the streams' work rather than the memory bus); the fades run over all of it.
-constexpr int64 kFrames = 96000;
+// The sources' lengths: one second (a long crossfade; the sources stay in the caches, so that the
+// table shows the streams' own work) and ten seconds (beyond the caches, as audio streamed from
+// disk is); the fades run over all of it.
+constexpr int64 kSceneFrames[] = {96000, 960000};
 
 float benchSample(int64 frame, int32 channel) {
     return 0.5f * float(std::sin(0.003 * double(frame) + channel));
@@ -80,48 +82,47 @@ const char* const kRuns[] = {"plain copy", "plain copy of two sources", "plain r
 const char* const kCopyOf[] = {"plain copy", "plain copy of two sources", "plain copy",
                                "plain copy of two sources", "plain copy"};
 
-} // namespace
-
-int main(int argc, char** argv) {
-    AudioBufferPool::createGlobal();
-    auto sourceA = streamtesting::floatSource(kChannels, kFrames, kRate, benchSample);
-    auto sourceB = streamtesting::floatSource(kChannels, kFrames, kRate, [](int64 frame, int32 channel) {
-        return benchSample(frame + 777, channel);
-    });
-    std::vector<float> plain(size_t(kFrames) * kChannels);
-    std::vector<float> plainB(size_t(kFrames) * kChannels);
-    for (int64 f = 0; f < kFrames; ++f)
-        for (int32 c = 0; c < kChannels; ++c) {
-            plain[size_t(f) * kChannels + size_t(c)] = benchSample(f, c);
-            plainB[size_t(f) * kChannels + size_t(c)] = benchSample(f + 777, c);
-        }
-
-    SharedPtr<MInterpolator> falling = splineCurve(false);
-    SharedPtr<MInterpolator> rising = splineCurve(true);
-    const int32 fade = int32(kFrames - 1);
-    auto crossfade = SharedPtr<ACrossfadeStream>::adopt(new ACrossfadeStream(
-        sourceA.get(), 0, falling.get(), fade, sourceB.get(), 0, rising.get(), fade, 0, 0.8f));
-    auto volume = SharedPtr<AudioVolumeCurveStream>::adopt(
-        new AudioVolumeCurveStream(sourceA.get(), 0, rising.get(), kFrames));
-    auto reference = SharedPtr<AudioVolumeCurveStream>::adopt(
-        new AudioVolumeCurveStream(sourceB.get(), 0, nullptr, kFrames));
-    AudioStreamHandle* crossfadeHandle = crossfade->openDataStream(1);
-    AudioStreamHandle* volumeHandle = volume->openDataStream(1);
-    AudioStreamHandle* plainHandle = reference->openDataStream(1);
-    if (!crossfadeHandle || !volumeHandle || !plainHandle) {
-        std::fprintf(stderr, "the streams do not open\n");
-        return 1;
+// The sources, their frames as plain memory and the open streams over them, for one length.
+struct Scene {
+    explicit Scene(int64 frames)
+        : frames(frames), sourceA(streamtesting::floatSource(kChannels, frames, kRate, benchSample)),
+          sourceB(streamtesting::floatSource(
+              kChannels, frames, kRate,
+              [](int64 frame, int32 channel) { return benchSample(frame + 777, channel); })),
+          plainA(size_t(frames) * kChannels), plainB(size_t(frames) * kChannels) {
+        for (int64 f = 0; f < frames; ++f)
+            for (int32 c = 0; c < kChannels; ++c) {
+                plainA[size_t(f) * kChannels + size_t(c)] = benchSample(f, c);
+                plainB[size_t(f) * kChannels + size_t(c)] = benchSample(f + 777, c);
+            }
+        SharedPtr<MInterpolator> falling = splineCurve(false);
+        SharedPtr<MInterpolator> rising = splineCurve(true);
+        const int32 fade = int32(frames - 1);
+        crossfade = SharedPtr<ACrossfadeStream>::adopt(new ACrossfadeStream(
+            sourceA.get(), 0, falling.get(), fade, sourceB.get(), 0, rising.get(), fade, 0, 0.8f));
+        volume = SharedPtr<AudioVolumeCurveStream>::adopt(
+            new AudioVolumeCurveStream(sourceA.get(), 0, rising.get(), frames));
+        plain = SharedPtr<AudioVolumeCurveStream>::adopt(
+            new AudioVolumeCurveStream(sourceB.get(), 0, nullptr, frames));
+        crossfadeHandle = crossfade->openDataStream(1);
+        volumeHandle = volume->openDataStream(1);
+        plainHandle = plain->openDataStream(1);
     }
+    ~Scene() {
+        for (AudioStreamHandle* handle : {crossfadeHandle, volumeHandle, plainHandle})
+            if (handle) handle->close();
+    }
+    bool isOpen() const { return crossfadeHandle && volumeHandle && plainHandle; }
 
-    // Blocks of one source, or of both into two buffers as a crossfade must read them.
-    auto copyBlocks = [&](benchmark::State& state, const char* name, bool both) {
+    // Blocks of A, or of A and B into two buffers as a crossfade must read them.
+    void copyBlocks(benchmark::State& state, const std::string& name, bool both) {
         std::vector<float> out(size_t(kBlock) * kChannels);
         std::vector<float> outB(size_t(kBlock) * kChannels);
         int64 position = 0;
         AllocationCount count;
         for (auto _ : state) {
-            if (position + kBlock > kFrames) position = 0;
-            std::memcpy(out.data(), plain.data() + size_t(position) * kChannels, out.size() * sizeof(float));
+            if (position + kBlock > frames) position = 0;
+            std::memcpy(out.data(), plainA.data() + size_t(position) * kChannels, out.size() * sizeof(float));
             if (both)
                 std::memcpy(outB.data(), plainB.data() + size_t(position) * kChannels,
                             outB.size() * sizeof(float));
@@ -132,35 +133,78 @@ int main(int argc, char** argv) {
         }
         allocations[name] = count.made();
         state.SetItemsProcessed(state.iterations() * kBlock);
-    };
-    benchmark::RegisterBenchmark(kRuns[0],
-                                 [&](benchmark::State& state) { copyBlocks(state, kRuns[0], false); });
-    benchmark::RegisterBenchmark(kRuns[1],
-                                 [&](benchmark::State& state) { copyBlocks(state, kRuns[1], true); });
-    benchmark::RegisterBenchmark(
-        kRuns[2], [&](benchmark::State& state) { readBlocks(state, kRuns[2], plainHandle, kFrames); });
-    benchmark::RegisterBenchmark(kRuns[3], [&](benchmark::State& state) {
-        readBlocks(state, kRuns[3], crossfadeHandle, crossfade->getFrameCount());
-    });
-    benchmark::RegisterBenchmark(
-        kRuns[4], [&](benchmark::State& state) { readBlocks(state, kRuns[4], volumeHandle, kFrames); });
+    }
+
+    void run(benchmark::State& state, const std::string& name, int32 which) {
+        switch (which) {
+        case 0:
+            return copyBlocks(state, name, false);
+        case 1:
+            return copyBlocks(state, name, true);
+        case 2:
+            return readBlocks(state, name, plainHandle, frames);
+        case 3:
+            return readBlocks(state, name, crossfadeHandle, crossfade->getFrameCount());
+        default:
+            return readBlocks(state, name, volumeHandle, frames);
+        }
+    }
+
+    int64 frames;
+    SharedPtr<AudioMemoryStream> sourceA;
+    SharedPtr<AudioMemoryStream> sourceB;
+    std::vector<float> plainA;
+    std::vector<float> plainB;
+    SharedPtr<ACrossfadeStream> crossfade;
+    SharedPtr<AudioVolumeCurveStream> volume;
+    SharedPtr<AudioVolumeCurveStream> plain;
+    AudioStreamHandle* crossfadeHandle = nullptr;
+    AudioStreamHandle* volumeHandle = nullptr;
+    AudioStreamHandle* plainHandle = nullptr;
+};
+
+std::string sceneName(int64 frames) {
+    return std::to_string(frames / int64(kRate)) + " s";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AudioBufferPool::createGlobal();
+    std::vector<Scene*> scenes;
+    for (int64 frames : kSceneFrames) {
+        scenes.push_back(new Scene(frames));
+        if (!scenes.back()->isOpen()) {
+            std::fprintf(stderr, "the streams do not open\n");
+            return 1;
+        }
+    }
+    for (Scene* scene : scenes)
+        for (int32 i = 0; i < int32(std::size(kRuns)); ++i) {
+            const std::string name = std::string(kRuns[i]) + "/" + sceneName(scene->frames);
+            benchmark::RegisterBenchmark(
+                name.c_str(), [scene, name, i](benchmark::State& state) { scene->run(state, name, i); });
+        }
 
     TableReporter reporter;
     runForTable(reporter, &argc, argv);
 
-    const double copyNs = reporter.figure(kRuns[0]);
-    std::printf("%-30s %10s %8s %16s %12s\n", "4096 frames of 96 kHz stereo", "Mframes/s", "x copy",
+    std::printf("%-36s %10s %8s %16s %12s\n", "4096 frames of 96 kHz stereo", "Mframes/s", "x copy",
                 "x copy of frames", "allocations");
-    for (size_t i = 0; i < std::size(kRuns); ++i) {
-        const double ns = reporter.figure(kRuns[i]);
-        if (ns <= 0.0) continue;
-        const double framesPerSecond = double(kBlock) / (ns * 1e-9);
-        std::printf("%-30s %10.1f %8.2f %16.2f %12lld\n", kRuns[i], framesPerSecond / 1e6, copyNs / ns,
-                    reporter.figure(kCopyOf[i]) / ns, static_cast<long long>(allocations[kRuns[i]]));
+    for (Scene* scene : scenes) {
+        const std::string tail = "/" + sceneName(scene->frames);
+        const double copyNs = reporter.figure(kRuns[0] + tail);
+        for (size_t i = 0; i < std::size(kRuns); ++i) {
+            const std::string name = kRuns[i] + tail;
+            const double ns = reporter.figure(name);
+            if (ns <= 0.0) continue;
+            const double framesPerSecond = double(kBlock) / (ns * 1e-9);
+            std::printf("%-36s %10.1f %8.2f %16.2f %12lld\n", name.c_str(), framesPerSecond / 1e6,
+                        copyNs / ns, reporter.figure(kCopyOf[i] + tail) / ns,
+                        static_cast<long long>(allocations[name]));
+        }
     }
-    crossfadeHandle->close();
-    volumeHandle->close();
-    plainHandle->close();
+    for (Scene* scene : scenes) delete scene;
     AudioBufferPool::destroyGlobal();
     return 0;
 }

@@ -153,27 +153,36 @@ CrossfadeFloat4 loadCrossfade4(const float* from) {
     return v;
 }
 
+// Mono or stereo frames, eight samples a round; the frame index it stopped at.
+template <int32 kChannels>
+int32 mixCrossfadeRounds(float* out, const float* a, int32 frames, float startA, float slopeA, float startB,
+                         float slopeB) {
+    constexpr int32 kFramesPerVector = 4 / kChannels;
+    const CrossfadeFloat4 steps = kChannels == 1 ? CrossfadeFloat4{0, 1, 2, 3} : CrossfadeFloat4{0, 0, 1, 1};
+    int32 i = 0;
+    for (; i + 2 * kFramesPerVector <= frames; i += 2 * kFramesPerVector) {
+        // From the frame number afresh each round, so that no round waits for the last.
+        const CrossfadeFloat4 at = steps + float(i);
+        const CrossfadeFloat4 next = at + float(kFramesPerVector);
+        float* to = out + size_t(i) * kChannels;
+        const float* from = a + size_t(i) * kChannels;
+        const CrossfadeFloat4 first =
+            (slopeB * at + startB) * loadCrossfade4(to) + (slopeA * at + startA) * loadCrossfade4(from);
+        const CrossfadeFloat4 second = (slopeB * next + startB) * loadCrossfade4(to + 4) +
+                                       (slopeA * next + startA) * loadCrossfade4(from + 4);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + 4, &second, sizeof second);
+    }
+    return i;
+}
+
 // out = gain B x out + gain A x a over frames frames, the gains lines from startA and startB.
-// Mono and stereo run four samples at a time.
+// Mono and stereo run eight samples at a time.
 void mixCrossfadeRun(float* out, const float* a, int32 frames, int32 channels, float startA, float slopeA,
                      float startB, float slopeB) {
     int32 i = 0;
-    if (channels == 1 || channels == 2) {
-        // Frame steps of the four samples, and by how much they move per round.
-        const CrossfadeFloat4 steps =
-            channels == 1 ? CrossfadeFloat4{0, 1, 2, 3} : CrossfadeFloat4{0, 0, 1, 1};
-        const int32 framesPerRound = channels == 1 ? 4 : 2;
-        for (; i + framesPerRound <= frames; i += framesPerRound) {
-            // From the frame number afresh each round, so that no round waits for the last.
-            const CrossfadeFloat4 at = steps + float(i);
-            const CrossfadeFloat4 gainA = slopeA * at + startA;
-            const CrossfadeFloat4 gainB = slopeB * at + startB;
-            float* to = out + size_t(i) * size_t(channels);
-            const CrossfadeFloat4 mixed =
-                gainB * loadCrossfade4(to) + gainA * loadCrossfade4(a + size_t(i) * size_t(channels));
-            std::memcpy(to, &mixed, sizeof mixed);
-        }
-    }
+    if (channels == 1) i = mixCrossfadeRounds<1>(out, a, frames, startA, slopeA, startB, slopeB);
+    if (channels == 2) i = mixCrossfadeRounds<2>(out, a, frames, startA, slopeA, startB, slopeB);
     for (; i < frames; ++i) {
         const float gainA = slopeA * float(i) + startA;
         const float gainB = slopeB * float(i) + startB;

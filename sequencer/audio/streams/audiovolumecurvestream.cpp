@@ -35,23 +35,36 @@ namespace {
 // Four floats for the vector unit; loads and stores go through memcpy, so no alignment is assumed.
 typedef float VolumeCurveFloat4 __attribute__((vector_size(16)));
 
-// Multiplies frames frames by the gain line from start; mono and stereo four samples at a time.
+VolumeCurveFloat4 loadVolume4(const float* from) {
+    VolumeCurveFloat4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// Mono or stereo frames from frame i on, eight samples a round; the frame index i it stopped at.
+template <int32 kChannels> int32 scaleVolumeRounds(float* samples, int32 frames, float start, float slope) {
+    constexpr int32 kFramesPerVector = 4 / kChannels;
+    const VolumeCurveFloat4 steps =
+        kChannels == 1 ? VolumeCurveFloat4{0, 1, 2, 3} : VolumeCurveFloat4{0, 0, 1, 1};
+    int32 i = 0;
+    for (; i + 2 * kFramesPerVector <= frames; i += 2 * kFramesPerVector) {
+        // From the frame number afresh each round, so that no round waits for the last.
+        const VolumeCurveFloat4 at = steps + float(i);
+        float* to = samples + size_t(i) * kChannels;
+        const VolumeCurveFloat4 first = loadVolume4(to) * (slope * at + start);
+        const VolumeCurveFloat4 second =
+            loadVolume4(to + 4) * (slope * (at + float(kFramesPerVector)) + start);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + 4, &second, sizeof second);
+    }
+    return i;
+}
+
+// Multiplies frames frames by the gain line from start; mono and stereo eight samples at a time.
 void scaleVolumeRun(float* samples, int32 frames, int32 channels, float start, float slope) {
     int32 i = 0;
-    if (channels == 1 || channels == 2) {
-        const VolumeCurveFloat4 steps =
-            channels == 1 ? VolumeCurveFloat4{0, 1, 2, 3} : VolumeCurveFloat4{0, 0, 1, 1};
-        const int32 framesPerRound = channels == 1 ? 4 : 2;
-        for (; i + framesPerRound <= frames; i += framesPerRound) {
-            // From the frame number afresh each round, so that no round waits for the last.
-            const VolumeCurveFloat4 at = steps + float(i);
-            float* to = samples + size_t(i) * size_t(channels);
-            VolumeCurveFloat4 v;
-            std::memcpy(&v, to, sizeof v);
-            v *= slope * at + start;
-            std::memcpy(to, &v, sizeof v);
-        }
-    }
+    if (channels == 1) i = scaleVolumeRounds<1>(samples, frames, start, slope);
+    if (channels == 2) i = scaleVolumeRounds<2>(samples, frames, start, slope);
     for (; i < frames; ++i) {
         const float gain = slope * float(i) + start;
         for (int32 c = 0; c < channels; ++c) samples[size_t(i) * size_t(channels) + size_t(c)] *= gain;
