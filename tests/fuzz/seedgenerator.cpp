@@ -58,6 +58,8 @@
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/maudiopart.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -1548,6 +1550,26 @@ void audioModelSeeds() {
     auto* plain = new MAudioEvent;
     seed("maudioevent", "plain", audiotrackseeds::archived(plain));
     plain->release();
+
+    // An audio part on lane 2 with a Z-order, holding two crossfaded events of the clip.
+    auto* part = new MAudioPartEvent(u"Part", TTimeDomain());
+    part->setStart(5.0);
+    part->setLength(60.0);
+    part->setOffset(1.0);
+    part->setVertical(2);
+    part->setPriority(3);
+    auto* inner = static_cast<MAudioEvent*>(left->clone());
+    auto* innerRight = static_cast<MAudioEvent*>(right->clone());
+    part->getDataNode()->addEvent(inner);
+    part->getDataNode()->addEvent(innerRight);
+    MAudioEvent::linkCrossfade(inner, innerRight);
+    seed("audiopart", "crossfaded", audiotrackseeds::archived(part));
+    seed("audiopart", "crossfaded-tree", audiotrackseeds::storedTree(part));
+    part->release();
+    auto* emptyPart = new MAudioPartEvent;
+    seed("audiopart", "empty", audiotrackseeds::archived(emptyPart));
+    seed("audiopart", "empty-tree", audiotrackseeds::storedTree(emptyPart));
+    emptyPart->release();
     left->release();
     right->release();
     clip->release();

@@ -18,11 +18,14 @@ AudioBuffer* blockAt(const CmArray& blocks, int32 index) {
 
 } // namespace
 
-AudioBufferPool::AudioBufferPool(int32 limit) : blocks(0, 10), lock("FLock"), limit(limit) {}
+AudioBufferPool::AudioBufferPool(int32 limit)
+    : blocks(0, 10), spareHolders(kMaxSpareHolders, 10), lock("FLock"), limit(limit) {}
 
 AudioBufferPool::~AudioBufferPool() {
     blocks.ownership = CmContainer::kOwning;
     blocks.removeAll();
+    spareHolders.ownership = CmContainer::kOwning;
+    spareHolders.removeAll();
 }
 
 void AudioBufferPool::allocate(AudioBuffer& buffer, uint32 bytes) {
@@ -41,7 +44,14 @@ void AudioBufferPool::allocate(AudioBuffer& buffer, uint32 bytes) {
         }
         if (found) {
             buffer.takeMemory(*found);
-            found->release();
+            // The empty holder serves the next recycle, so that a steady allocate and recycle
+            // allocates nothing.
+            bool kept = false;
+            {
+                FLockGuard guard(lock);
+                kept = spareHolders.count() < kMaxSpareHolders && spareHolders.add(found);
+            }
+            if (!kept) found->release();
             return;
         }
     }
@@ -50,7 +60,15 @@ void AudioBufferPool::allocate(AudioBuffer& buffer, uint32 bytes) {
 
 void AudioBufferPool::recycle(AudioBuffer& buffer) {
     if (buffer.getSize() == 0) return;
-    auto* block = new AudioBuffer;
+    AudioBuffer* block = nullptr;
+    {
+        FLockGuard guard(lock);
+        if (spareHolders.count() > 0) {
+            block = blockAt(spareHolders, spareHolders.count() - 1);
+            spareHolders.removeAtIndex(spareHolders.count() - 1);
+        }
+    }
+    if (!block) block = new AudioBuffer;
     block->takeMemory(buffer);
     AudioBuffer* evicted = nullptr;
     {

@@ -1,6 +1,7 @@
 // `AudioBufferPool`: keeps the memory of `AudioBuffer`s that are no longer needed and hands it to
 // the next buffer that needs memory, so that block-wise processing does not allocate and free on
-// every block.
+// every block (a steady allocate and recycle of blocks the pool holds allocates nothing: the
+// pool keeps the emptied holders of its blocks too).
 //
 // Callers make an empty `AudioBuffer`, call `allocate` before each block with the bytes it needs,
 // work in its memory and `recycle` it when done. A buffer without
@@ -62,7 +63,12 @@ private:
     // A buffer taking over memory, added as the newest block; under the lock or before sharing.
     void append(AudioBuffer* block);
 
+    // Most empty block holders kept for reuse.
+    static constexpr int32 kMaxSpareHolders = 16;
+
     CmArray blocks;
+    // Empty holders of blocks handed out, reused by `recycle`.
+    CmArray spareHolders;
     FLock lock;
     int32 limit;
 };

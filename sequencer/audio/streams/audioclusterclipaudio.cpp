@@ -6,6 +6,7 @@
 #include "sequencer/audio/files/metadata/abroadcastchunk.h"
 #include "sequencer/audio/files/overview/audioimagebuilder.h"
 #include "sequencer/audio/files/overview/audioimagefile.h"
+#include "sequencer/audio/streams/afadestreammaker.h"
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -81,6 +82,8 @@ PClipAudio* AudioClusterClipAudio::make(FObject* source) {
 
 bool AudioClusterClipAudio::install() {
     PClipAudio::setMaker(&AudioClusterClipAudio::make, "AudioCluster");
+    // The collector wraps the clips' audio in this layer's fade streams.
+    AFadeStreamMaker::install();
     return true;
 }
 

@@ -2,7 +2,8 @@
 // (one or more files played as one stream) behind the model's `PClipAudio`. `install` makes the
 // model's clips wrap clusters, streams and paths through it and read and write clusters
 // ("AudioCluster") in their stored forms; the start-up procedure "AudioClusterClipAudio"
-// (level 50) calls it. Main thread only.
+// (level 50) calls it. It also installs the fade stream maker of the collector
+// (`AFadeStreamMaker`). Main thread only.
 #pragma once
 
 #include "sequencer/model/audio/pclipaudio.h"

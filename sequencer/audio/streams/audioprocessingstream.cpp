@@ -43,6 +43,8 @@ AudioStreamHandle* AudioProcessingStream::openDataStream(int32 mode) {
         made->release();
         return nullptr;
     }
+    // A fresh open stands at this stream's frame 0, not at the source's.
+    made->seek(sourceStart);
     accessor = made;
     return embeddedHandle();
 }

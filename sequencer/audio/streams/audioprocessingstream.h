@@ -78,7 +78,8 @@ public:
     // A source and a start that is not negative.
     bool isValid() override;
     // Null for a write mode. The first open makes the accessor over the source (null when the
-    // source does not open); every open counts one more reference to it.
+    // source does not open), standing at this stream's frame 0; every open counts one more
+    // reference to it.
     AudioStreamHandle* openDataStream(int32 mode) override;
     // The source's arrangement.
     bool getSpeakerArrangement(ASpeakerArrangement& out) override;

@@ -253,7 +253,7 @@ void MAudioTrack::rebuildPlayData() {
         MAudioCollector collector(MAudioCollector::kRestrictedPlayback);
         // Of a track with an active lane only that lane plays.
         if (MLaneNode* lanes = laneNodeOf(ownerEvent)) collector.setFilter(lanes->getActiveLaneFilter());
-        collector.collectTrack(ownerEvent, fresh, ownerEvent->getDelay());
+        collector.collectTrack(ownerEvent, fresh, true);
         collector.finish();
     }
     FLockGuard guard(getLock());

@@ -1,6 +1,7 @@
 #include "sequencer/audio/streams/audiobufferpool.h"
 
 #include "sequencer/audio/streams/audiobuffer.h"
+#include "tests/support/allocationcount.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,24 @@ TEST(AudioBufferPool, anEmptyBufferTakesTheNewestBlockThatFitsAsItIs) {
     EXPECT_EQ(static_cast<uint8*>(buffer.getData())[0], 300 & 0xFF); // the previous user's data
     EXPECT_EQ(buffer.getUsed(), 0);
     EXPECT_EQ(pooledSizes(pool), (std::vector<uint32>{100, 400}));
+}
+
+// Block-wise readers borrow and return a block per read: once the pool holds the block, that
+// allocates nothing (the emptied holder of the block is kept for its return).
+TEST(AudioBufferPool, steadyBorrowingAndReturningAllocatesNothing) {
+    AudioBufferPool pool(4);
+    AudioBuffer warm;
+    pool.allocate(warm, 4096);
+    pool.recycle(warm);
+    AllocationCount count;
+    for (int i = 0; i < 8; ++i) {
+        AudioBuffer buffer;
+        pool.allocate(buffer, 4096);
+        ASSERT_NE(buffer.getData(), nullptr);
+        pool.recycle(buffer);
+    }
+    EXPECT_EQ(count.made(), 0);
+    EXPECT_EQ(pool.count(), 1);
 }
 
 TEST(AudioBufferPool, withoutAFittingBlockTheBufferGetsFreshMemory) {

@@ -131,6 +131,20 @@ TEST_F(AudioProcessingStreamTest, positionsAreFramesOfThisStream) {
     EXPECT_EQ(handle->seek(INT64_MAX), widenAudioResult(kAudioResultFailed));
 }
 
+// A reader that reads at once, without a seek, gets the range's first frames.
+TEST_F(AudioProcessingStreamTest, aFreshOpenStandsAtTheRangesFirstFrame) {
+    auto source = sourceOf(1, 16, 2000);
+    Processing stream = Processing::adopt(new Doubler(source, 1000, 500));
+    AudioStreamHandle* handle = stream->openDataStream(1);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->tell(), 0);
+    float frame = 0.0f;
+    ASSERT_EQ(handle->read(1, &frame), 1);
+    // Sample 1000 of the source holds int16(1000 x 256).
+    EXPECT_FLOAT_EQ(frame, 2.0f * float(int16(1000 * 256)) / 32768.0f);
+    EXPECT_EQ(stream->blocks, (std::vector<Doubler::Block>{{1, 1, 0}}));
+}
+
 TEST_F(AudioProcessingStreamTest, isReadOnly) {
     auto source = sourceOf(1, 16, 10);
     Processing stream = Processing::adopt(new Doubler(source, 0, 10));

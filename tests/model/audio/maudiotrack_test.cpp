@@ -318,28 +318,33 @@ TEST_F(AudioTrackFixture, theTrackEventIsTheTracksOwnerAndMarksItselfAudio) {
 TEST_F(AudioTrackFixture, eachUnmutedEventPlaysAsOneSegmentInStartOrder) {
     addEvent(4.0, 48000.0, 24000.0);
     addEvent(1.0, 96000.0, 0.0);
+    // A muted event still covers what lies beneath it and plays silence there.
     addEvent(2.0, 48000.0, 0.0, true);
     const int32 before = track->getChangeCount();
     track->rebuildPlayData();
     EXPECT_EQ(track->getChangeCount(), before + 1);
 
     const auto played = queued();
-    ASSERT_EQ(played.size(), 2u);
+    ASSERT_EQ(played.size(), 3u);
     EXPECT_DOUBLE_EQ(played[0].start, 1.0);
-    EXPECT_DOUBLE_EQ(played[0].end, 3.0);
+    EXPECT_DOUBLE_EQ(played[0].end, 2.0);
     EXPECT_DOUBLE_EQ(played[0].offset, 0.0);
-    EXPECT_DOUBLE_EQ(played[1].start, 4.0);
-    EXPECT_DOUBLE_EQ(played[1].end, 5.0);
-    EXPECT_DOUBLE_EQ(played[1].offset, 0.5);
+    EXPECT_DOUBLE_EQ(played[1].start, 2.0);
+    EXPECT_DOUBLE_EQ(played[1].end, 3.0);
+    EXPECT_DOUBLE_EQ(played[2].start, 4.0);
+    EXPECT_DOUBLE_EQ(played[2].end, 5.0);
+    EXPECT_DOUBLE_EQ(played[2].offset, 0.5);
     auto* segment = static_cast<PAudioSegment*>(track->getQueue().first());
     EXPECT_FLOAT_EQ(segment->getGain(), 0.5f);
     EXPECT_NE(segment->getSource(), nullptr);
+    EXPECT_EQ(static_cast<PAudioSegment*>(segment->nextEvent())->getStream(), nullptr)
+        << "the muted event is silent";
 
     // Events edited later reach the queue through the project's update pass.
     addEvent(8.0, 48000.0, 0.0);
     event->extendLoopRange(8.0, 9.0);
     event->pushLoopRangeToTrack();
-    EXPECT_EQ(queued().size(), 3u);
+    EXPECT_EQ(queued().size(), 4u);
 
     // A muted track plays nothing.
     track->setMuted(true);

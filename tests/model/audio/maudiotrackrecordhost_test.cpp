@@ -259,7 +259,7 @@ TEST_F(AudioTrackRecordHostTest, withHistoryEachCyclePassBecomesAnEventOnALaneOf
 }
 
 // A track made as the program makes it has no lane node: the passes recorded on lanes of their
-// own all play, none held back as an inactive lane.
+// own all play, none held back as an inactive lane; where they overlap the later one is heard.
 TEST_F(AudioTrackRecordHostTest, everyPassOnItsLanePlaysOnATrackWithoutLaneNode) {
     ASSERT_NO_FATAL_FAILURE(beginCycle(MTakeRecordHost::kKeepHistory, 2.0));
     idleThroughTheWraps();
@@ -288,6 +288,16 @@ TEST_F(AudioTrackRecordHostTest, everyPassOnItsLanePlaysOnATrackWithoutLaneNode)
         played.push_back({e->getStart(), e->getOffset()});
     std::sort(recorded.begin(), recorded.end());
     std::sort(played.begin(), played.end());
+    // Passes that overlap play as stacked takes do: where they overlap, the later pass (later in
+    // the take's file) is heard, whatever its lane.
+    std::vector<Heard> heard;
+    for (const Heard& pass : recorded) {
+        if (!heard.empty() && heard.back().start == pass.start)
+            heard.back() = pass;
+        else
+            heard.push_back(pass);
+    }
+    recorded = heard;
     ASSERT_EQ(played.size(), recorded.size());
     for (size_t i = 0; i < played.size(); ++i) {
         EXPECT_NEAR(played[i].start, recorded[i].start, 1e-9) << i;
