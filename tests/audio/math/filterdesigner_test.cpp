@@ -153,6 +153,38 @@ TEST(FilterDesignerResponse, aZeroDenominatorGivesTheLargestFloat) {
     EXPECT_EQ(ComplexDouble(3, 4).squaredMagnitude(), 25.0);
 }
 
+// The Nyquist bell's five coefficients are single-precision values, whatever the band; the
+// shelves round before they divide, so their variants agree exactly where the quality has no say.
+TEST(FilterDesignerParameters, roundingsTheDesignsPrescribe) {
+    for (float gain : {-18.0f, -9.0f, -4.0f, 3.0f, 6.0f, 12.0f})
+        for (float frequency : {40.0f, 1000.0f, 9000.0f})
+            for (float q : {0.0f, 0.3f, 1.0f}) {
+                FilterDesigner* d = designBandOf(8, frequency, gain, q);
+                for (int32 k = 0; k < 3; k++) {
+                    EXPECT_EQ(d->getNumerator()[k], double(float(d->getNumerator()[k])))
+                        << "b" << k << " at " << gain << " dB " << frequency << " Hz q " << q;
+                    EXPECT_EQ(d->getDenominator()[k], double(float(d->getDenominator()[k])))
+                        << "a" << k << " at " << gain << " dB " << frequency << " Hz q " << q;
+                }
+                delete d;
+            }
+    // Below 0.01 dB (the single-precision 0.01 lies just below it) the three ways of applying q
+    // give the plain shelf; at 0.02 dB they differ.
+    for (int32 first : {9, 12}) {
+        for (float gain : {0.005f, 0.01f, -0.01f, 0.02f}) {
+            FilterDesigner* plain = designBandOf(first, 1000, gain, 1.0f);
+            for (int32 variant = 1; variant < 3; variant++) {
+                FilterDesigner* other = designBandOf(first + variant, 1000, gain, 1.0f);
+                const bool same = other->getNumerator()[0] == plain->getNumerator()[0] &&
+                                  other->getDenominator()[2] == plain->getDenominator()[2];
+                EXPECT_EQ(same, gain != 0.02f) << first + variant << " at " << gain << " dB";
+                delete other;
+            }
+            delete plain;
+        }
+    }
+}
+
 TEST(FilterDesignerParameters, limitsStorageAndDesignOnce) {
     // The analog high shelf designs at 50 Hz at least and keeps the stored value.
     FilterDesigner* at20 = designBandOf(2, 20, 6, 0);
