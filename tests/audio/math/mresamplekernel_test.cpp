@@ -369,8 +369,11 @@ TEST(ResampleSincKernel, weightsWindowsAndTables) {
     EXPECT_NEAR(sinc.window(7.99, 3, 8.0), 0.0024, 1e-4);
     for (int32 type : {0, 1, 2}) EXPECT_NEAR(sinc.window(0.0, type, 0.0), 1.0, 1e-12) << type;
     EXPECT_EQ(sinc.window(3.0, 9, 8.0), 0.0) << "an unknown window is zero";
-    for (double x = 0; x < 8; x += 0.0371)
+    // The double lookup is rounded to float precision.
+    for (double x = 0; x < 8; x += 0.0371) {
         EXPECT_NEAR(sinc.windowLookup(x), sinc.window(x, 3, 8.0), 1e-4) << x;
+        EXPECT_EQ(sinc.windowLookup(x), double(float(sinc.windowLookup(x)))) << x;
+    }
     EXPECT_EQ(sinc.windowLookup(9.5), 0.0) << "beyond the table";
     EXPECT_EQ(sinc.windowLookup(std::nan("")), 0.0);
 
