@@ -142,7 +142,7 @@ void FilterDesigner::designResonator() {
 }
 
 void FilterDesigner::designAnalogBell() {
-    if (gain > -0.8f && gain < 0.8f) {
+    if (gain > -0.8 && gain < 0.8) {
         setIdentity();
         return;
     }
@@ -172,7 +172,7 @@ void FilterDesigner::designAnalogBell() {
 }
 
 void FilterDesigner::designAnalogShelf() {
-    if (gain > -0.3f && gain < 0.3f) {
+    if (gain > -0.3 && gain < 0.3) {
         setIdentity();
         return;
     }
@@ -184,7 +184,7 @@ void FilterDesigner::designAnalogShelf() {
     const double wx = high ? 30.0 * w : 0.1 * w;
     double g = std::pow(10.0, gain / 20.0);
     if (gain < 0.0f) g = 1.0 / g;
-    const double gb = gain < -3.0f || gain > 3.0f ? 1.402 : 0.98 * g;
+    const double gb = gain < -3.0 || gain > 3.0 ? 1.402 : 0.98 * g;
     const double g2 = g * g, gb2 = gb * gb, g3 = g2 * g;
     const double w2 = w * w, wx2 = wx * wx;
     double r = 0.0;
@@ -410,7 +410,8 @@ void FilterDesigner::designShelf() {
         break;
     }
     double p = 1.0, qd = 1.0;
-    if (std::fabs(gain) >= 0.01f) {
+    // Compared in double, as the other thresholds: the single-precision 0.01 lies below 0.01 dB.
+    if (std::fabs(gain) >= 0.01) {
         p = gain > 0.0f ? o : m;
         qd = gain > 0.0f ? m : o;
     }

@@ -109,6 +109,45 @@ TEST(FilterDesignerResponse, shelfVariantsApplyTheQualityDifferently) {
     }
 }
 
+// Above 3 dB (and below -3 dB) the analog shelves take the fixed bandwidth gain 1.402 instead of
+// 0.98 g: their response jumps there, while it moves smoothly up to 3 dB.
+TEST(FilterDesignerResponse, theAnalogShelvesSwitchTheirBandwidthGainAbove3dB) {
+    for (auto [type, probe] : {std::pair{2, 300.0}, std::pair{3, 3000.0}}) {
+        for (float sign : {1.0f, -1.0f}) {
+            double dB[3];
+            const float gains[3] = {2.99f, 3.0f, 3.01f};
+            for (int32 i = 0; i < 3; i++) {
+                FilterDesigner* d = designBandOf(type, 1000, sign * gains[i], 0);
+                dB[i] = designDbAt(*d, probe);
+                delete d;
+            }
+            EXPECT_LT(std::fabs(dB[1] - dB[0]), 0.05) << type << " sign " << sign;
+            EXPECT_GT(std::fabs(dB[2] - dB[1]), 0.3) << type << " sign " << sign;
+        }
+    }
+}
+
+// The resonator is a band-pass whose zeros sit at 0 Hz and at the Nyquist frequency; the gain
+// plays no part, the quality does.
+TEST(FilterDesignerResponse, theResonatorIgnoresTheGain) {
+    FilterDesigner* flat = designBandOf(0, 1000, 0, 0.5f);
+    FilterDesigner* loud = designBandOf(0, 1000, 12, 0.5f);
+    FilterDesigner* narrow = designBandOf(0, 1000, 0, 1.0f);
+    EXPECT_EQ(flat->getNumerator()[1], 0.0);
+    EXPECT_EQ(flat->getNumerator()[2], -flat->getNumerator()[0]);
+    EXPECT_NEAR(std::abs(designTransferAt(*flat, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(std::abs(designTransferAt(*flat, kDesignNyquist)), 0.0, 1e-12);
+    for (int32 k = 0; k < 3; k++) {
+        EXPECT_EQ(loud->getNumerator()[k], flat->getNumerator()[k]) << k;
+        EXPECT_EQ(loud->getDenominator()[k], flat->getDenominator()[k]) << k;
+    }
+    EXPECT_NE(narrow->getDenominator()[2], flat->getDenominator()[2]);
+    expectDesignResponseMatchesTransfer(*flat, "resonator");
+    delete flat;
+    delete loud;
+    delete narrow;
+}
+
 TEST(FilterDesignerResponse, theLowPassFallsAboveItsCorner) {
     FilterDesigner* d = designBandOf(7, 1000, 0, 0);
     std::vector<ComplexDouble> out(100);
@@ -151,6 +190,38 @@ TEST(FilterDesignerResponse, aZeroDenominatorGivesTheLargestFloat) {
     EXPECT_DOUBLE_EQ(q.im, -3.0);
     EXPECT_EQ(ComplexDouble(3, 4).magnitude(), 5.0);
     EXPECT_EQ(ComplexDouble(3, 4).squaredMagnitude(), 25.0);
+}
+
+// The Nyquist bell's five coefficients are single-precision values, whatever the band; the
+// shelves round before they divide, so their variants agree exactly where the quality has no say.
+TEST(FilterDesignerParameters, roundingsTheDesignsPrescribe) {
+    for (float gain : {-18.0f, -9.0f, -4.0f, 3.0f, 6.0f, 12.0f})
+        for (float frequency : {40.0f, 1000.0f, 9000.0f})
+            for (float q : {0.0f, 0.3f, 1.0f}) {
+                FilterDesigner* d = designBandOf(8, frequency, gain, q);
+                for (int32 k = 0; k < 3; k++) {
+                    EXPECT_EQ(d->getNumerator()[k], double(float(d->getNumerator()[k])))
+                        << "b" << k << " at " << gain << " dB " << frequency << " Hz q " << q;
+                    EXPECT_EQ(d->getDenominator()[k], double(float(d->getDenominator()[k])))
+                        << "a" << k << " at " << gain << " dB " << frequency << " Hz q " << q;
+                }
+                delete d;
+            }
+    // Below 0.01 dB (the single-precision 0.01 lies just below it) the three ways of applying q
+    // give the plain shelf; at 0.02 dB they differ.
+    for (int32 first : {9, 12}) {
+        for (float gain : {0.005f, 0.01f, -0.01f, 0.02f}) {
+            FilterDesigner* plain = designBandOf(first, 1000, gain, 1.0f);
+            for (int32 variant = 1; variant < 3; variant++) {
+                FilterDesigner* other = designBandOf(first + variant, 1000, gain, 1.0f);
+                const bool same = other->getNumerator()[0] == plain->getNumerator()[0] &&
+                                  other->getDenominator()[2] == plain->getDenominator()[2];
+                EXPECT_EQ(same, gain != 0.02f) << first + variant << " at " << gain << " dB";
+                delete other;
+            }
+            delete plain;
+        }
+    }
 }
 
 TEST(FilterDesignerParameters, limitsStorageAndDesignOnce) {

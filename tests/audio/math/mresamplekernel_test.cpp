@@ -164,6 +164,10 @@ TYPED_TEST(ResampleKernelKinds, theFormulasAtTheirPoints) {
     for (int32 i = 0; i < 6; i++) cubicTaps[i] = T(std::pow(0.25 * (i - 2), 3));
     quintic->interpolate(cubicTaps, &a, 0.5f);
     EXPECT_NEAR(double(a), std::pow(0.125, 3), 1e-6);
+    // In double the literal shows: the value falls short of the cubic's by the factor's
+    // 1.6e-10, far more than the rounding of the sum.
+    if constexpr (sizeof(T) == sizeof(double))
+        EXPECT_NEAR(double(a), std::pow(0.125, 3) * 24.0 * 0.04166666666, 1e-17);
 }
 
 // The dedicated frame loops give what the per-frame evaluation gives, for every channel count
@@ -365,8 +369,11 @@ TEST(ResampleSincKernel, weightsWindowsAndTables) {
     EXPECT_NEAR(sinc.window(7.99, 3, 8.0), 0.0024, 1e-4);
     for (int32 type : {0, 1, 2}) EXPECT_NEAR(sinc.window(0.0, type, 0.0), 1.0, 1e-12) << type;
     EXPECT_EQ(sinc.window(3.0, 9, 8.0), 0.0) << "an unknown window is zero";
-    for (double x = 0; x < 8; x += 0.0371)
+    // The double lookup is rounded to float precision.
+    for (double x = 0; x < 8; x += 0.0371) {
         EXPECT_NEAR(sinc.windowLookup(x), sinc.window(x, 3, 8.0), 1e-4) << x;
+        EXPECT_EQ(sinc.windowLookup(x), double(float(sinc.windowLookup(x)))) << x;
+    }
     EXPECT_EQ(sinc.windowLookup(9.5), 0.0) << "beyond the table";
     EXPECT_EQ(sinc.windowLookup(std::nan("")), 0.0);
 
