@@ -6,8 +6,11 @@
 #include "sequencer/model/audio/commands/mcrossfadecommands.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/model/audio/commands/mfadecommands.h"
+#include "sequencer/model/audio/functions/maudioeventgathering.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/msimpleinterpolators.h"
@@ -241,6 +244,27 @@ TEST_F(CrossfadeCommands, newFadesCoverTheOverlap) {
 
 // When the write access for the link is refused after the sub-commands ran, the crossfade takes
 // them back and fails: the fades are as before.
+// Fades without curve get copies of the crossfade preset's curves.
+TEST_F(CrossfadeCommands, newCurvesComeFromTheCrossfadePreset) {
+    auto* preset = new FAttributes;
+    for (bool rising : {false, true}) {
+        auto* side = new FAttributes;
+        side->setObject(CrossfadePreset::kCurve, equalPowerCurve(1.0, rising), true);
+        preset->setObject(rising ? CrossfadePreset::kFadeIn : CrossfadePreset::kFadeOut, side, true);
+    }
+    FDefaultPool::instance()->setObject(CrossfadePreset::kGroup, CrossfadePreset::kName, preset, 0);
+    MAudioEvent* next = addEvent(trackNode, 5.75, 1.0);
+    auto* command = new MCrossfadeCommand(third, next, trackContext, false);
+    FDefaultPool::instance()->setObject(CrossfadePreset::kGroup, CrossfadePreset::kName, nullptr, 0);
+    ASSERT_TRUE(MCommand::execute(command));
+    ASSERT_NE(third->getFadeOut()->getCurve(), nullptr);
+    ASSERT_NE(next->getFadeIn()->getCurve(), nullptr);
+    EXPECT_TRUE(third->getFadeOut()->getCurve()->isTypeOf("MEqualPowerInterpolator", false));
+    EXPECT_TRUE(next->getFadeIn()->getCurve()->isTypeOf("MEqualPowerInterpolator", false));
+    EXPECT_NEAR(next->getFadeInLength(), 0.25 * kRate, 1e-6);
+    command->release();
+}
+
 TEST_F(CrossfadeCommands, aRefusedLinkChangesNothing) {
     auto* node = new CrossfadeCountingNode;
     MAudioEvent* a = addEvent(node, 0.0, 2.0);
