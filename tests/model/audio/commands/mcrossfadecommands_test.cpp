@@ -212,6 +212,22 @@ TEST_F(CrossfadeCommands, aCrossfadeIsBuiltOfWhatItsEventsLack) {
     }
 }
 
+// A crossfade that needs no sub-command still makes the link, as one undo step: the empty macro
+// alone would count as void and drop the step while the link stays.
+TEST_F(CrossfadeCommands, aLinkOnlyCrossfadeIsOneUndoStep) {
+    MAudioEvent::linkCrossfade(left, nullptr);
+    const std::string before = form();
+    auto* command = new MCrossfadeCommand(left, right, trackContext, false);
+    ASSERT_EQ(command->countCommands(), 0);
+    ASSERT_TRUE(MCommand::perform(command, u"Crossfade", root));
+    command->release();
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(left->getNextPartner(), right);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(left->getNextPartner(), nullptr);
+    EXPECT_TRUE(form() == before);
+}
+
 // The lengths given to fades without curve are the overlap in each event's units, and the curves
 // come from the crossfade preset.
 TEST_F(CrossfadeCommands, newFadesCoverTheOverlap) {
