@@ -23,7 +23,8 @@ protected:
         return answer;
     }
     int32 run(const char8* name, bool checkOnly = false) {
-        return run(name, [](GAction*) {}, checkOnly);
+        return run(
+            name, [](GAction*) {}, checkOnly);
     }
     std::string form() const { return archiveBytes(trackNode); }
     String lastTitle() const {
@@ -68,7 +69,8 @@ TEST_F(OverlapFunctions, eventsThatDoNotOverlapOnlyMoveToTheSmallestLane) {
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(lastTitle(), String(u"Delete Overlaps"));
     EXPECT_EQ(viewer->getSelection()->count(), 3);
-    expectUndoGivesBack(history(), [this] { return form(); }, was);
+    expectUndoGivesBack(
+        history(), [this] { return form(); }, was);
 }
 
 TEST_F(OverlapFunctions, aCoveredMiddleIsCutOutAndTheSelectionHoldsWhatStays) {
@@ -86,7 +88,8 @@ TEST_F(OverlapFunctions, aCoveredMiddleIsCutOutAndTheSelectionHoldsWhatStays) {
     EXPECT_TRUE(selection->contains(events()[2]));
     EXPECT_FALSE(selection->contains(under));
     const std::string after = form();
-    expectUndoRedo(history(), [this] { return form(); }, was, after);
+    expectUndoRedo(
+        history(), [this] { return form(); }, was, after);
 }
 
 TEST_F(OverlapFunctions, aCrossfadedEdgeIsKeptAndLockedTracksLeaveTheSelectionEmpty) {
