@@ -2,9 +2,12 @@
 // following their overlap, links moved to replacing events or removed), "Remove Fades", and the
 // crossfade operations used by consolidation and copies.
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceconnection.h"
 #include "sequencer/model/audio/commands/mcrossfadecommands.h"
 #include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioeditmethods.h"
+#include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mmovecommand.h"
 #include "sequencer/model/edit/commands/mreplacecommand.h"
@@ -213,6 +216,60 @@ TEST_F(FadeUpkeep, aCrossfadeFitsItsOverlapAndCopiesAreLinkedLikeTheirSources) {
     auto* second = castToMAudioEvent(copies.at(1));
     EXPECT_EQ(first->getNextPartner(), second);
     EXPECT_EQ(second->getPrevPartner(), first);
+}
+
+} // namespace
+
+namespace {
+
+// An audio track's events in a project: an edit performed through the history is followed by the
+// check, whose corrections undo with the edit.
+TEST(FadeUpkeepOnAudioTracks, anEditOnAnAudioTrackIsFollowedByItsCorrectionsInTheSameStep) {
+    FakeClipAudioScope audioScope;
+    auto* root = new MRoot;
+    root->setLength(600.0);
+    auto* tracks = new MListNode(u"Tracks");
+    root->setDataNode(tracks);
+    MAudioTrackEvent* track = MAudioTrackEvent::create(root, PDeviceConnection("Mixer", 1), u"Audio");
+    ASSERT_NE(track, nullptr);
+    tracks->addEvent(track); // the list takes over the reference
+    auto* rootContext = new MContext(root);
+    auto* context = new MContext(rootContext, track);
+    auto* audio = new FakeClipAudio(441000, 44100.0f, u"/takes/take.wav");
+    auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
+    audio->release();
+    auto* event = new MAudioEvent(clip);
+    event->setStart(1.0);
+    event->setLength(5.0 * 44100.0);
+    event->setFadeInLength(3.0 * 44100.0);
+    event->setFadeOutLength(2.0 * 44100.0);
+    track->getDataNode()->addEvent(event);
+
+    // The end moves in; the track hears "TestConstraints" with the edit's action: the fade-out
+    // wins and the fade-in yields.
+    auto* size = new MSizeEndCommand(event, context, 5.0);
+    ASSERT_TRUE(MCommand::execute(size));
+    auto* action = new GAction(nullptr, nullptr);
+    action->addTarget(size->getInterface(), true);
+    FMessage message(MTrackEvent::kTestConstraints);
+    message.setObject(GAction::kActionAttribute, action, 0);
+    track->handleMessage(&message);
+    EXPECT_NEAR(event->getLength(), 4.0 * 44100.0, 1e-6);
+    EXPECT_NEAR(event->getFadeInLength(), 2.0 * 44100.0, 1e-6);
+    EXPECT_NEAR(event->getFadeOutLength(), 2.0 * 44100.0, 1e-6);
+    EXPECT_EQ(action->countTargets(), 2);
+    ASSERT_TRUE(action->undo());
+    EXPECT_NEAR(event->getLength(), 5.0 * 44100.0, 1e-6);
+    EXPECT_NEAR(event->getFadeInLength(), 3.0 * 44100.0, 1e-6);
+    action->release();
+    size->release();
+
+    context->release();
+    rootContext->release();
+    clip->release();
+    root->setDataNode(nullptr);
+    tracks->release();
+    root->release();
 }
 
 } // namespace

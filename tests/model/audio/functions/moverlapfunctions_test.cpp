@@ -69,6 +69,9 @@ TEST_F(OverlapFunctions, eventsThatDoNotOverlapOnlyMoveToTheSmallestLane) {
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(lastTitle(), String(u"Delete Overlaps"));
     EXPECT_EQ(viewer->getSelection()->count(), 3);
+    // The selection's owner heard the replacement begin and end once.
+    EXPECT_EQ(viewer->notices.begins, 1);
+    EXPECT_EQ(viewer->notices.ends, 1);
     expectUndoGivesBack(
         history(), [this] { return form(); }, was);
 }
