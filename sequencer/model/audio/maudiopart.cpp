@@ -4,11 +4,15 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/commands/gaction.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +90,17 @@ std::vector<MEvent*> copyKeepingLinks(const std::vector<MEvent*>& events,
 
 } // namespace
 
+MAudioPartEditMethods& MAudioPartEditMethods::instance() {
+    static MAudioPartEditMethods methods;
+    return methods;
+}
+
+bool MAudioPartEditMethods::acceptsObject(FObject* object, FObject*, int32) {
+    if (!object) return false;
+    return object->isTypeOf("PAudioClip") || object->isTypeOf("PRegionClip", false) ||
+           object->isTypeOf("MAudioEvent");
+}
+
 MAudioPartEvent* castToMAudioPartEvent(FObject* object) {
     return object && object->isTypeOf("MAudioPartEvent") ? static_cast<MAudioPartEvent*>(object) : nullptr;
 }
@@ -142,6 +157,25 @@ tresult MAudioPartEvent::createPart(const char16* name, FUnknown* event) {
     if (!source) return kInvalidArgument;
     attachNewPart(name, source->getTimeDomain());
     return kResultOk;
+}
+
+int32 MAudioPartEvent::handleMessage(FMessage* message) {
+    if (message && message->isMessage(MTrackEvent::kTestConstraints)) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        MDataNode* node = getContentNode();
+        if (object && object->isTypeOf("GAction") && node) {
+            if (MContext* context = MContext::createForNode(node)) {
+                AudioEditFunctions::checkFadeConstraints(context, static_cast<GAction*>(object), node);
+                context->release();
+            }
+            return 1;
+        }
+    }
+    return MPartEvent::handleMessage(message);
+}
+
+MEditMethods* MAudioPartEvent::getEditMethods() const {
+    return &MAudioPartEditMethods::instance();
 }
 
 bool MAudioPartEvent::hasKindName(const char8* kind) const {
