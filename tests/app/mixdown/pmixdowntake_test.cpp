@@ -11,6 +11,12 @@
 // between two idle steps rebuild the track's play list once. The fader curve is the mixer
 // windows' service, which this program does not link: a stand-in straight through silence and
 // each taper's unity value gives the new channels' faders unity and the send its level in dB.
+//
+// Through fades: a project of three takes on one track (two crossfaded with equal-power curves
+// over their overlap, one with linear fades, automatic fades of 10 ms) is mixed down, and sox
+// measures the RMS of 10 ms windows through every fade against the curves; soxi, sndfile-info and
+// ffprobe read the file at its length. With the last take muted, the take before it fades out on
+// its own.
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/mixdown/pmixdownexport.h"
 #include "sequencer/app/project/parrangement.h"
