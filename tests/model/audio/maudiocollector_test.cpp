@@ -352,7 +352,7 @@ TEST_F(Collector, ownFadesPlayThroughCurveStreams) {
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 0, 0.5f, 'c'), seg(2000, 9000, 1500, 0.5f, 'p'),
                                 seg(9000, 11000, 0, 0.5f, 'c')}));
-    // Without a maker the same pieces play the plain stream from the same places.
+    // Without a maker the same segments play the plain stream from the same places.
     MAudioStreamMaker::install(nullptr);
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 500, 0.5f, 'p'), seg(2000, 9000, 1500, 0.5f, 'p'),

@@ -278,19 +278,19 @@ TEST_F(AudioPartEdits, splittingDistributesCutsAndRelinksTheEvents) {
     EXPECT_DOUBLE_EQ(trackContext->getEventEnd(left), 5.0);
     EXPECT_DOUBLE_EQ(trackContext->getEventStart(right), 5.0);
     EXPECT_DOUBLE_EQ(trackContext->getEventEnd(right), 10.0);
-    for (MEvent* piece : {left, right}) {
-        auto* audioPiece = castToMAudioPartEvent(piece);
-        ASSERT_NE(audioPiece, nullptr);
-        EXPECT_EQ(audioPiece->getZOrder(), 4);
-        EXPECT_NE(piece->getDataNode(), node);
-        EXPECT_EQ(piece->getDataNode()->getName(), String(u"Part"));
+    for (MEvent* half : {left, right}) {
+        auto* audioHalf = castToMAudioPartEvent(half);
+        ASSERT_NE(audioHalf, nullptr);
+        EXPECT_EQ(audioHalf->getZOrder(), 4);
+        EXPECT_NE(half->getDataNode(), node);
+        EXPECT_EQ(half->getDataNode()->getName(), String(u"Part"));
     }
     // The event ending 1 us before the position counts as left; the straddling one is cut.
     EXPECT_EQ(spansIn(trackContext, left),
               (std::vector<PartSpan>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {4.5, 5.0}}));
     EXPECT_EQ(spansIn(trackContext, right), (std::vector<PartSpan>{{5.0, 6.0}, {6.0, 8.0}}));
 
-    // The copies of the partners are linked to the pieces of the cut event.
+    // The copies of the partners are linked to the halves of the cut event.
     auto* leftFirst = castToMAudioEvent(left->getDataNode()->getEventAt(0));
     auto* leftCut = castToMAudioEvent(left->getDataNode()->getEventAt(2));
     auto* rightCut = castToMAudioEvent(right->getDataNode()->getEventAt(0));
