@@ -269,12 +269,12 @@ bool MAudioCollector::slice(Run& run, const PlaySlice& container, std::vector<Pl
         return true;
     }
     // Containers give way to their own events, in place, so that the list stays in time order.
-    for (const PlaySlice& piece : merged) {
-        if (!takesPartAsContainer(piece.event)) {
-            list.push_back(piece);
+    for (const PlaySlice& found : merged) {
+        if (!takesPartAsContainer(found.event)) {
+            list.push_back(found);
             continue;
         }
-        slice(run, piece, list, sliceFilter);
+        slice(run, found, list, sliceFilter);
     }
     return true;
 }

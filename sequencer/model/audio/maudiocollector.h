@@ -5,7 +5,7 @@
 // Two stages. Slicing keeps, for every moment, the top-most event that takes part in playback
 // (by the event's priority, then by its order in the container), expands parts recursively into
 // their own events within the part's visible range, and gives one play slice per visible stretch
-// of one event. Segment building turns each slice into its body and the pieces that play through
+// of one event. Segment building turns each slice into its body and the segments that play through
 // fades: the event's own fades, crossfades with its crossfade partners, silence over muted or
 // silent events (so that they still cover what lies beneath), and the automatic fades and
 // crossfades of the track's auto-fade setting. Positions are whole project samples while the

@@ -4,11 +4,15 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/commands/gaction.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,11 +55,11 @@ std::vector<MEvent*> eventsOf(MAccessor* accessor) {
     return events;
 }
 
-// Places event (the caller's reference is handed over) at a project start in the piece's part.
-bool placeInPiece(MContext* outer, MAudioPartEvent* piece, MEvent* event, double seconds) {
-    MContext inner(outer, piece);
+// Places event (the caller's reference is handed over) at a project start in the half's part.
+bool placeInHalf(MContext* outer, MAudioPartEvent* half, MEvent* event, double seconds) {
+    MContext inner(outer, half);
     inner.setEventStartSeconds(event, seconds);
-    if (piece->getContentNode() && piece->getContentNode()->addEvent(event)) return true;
+    if (half->getContentNode() && half->getContentNode()->addEvent(event)) return true;
     event->release();
     return false;
 }
@@ -85,6 +89,17 @@ std::vector<MEvent*> copyKeepingLinks(const std::vector<MEvent*>& events,
 }
 
 } // namespace
+
+MAudioPartEditMethods& MAudioPartEditMethods::instance() {
+    static MAudioPartEditMethods methods;
+    return methods;
+}
+
+bool MAudioPartEditMethods::acceptsObject(FObject* object, FObject*, int32) {
+    if (!object) return false;
+    return object->isTypeOf("PAudioClip") || object->isTypeOf("PRegionClip", false) ||
+           object->isTypeOf("MAudioEvent");
+}
 
 MAudioPartEvent* castToMAudioPartEvent(FObject* object) {
     return object && object->isTypeOf("MAudioPartEvent") ? static_cast<MAudioPartEvent*>(object) : nullptr;
@@ -142,6 +157,25 @@ tresult MAudioPartEvent::createPart(const char16* name, FUnknown* event) {
     if (!source) return kInvalidArgument;
     attachNewPart(name, source->getTimeDomain());
     return kResultOk;
+}
+
+int32 MAudioPartEvent::handleMessage(FMessage* message) {
+    if (message && message->isMessage(MTrackEvent::kTestConstraints)) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        MDataNode* node = getContentNode();
+        if (object && object->isTypeOf("GAction") && node) {
+            if (MContext* context = MContext::createForNode(node)) {
+                AudioEditFunctions::checkFadeConstraints(context, static_cast<GAction*>(object), node);
+                context->release();
+            }
+            return 1;
+        }
+    }
+    return MPartEvent::handleMessage(message);
+}
+
+MEditMethods* MAudioPartEvent::getEditMethods() const {
+    return &MAudioPartEditMethods::instance();
 }
 
 bool MAudioPartEvent::hasKindName(const char8* kind) const {
@@ -216,18 +250,18 @@ bool MAudioPartEvent::split(MContext* context, double seconds, MEvent** left, ME
     const double b = context->getEventEnd(this);
     if (!(seconds > a && seconds < b)) return false;
 
-    // Each piece: a copy without part (flags less selection, recording and group membership,
+    // Each half: a copy without part (flags less selection, recording and group membership,
     // the Z-order, the lane and the keyed attributes), with a new part of its own.
-    MAudioPartEvent* pieces[2] = {copyEvent(kNoPart), copyEvent(kNoPart)};
+    MAudioPartEvent* halves[2] = {copyEvent(kNoPart), copyEvent(kNoPart)};
     const String name(getName() ? getName() : u"");
-    for (MAudioPartEvent* piece : pieces) {
-        piece->setFlags(getFlags() & ~uint32(kNotCopiedFlags));
-        piece->attachNewPart(name.text16(), getTimeDomain());
+    for (MAudioPartEvent* half : halves) {
+        half->setFlags(getFlags() & ~uint32(kNotCopiedFlags));
+        half->attachNewPart(name.text16(), getTimeDomain());
     }
-    context->setEventStartSeconds(pieces[0], a);
-    context->setEventLengthSeconds(pieces[0], seconds - a);
-    context->setEventStartSeconds(pieces[1], seconds);
-    context->setEventEndSeconds(pieces[1], b);
+    context->setEventStartSeconds(halves[0], a);
+    context->setEventLengthSeconds(halves[0], seconds - a);
+    context->setEventStartSeconds(halves[1], seconds);
+    context->setEventEndSeconds(halves[1], b);
 
     MContext inner(context, this);
     MAccessor* accessor = node->newAccessor(MAccessor::kRead);
@@ -252,14 +286,14 @@ bool MAudioPartEvent::split(MContext* context, double seconds, MEvent** left, ME
             ok = false;
             continue;
         }
-        ok = placeInPiece(context, pieces[0], madeLeft[i], inner.getEventStart(leftList[i])) && ok;
+        ok = placeInHalf(context, halves[0], madeLeft[i], inner.getEventStart(leftList[i])) && ok;
     }
     for (size_t i = 0; i < rightList.size(); ++i) {
         if (!madeRight[i]) {
             ok = false;
             continue;
         }
-        ok = placeInPiece(context, pieces[1], madeRight[i], inner.getEventStart(rightList[i])) && ok;
+        ok = placeInHalf(context, halves[1], madeRight[i], inner.getEventStart(rightList[i])) && ok;
     }
     for (MEvent* event : straddling) {
         MEvent* l = nullptr;
@@ -272,30 +306,30 @@ bool MAudioPartEvent::split(MContext* context, double seconds, MEvent** left, ME
         if (audio && l) {
             auto found = leftCopies.find(audio->getPrevPartner());
             MAudioEvent* partnerCopy = found != leftCopies.end() ? castToMAudioEvent(found->second) : nullptr;
-            if (MAudioEvent* piece = castToMAudioEvent(l); partnerCopy && piece)
-                MAudioEvent::linkCrossfade(partnerCopy, piece);
+            if (MAudioEvent* half = castToMAudioEvent(l); partnerCopy && half)
+                MAudioEvent::linkCrossfade(partnerCopy, half);
         }
         if (audio && r) {
             auto found = rightCopies.find(audio->getNextPartner());
             MAudioEvent* partnerCopy =
                 found != rightCopies.end() ? castToMAudioEvent(found->second) : nullptr;
-            if (MAudioEvent* piece = castToMAudioEvent(r); partnerCopy && piece)
-                MAudioEvent::linkCrossfade(piece, partnerCopy);
+            if (MAudioEvent* half = castToMAudioEvent(r); partnerCopy && half)
+                MAudioEvent::linkCrossfade(half, partnerCopy);
         }
-        if (l) ok = placeInPiece(context, pieces[0], l, inner.getEventStart(event)) && ok;
-        if (r) ok = placeInPiece(context, pieces[1], r, seconds) && ok;
+        if (l) ok = placeInHalf(context, halves[0], l, inner.getEventStart(event)) && ok;
+        if (r) ok = placeInHalf(context, halves[1], r, seconds) && ok;
     }
     if (accessor) accessor->release();
     if (!ok) {
-        pieces[0]->release();
-        pieces[1]->release();
+        halves[0]->release();
+        halves[1]->release();
         return false;
     }
     MRoot* root = getRoot();
-    pieces[0]->setRoot(root);
-    pieces[1]->setRoot(root);
-    *left = pieces[0];
-    *right = pieces[1];
+    halves[0]->setRoot(root);
+    halves[1]->setRoot(root);
+    *left = halves[0];
+    *right = halves[1];
     return true;
 }
 
@@ -321,7 +355,7 @@ MEvent* MAudioPartEvent::glue(MContext* context, MEvent* other) {
     }
     context->setEventEndSeconds(result, std::max(partEnd, audioEnd));
     MEvent* copy = other->duplicate(0);
-    if (!copy || !placeInPiece(context, result, copy, audioStart)) {
+    if (!copy || !placeInHalf(context, result, copy, audioStart)) {
         result->release();
         return nullptr;
     }

@@ -17,9 +17,22 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/model/audio/maudioeditmethods.h"
 #include "sequencer/model/edit/events/mpart.h"
 
+class FMessage;
 class TTimeDomain;
+
+// The edit methods of the events inside audio parts: those of audio events, except that a part
+// takes audio clips (and derived classes), region clips of exactly that class, and audio events
+// (and derived classes), and nothing else; the container test of the base methods and the audio
+// track's drop handler are not asked. One program-wide object serves every audio part event.
+class MAudioPartEditMethods : public MAudioEditMethods {
+public:
+    static MAudioPartEditMethods& instance();
+
+    virtual bool acceptsObject(FObject* object, FObject* target, int32 flags);
+};
 
 // Gives a part event that has none a new audio part.
 class IAudioPartCreation : public FUnknown {
@@ -108,6 +121,11 @@ public:
     MEvent* glue(MContext* context, MEvent* other) override;
     // The top-most contained event that covers the position snaps it; false when none does.
     bool snapToContent(MContext* context, double* seconds) override;
+    // "TestConstraints" with its "Action": the fades and crossfade links of the part's events
+    // are put right (the corrections join the action); then as the generic part.
+    int32 handleMessage(FMessage* message) override;
+    // The part edit methods.
+    MEditMethods* getEditMethods() const override;
 
     // --- IAudioPartCreation ---
     tresult createPart(const char16* name, FUnknown* event) override;

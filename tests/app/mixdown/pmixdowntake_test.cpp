@@ -11,6 +11,12 @@
 // between two idle steps rebuild the track's play list once. The fader curve is the mixer
 // windows' service, which this program does not link: a stand-in straight through silence and
 // each taper's unity value gives the new channels' faders unity and the send its level in dB.
+//
+// Through fades: a project of three takes on one track (two crossfaded with equal-power curves
+// over their overlap, one with linear fades, automatic fades of 10 ms) is mixed down, and sox
+// measures the RMS of 10 ms windows through every fade against the curves; soxi, sndfile-info and
+// ffprobe read the file at its length. With the last take muted, the take before it fades out on
+// its own.
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/mixdown/pmixdownexport.h"
 #include "sequencer/app/project/parrangement.h"
@@ -38,6 +44,9 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
+#include "sequencer/model/audio/mautofadesetting.h"
+#include "sequencer/model/audio/mfade.h"
+#include "sequencer/model/audio/msimpleinterpolators.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/edit/commands/mcommand.h"
 #include "sequencer/model/edit/commands/mstructurecommands.h"
@@ -51,7 +60,10 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/app/live/livestarttesting.h"
 #include "tests/audio/graph/fadertaperstandin.h"
+#include "tests/support/audiofilecheck.h"
 #include "tests/support/floattake.h"
+#include "tests/support/model/curvepoints.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +179,8 @@ protected:
     }
 
     // A take file as the recorder leaves it: mono, 24-bit PCM at the device's 48 kHz, a 1 kHz
-    // sine at half scale, `seconds` long; its native path.
-    std::string writeSineTake(const std::string& name, double seconds) {
+    // sine at half scale starting at phase (radians), `seconds` long; its native path.
+    std::string writeSineTake(const std::string& name, double seconds, double phase = 0.0) {
         const std::string path = audioFolder + "/" + name;
         const uint32 frames = uint32(std::llround(seconds * kTakeRate));
         std::string bytes;
@@ -188,7 +200,7 @@ protected:
         bytes += "data";
         le(frames * 3, 4);
         for (uint32 f = 0; f < frames; ++f) {
-            const double value = kSineLevel * std::sin(2.0 * M_PI * kSineHz * double(f) / kTakeRate);
+            const double value = kSineLevel * std::sin(2.0 * M_PI * kSineHz * double(f) / kTakeRate + phase);
             le(uint32(int32(std::lround(value * 8388607.0))) & 0xFFFFFFu, 3);
         }
         FILE* file = std::fopen(path.c_str(), "wb");
@@ -199,29 +211,44 @@ protected:
 
     // The event the recorder leaves on a track for a take file: its clip on the file in the
     // project's pool domain, the start in the track's time, the length and the offset (the
-    // pre-record before the take) in the file's frames.
-    void addTakeEvent(MAudioTrackEvent* track, const std::string& file, double startSeconds,
-                      double offsetFrames, double lengthFrames) {
+    // pre-record before the take) in the file's frames. Not yet on the track (one reference).
+    MAudioEvent* makeTakeEvent(MAudioTrackEvent* track, const std::string& file, double startSeconds,
+                               double offsetFrames, double lengthFrames) {
         MRoot* root = document->getRoot();
         auto* path = new FNPath(FNFileSystem::fromNativePath(file.c_str()).text16(), FPath::kFile);
         auto* clip = new PAudioClip(static_cast<FObject*>(path));
         path->release();
-        ASSERT_NE(clip->getAudio(), nullptr) << file;
+        EXPECT_NE(clip->getAudio(), nullptr) << file;
         clip->setRoot(root);
         auto* event = new MAudioEvent(clip);
         clip->release();
         MDataNode* node = track->getDataNode();
-        ASSERT_NE(node, nullptr);
         auto* context = new MContext(track, node);
         event->setStart(context->secondsToLocal(startSeconds));
         context->release();
         event->setOffset(offsetFrames);
         event->setLength(lengthFrames);
-        // The command takes over the event's reference.
+        return event;
+    }
+
+    // Puts the event on the track by an edit; the command takes over the event's reference.
+    void insertEvent(MAudioTrackEvent* track, MAudioEvent* event) {
+        MDataNode* node = track->getDataNode();
+        ASSERT_NE(node, nullptr);
         auto* insert = new MInsertCommand(event, node);
         const bool done = MCommand::execute(insert);
         insert->release();
         ASSERT_TRUE(done);
+    }
+
+    void addTakeEvent(MAudioTrackEvent* track, const std::string& file, double startSeconds,
+                      double offsetFrames, double lengthFrames) {
+        MAudioEvent* event = makeTakeEvent(track, file, startSeconds, offsetFrames, lengthFrames);
+        if (HasFailure()) {
+            event->release();
+            return;
+        }
+        insertEvent(track, event);
     }
 
     // A new project with the recorder's event for one take (the take's file past its pre-record,
@@ -405,6 +432,208 @@ TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
         // The render converts 48 kHz to 44.1 kHz: a peak may fall between two samples.
         EXPECT_NEAR(peakOf(mix, side), expected, 0.02f * expected) << "the take's sine at the send's level";
     }
+}
+
+// ---- what a user hears through fades and crossfades ----
+
+// The project of the fade tests on track 1, auto fades of 10 ms on: take A (phase 0) over
+// [0, 2] s and take B (a quarter period ahead, so that the two sum by their powers) over
+// [1.5, 3.5] s crossfade over their 0.5 s overlap with equal-power curves; take C (from 1 s into
+// its file) follows B at 3.5 s for 1 s with linear 0.2 s fades in and out.
+constexpr double kFadeTakeALength = 2.0;
+constexpr double kFadeTakeBStart = 1.5;
+constexpr double kFadeTakeBEnd = 3.5;
+constexpr double kFadeTakeCEnd = 4.5;
+constexpr double kFadeTakeCFade = 0.2;
+constexpr double kFadeTakeCOffset = 1.0;
+constexpr double kFadeAuto = 0.01;
+
+// One gain curve over the project's time, in the mean square of a window (what RMS measures).
+struct Heard {
+    double at;     // window start, seconds
+    double meanG2; // mean of the gain squared over [at, at + 10 ms]
+    const char* what;
+};
+
+// The mean of ((t - a) / (b - a))^2 over [t0, t0 + w] for a rising line from a to b.
+double risingMeanSquare(double a, double b, double t0, double w) {
+    const double u0 = (t0 - a) / (b - a);
+    const double u1 = (t0 + w - a) / (b - a);
+    return (u1 * u1 * u1 - u0 * u0 * u0) / (3.0 * (u1 - u0));
+}
+
+// sox's RMS amplitude of the window [t, t + 10 ms] of one side of the file; -1 when sox did not
+// answer.
+double soxWindowRms(const std::string& path, int side, double t) {
+    char start[32];
+    std::snprintf(start, sizeof(start), "%.6f", t);
+    const ToolRun run =
+        runTool({"sox", path, "-n", "remix", std::to_string(side), "trim", start, "0.01", "stat"},
+                std::string(), 30000);
+    const size_t at = run.output.find("RMS     amplitude");
+    if (!run.finished || at == std::string::npos) return -1.0;
+    return std::atof(run.output.c_str() + run.output.find(':', at) + 1);
+}
+
+class MixdownFades : public MixdownTake {
+protected:
+    // The project above; with cMuted take C is muted.
+    void projectWithFadedTakes(bool cMuted) {
+        makeNewProject();
+        if (HasFatalFailure()) return;
+        const std::string a = writeSineTake("Track 001_01.wav", 3.0);
+        const std::string b = writeSineTake("Track 001_02.wav", 3.0, M_PI / 2.0);
+        const std::string c = writeSineTake("Track 001_03.wav", 3.0);
+        ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+        MAudioTrackEvent* track = tracks[0];
+        auto* setting = new MAutoFadeSetting;
+        setting->flags = MAutoFadeSetting::kAllFades;
+        setting->fadeLength = kFadeAuto;
+        setting->setFadeInCurve(makeLinearFadeInCurve(1.0));
+        setting->setFadeOutCurve(makeLinearFadeOutCurve(1.0));
+        setting->setCrossfadeInCurve(makeLinearFadeInCurve(1.0));
+        setting->setCrossfadeOutCurve(makeLinearFadeOutCurve(1.0));
+        track->setAutoFadeSetting(setting);
+
+        MAudioEvent* takeA = makeTakeEvent(track, a, 0.0, 0.0, kFadeTakeALength * kTakeRate);
+        MAudioEvent* takeB =
+            makeTakeEvent(track, b, kFadeTakeBStart, 0.0, (kFadeTakeBEnd - kFadeTakeBStart) * kTakeRate);
+        MAudioEvent* takeC = makeTakeEvent(track, c, kFadeTakeBEnd, kFadeTakeCOffset * kTakeRate,
+                                           (kFadeTakeCEnd - kFadeTakeBEnd) * kTakeRate);
+        const double overlap = (kFadeTakeALength - kFadeTakeBStart) * kTakeRate;
+        takeA->setFadeOutLength(overlap);
+        takeA->getFadeOut()->setCurve(equalPower(false));
+        takeB->setFadeInLength(overlap);
+        takeB->getFadeIn()->setCurve(equalPower(true));
+        MAudioEvent::linkCrossfade(takeA, takeB);
+        takeC->setFadeInLength(kFadeTakeCFade * kTakeRate);
+        takeC->getFadeIn()->setCurve(makeLinearFadeInCurve(1.0));
+        takeC->setFadeOutLength(kFadeTakeCFade * kTakeRate);
+        takeC->getFadeOut()->setCurve(makeLinearFadeOutCurve(1.0));
+        if (cMuted) takeC->setMuted(true);
+        for (MAudioEvent* event : {takeA, takeB, takeC}) {
+            insertEvent(track, event);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(idleFor([] { return false; }));
+
+        // The send carries the track to the main out near +3 dB (what its taper gives for that
+        // gain), against the pan law's -3 dB; the windows are measured against the takes'
+        // -6 dBFS sine under the gain each side has.
+        ASlotFolder* sends = channels[0]->getSendFolder();
+        ASlot* first = sends ? sends->getSlot(0) : nullptr;
+        ASSERT_TRUE(first && first->isTypeOf("ASendSlot"));
+        auto* send = static_cast<ASendSlot*>(first);
+        send->getLevelValue()->setGain(float(M_SQRT2));
+        sideGain = double(send->getLevel()) * kPanLawGain;
+    }
+
+    static MInterpolator* equalPower(bool rising) {
+        auto* curve = new MEqualPowerInterpolator;
+        curvetesting::addCurvePoints(curve,
+                                     {{0.0, rising ? 0.0 : 1.0}, {0.5, 0.5}, {1.0, rising ? 1.0 : 0.0}});
+        return curve;
+    }
+
+    // The mixdown's file: 24-bit stereo WAV at 44.1 kHz that the outside tools read at the
+    // length of the project's audio; every sample a finite number.
+    std::string exportAndCheckFile() {
+        WavMixdownUI ui;
+        PMixdownExport mixdown(&ui);
+        EXPECT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported)
+            << mixdown.getLastMessage().text8();
+        std::string written;
+        if (!mixdown.getLastPath() || !FNFileSystem::toNativePath(mixdown.getLastPath(), written)) {
+            ADD_FAILURE() << "no mixdown file";
+            return std::string();
+        }
+        const std::vector<float> mix = readFloatTake(written, 2);
+        const int64 frames = int64(mix.size() / 2);
+        EXPECT_NEAR(double(frames), kFadeTakeCEnd * kMixdownRate, 2.0) << "the mixdown lasts as the events";
+        EXPECT_TRUE(checkAudioFile(written, ExpectedAudio{2, int(kMixdownRate), frames, {}}));
+        const ToolRun bits = runTool({"soxi", "-b", written}, std::string(), 30000);
+        EXPECT_EQ(std::atoi(bits.output.c_str()), 24) << bits.output;
+        size_t notFinite = 0;
+        for (float sample : mix)
+            if (!std::isfinite(sample)) ++notFinite;
+        EXPECT_EQ(notFinite, 0u) << "samples that are not finite numbers";
+        return written;
+    }
+
+    // Each window's RMS on both sides within 0.1 dB of the take's sine under the curve.
+    void expectHeard(const std::string& file, const std::vector<Heard>& windows) {
+        const double sineRms = kSineLevel / M_SQRT2 * sideGain;
+        for (const Heard& window : windows) {
+            SCOPED_TRACE(window.what);
+            for (int side = 1; side <= 2; ++side) {
+                const double rms = soxWindowRms(file, side, window.at);
+                ASSERT_GE(rms, 0.0) << "sox gave no RMS at " << window.at;
+                if (window.meanG2 == 0.0) {
+                    EXPECT_LT(rms, 1e-4) << "silence at " << window.at;
+                    continue;
+                }
+                const double expected = sineRms * std::sqrt(window.meanG2);
+                EXPECT_NEAR(20.0 * std::log10(rms / expected), 0.0, 0.1)
+                    << "at " << window.at << " s: RMS " << rms << ", expected " << expected;
+            }
+        }
+    }
+
+    static constexpr double kPanLawGain = 0.70710677;
+    double sideGain = 1.0;
+};
+
+constexpr double kWindow = 0.01;
+
+// Through the automatic fade-in, the body, the equal-power crossfade (whose sum stays at the
+// takes' -6 dBFS within 0.2 dB), the automatic crossfade into take C and C's linear fades.
+TEST_F(MixdownFades, theMixdownFollowsEveryFadeAndCrossfade) {
+    for (const char* tool : {"sox", "soxi", "sndfile-info", "ffprobe"}) ASSERT_TRUE(toolInstalled(tool));
+    projectWithFadedTakes(false);
+    if (HasFatalFailure()) return;
+    const std::string file = exportAndCheckFile();
+    if (HasFailure()) return;
+    const double cStart = kFadeTakeBEnd;
+    const double cFadeEnd = cStart + kFadeTakeCFade;
+    expectHeard(file,
+                {
+                    {0.0, 1.0 / 3.0, "take A's automatic fade-in"},
+                    {0.5, 1.0, "take A"},
+                    {1.2, 1.0, "take A before the crossfade"},
+                    {2.5, 1.0, "take B"},
+                    {3.2, 1.0, "take B before take C"},
+                    {3.55, risingMeanSquare(cStart, cFadeEnd, 3.55, kWindow), "take C's fade-in"},
+                    {3.6, risingMeanSquare(cStart, cFadeEnd, 3.6, kWindow), "take C's fade-in"},
+                    {3.65, risingMeanSquare(cStart, cFadeEnd, 3.65, kWindow), "take C's fade-in"},
+                    {4.0, 1.0, "take C"},
+                    {4.35, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.35, kWindow),
+                     "take C's fade-out"},
+                    {4.4, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.4, kWindow),
+                     "take C's fade-out"},
+                });
+    // The equal-power crossfade of the two takes: their sum keeps the takes' level.
+    const double sineRms = kSineLevel / M_SQRT2 * sideGain;
+    for (double t = 1.52; t < 1.98; t += 0.06) {
+        const double rms = soxWindowRms(file, 1, t);
+        ASSERT_GE(rms, 0.0);
+        EXPECT_NEAR(20.0 * std::log10(rms / sineRms), 0.0, 0.2) << "the crossfade's sum at " << t << " s";
+    }
+}
+
+// With take C muted, take B meets silence at 3.5 s: it plays its automatic fade-out there (no
+// crossfade into the muted take, which has nothing to fade in), and C's time stays silent.
+TEST_F(MixdownFades, withTheFollowingTakeMutedTheTakePlaysItsAutomaticFadeOut) {
+    for (const char* tool : {"sox", "soxi", "sndfile-info", "ffprobe"}) ASSERT_TRUE(toolInstalled(tool));
+    projectWithFadedTakes(true);
+    if (HasFatalFailure()) return;
+    const std::string file = exportAndCheckFile();
+    if (HasFailure()) return;
+    expectHeard(file, {
+                          {3.2, 1.0, "take B"},
+                          {kFadeTakeBEnd - kFadeAuto, 1.0 / 3.0, "take B's automatic fade-out"},
+                          {3.6, 0.0, "the muted take C"},
+                          {4.0, 0.0, "the muted take C"},
+                      });
 }
 
 } // namespace

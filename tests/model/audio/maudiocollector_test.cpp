@@ -352,7 +352,7 @@ TEST_F(Collector, ownFadesPlayThroughCurveStreams) {
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 0, 0.5f, 'c'), seg(2000, 9000, 1500, 0.5f, 'p'),
                                 seg(9000, 11000, 0, 0.5f, 'c')}));
-    // Without a maker the same pieces play the plain stream from the same places.
+    // Without a maker the same segments play the plain stream from the same places.
     MAudioStreamMaker::install(nullptr);
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 500, 0.5f, 'p'), seg(2000, 9000, 1500, 0.5f, 'p'),
@@ -502,6 +502,17 @@ TEST_F(Collector, noAutomaticCrossfadeIntoASilentSlice) {
     }
 }
 
+// A next slice whose audio has nothing before its position to fade in from gets no crossfade
+// either: this slice fades out and the next one fades in, also with the fade-in bit off.
+TEST_F(Collector, anAutomaticCrossfadeWithoutAudioBeforeTheNextPositionBecomesTwoFades) {
+    MakerScope maker;
+    setAutoFades(MAutoFadeSetting::kCrossfade, 0.01);
+    add(0, 10000, 0, 0);
+    add(10000, 10000, 100, 0);
+    EXPECT_EQ(collect(0), (std::vector<Seg>{seg(0, 9559, 0, 1, 'p'), seg(9559, 10000, 0, 1, 'c'),
+                                            seg(10000, 10441, 0, 1, 'c'), seg(10441, 20000, 541, 1, 'p')}));
+}
+
 // ---- the remaining option bits, the shift and the caches ----
 
 TEST_F(Collector, ownersShiftFlatteningAndRestrictedPlayback) {
@@ -535,6 +546,20 @@ TEST_F(Collector, ownersShiftFlatteningAndRestrictedPlayback) {
     clip->setNodeFlags(MRoot::kFilteredNode, true);
     EXPECT_EQ(collect(MAudioCollector::kRestrictedPlayback).size(), 1u);
     root->setFlag(MRoot::kTrackFilterActive, false);
+}
+
+// A track collects its whole time line from its play context, moved by its delay when asked.
+TEST_F(Collector, aTrackCollectsItsTimeLineMovedByItsDelay) {
+    add(1000, 1000);
+    track->setDelay(0.25);
+    for (bool applyShift : {false, true}) {
+        SCOPED_TRACE(applyShift);
+        MAudioCollector collector(MAudioCollector::kNoAutoFades);
+        PEventQueue queue;
+        ASSERT_TRUE(collector.collectTrack(track, queue, applyShift));
+        EXPECT_EQ(table(queue), (std::vector<Seg>{seg(1000 + (applyShift ? 11025 : 0),
+                                                      2000 + (applyShift ? 11025 : 0), 0, 1, 'p')}));
+    }
 }
 
 TEST_F(Collector, theExtraFilterChoosesTheEvents) {

@@ -5,11 +5,16 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/edit/commands/msizecommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mgroupevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "tests/model/audio/audiomodeltesting.h"
 #include "tests/model/edit/onetrackproject.h"
 
@@ -273,19 +278,19 @@ TEST_F(AudioPartEdits, splittingDistributesCutsAndRelinksTheEvents) {
     EXPECT_DOUBLE_EQ(trackContext->getEventEnd(left), 5.0);
     EXPECT_DOUBLE_EQ(trackContext->getEventStart(right), 5.0);
     EXPECT_DOUBLE_EQ(trackContext->getEventEnd(right), 10.0);
-    for (MEvent* piece : {left, right}) {
-        auto* audioPiece = castToMAudioPartEvent(piece);
-        ASSERT_NE(audioPiece, nullptr);
-        EXPECT_EQ(audioPiece->getZOrder(), 4);
-        EXPECT_NE(piece->getDataNode(), node);
-        EXPECT_EQ(piece->getDataNode()->getName(), String(u"Part"));
+    for (MEvent* half : {left, right}) {
+        auto* audioHalf = castToMAudioPartEvent(half);
+        ASSERT_NE(audioHalf, nullptr);
+        EXPECT_EQ(audioHalf->getZOrder(), 4);
+        EXPECT_NE(half->getDataNode(), node);
+        EXPECT_EQ(half->getDataNode()->getName(), String(u"Part"));
     }
     // The event ending 1 us before the position counts as left; the straddling one is cut.
     EXPECT_EQ(spansIn(trackContext, left),
               (std::vector<PartSpan>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {4.5, 5.0}}));
     EXPECT_EQ(spansIn(trackContext, right), (std::vector<PartSpan>{{5.0, 6.0}, {6.0, 8.0}}));
 
-    // The copies of the partners are linked to the pieces of the cut event.
+    // The copies of the partners are linked to the halves of the cut event.
     auto* leftFirst = castToMAudioEvent(left->getDataNode()->getEventAt(0));
     auto* leftCut = castToMAudioEvent(left->getDataNode()->getEventAt(2));
     auto* rightCut = castToMAudioEvent(right->getDataNode()->getEventAt(0));
@@ -346,6 +351,56 @@ TEST_F(AudioPartEdits, snappingAsksTheTopMostCoveringEvent) {
     // An audio event without clip cannot snap: the position stays.
     EXPECT_FALSE(part->snapToContent(trackContext, &at));
     EXPECT_DOUBLE_EQ(at, 5.0);
+}
+
+TEST_F(AudioPartEdits, theConstraintCheckPutsTheFadesOfThePartsEventsRight) {
+    FakeClipAudioScope audioScope;
+    MAudioPartEvent* part = newPartEvent(1.0, 10.0);
+    trackNode->addEvent(part);
+    auto* audio = new FakeClipAudio(441000, 44100.0f, u"/takes/take.wav");
+    auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
+    audio->release();
+    auto* event = new MAudioEvent(clip);
+    clip->release();
+    event->setStart(1.0);
+    event->setLength(4.0 * 44100.0);
+    event->setFadeInLength(3.0 * 44100.0);
+    event->setFadeOutLength(2.0 * 44100.0);
+    part->getDataNode()->addEvent(event);
+
+    // After an edit whose end moved in, the fades no longer fit: the fade-out wins.
+    auto* action = new GAction(nullptr, nullptr);
+    auto* size = new MSizeEndCommand;
+    action->addTarget(size->getInterface(), true);
+    size->release();
+    FMessage message(MTrackEvent::kTestConstraints);
+    message.setObject(GAction::kActionAttribute, action, 0);
+    EXPECT_EQ(part->handleMessage(&message), 1);
+    EXPECT_NEAR(event->getFadeInLength(), 2.0 * 44100.0, 1e-6);
+    EXPECT_NEAR(event->getFadeOutLength(), 2.0 * 44100.0, 1e-6);
+    EXPECT_EQ(action->countTargets(), 2) << "the corrections join the action";
+    action->release();
+}
+
+TEST(MAudioPartTest, thePartsEditMethodsTakeClipsRegionsAndAudioEventsOnly) {
+    MAudioPartEvent event;
+    MEditMethods* methods = event.getEditMethods();
+    ASSERT_EQ(methods, &MAudioPartEditMethods::instance());
+    FakeClipAudioScope audioScope;
+    auto* clip = new PAudioClip(static_cast<PClipAudio*>(nullptr));
+    auto* audioEvent = new MAudioEvent;
+    auto* otherPart = new MAudioPartEvent;
+    auto* node = new MAudioPart(u"node");
+    MAudioPartEditMethods& part = MAudioPartEditMethods::instance();
+    EXPECT_TRUE(part.acceptsObject(clip, &event, 0));
+    EXPECT_TRUE(part.acceptsObject(audioEvent, &event, 0));
+    EXPECT_FALSE(part.acceptsObject(otherPart, &event, 0));
+    EXPECT_FALSE(part.acceptsObject(node, &event, 0));
+    EXPECT_FALSE(part.acceptsObject(nullptr, &event, 0));
+    node->release();
+    otherPart->release();
+    audioEvent->release();
+    clip->release();
 }
 
 } // namespace
