@@ -237,6 +237,12 @@ public:
         second = 0;
     }
     void setBeats(int32, int32) {}
+    // The clip's time signature as the clip interface answers it: 4/4; the setter keeps nothing.
+    void getSignature(int32& numerator, int32& denominator) const {
+        numerator = 4;
+        denominator = 4;
+    }
+    void setSignature(int32, int32) {}
 
     // An audio event joins or leaves the events that play the clip.
     void attachEvent(MEvent* event);

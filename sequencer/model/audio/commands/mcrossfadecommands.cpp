@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/audio/commands/mfadecommands.h"
+#include "sequencer/model/audio/functions/maudioeventgathering.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
@@ -17,11 +18,6 @@ CMOBJECT_REGISTER(MCrossFadePassCommand, MCommand, 0)
 CMOBJECT_REGISTER(MCrossFadeRemoveCommand, MCommand, 0)
 
 namespace {
-
-// The curve a crossfade gives a fade that has none.
-MInterpolator* crossfadeStartCurve(bool outEdge) {
-    return outEdge ? makeLinearFadeOutCurve(1.0) : makeLinearFadeInCurve(1.0);
-}
 
 bool hasFadeCurve(const MFade* fade) {
     return fade && fade->getCurve();
@@ -78,13 +74,14 @@ MCrossfadeCommand::MCrossfadeCommand(MAudioEvent* left, MAudioEvent* right, MCon
 
     const bool leftHasCurve = hasFadeCurve(left->getFadeOut());
     if (!leftHasCurve || unlinksLeft) {
-        if (!leftHasCurve) add(new MFadeOutCurveCommand(left, node, crossfadeStartCurve(true)));
+        if (!leftHasCurve) add(new MFadeOutCurveCommand(left, node, getCrossfadePresetFadeOutCurve()));
         // From the right event's start to the left one's end, in the left event's units.
-        const double overlap = context->secondsToDistanceFromEnd(left, context->getEventStart(right));
+        const double overlap = context->inverseSpan(
+            left, context->secondsToDistanceFromEnd(left, context->getEventStart(right)));
         add(new MFadeOutLengthCommand(left, node, overlap));
     }
     if (!hasFadeCurve(right->getFadeIn())) {
-        add(new MFadeInCurveCommand(right, node, crossfadeStartCurve(false)));
+        add(new MFadeInCurveCommand(right, node, getCrossfadePresetFadeInCurve()));
         // From the right event's start to the left one's end, in the right event's units.
         const double overlap = context->secondsToEventPosition(right, context->getEventEnd(left));
         add(new MFadeInLengthCommand(right, node, overlap));
