@@ -171,8 +171,9 @@ TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
     FComponentRegistry& registry = FComponentRegistry::instance();
     add(0.0, 2.0);
     const bool own = registry.findComponentFor(events()[0], "MultiEventController") == nullptr;
-    if (own)
+    if (own) {
         ASSERT_TRUE(registry.registerCompiledIn("MultiEventController", "MAudioEvent", 1, &makeStepRecorder));
+    }
     struct Case {
         const char8* name;
         const char8* value;
