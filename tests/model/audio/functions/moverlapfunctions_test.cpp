@@ -6,7 +6,7 @@
 #include "sequencer/model/audio/mregionmarker.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 #include <string>
 #include <utility>
