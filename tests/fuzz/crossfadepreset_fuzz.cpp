@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearFolder();
     fuzz::writeSettingsFile("Defaults.xml", data, size);
     auto* pool = new FDefaultPool;
-    pool->load();
+    // afterLoad hands the loaded state to the pool's auto-savers (there are none) and drops it.
+    if (pool->load()) pool->afterLoad();
     CmObject* object =
         pool->getObject(CrossfadePreset::kGroup, CrossfadePreset::kName, CrossfadePreset::kType, 0);
     FAttributes* preset =

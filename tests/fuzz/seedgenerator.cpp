@@ -58,6 +58,7 @@
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/audio/functions/maudioeventgathering.h"
+#include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
