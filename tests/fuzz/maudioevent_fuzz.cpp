@@ -20,7 +20,7 @@ void checkFade(const MFade* fade) {
     if (std::isnan(fade->getLength())) fuzz::fail("fade length not a number");
     if (const MInterpolator* curve = fade->getCurve())
         for (int32 i = 1; i < curve->countPoints(); ++i)
-            if (curve->getPoint(i).x < curve->getPoint(i - 1).x) fuzz::fail("curve points out of order");
+            if (curve->getPoint(i)->x < curve->getPoint(i - 1)->x) fuzz::fail("curve points out of order");
 }
 
 void checkEvent(MAudioEvent& event) {

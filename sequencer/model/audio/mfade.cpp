@@ -7,6 +7,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/audio/msimpleinterpolators.h"
 #include "sequencer/model/project/mtypedreads.h"
 
 CMOBJECT_REGISTER_ABSTRACT(MFade, CmObject, 3)
@@ -42,9 +43,11 @@ MInterpolator* defaultCurve(const char8* group, bool fadeIn) {
 // A straight line from (0, from) to (length, to).
 MInterpolator* makeLinearCurve(double length, double from, double to) {
     auto* curve = new MLinearInterpolator;
-    curve->addPoint(0.0, from);
-    curve->addPoint(length, to);
-    curve->computeRanges();
+    MPoint start(0.0, from);
+    MPoint end(length, to);
+    curve->addPoint(&start);
+    curve->addPoint(&end);
+    curve->fitRangeToPoints();
     return curve;
 }
 
@@ -97,13 +100,14 @@ MFade::~MFade() {
 int32 MFade::createDefaultCurve(double length) {
     releaseCurve(curve);
     curve = defaultCurve(getSettingsGroup(), isTypeOf("MFadeIn"));
-    curve->computeRanges();
-    curve->setRanges(0.0, length, 0.0, 1.0);
-    return curve->changed();
+    curve->fitRangeToPoints();
+    curve->setRange(0.0, length, 0.0, 1.0);
+    curve->pointsChanged();
+    return MInterpolator::kPointsChangedMessage;
 }
 
 double MFade::getLength() const {
-    return curve ? curve->getMaxX() : 0.0;
+    return curve ? curve->getXMax() : 0.0;
 }
 
 void MFade::setLength(double length) {
@@ -115,12 +119,12 @@ void MFade::setLength(double length) {
         }
         if (!curve) {
             createDefaultCurve(length);
-            curve->computeRanges();
-            curve->changed();
+            curve->fitRangeToPoints();
+            curve->pointsChanged();
             return;
         }
-        curve->setRanges(0.0, length, 0.0, 1.0);
-        curve->changed();
+        curve->setRange(0.0, length, 0.0, 1.0);
+        curve->pointsChanged();
         return;
     }
     if (curve) {
@@ -137,10 +141,10 @@ void MFade::setCurve(MInterpolator* newCurve) {
         return;
     }
     if (curve && newCurve) {
-        newCurve->computeRanges();
-        const bool x = newCurve->setXRange(curve->getMinX(), curve->getMaxX());
-        const bool y = newCurve->setYRange(curve->getMinY(), curve->getMaxY());
-        if (x || y) newCurve->changed();
+        newCurve->fitRangeToPoints();
+        const bool x = newCurve->setXRange(curve->getXMin(), curve->getXMax());
+        const bool y = newCurve->setYRange(curve->getYMin(), curve->getYMax());
+        if (x || y) newCurve->pointsChanged();
     }
     releaseCurve(curve);
     curve = newCurve;

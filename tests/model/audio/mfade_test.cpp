@@ -7,7 +7,9 @@
 #include "sequencer/model/audio/mautofadesetting.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/audio/msimpleinterpolators.h"
 #include "tests/model/audio/audiomodeltesting.h"
+#include "tests/support/model/curvepoints.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,9 @@
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-Points pointsOf(const MInterpolator* curve) {
-    Points points;
-    if (!curve) return points;
-    for (int32 i = 0; i < curve->countPoints(); ++i)
-        points.emplace_back(curve->getPoint(i).x, curve->getPoint(i).y);
-    return points;
-}
+using curvetesting::addCurvePoint;
+using curvetesting::Points;
+using curvetesting::pointsOf;
 
 // Counts the change notices a curve sends.
 class FadeChangeCounter : public CmObject {
@@ -47,12 +43,12 @@ protected:
 
 TEST(MInterpolatorTest, rescalesEveryPointOntoTheNewRanges) {
     MInterpolator* curve = makeLinearFadeInCurve(2.0);
-    curve->addPoint(1.0, 0.25);
-    curve->computeRanges();
-    EXPECT_TRUE(curve->setRanges(0.0, 4.0, 0.0, 2.0));
+    addCurvePoint(curve, 1.0, 0.25);
+    curve->fitRangeToPoints();
+    EXPECT_TRUE(curve->setRange(0.0, 4.0, 0.0, 2.0));
     EXPECT_EQ(pointsOf(curve), (Points{{0.0, 0.0}, {2.0, 0.5}, {4.0, 2.0}}));
     EXPECT_DOUBLE_EQ(curve->evaluate(1.0), 0.25);
-    EXPECT_FALSE(curve->setRanges(0.0, 4.0, 0.0, 2.0));
+    EXPECT_FALSE(curve->setRange(0.0, 4.0, 0.0, 2.0));
     curve->release();
 }
 
@@ -75,10 +71,10 @@ TEST_F(FadeDefaults, aNewFadeGetsTheStraightCurveOfItsDirection) {
 
 TEST_F(FadeDefaults, aPreferenceCurveShapesNewFades) {
     auto* shape = new MLinearInterpolator;
-    shape->addPoint(0.0, 0.0);
-    shape->addPoint(0.5, 0.8);
-    shape->addPoint(1.0, 1.0);
-    shape->computeRanges();
+    addCurvePoint(shape, 0.0, 0.0);
+    addCurvePoint(shape, 0.5, 0.8);
+    addCurvePoint(shape, 1.0, 1.0);
+    shape->fitRangeToPoints();
     FDefaultPool::instance()->setObject(MFadeIn::kSettingsGroup, MFade::kDefaultCurveKey, shape, 0);
     FDefaultPool::instance()->getDefaults(MFadeIn::kSettingsGroup)->setFloat(MFade::kDefaultLengthKey, 0.2);
     auto* fade = new MFadeIn;
@@ -92,8 +88,8 @@ TEST_F(FadeDefaults, aPreferenceCurveShapesNewFades) {
 TEST_F(FadeDefaults, aLengthOfZeroKeepsTheShapeForTheNextLength) {
     auto* fade = new MFadeOut;
     fade->setCurve(makeLinearFadeOutCurve(2.0));
-    fade->getCurve()->addPoint(1.0, 0.9);
-    fade->getCurve()->computeRanges();
+    addCurvePoint(fade->getCurve(), 1.0, 0.9);
+    fade->getCurve()->fitRangeToPoints();
     fade->setLength(0.0);
     EXPECT_EQ(fade->getCurve(), nullptr);
     EXPECT_DOUBLE_EQ(fade->getLength(), 0.0);
@@ -120,8 +116,8 @@ TEST(MFadeTest, aNewCurveTakesTheRangesOfTheOldOne) {
     auto* fade = new MFadeIn;
     fade->setLength(3.0);
     MInterpolator* other = makeLinearFadeInCurve(1.0);
-    other->addPoint(0.5, 0.1);
-    other->computeRanges();
+    addCurvePoint(other, 0.5, 0.1);
+    other->fitRangeToPoints();
     fade->setCurve(other);
     EXPECT_EQ(pointsOf(fade->getCurve()), (Points{{0.0, 0.0}, {1.5, 0.1}, {3.0, 1.0}}));
     fade->setCurve(nullptr);

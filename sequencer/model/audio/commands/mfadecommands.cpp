@@ -1,0 +1,201 @@
+#include "sequencer/model/audio/commands/mfadecommands.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/mfade.h"
+#include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
+
+CMOBJECT_REGISTER(MFadeInLengthCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeOutLengthCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeInCurveCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeOutCurveCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeInSpliceCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeOutSpliceCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeInRemoveCommand, MCommand, 0)
+CMOBJECT_REGISTER(MFadeOutRemoveCommand, MCommand, 0)
+CMOBJECT_REGISTER(MVolumeCurveCommand, MCommand, 0)
+
+namespace {
+
+void addFadeCommandRef(CmObject* object) {
+    if (object) object->addRef();
+}
+
+void releaseFadeCommandRef(CmObject* object) {
+    if (object) object->release();
+}
+
+MFade* fadeOfEdge(MAudioEvent* event, bool outEdge) {
+    return outEdge ? static_cast<MFade*>(event->getFadeOut()) : static_cast<MFade*>(event->getFadeIn());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lengths
+
+bool MFadeLengthCommandBase::doIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    const double current = outEdge ? target->getFadeOutLength() : target->getFadeInLength();
+    if (current == length) {
+        setState(kActionVoid);
+        return true;
+    }
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    if (outEdge)
+        target->setFadeOutLength(length);
+    else
+        target->setFadeInLength(length);
+    length = current;
+    markChanged(target, true);
+    // The partner on this edge plays the other half of the crossfade.
+    markChanged(outEdge ? target->getNextPartner() : target->getPrevPartner(), true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Curves
+
+MFadeCurveCommandBase::MFadeCurveCommandBase(const MFadeCurveCommandBase& other)
+    : MAudioEditCommand(other), curve(other.curve), outEdge(other.outEdge) {
+    addFadeCommandRef(curve);
+}
+
+MFadeCurveCommandBase::~MFadeCurveCommandBase() {
+    releaseFadeCommandRef(curve);
+}
+
+bool MFadeCurveCommandBase::doIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    MFade* fade = fadeOfEdge(target, outEdge);
+    MInterpolator* current = fade ? fade->getCurve() : nullptr;
+    if (!current && !curve) {
+        setState(kActionVoid);
+        return true;
+    }
+    if (!node) return false;
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    // The fade releases the curve it replaces; this reference keeps it for the next run.
+    addFadeCommandRef(current);
+    if (fade) {
+        fade->setCurve(curve);
+    } else if (outEdge) {
+        target->replaceFadeOut(new MFadeOut(curve));
+    } else {
+        target->replaceFadeIn(new MFadeIn(curve));
+    }
+    curve = current;
+    markChanged(target, true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Splices
+
+bool MFadeSpliceCommandBase::doIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    const double current = outEdge ? target->getFadeOutSplice() : target->getFadeInSplice();
+    if (current == splice) {
+        setState(kActionVoid);
+        return true;
+    }
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    if (outEdge)
+        target->setFadeOutSplice(splice);
+    else
+        target->setFadeInSplice(splice);
+    splice = current;
+    markChanged(target, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal
+
+MFadeRemoveCommandBase::MFadeRemoveCommandBase(MAudioEvent* event, bool outEdge)
+    : MAudioEditCommand(event, event ? event->getParentNode() : nullptr), outEdge(outEdge) {}
+
+MFadeRemoveCommandBase::MFadeRemoveCommandBase(const MFadeRemoveCommandBase& other)
+    : MAudioEditCommand(other), removed(other.removed), outEdge(other.outEdge) {
+    addFadeCommandRef(removed);
+}
+
+MFadeRemoveCommandBase::~MFadeRemoveCommandBase() {
+    releaseFadeCommandRef(removed);
+}
+
+bool MFadeRemoveCommandBase::doIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    MFade* fade = fadeOfEdge(target, outEdge);
+    if (!fade) {
+        setState(kActionVoid);
+        return true;
+    }
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    // A fade still held from an earlier run would be a second one; it cannot be, as undo gives
+    // the held fade back, but never leak it.
+    releaseFadeCommandRef(removed);
+    fade->addRef();
+    removed = fade;
+    if (outEdge)
+        target->replaceFadeOut(nullptr);
+    else
+        target->replaceFadeIn(nullptr);
+    markChanged(target, true);
+    return true;
+}
+
+bool MFadeRemoveCommandBase::undoIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    if (!removed) return true;
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    // The event adopts the command's reference.
+    if (outEdge)
+        target->replaceFadeOut(static_cast<MFadeOut*>(removed));
+    else
+        target->replaceFadeIn(static_cast<MFadeIn*>(removed));
+    removed = nullptr;
+    markChanged(target, true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Volume curve
+
+MVolumeCurveCommand::MVolumeCurveCommand(const MVolumeCurveCommand& other)
+    : MAudioEditCommand(other), curve(other.curve) {
+    addFadeCommandRef(curve);
+}
+
+MVolumeCurveCommand::~MVolumeCurveCommand() {
+    releaseFadeCommandRef(curve);
+}
+
+bool MVolumeCurveCommand::doIt() {
+    MAudioEvent* target = getAudioEvent();
+    if (!target) return false;
+    MInterpolator* current = target->getVolumeCurve();
+    if (!current && !curve) {
+        setState(kActionVoid);
+        return true;
+    }
+    if (!node) return false;
+    WriteAccess access(node);
+    if (!access.isOpen()) return false;
+    addFadeCommandRef(current);
+    target->setVolumeCurve(curve);
+    curve = current;
+    markChanged(target, true);
+    return true;
+}
