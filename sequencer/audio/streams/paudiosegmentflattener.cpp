@@ -4,15 +4,11 @@
 #include "sequencer/audio/streams/audiocluster.h"
 #include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/context/mnumerichelpers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-int64 roundToInteger(double value) {
-    return int64(std::floor(value + 0.5));
-}
 
 // The stretch of a cluster's time line that one stream plays without a break, followed down
 // through clusters inside the cluster: positions in frames of the outer cluster.
@@ -71,7 +67,7 @@ PAudioSegment* PAudioSegmentFlattener::nextFlatSegment() {
                 continue;
             }
             current = static_cast<PAudioSegment*>(event);
-            next = roundToInteger(current->getOffset() * sampleRate);
+            next = int64(roundToInteger(current->getOffset() * sampleRate));
         }
         // Where the stream's frame 0 lies on the timeline, and where the segment ends.
         const double zero = current->getStart() - current->getOffset();

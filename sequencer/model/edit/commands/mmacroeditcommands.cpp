@@ -225,11 +225,11 @@ void MRemoveOverlapsPostCommand::collect() {
     MRanges ranges;
     for (MEvent* event : edited) {
         const double s = context->getEventStart(event);
-        ranges.add(s, context->getEventEnd(event), 0.0);
+        ranges.addRange(s, context->getEventEnd(event), 0.0);
     }
     double first = 0.0;
     double last = 0.0;
-    if (!ranges.extent(first, last)) return;
+    if (!ranges.getBounds(first, last)) return;
 
     auto isEdited = [&](MEvent* event) {
         return std::find(edited.begin(), edited.end(), event) != edited.end();
@@ -243,7 +243,7 @@ void MRemoveOverlapsPostCommand::collect() {
             const double s = context->getEventStart(event);
             if (s > last) break;
             const double e = context->getEventEnd(event);
-            if (e <= first || !ranges.overlaps(s, e)) continue;
+            if (e <= first || !ranges.overlapsRange(s, e)) continue;
             if (isEdited(event)) {
                 if (hasFlag(EditedFirst))
                     work.insert(work.begin(), event);
@@ -265,7 +265,7 @@ void MRemoveOverlapsPostCommand::collect() {
         const double s = context->getEventStart(event);
         const double e = context->getEventEnd(event);
         if (hasFlag(EditedOnlyMark) && isEdited(event)) {
-            covered.add(s, e, 0.0);
+            covered.addRange(s, e, 0.0);
             continue;
         }
         double fadeOutStart = 0.0, fadeOutEnd = 0.0, fadeInStart = 0.0, fadeInEnd = 0.0;
@@ -291,9 +291,8 @@ void MRemoveOverlapsPostCommand::collect() {
         };
         bool removed = false;
         for (int32 i = 0; i < covered.count(); i++) {
-            const MRange r = covered.at(i);
-            const double u = r.start;
-            const double c = r.end;
+            double u = 0.0, c = 0.0;
+            covered.getRangeAt(i, u, c);
             if (s < u && u < e) {
                 MEvent* from = current;
                 bool cut = false;
@@ -331,7 +330,7 @@ void MRemoveOverlapsPostCommand::collect() {
         } else {
             for (MEvent* piece : pieces) piece->release();
         }
-        covered.add(s, e, 0.0);
+        covered.addRange(s, e, 0.0);
     }
 }
 

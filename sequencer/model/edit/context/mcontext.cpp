@@ -537,8 +537,8 @@ int32 MContext::findCoverage(MEvent* event, MEventFilter* filter, MRanges* range
         // A later event covers when on top or at the same rank (neither above the other).
         if (!MEvent::isEventAbove(p, event) && MEvent::isEventAbove(event, p)) continue;
         if (!ranges) return kPartlyCovered;
-        ranges->add(ps, std::min(getEventEnd(p), b), kRangeJoin);
-        if (ranges->covers(a, b, kCoverageMargin)) return kFullyCovered;
+        ranges->addRange(ps, std::min(getEventEnd(p), b), kRangeJoin);
+        if (ranges->containsRange(a, b, kCoverageMargin)) return kFullyCovered;
     }
     for (MEvent* p = asEvent(event->getPrevious()); p; p = asEvent(p->getPrevious())) {
         const double pe = getEventEnd(p);
@@ -546,8 +546,8 @@ int32 MContext::findCoverage(MEvent* event, MEventFilter* filter, MRanges* range
         if (filter && !filter->accepts(p)) continue;
         if (!MEvent::isEventAbove(p, event)) continue;
         if (!ranges) return kPartlyCovered;
-        ranges->add(a, std::min(pe, b), kRangeJoin);
-        if (ranges->covers(a, b, kCoverageMargin)) return kFullyCovered;
+        ranges->addRange(a, std::min(pe, b), kRangeJoin);
+        if (ranges->containsRange(a, b, kCoverageMargin)) return kFullyCovered;
     }
     return ranges && !ranges->isEmpty() ? kPartlyCovered : kNotCovered;
 }

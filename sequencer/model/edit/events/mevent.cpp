@@ -17,6 +17,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
+#include "sequencer/model/edit/events/meditmethods.h"
 #include "sequencer/model/edit/events/meventhandler.h"
 #include "sequencer/model/edit/events/mpart.h"
 #include "sequencer/model/edit/meventcontroller.h"
@@ -1015,6 +1016,10 @@ bool MEvent::getOffsetLimits(MContext*, double* min, double* max) const {
 }
 MEventHandler* MEvent::getHandler() const {
     return MEventHandler::getBaseHandler();
+}
+
+MEditMethods* MEvent::getEditMethods() const {
+    return &MEditMethods::getDefault();
 }
 
 bool MEvent::isTrack() const {

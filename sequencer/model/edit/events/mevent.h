@@ -28,6 +28,7 @@ class MAccessor;
 class MContext;
 class MDataNode;
 class MEventFilter;
+class MEditMethods;
 class MEventHandler;
 class MMacroCommand;
 class MRoot;
@@ -293,6 +294,8 @@ public:
     virtual bool getOffsetLimits(MContext* context, double* min, double* max) const;
     // The edit handler of the event's family; the base handler here.
     virtual MEventHandler* getHandler() const;
+    // The table of edit methods of the event's kind; the base table (offering nothing) here.
+    virtual MEditMethods* getEditMethods() const;
     virtual bool isTrack() const;
     virtual bool isPart() const;
     // A kind name of the event's own family (compared without regard to case), asked before the

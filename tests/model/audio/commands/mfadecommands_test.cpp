@@ -11,6 +11,7 @@
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "tests/support/model/audiocommandproject.h"
+#include "tests/support/model/curvepoints.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(FadeCommands, everyKindUndoesAndRedoesToTheStoredProject) {
         {"fade-out curve replaced",
          [](AudioCommandProject& p) {
              MInterpolator* bent = makeLinearFadeOutCurve(7.0);
-             bent->addPoint(2.0, 0.2);
+             curvetesting::addCurvePoints(bent, {{2.0, 0.2}});
              return new MFadeOutCurveCommand(p.left, p.trackNode, bent);
          }},
         {"fade-in curve removed",

@@ -476,7 +476,7 @@ TEST_F(CoverageTest, partialCoverTheFilterAndTheMarginAtTheEnd) {
     MRanges ranges;
     EXPECT_EQ(coverage(nullptr, &ranges), MContext::kPartlyCovered);
     double first = 0, last = 0;
-    ASSERT_TRUE(ranges.extent(first, last));
+    ASSERT_TRUE(ranges.getBounds(first, last));
     EXPECT_DOUBLE_EQ(first, 2.0);
     EXPECT_DOUBLE_EQ(last, 3.0);
 
@@ -664,47 +664,52 @@ TEST(MRangesTest, mergesWithinToleranceAndAnswersCoverage) {
     MRanges ranges;
     EXPECT_TRUE(ranges.isEmpty());
     double first = -1, last = -1;
-    EXPECT_FALSE(ranges.extent(first, last));
-    ranges.add(5.0, 6.0, 0.1);
-    ranges.add(1.0, 2.0, 0.1);
-    ranges.add(2.05, 3.0, 0.1);                                     // joins [1, 2]
-    ranges.add(4.0, 3.5, 0.1);                                      // reversed: ignored
-    ranges.add(std::numeric_limits<double>::quiet_NaN(), 9.0, 0.1); // ignored
+    EXPECT_FALSE(ranges.getBounds(first, last));
+    ranges.addRange(5.0, 6.0, 0.1);
+    ranges.addRange(1.0, 2.0, 0.1);
+    ranges.addRange(2.05, 3.0, 0.1);                                     // joins [1, 2]
+    ranges.addRange(4.0, 3.5, 0.1);                                      // reversed: ignored
+    ranges.addRange(std::numeric_limits<double>::quiet_NaN(), 9.0, 0.1); // ignored
     ASSERT_EQ(ranges.count(), 2);
-    EXPECT_DOUBLE_EQ(ranges.at(0).start, 1.0);
-    EXPECT_DOUBLE_EQ(ranges.at(0).end, 3.0);
-    EXPECT_DOUBLE_EQ(ranges.at(1).start, 5.0);
-    EXPECT_TRUE(ranges.at(7).isEmpty());
-    EXPECT_TRUE(ranges.covers(1.0, 3.0, 0.0));
-    EXPECT_FALSE(ranges.covers(1.0, 5.5, 0.0));
-    EXPECT_TRUE(ranges.covers(0.99, 3.01, 0.02));
-    EXPECT_TRUE(ranges.overlaps(2.9, 4.0));
-    EXPECT_FALSE(ranges.overlaps(3.0, 5.0));
-    ASSERT_TRUE(ranges.extent(first, last));
+    double start = 0, end = 0;
+    ASSERT_TRUE(ranges.getRangeAt(0, start, end));
+    EXPECT_DOUBLE_EQ(start, 1.0);
+    EXPECT_DOUBLE_EQ(end, 3.0);
+    ASSERT_TRUE(ranges.getRangeAt(1, start, end));
+    EXPECT_DOUBLE_EQ(start, 5.0);
+    EXPECT_FALSE(ranges.getRangeAt(7, start, end));
+    EXPECT_DOUBLE_EQ(start, 5.0) << "outputs untouched outside the list";
+    EXPECT_TRUE(ranges.containsRange(1.0, 3.0, 0.0));
+    EXPECT_FALSE(ranges.containsRange(1.0, 5.5, 0.0));
+    EXPECT_TRUE(ranges.containsRange(0.99, 3.01, 0.02));
+    EXPECT_TRUE(ranges.overlapsRange(2.9, 4.0));
+    EXPECT_FALSE(ranges.overlapsRange(3.0, 5.0));
+    ASSERT_TRUE(ranges.getBounds(first, last));
     EXPECT_DOUBLE_EQ(first, 1.0);
     EXPECT_DOUBLE_EQ(last, 6.0);
-    ranges.add(2.5, 5.5, 0.0); // bridges both
+    ranges.addRange(2.5, 5.5, 0.0); // bridges both
     EXPECT_EQ(ranges.count(), 1);
 
     // A tolerance narrows the span tested for coverage; one below 0 does not widen it.
     MRanges inner;
-    inner.add(0.2, 0.8, 0.0);
-    EXPECT_TRUE(inner.covers(0.1, 0.9, 0.1));
-    EXPECT_FALSE(inner.covers(0.1, 0.9, 0.0));
-    EXPECT_TRUE(inner.covers(0.2, 0.8, -0.1));
+    inner.addRange(0.2, 0.8, 0.0);
+    EXPECT_TRUE(inner.containsRange(0.1, 0.9, 0.1));
+    EXPECT_FALSE(inner.containsRange(0.1, 0.9, 0.0));
+    EXPECT_TRUE(inner.containsRange(0.2, 0.8, -0.1));
 
     // A merge that grows close to the next range takes it in too.
     MRanges apart;
-    apart.add(0.0, 5.0, 0.0);
-    apart.add(5.05, 6.0, 0.0);
+    apart.addRange(0.0, 5.0, 0.0);
+    apart.addRange(5.05, 6.0, 0.0);
     ASSERT_EQ(apart.count(), 2);
-    apart.add(1.0, 2.0, 0.1);
+    apart.addRange(1.0, 2.0, 0.1);
     ASSERT_EQ(apart.count(), 1);
-    EXPECT_DOUBLE_EQ(apart.at(0).start, 0.0);
-    EXPECT_DOUBLE_EQ(apart.at(0).end, 6.0);
-    EXPECT_TRUE(MRange(1.0, 2.0).intersects(1.5, 3.0));
-    EXPECT_FALSE(MRange(1.0, 2.0).intersects(2.0, 3.0));
-    EXPECT_FALSE(MRange(2.0, 2.0).intersects(0.0, 5.0));
+    ASSERT_TRUE(apart.getRangeAt(0, start, end));
+    EXPECT_DOUBLE_EQ(start, 0.0);
+    EXPECT_DOUBLE_EQ(end, 6.0);
+    EXPECT_TRUE(MRange(1.0, 2.0).overlaps(1.5, 3.0));
+    EXPECT_FALSE(MRange(1.0, 2.0).overlaps(2.0, 3.0));
+    EXPECT_FALSE(MRange(2.0, 2.0).overlaps(0.0, 5.0));
 }
 
 } // namespace

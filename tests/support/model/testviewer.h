@@ -1,0 +1,78 @@
+// A viewer for driving the edit functions in model tests: it shows a project through an editor
+// whose selection the test fills, works in an active context, and finds each event's context in a
+// table the test gives (the active context for events not in it). It keeps what it is given with
+// references, and counts the selection's change notices.
+#pragma once
+
+#include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/gviewer.h"
+
+#include <map>
+
+class TestViewer : public GViewer {
+public:
+    // An editor with an empty event selection.
+    explicit TestViewer(CmObject* document = nullptr, MContext* active = nullptr) {
+        setDocument(document);
+        setActiveContext(active);
+        useSelection(new GSelection(GSelection::kEvents));
+    }
+    ~TestViewer() override {
+        if (selectionWatched) selectionWatched->removeDependent(&notices);
+        for (auto& entry : contexts) entry.second->release();
+    }
+
+    // Takes over the caller's reference to selection (null: an editor without selection).
+    void useSelection(GSelection* selection) {
+        if (selectionWatched) selectionWatched->removeDependent(&notices);
+        auto* editor = new GEditor(selection);
+        setEditor(editor);
+        editor->release();
+        selectionWatched = selection;
+        if (selection) {
+            selection->addDependent(&notices);
+            selection->release();
+        }
+    }
+    // A range selection from start to end (seconds).
+    PRangeSelection* useRange(double start, double end) {
+        auto* range = new PRangeSelection(start, end);
+        useSelection(range);
+        return range;
+    }
+    void select(MEvent* event) {
+        if (GSelection* selection = getSelection()) selection->add(event);
+    }
+    // The event's context from now on (a reference is taken).
+    void place(MEvent* event, MContext* context) {
+        context->addRef();
+        auto found = contexts.find(event);
+        if (found != contexts.end()) found->second->release();
+        contexts[event] = context;
+    }
+
+    CmObject* findContext(CmObject* object, int32 flags) override {
+        lastLookupFlags = flags;
+        auto found = contexts.find(object);
+        return found != contexts.end() ? found->second : getActiveContext();
+    }
+
+    struct Notices : public IDependent {
+        tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        void update(FUnknown*, int32 message) override {
+            if (message == GSelection::kBeginChange) ++begins;
+            if (message == GSelection::kEndChange) ++ends;
+        }
+        int32 begins = 0;
+        int32 ends = 0;
+    } notices;
+    int32 lastLookupFlags = -1;
+
+private:
+    std::map<CmObject*, MContext*> contexts;
+    GSelection* selectionWatched = nullptr;
+};
