@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/media/imediaattributes.h"
@@ -75,6 +76,12 @@ bool FakeClipAudio::isEqual(const CmObject* other) const {
     if (!other || !other->isTypeOf("FakeClipAudio")) return false;
     const auto* audio = static_cast<const FakeClipAudio*>(other);
     return frames == audio->frames && rate == audio->rate;
+}
+
+bool FakeClipAudio::deleteFiles(bool toTrash) {
+    FNFileSystem* system = FNFileSystem::instance();
+    if (path && system && system->fileExists(path)) return toTrash ? system->moveToRecycleBin(path) : system->deleteFile(path);
+    return true;
 }
 
 bool FakeClipAudio::setFilePath(int32 index, const FNPath& newPath) {

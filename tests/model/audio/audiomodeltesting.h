@@ -76,7 +76,8 @@ public:
     bool fileExists(int32) const override { return path != nullptr && !missing; }
     bool isBeingWritten() const override { return writing; }
     bool isRecording() const override { return writing; }
-    bool deleteFiles(bool) override { return true; }
+    // As the audio layer does: a file on disk goes (to the trash with toTrash).
+    bool deleteFiles(bool toTrash) override;
     // The first file's media attributes, while the stand-in has a file.
     IMediaAttributes* getFileAttributes() const override;
     const char16* getFileUID(int32 index) const override { return index == 0 ? uid.text16() : u""; }
