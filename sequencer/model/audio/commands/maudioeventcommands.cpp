@@ -193,6 +193,8 @@ MAudioClipReplaceCommand::~MAudioClipReplaceCommand() {
             !(stateFlags & PMediaDescriptor::kArchived) &&
             (stateFlags & (PMediaDescriptor::kRecorded | PMediaDescriptor::kNewFile)))
             trashUnsharedFiles();
+        // A clip this command may hold last must not wait in its project's update queue.
+        if (MRoot* root = clip->getRoot()) root->unqueueNode(clip);
         clip->release();
     }
     if (removedEntry) removedEntry->release();
