@@ -6,6 +6,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -286,4 +287,55 @@ TEST_F(ClipReplaceFiles, aClipRestoredFromAProjectKeepsItsFiles) {
     ASSERT_TRUE(history()->undo());
     history()->clear();
     EXPECT_TRUE(folder.exists("project/Audio/restored.wav"));
+}
+
+// The post commands adjust the events the running edit noted and leave no undo step.
+class PostCommands : public EventCommands {
+protected:
+    void SetUp() override {
+        rootEdit = new MEditContext(root);
+        trackEdit = new MEditContext(rootEdit, track);
+    }
+    void TearDown() override {
+        MEditContext::finishEdit();
+        trackEdit->release();
+        rootEdit->release();
+    }
+    MEditContext* rootEdit = nullptr;
+    MEditContext* trackEdit = nullptr;
+};
+
+TEST_F(PostCommands, theEditedEventsTakeRisingPrioritiesFromTheFirst) {
+    left->setPriority(5);
+    for (MAudioEvent* event : {left, right, third}) MEditContext::noteEditedEvent(trackEdit, event);
+    // The action ends void: the processor keeps nothing.
+    perform(new PPrioritizeRecentReplacesCommand);
+    EXPECT_EQ(left->getPriority(), 5);
+    EXPECT_EQ(right->getPriority(), 6);
+    EXPECT_EQ(third->getPriority(), 7);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+}
+
+TEST_F(PostCommands, theSnapPointsGoWhereTheClipPlaysTheOffsetAfterEachStart) {
+    third->setOffset(4410.0);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    MEditContext::noteEditedEvent(trackEdit, left);
+    auto* command = new PSetSyncPointPostCommand(1.5, trackEdit);
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_EQ(command->getState(), kActionDone) << "executed outside a history: done";
+    command->release();
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + 1.5 * kRate, 1e-6);
+    EXPECT_NEAR(left->getSnapPoint(), 1.5 * kRate, 1e-6);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    third->setSnapPoint(0.0);
+    perform(new PSetSyncPointPostCommand(1.0, trackEdit));
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + kRate, 1e-6);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+    // The edit is closed: nothing is left to adjust.
+    for (MCommand* late : {static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, trackEdit)),
+                           static_cast<MCommand*>(new PPrioritizeRecentReplacesCommand),
+                           static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, nullptr))}) {
+        EXPECT_FALSE(late->doIt());
+        late->release();
+    }
 }
