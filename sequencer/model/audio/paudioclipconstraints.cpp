@@ -12,6 +12,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediaattribcommands.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 
@@ -58,6 +59,7 @@ bool isPositionOnly(MEvent* event) {
 
 bool PAudioClip::testConstraints(GAction* action) {
     if (!action) return false;
+    if (PPool* pool = getPool()) pool->checkConstraints(*this, *action);
     PAudioCommand* process = findProcessOf(*action, this);
     if (!process) return true;
     const double rate = getRoot() ? getRoot()->getSampleRate() : double(getSampleRate());
