@@ -204,6 +204,8 @@ TEST_F(EventCommands, theCommandsAreMadeByNameButTheQuantizeCommandIsNot) {
     EXPECT_EQ(ClassFactory::instance()->createInstance("PAudioQuantizeCommand"), nullptr);
 }
 
+namespace {
+
 // What a clip replacement that goes does with the files of the clip it holds out of use: only
 // the files made for that clip, inside the project folder, that nothing else names, and to the
 // trash, never erased.
@@ -247,6 +249,8 @@ protected:
     PAudioClip* take = nullptr;
 };
 
+} // namespace
+
 TEST_F(ClipReplaceFiles, aCopyOfATakeNeverTakesTheTakesFilesAlong) {
     // The copy shares the take's file, as a unique copy of a new recording does.
     replaceUndoAndDrop("project/Audio/take.wav");
@@ -289,6 +293,8 @@ TEST_F(ClipReplaceFiles, aClipRestoredFromAProjectKeepsItsFiles) {
     EXPECT_TRUE(folder.exists("project/Audio/restored.wav"));
 }
 
+namespace {
+
 // The post commands adjust the events the running edit noted and leave no undo step.
 class PostCommands : public EventCommands {
 protected:
@@ -304,6 +310,8 @@ protected:
     MEditContext* rootEdit = nullptr;
     MEditContext* trackEdit = nullptr;
 };
+
+} // namespace
 
 TEST_F(PostCommands, theEditedEventsTakeRisingPrioritiesFromTheFirst) {
     left->setPriority(5);
