@@ -73,7 +73,6 @@ public:
     // plain pointer. A null object removes the entry.
     bool setObject(const char8* key, CmObject* object, bool adopt);
     CmObject* getObject(const char8* key) const;
-    bool hasAttribute(const char8* key) const;
     bool removeAttribute(const char8* key);
     // Whether the action carries the attribute, whatever its value.
     bool hasAttribute(const char8* key) const;
