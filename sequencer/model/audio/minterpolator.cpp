@@ -92,7 +92,8 @@ MPoint* MInterpolator::getPoint(int32 index) const {
 // ---- point editing ----
 
 int32 MInterpolator::addPoint(MPoint* point) {
-    if (!point) return -1;
+    // An x that is not a number has no place in the order: it is refused like a taken one.
+    if (!point || std::isnan(point->x)) return -1;
     const int32 n = countPoints();
     const double x = point->x;
     if (n == 0 || pointAt(0)->x > x) {
@@ -115,11 +116,11 @@ int32 MInterpolator::addPoint(MPoint* point) {
             return i + 1;
         }
     }
-    return -1; // an x that compares with nothing (not a number)
+    return -1;
 }
 
 void MInterpolator::setPoint(MPoint* point) {
-    if (!point) return;
+    if (!point || std::isnan(point->x)) return;
     MPointKey key(point->x);
     const int32 at = points.findInsertPosition(&key, 0, -1);
     if (at < 0) return;
