@@ -467,17 +467,22 @@ bool MInterpolator::load(CmArchive& archive) {
         archive.setError(CmArchive::kStreamError, "MInterpolator");
         return false;
     }
+    // A count beyond what the record holds is cut to the points it holds: those are read and
+    // kept, and the load then fails as a short read.
     const int64 remaining = stream->remainingBytes();
+    bool complete = true;
     if (remaining >= 0 && int64(count) * kStoredPointBytes > remaining) {
-        archive.setError(CmArchive::kStreamError, "MInterpolator");
-        return false;
+        count = int32(remaining / kStoredPointBytes);
+        complete = false;
     }
     points.resize(count);
-    bool complete = true;
-    for (int32 i = 0; i < count && complete; ++i) {
+    for (int32 i = 0; i < count; ++i) {
         MPoint read;
-        complete = read.readPoint(*stream);
-        if (complete && isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
+        if (!read.readPoint(*stream)) {
+            complete = false;
+            break;
+        }
+        if (isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
     }
     if (complete && withRanges) {
         double* fields[] = {&xMin, &xMax, &yMin, &yMax};

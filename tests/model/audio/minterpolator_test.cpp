@@ -860,7 +860,7 @@ TEST(MInterpolatorStoredForms, aCutRecordFailsWithThePointsReadSoFar) {
         Points read;
     } cases[] = {
         {"no count", 2, {}},
-        {"fewer points than the count", 4 + 16 + 8, {}},
+        {"fewer points than the count", 4 + 16 + 8, {{0.0, 0.0}}},
         {"the ranges cut", 4 + 48 + 8, {{0.0, 0.0}, {1.0, 0.5}, {2.0, 1.0}}},
     };
     for (const Case& c : cases) {
