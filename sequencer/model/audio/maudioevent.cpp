@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/model/audio/maudioeditmethods.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/mpitchfactors.h"
@@ -141,6 +142,10 @@ bool MAudioEvent::setDataNode(MDataNode* node) {
 
 MDataNode* MAudioEvent::getDataNode() const {
     return clip;
+}
+
+MEditMethods* MAudioEvent::getEditMethods() const {
+    return &MAudioEditMethods::instance();
 }
 
 int16 MAudioEvent::getRootKey() const {

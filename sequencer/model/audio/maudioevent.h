@@ -116,6 +116,8 @@ public:
     bool isContainerEvent() const override { return false; }
     bool hasEditableContent() const override { return false; }
     bool playsThroughContent() const override { return false; }
+    // The audio edit methods (maudioeditmethods.h).
+    MEditMethods* getEditMethods() const override;
     int16 getRootKey() const override;
     bool isTransposeLocked() const override;
     bool getOriginalTempo(double* tempo) const override;

@@ -12,6 +12,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudiocollector.h"
 #include "sequencer/model/audio/maudiotrackpreferences.h"
 #include "sequencer/model/audio/maudiotrackrecordhost.h"
@@ -19,6 +20,7 @@
 #include "sequencer/model/audio/mtakerecorder.h"
 #include "sequencer/model/audio/paudiosegment.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/ieventobject.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -28,6 +30,7 @@
 #include "sequencer/model/project/mlanenode.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -431,6 +434,17 @@ int32 MAudioTrackEvent::handleMessage(FMessage* message) {
             message->getObject(MTrackEvent::kNodeAttribute) == node &&
             (node->getUpdateFlags() & kAudioTrackEventChanges) != 0)
             track->playDataChanged(0.0, 0.0);
+    }
+    if (message && message->isMessage(kTestConstraints)) {
+        // After an edit the fades and crossfade links of the track's events are put right; the
+        // corrections join the edit's action.
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        MDataNode* node = getDataNode();
+        if (object && object->isTypeOf("GAction") && node)
+            if (MContext* context = MContext::createForNode(node)) {
+                AudioEditFunctions::checkFadeConstraints(context, static_cast<GAction*>(object), node);
+                context->release();
+            }
     }
     return MTrackEvent::handleMessage(message);
 }
