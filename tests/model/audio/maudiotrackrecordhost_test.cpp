@@ -10,6 +10,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
+#include "sequencer/mixer/devices/peventqueue.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiotrack.h"
 #include "sequencer/model/audio/maudiotrackpreferences.h"

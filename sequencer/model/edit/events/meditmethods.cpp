@@ -1,8 +1,11 @@
 #include "sequencer/model/edit/events/meditmethods.h"
 
+#include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mpropertycommands.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
+#include "sequencer/model/edit/nodes/mdatanode.h"
 
 MEditMethods& MEditMethods::getDefault() {
     static MEditMethods methods;
@@ -17,32 +20,86 @@ bool MEditMethods::acceptsDraggedEvents(MEvent*, CmContainer*, MContext*) {
     return false;
 }
 
-bool MEditMethods::copyEvents(CmContainer*, CmContainer*, MContext*) {
+bool MEditMethods::acceptsObject(FObject*, MEvent*, int32) {
     return false;
 }
 
-bool MEditMethods::copyRange(CmContainer*, CmContainer*, MContext*, double, double, int32) {
-    return false;
+const TTimeDomain* MEditMethods::getEditTimeDomain(MContext* context, MEvent* event) {
+    if (!context || !event) return nullptr;
+    return &context->getEventTimeDomain(event);
 }
 
-const TTimeDomain* MEditMethods::getTimeDomain(MEvent*, MContext*) {
+MEvent* MEditMethods::createEventForObject(MContext*, FObject*, double) {
     return nullptr;
 }
 
-double MEditMethods::getEventLengthSeconds(MEvent*, MContext*) {
-    return 0.0;
+bool MEditMethods::copyEvents(MRoot*, CmContainer* source, CmContainer* target, int32, int32) {
+    if (!source || !target) return false;
+    for (int32 i = 0; i < source->count(); i++) {
+        CmObject* entry = source->at(i);
+        if (!entry || !entry->isTypeOf("MEvent")) return false;
+        CmObject* copy = entry->clone();
+        if (!copy) return false;
+        // An owning list takes over the copy's reference, a sharing one adds its own; from a list
+        // that does not own its entries the caller takes the copies over.
+        target->add(copy);
+        if (target->getOwnership() == CmContainer::kSharing) copy->release();
+    }
+    return true;
 }
 
-bool MEditMethods::addMuteCommand(MCommandBuilder& builder, MEvent* event, MDataNode* node, bool muted) {
-    if (!event || (event->getFlags() & MEvent::kFullEditLock) != 0) return false;
-    return builder.add(new MMuteCommand(event, node, muted));
+MCommand* MEditMethods::createTransposeCommand(MEvent*, MDataNode*, int32) {
+    return nullptr;
 }
 
-bool MEditMethods::addMediaCopyCommand(MCommandBuilder&, MEvent*, MDataNode*) {
+bool MEditMethods::copyRange(MContext*, double, double, int32, int32, CmContainer*) {
     return false;
 }
 
-bool MEditMethods::canEditMedia(MEvent*) {
+double MEditMethods::getEffectiveLength(MContext* context, MEvent* event, CmContainer*) {
+    if (!event) return 0.0;
+    return context ? context->getEventLength(event) : event->getLength();
+}
+
+bool MEditMethods::addMuteCommand(MCommandBuilder& builder, MContext* context, MEvent* event, bool muted) {
+    if (!event || (event->getFlags() & MEvent::kFullEditLock) != 0) return false;
+    return builder.add(new MMuteCommand(event, context ? context->getDataNode() : nullptr, muted));
+}
+
+bool MEditMethods::replaceAudioByDrop(MContext*, MEvent*, FObject*) {
+    return false;
+}
+
+bool MEditMethods::addRootKeyCommand(MCommandBuilder&, MEvent*, FObject*, int16) {
+    return false;
+}
+
+void MEditMethods::setTrackColorFromClip(MEvent*, FObject*) {}
+
+void MEditMethods::relinkCopiedCrossfades(CmContainer*) {}
+
+bool MEditMethods::makeClipUnique(MCommandBuilder& builder, MContext* context, MEvent* event) {
+    MDataNode* media = event ? event->getDataNode() : nullptr;
+    if (!media) return false;
+    CmObject* copy = media->clone();
+    if (!copy) return false;
+    if (!copy->isTypeOf("MDataNode")) {
+        copy->release();
+        return false;
+    }
+    // The command holds its own reference to the copy.
+    auto* command =
+        new MSetNodeCommand(event, context ? context->getDataNode() : nullptr, static_cast<MDataNode*>(copy));
+    copy->release();
+    return builder.add(command);
+}
+
+bool MEditMethods::canEditMedia(MEvent* event, int32, int32) {
+    return event && event->canEdit() && event->getDataNode() &&
+           (event->getFlags() & MEvent::kFullEditLock) == 0;
+}
+
+bool MEditMethods::handlesEvent(MEvent*) {
     return false;
 }
 
