@@ -207,7 +207,8 @@ bool AudioClusterClipAudio::sourceFilesPresent(FObject* source) const {
         FNPath* path = file ? asNativePath(file->getFile()) : nullptr;
         if (!path || !system || !system->fileExists(path)) return false;
     }
-    return count > 0;
+    // A range of streams that are no files (memory) has nothing to miss.
+    return true;
 }
 
 CmObject* AudioClusterClipAudio::firstFileSource() const {
@@ -217,7 +218,11 @@ CmObject* AudioClusterClipAudio::firstFileSource() const {
 }
 
 void AudioClusterClipAudio::removeUnusedFiles() {
-    if (cluster) cluster->removeUnusedStreams();
+    if (!cluster) return;
+    // Neighbours that continue one another again become one segment, so that an undone edit
+    // leaves the segment list it found.
+    cluster->normalize();
+    cluster->removeUnusedStreams();
 }
 
 bool AudioClusterClipAudio::isFirstFileWhole() const {

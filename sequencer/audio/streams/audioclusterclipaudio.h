@@ -64,7 +64,7 @@ public:
     PAudioSlices* readFileSlices() const override;
     bool writeFileSlices(const PAudioSlices& slices) override;
     // The range edits over the cluster's segments: kept ranges are clusters, new audio any
-    // stream.
+    // stream. Dropping unused files also merges segments that continue one another.
     CmObject* copyRangeSource(int64 start, int64 length) const override;
     bool removeRange(int64 start, int64 length) override;
     bool insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) override;

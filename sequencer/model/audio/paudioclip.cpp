@@ -18,7 +18,9 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtypedreads.h"
+#include "sequencer/ui/commands/gaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -659,6 +661,13 @@ int32 PAudioClip::handleMessage(FMessage* message) {
         if (audio) audio->updateFrameCount();
         markChanged(kUpdateOverview);
         return 1;
+    }
+    if (message && message->isMessage(MTrackEvent::kTestConstraints)) {
+        CmObject* action = message->getObject(GAction::kActionAttribute);
+        if (action && action->isTypeOf("GAction")) {
+            testConstraints(static_cast<GAction*>(action));
+            return 1;
+        }
     }
     return PMediaDescriptor::handleMessage(message);
 }

@@ -98,10 +98,11 @@ public:
         kUpdateAudio = 0x403,
         kUpdateLength = 0x4000,
     };
-    // The message an offline process sends each clip it changed, with the process's action
-    // as kActionAttribute (paudioclipconstraints.cpp).
-    static constexpr const char8* kTestConstraintsMessage = "TestConstraints";
-    static constexpr const char8* kActionAttribute = "Action";
+    // Keys of the action an offline process sends each clip it changed with "TestConstraints"
+    // (paudioclipconstraints.cpp): the cache of whether it holds audio process commands (1 yes,
+    // -1 no, missing or 0 not known yet) and the mark of a time stretch.
+    static constexpr const char8* kHasAudioCommandsKey = "HasAudioCommands";
+    static constexpr const char8* kTimeStretchedKey = "Time Stretched";
 
     // The class version the binary form is written with, the last one whose edit history was
     // only a count (always 0), and the last one this program wrote its records at with the
@@ -135,7 +136,7 @@ public:
     bool save(CmArchive& archive) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
-    // `kPostRecordMessage`; others go to the base.
+    // `kPostRecordMessage` and "TestConstraints" with an action; others go to the base.
     int32 handleMessage(FMessage* message) override;
 
     MAccessor* newAccessor(int32 mode) override;

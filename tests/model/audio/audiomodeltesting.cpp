@@ -80,7 +80,8 @@ bool FakeClipAudio::isEqual(const CmObject* other) const {
 
 bool FakeClipAudio::deleteFiles(bool toTrash) {
     FNFileSystem* system = FNFileSystem::instance();
-    if (path && system && system->fileExists(path)) return toTrash ? system->moveToRecycleBin(path) : system->deleteFile(path);
+    if (path && system && system->fileExists(path))
+        return toTrash ? system->moveToRecycleBin(path) : system->deleteFile(path);
     return true;
 }
 

@@ -10,9 +10,9 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
-#include "sequencer/model/project/mroot.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/media/ppoolconversion.h"
+#include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -178,8 +178,8 @@ MAudioClipReplaceCommand::MAudioClipReplaceCommand(MAudioEvent* event, MDataNode
 }
 
 MAudioClipReplaceCommand::MAudioClipReplaceCommand(const MAudioClipReplaceCommand& other)
-    : MAudioEditCommand(other), clip(other.clip), poolFolder(other.poolFolder), removedEntry(other.removedEntry),
-      pool(other.pool), offset(other.offset), length(other.length) {
+    : MAudioEditCommand(other), clip(other.clip), poolFolder(other.poolFolder),
+      removedEntry(other.removedEntry), pool(other.pool), offset(other.offset), length(other.length) {
     if (clip) clip->addRef();
     if (removedEntry) removedEntry->addRef();
     if (pool) pool->addRef();
@@ -248,7 +248,8 @@ bool MAudioClipReplaceCommand::doIt() {
             } else if (state == kActionUndone && clip && removedEntry && poolFolder && tree) {
                 clip->setPool(oldPool);
                 // The tree takes over the command's reference.
-                if (tree->insertEntry(poolFolder, removedEntry, poolFolder->subEntryCount())) removedEntry = nullptr;
+                if (tree->insertEntry(poolFolder, removedEntry, poolFolder->subEntryCount()))
+                    removedEntry = nullptr;
                 tree->setModified();
                 tree->notifyChanged(1);
             } else if (state == kActionDone && tree) {

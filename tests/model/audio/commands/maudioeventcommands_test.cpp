@@ -46,7 +46,8 @@ TEST_F(EventCommands, everySettingUndoesAndRedoesToTheStoredProject) {
         std::function<bool(AudioCommandProject&)> changed;
     };
     const Case cases[] = {
-        {"volume", [](AudioCommandProject& p) { return new MAudioVolumeCommand(p.third, p.trackNode, 0.25f); },
+        {"volume",
+         [](AudioCommandProject& p) { return new MAudioVolumeCommand(p.third, p.trackNode, 0.25f); },
          [](AudioCommandProject& p) { return p.third->getVolume() == 0.25f; }},
         {"volume in a part",
          [](AudioCommandProject& p) { return new MAudioVolumeCommand(p.inPart, p.partContent, 2.0f); },
@@ -54,15 +55,19 @@ TEST_F(EventCommands, everySettingUndoesAndRedoesToTheStoredProject) {
         {"description",
          [](AudioCommandProject& p) { return new MAEDescriptionCommand(p.left, p.trackNode, u"Verse"); },
          [](AudioCommandProject& p) { return p.left->getDescription() == String(u"Verse"); }},
-        {"snap point", [](AudioCommandProject& p) { return new MSnapPointCommand(p.right, p.trackNode, 1234.0); },
+        {"snap point",
+         [](AudioCommandProject& p) { return new MSnapPointCommand(p.right, p.trackNode, 1234.0); },
          [](AudioCommandProject& p) { return p.right->getSnapPoint() == 1234.0; }},
         {"pitch", [](AudioCommandProject& p) { return new PAudioPitchCommand(p.third, p.trackNode, 1.5); },
          [](AudioCommandProject& p) { return p.third->getPitchFactor() == 1.5; }},
-        {"stretch", [](AudioCommandProject& p) { return new PAudioStretchCommand(p.third, p.trackNode, 0.5); },
+        {"stretch",
+         [](AudioCommandProject& p) { return new PAudioStretchCommand(p.third, p.trackNode, 0.5); },
          [](AudioCommandProject& p) { return p.third->getStretchFactor() == 0.5; }},
-        {"quantized start", [](AudioCommandProject& p) { return new PAudioQuantizeCommand(p.third, p.trackNode, 4.0); },
+        {"quantized start",
+         [](AudioCommandProject& p) { return new PAudioQuantizeCommand(p.third, p.trackNode, 4.0); },
          [](AudioCommandProject& p) { return p.third->getStart() == 4.0; }},
-        {"clip", [](AudioCommandProject& p) {
+        {"clip",
+         [](AudioCommandProject& p) {
              PAudioClip* other = newClip(u"/project/Audio/other.wav");
              auto* command = new MAudioClipReplaceCommand(p.third, p.trackNode, other);
              other->release();
@@ -79,8 +84,10 @@ TEST_F(EventCommands, everySettingUndoesAndRedoesToTheStoredProject) {
         EXPECT_TRUE(c.changed(*this));
         const std::string after = form();
         EXPECT_NE(after, before);
-        expectUndoRedo(history(), [this] { return form(); }, before, after);
-        expectUndoGivesBack(history(), [this] { return form(); }, before);
+        expectUndoRedo(
+            history(), [this] { return form(); }, before, after);
+        expectUndoGivesBack(
+            history(), [this] { return form(); }, before);
         history()->clear();
     }
 }
@@ -161,17 +168,17 @@ TEST_F(EventCommands, theNewClipTakesTheOldOnesPoolPlaceAndLeavesItOnUndo) {
 TEST_F(EventCommands, withoutWriteAccessNothingChanges) {
     struct ClosedNode : MListNode {
         ClosedNode() : MListNode(u"Closed") {}
-        MAccessor* newAccessor(int32 mode) override { return mode == kWrite ? nullptr : MListNode::newAccessor(mode); }
+        MAccessor* newAccessor(int32 mode) override {
+            return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
+        }
     };
     auto* closed = new ClosedNode;
     auto* event = new MAudioEvent(clip);
     closed->addEvent(event);
-    const std::vector<MCommand*> commands = {new MAEDescriptionCommand(event, closed, u"x"),
-                                             new MSnapPointCommand(event, closed, 5.0),
-                                             new PAudioPitchCommand(event, closed, 2.0),
-                                             new PAudioStretchCommand(event, closed, 2.0),
-                                             new PAudioQuantizeCommand(event, closed, 3.0),
-                                             new MAudioClipReplaceCommand(event, closed, nullptr)};
+    const std::vector<MCommand*> commands = {
+        new MAEDescriptionCommand(event, closed, u"x"), new MSnapPointCommand(event, closed, 5.0),
+        new PAudioPitchCommand(event, closed, 2.0),     new PAudioStretchCommand(event, closed, 2.0),
+        new PAudioQuantizeCommand(event, closed, 3.0),  new MAudioClipReplaceCommand(event, closed, nullptr)};
     for (MCommand* command : commands) {
         SCOPED_TRACE(command->getClassName());
         EXPECT_FALSE(perform(command));
@@ -215,7 +222,9 @@ protected:
         third->setDataObject(take);
     }
     void TearDown() override { take->release(); }
-    String programPath(const std::string& relative) const { return poolProgramPath(folder.nativeOf(relative)); }
+    String programPath(const std::string& relative) const {
+        return poolProgramPath(folder.nativeOf(relative));
+    }
     // Replaces the third event's clip by one over relative (a recording's clip, made for the
     // replacement), undoes it and lets a new edit drop it.
     void replaceUndoAndDrop(const std::string& relative) {
