@@ -58,6 +58,8 @@
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/audio/commands/paudioreplacecommand.h"
+#include "sequencer/model/audio/functions/maudioeventgathering.h"
+#include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/paudioclip.h"
@@ -366,6 +368,24 @@ void settingsSeeds(TempFolder& temp) {
     if (pool.save(u"Defaults", "Defaults"))
         seed("defaultpool", "groups", temp.readFile(folder + "Defaults.xml"));
     pool.close();
+
+    // The crossfade preset: both sides with curve and length, and one without curves.
+    for (const bool curves : {true, false}) {
+        FDefaultPool presetPool;
+        auto* preset = new FAttributes;
+        for (const bool in : {true, false}) {
+            auto* side = new FAttributes;
+            if (curves)
+                side->setObject(CrossfadePreset::kCurve,
+                                in ? makeLinearFadeInCurve(1.0) : makeLinearFadeOutCurve(1.0), true);
+            side->setFloat(CrossfadePreset::kLength, in ? 0.2 : 0.5);
+            preset->setObject(in ? CrossfadePreset::kFadeIn : CrossfadePreset::kFadeOut, side, true);
+        }
+        presetPool.setObject(CrossfadePreset::kGroup, CrossfadePreset::kName, preset, 0);
+        if (presetPool.save(u"Defaults", "Defaults"))
+            seed("crossfadepreset", curves ? "curves" : "lengths", temp.readFile(folder + "Defaults.xml"));
+        presetPool.close();
+    }
 
     temp.makeFolder("registry");
     FRegistry::setStoreFolder(temp.nativeOf("registry").c_str());

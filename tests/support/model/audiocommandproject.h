@@ -113,6 +113,13 @@ public:
         return bytes;
     }
 
+    // Performs the command as one undoable step of the project and gives up the caller's reference.
+    bool perform(MCommand* command, const char16* title = u"Edit") {
+        const bool done = MCommand::perform(command, title, root);
+        command->release();
+        return done;
+    }
+
     GActionProcessor* history() const { return root->getActionProcessor(); }
     int32 entries() const { return historySteps(history()); }
     // The history's clock, in milliseconds.

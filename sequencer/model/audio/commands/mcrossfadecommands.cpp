@@ -76,7 +76,8 @@ MCrossfadeCommand::MCrossfadeCommand(MAudioEvent* left, MAudioEvent* right, MCon
     if (!leftHasCurve || unlinksLeft) {
         if (!leftHasCurve) add(new MFadeOutCurveCommand(left, node, getCrossfadePresetFadeOutCurve()));
         // From the right event's start to the left one's end, in the left event's units.
-        const double overlap = context->secondsToDistanceFromEnd(left, context->getEventStart(right));
+        const double overlap = context->inverseSpan(
+            left, context->secondsToDistanceFromEnd(left, context->getEventStart(right)));
         add(new MFadeOutLengthCommand(left, node, overlap));
     }
     if (!hasFadeCurve(right->getFadeIn())) {

@@ -139,9 +139,8 @@ namespace {
 
 FAttributes* presetPart(FAttributes* preset, const char8* name) {
     if (!preset) return nullptr;
-    if (FAttributes* part = preset->getObjectAttributes(name)) return part;
-    CmObject* object = preset->getObject(name);
-    return object && object->isTypeOf("FAttributes") ? static_cast<FAttributes*>(object) : nullptr;
+    if (FAttributes* part = preset->getAttributes(name)) return part;
+    return preset->getObjectAttributes(name);
 }
 
 FAttributes* poolPreset() {
@@ -161,9 +160,13 @@ bool presetPartLength(FAttributes* preset, const char8* name, double& out) {
 
 MInterpolator* crossfadePresetCurve(FAttributes* preset, bool fadeIn) {
     FAttributes* part = presetPart(preset, fadeIn ? CrossfadePreset::kFadeIn : CrossfadePreset::kFadeOut);
-    if (part)
-        if (MInterpolator* curve = castToInterpolator(part->getObject(CrossfadePreset::kCurve)))
-            return cloneCurve(curve);
+    // The stored object is handed out with a reference of its own.
+    if (CmObject* stored = part ? part->getObject(CrossfadePreset::kCurve) : nullptr) {
+        MInterpolator* copy = nullptr;
+        if (MInterpolator* curve = castToInterpolator(stored)) copy = cloneCurve(curve);
+        stored->release();
+        if (copy) return copy;
+    }
     return fadeIn ? makeLinearFadeInCurve(1.0) : makeLinearFadeOutCurve(1.0);
 }
 

@@ -257,6 +257,10 @@ public:
     // the given duplicate mode, without marking the copies' sources.
     bool copyEvents(CmContainer* source, CmIDLinkedList* destination, int32 mode);
 
+    // A span of the event's domain from its start, taken back through the transform (unchanged
+    // without one).
+    double inverseSpan(MEvent* event, double span) const;
+
 private:
     // start's value: the content origin in the context's domain.
     double origin() const { return start.value; }
@@ -265,7 +269,6 @@ private:
     // The local position, and the local span from the event's start, as the transform maps them.
     double forwardLocal(double local) const;
     double forwardSpan(MEvent* event, double span) const;
-    double inverseSpan(MEvent* event, double span) const;
 
     MRoot* root = nullptr;
     MEvent* object = nullptr;

@@ -47,12 +47,12 @@ public:
 
 class ClipCommands : public testing::Test, protected AudioCommandProject {};
 
-using Make = std::function<MCommand*(AudioCommandProject&)>;
+using ClipMake = std::function<MCommand*(AudioCommandProject&)>;
 
 TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
     struct Case {
         const char* edit;
-        Make make;
+        ClipMake make;
     };
     const Case cases[] = {
         {"transpose lock on",
@@ -105,10 +105,10 @@ TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
 TEST_F(ClipCommands, theRootKeyInPlaceIsVoid) {
     clip->setRootKey(62);
     const std::string before = form();
-    MCommand::perform(new PAudioRootKeyCommand(clip, 62), u"Root Key", root);
+    perform(new PAudioRootKeyCommand(clip, 62), u"Root Key");
     EXPECT_EQ(entries(), 0);
     EXPECT_TRUE(form() == before);
-    MCommand::perform(new PAudioRootKeyCommand(clip, 65), u"Root Key", root);
+    perform(new PAudioRootKeyCommand(clip, 65), u"Root Key");
     EXPECT_EQ(clip->getRootKey(), 65);
     ASSERT_TRUE(history()->undo());
     EXPECT_EQ(clip->getRootKey(), 62);
@@ -211,9 +211,9 @@ TEST_F(ClipCommands, mergesOnOneClipOnly) {
     int64 right = 0;
     clip->getLoopPoints(left, right);
     now() = 10;
-    MCommand::perform(new PAudioLoopPointsCommand(clip, 5, 50), u"Loop", root);
+    perform(new PAudioLoopPointsCommand(clip, 5, 50), u"Loop");
     now() = 500;
-    MCommand::perform(new PAudioLoopPointsCommand(clip, 6, 60), u"Loop", root);
+    perform(new PAudioLoopPointsCommand(clip, 6, 60), u"Loop");
     EXPECT_EQ(entries(), 1);
     ASSERT_TRUE(history()->undo());
     int64 l = -1;
@@ -234,7 +234,7 @@ TEST_F(ClipCommands, renamingGoesThroughThePool) {
     ASSERT_NE(root->getPool()->insertMedium(onDisk), nullptr);
     EXPECT_EQ(text8(onDisk->getName().text16()), "take");
 
-    ASSERT_TRUE(MCommand::perform(new MAudioClipRenameCommand(onDisk, u"Verse"), u"Rename", root));
+    ASSERT_TRUE(perform(new MAudioClipRenameCommand(onDisk, u"Verse"), u"Rename"));
     EXPECT_TRUE(folder.exists("Verse.wav"));
     EXPECT_FALSE(folder.exists("take.wav"));
     EXPECT_EQ(text8(onDisk->getName().text16()), "Verse");
@@ -249,7 +249,7 @@ TEST_F(ClipCommands, renamingGoesThroughThePool) {
     {
         AlertRecorder alerts;
         alerts.setAnswer(1);
-        EXPECT_FALSE(MCommand::perform(new MAudioClipRenameCommand(onDisk, u"taken"), u"Rename", root));
+        EXPECT_FALSE(perform(new MAudioClipRenameCommand(onDisk, u"taken"), u"Rename"));
         EXPECT_EQ(alerts.countAlerts(), 1);
     }
     EXPECT_EQ(entries(), steps);

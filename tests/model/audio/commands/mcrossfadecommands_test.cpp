@@ -65,12 +65,12 @@ protected:
     }
 };
 
-using Make = std::function<MCommand*(AudioCommandProject&)>;
+using CrossfadeMake = std::function<MCommand*(AudioCommandProject&)>;
 
 TEST_F(CrossfadeCommands, everyKindUndoesAndRedoesToTheStoredProject) {
     struct Case {
         const char* edit;
-        Make make;
+        CrossfadeMake make;
     };
     const Case cases[] = {
         // The events' fades are there without curves: undo of a curve given to a missing fade
@@ -212,6 +212,22 @@ TEST_F(CrossfadeCommands, aCrossfadeIsBuiltOfWhatItsEventsLack) {
     }
 }
 
+// A crossfade that needs no sub-command still makes the link, as one undo step: the empty macro
+// alone would count as void and drop the step while the link stays.
+TEST_F(CrossfadeCommands, aLinkOnlyCrossfadeIsOneUndoStep) {
+    MAudioEvent::linkCrossfade(left, nullptr);
+    const std::string before = form();
+    auto* command = new MCrossfadeCommand(left, right, trackContext, false);
+    ASSERT_EQ(command->countCommands(), 0);
+    ASSERT_TRUE(MCommand::perform(command, u"Crossfade", root));
+    command->release();
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(left->getNextPartner(), right);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(left->getNextPartner(), nullptr);
+    EXPECT_TRUE(form() == before);
+}
+
 // The lengths given to fades without curve are the overlap in each event's units, and the curves
 // come from the crossfade preset.
 TEST_F(CrossfadeCommands, newFadesCoverTheOverlap) {
@@ -242,20 +258,21 @@ TEST_F(CrossfadeCommands, newFadesCoverTheOverlap) {
     command->release();
 }
 
-// When the write access for the link is refused after the sub-commands ran, the crossfade takes
-// them back and fails: the fades are as before.
 // Fades without curve get copies of the crossfade preset's curves.
 TEST_F(CrossfadeCommands, newCurvesComeFromTheCrossfadePreset) {
+    // The two sides are held here and only pointed at by the preset.
     auto* preset = new FAttributes;
+    FAttributes* sides[2] = {new FAttributes, new FAttributes};
     for (bool rising : {false, true}) {
-        auto* side = new FAttributes;
-        side->setObject(CrossfadePreset::kCurve, equalPowerCurve(1.0, rising), true);
-        preset->setObject(rising ? CrossfadePreset::kFadeIn : CrossfadePreset::kFadeOut, side, true);
+        sides[rising]->setObject(CrossfadePreset::kCurve, equalPowerCurve(1.0, rising), true);
+        preset->setObject(rising ? CrossfadePreset::kFadeIn : CrossfadePreset::kFadeOut, sides[rising],
+                          false);
     }
     FDefaultPool::instance()->setObject(CrossfadePreset::kGroup, CrossfadePreset::kName, preset, 0);
     MAudioEvent* next = addEvent(trackNode, 5.75, 1.0);
     auto* command = new MCrossfadeCommand(third, next, trackContext, false);
     FDefaultPool::instance()->setObject(CrossfadePreset::kGroup, CrossfadePreset::kName, nullptr, 0);
+    for (FAttributes* side : sides) side->release();
     ASSERT_TRUE(MCommand::execute(command));
     ASSERT_NE(third->getFadeOut()->getCurve(), nullptr);
     ASSERT_NE(next->getFadeIn()->getCurve(), nullptr);
@@ -265,6 +282,8 @@ TEST_F(CrossfadeCommands, newCurvesComeFromTheCrossfadePreset) {
     command->release();
 }
 
+// When the write access for the link is refused after the sub-commands ran, the crossfade takes
+// them back and fails: the fades are as before.
 TEST_F(CrossfadeCommands, aRefusedLinkChangesNothing) {
     auto* node = new CrossfadeCountingNode;
     MAudioEvent* a = addEvent(node, 0.0, 2.0);
@@ -397,7 +416,7 @@ TEST_F(CrossfadeCommands, removalResetsEqualPowerFadesAndUndoGivesThemBack) {
 TEST_F(CrossfadeCommands, settingsAlreadyInPlaceLeaveNoEntry) {
     struct Case {
         const char* what;
-        Make make;
+        CrossfadeMake make;
     };
     const Case cases[] = {
         {"symmetric on a symmetric crossfade",
@@ -411,7 +430,7 @@ TEST_F(CrossfadeCommands, settingsAlreadyInPlaceLeaveNoEntry) {
         SCOPED_TRACE(c.what);
         AudioCommandProject p;
         const std::string before = p.form();
-        MCommand::perform(c.make(p), u"Crossfade", p.root);
+        p.perform(c.make(p), u"Crossfade");
         EXPECT_EQ(p.entries(), 0);
         EXPECT_TRUE(p.form() == before);
     }
@@ -438,19 +457,19 @@ TEST_F(CrossfadeCommands, theCurveMacroUndoesInReverseAndMerges) {
 
     const std::string before = form();
     now() = 100;
-    MCommand::perform(new MCrossfadeCurveCommand(left, trackNode, equalPowerCurve(22050.0, false),
-                                                 equalPowerCurve(22050.0, true)),
-                      u"Curves", root);
+    perform(new MCrossfadeCurveCommand(left, trackNode, equalPowerCurve(22050.0, false),
+                                       equalPowerCurve(22050.0, true)),
+            u"Curves");
     now() = 400;
-    MCommand::perform(
+    perform(
         new MCrossfadeCurveCommand(left, trackNode, makeLinearFadeOutCurve(1.0), makeLinearFadeInCurve(1.0)),
-        u"Curves", root);
+        u"Curves");
     EXPECT_EQ(entries(), 1);
     now() = 600;
-    MCommand::perform(new MCrossFadeRemoveCommand(left, trackNode, false), u"Remove", root);
+    perform(new MCrossFadeRemoveCommand(left, trackNode, false), u"Remove");
     now() = 700;
     MAudioEvent::linkCrossfade(left, right);
-    MCommand::perform(new MCrossFadeRemoveCommand(left, trackNode, false), u"Remove", root);
+    perform(new MCrossFadeRemoveCommand(left, trackNode, false), u"Remove");
     EXPECT_EQ(entries(), 3) << "the single commands never merge";
     ASSERT_TRUE(history()->undo());
     ASSERT_TRUE(history()->undo());
@@ -462,7 +481,7 @@ TEST_F(CrossfadeCommands, theCurveMacroUndoesInReverseAndMerges) {
 TEST_F(CrossfadeCommands, affectedObjects) {
     struct Case {
         const char* what;
-        Make make;
+        CrossfadeMake make;
         std::vector<CmObject*> objects;
     };
     AudioCommandProject& p = *this;

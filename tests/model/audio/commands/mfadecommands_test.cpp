@@ -19,15 +19,7 @@
 
 namespace {
 
-class FadeCommands : public testing::Test, protected AudioCommandProject {
-protected:
-    // Performs the command as one undoable step (the history takes the reference).
-    bool perform(MCommand* command) {
-        const bool done = MCommand::perform(command, u"Fade", root);
-        command->release();
-        return done;
-    }
-};
+class FadeCommands : public testing::Test, protected AudioCommandProject {};
 
 // A node that counts what it is told changed and can refuse its write access.
 class FadeCountingNode : public MListNode {

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/model/audio/functions/maudioeventgathering.h"
+#include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
 #include "tests/model/audio/functions/audiofunctionproject.h"
 
@@ -99,6 +100,26 @@ TEST_F(CrossfadePresetTest, aMissingPresetGivesLinearCurvesOfLengthOneAndThirtyM
     out->release();
     in->release();
     EXPECT_DOUBLE_EQ(getCrossfadePresetLength(), 0.03);
+}
+
+TEST_F(CrossfadePresetTest, thePoolsPresetGivesCopiesOfItsCurves) {
+    auto* preset = new FAttributes;
+    FAttributes* in = side(0.2);
+    MInterpolator* stored = makeLinearFadeInCurve(4.0);
+    in->setObject(CrossfadePreset::kCurve, stored, true);
+    preset->setObject(CrossfadePreset::kFadeIn, in, true);
+    preset->setObject(CrossfadePreset::kFadeOut, side(0.5), true);
+    store(preset);
+    MInterpolator* curve = getCrossfadePresetFadeInCurve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_NE(curve, stored);
+    EXPECT_TRUE(curve->isEqual(stored));
+    curve->release();
+    // Without a curve of its own the other side falls back to the linear one.
+    MInterpolator* out = getCrossfadePresetFadeOutCurve();
+    EXPECT_DOUBLE_EQ(out->evaluate(0.5), 0.5);
+    out->release();
+    EXPECT_DOUBLE_EQ(getCrossfadePresetLength(), 0.5);
 }
 
 TEST_F(CrossfadePresetTest, theLengthIsTheLongerSideAndNeedsBothSides) {
