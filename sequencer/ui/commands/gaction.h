@@ -75,8 +75,6 @@ public:
     CmObject* getObject(const char8* key) const;
     bool hasAttribute(const char8* key) const;
     bool removeAttribute(const char8* key);
-    // Whether the action carries the attribute, whatever its value.
-    bool hasAttribute(const char8* key) const;
     void clearAttributes();
     int64 getKeyCommand() const;
     void setKeyCommand(uint32 code);
