@@ -15,7 +15,10 @@
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/support/model/audiocommandproject.h"
+#include "tests/support/model/poolhelpers.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/scriptedalerts.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +294,41 @@ TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {
     EXPECT_FALSE(methods().makeClipUnique(other, trackContext, bare));
     EXPECT_TRUE(other.isEmpty());
     bare->release();
+}
+
+// A unique copy of a new recording shares the take's file: undoing it and letting a new edit drop
+// the step sends nothing of the take away.
+TEST_F(AudioEventMethods, aUniqueCopyOfATakeLeavesTheTakesFileAlone) {
+    TempFolder folder("maudioeventmethods");
+    ASSERT_TRUE(folder.ok());
+    folder.makeFolder("project");
+    folder.makeFolder("project/Audio");
+    folder.makeFolder("home");
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.nativeOf("home"));
+    setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+    folder.writeFile("project/Audio/take.wav", "RIFF");
+    auto* audio = new FakeClipAudio(441000, 44100.0f,
+                                    poolProgramPath(folder.nativeOf("project/Audio/take.wav")).text16());
+    auto* take = new PAudioClip(static_cast<PClipAudio*>(audio));
+    audio->release();
+    take->markRecorded();
+    root->getPool()->insertMedium(take);
+    third->setDataObject(take);
+
+    now() += 10000;
+    MCommandBuilder builder(root);
+    ASSERT_TRUE(methods().makeClipUnique(builder, trackContext, third));
+    ASSERT_TRUE(builder.commit(u"Make Unique"));
+    EXPECT_NE(third->getClip(), take);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getClip(), take);
+    now() += 10000;
+    auto* edit = new MAudioVolumeCommand(left, trackNode, 0.5f);
+    ASSERT_TRUE(MCommand::perform(edit, u"Edit", root));
+    edit->release();
+    EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
+    EXPECT_FALSE(folder.exists("home/Trash/files/take.wav"));
+    take->release();
 }
 
 TEST_F(AudioEventMethods, muteAndMediaTests) {
