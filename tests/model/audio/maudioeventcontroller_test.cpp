@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "tests/model/time/transportfixture.h"
 #include "tests/support/model/audiocommandproject.h"
 #include "tests/support/model/dbvaluestandin.h"
 #include "tests/support/model/poolfakeclips.h"
@@ -336,6 +337,53 @@ TEST_F(AudioEventControllerTest, fileNameRenamesTheClipWithoutUndoStep) {
     trackNode->removeEvent(event);
     event->release();
     for (PAudioClip* each : held) each->release();
+}
+
+TEST_F(AudioEventControllerTest, rootKeyIsOneCommandForTheClip) {
+    auto* key = new UIntValue(0, 127);
+    key->setValue(64);
+    single(left);
+    controller->setRootKeyValue(key);
+    key->setController(controller, MEventInfoController::kRootKeyTag, false);
+    key->release();
+    const int32 steps = entries();
+    ASSERT_TRUE(controller->editField(MEventInfoController::kRootKeyTag));
+    EXPECT_EQ(clip->getRootKey(), 64);
+    EXPECT_EQ(entries(), steps + 1);
+}
+
+// The snap point, the end of the fade-in and the start of the fade-out become the transport's
+// position, but only while it stands in edit mode.
+class AudioEventControllerLocate : public TransportFixture {};
+
+TEST_F(AudioEventControllerLocate, fieldsLocateAStandingTransport) {
+    AudioCommandProject p;
+    useDbValueStandIn();
+    struct Row {
+        int32 tag;
+        bool editMode;
+        double expected; // below 0: no locate
+    };
+    using C = MAudioEventController;
+    // The right event: 1.5 s to 3.5 s, with a half-second fade-in; its fade-out is made 0.25 s.
+    const Row rows[] = {
+        {C::kFadeInTag, true, 2.0}, {C::kFadeOutTag, true, 3.25}, {C::kFadeInTag, false, -1.0}};
+    p.right->setFadeOutLength(0.25 * AudioCommandProject::kRate);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        device->editMode->setValue(row.editMode ? 1 : 0);
+        device->playing = false;
+        auto* controller = new MAudioEventController(p.right, p.trackContext);
+        const char8* located = controller->locateField(row.tag);
+        if (row.expected >= 0.0) {
+            ASSERT_NE(located, nullptr);
+            EXPECT_NEAR(device->getPosition(), row.expected, 1e-6);
+        } else {
+            EXPECT_EQ(located, nullptr);
+        }
+        controller->release();
+    }
+    device->editMode->setValue(0);
 }
 
 TEST_F(AudioEventControllerTest, registryMakesControllersForAudioEventsOnly) {
