@@ -41,7 +41,7 @@ public:
 
     // After the base's test of dragged container events: pool clips outside the pool's trash,
     // audio events and audio part events.
-    bool acceptsObject(FObject* object, MEvent* target, int32 flags) override;
+    bool acceptsObject(FObject* object, FObject* target, int32 flags) override;
     // An audio event without clip counts samples at the project's rate (one shared domain, set
     // again on every call); other events as in the base.
     const TTimeDomain* getEditTimeDomain(MContext* context, MEvent* event) override;

@@ -69,7 +69,7 @@ int32 indexIn(CmContainer* list, CmObject* object) {
 
 } // namespace
 
-bool MAudioEditMethods::acceptsObject(FObject* object, MEvent* target, int32 flags) {
+bool MAudioEditMethods::acceptsObject(FObject* object, FObject* target, int32 flags) {
     (void)target;
     (void)flags;
     if (!object) return false;

@@ -20,7 +20,7 @@ bool MEditMethods::acceptsDraggedEvents(MEvent*, CmContainer*, MContext*) {
     return false;
 }
 
-bool MEditMethods::acceptsObject(FObject*, MEvent*, int32) {
+bool MEditMethods::acceptsObject(FObject*, FObject*, int32) {
     return false;
 }
 

@@ -47,7 +47,7 @@ public:
     // Whether container takes the dragged events.
     virtual bool acceptsDraggedEvents(MEvent* container, CmContainer* events, MContext* context);
     // Whether object may be dropped onto target (flags: the drop's).
-    virtual bool acceptsObject(FObject* object, MEvent* target, int32 flags);
+    virtual bool acceptsObject(FObject* object, FObject* target, int32 flags);
     // The time domain the event measures its times in: the context's for the event; null
     // without context.
     virtual const TTimeDomain* getEditTimeDomain(MContext* context, MEvent* event);
