@@ -14,6 +14,7 @@
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/edit/context/mcontext.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
@@ -99,6 +100,15 @@ MEvent* MAudioEditMethods::createEventForObject(MContext* context, FObject* obje
     MRoot* root = context->getRoot();
     PAudioClip* pooled = clipInPool(root, clip);
     if (!pooled) return nullptr;
+    // A musical clip dropped onto an empty track of another domain makes the track musical.
+    MDataNode* track = context->getDataNode();
+    if (pooled == clip && root && track && pooled->getTimeDomain().isMusical() &&
+        !track->getTimeDomain().isMusical() && track->isTypeOf("MListNode") &&
+        !static_cast<MListNode*>(track)->getEvents().getHead()) {
+        const TTimeDomain musical(root->getTempoTrack(), root->getSignatureTrack());
+        track->setTimeDomain(musical);
+        context->setTimeDomain(musical);
+    }
     auto* event = new MAudioEvent(pooled);
     event->setStart(context->secondsToLocal(position));
     event->setLength(static_cast<double>(pooled->getFrameCount()));

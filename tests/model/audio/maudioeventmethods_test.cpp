@@ -77,6 +77,33 @@ TEST_F(AudioEventMethods, dropsMakeEventsOfPoolClips) {
     EXPECT_EQ(methods().createEventForObject(trackContext, left, 7.0), nullptr);
 }
 
+TEST_F(AudioEventMethods, aMusicalClipMakesAnEmptyTrackMusical) {
+    // The clip keeps a musical domain given to its own domain.
+    otherClip->getTimeDomain() = TTimeDomain(root->getTempoTrack(), root->getSignatureTrack());
+    auto* emptyNode = new MListNode(u"Track 3");
+    auto* emptyTrack = new MTrackEvent(emptyNode);
+    trackList->addEvent(emptyTrack);
+    auto* emptyContext = new MContext(rootContext, emptyTrack);
+    ASSERT_FALSE(emptyNode->getTimeDomain().isMusical());
+    ASSERT_TRUE(otherClip->getTimeDomain().isMusical());
+    ASSERT_EQ(emptyContext->getDataNode(), emptyNode);
+    MEvent* made = methods().createEventForObject(emptyContext, otherClip, 0.0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(emptyNode->getTimeDomain().isMusical());
+    EXPECT_TRUE(emptyContext->getTimeDomain().isMusical());
+    made->release();
+    // A track that holds events keeps its domain.
+    const bool before = trackNode->getTimeDomain().isMusical();
+    made = methods().createEventForObject(trackContext, otherClip, 0.0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(trackNode->getTimeDomain().isMusical(), before);
+    made->release();
+    emptyContext->release();
+    trackList->removeEvent(emptyTrack);
+    emptyTrack->release();
+    emptyNode->release();
+}
+
 TEST_F(AudioEventMethods, aClipOfAnotherProjectJoinsThisPoolAsACopy) {
     auto* elsewhere = new MRoot(nullptr);
     ASSERT_NE(elsewhere->getPool()->insertMedium(otherClip), nullptr);
