@@ -235,6 +235,26 @@ TEST_F(AudioEventControllerTest, offsetAloneIsClampedToTheClip) {
     EXPECT_DOUBLE_EQ(third->getOffset(), 9.0 * kRate);
 }
 
+// A selection's offset moves every event by the shown event's change; one event it would carry
+// past its clip refuses the whole edit.
+TEST_F(AudioEventControllerTest, selectionOffsetPastAClipRefusesTheEdit) {
+    multi({third, left});
+    auto* offset = static_cast<MRelativeTimeValue*>(controller->getParameter("offset"));
+    const int32 steps = entries();
+    // The third event may go to 9 s, the left one (2 s long) only to 8 s.
+    offset->setValue(8.5 * kRate);
+    offset->valueEdited();
+    EXPECT_EQ(entries(), steps);
+    EXPECT_EQ(third->getOffset(), 0.0);
+    EXPECT_EQ(left->getOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(offset->getTimeValue(), 0.0);
+    offset->setValue(kRate);
+    offset->valueEdited();
+    EXPECT_EQ(entries(), steps + 1);
+    EXPECT_DOUBLE_EQ(third->getOffset(), kRate);
+    EXPECT_DOUBLE_EQ(left->getOffset(), kRate);
+}
+
 // A selection shown through the left event: each event's level moves by the shown event's change
 // in dB, within -60..+24 dB.
 TEST_F(AudioEventControllerTest, selectionVolumeIsRelativeAndLimited) {
