@@ -178,6 +178,32 @@ TEST_F(AudioEventMethods, transpositionIsLimitedAndKeepsTheFineTune) {
     EXPECT_EQ(methods().createTransposeCommand(part, secondNode, 2), nullptr);
 }
 
+// A range copy of audio events trims them at the edges, also when splitting is asked for.
+TEST_F(AudioEventMethods, rangeCopiesTrimAudioEventsAtTheEdges) {
+    for (int32 options : {0, MEditMethods::kCopyRangeSplit}) {
+        SCOPED_TRACE(options);
+        auto* copies = new CmArray(0, -1);
+        copies->setOwnership(CmContainer::kOwning);
+        ASSERT_TRUE(methods().copyRange(trackContext, 1.0, 2.0, options, 0, copies));
+        ASSERT_EQ(copies->count(), 2);
+        auto* a = static_cast<MAudioEvent*>(copies->at(0));
+        auto* b = static_cast<MAudioEvent*>(copies->at(1));
+        EXPECT_DOUBLE_EQ(a->getStart(), 1.0);
+        EXPECT_DOUBLE_EQ(a->getLength(), kRate);
+        EXPECT_DOUBLE_EQ(a->getOffset(), kRate);
+        EXPECT_DOUBLE_EQ(b->getStart(), 1.5);
+        EXPECT_DOUBLE_EQ(b->getLength(), 1.5 * kRate);
+        // Trimmed, not split: the copy keeps the fade-in it had.
+        EXPECT_DOUBLE_EQ(b->getFadeInLength(), 0.5 * kRate);
+        copies->release();
+    }
+    // The originals stay as they were.
+    EXPECT_DOUBLE_EQ(left->getLength(), 2.0 * kRate);
+    auto* none = new CmArray(0, -1);
+    EXPECT_FALSE(methods().copyRange(trackContext, 10.0, 1.0, 0, 0, none));
+    none->release();
+}
+
 TEST_F(AudioEventMethods, effectiveLengthEndsAtACrossfadeSuccessorInTheSet) {
     auto* both = new CmArray(0, -1);
     both->add(left);

@@ -6,6 +6,7 @@
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
+#include "sequencer/model/edit/nodes/mlistnode.h"
 
 MEditMethods& MEditMethods::getDefault() {
     static MEditMethods methods;
@@ -52,8 +53,66 @@ MCommand* MEditMethods::createTransposeCommand(MEvent*, MDataNode*, int32) {
     return nullptr;
 }
 
-bool MEditMethods::copyRange(MContext*, double, double, int32, int32, CmContainer*) {
-    return false;
+namespace {
+
+// Appends piece to target as copyEvents does.
+void appendCopy(CmContainer* target, MEvent* piece) {
+    target->add(piece);
+    if (target->getOwnership() == CmContainer::kSharing) piece->release();
+}
+
+// The piece of a copy of event that lies after (keepAfter) or before the cut at seconds, cut by
+// the event's split; null when the event does not split there.
+MEvent* splitPiece(MContext* context, MEvent* event, double seconds, bool keepAfter) {
+    MEvent* first = nullptr;
+    MEvent* second = nullptr;
+    if (!event->split(context, seconds, &first, &second)) return nullptr;
+    MEvent* kept = keepAfter ? second : first;
+    MEvent* dropped = keepAfter ? first : second;
+    if (dropped) dropped->release();
+    return kept;
+}
+
+} // namespace
+
+bool MEditMethods::copyRange(MContext* context, double start, double length, int32 options, int32,
+                             CmContainer* target) {
+    MDataNode* node = context ? context->getDataNode() : nullptr;
+    if (!node || !target || !node->isTypeOf("MListNode") || !(length > 0.0)) return false;
+    const double end = start + length;
+    bool any = false;
+    for (CmIDLink* link = static_cast<MListNode*>(node)->getEvents().getHead(); link;
+         link = link->getNext()) {
+        auto* event = static_cast<MEvent*>(link);
+        const double from = context->getEventStart(event);
+        const double to = context->getEventEnd(event);
+        if (to <= start || from >= end) continue;
+        MEvent* piece = nullptr;
+        if ((options & kCopyRangeSplit) != 0) {
+            // The pieces of the event's own split at the edges that lie inside the range.
+            auto* copy = static_cast<MEvent*>(event->clone());
+            if (!copy) continue;
+            piece = copy;
+            if (from < start) {
+                MEvent* after = splitPiece(context, piece, start, true);
+                piece->release();
+                piece = after;
+            }
+            if (piece && to > end) {
+                MEvent* before = splitPiece(context, piece, end, false);
+                piece->release();
+                piece = before;
+            }
+        } else {
+            piece = static_cast<MEvent*>(event->clone());
+            if (piece && from < start) piece->trimStart(context, start - from);
+            if (piece && to > end) piece->trimEnd(context, to - end);
+        }
+        if (!piece) continue;
+        appendCopy(target, piece);
+        any = true;
+    }
+    return any;
 }
 
 double MEditMethods::getEffectiveLength(MContext* context, MEvent* event, CmContainer*) {

@@ -61,8 +61,10 @@ public:
                             int32 flag);
     // The command (one reference) that transposes the event by semitones, or null.
     virtual MCommand* createTransposeCommand(MEvent* event, MDataNode* node, int32 semitones);
-    // Copies of the context's events in [start, start + length] (project seconds) into target;
-    // option kCopyRangeSplit splits events at the edges, else they are trimmed.
+    // Copies of the context's events in [start, start + length] (project seconds) into target
+    // (held as copyEvents holds them); option kCopyRangeSplit cuts copies at the edges by the
+    // events' own split, else they are trimmed. value is not read. False when nothing lies in
+    // the range.
     virtual bool copyRange(MContext* context, double start, double length, int32 options, int32 value,
                            CmContainer* target);
     // The event's length in project seconds, within a set of events being edited together.
