@@ -151,8 +151,8 @@ TEST_F(AudioEventMethods, copiesIntoAnotherProjectKeepTheirCrossfade) {
     EXPECT_EQ(static_cast<MAudioEvent*>(single->at(0))->getNextPartner(), nullptr);
     EXPECT_EQ(static_cast<MAudioEvent*>(single->at(0))->getClip(), clip);
 
-    for (CmArray* list : {source, copies, alone, single}) list->release();
     PAudioClip* imported = a->getClip();
+    for (CmArray* list : {source, copies, alone, single}) list->release();
     target->getPool()->removeMedium(imported);
     target->release();
 }
