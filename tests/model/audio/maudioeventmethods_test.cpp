@@ -392,7 +392,19 @@ TEST_F(AudioEventMethods, muteAndMediaTests) {
     EXPECT_EQ(builder.getMacro()->countCommands(), 1);
     EXPECT_FALSE(methods().canEditMedia(third, 0, 0));
     third->setFlags(third->getFlags() & ~MEvent::kFullEditLock);
-    EXPECT_EQ(methods().canEditMedia(left, 0, 0), clip->isOnline());
+    // A clip found offline (its files missing) may not be edited, whatever the event's locks.
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        auto* audio = new FakeClipAudio(44100, 44100.0f, u"/project/Audio/checked.wav");
+        auto* checked = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        checked->setStateFlag(PMediaDescriptor::kOnlineChecked, true);
+        checked->setStateFlag(PMediaDescriptor::kOnline, online);
+        third->setDataObject(checked);
+        EXPECT_EQ(methods().canEditMedia(third, 0, 0), online);
+        third->setDataObject(clip);
+        checked->release();
+    }
     auto* bare = new MAudioEvent;
     EXPECT_FALSE(methods().canEditMedia(bare, 0, 0));
     bare->release();
