@@ -12,6 +12,7 @@
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/model/media/pmediaattribcommands.h"
+#include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 // Comparisons of project positions allow this much.
-constexpr double kPositionTolerance = 0.001;
+constexpr double kProcessRangeTolerance = 0.001;
 
 // The first process command of the action that edits clip; updates the action's cache of whether
 // it holds any.
@@ -58,6 +59,7 @@ bool isPositionOnly(MEvent* event) {
 
 bool PAudioClip::testConstraints(GAction* action) {
     if (!action) return false;
+    if (PPool* pool = getPool()) pool->checkConstraints(*this, *action);
     PAudioCommand* process = findProcessOf(*action, this);
     if (!process) return true;
     const double rate = getRoot() ? getRoot()->getSampleRate() : double(getSampleRate());
@@ -90,7 +92,7 @@ bool PAudioClip::testConstraints(GAction* action) {
                 const double offset =
                     context->secondsToEventOffset(event, context->getEventOffset(event) + shift);
                 if (offset != event->getOffset()) macro->add(new MOffsetCommand(event, node, offset));
-            } else if (eventStart <= r0 + kPositionTolerance && eventEnd >= r1 - kPositionTolerance) {
+            } else if (eventStart <= r0 + kProcessRangeTolerance && eventEnd >= r1 - kProcessRangeTolerance) {
                 if (eventStart >= eventEnd + shift)
                     macro->add(new MRemoveCommand(event, node));
                 else

@@ -219,7 +219,11 @@ bool PAudioEditHistory::save(CmArchive& archive) {
 bool PAudioEditHistory::load(CmArchive& archive) {
     entries.removeAll();
     const bool loaded = entries.load(archive);
-    // Whatever the record said, the history owns its entries.
+    // Whatever the record said, the history owns its entries: a list read as not owning kept
+    // the reference of each entry aside, which becomes the entry's own.
+    if (entries.getOwnership() == CmContainer::kNotOwning)
+        for (const CmLink* link = entries.getHead(); link; link = link->next)
+            entries.forgetReadReference(link->object);
     entries.setOwnership(CmContainer::kOwning);
     if (!loaded) {
         entries.removeAll();

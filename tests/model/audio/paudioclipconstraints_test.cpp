@@ -188,3 +188,22 @@ TEST_F(ClipConstraints, anEventOverTheWholeRangeTakesTheLengthChange) {
     EXPECT_NEAR(third->getLength(), 44100.0, 1e-6);
     action->release();
 }
+
+TEST_F(ClipConstraints, thePoolsCheckersHearTheClipAndTheAction) {
+    struct Checker : PPool::ConstraintChecker {
+        void checkConstraints(PMediaDescriptor& medium, GAction& action) override {
+            media.push_back(&medium);
+            actions.push_back(&action);
+        }
+        std::vector<PMediaDescriptor*> media;
+        std::vector<GAction*> actions;
+    } checker;
+    root->getPool()->addConstraintChecker(&checker);
+    GAction* action = process(0, 0, 100);
+    ASSERT_NE(action, nullptr);
+    root->getPool()->removeConstraintChecker(&checker);
+    ASSERT_EQ(checker.media.size(), 1u);
+    EXPECT_EQ(checker.media[0], clip);
+    EXPECT_EQ(checker.actions[0], action);
+    action->release();
+}

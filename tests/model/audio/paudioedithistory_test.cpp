@@ -230,3 +230,27 @@ TEST_F(EditHistories, switchingHistoryNumbersIsItsOwnUndo) {
     half->release();
     other->release();
 }
+
+TEST_F(EditHistories, aStoredListOfAnyOwnershipIsOwnedByTheHistory) {
+    process(5000, 1000, 1000);
+    const std::string bytes = archiveBytes(clip->getEditHistory());
+    // The list's ownership follows its class record and the record's length.
+    FMemoryStream owning;
+    owning.writeInt16(CmContainer::kOwning);
+    const std::string mark = streamBytes(owning);
+    for (int16 mode : {CmContainer::kNotOwning, CmContainer::kSharing}) {
+        SCOPED_TRACE(mode);
+        FMemoryStream stored;
+        stored.writeInt16(mode);
+        std::string forged = bytes;
+        const size_t at = forged.find("PAudioEditHistory");
+        ASSERT_NE(at, std::string::npos);
+        const size_t field = forged.find(mark, at + std::string("PAudioEditHistory").size() + 7);
+        ASSERT_NE(field, std::string::npos);
+        forged.replace(field, mark.size(), streamBytes(stored));
+        CmObject* read = readArchiveBytes(forged, "PAudioEditHistory");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(static_cast<PAudioEditHistory*>(read)->countEntries(), 1);
+        read->release();
+    }
+}

@@ -2,11 +2,13 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -27,6 +29,8 @@ CMOBJECT_REGISTER(MSnapPointCommand, MCommand, 0)
 CMOBJECT_REGISTER(PAudioPitchCommand, MCommand, 0)
 CMOBJECT_REGISTER(PAudioStretchCommand, MCommand, 0)
 CMOBJECT_REGISTER(MAudioClipReplaceCommand, MCommand, 0)
+CMOBJECT_REGISTER(PSetSyncPointPostCommand, MCommand, 0)
+CMOBJECT_REGISTER(PPrioritizeRecentReplacesCommand, MCommand, 0)
 
 namespace {
 
@@ -126,6 +130,56 @@ bool PAudioFactorCommandBase::doIt() {
     return true;
 }
 
+// ---- post commands ----
+
+PSetSyncPointPostCommand::PSetSyncPointPostCommand(double offset, MContext* context)
+    : offset(offset), context(context) {
+    if (context) context->addRef();
+}
+
+PSetSyncPointPostCommand::PSetSyncPointPostCommand(const PSetSyncPointPostCommand& other)
+    : MCommand(other), offset(other.offset), context(other.context) {
+    if (context) context->addRef();
+}
+
+PSetSyncPointPostCommand::~PSetSyncPointPostCommand() {
+    if (context) context->release();
+}
+
+bool PSetSyncPointPostCommand::doIt() {
+    if (!context) return false;
+    CmLinkedList events;
+    MEditContext::collectEditedEvents(context, events);
+    if (events.isEmpty()) return false;
+    for (const CmLink* link = events.getHead(); link; link = link->next) {
+        auto* event = static_cast<MEvent*>(link->object);
+        const double at = context->getEventStart(event) + offset;
+        // The event's own context counts in its units from its clip's origin.
+        auto* own = new MContext(context, event);
+        event->setSnapPoint(own->secondsToLocal(event, at));
+        own->release();
+    }
+    MEditContext::selectEditedEvents(context);
+    MEditContext::finishEdit();
+    setState(kActionVoid);
+    return true;
+}
+
+bool PPrioritizeRecentReplacesCommand::doIt() {
+    CmLinkedList events;
+    MEditContext::collectEditedEvents(nullptr, events);
+    if (events.isEmpty()) return false;
+    CmObject* first = events.getFirst();
+    int32 priority = first->isTypeOf("MAudioEvent") ? static_cast<MEvent*>(first)->getPriority() : 0;
+    for (const CmLink* link = events.getHead(); link; link = link->next) {
+        auto* event = static_cast<MEvent*>(link->object);
+        event->setPriority(priority);
+        priority = event->getPriority() + 1;
+    }
+    setState(kActionVoid);
+    return true;
+}
+
 // ---- MAudioClipReplaceCommand ----
 
 bool PAudioQuantizeCommand::doIt() {
@@ -193,6 +247,8 @@ MAudioClipReplaceCommand::~MAudioClipReplaceCommand() {
             !(stateFlags & PMediaDescriptor::kArchived) &&
             (stateFlags & (PMediaDescriptor::kRecorded | PMediaDescriptor::kNewFile)))
             trashUnsharedFiles();
+        // A clip this command may hold last must not wait in its project's update queue.
+        if (MRoot* root = clip->getRoot()) root->unqueueNode(clip);
         clip->release();
     }
     if (removedEntry) removedEntry->release();

@@ -4,7 +4,10 @@
 // `PAudioStretchCommand`) and start (`PAudioQuantizeCommand`, which keeps the sync position and
 // the priority and is not registered: it cannot be made by name). Each stands on the audio edit
 // command frame (maudioeditcommand.h): it swaps its value with the event's, so one run serves do,
-// undo and redo.
+// undo and redo. Two post commands adjust the events of the edit just made (those the running
+// edit noted, `MEditContext::collectEditedEvents`): `PSetSyncPointPostCommand` puts their snap
+// points, `PPrioritizeRecentReplacesCommand` stacks them in order; both end void, so they leave no
+// undo step of their own.
 //
 // `MAudioClipReplaceCommand` holds the clip that is out of use (after a do the event's old clip,
 // after an undo the new one) with a reference. With kTakesPoolPlace the new clip takes the old
@@ -22,6 +25,7 @@
 
 class FNPath;
 class GTreeEntry;
+class MContext;
 class PAudioClip;
 class PPool;
 
@@ -122,6 +126,36 @@ public:
 
 private:
     double start = 0.0;
+};
+
+class PSetSyncPointPostCommand : public MCommand {
+public:
+    CMOBJECT_CLASS(PSetSyncPointPostCommand, MCommand)
+    PSetSyncPointPostCommand() = default;
+    // Takes a reference to context.
+    PSetSyncPointPostCommand(double offset, MContext* context);
+    PSetSyncPointPostCommand(const PSetSyncPointPostCommand& other);
+    ~PSetSyncPointPostCommand() override;
+    CmObject* clone() const override { return new PSetSyncPointPostCommand(*this); }
+    // Each edited event's snap point: the clip position that plays offset seconds after its start.
+    bool doIt() override;
+    bool undoIt() override { return true; }
+    void getObjects(CmContainer*, CmContainer*) override {}
+
+private:
+    double offset = 0.0;
+    MContext* context = nullptr;
+};
+
+class PPrioritizeRecentReplacesCommand : public MCommand {
+public:
+    CMOBJECT_CLASS(PPrioritizeRecentReplacesCommand, MCommand)
+    PPrioritizeRecentReplacesCommand() = default;
+    CmObject* clone() const override { return new PPrioritizeRecentReplacesCommand; }
+    // The edited events get rising priorities from the first one's on, in the order noted.
+    bool doIt() override;
+    bool undoIt() override { return true; }
+    void getObjects(CmContainer*, CmContainer*) override {}
 };
 
 class MAudioClipReplaceCommand : public MAudioEditCommand {

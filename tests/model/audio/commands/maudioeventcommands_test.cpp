@@ -6,6 +6,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/model/edit/context/meditcontext.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -203,6 +204,8 @@ TEST_F(EventCommands, theCommandsAreMadeByNameButTheQuantizeCommandIsNot) {
     EXPECT_EQ(ClassFactory::instance()->createInstance("PAudioQuantizeCommand"), nullptr);
 }
 
+namespace {
+
 // What a clip replacement that goes does with the files of the clip it holds out of use: only
 // the files made for that clip, inside the project folder, that nothing else names, and to the
 // trash, never erased.
@@ -246,6 +249,8 @@ protected:
     PAudioClip* take = nullptr;
 };
 
+} // namespace
+
 TEST_F(ClipReplaceFiles, aCopyOfATakeNeverTakesTheTakesFilesAlong) {
     // The copy shares the take's file, as a unique copy of a new recording does.
     replaceUndoAndDrop("project/Audio/take.wav");
@@ -286,4 +291,59 @@ TEST_F(ClipReplaceFiles, aClipRestoredFromAProjectKeepsItsFiles) {
     ASSERT_TRUE(history()->undo());
     history()->clear();
     EXPECT_TRUE(folder.exists("project/Audio/restored.wav"));
+}
+
+namespace {
+
+// The post commands adjust the events the running edit noted and leave no undo step.
+class PostCommands : public EventCommands {
+protected:
+    void SetUp() override {
+        rootEdit = new MEditContext(root);
+        trackEdit = new MEditContext(rootEdit, track);
+    }
+    void TearDown() override {
+        MEditContext::finishEdit();
+        trackEdit->release();
+        rootEdit->release();
+    }
+    MEditContext* rootEdit = nullptr;
+    MEditContext* trackEdit = nullptr;
+};
+
+} // namespace
+
+TEST_F(PostCommands, theEditedEventsTakeRisingPrioritiesFromTheFirst) {
+    left->setPriority(5);
+    for (MAudioEvent* event : {left, right, third}) MEditContext::noteEditedEvent(trackEdit, event);
+    // The action ends void: the processor keeps nothing.
+    perform(new PPrioritizeRecentReplacesCommand);
+    EXPECT_EQ(left->getPriority(), 5);
+    EXPECT_EQ(right->getPriority(), 6);
+    EXPECT_EQ(third->getPriority(), 7);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+}
+
+TEST_F(PostCommands, theSnapPointsGoWhereTheClipPlaysTheOffsetAfterEachStart) {
+    third->setOffset(4410.0);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    MEditContext::noteEditedEvent(trackEdit, left);
+    auto* command = new PSetSyncPointPostCommand(1.5, trackEdit);
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_EQ(command->getState(), kActionDone) << "executed outside a history: done";
+    command->release();
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + 1.5 * kRate, 1e-6);
+    EXPECT_NEAR(left->getSnapPoint(), 1.5 * kRate, 1e-6);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    third->setSnapPoint(0.0);
+    perform(new PSetSyncPointPostCommand(1.0, trackEdit));
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + kRate, 1e-6);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+    // The edit is closed: nothing is left to adjust.
+    for (MCommand* late : {static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, trackEdit)),
+                           static_cast<MCommand*>(new PPrioritizeRecentReplacesCommand),
+                           static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, nullptr))}) {
+        EXPECT_FALSE(late->doIt());
+        late->release();
+    }
 }
