@@ -6,7 +6,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "sequencer/model/audio/functions/maudioeventgathering.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 #include <cmath>
 #include <limits>

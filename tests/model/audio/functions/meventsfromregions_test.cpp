@@ -6,7 +6,7 @@
 #include "sequencer/model/audio/functions/meventsfromregions.h"
 #include "sequencer/model/audio/mregionmarker.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 #include <string>
 #include <utility>

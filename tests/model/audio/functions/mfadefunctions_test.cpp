@@ -13,7 +13,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 #include "tests/support/model/curvepoints.h"
 
 #include <string>
@@ -171,8 +171,9 @@ TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
     FComponentRegistry& registry = FComponentRegistry::instance();
     add(0.0, 2.0);
     const bool own = registry.findComponentFor(events()[0], "MultiEventController") == nullptr;
-    if (own)
+    if (own) {
         ASSERT_TRUE(registry.registerCompiledIn("MultiEventController", "MAudioEvent", 1, &makeStepRecorder));
+    }
     struct Case {
         const char8* name;
         const char8* value;

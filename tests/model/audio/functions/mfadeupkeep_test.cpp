@@ -15,7 +15,7 @@
 #include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 #include <string>
 

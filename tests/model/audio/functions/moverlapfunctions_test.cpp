@@ -1,17 +1,20 @@
 // "Delete Overlaps", "Close Gaps (Crossfade)" and "Strip Silence" run through the audio edit
 // methods on a track of one clip's events, each real run one undo step under its title.
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioeditmethods.h"
 #include "sequencer/model/audio/mregionmarker.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
-#include "tests/model/audio/functions/audiofunctionproject.h"
+#include "tests/support/model/audiofunctionproject.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using AudioEditFunctions::checkFadeConstraints;
 
 class OverlapFunctions : public AudioFunctionProject {
 protected:
@@ -125,6 +128,11 @@ TEST_F(OverlapFunctions, closingAGapStartsTheSecondEventTheCrossfadeLengthBefore
     EXPECT_NEAR(b->getOffset(), offsetBefore - 1.03 * kRate, 1e-6);
     EXPECT_NEAR(startOf(a), 0.0, 1e-12);
     EXPECT_EQ(a->getNextPartner(), b);
+    // The crossfade is made with the events where they were; the check that follows every edit
+    // of an audio track (this plain track hears none) fits it to the new overlap in the same step.
+    checkFadeConstraints(trackContext, history()->getCurrent()->getAction(), trackNode);
+    EXPECT_NEAR(a->getFadeOutLength(), 0.03 * kRate, 1e-6);
+    EXPECT_NEAR(b->getFadeInLength(), 0.03 * kRate, 1e-6);
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(lastTitle(), String(u"Close Gaps (Crossfade)"));
     ASSERT_TRUE(history()->undo());

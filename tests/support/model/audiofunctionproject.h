@@ -1,6 +1,7 @@
 // The project the audio edit function tests work on: a seconds track whose audio events play
 // samples of one 44.1 kHz clip (30 s long), shown by a test viewer whose active context is the
-// track's. Events are added by start and length in seconds.
+// track's. Events are added by start and length in seconds. For test programs that link the
+// model's audio test helpers. Main thread.
 #pragma once
 
 #include "sequencer/model/audio/maudioevent.h"
