@@ -5,9 +5,11 @@
 #include "sequencer/model/audio/maudioeventcontroller.h"
 
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/model/audio/maudioeditmethods.h"
 #include "sequencer/model/audio/mpitchfactors.h"
 #include "sequencer/model/edit/context/mnumerichelpers.h"
 #include "sequencer/model/edit/controllers/mrelativetimevalue.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -17,6 +19,7 @@
 #include "tests/support/model/dbvaluestandin.h"
 #include "tests/support/model/poolfakeclips.h"
 #include "tests/support/model/poolhelpers.h"
+#include "tests/support/model/testviewer.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -331,6 +334,26 @@ TEST_F(AudioEventControllerTest, nudgesStepTheFields) {
     controller->nudgeValue("snapPoint", 0);
     EXPECT_EQ(left->getStart(), start);
     EXPECT_EQ(entries(), steps + 4);
+}
+
+// The audio edit function "Increment Event Volume" steps a viewer's selection through this
+// controller: every selected event 1 dB louder, in one undo step.
+TEST_F(AudioEventControllerTest, theVolumeStepFunctionRaisesTheSelectionByOneDecibel) {
+    left->setVolume(1.0f);
+    right->setVolume(0.5f);
+    TestViewer viewer(root, trackContext);
+    viewer.select(left);
+    viewer.select(right);
+    const int32 steps = entries();
+    // As the start-up's one-time procedure does.
+    ASSERT_TRUE(MAudioEventController::registerControllers());
+    auto* action = new GAction(MAudioEditMethods::kAudioCategory, "Increment Event Volume");
+    EXPECT_EQ(MAudioEditMethods::instance().interpretAction(&viewer, action, false), 1);
+    action->release();
+    EXPECT_NEAR(gainToDb(left->getVolume()), 1.0, 1e-4);
+    EXPECT_NEAR(gainToDb(right->getVolume()), gainToDb(0.5) + 1.0, 1e-4);
+    EXPECT_EQ(entries(), steps + 1);
+    EXPECT_EQ(lastTitle(), "Set Volume");
 }
 
 TEST_F(AudioEventControllerTest, fileNameRenamesTheClipWithoutUndoStep) {
