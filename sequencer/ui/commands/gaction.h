@@ -74,6 +74,8 @@ public:
     bool setObject(const char8* key, CmObject* object, bool adopt);
     CmObject* getObject(const char8* key) const;
     bool removeAttribute(const char8* key);
+    // Whether the action carries the attribute, whatever its value.
+    bool hasAttribute(const char8* key) const;
     void clearAttributes();
     int64 getKeyCommand() const;
     void setKeyCommand(uint32 code);
