@@ -14,6 +14,7 @@
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/commands/mmacrocommand.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/trees/gtree.h"
 #include "tests/support/model/audiocommandproject.h"
 #include "tests/support/model/poolhelpers.h"
 #include "tests/support/scopedenv.h"
