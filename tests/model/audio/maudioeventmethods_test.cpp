@@ -340,6 +340,7 @@ TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {
     ASSERT_TRUE(history()->undo());
     EXPECT_EQ(left->getClip(), clip);
     EXPECT_EQ(root->getPool()->getMediaTree()->findEntryByObject(copy), nullptr);
+    EXPECT_FALSE(root->getPool()->containsMedia(copy));
     EXPECT_NE(root->getPool()->getMediaTree()->findEntryByObject(clip), nullptr);
     EXPECT_TRUE(form() == before);
 

@@ -232,10 +232,9 @@ MAudioClipReplaceCommand::MAudioClipReplaceCommand(MAudioEvent* event, MDataNode
 }
 
 MAudioClipReplaceCommand::MAudioClipReplaceCommand(const MAudioClipReplaceCommand& other)
-    : MAudioEditCommand(other), clip(other.clip), poolFolder(other.poolFolder),
-      removedEntry(other.removedEntry), pool(other.pool), offset(other.offset), length(other.length) {
+    : MAudioEditCommand(other), clip(other.clip), pool(other.pool), offset(other.offset),
+      length(other.length) {
     if (clip) clip->addRef();
-    if (removedEntry) removedEntry->addRef();
     if (pool) pool->addRef();
 }
 
@@ -251,7 +250,6 @@ MAudioClipReplaceCommand::~MAudioClipReplaceCommand() {
         if (MRoot* root = clip->getRoot()) root->unqueueNode(clip);
         clip->release();
     }
-    if (removedEntry) removedEntry->release();
     if (pool) pool->release();
 }
 
@@ -293,34 +291,20 @@ bool MAudioClipReplaceCommand::doIt() {
             pool = oldPool;
         }
         if (clip) clip->setRoot(old->getRoot());
-        if (hasFlag(kTakesPoolPlace) && oldPool) {
-            GTree* tree = oldPool->getMediaTree();
+        if (hasFlag(kTakesPoolPlace) && oldPool && clip) {
+            // Through the pool, so that its list of media follows the tree: what it answers for a
+            // clip is what the tree holds.
             const int32 state = getState();
-            if (state == kActionNew && clip) {
-                GTreeEntry* entry = tree ? tree->findEntryByObject(old) : nullptr;
-                poolFolder = entry ? entry->getParentEntry() : nullptr;
+            if (state == kActionNew || state == kActionUndone) {
+                // The new clip goes into the folder that holds the event's clip now.
+                GTreeEntry* folder = oldPool->getFolderForMedium(old);
                 clip->setPool(nullptr);
-                if (oldPool->insertMedium(clip, poolFolder)) clip->addRef();
-            } else if (state == kActionUndone && clip && removedEntry && poolFolder && tree) {
-                clip->setPool(oldPool);
-                // The tree takes over the command's reference.
-                if (tree->insertEntry(poolFolder, removedEntry, poolFolder->subEntryCount()))
-                    removedEntry = nullptr;
-                tree->setModified();
-                tree->notifyChanged(1);
-            } else if (state == kActionDone && tree) {
-                if (GTreeEntry* entry = tree->findEntryByObject(old)) {
-                    entry->addRef();
-                    if (tree->removeEntry(entry)) {
-                        tree->notifyChanged(1);
-                        if (removedEntry) removedEntry->release();
-                        removedEntry = entry;
-                        old->setPool(nullptr);
-                        old->setRoot(nullptr);
-                    } else {
-                        entry->release();
-                    }
-                }
+                oldPool->insertMedium(clip, folder);
+            } else if (state == kActionDone && oldPool->containsMedia(old)) {
+                // Undo: the clip the run put in leaves the pool (and its project) again.
+                oldPool->removeMedium(old);
+                old->setPool(nullptr);
+                old->setRoot(nullptr);
             }
         }
         old->addRef();

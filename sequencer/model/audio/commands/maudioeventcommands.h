@@ -11,10 +11,10 @@
 //
 // `MAudioClipReplaceCommand` holds the clip that is out of use (after a do the event's old clip,
 // after an undo the new one) with a reference. With kTakesPoolPlace the new clip takes the old
-// clip's place in the pool: the first run puts it into the old clip's pool folder, undo takes
-// its entry out (kept for redo), redo puts the entry back. When the command goes while the new
-// clip is out of use and that clip's files were made for it (a recording or given audio, never
-// restored from a project), the files go to the freedesktop trash, but only those that no other
+// clip's place in the pool: the first run and redo put it into the folder that holds the old clip,
+// undo takes it out of the pool again (through the pool, so that the pool no longer lists it). When the
+// command goes while the new clip is out of use and that clip's files were made for it (a recording or given
+// audio, never restored from a project), the files go to the freedesktop trash, but only those that no other
 // clip of the pool and no clip of a command in any undo history names, and only those that lie
 // inside the project folder (both paths resolved): a copy of a take shares the take's files,
 // which must never go with the copy. Main thread only.
@@ -24,7 +24,6 @@
 #include "sequencer/model/audio/commands/maudioeditcommand.h"
 
 class FNPath;
-class GTreeEntry;
 class MContext;
 class PAudioClip;
 class PPool;
@@ -193,8 +192,6 @@ private:
     void trashUnsharedFiles();
 
     PAudioClip* clip = nullptr;
-    GTreeEntry* poolFolder = nullptr;
-    GTreeEntry* removedEntry = nullptr;
     // The pool the clips were swapped in (a reference): the clips of the pool and its folder
     // decide which files may go.
     PPool* pool = nullptr;

@@ -155,14 +155,25 @@ TEST_F(EventCommands, theNewClipTakesTheOldOnesPoolPlaceAndLeavesItOnUndo) {
     GTreeEntry* entry = pool->getMediaTree()->findEntryByObject(fresh);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getParentEntry(), folder);
-    ASSERT_TRUE(history()->undo());
-    EXPECT_EQ(pool->getMediaTree()->findEntryByObject(fresh), nullptr);
-    EXPECT_EQ(fresh->getPool(), nullptr);
-    ASSERT_TRUE(history()->redo());
-    entry = pool->getMediaTree()->findEntryByObject(fresh);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->getParentEntry(), folder);
-    EXPECT_EQ(third->getClip(), fresh);
+    EXPECT_TRUE(pool->containsMedia(fresh));
+    // Undo and redo, twice: the pool answers what its tree holds every time.
+    for (int32 round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(history()->undo());
+        EXPECT_EQ(pool->getMediaTree()->findEntryByObject(fresh), nullptr);
+        EXPECT_FALSE(pool->containsMedia(fresh));
+        EXPECT_EQ(fresh->getPool(), nullptr);
+        EXPECT_TRUE(pool->containsMedia(clip));
+        ASSERT_TRUE(history()->redo());
+        entry = pool->getMediaTree()->findEntryByObject(fresh);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->getParentEntry(), folder);
+        EXPECT_TRUE(pool->containsMedia(fresh));
+        EXPECT_EQ(fresh->getPool(), pool);
+        EXPECT_EQ(third->getClip(), fresh);
+    }
+    // Held by the test, the pool's entry and the event: nothing more.
+    EXPECT_EQ(fresh->getRefCount(), 3);
     fresh->release();
 }
 
