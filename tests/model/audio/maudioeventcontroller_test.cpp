@@ -352,7 +352,7 @@ TEST_F(AudioEventControllerTest, theVolumeStepFunctionRaisesTheSelectionByOneDec
     CmObject* object = made ? castToCmObject(made) : nullptr;
     const bool ours = object && object->isTypeOf("MAudioEventController");
     if (object) object->release();
-    if (!ours) GTEST_SKIP() << "a stand-in controller of another test is registered for audio events";
+    ASSERT_TRUE(ours) << "another controller is registered for audio events";
     auto* action = new GAction(MAudioEditMethods::kAudioCategory, "Increment Event Volume");
     EXPECT_EQ(MAudioEditMethods::instance().interpretAction(&viewer, action, false), 1);
     action->release();

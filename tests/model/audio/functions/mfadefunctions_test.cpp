@@ -13,6 +13,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
+#include "tests/support/componentstandin.h"
 #include "tests/support/model/audiofunctionproject.h"
 #include "tests/support/model/curvepoints.h"
 
@@ -150,8 +151,8 @@ TEST_F(FadeFunctions, aCurveNeedsAFadeSideAndWithoutACurveTheDefaultsAreApplied)
     EXPECT_EQ(entries(), 1);
 }
 
-// A multi-event controller that only records its steps, for audio events while no other
-// controller is registered for them.
+// A multi-event controller that only records its steps; it stands in for the audio events'
+// controller while the test runs.
 struct StepRecorder : public MEventController {
     void nudgeValue(const char8* name, int32 steps) override {
         lastName = name;
@@ -168,12 +169,9 @@ FUnknown* makeStepRecorder(FObject*, FComponentDescription*) {
 }
 
 TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
-    FComponentRegistry& registry = FComponentRegistry::instance();
     add(0.0, 2.0);
-    const bool own = registry.findComponentFor(events()[0], "MultiEventController") == nullptr;
-    if (own) {
-        ASSERT_TRUE(registry.registerCompiledIn("MultiEventController", "MAudioEvent", 1, &makeStepRecorder));
-    }
+    ComponentStandIn recorder("MultiEventController", "MAudioEvent", &makeStepRecorder);
+    ASSERT_TRUE(recorder.ok());
     struct Case {
         const char8* name;
         const char8* value;
@@ -191,15 +189,10 @@ TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
                   1);
         EXPECT_EQ(StepRecorder::calls, calls);
         EXPECT_EQ(run(c.name), 1);
-        if (own) {
-            EXPECT_EQ(StepRecorder::calls, calls + 1);
-            EXPECT_EQ(StepRecorder::lastName, c.value);
-            EXPECT_EQ(StepRecorder::lastSteps, c.steps);
-        }
+        EXPECT_EQ(StepRecorder::calls, calls + 1);
+        EXPECT_EQ(StepRecorder::lastName, c.value);
+        EXPECT_EQ(StepRecorder::lastSteps, c.steps);
     }
-    if (FComponentDescription* mine =
-            own ? registry.findComponentFor(events()[0], "MultiEventController") : nullptr)
-        registry.removeComponent(mine->getClassID());
     viewer->getSelection()->removeAll();
     EXPECT_EQ(run("Increment Event Volume"), -1);
 }
