@@ -373,6 +373,11 @@ TEST_F(AudioEventMethods, aUniqueCopyOfATakeLeavesTheTakesFileAlone) {
     now() += 10000;
     MCommandBuilder builder(root);
     ASSERT_TRUE(methods().makeClipUnique(builder, trackContext, third));
+    // Even a copy that carries the take's marks as a new recording leaves the take's file alone.
+    ASSERT_EQ(builder.getMacro()->countCommands(), 1);
+    auto* replace = dynamic_cast<MAudioClipReplaceCommand*>(builder.getMacro()->getCommand(0));
+    ASSERT_NE(replace, nullptr);
+    replace->getStoredClip()->markRecorded();
     ASSERT_TRUE(builder.commit(u"Make Unique"));
     EXPECT_NE(third->getClip(), take);
     ASSERT_TRUE(history()->undo());
