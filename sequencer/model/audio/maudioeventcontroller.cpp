@@ -192,7 +192,7 @@ UValue* MAudioEventController::getParameter(const char8* name) {
         tag = kFadeInTag;
     } else if (is(kFadeOutField)) {
         if (!fadeOutValue)
-            made = fadeOutValue = new MRelativeTimeValue(event, context, MRelativeTimeValue::kLength, true);
+            made = fadeOutValue = new MRelativeTimeValue(event, context, MRelativeTimeValue::kFromEnd, true);
         tag = kFadeOutTag;
     } else if (is(kVolumeField)) {
         if (!volumeValue) made = volumeValue = newVolumeValue();

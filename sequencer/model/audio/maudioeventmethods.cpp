@@ -220,13 +220,8 @@ bool MAudioEditMethods::addRootKeyCommand(MCommandBuilder& builder, MEvent* even
     MAudioEvent* audio = asAudio(event);
     PAudioClip* clip = audio ? audio->getClip() : nullptr;
     if (!clip || int16(clip->getRootKey()) == key) return true;
-    // Events that share a clip give one command.
-    MMacroCommand* macro = builder.getMacro();
-    for (int32 i = 0; macro && i < macro->countCommands(); i++) {
-        // The root-key command is not registered by name: its class is asked directly.
-        auto* added = dynamic_cast<PAudioRootKeyCommand*>(macro->getCommand(i));
-        if (added && added->getClip() == clip) return true;
-    }
+    // A clip a command of the builder acts on already (events that share the clip) gets none.
+    if (builder.changesNode(clip)) return true;
     builder.add(new PAudioRootKeyCommand(clip, key));
     return true;
 }

@@ -86,6 +86,9 @@ TEST_F(AudioEventControllerTest, refreshShowsTheEventAndLocksDisableFields) {
                      0.5 * kRate);
     EXPECT_DOUBLE_EQ(static_cast<MRelativeTimeValue*>(controller->getParameter("fadeIn"))->getTimeValue(),
                      0.0);
+    // The fade-in spans forward from the start, the fade-out back from the end.
+    EXPECT_EQ(controller->getFadeInValue()->getTimeKind(), MRelativeTimeValue::kLength);
+    EXPECT_EQ(controller->getFadeOutValue()->getTimeKind(), MRelativeTimeValue::kFromEnd);
     EXPECT_NEAR(volume()->getValueFloat(), 20.0 * std::log10(0.5), 1e-4);
     EXPECT_EQ(controller->getParameter("tune")->getValue(), -7);
     EXPECT_EQ(controller->getParameter("followGlobalTranspose")->getValue(), 1);

@@ -324,6 +324,11 @@ TEST_F(AudioEventMethods, rootKeysOncePerClip) {
     EXPECT_EQ(builder.getMacro()->countCommands(), 1);
     ASSERT_TRUE(builder.commit(u"Root Key"));
     EXPECT_EQ(clip->getRootKey(), 64);
+    // Any command of the builder that acts on the clip already keeps the key command out.
+    MCommandBuilder locked(root);
+    locked.add(new PAudioClipTransposeLockCommand(clip, true));
+    EXPECT_TRUE(methods().addRootKeyCommand(locked, left, nullptr, 67));
+    EXPECT_EQ(locked.getMacro()->countCommands(), 1);
 }
 
 TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {

@@ -1,4 +1,5 @@
-// `MRelativeTimeValue`, the info line's value of an event's length (kind kLength) or offset (kind
+// `MRelativeTimeValue`, the info line's value of an event's length (kind kLength, measured from
+// the start), a length measured back from its end (kind kFromEnd: a fade-out) or its offset (kind
 // kOffset): a time value in the event's own domain (the event's time format), without negative
 // values. It keeps no pointer to the event: the event's cached controller owns the value, and a
 // hold on the event from here would keep both alive for ever. Linked values follow the event when
@@ -16,7 +17,7 @@ class MRelativeTimeValue : public TTimeValue {
 public:
     FOBJECT_TYPE(MRelativeTimeValue, TTimeValue)
 
-    enum Kind : int32 { kLength = 0, kOffset = 2 };
+    enum Kind : int32 { kLength = 0, kFromEnd = 1, kOffset = 2 };
 
     // In the event's domain (seconds without event); event and context may be null.
     MRelativeTimeValue(MEvent* event, MContext* context, int32 kind, bool linked);
