@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/converters/converter.h"
 #include "sequencer/model/audio/commands/maudioeventcommands.h"
 #include "sequencer/model/audio/commands/mclipcommands.h"
 #include "sequencer/model/audio/functions/mfadeupkeep.h"
@@ -31,6 +32,38 @@ constexpr int32 kSampleDomainType = 10;
 
 PAudioClip* asClip(FObject* object) {
     return object && object->isTypeOf("PAudioClip") ? static_cast<PAudioClip*>(object) : nullptr;
+}
+
+constexpr const char8* kClipClass = "PAudioClip";
+
+// Whether the object converters turn the object into a path that they turn into a clip.
+bool convertsToClip(FObject* object) {
+    Converter& converters = Converter::instance();
+    if (!object || !converters.canConvertToPath(object)) return false;
+    FUnknown* path = converters.convertToPath(object);
+    const bool converts = path && converters.canConvert(path, kClipClass);
+    if (path) path->release();
+    return converts;
+}
+
+// The clip a dropped object stands for: a clip itself, or the new clip the object converters make
+// of the object's path (made then holds its reference for the caller).
+PAudioClip* droppedClip(FObject* object, PAudioClip*& made) {
+    made = nullptr;
+    if (PAudioClip* clip = asClip(object)) return clip;
+    if (!object) return nullptr;
+    Converter& converters = Converter::instance();
+    FUnknown* path = converters.convertToPath(object);
+    if (!path) return nullptr;
+    FUnknown* converted = converters.convert(path, kClipClass);
+    path->release();
+    CmObject* result = converted ? castToCmObject(converted) : nullptr;
+    if (!result || !result->isTypeOf(kClipClass)) {
+        if (converted) converted->release();
+        return nullptr;
+    }
+    made = static_cast<PAudioClip*>(result);
+    return made;
 }
 
 MAudioEvent* asAudio(CmObject* object) {
@@ -76,7 +109,8 @@ bool MAudioEditMethods::acceptsObject(FObject* object, FObject* target, int32 fl
     if (!object) return false;
     if (object->isTypeOf("MAudioEvent") || object->isTypeOf("MAudioPartEvent")) return true;
     PAudioClip* clip = asClip(object);
-    if (!clip) return false;
+    // A path (or what the converters turn into one) that names audio.
+    if (!clip) return convertsToClip(object);
     PPool* pool = clip->getPool();
     return !pool || !pool->isMediumInTrash(clip);
 }
@@ -93,16 +127,19 @@ const TTimeDomain* MAudioEditMethods::getEditTimeDomain(MContext* context, MEven
 }
 
 MEvent* MAudioEditMethods::createEventForObject(MContext* context, FObject* object, double position) {
-    PAudioClip* clip = asClip(object);
-    if (!clip || !context) return nullptr;
-    if (PPool* own = clip->getPool())
-        if (own->isMediumInTrash(clip)) return nullptr;
-    MRoot* root = context->getRoot();
-    PAudioClip* pooled = clipInPool(root, clip);
+    if (!context) return nullptr;
+    PAudioClip* made = nullptr;
+    PAudioClip* clip = droppedClip(object, made);
+    if (!clip) return nullptr;
+    PPool* own = clip->getPool();
+    PAudioClip* pooled = own && own->isMediumInTrash(clip) ? nullptr : clipInPool(context->getRoot(), clip);
+    // The pool holds a clip the converters made from here on.
+    if (made) made->release();
     if (!pooled) return nullptr;
+    MRoot* root = context->getRoot();
     // A musical clip dropped onto an empty track of another domain makes the track musical.
     MDataNode* track = context->getDataNode();
-    if (pooled == clip && root && track && pooled->getTimeDomain().isMusical() &&
+    if (!made && pooled == clip && root && track && pooled->getTimeDomain().isMusical() &&
         !track->getTimeDomain().isMusical() && track->isTypeOf("MListNode") &&
         !static_cast<MListNode*>(track)->getEvents().getHead()) {
         const TTimeDomain musical(root->getTempoTrack(), root->getSignatureTrack());

@@ -8,6 +8,9 @@
 
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/converters/converter.h"
+#include "sequencer/foundation/converters/iobjectconverter.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/audio/commands/maudioeventcommands.h"
 #include "sequencer/model/audio/commands/mclipcommands.h"
 #include "sequencer/model/audio/mpitchfactors.h"
@@ -37,6 +40,51 @@ public:
     ClosedTrackNode() : MListNode(u"Closed") {}
     MAccessor* newAccessor(int32 mode) override {
         return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
+    }
+};
+
+// A dropped object that stands for a file, as a file list entry of a drop does.
+class DroppedFileEntry : public CmObject {
+public:
+    FOBJECT_TYPE(DroppedFileEntry, CmObject)
+    CmObject* clone() const override { return new DroppedFileEntry; }
+};
+
+constexpr const char16* kDroppedFile = u"/converted/dropped.wav";
+
+// Stands in for the audio layer's converters: the entry becomes the path of kDroppedFile, and that
+// path a clip of three seconds over it; nothing else is converted.
+class DroppedFileConverter : public ObjectConverter {
+public:
+    static bool namesTheFile(CmObject* object) {
+        FNPath* path = castToFNPath(object);
+        const FNPath file(kDroppedFile, FPath::kFile);
+        return path && path->isEqual(&file);
+    }
+    tresult canConvert(FUnknown* object, const char8* className) override {
+        CmObject* source = castToCmObject(object);
+        const std::string to = className ? className : "";
+        if (source && source->isTypeOf("DroppedFileEntry")) return to == "FPath" ? kResultOk : kResultFalse;
+        return namesTheFile(source) && to == "PAudioClip" ? kResultOk : kResultFalse;
+    }
+    FUnknown* convert(FUnknown* object, const char8* className) override {
+        if (canConvert(object, className) != kResultOk) return nullptr;
+        if (castToCmObject(object)->isTypeOf("DroppedFileEntry"))
+            return static_cast<FObject*>(new FNPath(kDroppedFile, FPath::kFile));
+        auto* audio = new FakeClipAudio(3 * 44100, 44100.0f, kDroppedFile);
+        auto* clip = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        return static_cast<FObject*>(clip);
+    }
+    // Joins the registry once for the test program.
+    static void install() {
+        static const bool once = [] {
+            auto* converter = new DroppedFileConverter;
+            Converter::instance().addConverter(converter);
+            converter->release();
+            return true;
+        }();
+        (void)once;
     }
 };
 
@@ -76,6 +124,35 @@ TEST_F(AudioEventMethods, dropsMakeEventsOfPoolClips) {
     EXPECT_FALSE(methods().acceptsObject(otherClip, left, 0));
     EXPECT_EQ(methods().createEventForObject(trackContext, otherClip, 7.0), nullptr);
     EXPECT_EQ(methods().createEventForObject(trackContext, left, 7.0), nullptr);
+}
+
+// A dropped file, or an object the converters turn into its path, becomes an event of a new clip
+// over the file, listed in the pool.
+TEST_F(AudioEventMethods, dropsOfFilesMakeEventsThroughTheConverters) {
+    DroppedFileConverter::install();
+    auto* path = new FNPath(kDroppedFile, FPath::kFile);
+    auto* entry = new DroppedFileEntry;
+    auto* unknown = new FNPath(u"/converted/unknown.wav", FPath::kFile);
+    EXPECT_TRUE(methods().acceptsObject(path, left, 0));
+    EXPECT_TRUE(methods().acceptsObject(entry, left, 0));
+    EXPECT_FALSE(methods().acceptsObject(unknown, left, 0));
+    EXPECT_EQ(methods().createEventForObject(trackContext, unknown, 1.0), nullptr);
+    for (FObject* dropped : {static_cast<FObject*>(path), static_cast<FObject*>(entry)}) {
+        SCOPED_TRACE(dropped->getClassName());
+        MEvent* made = methods().createEventForObject(trackContext, dropped, 4.0);
+        ASSERT_NE(made, nullptr);
+        auto* event = static_cast<MAudioEvent*>(made);
+        PAudioClip* used = event->getClip();
+        ASSERT_NE(used, nullptr);
+        EXPECT_TRUE(DroppedFileConverter::namesTheFile(used->getPath()));
+        EXPECT_TRUE(root->getPool()->containsMedia(used));
+        EXPECT_DOUBLE_EQ(event->getStart(), 4.0);
+        EXPECT_DOUBLE_EQ(event->getLength(), 3 * 44100.0);
+        made->release();
+    }
+    for (CmObject* object :
+         {static_cast<CmObject*>(path), static_cast<CmObject*>(entry), static_cast<CmObject*>(unknown)})
+        object->release();
 }
 
 TEST_F(AudioEventMethods, aMusicalClipMakesAnEmptyTrackMusical) {
