@@ -39,14 +39,15 @@ public:
 
     // --- placing, copying and timing events (maudioeventmethods.cpp) ---
 
-    // After the base's test of dragged container events: pool clips outside the pool's trash,
-    // audio events and audio part events.
+    // Clips outside their pool's trash, objects that the object converters turn into a path
+    // that they turn into a clip (a dropped file), audio events and audio part events.
     bool acceptsObject(FObject* object, FObject* target, int32 flags) override;
     // An audio event without clip counts samples at the project's rate (one shared domain, set
     // again on every call); other events as in the base.
     const TTimeDomain* getEditTimeDomain(MContext* context, MEvent* event) override;
     // A new event of a dropped clip (added to the context's pool first) over the whole clip, at
-    // position; null for other objects or a clip in its pool's trash.
+    // position; another object is turned into a path and that into a new clip by the object
+    // converters. Null when no clip comes of it or for a clip in its pool's trash.
     MEvent* createEventForObject(MContext* context, FObject* object, double position) override;
     // The base's copies; crossfades between copied events are linked between their copies, and
     // copies for another project get clips of that project's pool.
@@ -66,9 +67,10 @@ public:
     // a clip several events use asks whether all of them change. Answers what the replacement
     // answered.
     bool replaceAudioByDrop(MContext* context, MEvent* target, FObject* object) override;
-    // One root-key command per clip (none when the key is in place). Always true.
+    // A root-key command for the event's clip, none when the key is in place or a command of the
+    // builder acts on the clip already (events that share it give one). Always true.
     bool addRootKeyCommand(MCommandBuilder& builder, MEvent* event, FObject* unused, int16 key) override;
-    // Nothing here: the track colour code of audio tracks is not part of the model yet.
+    // Nothing here yet: the track colours have no mode that takes a clip's musical category.
     void setTrackColorFromClip(MEvent* track, FObject* object) override;
     void relinkCopiedCrossfades(CmContainer* events) override;
     // An audio event gets a copy of its clip, which takes the old clip's place in the pool folder.
