@@ -117,10 +117,6 @@ CmObject* GAction::getObject(const char8* key) const {
     return attributes ? attributes->getObject(key) : nullptr;
 }
 
-bool GAction::hasAttribute(const char8* key) const {
-    return attributes && attributes->hasAttribute(key);
-}
-
 bool GAction::removeAttribute(const char8* key) {
     return attributes && attributes->removeAttribute(key);
 }
