@@ -258,7 +258,12 @@ bool closeGapsCrossfade(GViewer* viewer, GAction* action, bool checkOnly) {
         const bool overlapping = h > m;
         const bool changed = !adjacent || (newStart >= earliest && (!overlapping || m >= incomingEnd));
         x[size_t(i + 1)] = changed ? newStart : m;
-        if (!changed) continue;
+        if (!changed) {
+            // A pair that stays still lets its first event take the start its left neighbour's
+            // pair gave it; otherwise that crossfade would be made for events that never meet.
+            if (neighbours(i - 1, i) && x[size_t(i)] != contextA->getEventStart(a)) sizeOf(i, true, 0.0);
+            continue;
+        }
         sizeOf(i, neighbours(i - 1, i), adjacent && overlapping ? h - m : 0.0);
         if (adjacent)
             if (MAudioEvent* left = castToMAudioEvent(a))

@@ -150,6 +150,22 @@ TEST_F(OverlapFunctions, aPairWhoseAudioDoesNotReachFarEnoughLeftStaysAsItIs) {
     EXPECT_EQ(entries(), 0);
 }
 
+TEST_F(OverlapFunctions, anEventExtendedTowardsItsLeftNeighbourMovesAlsoWhenItsRightPairStays) {
+    MAudioEvent* first = add(0.0, 2.0);
+    MAudioEvent* middle = add(3.0, 2.0, 3.0); // reaches 3 s to the left
+    MAudioEvent* last = add(5.5, 2.0);        // no audio before its start
+    EXPECT_EQ(run("Close Gaps (Crossfade)"), 1);
+    EXPECT_NEAR(startOf(middle), 2.0 - 0.03, 1e-9);
+    EXPECT_NEAR(endOf(middle), 5.0, 1e-6);
+    EXPECT_NEAR(startOf(last), 5.5, 1e-12);
+    EXPECT_EQ(first->getNextPartner(), middle);
+    EXPECT_EQ(middle->getNextPartner(), nullptr);
+    checkFadeConstraints(trackContext, history()->getCurrent()->getAction(), trackNode);
+    EXPECT_EQ(first->getNextPartner(), middle);
+    EXPECT_NEAR(middle->getFadeInLength(), 0.03 * kRate, 1e-6);
+    EXPECT_EQ(entries(), 1);
+}
+
 TEST_F(OverlapFunctions, aSingleEventKeepsItsPlace) {
     MAudioEvent* a = add(1.0, 2.0, 1.0);
     const std::string was = form();
