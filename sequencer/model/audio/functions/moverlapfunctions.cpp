@@ -99,6 +99,12 @@ MAudioEvent* prevPartnerOf(MEvent* event) {
 bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* context, const MRanges& ranges,
                       std::vector<CmObject*>& results) {
     CutEvent current{candidate, true};
+    // A piece a later range cuts again is replaced and leaves the project: it leaves the result
+    // list too, so that the selection holds only events of the project.
+    auto replaceCurrent = [&](MEvent* piece) {
+        results.erase(std::remove(results.begin(), results.end(), current.event), results.end());
+        cutter.replace(current, piece);
+    };
     for (int32 r = 0; r < ranges.count(); ++r) {
         double o = 0.0;
         double t = 0.0;
@@ -113,7 +119,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
                 MEvent* left = nullptr;
                 MEvent* right = nullptr;
                 if (!cutter.split(current.event, t, left, right)) return false;
-                cutter.replace(current, right);
+                replaceCurrent(right);
                 current = CutEvent{right, false};
             }
         } else if (s < o - kOverlapTolerance && n > t + kOverlapTolerance) {
@@ -122,7 +128,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
             MEvent* before = nullptr;
             MEvent* rest = nullptr;
             if (!cutter.split(current.event, o, before, rest)) return false;
-            cutter.replace(current, before);
+            replaceCurrent(before);
             MEvent* covered = nullptr;
             MEvent* after = nullptr;
             if (!cutter.split(rest, t, covered, after)) return false;
@@ -138,7 +144,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
                 MEvent* left = nullptr;
                 MEvent* right = nullptr;
                 if (!cutter.split(current.event, o, left, right)) return false;
-                cutter.replace(current, left);
+                replaceCurrent(left);
                 current = CutEvent{left, false};
             }
         }

@@ -98,6 +98,23 @@ TEST_F(OverlapFunctions, aCoveredMiddleIsCutOutAndTheSelectionHoldsWhatStays) {
         history(), [this] { return form(); }, was, after);
 }
 
+TEST_F(OverlapFunctions, aPieceCutAgainByALaterRangeLeavesTheSelection) {
+    add(0.0, 6.0);
+    add(0.0, 1.0); // covers the beginning
+    add(3.0, 1.0); // lies inside
+    EXPECT_EQ(run("Delete Overlaps"), 1);
+    expectSpans({{0.0, 1.0, 0}, {1.0, 3.0, 0}, {3.0, 4.0, 0}, {4.0, 6.0, 0}});
+    // Every selected event is one of the track's: the piece from 1 s to 6 s that the inside
+    // range cut again is gone from the project and from the selection.
+    GSelection* selection = viewer->getSelection();
+    EXPECT_EQ(selection->count(), 3);
+    for (int32 i = 0; i < selection->count(); ++i) {
+        auto* event = static_cast<MEvent*>(selection->at(i));
+        EXPECT_EQ(event->getParentNode(), trackNode) << i;
+    }
+    EXPECT_TRUE(selection->contains(events()[3]));
+}
+
 TEST_F(OverlapFunctions, aCrossfadedEdgeIsKeptAndLockedTracksLeaveTheSelectionEmpty) {
     MAudioEvent* left = add(0.0, 4.0);
     MAudioEvent* right = add(3.0, 3.0);
