@@ -154,6 +154,13 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
     return true;
 }
 
+// The event when it is of the audio kind: an audio event or an audio part.
+MEvent* audioKindOf(CmObject* object) {
+    if (!object || !object->isTypeOf("MEvent")) return nullptr;
+    auto* event = static_cast<MEvent*>(object);
+    return castToMAudioEvent(event) || event->hasKindName("audio") ? event : nullptr;
+}
+
 } // namespace
 
 bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly) {
@@ -168,7 +175,7 @@ bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly) {
     std::vector<Candidate> candidates;
     bool anyAudio = false;
     for (int32 i = 0; i < selection->count(); ++i) {
-        MAudioEvent* event = castToMAudioEvent(selection->at(i));
+        MEvent* event = audioKindOf(selection->at(i));
         if (!event) continue;
         if (checkOnly) return true;
         anyAudio = true;

@@ -3,7 +3,9 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioeditmethods.h"
+#include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/audio/mregionmarker.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "tests/support/model/audiofunctionproject.h"
@@ -113,6 +115,20 @@ TEST_F(OverlapFunctions, aPieceCutAgainByALaterRangeLeavesTheSelection) {
         EXPECT_EQ(event->getParentNode(), trackNode) << i;
     }
     EXPECT_TRUE(selection->contains(events()[3]));
+}
+
+TEST_F(OverlapFunctions, anAudioPartIsACandidateAsAudioEventsAre) {
+    auto* part = new MAudioPartEvent(u"Part", gSecondsDomain);
+    part->setStart(1.0);
+    part->setLength(1.0);
+    trackNode->addEvent(part);
+    viewer->select(part);
+    EXPECT_EQ(run("Delete Overlaps", true), 1);
+    MAudioEvent* top = add(0.0, 4.0); // above the part, which it covers whole
+    top->setPriority(1);
+    EXPECT_EQ(run("Delete Overlaps"), 1);
+    ASSERT_EQ(trackNode->getEventCount(), 1);
+    EXPECT_EQ(trackNode->getEventAt(0), top);
 }
 
 TEST_F(OverlapFunctions, aCrossfadedEdgeIsKeptAndLockedTracksLeaveTheSelectionEmpty) {
