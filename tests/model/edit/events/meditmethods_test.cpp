@@ -1,6 +1,6 @@
 // The edit methods of the event kinds that offer nothing of their own: every event answers the one
-// default table, which leaves actions to others and offers no copies or media commands, but
-// mutes an event undoably unless it carries the full edit lock.
+// default table, which leaves actions to others, finds no media to edit or copy on an event
+// without any, and mutes an event undoably unless it carries the full edit lock.
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/events/meditmethods.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -29,10 +29,10 @@ TEST_F(DefaultEditMethods, everyEventOfAPlainKindAnswersTheDefaultTableWhichOffe
     EXPECT_EQ(event->getEditMethods(), &MEditMethods::getDefault());
     EXPECT_EQ(methods().interpretAction(nullptr, nullptr, true), MEditMethods::kNotMine);
     EXPECT_FALSE(methods().acceptsDraggedEvents(track, nullptr, trackContext));
-    EXPECT_FALSE(methods().canEditMedia(event));
-    EXPECT_EQ(methods().getTimeDomain(event, trackContext), nullptr);
+    // An event without media has none to edit or to copy.
+    EXPECT_FALSE(methods().canEditMedia(event, 0, 0));
     MCommandBuilder builder(root);
-    EXPECT_FALSE(methods().addMediaCopyCommand(builder, event, trackNode));
+    EXPECT_FALSE(methods().makeClipUnique(builder, trackContext, event));
     EXPECT_FALSE(methods().removeRange(builder, track, trackContext, 0.0, 10.0));
     EXPECT_TRUE(builder.isEmpty());
 }
@@ -41,7 +41,7 @@ TEST_F(DefaultEditMethods, theMuteCommandMutesUndoablyButNotAnEventUnderTheFullE
     event->setFlag(MEvent::kPositionLock | MEvent::kSizeLock, true);
     {
         MCommandBuilder builder(root);
-        ASSERT_TRUE(methods().addMuteCommand(builder, event, trackNode, true));
+        ASSERT_TRUE(methods().addMuteCommand(builder, trackContext, event, true));
         ASSERT_TRUE(builder.commit(u"Mute"));
     }
     EXPECT_TRUE(event->isMuted());
@@ -52,9 +52,9 @@ TEST_F(DefaultEditMethods, theMuteCommandMutesUndoablyButNotAnEventUnderTheFullE
     // Bit 0x4000 alone refuses; the other edit restrictions do not.
     event->setFlag(MEvent::kFullEditLock, true);
     MCommandBuilder refused(root);
-    EXPECT_FALSE(methods().addMuteCommand(refused, event, trackNode, true));
+    EXPECT_FALSE(methods().addMuteCommand(refused, trackContext, event, true));
     EXPECT_TRUE(refused.isEmpty());
-    EXPECT_FALSE(methods().addMuteCommand(refused, nullptr, trackNode, true));
+    EXPECT_FALSE(methods().addMuteCommand(refused, trackContext, nullptr, true));
 }
 
 } // namespace
