@@ -49,6 +49,8 @@ TEST_F(FadeCommands, everyKindUndoesAndRedoesToTheStoredProject) {
          }},
         {"fade-out length of a crossfade",
          [](AudioCommandProject& p) { return new MFadeOutLengthCommand(p.left, p.trackNode, 30000.0); }},
+        {"fade-in length on a missing fade",
+         [](AudioCommandProject& p) { return new MFadeInLengthCommand(p.third, p.trackNode, 4410.0); }},
         {"fade-out length in a part",
          [](AudioCommandProject& p) {
              p.inPart->setFadeOutLength(5.0);
@@ -130,22 +132,45 @@ TEST_F(FadeCommands, aValueAlreadyInPlaceLeavesNoEntry) {
     }
 }
 
-// A length on a missing fade makes the fade; undo sets its length back to 0, which keeps the fade
-// object with its curve set aside (the next length brings that curve back).
-TEST_F(FadeCommands, aLengthMakesAMissingFadeAndUndoLeavesItEmpty) {
-    auto* command = new MFadeInLengthCommand(third, trackNode, 4410.0);
-    ASSERT_TRUE(MCommand::execute(command));
-    ASSERT_NE(third->getFadeIn(), nullptr);
-    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 4410.0);
-    EXPECT_DOUBLE_EQ(command->getLength(), 0.0);
-    MInterpolator* curve = third->getFadeIn()->getCurve();
-    ASSERT_TRUE(MCommand::unexecute(command));
-    ASSERT_NE(third->getFadeIn(), nullptr);
-    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 0.0);
-    EXPECT_EQ(third->getFadeIn()->getStashedCurve(), curve);
-    ASSERT_TRUE(MCommand::execute(command));
-    EXPECT_EQ(third->getFadeIn()->getCurve(), curve);
-    command->release();
+// A length on a missing fade makes the fade; undo takes that fade away again (the event stores
+// no fade, as before) and redo gives the same fade object back with its curve.
+TEST_F(FadeCommands, aLengthMakesAMissingFadeAndUndoTakesItAway) {
+    for (bool outEdge : {false, true}) {
+        SCOPED_TRACE(outEdge ? "fade-out" : "fade-in");
+        AudioCommandProject p;
+        auto fadeOf = [&] {
+            return outEdge ? static_cast<MFade*>(p.third->getFadeOut())
+                           : static_cast<MFade*>(p.third->getFadeIn());
+        };
+        const std::string before = p.form();
+        MFadeLengthCommandBase* command = outEdge
+                                              ? static_cast<MFadeLengthCommandBase*>(
+                                                    new MFadeOutLengthCommand(p.third, p.trackNode, 4410.0))
+                                              : static_cast<MFadeLengthCommandBase*>(
+                                                    new MFadeInLengthCommand(p.third, p.trackNode, 4410.0));
+        ASSERT_TRUE(MCommand::execute(command));
+        MFade* made = fadeOf();
+        ASSERT_NE(made, nullptr);
+        MInterpolator* curve = made->getCurve();
+        EXPECT_DOUBLE_EQ(made->getLength(), 4410.0);
+        EXPECT_DOUBLE_EQ(command->getLength(), 0.0);
+        const std::string after = p.form();
+        ASSERT_TRUE(MCommand::unexecute(command));
+        EXPECT_EQ(fadeOf(), nullptr);
+        EXPECT_EQ(command->getHeldFade(), made);
+        EXPECT_TRUE(p.form() == before);
+        ASSERT_TRUE(MCommand::execute(command));
+        EXPECT_EQ(fadeOf(), made);
+        EXPECT_EQ(made->getCurve(), curve);
+        EXPECT_EQ(command->getHeldFade(), nullptr);
+        EXPECT_TRUE(p.form() == after);
+        // A copy made while the fade is out shares it; the original's end leaves it alive.
+        ASSERT_TRUE(MCommand::unexecute(command));
+        auto* copy = static_cast<MFadeLengthCommandBase*>(command->clone());
+        command->release();
+        EXPECT_EQ(copy->getHeldFade(), made);
+        copy->release();
+    }
 }
 
 // A splice on a missing fade runs: nothing changes in the model, and the command keeps the
@@ -193,6 +218,22 @@ TEST_F(FadeCommands, quickSuccessionsMergeOnOneEventOnly) {
     EXPECT_TRUE(form() == before);
     ASSERT_TRUE(history()->redo());
     EXPECT_DOUBLE_EQ(left->getFadeOutLength(), 3000.0);
+}
+
+// A merged series that began on a missing fade undoes to the event without the fade and redoes
+// to the last length.
+TEST_F(FadeCommands, aMergedSeriesFromAMissingFadeUndoesToNoFade) {
+    const std::string before = form();
+    now() = 1000;
+    ASSERT_TRUE(perform(new MFadeInLengthCommand(third, trackNode, 1000.0)));
+    now() = 1400;
+    ASSERT_TRUE(perform(new MFadeInLengthCommand(third, trackNode, 2500.0)));
+    EXPECT_EQ(entries(), 1);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getFadeIn(), nullptr);
+    EXPECT_TRUE(form() == before);
+    ASSERT_TRUE(history()->redo());
+    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 2500.0);
 }
 
 TEST_F(FadeCommands, theRemoveCommandsNeverMerge) {
