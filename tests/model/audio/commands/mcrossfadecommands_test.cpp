@@ -305,6 +305,19 @@ TEST_F(CrossfadeCommands, aRefusedLinkChangesNothing) {
     EXPECT_EQ(a->getFadeOut() ? a->getFadeOutLength() : 0.0, 0.0);
     EXPECT_EQ(b->getFadeIn() ? b->getFadeInLength() : 0.0, 0.0);
     EXPECT_EQ(a->getNextPartner(), nullptr);
+
+    // The same on redo: after a run and its undo, a redo whose link is refused takes the redone
+    // sub-commands back.
+    node->asked = 0;
+    node->refused = 0;
+    ASSERT_TRUE(MCommand::execute(command));
+    ASSERT_TRUE(MCommand::unexecute(command));
+    const std::string undone = nodeForm(node);
+    // Five accesses for the run, five for the undo, four for the redone sub-commands.
+    node->refused = node->asked + 5;
+    EXPECT_FALSE(command->performStep(MCommand::kRedo));
+    EXPECT_TRUE(nodeForm(node) == undone) << "the fades are as after the undo";
+    EXPECT_EQ(a->getNextPartner(), nullptr);
     command->release();
     node->refused = 0;
     node->release();
