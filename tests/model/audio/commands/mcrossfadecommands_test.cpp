@@ -212,6 +212,36 @@ TEST_F(CrossfadeCommands, aCrossfadeIsBuiltOfWhatItsEventsLack) {
     }
 }
 
+// Crossfades within the merge window merge only on the same two events: two link-only crossfades
+// of different pairs are two steps, and undoing each takes its own link away.
+TEST_F(CrossfadeCommands, crossfadesOfOtherEventsNeverMerge) {
+    MAudioEvent::linkCrossfade(left, nullptr);
+    MAudioEvent* next = addEvent(trackNode, 5.75, 1.0);
+    third->setFadeOutLength(100.0);
+    next->setFadeInLength(100.0);
+    const std::string before = form();
+    now() = 1000;
+    ASSERT_TRUE(perform(new MCrossfadeCommand(left, right, trackContext, false), u"Crossfade"));
+    const std::string first = form();
+    now() = 1200;
+    ASSERT_TRUE(perform(new MCrossfadeCommand(third, next, trackContext, false), u"Crossfade"));
+    EXPECT_EQ(entries(), 2);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getNextPartner(), nullptr);
+    EXPECT_TRUE(form() == first);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_TRUE(form() == before);
+
+    auto* one = new MCrossfadeCommand(left, right, trackContext, false);
+    auto* same = new MCrossfadeCommand(left, right, trackContext, false);
+    auto* other = new MCrossfadeCommand(third, next, trackContext, false);
+    EXPECT_TRUE(one->merge(same->getInterface()));
+    EXPECT_FALSE(one->merge(other->getInterface()));
+    for (MCommand* c :
+         {static_cast<MCommand*>(one), static_cast<MCommand*>(same), static_cast<MCommand*>(other)})
+        c->release();
+}
+
 // A crossfade that needs no sub-command still makes the link, as one undo step: the empty macro
 // alone would count as void and drop the step while the link stays.
 TEST_F(CrossfadeCommands, aLinkOnlyCrossfadeIsOneUndoStep) {
