@@ -36,13 +36,15 @@ MFade* fadeOfEdge(MAudioEvent* event, bool outEdge) {
 // Lengths
 
 MFadeLengthCommandBase::MFadeLengthCommandBase(const MFadeLengthCommandBase& other)
-    : MAudioEditCommand(other), length(other.length), held(other.held), madeFade(other.madeFade),
-      outEdge(other.outEdge) {
+    : MAudioEditCommand(other), length(other.length), held(other.held), shape(other.shape),
+      madeFade(other.madeFade), outEdge(other.outEdge) {
     addFadeCommandRef(held);
+    addFadeCommandRef(shape);
 }
 
 MFadeLengthCommandBase::~MFadeLengthCommandBase() {
     releaseFadeCommandRef(held);
+    releaseFadeCommandRef(shape);
 }
 
 bool MFadeLengthCommandBase::doIt() {
@@ -77,10 +79,21 @@ bool MFadeLengthCommandBase::doIt() {
             held = nullptr;
             madeFade = true;
         }
+        MInterpolator* found =
+            fade && fade->getCurve() ? static_cast<MInterpolator*>(fade->getCurve()->clone()) : nullptr;
         if (outEdge)
             target->setFadeOutLength(length);
         else
             target->setFadeInLength(length);
+        // Back at the length of the kept copy: its points, not the rescaled ones.
+        MInterpolator* curve = fadeOfEdge(target, outEdge)->getCurve();
+        if (curve && shape && shape->getXMax() == curve->getXMax() &&
+            shape->isTypeOf(curve->getClassName(), false)) {
+            *curve = *shape;
+            curve->pointsChanged();
+        }
+        releaseFadeCommandRef(shape);
+        shape = found;
     }
     length = current;
     markChanged(target, true);

@@ -24,7 +24,10 @@ class MInterpolator;
 
 // The shared run of the two length commands. A run that finds no fade of its edge makes one (or
 // gives back the one it made before); the next run takes that fade out of the event again and
-// keeps it, so undo leaves the event without the fade it did not have.
+// keeps it, so undo leaves the event without the fade it did not have. A new length rescales the
+// fade's curve, and scaling there and back can move a point by a rounding step: each run keeps a
+// copy of the curve as it found it, and the next run, when it brings the curve back to that
+// length, gives the curve that copy's points and ranges, so undo and redo restore it exactly.
 class MFadeLengthCommandBase : public MAudioEditCommand {
 public:
     ~MFadeLengthCommandBase() override;
@@ -44,6 +47,8 @@ protected:
     double length = 0.0;
     // Owned while out of the event.
     MFade* held = nullptr;
+    // Owned: the fade's curve as the last run found it, null when the fade had none.
+    MInterpolator* shape = nullptr;
     // The fade of the edge is in the event because the last run put it there.
     bool madeFade = false;
     bool outEdge = false;

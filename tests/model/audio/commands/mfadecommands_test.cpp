@@ -49,6 +49,13 @@ TEST_F(FadeCommands, everyKindUndoesAndRedoesToTheStoredProject) {
          }},
         {"fade-out length of a crossfade",
          [](AudioCommandProject& p) { return new MFadeOutLengthCommand(p.left, p.trackNode, 30000.0); }},
+        {"fade-out length of a bent curve",
+         [](AudioCommandProject& p) {
+             MInterpolator* bent = makeLinearFadeOutCurve(22050.0);
+             curvetesting::addCurvePoints(bent, {{7000.0, 0.2}, {13001.3, 0.1}});
+             p.left->getFadeOut()->setCurve(bent);
+             return new MFadeOutLengthCommand(p.left, p.trackNode, 30000.0);
+         }},
         {"fade-in length on a missing fade",
          [](AudioCommandProject& p) { return new MFadeInLengthCommand(p.third, p.trackNode, 4410.0); }},
         {"fade-out length in a part",
@@ -234,6 +241,35 @@ TEST_F(FadeCommands, aMergedSeriesFromAMissingFadeUndoesToNoFade) {
     EXPECT_TRUE(form() == before);
     ASSERT_TRUE(history()->redo());
     EXPECT_DOUBLE_EQ(third->getFadeInLength(), 2500.0);
+}
+
+// Lengths rescale a bent curve there and back; through a series with a length of 0 (the curve set
+// aside) and a merge, every undo and redo gives the curve's points back bit for bit.
+TEST_F(FadeCommands, aBentCurveComesBackExactlyThroughASeries) {
+    MInterpolator* bent = makeLinearFadeOutCurve(22050.0);
+    curvetesting::addCurvePoints(bent, {{7000.0, 0.2}, {13001.3, 0.1}, {17777.7, 0.05}});
+    left->getFadeOut()->setCurve(bent);
+    std::vector<std::string> forms{form()};
+    const std::pair<int64, double> steps[] = {{1000, 30000.0}, {3000, 0.0}, {5000, 11111.1}, {5300, 12345.6}};
+    for (const auto& [time, value] : steps) {
+        now() = time;
+        ASSERT_TRUE(perform(new MFadeOutLengthCommand(left, trackNode, value)));
+        if (time != 5300)
+            forms.push_back(form());
+        else
+            forms.back() = form();
+    }
+    ASSERT_EQ(entries(), 3);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t k = forms.size() - 1; k-- > 0;) {
+            ASSERT_TRUE(history()->undo());
+            EXPECT_TRUE(form() == forms[k]) << "undo to step " << k << ", round " << round;
+        }
+        for (size_t k = 1; k < forms.size(); ++k) {
+            ASSERT_TRUE(history()->redo());
+            EXPECT_TRUE(form() == forms[k]) << "redo to step " << k << ", round " << round;
+        }
+    }
 }
 
 TEST_F(FadeCommands, theRemoveCommandsNeverMerge) {
