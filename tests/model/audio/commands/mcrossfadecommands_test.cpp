@@ -456,6 +456,25 @@ TEST_F(CrossfadeCommands, removalResetsEqualPowerFadesAndUndoGivesThemBack) {
     keep->release();
 }
 
+// The symmetry decides where both partners' fades lie: both are marked changed, on do and undo.
+TEST_F(CrossfadeCommands, theSymmetryMarksBothPartners) {
+    auto* node = new CrossfadeCountingNode;
+    MAudioEvent* a = addEvent(node, 0.0, 2.0);
+    MAudioEvent* b = addEvent(node, 1.5, 2.0);
+    MAudioEvent::linkCrossfade(a, b);
+    auto* command = new MCrossfadeSymmetricCommand(a, node, false);
+    node->changed.clear();
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_FALSE(a->followsOverlap());
+    EXPECT_EQ(node->changed, (std::vector<MEvent*>{a, b}));
+    node->changed.clear();
+    ASSERT_TRUE(MCommand::unexecute(command));
+    EXPECT_TRUE(a->followsOverlap());
+    EXPECT_EQ(node->changed, (std::vector<MEvent*>{a, b}));
+    command->release();
+    node->release();
+}
+
 TEST_F(CrossfadeCommands, settingsAlreadyInPlaceLeaveNoEntry) {
     struct Case {
         const char* what;

@@ -27,12 +27,15 @@ public:
     FadeCountingNode() : MListNode(u"Counting") {}
     void eventChanged(MEvent* event, bool contentChanged) override {
         changed.push_back(event);
+        contents.push_back(contentChanged);
         MListNode::eventChanged(event, contentChanged);
     }
     MAccessor* newAccessor(int32 mode) override {
         return closed && mode == kWrite ? nullptr : MListNode::newAccessor(mode);
     }
     std::vector<MEvent*> changed;
+    // Whether each change was one of the content (what plays).
+    std::vector<bool> contents;
     bool closed = false;
 };
 
@@ -315,6 +318,37 @@ TEST_F(FadeCommands, aCrossfadedEdgeMarksBothPartners) {
         c.command->release();
     }
     EXPECT_DOUBLE_EQ(a->getFadeOutLength(), 0.0);
+    node->release();
+}
+
+// Every change but a splice's changes what plays: the node hears of it as a content change, and a
+// splice as a change of the event only.
+TEST_F(FadeCommands, onlyASpliceIsNoContentChange) {
+    auto* node = new FadeCountingNode;
+    MAudioEvent* event = addEvent(node, 0.0, 2.0);
+    event->setFadeInLength(100.0);
+    event->setFadeOutLength(100.0);
+    struct Case {
+        const char* edit;
+        MCommand* command;
+        bool content;
+    } cases[] = {
+        {"fade-in length", new MFadeInLengthCommand(event, node, 50.0), true},
+        {"fade-out curve", new MFadeOutCurveCommand(event, node, makeLinearFadeOutCurve(3.0)), true},
+        {"fade-in splice", new MFadeInSpliceCommand(event, node, 0.2), false},
+        {"fade-out splice", new MFadeOutSpliceCommand(event, node, 0.7), false},
+        {"volume curve", new MVolumeCurveCommand(event, node, makeLinearFadeInCurve(3.0)), true},
+        {"fade-out removed", new MFadeOutRemoveCommand(event), true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        node->changed.clear();
+        node->contents.clear();
+        ASSERT_TRUE(MCommand::execute(c.command));
+        EXPECT_EQ(node->changed, std::vector<MEvent*>{event});
+        EXPECT_EQ(node->contents, std::vector<bool>{c.content});
+        c.command->release();
+    }
     node->release();
 }
 
