@@ -26,7 +26,10 @@ AudioStreamHandle* AudioVolumeCurveStream::openDataStream(int32 mode) {
     const bool wasOpen = getAccessor() != nullptr;
     AudioStreamHandle* handle = AudioProcessingStream::openDataStream(mode);
     if (handle && !wasOpen && curve) {
-        if (curve->setRange(0.0, double(getFrameCount()), 0.0, 1.0)) curve->pointsChanged();
+        // Derived always, not only when the range changes: a curve read back from the attribute
+        // form arrives with its points and ranges but without a spline's coefficients.
+        curve->setRange(0.0, double(getFrameCount()), 0.0, 1.0);
+        curve->pointsChanged();
     }
     return handle;
 }
