@@ -319,6 +319,14 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                 record.end - run.samples(context->positionBeforeEndToSeconds(e, e->getFadeOutLength()));
         return record;
     };
+    // Whether e, placed by at, begins at or after from and still rises through its own fade-in
+    // after to.
+    const auto fadesInAcross = [&](MAudioEvent* e, MContext* at, int64 from, int64 to) {
+        if (!e || !at || !curveOf(e->getFadeIn()) || !(e->getFadeInLength() > 0.0)) return false;
+        const int64 start = run.samples(at->getEventStart(e));
+        const int64 length = run.samples(at->eventSpanToSeconds(e, e->getFadeInLength()));
+        return start >= from && length > 0 && start + length > to;
+    };
     const auto audible = [&](MAudioEvent* e) {
         return e && ((flags & kPlayMuted) || !e->isMuted()) && e->getVolume() > 0.0f && clipIsAvailable(e);
     };
@@ -498,7 +506,12 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                     // to fade in, and would drop the end of this slice.
                     FObject* afterStream =
                         audible(afterEvent) ? getPlayStream(afterEvent, after->context) : nullptr;
-                    if (b >= 0 && frames - from >= U && afterStream) {
+                    // Nor into audio that begins within the crossfade and rises through its own
+                    // fade-in beyond it: the crossfade would bring it to full level, and its
+                    // fade-in would then drop it back at E + h, a jump a listener hears. It fades
+                    // in on its own from silence, and this slice fades out.
+                    const bool nextFadesIn = fadesInAcross(afterEvent, after->context, E - h, E + h);
+                    if (b >= 0 && frames - from >= U && afterStream && !nextFadesIn) {
                         const float ratio = afterEvent->getVolume() / volume;
                         addCrossfade(stream, from, setting->getCrossfadeOutCurve(), U, afterStream, b,
                                      setting->getCrossfadeInCurve(), U, 0, ratio, E - h, E - h, E + h, volume,

@@ -502,6 +502,47 @@ TEST_F(Collector, noAutomaticCrossfadeIntoASilentSlice) {
     }
 }
 
+// A next slice whose event begins at the junction (within the crossfade) and rises through its
+// own fade-in beyond it gets no automatic crossfade: the crossfade would bring it to full level,
+// and its own fade-in would then drop it back where the crossfade ends, a jump a listener hears.
+// This slice fades out and the next fades in on its own from silence. An event that began
+// earlier, under this slice, keeps the crossfade.
+TEST_F(Collector, noAutomaticCrossfadeIntoAFadeInThatBeginsAtTheJunction) {
+    MakerScope maker;
+    setAutoFades(MAutoFadeSetting::kCrossfade | MAutoFadeSetting::kFadeOut, 0.01);
+    add(0, 10000, 0, 1);
+    const std::vector<Seg> fadesOut = {seg(0, 9559, 0, 1, 'p'), seg(9559, 10000, 0, 1, 'c')};
+    const std::vector<Seg> crossfades = {seg(0, 9780, 0, 1, 'p'), seg(9780, 10220, 0, 1, 'x')};
+    const auto join = [](std::vector<Seg> a, const std::vector<Seg>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        double start, fadeIn;
+        std::vector<Seg> expected;
+    } cases[] = {
+        {"at the junction", 10000, 1000,
+         join(fadesOut, {seg(10000, 11000, 0, 1, 'c'), seg(11000, 19559, 51000, 1, 'p'),
+                         seg(19559, 20000, 0, 1, 'c')})},
+        {"100 samples before it", 9900, 1000,
+         join(fadesOut, {seg(10000, 10900, 100, 1, 'c'), seg(10900, 19459, 51000, 1, 'p'),
+                         seg(19459, 19900, 0, 1, 'c')})},
+        {"its fade-in ending inside the crossfade", 9000, 1000,
+         join(crossfades, {seg(10220, 18559, 51220, 1, 'p'), seg(18559, 19000, 0, 1, 'c')})},
+        {"its fade-in ending under this slice", 5000, 1000,
+         join(crossfades, {seg(10220, 14559, 55220, 1, 'p'), seg(14559, 15000, 0, 1, 'c')})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MAudioEvent* next = add(c.start, 10000, 50000, 0);
+        next->setFadeInLength(c.fadeIn);
+        EXPECT_EQ(collect(0), c.expected);
+        trackNode->removeEvent(next);
+        next->release();
+    }
+}
+
 // A next slice whose audio has nothing before its position to fade in from gets no crossfade
 // either: this slice fades out and the next one fades in, also with the fade-in bit off.
 TEST_F(Collector, anAutomaticCrossfadeWithoutAudioBeforeTheNextPositionBecomesTwoFades) {
