@@ -497,11 +497,10 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                     const int64 b = run.samples(after->getSourcePosition()) - h;
                     const int64 from = P + (E - S) - h;
                     const PClipAudio* audio = clip ? clip->getAudio() : nullptr;
-                    const double clipRate = audio ? audio->getSampleRate() : 0.0;
-                    const int64 frames =
-                        audio && clipRate > 0.0
-                            ? int64(std::floor(double(audio->getFrameCount()) * run.rate / clipRate))
-                            : 0;
+                    // The frames of this stream, the unit of the positions the crossfade stream
+                    // reads it at (project samples are taken as frames of the stream, as the
+                    // engine does when it plays a segment).
+                    const int64 frames = audio ? audio->getFrameCount() : 0;
                     // Only into a next slice that plays: a crossfade into silence has no stream
                     // to fade in, and would drop the end of this slice.
                     FObject* afterStream =
