@@ -143,8 +143,11 @@ FObject* MAudioCollector::getPlayStream(MAudioEvent* event, MContext*) {
     PClipAudio* audio = clip ? clip->getAudio() : nullptr;
     FObject* base = audio ? audio->getSource() : nullptr;
     if (flags & kPlainStreams) return base;
+    // Only a stream counts: an entry of that key holding anything else (say, from a forged
+    // project) is replaced by the stream made here.
     if (const FIntIDAttribute* entry = event->findAttribute(kPlayStreamKey))
-        if (CmObject* cached = entry->getObject()) return cached;
+        if (CmObject* cached = entry->getObject(); cached && cached->isTypeOf(kStreamClassName))
+            return cached;
     if (!base) return nullptr;
     MInterpolator* curve = event->getVolumeCurve();
     if (!curve) return base;

@@ -6,6 +6,7 @@
 #include "sequencer/model/audio/maudiocollector.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
@@ -20,6 +21,7 @@
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
@@ -37,10 +39,16 @@ namespace {
 
 constexpr double kCollectorRate = 44100.0;
 
-// What the stand-in maker made: a volume-curve or a crossfade stream, with its arguments.
+// What the stand-in maker made: a volume-curve or a crossfade stream, with its arguments. It
+// answers to the stream layer's class name, as the streams the real maker makes do.
 class MadeStream : public CmObject {
 public:
-    FOBJECT_TYPE(MadeStream, CmObject)
+    const char8* getClassName() const override { return "MadeStream"; }
+    bool isA(const char8* name) const override { return isTypeOf(name, false); }
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        return classNameIs(name, "MadeStream") || classNameIs(name, MAudioCollector::kStreamClassName) ||
+               (checkBases && CmObject::isTypeOf(name, true));
+    }
     CmObject* clone() const override { return nullptr; }
     char kind = '?';
     FObject* a = nullptr;
@@ -837,6 +845,19 @@ TEST_F(Collector, aVolumeCurveStreamIsMadeOncePerCollectionAndLeavesWithFinish) 
         collector.finish();
         EXPECT_EQ(event->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
         EXPECT_EQ(other->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
+    }
+    // An entry of the key holding something else than a stream is not taken for one: the curve
+    // stream replaces it, and finish removes it.
+    auto* forged = new FAttributes;
+    event->setAttributeObjectByKind(MAudioCollector::kPlayStreamKey, forged, EventAttributes::kOwnedObject,
+                                    0);
+    {
+        MAudioCollector collector(MAudioCollector::kNoAutoFades);
+        FObject* stream = collector.getPlayStream(event, trackContext);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isTypeOf("MadeStream"));
+        collector.finish();
+        EXPECT_EQ(event->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
     }
     // With 0x20 the base stream, nothing cached.
     MAudioCollector plain(MAudioCollector::kPlainStreams);
