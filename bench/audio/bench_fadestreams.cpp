@@ -1,15 +1,16 @@
 // Speed of the fade streams as the disk threads read them: a crossfade of two sources and a
 // volume-curve stream over one, both with natural spline curves across their whole length, read
-// in blocks of 4096 frames of 96 kHz stereo float audio, beside a plain copy of the same frames
-// (memcpy from memory; for the crossfade also of both its sources' frames) and a plain read of the
-// source stream through its reader (what every stream over a stream pays before its own work).
-// Each runs over sources of one second (in the caches) and of ten seconds (beyond them). The goal:
-// each fade stream at least 25 % of the plain copy's speed.
+// in blocks of 4096 frames of 96 kHz stereo float audio. Each is measured against a plain copy of
+// the same frames: the frames as they come out of its source streams (read through a plain
+// reader of each source, as the fade streams read them) copied into the caller's buffers; for the
+// crossfade those of both its sources. A memcpy of one source's frames from memory is shown as
+// well. Each runs over sources of one second (in the caches) and of ten seconds (beyond them).
+// The goal: each fade stream at least 25 % of its plain copy's speed.
 //
 // This program counts every allocation of its thread (tests/support/allocationcount.h replaces
-// the global operator new): the table gives million frames per second, the ratio to the plain
-// copy, the ratio to the plain copy of the frames the run reads and the allocations made over all
-// timed reads, which must be 0.
+// the global operator new): the table gives million frames per second of each run, its plain
+// copy and their ratio, the ratio to the memcpy and the allocations made over all timed reads,
+// which must be 0.
 #include "bench/audio/benchtable.h"
 #include "sequencer/audio/streams/acrossfadestream.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
@@ -54,33 +55,38 @@ SharedPtr<MInterpolator> splineCurve(bool rising) {
     return curve;
 }
 
-// Reads block after block through handle, from the start again at the end.
-void readBlocks(benchmark::State& state, const std::string& name, AudioStreamHandle* handle, int64 length) {
-    std::vector<float> out(size_t(kBlock) * kChannels);
+// Reads block after block through each handle into a buffer of its own, from the start again at
+// the end.
+void readBlocks(benchmark::State& state, const std::string& name, std::vector<AudioStreamHandle*> handles,
+                int64 length) {
+    std::vector<std::vector<float>> outs(handles.size(), std::vector<float>(size_t(kBlock) * kChannels));
     int64 position = 0;
-    handle->seek(0);
-    handle->read(kBlock, out.data());
-    handle->seek(0);
+    for (size_t h = 0; h < handles.size(); ++h) {
+        handles[h]->seek(0);
+        handles[h]->read(kBlock, outs[h].data());
+        handles[h]->seek(0);
+    }
     AllocationCount count;
     for (auto _ : state) {
         if (position + kBlock > length) {
             position = 0;
-            handle->seek(0);
+            for (AudioStreamHandle* handle : handles) handle->seek(0);
         }
-        if (handle->read(kBlock, out.data()) != kBlock) state.SkipWithError("read failed");
+        for (size_t h = 0; h < handles.size(); ++h) {
+            if (handles[h]->read(kBlock, outs[h].data()) != kBlock) state.SkipWithError("read failed");
+            benchmark::DoNotOptimize(outs[h].data());
+        }
         position += kBlock;
-        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     allocations[name] = count.made();
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-const char* const kRuns[] = {"plain copy", "plain copy of two sources", "plain read", "crossfade",
-                             "volume curve"};
+const char* const kRuns[] = {"memcpy", "plain copy", "plain copy of A and B", "crossfade", "volume curve"};
 // The plain copy of the frames each run reads: one source, or A's and B's for the crossfade.
-const char* const kCopyOf[] = {"plain copy", "plain copy of two sources", "plain copy",
-                               "plain copy of two sources", "plain copy"};
+const char* const kCopyOf[] = {"memcpy", "plain copy", "plain copy of A and B", "plain copy of A and B",
+                               "plain copy"};
 
 // The sources, their frames as plain memory and the open streams over them, for one length.
 struct Scene {
@@ -89,12 +95,10 @@ struct Scene {
           sourceB(streamtesting::floatSource(
               kChannels, frames, kRate,
               [](int64 frame, int32 channel) { return benchSample(frame + 777, channel); })),
-          plainA(size_t(frames) * kChannels), plainB(size_t(frames) * kChannels) {
+          framesA(size_t(frames) * kChannels) {
         for (int64 f = 0; f < frames; ++f)
-            for (int32 c = 0; c < kChannels; ++c) {
-                plainA[size_t(f) * kChannels + size_t(c)] = benchSample(f, c);
-                plainB[size_t(f) * kChannels + size_t(c)] = benchSample(f + 777, c);
-            }
+            for (int32 c = 0; c < kChannels; ++c)
+                framesA[size_t(f) * kChannels + size_t(c)] = benchSample(f, c);
         SharedPtr<MInterpolator> falling = splineCurve(false);
         SharedPtr<MInterpolator> rising = splineCurve(true);
         const int32 fade = int32(frames - 1);
@@ -102,33 +106,33 @@ struct Scene {
             sourceA.get(), 0, falling.get(), fade, sourceB.get(), 0, rising.get(), fade, 0, 0.8f));
         volume = SharedPtr<AudioVolumeCurveStream>::adopt(
             new AudioVolumeCurveStream(sourceA.get(), 0, rising.get(), frames));
-        plain = SharedPtr<AudioVolumeCurveStream>::adopt(
+        // Streams without a curve: the frames of each source as its reader delivers them.
+        plainA = SharedPtr<AudioVolumeCurveStream>::adopt(
+            new AudioVolumeCurveStream(sourceA.get(), 0, nullptr, frames));
+        plainB = SharedPtr<AudioVolumeCurveStream>::adopt(
             new AudioVolumeCurveStream(sourceB.get(), 0, nullptr, frames));
         crossfadeHandle = crossfade->openDataStream(1);
         volumeHandle = volume->openDataStream(1);
-        plainHandle = plain->openDataStream(1);
+        plainHandleA = plainA->openDataStream(1);
+        plainHandleB = plainB->openDataStream(1);
     }
     ~Scene() {
-        for (AudioStreamHandle* handle : {crossfadeHandle, volumeHandle, plainHandle})
+        for (AudioStreamHandle* handle : {crossfadeHandle, volumeHandle, plainHandleA, plainHandleB})
             if (handle) handle->close();
     }
-    bool isOpen() const { return crossfadeHandle && volumeHandle && plainHandle; }
+    bool isOpen() const { return crossfadeHandle && volumeHandle && plainHandleA && plainHandleB; }
 
-    // Blocks of A, or of A and B into two buffers as a crossfade must read them.
-    void copyBlocks(benchmark::State& state, const std::string& name, bool both) {
+    // Blocks of A's frames from memory.
+    void copyBlocks(benchmark::State& state, const std::string& name) {
         std::vector<float> out(size_t(kBlock) * kChannels);
-        std::vector<float> outB(size_t(kBlock) * kChannels);
         int64 position = 0;
         AllocationCount count;
         for (auto _ : state) {
             if (position + kBlock > frames) position = 0;
-            std::memcpy(out.data(), plainA.data() + size_t(position) * kChannels, out.size() * sizeof(float));
-            if (both)
-                std::memcpy(outB.data(), plainB.data() + size_t(position) * kChannels,
-                            outB.size() * sizeof(float));
+            std::memcpy(out.data(), framesA.data() + size_t(position) * kChannels,
+                        out.size() * sizeof(float));
             position += kBlock;
             benchmark::DoNotOptimize(out.data());
-            benchmark::DoNotOptimize(outB.data());
             benchmark::ClobberMemory();
         }
         allocations[name] = count.made();
@@ -138,29 +142,30 @@ struct Scene {
     void run(benchmark::State& state, const std::string& name, int32 which) {
         switch (which) {
         case 0:
-            return copyBlocks(state, name, false);
+            return copyBlocks(state, name);
         case 1:
-            return copyBlocks(state, name, true);
+            return readBlocks(state, name, {plainHandleA}, frames);
         case 2:
-            return readBlocks(state, name, plainHandle, frames);
+            return readBlocks(state, name, {plainHandleA, plainHandleB}, frames);
         case 3:
-            return readBlocks(state, name, crossfadeHandle, crossfade->getFrameCount());
+            return readBlocks(state, name, {crossfadeHandle}, crossfade->getFrameCount());
         default:
-            return readBlocks(state, name, volumeHandle, frames);
+            return readBlocks(state, name, {volumeHandle}, frames);
         }
     }
 
     int64 frames;
     SharedPtr<AudioMemoryStream> sourceA;
     SharedPtr<AudioMemoryStream> sourceB;
-    std::vector<float> plainA;
-    std::vector<float> plainB;
+    std::vector<float> framesA;
     SharedPtr<ACrossfadeStream> crossfade;
     SharedPtr<AudioVolumeCurveStream> volume;
-    SharedPtr<AudioVolumeCurveStream> plain;
+    SharedPtr<AudioVolumeCurveStream> plainA;
+    SharedPtr<AudioVolumeCurveStream> plainB;
     AudioStreamHandle* crossfadeHandle = nullptr;
     AudioStreamHandle* volumeHandle = nullptr;
-    AudioStreamHandle* plainHandle = nullptr;
+    AudioStreamHandle* plainHandleA = nullptr;
+    AudioStreamHandle* plainHandleB = nullptr;
 };
 
 std::string sceneName(int64 frames) {
@@ -189,19 +194,20 @@ int main(int argc, char** argv) {
     TableReporter reporter;
     runForTable(reporter, &argc, argv);
 
-    std::printf("%-36s %10s %8s %16s %12s\n", "4096 frames of 96 kHz stereo", "Mframes/s", "x copy",
-                "x copy of frames", "allocations");
+    std::printf("%-28s %10s %-28s %10s %8s %8s %12s\n", "4096 frames 96 kHz stereo", "Mframes/s",
+                "plain copy", "Mframes/s", "x copy", "x memcpy", "allocations");
     for (Scene* scene : scenes) {
         const std::string tail = "/" + sceneName(scene->frames);
-        const double copyNs = reporter.figure(kRuns[0] + tail);
+        const double memcpyNs = reporter.figure(kRuns[0] + tail);
         for (size_t i = 0; i < std::size(kRuns); ++i) {
             const std::string name = kRuns[i] + tail;
+            const std::string copy = kCopyOf[i] + tail;
             const double ns = reporter.figure(name);
-            if (ns <= 0.0) continue;
-            const double framesPerSecond = double(kBlock) / (ns * 1e-9);
-            std::printf("%-36s %10.1f %8.2f %16.2f %12lld\n", name.c_str(), framesPerSecond / 1e6,
-                        copyNs / ns, reporter.figure(kCopyOf[i] + tail) / ns,
-                        static_cast<long long>(allocations[name]));
+            const double copyNs = reporter.figure(copy);
+            if (ns <= 0.0 || copyNs <= 0.0) continue;
+            std::printf("%-28s %10.1f %-28s %10.1f %8.2f %8.2f %12lld\n", name.c_str(),
+                        double(kBlock) / ns * 1e3, copy.c_str(), double(kBlock) / copyNs * 1e3, copyNs / ns,
+                        memcpyNs / ns, static_cast<long long>(allocations[name]));
         }
     }
     for (Scene* scene : scenes) delete scene;

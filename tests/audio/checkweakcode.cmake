@@ -1,8 +1,9 @@
-# Fails when an object built with SSE3 or AVX2 flags defines a weak function (nm type W or w
-# in the text section); weak data such as vtables and type information is harmless.
+# Fails when an object built with SSE3 or AVX2 flags (the DSP kernels, the fade streams' loops)
+# defines a weak function (nm type W or w in the text section); weak data such as vtables and type
+# information is harmless.
 set(checked 0)
 foreach(object IN LISTS OBJECTS)
-  if(object MATCHES "dspkernels(sse3|avx2)\\.cpp\\.o$")
+  if(object MATCHES "(dspkernels(sse3|avx2)|fadestreammixavx2)\\.cpp\\.o$")
     math(EXPR checked "${checked} + 1")
     execute_process(COMMAND ${NM} --defined-only -C ${object} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

@@ -63,6 +63,8 @@
 #include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/audio/msimpleinterpolators.h"
+#include "sequencer/model/audio/mspline.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioedithistory.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
@@ -1572,6 +1574,72 @@ void audioModelSeeds() {
     auto* plain = new MAudioEvent;
     seed("maudioevent", "plain", audiotrackseeds::archived(plain));
     plain->release();
+
+    // An event between two crossfade partners, its fades on curves of this program's classes (an
+    // equal-power fade-in, a spline fade-out), kept asymmetric; and an audio track holding the
+    // three with an auto-fade setting that has all four curves.
+    auto* before = new MAudioEvent(clip);
+    before->setStart(0.0);
+    before->setLength(16.0);
+    before->setFadeOutLength(6.0);
+    auto* middle = new MAudioEvent(clip);
+    middle->setStart(10.0);
+    middle->setLength(30.0);
+    middle->setAudioFlags(MAudioEvent::kAsymmetricCrossfade);
+    middle->setFadeInLength(6.0);
+    middle->setFadeOutLength(4.0);
+    auto* equalPower = new MEqualPowerInterpolator;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}}) {
+        MPoint point(x, y);
+        equalPower->addPoint(&point);
+    }
+    middle->getFadeIn()->setCurve(equalPower);
+    auto* spline = new MSpline;
+    for (const auto& [x, y] : {std::pair{0.0, 1.0}, {0.3, 0.8}, {0.7, 0.2}, {1.0, 0.0}}) {
+        MPoint point(x, y);
+        spline->addPoint(&point);
+    }
+    spline->pointsChanged();
+    middle->getFadeOut()->setCurve(spline);
+    auto* after = new MAudioEvent(clip);
+    after->setStart(36.0);
+    after->setLength(20.0);
+    after->setFadeInLength(4.0);
+    MAudioEvent::linkCrossfade(before, middle);
+    MAudioEvent::linkCrossfade(middle, after);
+    seed("maudioevent", "partners-curves", audiotrackseeds::archived(middle));
+    seed("maudioevent", "partners-curves-tree", audiotrackseeds::storedTree(middle));
+    {
+        auto* node = new MListNode(u"Audio");
+        auto* track = new MAudioTrack(nullptr, PDeviceConnection("Mixer", 2));
+        auto* trackEvent = new MAudioTrackEvent(node, track);
+        auto* setting = new MAutoFadeSetting;
+        setting->flags = MAutoFadeSetting::kAllFades;
+        setting->fadeLength = 0.01;
+        setting->setFadeInCurve(makeLinearFadeInCurve(1.0));
+        setting->setFadeOutCurve(makeLinearFadeOutCurve(1.0));
+        setting->setCrossfadeInCurve(makeLinearFadeInCurve(1.0));
+        setting->setCrossfadeOutCurve(makeLinearFadeOutCurve(1.0));
+        trackEvent->setAutoFadeSetting(setting);
+        // Copies, linked among themselves; the node takes them over.
+        MAudioEvent* copies[3] = {static_cast<MAudioEvent*>(before->clone()),
+                                  static_cast<MAudioEvent*>(middle->clone()),
+                                  static_cast<MAudioEvent*>(after->clone())};
+        MAudioEvent::linkCrossfade(copies[0], copies[1]);
+        MAudioEvent::linkCrossfade(copies[1], copies[2]);
+        if (MAccessor* accessor = node->newAccessor(MAccessor::kUnlocked)) {
+            for (MAudioEvent* event : copies) accessor->insert(event);
+            accessor->release();
+        }
+        seed("audiotrack", "crossfaded", audiotrackseeds::archived(trackEvent));
+        seed("audiotrack", "crossfaded-tree", audiotrackseeds::storedTree(trackEvent));
+        trackEvent->release();
+        track->release();
+        node->release();
+    }
+    before->release();
+    middle->release();
+    after->release();
 
     // An audio part on lane 2 with a Z-order, holding two crossfaded events of the clip.
     auto* part = new MAudioPartEvent(u"Part", TTimeDomain());

@@ -5,6 +5,7 @@
 #include "sequencer/audio/streams/audiobuffer.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
 #include "sequencer/audio/streams/fadegainramp.h"
+#include "sequencer/audio/streams/fadestreammix.h"
 #include "sequencer/model/audio/minterpolator.h"
 
 #include <algorithm>
@@ -141,60 +142,8 @@ float ACrossfadeStream::fadeInGain(int64 index) {
     return fadeInShape().exact(index);
 }
 
-namespace {
-
-// Four floats for the vector unit (SSE on every x86-64, NEON on ARM); loads and stores go
-// through memcpy, so no alignment is assumed.
-typedef float CrossfadeFloat4 __attribute__((vector_size(16)));
-
-CrossfadeFloat4 loadCrossfade4(const float* from) {
-    CrossfadeFloat4 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
-
-// Mono or stereo frames, eight samples a round; the frame index it stopped at.
-template <int32 kChannels>
-int32 mixCrossfadeRounds(float* out, const float* a, int32 frames, float startA, float slopeA, float startB,
-                         float slopeB) {
-    constexpr int32 kFramesPerVector = 4 / kChannels;
-    const CrossfadeFloat4 steps = kChannels == 1 ? CrossfadeFloat4{0, 1, 2, 3} : CrossfadeFloat4{0, 0, 1, 1};
-    int32 i = 0;
-    for (; i + 2 * kFramesPerVector <= frames; i += 2 * kFramesPerVector) {
-        // From the frame number afresh each round, so that no round waits for the last.
-        const CrossfadeFloat4 at = steps + float(i);
-        const CrossfadeFloat4 next = at + float(kFramesPerVector);
-        float* to = out + size_t(i) * kChannels;
-        const float* from = a + size_t(i) * kChannels;
-        const CrossfadeFloat4 first =
-            (slopeB * at + startB) * loadCrossfade4(to) + (slopeA * at + startA) * loadCrossfade4(from);
-        const CrossfadeFloat4 second = (slopeB * next + startB) * loadCrossfade4(to + 4) +
-                                       (slopeA * next + startA) * loadCrossfade4(from + 4);
-        std::memcpy(to, &first, sizeof first);
-        std::memcpy(to + 4, &second, sizeof second);
-    }
-    return i;
-}
-
-// out = gain B x out + gain A x a over frames frames, the gains lines from startA and startB.
-// Mono and stereo run eight samples at a time.
-void mixCrossfadeRun(float* out, const float* a, int32 frames, int32 channels, float startA, float slopeA,
-                     float startB, float slopeB) {
-    int32 i = 0;
-    if (channels == 1) i = mixCrossfadeRounds<1>(out, a, frames, startA, slopeA, startB, slopeB);
-    if (channels == 2) i = mixCrossfadeRounds<2>(out, a, frames, startA, slopeA, startB, slopeB);
-    for (; i < frames; ++i) {
-        const float gainA = slopeA * float(i) + startA;
-        const float gainB = slopeB * float(i) + startB;
-        float* to = out + size_t(i) * size_t(channels);
-        const float* from = a + size_t(i) * size_t(channels);
-        for (int32 c = 0; c < channels; ++c) to[c] = gainB * to[c] + gainA * from[c];
-    }
-}
-
-} // namespace
-
-int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out) {
+int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out,
+                             bool& ended) {
     int32 done = 0;
     if (start < 0) {
         done = start <= -int64(frames) ? frames : int32(-start);
@@ -203,7 +152,8 @@ int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, i
     }
     float* target = out + size_t(done) * size_t(channels);
     // Past the source's end there is nothing to read: silence, not a failed seek or read.
-    const int32 wanted = int32(std::clamp<int64>(reader->getFrameCount() - start, 0, frames - done));
+    const int32 wanted =
+        ended ? 0 : int32(std::clamp<int64>(reader->getFrameCount() - start, 0, frames - done));
     if (wanted > 0) {
         const int64 reached = reader->seek(start);
         if (reached < 0) return static_cast<int32>(reached);
@@ -212,6 +162,8 @@ int32 ACrossfadeStream::fill(AudioAccessor* reader, int64 start, int32 frames, i
     if (got == kAudioResultNotReady) got = reader->read(wanted, target);
     if (got < 0) return got;
     if (got > wanted) return kAudioResultFailed;
+    // A short answer ends the source for the rest of the read.
+    if (got < wanted) ended = true;
     std::memset(target + size_t(got) * size_t(channels), 0,
                 size_t(frames - done - got) * size_t(channels) * sizeof(float));
     return frames;
@@ -226,13 +178,21 @@ int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     const int64 posShift = std::max<int64>(shift, 0);
     int64 startA = 0;
     int64 startB = 0;
+    int64 endFrame = 0;
     constexpr int64 kFarPosition = int64(1) << 62;
     if (position > kFarPosition || position < -kFarPosition ||
         __builtin_add_overflow(offsetA, position - negShift, &startA) ||
-        __builtin_add_overflow(offsetB, position - posShift, &startB))
+        __builtin_add_overflow(offsetB, position - posShift, &startB) ||
+        __builtin_add_overflow(startA, int64(frames), &endFrame) ||
+        __builtin_add_overflow(startB, int64(frames), &endFrame))
         return kAudioResultFailed;
     const int32 channels = getChannelCount();
-    const uint64 bytes = uint64(frames) * uint64(std::max<int32>(readerA->getFrameSize(), channels * 4));
+    // A and B are read and mixed a chunk of whole lines at a time, so that both chunks are still
+    // in the nearest cache while they are mixed.
+    const int32 frameBytes = std::max<int32>(readerA->getFrameSize(), channels * 4);
+    const int32 chunk = std::max<int32>(
+        FadeGainShape::kStep, kChunkBytes / frameBytes / FadeGainShape::kStep * FadeGainShape::kStep);
+    const uint64 bytes = uint64(std::min(frames, chunk)) * uint64(frameBytes);
     if (bytes > UINT32_MAX) return kAudioResultFailed;
 
     AudioBuffer work;
@@ -243,12 +203,6 @@ int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     }
     auto* samplesA = static_cast<float*>(work.getData());
     auto* out = static_cast<float*>(buffer);
-    int32 result = fill(readerA, startA, frames, channels, samplesA);
-    if (result >= 0) result = fill(readerB, startB, frames, channels, out);
-    if (result < 0) {
-        AudioBufferPool::recycleToGlobal(work);
-        return result;
-    }
 
     // Near the end the last frames of the read are evaluated exactly.
     int32 exactFrom = frames;
@@ -260,25 +214,47 @@ int32 ACrossfadeStream::readFrames(int32 frames, void* buffer) {
     const int64 indexB = position - posShift;
     FadeGainRamp rampA(shapeA, indexA);
     FadeGainRamp rampB(shapeB, indexB);
-    int32 frame = 0;
-    while (frame < exactFrom) {
-        float startA = 0.0f, slopeA = 0.0f, startB = 0.0f, slopeB = 0.0f;
-        int32 stepA = 0, stepB = 0;
-        int32 run = std::min(rampA.line(startA, slopeA, stepA), rampB.line(startB, slopeB, stepB));
-        run = std::min(run, exactFrom - frame);
-        mixCrossfadeRun(out + size_t(frame) * size_t(channels), samplesA + size_t(frame) * size_t(channels),
-                        run, channels, startA + slopeA * float(stepA), slopeA, startB + slopeB * float(stepB),
-                        slopeB);
-        rampA.advance(run);
-        rampB.advance(run);
-        frame += run;
-    }
-    for (; frame < frames; ++frame) {
-        const float gainA = shapeA.exact(indexA + frame);
-        const float gainFadeIn = shapeB.exact(indexB + frame);
-        float* to = out + size_t(frame) * size_t(channels);
-        const float* from = samplesA + size_t(frame) * size_t(channels);
-        for (int32 c = 0; c < channels; ++c) to[c] = gainFadeIn * to[c] + gainA * from[c];
+    const FadeStreamMix& mix = fadeStreamMix();
+    FadeLine lines[kFadeLinesPerBatch];
+    bool endedA = false;
+    bool endedB = false;
+    for (int32 first = 0; first < frames; first += chunk) {
+        const int32 count = std::min(chunk, frames - first);
+        float* chunkOut = out + size_t(first) * size_t(channels);
+        int32 result = fill(readerA, startA + first, count, channels, samplesA, endedA);
+        if (result >= 0) result = fill(readerB, startB + first, count, channels, chunkOut, endedB);
+        if (result < 0) {
+            AudioBufferPool::recycleToGlobal(work);
+            return result;
+        }
+        // The lines of a batch first (the curve evaluations), then one loop over their frames.
+        const int32 linesEnd = std::min(exactFrom, first + count);
+        int32 frame = first;
+        while (frame < linesEnd) {
+            const int32 batchFirst = frame;
+            int32 batch = 0;
+            for (; frame < linesEnd && batch < kFadeLinesPerBatch; ++batch) {
+                FadeLine& line = lines[batch];
+                int32 stepA = 0, stepB = 0;
+                line.frames = std::min(rampA.line(line.startA, line.slopeA, stepA),
+                                       rampB.line(line.startB, line.slopeB, stepB));
+                line.frames = std::min(line.frames, linesEnd - frame);
+                line.startA += line.slopeA * float(stepA);
+                line.startB += line.slopeB * float(stepB);
+                rampA.advance(line.frames);
+                rampB.advance(line.frames);
+                frame += line.frames;
+            }
+            mix.crossfade(out + size_t(batchFirst) * size_t(channels),
+                          samplesA + size_t(batchFirst - first) * size_t(channels), channels, lines, batch);
+        }
+        for (; frame < first + count; ++frame) {
+            const float gainA = shapeA.exact(indexA + frame);
+            const float gainFadeIn = shapeB.exact(indexB + frame);
+            float* to = out + size_t(frame) * size_t(channels);
+            const float* from = samplesA + size_t(frame - first) * size_t(channels);
+            for (int32 c = 0; c < channels; ++c) to[c] = gainFadeIn * to[c] + gainA * from[c];
+        }
     }
 
     AudioBufferPool::recycleToGlobal(work);

@@ -70,9 +70,14 @@ protected:
     bool closeHandle() override;
 
 private:
-    // Fills frames of channels channels from source frame start on: silence before frame 0 and
-    // past what the reader delivers. frames, or the reader's failure.
-    static int32 fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out);
+    // Bytes of each source a read takes in at a time (a chunk of whole 100-frame lines).
+    static constexpr int32 kChunkBytes = 8192;
+
+    // Fills frames of channels channels from source frame start on: silence before frame 0, past
+    // what the reader delivers and, once ended (a short answer sets it), for the rest of a read.
+    // frames, or the reader's failure.
+    static int32 fill(AudioAccessor* reader, int64 start, int32 frames, int32 channels, float* out,
+                      bool& ended);
     void releaseReaders();
     FadeGainShape fadeOutShape() const;
     FadeGainShape fadeInShape() const;

@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/fadegainramp.h"
+#include "sequencer/audio/streams/fadestreammix.h"
 #include "sequencer/model/audio/minterpolator.h"
 
 #include <algorithm>
@@ -25,53 +26,13 @@ AudioStreamHandle* AudioVolumeCurveStream::openDataStream(int32 mode) {
     const bool wasOpen = getAccessor() != nullptr;
     AudioStreamHandle* handle = AudioProcessingStream::openDataStream(mode);
     if (handle && !wasOpen && curve) {
-        if (curve->setRange(0.0, double(getFrameCount()), 0.0, 1.0)) curve->pointsChanged();
+        // Derived always, not only when the range changes: a curve read back from the attribute
+        // form arrives with its points and ranges but without a spline's coefficients.
+        curve->setRange(0.0, double(getFrameCount()), 0.0, 1.0);
+        curve->pointsChanged();
     }
     return handle;
 }
-
-namespace {
-
-// Four floats for the vector unit; loads and stores go through memcpy, so no alignment is assumed.
-typedef float VolumeCurveFloat4 __attribute__((vector_size(16)));
-
-VolumeCurveFloat4 loadVolume4(const float* from) {
-    VolumeCurveFloat4 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
-
-// Mono or stereo frames from frame i on, eight samples a round; the frame index i it stopped at.
-template <int32 kChannels> int32 scaleVolumeRounds(float* samples, int32 frames, float start, float slope) {
-    constexpr int32 kFramesPerVector = 4 / kChannels;
-    const VolumeCurveFloat4 steps =
-        kChannels == 1 ? VolumeCurveFloat4{0, 1, 2, 3} : VolumeCurveFloat4{0, 0, 1, 1};
-    int32 i = 0;
-    for (; i + 2 * kFramesPerVector <= frames; i += 2 * kFramesPerVector) {
-        // From the frame number afresh each round, so that no round waits for the last.
-        const VolumeCurveFloat4 at = steps + float(i);
-        float* to = samples + size_t(i) * kChannels;
-        const VolumeCurveFloat4 first = loadVolume4(to) * (slope * at + start);
-        const VolumeCurveFloat4 second =
-            loadVolume4(to + 4) * (slope * (at + float(kFramesPerVector)) + start);
-        std::memcpy(to, &first, sizeof first);
-        std::memcpy(to + 4, &second, sizeof second);
-    }
-    return i;
-}
-
-// Multiplies frames frames by the gain line from start; mono and stereo eight samples at a time.
-void scaleVolumeRun(float* samples, int32 frames, int32 channels, float start, float slope) {
-    int32 i = 0;
-    if (channels == 1) i = scaleVolumeRounds<1>(samples, frames, start, slope);
-    if (channels == 2) i = scaleVolumeRounds<2>(samples, frames, start, slope);
-    for (; i < frames; ++i) {
-        const float gain = slope * float(i) + start;
-        for (int32 c = 0; c < channels; ++c) samples[size_t(i) * size_t(channels) + size_t(c)] *= gain;
-    }
-}
-
-} // namespace
 
 // The curve up to the frame count, silence from there on.
 FadeGainShape AudioVolumeCurveStream::gainShape() {
@@ -95,18 +56,27 @@ bool AudioVolumeCurveStream::process(float* buffer, int32 frames, int32 channels
     if (position + frames + FadeGainShape::kStep > shape.end)
         exactFrom = frames - std::min(frames, FadeGainShape::kStep);
     FadeGainRamp ramp(shape, position);
+    // The lines of a batch first (the curve evaluations), then one loop over their frames.
+    const FadeStreamMix& mix = fadeStreamMix();
+    FadeLine lines[kFadeLinesPerBatch];
     int32 frame = 0;
     while (frame < exactFrom) {
-        float start = 0.0f, slope = 0.0f;
-        int32 step = 0;
-        const int32 run = std::min(ramp.line(start, slope, step), exactFrom - frame);
-        scaleVolumeRun(buffer + size_t(frame) * size_t(channels), run, channels, start + slope * float(step),
-                       slope);
-        ramp.advance(run);
-        frame += run;
+        const int32 first = frame;
+        int32 count = 0;
+        for (; frame < exactFrom && count < kFadeLinesPerBatch; ++count) {
+            FadeLine& line = lines[count];
+            int32 step = 0;
+            line.frames = std::min(ramp.line(line.startA, line.slopeA, step), exactFrom - frame);
+            line.startA += line.slopeA * float(step);
+            ramp.advance(line.frames);
+            frame += line.frames;
+        }
+        mix.scale(buffer + size_t(first) * size_t(channels), channels, lines, count);
     }
-    for (; frame < frames; ++frame)
-        scaleVolumeRun(buffer + size_t(frame) * size_t(channels), 1, channels, shape.exact(position + frame),
-                       0.0f);
+    for (; frame < frames; ++frame) {
+        const float gain = shape.exact(position + frame);
+        float* to = buffer + size_t(frame) * size_t(channels);
+        for (int32 c = 0; c < channels; ++c) to[c] *= gain;
+    }
     return true;
 }

@@ -7,8 +7,8 @@
 // precision). A line never crosses the curve's begin or end: there the ramp evaluates again, the
 // line before the border ending at the curve's own value there, so the step from a constant to
 // the curve (a source that starts later, a fade without a curve) stays at its frame. A gain that
-// is not a finite number counts as 0. The ramp writes the curve's search hint: one thread at a
-// time.
+// is not a finite number counts as 0. The ramp keeps its own search hint on the curve; `exact`
+// writes the curve's: one thread at a time.
 #pragma once
 
 #include "sequencer/model/audio/minterpolator.h"
@@ -42,6 +42,13 @@ struct FadeGainShape {
         if (region == 2) return after;
         if (!curve) return inside;
         return finite(curve->evaluate(double(index)) * factor);
+    }
+    // The same with the caller's segment hint of the curve.
+    float in(int32 region, int64 index, int32& hint) const {
+        if (region == 0) return before;
+        if (region == 2) return after;
+        if (!curve) return inside;
+        return finite(curve->evaluateWithHint(double(index), hint) * factor);
     }
     float exact(int64 index) const { return in(regionOf(index), index); }
 };
@@ -82,8 +89,8 @@ private:
         const int64 span =
             std::min<int64>(FadeGainShape::kStep - frame % FadeGainShape::kStep, border - index);
         // A line goes on from where the last one ended, unless a border lies between.
-        start = continues && region == lastRegion ? end : shape.in(region, index);
-        end = shape.in(region, index + span);
+        start = continues && region == lastRegion ? end : shape.in(region, index, hint);
+        end = shape.in(region, index + span, hint);
         slope = (end - start) / float(span);
         left = int32(span);
         step = 0;
@@ -93,6 +100,8 @@ private:
 
     const FadeGainShape& shape;
     int64 index;
+    // The ramp's own place on the curve: its anchors rise, so each search is a step or two.
+    int32 hint = 0;
     int32 frame = 0;
     int32 left = 0;
     int32 step = 0;

@@ -143,8 +143,11 @@ FObject* MAudioCollector::getPlayStream(MAudioEvent* event, MContext*) {
     PClipAudio* audio = clip ? clip->getAudio() : nullptr;
     FObject* base = audio ? audio->getSource() : nullptr;
     if (flags & kPlainStreams) return base;
+    // Only a stream counts: an entry of that key holding anything else (say, from a forged
+    // project) is replaced by the stream made here.
     if (const FIntIDAttribute* entry = event->findAttribute(kPlayStreamKey))
-        if (CmObject* cached = entry->getObject()) return cached;
+        if (CmObject* cached = entry->getObject(); cached && cached->isTypeOf(kStreamClassName))
+            return cached;
     if (!base) return nullptr;
     MInterpolator* curve = event->getVolumeCurve();
     if (!curve) return base;
@@ -319,6 +322,14 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                 record.end - run.samples(context->positionBeforeEndToSeconds(e, e->getFadeOutLength()));
         return record;
     };
+    // Whether e, placed by at, begins at or after from and still rises through its own fade-in
+    // after to.
+    const auto fadesInAcross = [&](MAudioEvent* e, MContext* at, int64 from, int64 to) {
+        if (!e || !at || !curveOf(e->getFadeIn()) || !(e->getFadeInLength() > 0.0)) return false;
+        const int64 start = run.samples(at->getEventStart(e));
+        const int64 length = run.samples(at->eventSpanToSeconds(e, e->getFadeInLength()));
+        return start >= from && length > 0 && start + length > to;
+    };
     const auto audible = [&](MAudioEvent* e) {
         return e && ((flags & kPlayMuted) || !e->isMuted()) && e->getVolume() > 0.0f && clipIsAvailable(e);
     };
@@ -489,16 +500,20 @@ void MAudioCollector::buildSegments(Run& run, std::vector<PlaySlice>& slices, si
                     const int64 b = run.samples(after->getSourcePosition()) - h;
                     const int64 from = P + (E - S) - h;
                     const PClipAudio* audio = clip ? clip->getAudio() : nullptr;
-                    const double clipRate = audio ? audio->getSampleRate() : 0.0;
-                    const int64 frames =
-                        audio && clipRate > 0.0
-                            ? int64(std::floor(double(audio->getFrameCount()) * run.rate / clipRate))
-                            : 0;
+                    // The frames of this stream, the unit of the positions the crossfade stream
+                    // reads it at (project samples are taken as frames of the stream, as the
+                    // engine does when it plays a segment).
+                    const int64 frames = audio ? audio->getFrameCount() : 0;
                     // Only into a next slice that plays: a crossfade into silence has no stream
                     // to fade in, and would drop the end of this slice.
                     FObject* afterStream =
                         audible(afterEvent) ? getPlayStream(afterEvent, after->context) : nullptr;
-                    if (b >= 0 && frames - from >= U && afterStream) {
+                    // Nor into audio that begins within the crossfade and rises through its own
+                    // fade-in beyond it: the crossfade would bring it to full level, and its
+                    // fade-in would then drop it back at E + h, a jump a listener hears. It fades
+                    // in on its own from silence, and this slice fades out.
+                    const bool nextFadesIn = fadesInAcross(afterEvent, after->context, E - h, E + h);
+                    if (b >= 0 && frames - from >= U && afterStream && !nextFadesIn) {
                         const float ratio = afterEvent->getVolume() / volume;
                         addCrossfade(stream, from, setting->getCrossfadeOutCurve(), U, afterStream, b,
                                      setting->getCrossfadeInCurve(), U, 0, ratio, E - h, E - h, E + h, volume,

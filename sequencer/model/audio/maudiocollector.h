@@ -65,6 +65,8 @@ public:
 
     // The transient entry that caches an event's play stream ("PStm").
     static constexpr int32 kPlayStreamKey = 0x6D745350;
+    // The class a cached play stream is of (the stream layer's streams).
+    static constexpr const char8* kStreamClassName = "AudioStream";
     // The whole time line a track or an iterator collects: thirty days.
     static constexpr double kWholeTimeline = 2592000.0;
     // Slice positions closer than this count as equal (seconds).

@@ -122,7 +122,8 @@ public:
     // The top-most contained event that covers the position snaps it; false when none does.
     bool snapToContent(MContext* context, double* seconds) override;
     // "TestConstraints" with its "Action": the fades and crossfade links of the part's events
-    // are put right (the corrections join the action); then as the generic part.
+    // are put right (the corrections join the action), and the message goes no further; other
+    // messages as the generic part.
     int32 handleMessage(FMessage* message) override;
     // The part edit methods.
     MEditMethods* getEditMethods() const override;

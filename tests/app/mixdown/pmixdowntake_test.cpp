@@ -477,7 +477,8 @@ double soxWindowRms(const std::string& path, int side, double t) {
 
 class MixdownFades : public MixdownTake {
 protected:
-    // The project above; with cMuted take C is muted.
+    // The project above; with cMuted take C is muted and has no fade-in (which it would not play),
+    // so that nothing but its silence keeps B from crossfading into it.
     void projectWithFadedTakes(bool cMuted) {
         makeNewProject();
         if (HasFatalFailure()) return;
@@ -506,8 +507,10 @@ protected:
         takeB->setFadeInLength(overlap);
         takeB->getFadeIn()->setCurve(equalPower(true));
         MAudioEvent::linkCrossfade(takeA, takeB);
-        takeC->setFadeInLength(kFadeTakeCFade * kTakeRate);
-        takeC->getFadeIn()->setCurve(makeLinearFadeInCurve(1.0));
+        if (!cMuted) {
+            takeC->setFadeInLength(kFadeTakeCFade * kTakeRate);
+            takeC->getFadeIn()->setCurve(makeLinearFadeInCurve(1.0));
+        }
         takeC->setFadeOutLength(kFadeTakeCFade * kTakeRate);
         takeC->getFadeOut()->setCurve(makeLinearFadeOutCurve(1.0));
         if (cMuted) takeC->setMuted(true);
@@ -586,7 +589,8 @@ protected:
 constexpr double kWindow = 0.01;
 
 // Through the automatic fade-in, the body, the equal-power crossfade (whose sum stays at the
-// takes' -6 dBFS within 0.2 dB), the automatic crossfade into take C and C's linear fades.
+// takes' -6 dBFS within 0.2 dB), B's automatic fade-out where C's own fade-in begins, and C's
+// linear fades.
 TEST_F(MixdownFades, theMixdownFollowsEveryFadeAndCrossfade) {
     for (const char* tool : {"sox", "soxi", "sndfile-info", "ffprobe"}) ASSERT_TRUE(toolInstalled(tool));
     projectWithFadedTakes(false);
@@ -595,22 +599,27 @@ TEST_F(MixdownFades, theMixdownFollowsEveryFadeAndCrossfade) {
     if (HasFailure()) return;
     const double cStart = kFadeTakeBEnd;
     const double cFadeEnd = cStart + kFadeTakeCFade;
-    expectHeard(file,
-                {
-                    {0.0, 1.0 / 3.0, "take A's automatic fade-in"},
-                    {0.5, 1.0, "take A"},
-                    {1.2, 1.0, "take A before the crossfade"},
-                    {2.5, 1.0, "take B"},
-                    {3.2, 1.0, "take B before take C"},
-                    {3.55, risingMeanSquare(cStart, cFadeEnd, 3.55, kWindow), "take C's fade-in"},
-                    {3.6, risingMeanSquare(cStart, cFadeEnd, 3.6, kWindow), "take C's fade-in"},
-                    {3.65, risingMeanSquare(cStart, cFadeEnd, 3.65, kWindow), "take C's fade-in"},
-                    {4.0, 1.0, "take C"},
-                    {4.35, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.35, kWindow),
-                     "take C's fade-out"},
-                    {4.4, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.4, kWindow),
-                     "take C's fade-out"},
-                });
+    expectHeard(
+        file,
+        {
+            {0.0, 1.0 / 3.0, "take A's automatic fade-in"},
+            {0.5, 1.0, "take A"},
+            {1.2, 1.0, "take A before the crossfade"},
+            {2.5, 1.0, "take B"},
+            {3.2, 1.0, "take B before take C"},
+            // C's own fade-in begins where B ends: no automatic crossfade runs into it,
+            // B fades out on its own and C rises from silence without a jump.
+            {kFadeTakeBEnd - kFadeAuto, 1.0 / 3.0, "take B's automatic fade-out"},
+            {cStart, risingMeanSquare(cStart, cFadeEnd, cStart, kWindow), "take C's fade-in from silence"},
+            {3.55, risingMeanSquare(cStart, cFadeEnd, 3.55, kWindow), "take C's fade-in"},
+            {3.6, risingMeanSquare(cStart, cFadeEnd, 3.6, kWindow), "take C's fade-in"},
+            {3.65, risingMeanSquare(cStart, cFadeEnd, 3.65, kWindow), "take C's fade-in"},
+            {4.0, 1.0, "take C"},
+            {4.35, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.35, kWindow),
+             "take C's fade-out"},
+            {4.4, risingMeanSquare(kFadeTakeCEnd, kFadeTakeCEnd - kFadeTakeCFade, 4.4, kWindow),
+             "take C's fade-out"},
+        });
     // The equal-power crossfade of the two takes: their sum keeps the takes' level.
     const double sineRms = kSineLevel / M_SQRT2 * sideGain;
     for (double t = 1.52; t < 1.98; t += 0.06) {

@@ -3,6 +3,7 @@
 #include "sequencer/audio/streams/acrossfadestream.h"
 #include "sequencer/audio/streams/audioclusterclipaudio.h"
 #include "sequencer/audio/streams/audiovolumecurvestream.h"
+#include "sequencer/model/audio/maudiocollector.h"
 #include "tests/support/audio/fadecurves.h"
 #include "tests/support/audio/floatsourcestream.h"
 
@@ -37,6 +38,8 @@ TEST_F(AFadeStreamMakerTest, MakesTheLayersStreamsOverItsStreamsOnly) {
         SharedPtr<FObject>::adopt(MAudioStreamMaker::volumeCurveStream(source.get(), 5, curve.get(), 40));
     ASSERT_NE(volume.get(), nullptr);
     ASSERT_TRUE(volume->isTypeOf("AudioVolumeCurveStream"));
+    // The collector keeps only a stream of this class as an event's cached play stream.
+    EXPECT_TRUE(volume->isTypeOf(MAudioCollector::kStreamClassName));
     auto* curveStream = static_cast<AudioVolumeCurveStream*>(volume.get());
     EXPECT_EQ(curveStream->getFrameCount(), 40);
     EXPECT_EQ(curveStream->getSourceStart(), 5);

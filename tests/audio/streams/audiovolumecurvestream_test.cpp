@@ -1,6 +1,8 @@
 #include "sequencer/audio/streams/audiovolumecurvestream.h"
 
 #include "sequencer/audio/streams/audiobufferpool.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/model/audio/mspline.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/audio/fadecurves.h"
 #include "tests/support/audio/fadegainreference.h"
@@ -108,6 +110,42 @@ TEST_F(AudioVolumeCurveStreamTest, TheFirstOpenFitsTheOwnCopyOfTheCurve) {
     EXPECT_NE(copy->getCurve(), stream->getCurve());
     EXPECT_EQ(copy->getFrameCount(), 800);
     EXPECT_EQ(stream->openDataStream(AudioStream::kOpenWrite), nullptr);
+    EXPECT_TRUE(handle->close());
+}
+
+TEST_F(AudioVolumeCurveStreamTest, ASplineReadBackFromItsAttributesPlaysItsShape) {
+    // A curve read back from a project's attribute form has its points and ranges but not yet the
+    // spline's coefficients; a range that already fits the event leaves the fitting nothing to
+    // change, so the stream derives the coefficients of its copy itself.
+    constexpr int64 kLength = 800;
+    auto drawn = SharedPtr<MInterpolator>::adopt(new MSpline);
+    curvetesting::addCurvePoints(drawn.get(), {{0.0, 0.0}, {300.0, 1.0}, {800.0, 0.25}}, false);
+    drawn->setRange(0.0, double(kLength), 0.0, 1.0);
+    drawn->pointsChanged();
+    auto tree = SharedPtr<FAttributes>::adopt(new FAttributes);
+    drawn->storeAttributes(*tree);
+    auto restored = SharedPtr<MInterpolator>::adopt(new MSpline);
+    ASSERT_TRUE(restored->restoreAttributes(*tree));
+
+    auto stream = SharedPtr<AudioVolumeCurveStream>::adopt(
+        new AudioVolumeCurveStream(source.get(), 0, restored.get(), kLength));
+    AudioStreamHandle* handle = stream->openDataStream(1);
+    ASSERT_NE(handle, nullptr);
+    SharedPtr<MInterpolator> fitted = fittedCopy(drawn.get(), kLength);
+    ReferenceGain gain;
+    gain.end = kLength;
+    gain.after = 0.0;
+    gain.curve = fitted.get();
+    std::vector<float> out(size_t(kLength) * 2);
+    ASSERT_EQ(handle->read(int32(kLength), out.data()), kLength);
+    int32 wrong = 0;
+    for (int32 f = 0; f < int32(kLength) && wrong < 5; ++f) {
+        const double want =
+            gain.at(0, f, inExactTail(0, int32(kLength), f, kLength)) * volumeCurveSample(f, 0);
+        if (std::abs(out[size_t(f) * 2] - want) <= 1e-6) continue;
+        ADD_FAILURE() << "frame " << f << ": " << out[size_t(f) * 2] << ", expected " << want;
+        ++wrong;
+    }
     EXPECT_TRUE(handle->close());
 }
 

@@ -6,6 +6,7 @@
 #include "sequencer/model/audio/maudiocollector.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/devices/pdeviceconnection.h"
@@ -20,6 +21,7 @@
 #include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudiosegment.h"
+#include "sequencer/model/edit/events/meventattributes.h"
 #include "sequencer/model/edit/events/meventfilter.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/project/mroot.h"
@@ -37,10 +39,16 @@ namespace {
 
 constexpr double kCollectorRate = 44100.0;
 
-// What the stand-in maker made: a volume-curve or a crossfade stream, with its arguments.
+// What the stand-in maker made: a volume-curve or a crossfade stream, with its arguments. It
+// answers to the stream layer's class name, as the streams the real maker makes do.
 class MadeStream : public CmObject {
 public:
-    FOBJECT_TYPE(MadeStream, CmObject)
+    const char8* getClassName() const override { return "MadeStream"; }
+    bool isA(const char8* name) const override { return isTypeOf(name, false); }
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        return classNameIs(name, "MadeStream") || classNameIs(name, MAudioCollector::kStreamClassName) ||
+               (checkBases && CmObject::isTypeOf(name, true));
+    }
     CmObject* clone() const override { return nullptr; }
     char kind = '?';
     FObject* a = nullptr;
@@ -197,6 +205,34 @@ protected:
         return out;
     }
 
+    // What the stand-in maker made for each segment, in queue order: kind, position and length of
+    // the first source, of the second, and the shift ('p' entries for plain streams, '-' none).
+    struct Made {
+        char kind;
+        int64 positionA, lengthA, positionB, lengthB, shift;
+        bool operator==(const Made& o) const {
+            return kind == o.kind && positionA == o.positionA && lengthA == o.lengthA &&
+                   positionB == o.positionB && lengthB == o.lengthB && shift == o.shift;
+        }
+    };
+    std::vector<Made> madeStreams(int32 flags) {
+        MAudioCollector collector(flags);
+        PEventQueue queue;
+        collector.collect(track, rootContext, 0.0, MAudioCollector::kWholeTimeline, 0.0, queue);
+        std::vector<Made> out;
+        for (PEvent* e = queue.first(); e; e = e->nextEvent()) {
+            FObject* stream = static_cast<PAudioSegment*>(e)->getStream();
+            if (stream && stream->isTypeOf("MadeStream")) {
+                auto* m = static_cast<MadeStream*>(stream);
+                out.push_back({m->kind, m->positionA, m->lengthA, m->positionB, m->lengthB, m->shift});
+            } else {
+                out.push_back({stream ? 'p' : '-', 0, 0, 0, 0, 0});
+            }
+        }
+        collector.finish();
+        return out;
+    }
+
     std::vector<Seg> collect(int32 flags, double shift = 0.0) {
         MAudioCollector collector(flags);
         PEventQueue queue;
@@ -252,9 +288,9 @@ TEST_F(Collector, theTopMostEventIsHeardWhereEventsOverlap) {
 
 TEST_F(Collector, anEventStartingWithinTheToleranceOfAnEndDoesNotCutIt) {
     add(0, 44100, 0, 0);
-    // 1e-5 s before the first one ends.
+    // 5e-5 s (two samples) before the first one ends.
     auto* second = new MAudioEvent(clip);
-    second->setStart(1.0 - 1e-5);
+    second->setStart(1.0 - 5e-5);
     second->setLength(44100);
     second->setPriority(0);
     trackNode->addEvent(second);
@@ -328,6 +364,11 @@ TEST_F(Collector, aPartIsReplacedByItsOwnEventsCutToItsVisibleRange) {
               (std::vector<Seg>{seg(0, 5000, 0, 1, 'p'), seg(5000, 7000, 1000, 1, 'p'),
                                 seg(8000, 10000, 100, 1, 'p'), seg(10000, 20000, 10000, 1, 'p')}))
         << "the part covers what lies beneath it, also where it holds nothing";
+    // Muted events play with 0x02 only where they lie directly in the collected container.
+    top->setMuted(true);
+    EXPECT_EQ(collect(MAudioCollector::kPlayMuted | MAudioCollector::kNoAutoFades),
+              (std::vector<Seg>{seg(0, 5000, 0, 1, 'p'), seg(5000, 7000, 1000, 1, 'p'),
+                                seg(10000, 20000, 10000, 1, 'p')}));
 }
 
 TEST_F(Collector, anEmptyContainerGivesNothingAndLeavesTheQueue) {
@@ -352,6 +393,11 @@ TEST_F(Collector, ownFadesPlayThroughCurveStreams) {
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
               (std::vector<Seg>{seg(1000, 2000, 0, 0.5f, 'c'), seg(2000, 9000, 1500, 0.5f, 'p'),
                                 seg(9000, 11000, 0, 0.5f, 'c')}));
+    // The fade-in from the event's offset over its length; the fade-out from the clip position of
+    // its start, 5 samples longer than the fade so that its last samples are covered.
+    EXPECT_EQ(
+        madeStreams(MAudioCollector::kNoAutoFades),
+        (std::vector<Made>{{'c', 500, 1000, 0, 0, 0}, {'p', 0, 0, 0, 0, 0}, {'c', 8500, 2005, 0, 0, 0}}));
     // Without a maker the same segments play the plain stream from the same places.
     MAudioStreamMaker::install(nullptr);
     EXPECT_EQ(collect(MAudioCollector::kNoAutoFades),
@@ -400,6 +446,82 @@ TEST_F(Collector, partnersOverlappingBy100SamplesGiveOneCrossfadeSegment) {
               (std::vector<Seg>{seg(0, 10000, 0, 1, 'p'), seg(10000, 20000, 0, 1, 'c')}));
 }
 
+// The crossfade region of two partners: with the lengths following the overlap (symmetric) the
+// overlap itself; with the left event keeping its own lengths (asymmetric) from its fade-out start
+// to the right one's fade-in end; no region of 5 samples or less.
+TEST_F(Collector, theCrossfadeRegionFollowsTheOverlapOrTheOwnLengths) {
+    MakerScope maker;
+    struct Case {
+        const char* what;
+        double leftLength;
+        uint16 audioFlags;
+        int32 rightPriority;
+        std::vector<Seg> expected;
+        // The stream of the segment at crossfadeAt.
+        size_t crossfadeAt;
+        Made crossfade;
+    } cases[] = {
+        {"symmetric",
+         10100,
+         0,
+         0,
+         {seg(0, 10000, 0, 1, 'p'), seg(10000, 10100, 0, 1, 'x', true), seg(10100, 20000, 20100, 1, 'p')},
+         1,
+         {'x', 10000, 100, 20000, 100, 0}},
+        {"asymmetric",
+         10100,
+         MAudioEvent::kAsymmetricCrossfade,
+         0,
+         {seg(0, 9800, 0, 1, 'p'), seg(9800, 10100, 0, 1, 'x', true), seg(10100, 20000, 20100, 1, 'p')},
+         1,
+         {'x', 9800, 300, 20000, 50, 200}},
+        {"asymmetric, the right one on top: its slice begins inside the region",
+         10100,
+         MAudioEvent::kAsymmetricCrossfade,
+         2,
+         {seg(0, 9800, 0, 1, 'p'), seg(9800, 10000, 0, 1, 'x', true), seg(10000, 10100, 200, 1, 'x', true),
+          seg(10100, 20000, 20100, 1, 'p')},
+         2,
+         {'x', 9800, 300, 20000, 50, 200}},
+        {"an overlap of 6 samples",
+         10006,
+         0,
+         0,
+         {seg(0, 10000, 0, 1, 'p'), seg(10000, 10006, 0, 1, 'x', true), seg(10006, 20000, 20006, 1, 'p')},
+         1,
+         {'x', 10000, 6, 20000, 6, 0}},
+        {"an overlap of 5 samples: no region",
+         10005,
+         0,
+         0,
+         {seg(0, 10005, 0, 1, 'p'), seg(10005, 20000, 20005, 1, 'p')},
+         0,
+         {'p', 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MAudioEvent* left = add(0, c.leftLength, 0, 1);
+        MAudioEvent* right = add(10000, 10000, 20000, c.rightPriority);
+        left->setAudioFlags(c.audioFlags);
+        left->setFadeOutLength(300);
+        right->setFadeInLength(50);
+        if (c.leftLength < 10100) {
+            // Fades that fit the short overlap, so that only the region's length counts.
+            left->setFadeOutLength(0.0);
+            right->setFadeInLength(0.0);
+        }
+        MAudioEvent::linkCrossfade(left, right);
+        EXPECT_EQ(collect(MAudioCollector::kNoAutoFades), c.expected);
+        const std::vector<Made> made = madeStreams(MAudioCollector::kNoAutoFades);
+        ASSERT_EQ(made.size(), c.expected.size());
+        EXPECT_EQ(made[c.crossfadeAt], c.crossfade);
+        for (MAudioEvent* e : {left, right}) {
+            trackNode->removeEvent(e);
+            e->release();
+        }
+    }
+}
+
 TEST_F(Collector, aSilentEventLetsItsPartnersFadeThroughIt) {
     MakerScope maker;
     MAudioEvent* left = add(0, 10000, 0, 0);
@@ -419,6 +541,8 @@ TEST_F(Collector, aSilentEventLetsItsPartnersFadeThroughIt) {
               (std::vector<Seg>{seg(0, 1000, 0, 1, 'c'), seg(1000, 9000, 1000, 1, 'p'),
                                 seg(9000, 18000, 0, 1, 'c'), seg(18000, 19000, 0, 1, 'c'),
                                 seg(19000, 22000, 1000, 1, 'p'), seg(22000, 23000, 0, 1, 'c')}));
+    // The left event's fade-out stream begins at its fade-out start and lasts 5 samples longer.
+    EXPECT_EQ(madeStreams(MAudioCollector::kNoAutoFades)[2], (Made{'c', 9000, 1005, 0, 0, 0}));
     // A silent event between a partner that ends inside it and one that begins inside it: the
     // following partner's fade-in plays through a curve stream there.
     left->setFadeOutLength(0.0);
@@ -480,6 +604,76 @@ TEST_F(Collector, anAutomaticCrossfadeJoinsAdjacentSlicesOfDifferentAudio) {
     EXPECT_FLOAT_EQ(made->gain, 0.5f);
 }
 
+// The automatic fades and crossfades give way to the event's own fades and to a crossfade with
+// its partner wherever those lie within them.
+TEST_F(Collector, automaticFadesGiveWayToTheOwnFadesAndPartners) {
+    MakerScope maker;
+    struct Case {
+        const char* what;
+        int16 bits;
+        double fadeIn, fadeOut;
+        bool partner;
+        std::vector<Seg> expected;
+    } cases[] = {
+        {"the own fade-out reaches into the crossfade",
+         MAutoFadeSetting::kCrossfade,
+         0,
+         300,
+         false,
+         {seg(0, 9700, 0, 1, 'p'), seg(9700, 10000, 0, 1, 'c'), seg(10000, 20000, 50000, 1, 'p')}},
+        {"the own fade-in reaches into the crossfade",
+         MAutoFadeSetting::kCrossfade,
+         9800,
+         0,
+         false,
+         {seg(0, 9800, 0, 1, 'c'), seg(9800, 10000, 9800, 1, 'p'), seg(10000, 20000, 50000, 1, 'p')}},
+        {"a partner's crossfade region begins before the crossfade would end",
+         MAutoFadeSetting::kCrossfade,
+         0,
+         0,
+         true,
+         {seg(0, 10000, 0, 1, 'p'), seg(10000, 20000, 50000, 1, 'p')}},
+        {"the own fade-out begins before an automatic fade-in would end",
+         MAutoFadeSetting::kFadeIn,
+         0,
+         9700,
+         false,
+         {seg(0, 300, 0, 1, 'p'), seg(300, 10000, 0, 1, 'c'), seg(10000, 10441, 0, 1, 'c'),
+          seg(10441, 20000, 50441, 1, 'p')}},
+        {"the own fade-in ends after an automatic fade-out would begin",
+         MAutoFadeSetting::kFadeOut,
+         9700,
+         0,
+         false,
+         {seg(0, 9700, 0, 1, 'c'), seg(9700, 10000, 9700, 1, 'p'), seg(10000, 19559, 50000, 1, 'p'),
+          seg(19559, 20000, 0, 1, 'c')}},
+        {"the own fade-out ends the slice: no automatic fade-out",
+         MAutoFadeSetting::kFadeOut,
+         0,
+         1000,
+         false,
+         {seg(0, 9000, 0, 1, 'p'), seg(9000, 10000, 0, 1, 'c'), seg(10000, 19559, 50000, 1, 'p'),
+          seg(19559, 20000, 0, 1, 'c')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAutoFades(c.bits, 0.01);
+        MAudioEvent* event = add(0, 10000, 0, 1);
+        MAudioEvent* next = add(10000, 10000, 50000, 0);
+        // Beneath the next event, linked to this one: its region [10000, 10100] lies in the way.
+        MAudioEvent* partner = c.partner ? add(10100, 4900, 0, -1) : nullptr;
+        if (partner) MAudioEvent::linkCrossfade(event, partner);
+        event->setFadeInLength(c.fadeIn);
+        event->setFadeOutLength(c.fadeOut);
+        EXPECT_EQ(collect(0), c.expected);
+        for (MAudioEvent* e : {event, next, partner}) {
+            if (!e) continue;
+            trackNode->removeEvent(e);
+            e->release();
+        }
+    }
+}
+
 // A next slice that plays nothing (muted, volume 0) gets no crossfade: there is nothing to fade
 // in, and a crossfade stream without its second stream would drop the end of this slice. This
 // slice fades out on its own and the next, marked, would fade in.
@@ -502,15 +696,66 @@ TEST_F(Collector, noAutomaticCrossfadeIntoASilentSlice) {
     }
 }
 
+// A next slice whose event begins at the junction (within the crossfade) and rises through its
+// own fade-in beyond it gets no automatic crossfade: the crossfade would bring it to full level,
+// and its own fade-in would then drop it back where the crossfade ends, a jump a listener hears.
+// This slice fades out and the next fades in on its own from silence. An event that began
+// earlier, under this slice, keeps the crossfade.
+TEST_F(Collector, noAutomaticCrossfadeIntoAFadeInThatBeginsAtTheJunction) {
+    MakerScope maker;
+    setAutoFades(MAutoFadeSetting::kCrossfade | MAutoFadeSetting::kFadeOut, 0.01);
+    add(0, 10000, 0, 1);
+    const std::vector<Seg> fadesOut = {seg(0, 9559, 0, 1, 'p'), seg(9559, 10000, 0, 1, 'c')};
+    const std::vector<Seg> crossfades = {seg(0, 9780, 0, 1, 'p'), seg(9780, 10220, 0, 1, 'x')};
+    const auto join = [](std::vector<Seg> a, const std::vector<Seg>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        double start, fadeIn;
+        std::vector<Seg> expected;
+    } cases[] = {
+        {"at the junction", 10000, 1000,
+         join(fadesOut, {seg(10000, 11000, 0, 1, 'c'), seg(11000, 19559, 51000, 1, 'p'),
+                         seg(19559, 20000, 0, 1, 'c')})},
+        {"100 samples before it", 9900, 1000,
+         join(fadesOut, {seg(10000, 10900, 100, 1, 'c'), seg(10900, 19459, 51000, 1, 'p'),
+                         seg(19459, 19900, 0, 1, 'c')})},
+        {"its fade-in ending inside the crossfade", 9000, 1000,
+         join(crossfades, {seg(10220, 18559, 51220, 1, 'p'), seg(18559, 19000, 0, 1, 'c')})},
+        {"its fade-in ending under this slice", 5000, 1000,
+         join(crossfades, {seg(10220, 14559, 55220, 1, 'p'), seg(14559, 15000, 0, 1, 'c')})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MAudioEvent* next = add(c.start, 10000, 50000, 0);
+        next->setFadeInLength(c.fadeIn);
+        EXPECT_EQ(collect(0), c.expected);
+        trackNode->removeEvent(next);
+        next->release();
+    }
+}
+
 // A next slice whose audio has nothing before its position to fade in from gets no crossfade
 // either: this slice fades out and the next one fades in, also with the fade-in bit off.
 TEST_F(Collector, anAutomaticCrossfadeWithoutAudioBeforeTheNextPositionBecomesTwoFades) {
     MakerScope maker;
     setAutoFades(MAutoFadeSetting::kCrossfade, 0.01);
-    add(0, 10000, 0, 0);
-    add(10000, 10000, 100, 0);
+    MAudioEvent* first = add(0, 10000, 0, 0);
+    MAudioEvent* next = add(10000, 10000, 100, 0);
     EXPECT_EQ(collect(0), (std::vector<Seg>{seg(0, 9559, 0, 1, 'p'), seg(9559, 10000, 0, 1, 'c'),
                                             seg(10000, 10441, 0, 1, 'c'), seg(10441, 20000, 541, 1, 'p')}));
+    // Nor when this slice's audio ends less than a whole crossfade after the crossfade's start:
+    // its clip holds 10100 frames, the crossfade would begin at 9780.
+    next->setOffset(50000);
+    trackNode->removeEvent(first);
+    first->release();
+    PAudioClip* shortClip = newClip(10100);
+    add(0, 10000, 0, 0, nullptr, shortClip);
+    shortClip->release();
+    EXPECT_EQ(collect(0), (std::vector<Seg>{seg(0, 9559, 0, 1, 'p'), seg(9559, 10000, 0, 1, 'c'),
+                                            seg(10000, 10441, 0, 1, 'c'), seg(10441, 20000, 50441, 1, 'p')}));
 }
 
 // ---- the remaining option bits, the shift and the caches ----
@@ -600,6 +845,19 @@ TEST_F(Collector, aVolumeCurveStreamIsMadeOncePerCollectionAndLeavesWithFinish) 
         collector.finish();
         EXPECT_EQ(event->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
         EXPECT_EQ(other->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
+    }
+    // An entry of the key holding something else than a stream is not taken for one: the curve
+    // stream replaces it, and finish removes it.
+    auto* forged = new FAttributes;
+    event->setAttributeObjectByKind(MAudioCollector::kPlayStreamKey, forged, EventAttributes::kOwnedObject,
+                                    0);
+    {
+        MAudioCollector collector(MAudioCollector::kNoAutoFades);
+        FObject* stream = collector.getPlayStream(event, trackContext);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isTypeOf("MadeStream"));
+        collector.finish();
+        EXPECT_EQ(event->findAttribute(MAudioCollector::kPlayStreamKey), nullptr);
     }
     // With 0x20 the base stream, nothing cached.
     MAudioCollector plain(MAudioCollector::kPlainStreams);

@@ -261,10 +261,18 @@ TEST_F(AudioPartEdits, splittingDistributesCutsAndRelinksTheEvents) {
     MAudioEvent* second = plainEvent(4.5, 1.5);
     MAudioEvent* third = plainEvent(6.0, 2.0);
     MAudioEvent* nearly = plainEvent(3.0, 2.0 - 0.000001);
+    // Within 1e-5 s of the position: ending after it still counts as left, starting before it
+    // as right.
+    MAudioEvent* endsJustAfter = plainEvent(3.5, 1.5 + 0.000005);
+    MAudioEvent* startsJustBefore = plainEvent(5.0 - 0.000005, 2.0);
     node->addEvent(first);
     node->addEvent(second);
     node->addEvent(third);
     node->addEvent(nearly);
+    node->addEvent(endsJustAfter);
+    node->addEvent(startsJustBefore);
+    // Selection, recording and group membership stay with the part; other flags go to both halves.
+    part->setFlags(MEvent::kSelected | MEvent::kMuted | MEvent::kVirtualGroupMember);
     MAudioEvent::linkCrossfade(first, second);
     MAudioEvent::linkCrossfade(second, third);
     trackNode->addEvent(part);
@@ -282,24 +290,26 @@ TEST_F(AudioPartEdits, splittingDistributesCutsAndRelinksTheEvents) {
         auto* audioHalf = castToMAudioPartEvent(half);
         ASSERT_NE(audioHalf, nullptr);
         EXPECT_EQ(audioHalf->getZOrder(), 4);
+        EXPECT_EQ(half->getFlags(), uint32(MEvent::kMuted));
         EXPECT_NE(half->getDataNode(), node);
         EXPECT_EQ(half->getDataNode()->getName(), String(u"Part"));
     }
     // The event ending 1 us before the position counts as left; the straddling one is cut.
     EXPECT_EQ(spansIn(trackContext, left),
-              (std::vector<PartSpan>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {4.5, 5.0}}));
-    EXPECT_EQ(spansIn(trackContext, right), (std::vector<PartSpan>{{5.0, 6.0}, {6.0, 8.0}}));
+              (std::vector<PartSpan>{{2.0, 4.0}, {3.0, 5.0 - 0.000001}, {3.5, 5.000005}, {4.5, 5.0}}));
+    EXPECT_EQ(spansIn(trackContext, right),
+              (std::vector<PartSpan>{{5.0 - 0.000005, 7.0 - 0.000005}, {5.0, 6.0}, {6.0, 8.0}}));
 
     // The copies of the partners are linked to the halves of the cut event.
     auto* leftFirst = castToMAudioEvent(left->getDataNode()->getEventAt(0));
-    auto* leftCut = castToMAudioEvent(left->getDataNode()->getEventAt(2));
-    auto* rightCut = castToMAudioEvent(right->getDataNode()->getEventAt(0));
-    auto* rightThird = castToMAudioEvent(right->getDataNode()->getEventAt(1));
+    auto* leftCut = castToMAudioEvent(left->getDataNode()->getEventAt(3));
+    auto* rightCut = castToMAudioEvent(right->getDataNode()->getEventAt(1));
+    auto* rightThird = castToMAudioEvent(right->getDataNode()->getEventAt(2));
     ASSERT_TRUE(leftFirst && leftCut && rightThird && rightCut);
     EXPECT_EQ(leftFirst->getNextPartner(), leftCut);
     EXPECT_EQ(rightCut->getNextPartner(), rightThird);
     // The part itself is unchanged.
-    EXPECT_EQ(node->getEventCount(), 4);
+    EXPECT_EQ(node->getEventCount(), 6);
     EXPECT_EQ(first->getNextPartner(), second);
     left->release();
     right->release();
@@ -382,6 +392,17 @@ TEST_F(AudioPartEdits, theConstraintCheckPutsTheFadesOfThePartsEventsRight) {
     action->release();
 }
 
+// Stand-ins by class name: region clips count only of exactly that class.
+class PRegionClip : public CmObject {
+public:
+    FOBJECT_TYPE(PRegionClip, CmObject)
+    CmObject* clone() const override { return nullptr; }
+};
+class DerivedRegionClip : public PRegionClip {
+public:
+    FOBJECT_TYPE(DerivedRegionClip, PRegionClip)
+};
+
 TEST(MAudioPartTest, thePartsEditMethodsTakeClipsRegionsAndAudioEventsOnly) {
     MAudioPartEvent event;
     MEditMethods* methods = event.getEditMethods();
@@ -397,6 +418,12 @@ TEST(MAudioPartTest, thePartsEditMethodsTakeClipsRegionsAndAudioEventsOnly) {
     EXPECT_FALSE(part.acceptsObject(otherPart, &event, 0));
     EXPECT_FALSE(part.acceptsObject(node, &event, 0));
     EXPECT_FALSE(part.acceptsObject(nullptr, &event, 0));
+    auto* region = new PRegionClip;
+    auto* derivedRegion = new DerivedRegionClip;
+    EXPECT_TRUE(part.acceptsObject(region, &event, 0));
+    EXPECT_FALSE(part.acceptsObject(derivedRegion, &event, 0));
+    derivedRegion->release();
+    region->release();
     node->release();
     otherPart->release();
     audioEvent->release();

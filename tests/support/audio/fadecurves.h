@@ -32,10 +32,14 @@ public:
     NonFiniteCurve(const NonFiniteCurve&) = default;
     CmObject* clone() const override { return new NonFiniteCurve(*this); }
     double evaluate(double x) override {
+        int32 unused = 0;
+        return evaluateWithHint(x, unused);
+    }
+    double evaluateWithHint(double x, int32& hint) override {
         const double t = (x - xMin) / (xMax - xMin);
         if (t >= 0.25 && t < 0.5) return std::numeric_limits<double>::infinity();
         if (t >= 0.5 && t < 0.75) return std::numeric_limits<double>::quiet_NaN();
-        return MLinearInterpolator::evaluate(x);
+        return MLinearInterpolator::evaluateWithHint(x, hint);
     }
 };
 
