@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 class EventCommands : public testing::Test, protected AudioCommandProject {
@@ -256,6 +258,52 @@ TEST_F(ClipReplaceFiles, aCopyOfATakeNeverTakesTheTakesFilesAlong) {
     replaceUndoAndDrop("project/Audio/take.wav");
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
     EXPECT_FALSE(inTrash("take.wav"));
+}
+
+namespace {
+
+// Audio of a pool clip that plays a second file after its first.
+class TwoFileClipAudio : public FakeClipAudio {
+public:
+    TwoFileClipAudio(const char16* first, const char16* second) : FakeClipAudio(441000, 44100.0f, first) {
+        secondPath = new FNPath(second, FPath::kFile);
+    }
+    ~TwoFileClipAudio() override { secondPath->release(); }
+    int32 countFiles() const override { return 2; }
+    FNPath* getFilePath(int32 index) const override {
+        return index == 1 ? secondPath : FakeClipAudio::getFilePath(index);
+    }
+
+private:
+    FNPath* secondPath = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClipReplaceFiles, aFileAnyFileOfAnotherPoolClipNamesStays) {
+    ASSERT_EQ(::symlink(folder.nativeOf("project/Audio").c_str(), folder.nativeOf("project/Linked").c_str()),
+              0);
+    const struct {
+        const char* what;
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {"its first file, spelt through a link", "project/Linked/shared.wav", "project/Audio/take.wav"},
+        {"its second file", "project/Audio/take.wav", "project/Audio/shared.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeFile("project/Audio/shared.wav", "RIFF");
+        auto* audio = new TwoFileClipAudio(programPath(c.first).text16(), programPath(c.second).text16());
+        auto* user = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        root->getPool()->insertMedium(user);
+        replaceUndoAndDrop("project/Audio/shared.wav");
+        EXPECT_TRUE(folder.exists("project/Audio/shared.wav"));
+        EXPECT_FALSE(inTrash("shared.wav"));
+        root->getPool()->removeMedium(user);
+        user->release();
+    }
 }
 
 TEST_F(ClipReplaceFiles, aFileAnotherHeldCommandNamesStays) {
