@@ -314,3 +314,17 @@ TEST_F(AudioReplaceCommands, relocationAsksTheLayerForTheKeptRangeAndTheNewAudio
     EXPECT_TRUE(command->relocate(nullptr, false));
     EXPECT_FALSE(command->merge(command->getInterface())) << "replace commands never merge";
 }
+
+// An undone process is out of its clip's history, yet its redo still edits the clip: the clip
+// stays while the undo history can redo it, even when everything else let it go.
+TEST_F(AudioReplaceCommands, anUndoneProcessKeepsItsClipForTheRedo) {
+    auto* otherAudio = new FakeClusterAudio(u"c", 4000);
+    auto* other = new PAudioClip(static_cast<PClipAudio*>(otherAudio));
+    ASSERT_TRUE(perform(new PAudioReplaceCommand(other, 100, 100, 100, newAudio(100))));
+    ASSERT_TRUE(history.undo());
+    other->release();
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(otherAudio->describe(), "c:0+100 b:0+100 c:200+3800");
+    history.clear();
+    otherAudio->release();
+}
