@@ -257,6 +257,7 @@ MAudioClipReplaceCommand::MAudioClipReplaceCommand(const MAudioClipReplaceComman
     : MAudioEditCommand(other), clip(other.clip), poolFolder(other.poolFolder),
       removedEntry(other.removedEntry), pool(other.pool), offset(other.offset), length(other.length) {
     if (clip) clip->addRef();
+    if (poolFolder) poolFolder->addRef();
     if (removedEntry) removedEntry->addRef();
     if (pool) pool->addRef();
 }
@@ -274,7 +275,14 @@ MAudioClipReplaceCommand::~MAudioClipReplaceCommand() {
         clip->release();
     }
     if (removedEntry) removedEntry->release();
+    if (poolFolder) poolFolder->release();
     if (pool) pool->release();
+}
+
+void MAudioClipReplaceCommand::setPoolFolder(GTreeEntry* folder) {
+    if (folder) folder->addRef();
+    if (poolFolder) poolFolder->release();
+    poolFolder = folder;
 }
 
 void MAudioClipReplaceCommand::trashUnsharedFiles() {
@@ -316,14 +324,18 @@ bool MAudioClipReplaceCommand::doIt() {
             const int32 state = getState();
             if (state == kActionNew && clip) {
                 GTreeEntry* entry = tree ? tree->findEntryByObject(old) : nullptr;
-                poolFolder = entry ? entry->getParentEntry() : nullptr;
+                setPoolFolder(entry ? entry->getParentEntry() : nullptr);
                 clip->setPool(nullptr);
-                if (oldPool->insertMedium(clip, poolFolder)) clip->addRef();
+                // The pool takes a reference of its own for its tree.
+                oldPool->insertMedium(clip, poolFolder);
             } else if (state == kActionUndone && clip && removedEntry && poolFolder && tree) {
                 clip->setPool(oldPool);
+                // The folder may have gone meanwhile: the entry then goes to the pool's "Audio"
+                // folder, else to the top of the tree.
+                GTreeEntry* target = poolFolder->getTree() == tree ? poolFolder : oldPool->getAudioFolder();
+                if (!target || target->getTree() != tree) target = tree->getRoot();
                 // The tree takes over the command's reference.
-                if (tree->insertEntry(poolFolder, removedEntry, poolFolder->subEntryCount()))
-                    removedEntry = nullptr;
+                if (tree->insertEntry(target, removedEntry, target->subEntryCount())) removedEntry = nullptr;
                 tree->setModified();
                 tree->notifyChanged(1);
             } else if (state == kActionDone && tree) {

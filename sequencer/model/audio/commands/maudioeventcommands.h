@@ -191,8 +191,11 @@ private:
     // Sends the stored clip's own files to the trash where nothing else names them and they lie
     // in the project folder.
     void trashUnsharedFiles();
+    // Holds a reference to folder: it may leave the tree before a redo needs it.
+    void setPoolFolder(GTreeEntry* folder);
 
     PAudioClip* clip = nullptr;
+    // The folder that held the old clip (a reference).
     GTreeEntry* poolFolder = nullptr;
     GTreeEntry* removedEntry = nullptr;
     // The pool the clips were swapped in (a reference): the clips of the pool and its folder

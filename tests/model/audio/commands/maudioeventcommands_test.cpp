@@ -168,6 +168,30 @@ TEST_F(EventCommands, theNewClipTakesTheOldOnesPoolPlaceAndLeavesItOnUndo) {
     fresh->release();
 }
 
+// The folder that held the old clip may go while the replacement is undone: the redo then puts
+// the new clip back into the pool without that folder.
+TEST_F(EventCommands, aRedoAfterTheOldClipsFolderWentStillPlacesTheNewClip) {
+    PPool* pool = root->getPool();
+    GTree* tree = pool->getMediaTree();
+    GTreeEntry* folder = tree->addEntry(tree->getRoot(), u"Takes", -1);
+    ASSERT_NE(folder, nullptr);
+    PAudioClip* old = newClip(u"/project/Audio/old.wav");
+    ASSERT_NE(pool->insertMedium(old, folder), nullptr);
+    third->setDataObject(old);
+    PAudioClip* fresh = newClip(u"/project/Audio/fresh.wav");
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, fresh);
+    command->setFlag(MAudioClipReplaceCommand::kTakesPoolPlace, true);
+    ASSERT_TRUE(perform(command));
+    ASSERT_TRUE(history()->undo());
+    ASSERT_TRUE(tree->removeEntry(folder));
+    ASSERT_TRUE(history()->redo());
+    EXPECT_EQ(third->getClip(), fresh);
+    EXPECT_EQ(fresh->getPool(), pool);
+    EXPECT_NE(tree->findEntryByObject(fresh), nullptr);
+    fresh->release();
+    old->release();
+}
+
 TEST_F(EventCommands, withoutWriteAccessNothingChanges) {
     struct ClosedNode : MListNode {
         ClosedNode() : MListNode(u"Closed") {}
