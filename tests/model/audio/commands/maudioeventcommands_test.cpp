@@ -123,13 +123,26 @@ TEST_F(EventCommands, anEmptyDescriptionRemovesItAndUndoBringsItBack) {
 }
 
 TEST_F(EventCommands, aQuantizedStartKeepsTheSyncPositionAndThePriority) {
+    // Onto the left event's start at the same priority: the list's insert would stack the event
+    // above it with a new priority.
+    left->setPriority(7);
     third->setSyncOffset(1000.0);
     third->setPriority(7);
     const double syncPosition = third->getStart() + third->getSyncOffset();
-    ASSERT_TRUE(perform(new PAudioQuantizeCommand(third, trackNode, 0.5)));
-    EXPECT_EQ(third->getStart(), 0.5);
+    ASSERT_TRUE(perform(new PAudioQuantizeCommand(third, trackNode, left->getStart())));
+    EXPECT_EQ(third->getStart(), left->getStart());
     EXPECT_DOUBLE_EQ(third->getStart() + third->getSyncOffset(), syncPosition);
     EXPECT_EQ(third->getPriority(), 7);
+}
+
+TEST_F(EventCommands, withTheKeepFlagTheEventKeepsItsOffsetAndLength) {
+    PAudioClip* shorter = newClip(u"/project/Audio/short.wav", 22050);
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, shorter, true);
+    command->setFlag(MAudioClipReplaceCommand::kKeepOffsetAndLength, true);
+    ASSERT_TRUE(perform(command));
+    EXPECT_EQ(third->getClip(), shorter);
+    EXPECT_EQ(third->getLength(), 44100.0);
+    shorter->release();
 }
 
 TEST_F(EventCommands, keepingThePlaceShortensTheEventToAShorterClip) {
