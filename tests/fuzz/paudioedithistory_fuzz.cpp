@@ -27,10 +27,11 @@ void check(PAudioEditHistory& history) {
 
 void use(PAudioEditHistory& history) {
     check(history);
+    // A copy shares the commands: it goes without touching the history's.
     auto* copy = static_cast<PAudioEditHistory*>(history.clone());
     check(*copy);
-    copy->setClip(nullptr);
     copy->release();
+    check(history);
     fuzz::writeAndReadBack<PAudioEditHistory>(&history, "PAudioEditHistory", check);
     FAttributes tree;
     history.storeAttributes(tree);

@@ -80,6 +80,7 @@ TEST_F(ClipConstraints, regionsAndTheSyncPointFollowTheProcess) {
         int64 syncBefore, syncAfter;
         Regions after;
     } cases[] = {
+        // The region 4500..5500 ends inside the deleted frames: it goes with them.
         {"a deletion of 1000 frames at 5000", 5000, 1000, 0, 0, 8000, 7000, {{4000, 2000}, {5500, 100}}},
         {"a process that only changes audio",
          5000,
@@ -88,7 +89,7 @@ TEST_F(ClipConstraints, regionsAndTheSyncPointFollowTheProcess) {
          0,
          5500,
          5000,
-         {{4000, 3000}, {5200, 100}, {6500, 100}}},
+         {{4000, 3000}, {4500, 1000}, {5200, 100}, {6500, 100}}},
         {"audio only, the sync point outside the range",
          5000,
          1000,
@@ -96,7 +97,7 @@ TEST_F(ClipConstraints, regionsAndTheSyncPointFollowTheProcess) {
          0,
          8000,
          8000,
-         {{4000, 3000}, {5200, 100}, {6500, 100}}},
+         {{4000, 3000}, {4500, 1000}, {5200, 100}, {6500, 100}}},
         {"a longer clip that keeps positions",
          5000,
          1000,
@@ -104,7 +105,7 @@ TEST_F(ClipConstraints, regionsAndTheSyncPointFollowTheProcess) {
          PAudioCommand::kKeepPositions,
          8000,
          8000,
-         {{4000, 3000}, {5200, 100}, {6500, 100}}},
+         {{4000, 3000}, {4500, 1000}, {5200, 100}, {6500, 100}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,6 +113,7 @@ TEST_F(ClipConstraints, regionsAndTheSyncPointFollowTheProcess) {
         accessor->removeAll();
         accessor->release();
         addRegion(4000, 3000);
+        addRegion(4500, 1000);
         addRegion(5200, 100);
         addRegion(6500, 100);
         clip->setSyncPoint(c.syncBefore);
@@ -178,15 +180,25 @@ TEST_F(ClipConstraints, aMessageWithoutActionIsNotHandled) {
 }
 
 TEST_F(ClipConstraints, anEventOverTheWholeRangeTakesTheLengthChange) {
-    // The third event plays frames 0..44100 from 5 s; a deletion of frames 11025..33075 lies
-    // inside it.
-    GAction* action = process(11025, 22050, 0);
-    ASSERT_NE(action, nullptr);
-    EXPECT_NEAR(third->getLength(), 22050.0, 1e-6);
-    EXPECT_EQ(third->getStart(), 5.0);
-    ASSERT_TRUE(action->undo());
-    EXPECT_NEAR(third->getLength(), 44100.0, 1e-6);
-    action->release();
+    // The third event plays frames 0..44100 from 5 s.
+    const struct {
+        const char* what;
+        int32 start, frames;
+        double length;
+    } cases[] = {
+        {"a deletion of frames 11025..33075 inside it", 11025, 22050, 22050.0},
+        {"a deletion that ends half a millisecond after it still counts as inside", 11025, 33097, 11003.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GAction* action = process(c.start, c.frames, 0);
+        ASSERT_NE(action, nullptr);
+        EXPECT_NEAR(third->getLength(), c.length, 1e-6);
+        EXPECT_EQ(third->getStart(), 5.0);
+        ASSERT_TRUE(action->undo());
+        EXPECT_NEAR(third->getLength(), 44100.0, 1e-6);
+        action->release();
+    }
 }
 
 TEST_F(ClipConstraints, thePoolsCheckersHearTheClipAndTheAction) {

@@ -21,6 +21,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 CMOBJECT_REGISTER(MAudioVolumeCommand, MCommand, 0)
@@ -42,9 +43,30 @@ std::vector<FNPath*> filesOfClip(const PAudioClip& clip) {
     return files;
 }
 
+// The same file, also when the two paths spell it differently (a link, "..").
+bool sameFile(const FNPath& one, const FNPath& other) {
+    if (one.isEqual(&other)) return true;
+    std::string resolvedOne;
+    std::string resolvedOther;
+    return PoolConversion::resolvedNative(one, resolvedOne) &&
+           PoolConversion::resolvedNative(other, resolvedOther) && resolvedOne == resolvedOther;
+}
+
+// Any file of the clip, not only its first.
 bool namesFile(const PAudioClip& clip, const FNPath& file) {
     for (FNPath* own : filesOfClip(clip))
-        if (own->isEqual(&file)) return true;
+        if (sameFile(*own, file)) return true;
+    return false;
+}
+
+// Another medium of the pool names the file (its path or, for a clip, any file of its audio).
+bool poolNamesFile(const PPool& pool, const PAudioClip* going, const FNPath& file) {
+    for (int32 i = 0, n = pool.countMedia(); i < n; ++i) {
+        PMediaDescriptor* medium = pool.getMediumAt(i);
+        if (!medium || medium == going) continue;
+        if (medium->getPath() && sameFile(*medium->getPath(), file)) return true;
+        if (PAudioClip* other = castToAudioClip(medium); other && namesFile(*other, file)) return true;
+    }
     return false;
 }
 
@@ -258,11 +280,7 @@ void MAudioClipReplaceCommand::trashUnsharedFiles() {
     FNPath* folder = pool ? pool->getWorkingDirectory() : nullptr;
     if (!system || !folder) return;
     for (FNPath* file : filesOfClip(*clip)) {
-        bool shared = false;
-        std::vector<PMediaDescriptor*> media;
-        pool->collectMediaForPath(file, media);
-        for (PMediaDescriptor* medium : media)
-            if (medium != clip) shared = true;
+        bool shared = poolNamesFile(*pool, clip, *file);
         if (!shared) {
             FileUserFilter filter(clip, *file);
             HistorySearch search{&filter, false};

@@ -51,6 +51,7 @@ PAudioCommand::PAudioCommand(const PAudioCommand& other)
     : MCommand(other), clip(other.clip), undoData(other.undoData), startFrame(other.startFrame),
       frames(other.frames), lengthChange(other.lengthChange), audioFlags(other.audioFlags) {
     if (undoData) undoData->addRef();
+    if (other.holdsClip) holdClip(true);
 }
 
 PAudioCommand::~PAudioCommand() {
@@ -85,6 +86,15 @@ void PAudioCommand::takeRestoredClip(CmObject* object) {
     setClip(nullptr);
     clip = restored;
     holdsClip = true;
+}
+
+void PAudioCommand::holdClip(bool hold) {
+    if (hold == holdsClip || !clip) return;
+    holdsClip = hold;
+    if (hold)
+        clip->addRef();
+    else
+        clip->release();
 }
 
 void PAudioCommand::getObjects(CmContainer* nodes, CmContainer*) {
@@ -281,6 +291,8 @@ void PAudioReplaceCommand::finish(bool doing) {
     if (PClipAudio* audio = clip->getAudio()) audio->removeUnusedFiles();
     if (lengthChange != 0) clip->setDirty(PAudioClip::kUpdateLength);
     clip->notifyChanged(1);
+    // Last: a done command may have held the clip's last reference.
+    holdClip(!doing);
 }
 
 bool PAudioReplaceCommand::relocate(FNPathMapper* mapper, bool force) {

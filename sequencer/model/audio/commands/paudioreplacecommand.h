@@ -14,7 +14,8 @@
 // new audio the clip refuses puts the removed range back and fails, so nothing changes. A
 // command restored with a clip holds a reference to it until the clip's history adopts it
 // (`setClip`); from then on, and for a command built by the constructor, the clip is a plain
-// pointer.
+// pointer while the command is done; an undone command holds it again, so a redo never finds it
+// gone (the clip's history holds the done command, never the undone one).
 //
 // Stored forms. Binary: "PAudioCommand" (class version 1) writes the clip and the undo data as
 // archived objects, int32 start, frames and length change, and (read from version 1 on) int16
@@ -88,6 +89,9 @@ protected:
     void setUndoData(CmObject* data);
     // The clip read back from a stored form: kept with a reference until setClip.
     void takeRestoredClip(CmObject* object);
+    // While the command is undone its clip's history does not hold it, so it holds the clip: a
+    // redo never finds the clip gone. Done, it lets go (the history holds the command then).
+    void holdClip(bool hold);
 
     PAudioClip* clip = nullptr;
     CmObject* undoData = nullptr;
@@ -97,7 +101,7 @@ protected:
     uint16 audioFlags = 0;
 
 private:
-    // A restore's reference to clip is still held.
+    // A reference to clip is held (a restore's, or an undone command's).
     bool holdsClip = false;
 };
 

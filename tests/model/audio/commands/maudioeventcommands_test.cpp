@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 class EventCommands : public testing::Test, protected AudioCommandProject {
@@ -121,13 +123,26 @@ TEST_F(EventCommands, anEmptyDescriptionRemovesItAndUndoBringsItBack) {
 }
 
 TEST_F(EventCommands, aQuantizedStartKeepsTheSyncPositionAndThePriority) {
+    // Onto the left event's start at the same priority: the list's insert would stack the event
+    // above it with a new priority.
+    left->setPriority(7);
     third->setSyncOffset(1000.0);
     third->setPriority(7);
     const double syncPosition = third->getStart() + third->getSyncOffset();
-    ASSERT_TRUE(perform(new PAudioQuantizeCommand(third, trackNode, 0.5)));
-    EXPECT_EQ(third->getStart(), 0.5);
+    ASSERT_TRUE(perform(new PAudioQuantizeCommand(third, trackNode, left->getStart())));
+    EXPECT_EQ(third->getStart(), left->getStart());
     EXPECT_DOUBLE_EQ(third->getStart() + third->getSyncOffset(), syncPosition);
     EXPECT_EQ(third->getPriority(), 7);
+}
+
+TEST_F(EventCommands, withTheKeepFlagTheEventKeepsItsOffsetAndLength) {
+    PAudioClip* shorter = newClip(u"/project/Audio/short.wav", 22050);
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, shorter, true);
+    command->setFlag(MAudioClipReplaceCommand::kKeepOffsetAndLength, true);
+    ASSERT_TRUE(perform(command));
+    EXPECT_EQ(third->getClip(), shorter);
+    EXPECT_EQ(third->getLength(), 44100.0);
+    shorter->release();
 }
 
 TEST_F(EventCommands, keepingThePlaceShortensTheEventToAShorterClip) {
@@ -175,6 +190,30 @@ TEST_F(EventCommands, theNewClipTakesTheOldOnesPoolPlaceAndLeavesItOnUndo) {
     // Held by the test, the pool's entry and the event: nothing more.
     EXPECT_EQ(fresh->getRefCount(), 3);
     fresh->release();
+}
+
+// The folder that held the old clip may go while the replacement is undone: the redo then puts
+// the new clip back into the pool without that folder.
+TEST_F(EventCommands, aRedoAfterTheOldClipsFolderWentStillPlacesTheNewClip) {
+    PPool* pool = root->getPool();
+    GTree* tree = pool->getMediaTree();
+    GTreeEntry* folder = tree->addEntry(tree->getRoot(), u"Takes", -1);
+    ASSERT_NE(folder, nullptr);
+    PAudioClip* old = newClip(u"/project/Audio/old.wav");
+    ASSERT_NE(pool->insertMedium(old, folder), nullptr);
+    third->setDataObject(old);
+    PAudioClip* fresh = newClip(u"/project/Audio/fresh.wav");
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, fresh);
+    command->setFlag(MAudioClipReplaceCommand::kTakesPoolPlace, true);
+    ASSERT_TRUE(perform(command));
+    ASSERT_TRUE(history()->undo());
+    ASSERT_TRUE(tree->removeEntry(folder));
+    ASSERT_TRUE(history()->redo());
+    EXPECT_EQ(third->getClip(), fresh);
+    EXPECT_EQ(fresh->getPool(), pool);
+    EXPECT_NE(tree->findEntryByObject(fresh), nullptr);
+    fresh->release();
+    old->release();
 }
 
 TEST_F(EventCommands, withoutWriteAccessNothingChanges) {
@@ -267,6 +306,52 @@ TEST_F(ClipReplaceFiles, aCopyOfATakeNeverTakesTheTakesFilesAlong) {
     replaceUndoAndDrop("project/Audio/take.wav");
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
     EXPECT_FALSE(inTrash("take.wav"));
+}
+
+namespace {
+
+// Audio of a pool clip that plays a second file after its first.
+class TwoFileClipAudio : public FakeClipAudio {
+public:
+    TwoFileClipAudio(const char16* first, const char16* second) : FakeClipAudio(441000, 44100.0f, first) {
+        secondPath = new FNPath(second, FPath::kFile);
+    }
+    ~TwoFileClipAudio() override { secondPath->release(); }
+    int32 countFiles() const override { return 2; }
+    FNPath* getFilePath(int32 index) const override {
+        return index == 1 ? secondPath : FakeClipAudio::getFilePath(index);
+    }
+
+private:
+    FNPath* secondPath = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClipReplaceFiles, aFileAnyFileOfAnotherPoolClipNamesStays) {
+    ASSERT_EQ(::symlink(folder.nativeOf("project/Audio").c_str(), folder.nativeOf("project/Linked").c_str()),
+              0);
+    const struct {
+        const char* what;
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {"its first file, spelt through a link", "project/Linked/shared.wav", "project/Audio/take.wav"},
+        {"its second file", "project/Audio/take.wav", "project/Audio/shared.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.writeFile("project/Audio/shared.wav", "RIFF");
+        auto* audio = new TwoFileClipAudio(programPath(c.first).text16(), programPath(c.second).text16());
+        auto* user = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        root->getPool()->insertMedium(user);
+        replaceUndoAndDrop("project/Audio/shared.wav");
+        EXPECT_TRUE(folder.exists("project/Audio/shared.wav"));
+        EXPECT_FALSE(inTrash("shared.wav"));
+        root->getPool()->removeMedium(user);
+        user->release();
+    }
 }
 
 TEST_F(ClipReplaceFiles, aFileAnotherHeldCommandNamesStays) {

@@ -273,6 +273,33 @@ TEST_F(AudioReplaceCommands, theFirstVersionWroteTheTwoCountsTheOtherWayRound) {
     read->release();
 }
 
+TEST_F(AudioReplaceCommands, theFirstVersionOfTheBaseKeptNoFlags) {
+    // A record of "PAudioCommand" version 0: the flags word after the three counts is missing.
+    auto* command = new PAudioReplaceCommand(nullptr, 0x111111, 0x222222, 0x333333, nullptr);
+    command->setAudioFlags(0x7A5B);
+    command->setName(String(u"Gain"));
+    std::string bytes = archiveBytes(command);
+    command->release();
+    const std::string flags("\x5B\x7A", 2);
+    const size_t at = bytes.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at, flags.size());
+    // The object's data length follows its class record (the name and the int16 version).
+    const std::string name("PAudioReplaceCommand", sizeof("PAudioReplaceCommand"));
+    const size_t length = bytes.find(name) + name.size() + 2;
+    ASSERT_LT(length, at);
+    bytes[length] = char(uint8(bytes[length]) - flags.size());
+    CmObject* read = readArchiveBytes(withClassVersion(bytes, "PAudioCommand", 0), "PAudioReplaceCommand");
+    ASSERT_NE(read, nullptr);
+    auto* older = static_cast<PAudioReplaceCommand*>(read);
+    EXPECT_EQ(older->getAudioFlags(), 0);
+    EXPECT_EQ(older->getStartFrame(), 0x111111);
+    EXPECT_EQ(older->getFrames(), 0x222222);
+    EXPECT_EQ(older->getFramesInserted(), 0x333333);
+    EXPECT_EQ(older->getName(), String(u"Gain"));
+    read->release();
+}
+
 TEST_F(AudioReplaceCommands, storedObjectsOfAnotherClassAreNotTaken) {
     auto* tree = new FAttributes;
     auto* notAudio = new FNPath(u"/x.wav", FPath::kFile);
@@ -313,4 +340,18 @@ TEST_F(AudioReplaceCommands, relocationAsksTheLayerForTheKeptRangeAndTheNewAudio
     audio->relocates = true;
     EXPECT_TRUE(command->relocate(nullptr, false));
     EXPECT_FALSE(command->merge(command->getInterface())) << "replace commands never merge";
+}
+
+// An undone process is out of its clip's history, yet its redo still edits the clip: the clip
+// stays while the undo history can redo it, even when everything else let it go.
+TEST_F(AudioReplaceCommands, anUndoneProcessKeepsItsClipForTheRedo) {
+    auto* otherAudio = new FakeClusterAudio(u"c", 4000);
+    auto* other = new PAudioClip(static_cast<PClipAudio*>(otherAudio));
+    ASSERT_TRUE(perform(new PAudioReplaceCommand(other, 100, 100, 100, newAudio(100))));
+    ASSERT_TRUE(history.undo());
+    other->release();
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(otherAudio->describe(), "c:0+100 b:0+100 c:200+3800");
+    history.clear();
+    otherAudio->release();
 }
