@@ -317,7 +317,9 @@ TEST(TimeBaseSwitchTest, aTrackInSecondsStaysThereThroughAReinterpretWhateverMar
             const std::string before = p.trees();
             EXPECT_FALSE(signature->processBars(3, 2, MSignatureTrackEvent::kReinterpretBars, 3, 4));
             EXPECT_EQ(p.trees(), before);
+            // The node hands its reference on the removed event over.
             ASSERT_TRUE(p.trackNode->removeEvent(forged));
+            forged->release();
             ASSERT_EQ(p.setTimeBase(p.track, true), kResultOk);
         } else {
             p.track->setAttributeInt(MSignatureTrackEvent::kSwitchedToSecondsId, 1);
