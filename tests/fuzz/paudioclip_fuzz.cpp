@@ -1,5 +1,5 @@
 // Audio clips from outside data, as projects store them: the input is read as a clip in its
-// binary archive form (the descriptor, the cluster behind it, the edit history's count, the
+// binary archive form (the descriptor, the cluster behind it, the edit history, the
 // overview path, the files' unique ids, the older versions' extra records), once more in that
 // form as a file of this program's platform is read (records of the versions this program wrote
 // before carry the descriptor's part in its earlier layout) and, separately, as an attribute tree

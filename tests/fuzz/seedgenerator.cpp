@@ -57,13 +57,14 @@
 #include "sequencer/mixer/engine/routing/vportmap.h"
 #include "sequencer/mixer/studio/pdevicestates.h"
 #include "sequencer/mixer/studio/psoloclient.h"
+#include "sequencer/model/audio/commands/paudioreplacecommand.h"
 #include "sequencer/model/audio/functions/maudioeventgathering.h"
-#include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/maudiopart.h"
-#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/audio/mfade.h"
+#include "sequencer/model/audio/minterpolator.h"
 #include "sequencer/model/audio/paudioclip.h"
+#include "sequencer/model/audio/paudioedithistory.h"
 #include "sequencer/model/edit/nodes/mdatanode.h"
 #include "sequencer/model/media/pattributes.h"
 #include "sequencer/model/media/pmediadescriptor.h"
@@ -73,6 +74,7 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/ucolorset.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -1595,6 +1597,42 @@ void audioModelSeeds() {
     clip->release();
 }
 
+// Offline processes on a clip over a memory stream as projects store them: a replace command
+// (kept range, new audio, name) in both forms, the clip's edit history of two processes in both
+// forms, and the clip holding that history.
+void editHistorySeeds() {
+    AudioClusterClipAudio::install();
+    auto* memory = new AudioMemoryStream;
+    memory->setChannelCount(1);
+    memory->setSampleRate(48000.0f);
+    memory->setFrameCount(256);
+    auto* cluster = new AudioCluster(memory);
+    memory->release();
+    auto* clip = new PAudioClip(static_cast<FObject*>(cluster));
+    cluster->release();
+    auto* newAudio = new AudioMemoryStream;
+    newAudio->setChannelCount(1);
+    newAudio->setSampleRate(48000.0f);
+    newAudio->setFrameCount(96);
+    auto* first = new PAudioReplaceCommand(clip, 16, 32, 64, new AudioCluster(newAudio));
+    newAudio->release();
+    first->setName(String(u"Normalize"));
+    MCommand::execute(first);
+    auto* second = new PAudioReplaceCommand(clip, 4, 8, 0, nullptr);
+    second->setAudioFlags(PAudioCommand::kKeepPositions);
+    MCommand::execute(second);
+    seed("paudioreplacecommand", "replace", audiotrackseeds::archived(first));
+    seed("paudioreplacecommand", "replace-tree", audiotrackseeds::storedTree(first));
+    seed("paudioreplacecommand", "deletion", audiotrackseeds::archived(second));
+    PAudioEditHistory* history = clip->getEditHistory();
+    seed("paudioedithistory", "two", audiotrackseeds::archived(history));
+    seed("paudioedithistory", "two-tree", audiotrackseeds::storedTree(history));
+    seed("paudioclip", "with-history", audiotrackseeds::archived(clip));
+    first->release();
+    second->release();
+    clip->release();
+}
+
 // The project file in both forms as the program's writer stores it, for the project file
 // harnesses, whose first byte chooses the extension the file gets (0 live, 1 family, 2 sibling).
 void projectFileSeeds(TempFolder& temp) {
@@ -1781,6 +1819,7 @@ int main(int argc, char** argv) {
     busArrangementSeeds();
     messengerSeeds();
     audioModelSeeds();
+    editHistorySeeds();
     poolMediaSeeds();
     projectFileSeeds(temp);
     documentRecordSeeds();

@@ -181,6 +181,62 @@ PClipAudio* AudioClusterClipAudio::copyRange(int64 start, int64 length) const {
     return audio;
 }
 
+CmObject* AudioClusterClipAudio::copyRangeSource(int64 start, int64 length) const {
+    if (!cluster || start < 0 || length <= 0 || start + length > cluster->getFrameCount()) return nullptr;
+    return cluster->copyRange(start, length);
+}
+
+bool AudioClusterClipAudio::removeRange(int64 start, int64 length) {
+    if (!cluster || start < 0 || length <= 0 || start + length > cluster->getFrameCount()) return false;
+    return cluster->remove(start, length);
+}
+
+bool AudioClusterClipAudio::insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) {
+    if (!cluster || !source || !source->isTypeOf("AudioStream") || start < 0 || length <= 0 ||
+        sourceOffset < 0 || start > cluster->getFrameCount())
+        return false;
+    auto* stream = static_cast<AudioStream*>(source);
+    if (sourceOffset + length > stream->getFrameCount()) return false;
+    return cluster->insert(start, length, stream, sourceOffset);
+}
+
+bool AudioClusterClipAudio::sourceFilesPresent(FObject* source) const {
+    AudioCluster* kept = castToAudioCluster(source);
+    if (!kept) return false;
+    FNFileSystem* system = FNFileSystem::instance();
+    const int32 count = kept->countAudioFiles();
+    for (int32 i = 0; i < count; ++i) {
+        AudioFile* file = kept->getAudioFileAt(i);
+        FNPath* path = file ? asNativePath(file->getFile()) : nullptr;
+        if (!path || !system || !system->fileExists(path)) return false;
+    }
+    // A range of streams that are no files (memory) has nothing to miss.
+    return true;
+}
+
+CmObject* AudioClusterClipAudio::firstFileSource() const {
+    AudioFile* file = firstFile();
+    if (!file) return nullptr;
+    return new AudioCluster(file);
+}
+
+void AudioClusterClipAudio::removeUnusedFiles() {
+    if (!cluster) return;
+    // Neighbours that continue one another again become one segment, so that an undone edit
+    // leaves the segment list it found.
+    cluster->normalize();
+    cluster->removeUnusedStreams();
+}
+
+bool AudioClusterClipAudio::isFirstFileWhole() const {
+    return cluster && cluster->isWholeFile();
+}
+
+bool AudioClusterClipAudio::relocateSource(FObject* source, FNPathMapper* mapper, bool force) const {
+    if (!source || !mapper || !source->isTypeOf("AudioStream")) return false;
+    return static_cast<AudioStream*>(source)->relocate(mapper, force);
+}
+
 bool AudioClusterClipAudio::updateFrameCount() {
     return cluster && cluster->syncLength();
 }

@@ -64,6 +64,16 @@ public:
     // The first file's "AudioREXSliceList", tempo and PPQ base.
     PAudioSlices* readFileSlices() const override;
     bool writeFileSlices(const PAudioSlices& slices) override;
+    // The range edits over the cluster's segments: kept ranges are clusters, new audio any
+    // stream. Dropping unused files also merges segments that continue one another.
+    CmObject* copyRangeSource(int64 start, int64 length) const override;
+    bool removeRange(int64 start, int64 length) override;
+    bool insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) override;
+    bool sourceFilesPresent(FObject* source) const override;
+    CmObject* firstFileSource() const override;
+    void removeUnusedFiles() override;
+    bool isFirstFileWhole() const override;
+    bool relocateSource(FObject* source, FNPathMapper* mapper, bool force) const override;
 
     AudioCluster* getCluster() const { return cluster; }
 

@@ -339,6 +339,9 @@ bool FComponentRegistry::addComponent(FComponentDescription* description) {
 }
 
 void FComponentRegistry::removeComponent(const FUID& cid) {
+    // Components registered without a class id all share the empty one: removing by it would take
+    // out whichever such entry comes first, of any category.
+    if (!cid.isValid()) return;
     for (auto it = components.begin(); it != components.end(); ++it) {
         if ((*it)->getClassID() == cid) {
             FComponentDescription* description = *it;

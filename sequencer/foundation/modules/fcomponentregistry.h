@@ -67,6 +67,7 @@ public:
                                     const FUID* cid, ComponentCreateWithDataFunction create, void* userData);
     // Takes the caller's reference; false (description released) when it cannot be added.
     bool addComponent(FComponentDescription* description);
+    // Removes the component of that class id; an empty id names no component and removes nothing.
     void removeComponent(const FUID& cid);
     void addViewComponent(const char8* className, const char8* viewName, ViewCreateFunction create);
     bool hasViewComponent(const char8* className, const char8* viewName) const;

@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/audio/functions/maudioeditfunctions.h"
+#include "sequencer/model/audio/maudioeventcontroller.h"
 #include "sequencer/model/edit/commands/mcommandbuilder.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -156,17 +157,17 @@ int32 MAudioEditMethods::interpretAudioAction(GViewer* viewer, GAction* action, 
         return kNotPossible;
     if (is(name, "Close Gaps (Crossfade)")) return possible(closeGapsCrossfade(viewer, action, checkOnly));
     if (is(name, "Increment Event Volume"))
-        return possible(stepEventValue(viewer, action, checkOnly, kVolumeValue, 10));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kVolumeField, 10));
     if (is(name, "Decrement Event Volume"))
-        return possible(stepEventValue(viewer, action, checkOnly, kVolumeValue, -10));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kVolumeField, -10));
     if (is(name, "Increment Fade In Length"))
-        return possible(stepEventValue(viewer, action, checkOnly, kFadeInValue, 1));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kFadeInField, 1));
     if (is(name, "Decrement Fade In Length"))
-        return possible(stepEventValue(viewer, action, checkOnly, kFadeInValue, -1));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kFadeInField, -1));
     if (is(name, "Increment Fade Out Length"))
-        return possible(stepEventValue(viewer, action, checkOnly, kFadeOutValue, 1));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kFadeOutField, 1));
     if (is(name, "Decrement Fade Out Length"))
-        return possible(stepEventValue(viewer, action, checkOnly, kFadeOutValue, -1));
+        return possible(stepEventValue(viewer, action, checkOnly, MAudioEventController::kFadeOutField, -1));
     if (is(name, "Quantize")) return kInterpreted;
     return kNotMine;
 }

@@ -37,6 +37,55 @@ public:
 
     int32 interpretAction(GViewer* viewer, GAction* action, bool checkOnly) override;
 
+    // --- placing, copying and timing events (maudioeventmethods.cpp) ---
+
+    // After the base's test of dragged container events: pool clips outside the pool's trash,
+    // audio events and audio part events.
+    bool acceptsObject(FObject* object, FObject* target, int32 flags) override;
+    // An audio event without clip counts samples at the project's rate (one shared domain, set
+    // again on every call); other events as in the base.
+    const TTimeDomain* getEditTimeDomain(MContext* context, MEvent* event) override;
+    // A new event of a dropped clip (added to the context's pool first) over the whole clip, at
+    // position; null for other objects or a clip in its pool's trash.
+    MEvent* createEventForObject(MContext* context, FObject* object, double position) override;
+    // The base's copies; crossfades between copied events are linked between their copies, and
+    // copies for another project get clips of that project's pool.
+    bool copyEvents(MRoot* targetRoot, CmContainer* source, CmContainer* target, int32 kind,
+                    int32 flag) override;
+    // A pitch command to the semitones (limited to -24..24), keeping the fine tune.
+    MCommand* createTransposeCommand(MEvent* event, MDataNode* node, int32 semitones) override;
+    // The base's, never splitting events at the edges.
+    bool copyRange(MContext* context, double start, double length, int32 options, int32 value,
+                   CmContainer* target) override;
+    // Up to a crossfade successor's start when the successor is in events.
+    double getEffectiveLength(MContext* context, MEvent* event, CmContainer* events) override;
+
+    // --- mute, replacing audio, root key and clip copies ---
+
+    // The clip dropped onto an audio event replaces its clip ("Replace Audio", one undo step);
+    // a clip several events use asks whether all of them change. Answers what the replacement
+    // answered.
+    bool replaceAudioByDrop(MContext* context, MEvent* target, FObject* object) override;
+    // One root-key command per clip (none when the key is in place). Always true.
+    bool addRootKeyCommand(MCommandBuilder& builder, MEvent* event, FObject* unused, int16 key) override;
+    // Nothing here: the track colour code of audio tracks is not part of the model yet.
+    void setTrackColorFromClip(MEvent* track, FObject* object) override;
+    void relinkCopiedCrossfades(CmContainer* events) override;
+    // An audio event gets a copy of its clip, which takes the old clip's place in the pool folder.
+    bool makeClipUnique(MCommandBuilder& builder, MContext* context, MEvent* event) override;
+    // For an audio event also: its clip is online.
+    bool canEditMedia(MEvent* event, int32 a, int32 b) override;
+    bool handlesEvent(MEvent* event) override;
+
+    // The question of a drop onto a shared clip and its buttons (answers 1, 2, 3).
+    static constexpr const char16* kReplaceAllQuestion =
+        u"Do you want to modify all events that refer to the same audio material?";
+    static constexpr const char16* kReplaceAllButton = u"All";
+    static constexpr const char16* kReplaceOnlyThisButton = u"Only this";
+    static constexpr const char16* kReplaceCancelButton = u"Cancel";
+    static constexpr const char16* kReplaceAudioTitle = u"Replace Audio";
+    static constexpr int32 kTransposeLimit = 24;
+
     // The start-up and shut-down of the module state.
     static bool initialize();
     static bool terminate();

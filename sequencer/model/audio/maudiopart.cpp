@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/edit/context/mcontext.h"

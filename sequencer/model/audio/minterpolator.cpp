@@ -92,7 +92,8 @@ MPoint* MInterpolator::getPoint(int32 index) const {
 // ---- point editing ----
 
 int32 MInterpolator::addPoint(MPoint* point) {
-    if (!point) return -1;
+    // An x that is not a number has no place in the order: it is refused like a taken one.
+    if (!point || std::isnan(point->x)) return -1;
     const int32 n = countPoints();
     const double x = point->x;
     if (n == 0 || pointAt(0)->x > x) {
@@ -115,11 +116,11 @@ int32 MInterpolator::addPoint(MPoint* point) {
             return i + 1;
         }
     }
-    return -1; // an x that compares with nothing (not a number)
+    return -1;
 }
 
 void MInterpolator::setPoint(MPoint* point) {
-    if (!point) return;
+    if (!point || std::isnan(point->x)) return;
     MPointKey key(point->x);
     const int32 at = points.findInsertPosition(&key, 0, -1);
     if (at < 0) return;
@@ -466,17 +467,22 @@ bool MInterpolator::load(CmArchive& archive) {
         archive.setError(CmArchive::kStreamError, "MInterpolator");
         return false;
     }
+    // A count beyond what the record holds is cut to the points it holds: those are read and
+    // kept, and the load then fails as a short read.
     const int64 remaining = stream->remainingBytes();
+    bool complete = true;
     if (remaining >= 0 && int64(count) * kStoredPointBytes > remaining) {
-        archive.setError(CmArchive::kStreamError, "MInterpolator");
-        return false;
+        count = int32(remaining / kStoredPointBytes);
+        complete = false;
     }
     points.resize(count);
-    bool complete = true;
-    for (int32 i = 0; i < count && complete; ++i) {
+    for (int32 i = 0; i < count; ++i) {
         MPoint read;
-        complete = read.readPoint(*stream);
-        if (complete && isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
+        if (!read.readPoint(*stream)) {
+            complete = false;
+            break;
+        }
+        if (isFiniteCurvePoint(read.x, read.y)) appendPoint(&read);
     }
     if (complete && withRanges) {
         double* fields[] = {&xMin, &xMax, &yMin, &yMax};

@@ -67,9 +67,11 @@ public:
     CmObject* clone() const override = 0;
 
     // ---- point editing (never calls pointsChanged) ----
-    // Inserts a copy at its sorted place; the index of the copy, or -1 when a point has its x.
+    // Inserts a copy at its sorted place; the index of the copy, or -1 when a point has its x
+    // or the x is not a number.
     virtual int32 addPoint(MPoint* point);
-    // The point at point's x gets point's y; without one a copy is inserted in order.
+    // The point at point's x gets point's y; without one a copy is inserted in order. An x that
+    // is not a number changes nothing.
     virtual void setPoint(MPoint* point);
     // Appends a copy at the end whatever the order.
     virtual bool appendPoint(MPoint* point);

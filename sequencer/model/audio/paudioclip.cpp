@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/maudioevent.h"
+#include "sequencer/model/audio/paudioedithistory.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/edit/events/mevent.h"
@@ -17,7 +18,9 @@
 #include "sequencer/model/media/ppool.h"
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtypedreads.h"
+#include "sequencer/ui/commands/gaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +68,7 @@ CmObject* MAudioClipAccessor::clone() const {
 
 // ---- construction ----
 
-PAudioClip::PAudioClip() {
+PAudioClip::PAudioClip() : editHistory(new PAudioEditHistory(this)) {
     setNodeFlags(kClipNodeFlag, true);
 }
 
@@ -91,12 +94,16 @@ PAudioClip::PAudioClip(PClipAudio* wrapped) : PAudioClip() {
 }
 
 PAudioClip::PAudioClip(const PAudioClip& other)
-    : PMediaDescriptor(other), clipDomain(other.clipDomain), nodeDomain(other.nodeDomain) {
+    : PMediaDescriptor(other), clipDomain(other.clipDomain), nodeDomain(other.nodeDomain),
+      editHistory(new PAudioEditHistory(this)) {
     setNodeFlags(kClipNodeFlag, true);
     if (other.audio) takeAudio(static_cast<PClipAudio*>(other.audio->clone()));
 }
 
 PAudioClip::~PAudioClip() {
+    // The history's commands point back at the clip: they forget it before it goes.
+    editHistory->setClip(nullptr);
+    editHistory->release();
     takeAudio(nullptr);
     if (overviewPath) overviewPath->release();
 }
@@ -355,6 +362,8 @@ bool PAudioClip::setCluster(FObject* source, bool keepTimes) {
     if (!source || source == audio || (audio && source == audio->getSource())) return false;
     PClipAudio* wrapped = PClipAudio::wrap(source);
     if (!wrapped) return false;
+    // The processes of the history were applied to the audio that goes.
+    dropEditHistory();
     double factor = 1.0;
     if (keepTimes && audio && audio->getSampleRate() > 0.0f)
         factor = double(wrapped->getSampleRate()) / double(audio->getSampleRate());
@@ -373,6 +382,7 @@ bool PAudioClip::setCluster(FObject* source, bool keepTimes) {
 }
 
 void PAudioClip::clipRateChanged(double factor) {
+    dropEditHistory();
     // The project hears the factor first: its document keeps the change.
     if (MRoot* root = getRoot())
         if (ISampleRateProvider* provider = root->getSampleRateProvider()) provider->clipRateChanged(factor);
@@ -425,16 +435,32 @@ PAudioClip* PAudioClip::copyRange(int64 start, int64 length, FObject* source) co
     return copy;
 }
 
-bool PAudioClip::framesShifted(int64, int64 count) {
+bool PAudioClip::framesShifted(int64 position, int64 count) {
+    return framesShifted(position, count, audio && audio->isFirstFileWhole());
+}
+
+bool PAudioClip::framesShifted(int64 position, int64 count, bool wasFirstFileWhole) {
     if (count == 0) return false;
     markChanged(kUpdateShift);
+    if (overviewPath && audio)
+        audio->updateOverviewRegion(*overviewPath, wasFirstFileWhole, position, count, true);
     return true;
 }
 
-bool PAudioClip::framesReplaced(int64, int64 count) {
+bool PAudioClip::framesReplaced(int64 position, int64 count) {
     if (count == 0) return false;
     markChanged(kUpdateReplace);
+    if (overviewPath && audio)
+        audio->updateOverviewRegion(*overviewPath, audio->isFirstFileWhole(), position, count, false);
     return true;
+}
+
+int32 PAudioClip::getHistoryCount() const {
+    return editHistory->countEntries();
+}
+
+void PAudioClip::dropEditHistory() {
+    editHistory->clear();
 }
 
 // ---- clip keys ----
@@ -636,6 +662,13 @@ int32 PAudioClip::handleMessage(FMessage* message) {
         markChanged(kUpdateOverview);
         return 1;
     }
+    if (message && message->isMessage(MTrackEvent::kTestConstraints)) {
+        CmObject* action = message->getObject(GAction::kActionAttribute);
+        if (action && action->isTypeOf("GAction")) {
+            testConstraints(static_cast<GAction*>(action));
+            return 1;
+        }
+    }
     return PMediaDescriptor::handleMessage(message);
 }
 
@@ -672,8 +705,7 @@ bool PAudioClip::save(CmArchive& archive) {
     if (!archive.writeObject(audio ? castToCmObject(audio->getSource()) : nullptr)) return false;
     FStream* stream = archive.getStream();
     if (!stream) return false;
-    // The edit history: no entries are kept yet.
-    stream->writeInt32(0);
+    if (!editHistory->save(archive)) return false;
     if (!archive.writeObject(overviewPath)) return false;
     return archive.checkStream() == 0;
 }
@@ -700,14 +732,19 @@ bool PAudioClip::load(CmArchive& archive) {
         if (CmObject* dropped = archive.readObject("FNPath")) dropped->release();
         if (archive.getStatus() != 0) return false;
     }
-    int32 historyEntries = 0;
-    if (!stream->readInt32(historyEntries)) {
-        archive.setError(CmArchive::kStreamError, "PAudioClip");
-        return false;
-    }
-    if (historyEntries != 0) {
-        // Entries of an edit history are not kept by this program: refuse rather than misread.
-        archive.setError(CmArchive::kObjectError, "PAudioEditHistory");
+    if (version == kLastCountedHistoryVersion || isEarlierLayoutRecord(archive)) {
+        // This program's earlier records kept only a count, always 0.
+        int32 historyEntries = 0;
+        if (!stream->readInt32(historyEntries)) {
+            archive.setError(CmArchive::kStreamError, "PAudioClip");
+            return false;
+        }
+        if (historyEntries != 0) {
+            archive.setError(CmArchive::kObjectError, "PAudioEditHistory");
+            return false;
+        }
+    } else if (!editHistory->load(archive)) {
+        if (archive.getStatus() == 0) archive.setError(CmArchive::kObjectError, "PAudioEditHistory");
         return false;
     }
     if (version == 2) {

@@ -12,11 +12,13 @@
 // rate changes ("Clip Rate Changed" with "Factor") or its domain must be adjusted
 // ("AdjustTimeDomain").
 //
-// Stored forms. Binary (class version 5): "AUID" (one "UID" string per file, when any file has an
+// Stored forms. Binary (class version 6): "AUID" (one "UID" string per file, when any file has an
 // id) in the additional list, the descriptor's form, the audio's source object, then the edit
-// history (an int32 entry count: the entries themselves are not kept here, so a stored history
-// with entries fails the load with a clear error) and the overview file's path (a null object when
-// there is none). Older versions are read: 0 has a dropped path after the
+// history in its own form (paudioedithistory.h) and the overview file's path (a null object when
+// there is none). Version 5, and this program's records of version 4 or lower, kept an int32
+// history count there (always 0; a count that is not 0 fails the load with a clear error); the
+// records of other platforms keep the history's own form at every version. Older versions are
+// read: 0 has a dropped path after the
 // audio, 2 a dropped float and a slice list. The clip's form is that of version 4 with the
 // descriptor's part as the descriptor writes it now; this program wrote its clips at version 4
 // with the descriptor's part in a layout of its own, so in a file of this program's platform
@@ -30,7 +32,8 @@
 // track's recording host, `startLiveOverview` of the audio). Not built here: the overview object
 // that opens, rebuilds and draws that file, the edit history's entries, the info, format,
 // description and date texts, the icon and the replace interface; the hooks they use answer
-// neutral values. Main thread only.
+// neutral values. The clip makes and owns its edit history; it is emptied when the audio is
+// replaced or its rate changes. Main thread only.
 #pragma once
 
 #include "sequencer/model/edit/events/meventfilter.h"
@@ -39,7 +42,9 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 
 class FMessage;
+class GAction;
 class IMediaAttributes;
+class PAudioEditHistory;
 class PAudioSlices;
 class PClipAudio;
 
@@ -89,11 +94,21 @@ public:
         kUpdateFormat = 0x100000,
         // The clip's overview grew or was completed.
         kUpdateOverview = 0x10002,
+        // A replace command changed the audio, and the clip's length.
+        kUpdateAudio = 0x403,
+        kUpdateLength = 0x4000,
     };
+    // Keys of the action an offline process sends each clip it changed with "TestConstraints"
+    // (paudioclipconstraints.cpp): the cache of whether it holds audio process commands (1 yes,
+    // -1 no, missing or 0 not known yet) and the mark of a time stretch.
+    static constexpr const char8* kHasAudioCommandsKey = "HasAudioCommands";
+    static constexpr const char8* kTimeStretchedKey = "Time Stretched";
 
-    // The class version the binary form is written with, and the last one this program wrote its
-    // records at with the descriptor's part in its earlier layout.
-    static constexpr int16 kClassVersion = 5;
+    // The class version the binary form is written with, the last one whose edit history was
+    // only a count (always 0), and the last one this program wrote its records at with the
+    // descriptor's part in its earlier layout.
+    static constexpr int16 kClassVersion = 6;
+    static constexpr int16 kLastCountedHistoryVersion = 5;
     static constexpr int16 kLastEarlierLayoutVersion = 4;
 
     // The largest count of unique ids or history entries a stored clip may carry.
@@ -121,7 +136,7 @@ public:
     bool save(CmArchive& archive) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
-    // `kPostRecordMessage`; others go to the base.
+    // `kPostRecordMessage` and "TestConstraints" with an action; others go to the base.
     int32 handleMessage(FMessage* message) override;
 
     MAccessor* newAccessor(int32 mode) override;
@@ -193,8 +208,17 @@ public:
     // Marks the clip changed with the update flags and tells its dependents.
     void updateState(uint32 updates) { markChanged(updates); }
     // Notices of the replace commands after they changed the audio; false when count is 0.
+    // Both mark the clip changed and bring its overview file up to date for the region.
     bool framesShifted(int64 position, int64 count);
     bool framesReplaced(int64 position, int64 count);
+    // The same, with whether the audio was again its first file whole when that edit was made
+    // (a command that tells of two edits once both succeeded).
+    bool framesShifted(int64 position, int64 count, bool wasFirstFileWhole);
+    // The offline processes in effect on the audio (never null). No reference.
+    PAudioEditHistory* getEditHistory() const { return editHistory; }
+    int32 getHistoryCount() const;
+    // Empties the edit history (and takes its commands out of the undo history).
+    void dropEditHistory();
     // Tells the project's rate provider the factor, sends "Clip Rate Changed" with "Factor" to
     // every event that plays the clip and scales the clip's own events.
     void clipRateChanged(double factor);
@@ -259,6 +283,8 @@ protected:
     bool isEarlierLayoutRecord(CmArchive& archive) const override;
 
 private:
+    // "TestConstraints": the events, regions and sync point follow the process of action.
+    bool testConstraints(GAction* action);
     void markChanged(uint32 updates);
     bool isPlayingEvent(const MEvent* event) const;
     void removeOwnEvents(uint32 updates);
@@ -275,6 +301,7 @@ private:
     mutable TTimeDomain clipDomain{TTimeDomain::kSamples, 44100.0};
     mutable TTimeDomain nodeDomain{TTimeDomain::kSamples, 44100.0};
     FNPath* overviewPath = nullptr;
+    PAudioEditHistory* editHistory = nullptr;
 };
 
 // The filter a clip's accessors may use: events whose class is, or derives from, a class name.

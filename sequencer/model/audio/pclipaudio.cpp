@@ -4,6 +4,7 @@ namespace {
 
 PClipAudio::Maker installedClipAudioMaker = nullptr;
 const char8* installedClassName = "AudioCluster";
+const char8* installedStreamClassName = "AudioStream";
 
 } // namespace
 
@@ -23,4 +24,12 @@ PClipAudio* PClipAudio::wrap(FObject* source) {
 
 const char8* PClipAudio::getSourceClassName() {
     return installedClassName;
+}
+
+void PClipAudio::setStreamClassName(const char8* className) {
+    installedStreamClassName = className ? className : "AudioStream";
+}
+
+const char8* PClipAudio::getStreamClassName() {
+    return installedStreamClassName;
 }

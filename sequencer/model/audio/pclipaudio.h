@@ -11,6 +11,7 @@
 #include "sequencer/base/objects/fobject.h"
 
 class FNPath;
+class FNPathMapper;
 class IMediaAttributes;
 class PAudioSlices;
 
@@ -47,6 +48,10 @@ public:
     static void setMaker(Maker maker, const char8* sourceClassName);
     static PClipAudio* wrap(FObject* source);
     static const char8* getSourceClassName();
+    // The class name of any audio stream of the layer (new audio a replace command inserts and
+    // stores, "AudioStream" by default); not copied: a literal. Null restores the default.
+    static void setStreamClassName(const char8* className);
+    static const char8* getStreamClassName();
 
     virtual int64 getFrameCount() const = 0;
     virtual float getSampleRate() const = 0;
@@ -122,6 +127,70 @@ public:
     // Writes slices into the first file's attributes; false without a file (here: always).
     virtual bool writeFileSlices(const PAudioSlices& slices) {
         (void)slices;
+        return false;
+    }
+
+    // Edits of the segment list behind the audio, for the replace commands. They change only
+    // which ranges of which files play, never a file. The objects they exchange are the layer's
+    // own: a kept range is an object of class getSourceClassName (a cluster of the same files),
+    // new audio any object of class getStreamClassName. Without such a layer (here) nothing can
+    // be edited and every edit answers false.
+    // A new object (one reference for the caller) that plays the frames start .. start + length
+    // of the audio and refers to the same files; null on failure.
+    virtual CmObject* copyRangeSource(int64 start, int64 length) const {
+        (void)start;
+        (void)length;
+        return nullptr;
+    }
+    // Takes the frames start .. start + length out; later frames move left. False (no change)
+    // when the range does not lie in the audio.
+    virtual bool removeRange(int64 start, int64 length) {
+        (void)start;
+        (void)length;
+        return false;
+    }
+    // Puts length frames of source (a kept range or new audio) from its frame sourceOffset at
+    // start; later frames move right. False (no change) when the source does not hold them or
+    // start lies beyond the end.
+    virtual bool insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) {
+        (void)start;
+        (void)length;
+        (void)source;
+        (void)sourceOffset;
+        return false;
+    }
+    // Whether every file that source (a kept range) plays is present.
+    virtual bool sourceFilesPresent(FObject* source) const {
+        (void)source;
+        return false;
+    }
+    // A new object over the whole first file of the audio (one reference for the caller); null
+    // without one.
+    virtual CmObject* firstFileSource() const { return nullptr; }
+    // Drops the files that no segment plays any more (the first file stays).
+    virtual void removeUnusedFiles() {}
+    // The audio plays its first file whole and unchanged.
+    virtual bool isFirstFileWhole() const { return false; }
+    // The relocation of missing files for a kept range or new audio (source): each file that
+    // cannot be found, or every file when force is set, asks the map for a new path and takes
+    // it. True when any file took a new path.
+    virtual bool relocateSource(FObject* source, FNPathMapper* mapper, bool force) const {
+        (void)source;
+        (void)mapper;
+        (void)force;
+        return false;
+    }
+    // Brings the overview file at overview up to date for an edited region (firstFrame, with
+    // frameDelta frames added or, negative, removed when shift is set, else replaced); with
+    // revertIfOriginal and the audio again its first file whole, the overview of that file is
+    // taken. False when it could not be done (here: always).
+    virtual bool updateOverviewRegion(const FNPath& overview, bool revertIfOriginal, int64 firstFrame,
+                                      int64 frameDelta, bool shift) {
+        (void)overview;
+        (void)revertIfOriginal;
+        (void)firstFrame;
+        (void)frameDelta;
+        (void)shift;
         return false;
     }
 };

@@ -712,6 +712,26 @@ FNPath* PPool::getWorkingDirectory() const {
     return root ? root->getWorkingDirectory() : workingDirectory;
 }
 
+void PPool::addConstraintChecker(ConstraintChecker* checker) {
+    if (checker &&
+        std::find(constraintCheckers.begin(), constraintCheckers.end(), checker) == constraintCheckers.end())
+        constraintCheckers.push_back(checker);
+}
+
+void PPool::removeConstraintChecker(ConstraintChecker* checker) {
+    constraintCheckers.erase(std::remove(constraintCheckers.begin(), constraintCheckers.end(), checker),
+                             constraintCheckers.end());
+}
+
+void PPool::checkConstraints(PMediaDescriptor& medium, GAction& action) {
+    // A checker may leave the list while it is told.
+    const std::vector<ConstraintChecker*> checkers = constraintCheckers;
+    for (ConstraintChecker* checker : checkers)
+        if (std::find(constraintCheckers.begin(), constraintCheckers.end(), checker) !=
+            constraintCheckers.end())
+            checker->checkConstraints(medium, action);
+}
+
 bool PPool::isInsidePoolFolder(const PMediaDescriptor& medium) const {
     FNPath* folder = getWorkingDirectory();
     std::string resolvedFolder;

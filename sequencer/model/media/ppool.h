@@ -57,6 +57,7 @@ class MDataNode;
 class MRoot;
 class MTransferMatrix;
 class FFileType;
+class GAction;
 class PMediaDescriptor;
 class PUserAttributes;
 template <class T> class TArray;
@@ -219,6 +220,19 @@ public:
     // Whether the medium's files lie inside the pool's folder (paths resolved by the file
     // system; false without folder or path).
     bool isInsidePoolFolder(const PMediaDescriptor& medium) const;
+
+    // What hears each medium's constraint check after an offline process changed it ("Test
+    // Constraints" of a clip, with the process's action), registered with the pool by whoever
+    // keeps positions in the media. Not owned.
+    class ConstraintChecker {
+    public:
+        virtual ~ConstraintChecker() = default;
+        virtual void checkConstraints(PMediaDescriptor& medium, GAction& action) = 0;
+    };
+    void addConstraintChecker(ConstraintChecker* checker);
+    void removeConstraintChecker(ConstraintChecker* checker);
+    // Calls every registered checker with medium and action, in registration order.
+    void checkConstraints(PMediaDescriptor& medium, GAction& action);
 
     // Makes this the pool of every medium of the project's events and of every listed medium
     // without a pool, and checks every medium's files: its online flags are set from what
@@ -587,6 +601,7 @@ private:
     void relistMedia();
 
     MRoot* root = nullptr;
+    std::vector<ConstraintChecker*> constraintCheckers;
     GTree* mediaTree = nullptr;
     GTreeEntry* audioFolder = nullptr;
     GTreeEntry* recordFolderEntry = nullptr;

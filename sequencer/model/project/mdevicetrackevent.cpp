@@ -1,6 +1,7 @@
 #include "sequencer/model/project/mdevicetrackevent.h"
 
 #include "sequencer/base/objects/metaclass.h"
+
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"

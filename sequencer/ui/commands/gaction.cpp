@@ -73,6 +73,10 @@ void GAction::setInt(const char8* key, int64 value) {
     makeAttributes()->setInt(key, value);
 }
 
+bool GAction::hasAttribute(const char8* key) const {
+    return attributes && attributes->hasAttribute(key);
+}
+
 int64 GAction::getInt(const char8* key) const {
     return attributes ? attributes->getInt(key) : 0;
 }
@@ -111,10 +115,6 @@ bool GAction::setObject(const char8* key, CmObject* object, bool adopt) {
 
 CmObject* GAction::getObject(const char8* key) const {
     return attributes ? attributes->getObject(key) : nullptr;
-}
-
-bool GAction::hasAttribute(const char8* key) const {
-    return attributes && attributes->hasAttribute(key);
 }
 
 bool GAction::removeAttribute(const char8* key) {

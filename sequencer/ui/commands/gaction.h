@@ -73,8 +73,9 @@ public:
     // plain pointer. A null object removes the entry.
     bool setObject(const char8* key, CmObject* object, bool adopt);
     CmObject* getObject(const char8* key) const;
-    bool hasAttribute(const char8* key) const;
     bool removeAttribute(const char8* key);
+    // Whether the action carries the attribute, whatever its value.
+    bool hasAttribute(const char8* key) const;
     void clearAttributes();
     int64 getKeyCommand() const;
     void setKeyCommand(uint32 code);

@@ -13,6 +13,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/model/audio/commands/paudioreplacecommand.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioslices.h"
@@ -330,3 +331,45 @@ TEST_F(ClusterClips, theFilesOverviewIsBuiltLiveIntoTheImagesFolder) {
 }
 
 } // namespace
+
+// A replace command on a clip over the stream layer's cluster: the segments change, the kept
+// range refers to the same stream, and undo and redo give back the cluster's stored form.
+TEST_F(ClusterClips, aReplaceCommandEditsTheClustersSegments) {
+    AudioMemoryStream* memory = memoryStream(1000, 48000.0f);
+    auto* cluster = new AudioCluster(memory);
+    auto* clip = new PAudioClip(static_cast<FObject*>(cluster));
+    AudioMemoryStream* newAudio = memoryStream(300, 48000.0f);
+    auto stored = [cluster] {
+        auto* tree = new FAttributes;
+        cluster->storeAttributes(*tree);
+        FMemoryStream bytes;
+        {
+            CmBinaryArchive writer(&bytes, true);
+            writer.writeObject(tree);
+        }
+        tree->release();
+        // The segments: a memory stream is no file, so the cluster keeps the new audio among its
+        // substreams after an undo; files that no segment plays go.
+        const std::string all(static_cast<const char*>(bytes.getData()), size_t(bytes.getSize()));
+        const size_t at = all.find("Segments");
+        return at == std::string::npos ? all : all.substr(at);
+    };
+    const std::string before = stored();
+    auto* command = new PAudioReplaceCommand(clip, 100, 200, 300, newAudio);
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_EQ(clip->getFrameCount(), 1100);
+    EXPECT_EQ(cluster->getSegments().count(), 3);
+    ASSERT_NE(command->getUndoData(), nullptr);
+    EXPECT_TRUE(command->getUndoData()->isTypeOf("AudioCluster"));
+    EXPECT_EQ(static_cast<AudioCluster*>(command->getUndoData())->getFrameCount(), 200);
+    const std::string after = stored();
+    ASSERT_TRUE(MCommand::unexecute(command));
+    EXPECT_EQ(clip->getFrameCount(), 1000);
+    EXPECT_TRUE(stored() == before);
+    ASSERT_TRUE(command->performStep(MCommand::kRedo));
+    EXPECT_TRUE(stored() == after);
+    command->release();
+    clip->release();
+    cluster->release();
+    memory->release();
+}

@@ -90,6 +90,12 @@ TEST(FComponentRegistryTest, keepsEachCategoryInOneSortedRunWithEqualKeysInRegis
     registry.removeComponent(first);
     EXPECT_EQ(registry.countComponents("Alpha"), 2);
     EXPECT_EQ(registry.findComponent(first), nullptr);
+
+    // The entries registered without an id share the empty one, which names none of them.
+    registry.removeComponent(FUID());
+    EXPECT_EQ(registry.countComponents("Alpha"), 2);
+    EXPECT_EQ(registry.countComponents("Beta"), 1);
+    EXPECT_EQ(registry.countComponents("alpha"), 1);
 }
 
 TEST(FComponentRegistryTest, takesTheActiveFlagFromTheDefaultsAndSavesIt) {

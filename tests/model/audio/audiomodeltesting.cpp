@@ -2,13 +2,16 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/media/imediaattributes.h"
 
+#include <algorithm>
 #include <cstring>
 
 CMOBJECT_REGISTER(FakeClipAudio, CmObject, 0)
+CMOBJECT_REGISTER(FakeClusterAudio, FakeClipAudio, 0)
 
 FakeClipAudio::FakeClipAudio(int64 frames, float rate, const char16* file) : frames(frames), rate(rate) {
     if (file) path = new FNPath(file, FPath::kFile);
@@ -75,6 +78,13 @@ bool FakeClipAudio::isEqual(const CmObject* other) const {
     return frames == audio->frames && rate == audio->rate;
 }
 
+bool FakeClipAudio::deleteFiles(bool toTrash) {
+    FNFileSystem* system = FNFileSystem::instance();
+    if (path && system && system->fileExists(path))
+        return toTrash ? system->moveToRecycleBin(path) : system->deleteFile(path);
+    return true;
+}
+
 bool FakeClipAudio::setFilePath(int32 index, const FNPath& newPath) {
     if (index != 0) return false;
     if (path) path->release();
@@ -124,10 +134,157 @@ bool FakeClipAudio::restoreAttributes(FAttributes& attributes) {
 
 FakeClipAudioScope::FakeClipAudioScope() {
     PClipAudio::setMaker(nullptr, "FakeClipAudio");
+    PClipAudio::setStreamClassName("FakeClipAudio");
 }
 
 FakeClipAudioScope::~FakeClipAudioScope() {
     PClipAudio::setMaker(nullptr, nullptr);
+    PClipAudio::setStreamClassName(nullptr);
+}
+
+// ---- FakeClusterAudio ----
+
+FakeClusterAudio::FakeClusterAudio(const char16* file, int64 frames, float rate)
+    : FakeClipAudio(frames, rate, file), firstFile(file), firstFileFrames(frames) {
+    segments.push_back({firstFile, 0, frames});
+}
+
+FakeClusterAudio::FakeClusterAudio(const FakeClusterAudio& other)
+    : FakeClipAudio(other), segments(other.segments), firstFile(other.firstFile),
+      firstFileFrames(other.firstFileFrames), filesGone(other.filesGone) {}
+
+void FakeClusterAudio::recount() {
+    // Neighbours that continue one another are one segment, as a cluster keeps them.
+    std::vector<Segment> merged;
+    for (const Segment& segment : segments) {
+        if (!merged.empty() && merged.back().file == segment.file &&
+            merged.back().offset + merged.back().length == segment.offset)
+            merged.back().length += segment.length;
+        else if (segment.length > 0)
+            merged.push_back(segment);
+    }
+    segments = merged;
+    frames = 0;
+    for (const Segment& segment : segments) frames += segment.length;
+}
+
+std::vector<FakeClusterAudio::Segment> FakeClusterAudio::slice(int64 start, int64 length) const {
+    std::vector<Segment> out;
+    int64 at = 0;
+    for (const Segment& segment : segments) {
+        const int64 from = std::max(start, at), to = std::min(start + length, at + segment.length);
+        if (from < to) out.push_back({segment.file, segment.offset + (from - at), to - from});
+        at += segment.length;
+    }
+    return out;
+}
+
+bool FakeClusterAudio::isEqual(const CmObject* other) const {
+    if (!other || !other->isTypeOf("FakeClusterAudio")) return false;
+    const auto* audio = static_cast<const FakeClusterAudio*>(other);
+    return segments == audio->segments && rate == audio->rate;
+}
+
+bool FakeClusterAudio::save(CmArchive& archive) {
+    if (!FakeClipAudio::save(archive)) return false;
+    FStream* stream = archive.getStream();
+    stream->writeInt32(int32(segments.size()));
+    for (const Segment& segment : segments) {
+        stream->writeStringRecord(String(segment.file.c_str()));
+        stream->writeInt64(segment.offset);
+        stream->writeInt64(segment.length);
+    }
+    stream->writeStringRecord(String(firstFile.c_str()));
+    stream->writeInt64(firstFileFrames);
+    return archive.checkStream() == 0;
+}
+
+bool FakeClusterAudio::load(CmArchive& archive) {
+    if (!FakeClipAudio::load(archive)) return false;
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (!stream->readInt32(count) || count < 0) return false;
+    segments.clear();
+    for (int32 i = 0; i < count; ++i) {
+        String text;
+        Segment segment;
+        if (!stream->readStringRecord(text) || !stream->readInt64(segment.offset) ||
+            !stream->readInt64(segment.length) || segment.offset < 0 || segment.length < 0)
+            return false;
+        segment.file = text.text16();
+        segments.push_back(segment);
+    }
+    String first;
+    if (!stream->readStringRecord(first) || !stream->readInt64(firstFileFrames)) return false;
+    firstFile = first.text16();
+    recount();
+    return archive.checkStream() == 0;
+}
+
+CmObject* FakeClusterAudio::copyRangeSource(int64 start, int64 length) const {
+    if (start < 0 || length <= 0 || start + length > frames) return nullptr;
+    auto* copy = new FakeClusterAudio(*this);
+    copy->segments = slice(start, length);
+    copy->recount();
+    return copy;
+}
+
+bool FakeClusterAudio::removeRange(int64 start, int64 length) {
+    if (start < 0 || length <= 0 || start + length > frames) return false;
+    std::vector<Segment> kept = slice(0, start);
+    for (const Segment& segment : slice(start + length, frames - start - length)) kept.push_back(segment);
+    segments = kept;
+    recount();
+    return true;
+}
+
+bool FakeClusterAudio::insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) {
+    if (refuseInsert || !source || !source->isTypeOf("FakeClusterAudio") || start < 0 || start > frames ||
+        length <= 0 || sourceOffset < 0)
+        return false;
+    const auto* from = static_cast<const FakeClusterAudio*>(source);
+    if (sourceOffset + length > from->frames) return false;
+    std::vector<Segment> joined = slice(0, start);
+    for (const Segment& segment : from->slice(sourceOffset, length)) joined.push_back(segment);
+    for (const Segment& segment : slice(start, frames - start)) joined.push_back(segment);
+    segments = joined;
+    recount();
+    return true;
+}
+
+bool FakeClusterAudio::sourceFilesPresent(FObject* source) const {
+    return source && source->isTypeOf("FakeClusterAudio") &&
+           !static_cast<FakeClusterAudio*>(source)->filesGone;
+}
+
+CmObject* FakeClusterAudio::firstFileSource() const {
+    if (firstFile.empty()) return nullptr;
+    return new FakeClusterAudio(firstFile.c_str(), firstFileFrames, rate);
+}
+
+bool FakeClusterAudio::isFirstFileWhole() const {
+    return segments.size() == 1 && segments[0] == Segment{firstFile, 0, firstFileFrames};
+}
+
+bool FakeClusterAudio::relocateSource(FObject* source, FNPathMapper*, bool) const {
+    relocated.push_back(source);
+    return relocates;
+}
+
+bool FakeClusterAudio::updateOverviewRegion(const FNPath&, bool revertIfOriginal, int64 firstFrame,
+                                            int64 frameDelta, bool shift) {
+    overviewUpdates.push_back({revertIfOriginal, firstFrame, frameDelta, shift});
+    return true;
+}
+
+std::string FakeClusterAudio::describe() const {
+    std::string out;
+    for (const Segment& segment : segments) {
+        if (!out.empty()) out += ' ';
+        out += String(segment.file.c_str()).text8();
+        out += ':' + std::to_string(segment.offset) + '+' + std::to_string(segment.length);
+    }
+    return out;
 }
 
 std::string archiveBytes(CmObject* object) {

@@ -76,7 +76,8 @@ public:
     bool fileExists(int32) const override { return path != nullptr && !missing; }
     bool isBeingWritten() const override { return writing; }
     bool isRecording() const override { return writing; }
-    bool deleteFiles(bool) override { return true; }
+    // As the audio layer does: a file on disk goes (to the trash with toTrash).
+    bool deleteFiles(bool toTrash) override;
     // The first file's media attributes, while the stand-in has a file.
     IMediaAttributes* getFileAttributes() const override;
     const char16* getFileUID(int32 index) const override { return index == 0 ? uid.text16() : u""; }
@@ -132,6 +133,71 @@ public:
     bool liveOverviews = false;
     // The last live overview started (a reference kept), null before the first.
     FakeLiveOverview* liveOverview = nullptr;
+};
+
+// A stand-in whose audio is a row of segments (ranges of named files), so the replace commands'
+// range edits can be followed: each segment plays length frames of file from offset. Kept
+// ranges and new audio are stand-ins of this class too. The first file's length is that of the
+// first segment it was made with.
+class FakeClusterAudio : public FakeClipAudio {
+public:
+    CMOBJECT_CLASS(FakeClusterAudio, FakeClipAudio)
+
+    struct Segment {
+        std::u16string file;
+        int64 offset = 0;
+        int64 length = 0;
+        bool operator==(const Segment&) const = default;
+    };
+    // A region edit the overview was told of.
+    struct OverviewUpdate {
+        bool revert;
+        int64 first;
+        int64 delta;
+        bool shift;
+        bool operator==(const OverviewUpdate&) const = default;
+    };
+
+    FakeClusterAudio() = default;
+    // One segment over the whole of file (also the first file's path).
+    FakeClusterAudio(const char16* file, int64 frames, float rate = 44100.0f);
+    FakeClusterAudio(const FakeClusterAudio& other);
+    CmObject* clone() const override { return new FakeClusterAudio(*this); }
+
+    bool isEqual(const CmObject* other) const override;
+    bool load(CmArchive& archive) override;
+    bool save(CmArchive& archive) override;
+
+    CmObject* copyRangeSource(int64 start, int64 length) const override;
+    bool removeRange(int64 start, int64 length) override;
+    bool insertRange(int64 start, int64 length, FObject* source, int64 sourceOffset) override;
+    bool sourceFilesPresent(FObject* source) const override;
+    CmObject* firstFileSource() const override;
+    void removeUnusedFiles() override { ++unusedDrops; }
+    bool isFirstFileWhole() const override;
+    bool relocateSource(FObject* source, FNPathMapper* mapper, bool force) const override;
+    bool updateOverviewRegion(const FNPath& overview, bool revertIfOriginal, int64 firstFrame,
+                              int64 frameDelta, bool shift) override;
+
+    // "file:offset+length" per segment, separated by spaces.
+    std::string describe() const;
+
+    std::vector<Segment> segments;
+    std::u16string firstFile;
+    int64 firstFileFrames = 0;
+    // Set: the files of this stand-in are gone (a kept range whose files were deleted).
+    bool filesGone = false;
+    // Set: insertions into this stand-in are refused.
+    bool refuseInsert = false;
+    // What relocateSource answers, and the sources it was asked about.
+    bool relocates = false;
+    mutable std::vector<const FObject*> relocated;
+    int32 unusedDrops = 0;
+    std::vector<OverviewUpdate> overviewUpdates;
+
+private:
+    void recount();
+    std::vector<Segment> slice(int64 start, int64 length) const;
 };
 
 // Makes the clips of a test read and write the stand-in as their audio; restores the default

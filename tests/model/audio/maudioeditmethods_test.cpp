@@ -5,6 +5,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "tests/support/model/audiofunctionproject.h"
 
@@ -112,10 +113,22 @@ TEST(AudioEditMethodsModule, theStartUpFilesBothPreferencesAndTheModeFollowsItsV
             manager.findPreference(MAudioEditMethods::kNewVersionPage, MAudioEditMethods::kNewVersionKey));
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->getValue(), static_cast<UValue*>(value));
+        EXPECT_STREQ(shared->getSection(), "Audio");
         EXPECT_STREQ(shared->getKey(), "New Version Mode");
-        EXPECT_NE(
-            manager.findPreference(MAudioEditMethods::kLocalPreviewPage, MAudioEditMethods::kLocalPreviewKey),
-            nullptr);
+        EXPECT_EQ(String(shared->getTitle()), String(u"On Processing Shared Clips"));
+        // The choices in their order.
+        const char16* choices[] = {u"Open Options Dialog", u"Assume New Versions", u"Assume Skipping"};
+        ASSERT_EQ(value->getMenu()->countItems(), 3);
+        for (int32 i = 0; i < 3; ++i) {
+            EXPECT_EQ(value->getMenu()->getItem(i)->getTitle(), String(choices[i])) << i;
+            EXPECT_EQ(value->getMenu()->getItem(i)->getTag(), i) << i;
+        }
+        auto* preview = static_cast<GPreferenceValue*>(manager.findPreference(
+            MAudioEditMethods::kLocalPreviewPage, MAudioEditMethods::kLocalPreviewKey));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_STREQ(preview->getSection(), "Transport");
+        EXPECT_STREQ(preview->getKey(), "Local Preview Start/Stop");
+        EXPECT_EQ(String(preview->getTitle()), String(u"Playback Toggle triggers Local Preview"));
         MAudioEditMethods::terminate();
         EXPECT_EQ(MAudioEditMethods::getNewVersionMode(), 0);
     }

@@ -83,6 +83,7 @@ TEST(MInterpolatorEditing, addPointKeepsTheOrderAndRefusesATakenX) {
         {"at a taken x", {{1.0, 1.0}, {2.0, 2.0}}, 2.0, -1, {{1.0, 1.0}, {2.0, 2.0}}},
         {"at the first x", {{1.0, 1.0}, {2.0, 2.0}}, 1.0, -1, {{1.0, 1.0}, {2.0, 2.0}}},
         {"not a number", {{1.0, 1.0}}, std::nan(""), -1, {{1.0, 1.0}}},
+        {"not a number into an empty list", {}, std::nan(""), -1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +129,13 @@ TEST(MInterpolatorEditing, theOtherEditsOfPoints) {
          },
          0,
          {{-1.0, 3.0}, {0.0, 0.0}, {1.0, 1.0}, {1.5, 7.0}, {2.0, 4.0}}},
+        {"setPoint at an x that is not a number",
+         [](MInterpolator& c, int32&) {
+             MPoint p(std::nan(""), 7.0);
+             c.setPoint(&p);
+         },
+         0,
+         {{0.0, 0.0}, {1.0, 1.0}, {2.0, 4.0}}},
         {"appendPoint ignores the order",
          [](MInterpolator& c, int32& a) {
              MPoint p(0.5, 7.0);
@@ -852,7 +860,7 @@ TEST(MInterpolatorStoredForms, aCutRecordFailsWithThePointsReadSoFar) {
         Points read;
     } cases[] = {
         {"no count", 2, {}},
-        {"fewer points than the count", 4 + 16 + 8, {}},
+        {"fewer points than the count", 4 + 16 + 8, {{0.0, 0.0}}},
         {"the ranges cut", 4 + 48 + 8, {{0.0, 0.0}, {1.0, 0.5}, {2.0, 1.0}}},
     };
     for (const Case& c : cases) {

@@ -174,6 +174,29 @@ TEST(SplineCurves, theConstrainedSplineKeepsAFlatStepFlat) {
     spline->release();
 }
 
+TEST(SplineCurves, theConstrainedSplineTurnsFlatAtAPeak) {
+    // Where the data turn (a rise, then a fall) the slope is 0, so the curve stays at or below
+    // the peak instead of overshooting it as the natural spline does.
+    const Points points{{0.0, 0.0}, {1.0, 1.0}, {1.5, 0.0}, {3.0, 0.5}};
+    auto* constrained = static_cast<MSpline*>(makeSpline("MConstrainedSpline", points));
+    MInterpolator* natural = makeSpline("MSpline", points);
+    constrained->fitRangeToPoints(); // x 0..3, y 0..1
+    double c[4];
+    ASSERT_TRUE(constrained->getCoefficients(0, c));
+    EXPECT_NEAR(c[2] + 2.0 * c[1] + 3.0 * c[0], 0.0, 1e-12); // slope at x = 1
+    ASSERT_TRUE(constrained->getCoefficients(1, c));
+    EXPECT_NEAR(c[2] + 2.0 * c[1] * 1.5 + 3.0 * c[0] * 2.25, 0.0, 1e-12); // slope at x = 1.5
+    bool naturalOvershoots = false;
+    for (double x = 0.0; x <= 1.5; x += 0.01) {
+        EXPECT_LE(constrained->evaluate(x), 1.0 + 1e-12) << x;
+        EXPECT_GE(constrained->evaluate(x), -1e-12) << x;
+        if (natural->evaluate(x) > 1.0 || natural->evaluate(x) < 0.0) naturalOvershoots = true;
+    }
+    EXPECT_TRUE(naturalOvershoots);
+    natural->release();
+    constrained->release();
+}
+
 TEST(SplineCurves, theFramedSplineStaysInsideTheYRange) {
     const Points points{{0.0, 0.0}, {1.0, 1.0}, {2.0, 0.0}, {3.0, 1.0}};
     MInterpolator* framed = makeSpline("MFramedSpline", points);

@@ -34,6 +34,9 @@ TEST(WaveInterpolators, formulasAtTheirPoints) {
     EXPECT_EQ(sine->evaluate(0.0), 0.0);
     EXPECT_EQ(sine->evaluate(0.25), std::sin(0.25 * 6.283185307));
     EXPECT_NEAR(sine->evaluate(0.75), -1.0, 1e-15);
+    // The ten-digit cycle constant shows at half a cycle: about 9e-11 where 2 pi gives 1e-16.
+    EXPECT_DOUBLE_EQ(sine->evaluate(0.5), std::sin(0.5 * 6.283185307));
+    EXPECT_GT(sine->evaluate(0.5), 1e-11);
     sine->release();
 
     struct Case {

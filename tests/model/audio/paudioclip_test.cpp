@@ -520,19 +520,47 @@ TEST_F(AudioClipFixture, bothStoredFormsKeepTheAudioAndTheKeys) {
     tree->release();
 }
 
-TEST_F(AudioClipFixture, aStoredEditHistoryWithEntriesIsRefused) {
-    std::string bytes = archiveBytes(clip);
-    // The history count follows the audio object, four bytes before the null overview path.
-    FMemoryStream zero;
-    zero.writeInt32(0);
-    FMemoryStream many;
-    many.writeInt32(0x7FFFFFFF);
-    const std::string tail = streamBytes(zero) + streamBytes(zero);
-    ASSERT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-    bytes.replace(bytes.size() - tail.size(), 4, streamBytes(many));
-    CmObject* read = readArchiveBytes(bytes, "PAudioClip");
-    EXPECT_EQ(read, nullptr);
-    if (read) read->release();
+namespace {
+
+// The bytes with the data length of className's first record changed by delta (its class record:
+// the name with its terminator, the int16 version, then the int32 length).
+std::string fixRecordLength(std::string bytes, const char8* className, int32 delta) {
+    const std::string name = std::string(className) + '\0';
+    const size_t at = bytes.find(name);
+    if (at == std::string::npos) return bytes;
+    const size_t field = at + name.size() + 2;
+    uint32 length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | uint8(bytes[field + i]);
+    length = uint32(int32(length) + delta);
+    for (int i = 0; i < 4; ++i) bytes[field + i] = char((length >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(AudioClipFixture, anEarlierRecordsHistoryCountMustBeZero) {
+    // Version 5 kept only the history's count where the history's own form (int16 ownership,
+    // int32 count) now follows the audio object, before the null overview path.
+    std::string current = archiveBytes(clip);
+    FMemoryStream own;
+    own.writeInt16(1);
+    own.writeInt32(0);
+    own.writeInt32(0);
+    const std::string tail = streamBytes(own);
+    ASSERT_EQ(current.substr(current.size() - tail.size()), tail);
+    for (int32 count : {0, 1, 0x7FFFFFFF}) {
+        SCOPED_TRACE(count);
+        FMemoryStream counted;
+        counted.writeInt32(count);
+        counted.writeInt32(0);
+        std::string bytes = current;
+        bytes.replace(bytes.size() - tail.size(), tail.size(), streamBytes(counted));
+        bytes = withClassVersion(bytes, "PAudioClip", PAudioClip::kLastCountedHistoryVersion);
+        // The record's data shrink by the two bytes of the ownership.
+        CmObject* read = readArchiveBytes(fixRecordLength(bytes, "PAudioClip", -2), "PAudioClip");
+        EXPECT_EQ(read != nullptr, count == 0);
+        if (read) read->release();
+    }
 }
 
 namespace {

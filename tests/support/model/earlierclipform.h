@@ -4,8 +4,9 @@
 // string, then the additional attributes: at descriptor version 0 as one archived tree, at version 1
 // as counted entries). Files of other platforms hold at version 4 the descriptor's older layout
 // (the asset id string, an int16 0, the int32 history number, the double origin time, no
-// entries). The clip's own part after the descriptor's is the same in all of them. Unique file
-// ids are not written.
+// entries). The clip's own part after the descriptor's is the same in all of them but for the
+// empty edit history: this program wrote an int32 count, other platforms the history's own form.
+// Unique file ids are not written.
 #pragma once
 
 #include "sequencer/foundation/archives/cmarchive.h"
@@ -61,6 +62,9 @@ public:
         }
         if (!archive.writeObject(getAudio() ? castToCmObject(getAudio()->getSource()) : nullptr))
             return false;
+        // The empty edit history: this program kept only its count, other platforms its own form
+        // (the entry list's ownership and count).
+        if (layout == EarlierClipLayout::kOlderWithoutEntries) stream->writeInt16(1);
         stream->writeInt32(0);
         if (!archive.writeObject(getOverviewPath())) return false;
         return archive.checkStream() == 0;

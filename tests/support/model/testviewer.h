@@ -4,6 +4,7 @@
 // references, and counts the selection's change notices.
 #pragma once
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/model/edit/context/mcontext.h"
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/ui/tools/gselection.h"
@@ -31,6 +32,9 @@ public:
         setEditor(editor);
         editor->release();
         selectionWatched = selection;
+        // The notices reach dependents through the process's update handler; a test that runs
+        // first finds none yet.
+        UpdateHandler::instance(true);
         if (selection) {
             selection->addDependent(&notices);
             selection->release();

@@ -1,8 +1,11 @@
 #include "sequencer/model/audio/commands/mclipcommands.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioslices.h"
+#include "sequencer/model/audio/pclipaudio.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "sequencer/model/media/ppool.h"
 
 CMOBJECT_REGISTER(MAudioClipRenameCommand, MCommand, 0)
@@ -17,6 +20,46 @@ namespace {
 void clipAttributeChanged(PAudioClip* clip) {
     clip->setDirty(3);
     clip->notifyChanged(1);
+}
+
+// Where a clip keeps no loop or root key of its own: the bits of the loop and root key commands.
+enum ClipValueAbsent : uint8 {
+    // The file keeps loops and holds none (0..0).
+    kNoFileLoop = 0x1,
+    kNoLoopLeftKey = 0x2,
+    kNoLoopRightKey = 0x4,
+    // The file has attributes without "MusicalRootKey".
+    kNoFileRootKey = 0x8,
+    kNoRootKeyKey = 0x10,
+};
+
+bool clipKeyAbsent(const PAudioClip* clip, const char8* key) {
+    const FAttributes* list = clip->findAdditional();
+    return !list || !list->contains(key);
+}
+
+void removeClipKey(PAudioClip* clip, const char8* key) {
+    if (FAttributes* list = clip->findAdditional()) list->remove(key);
+}
+
+// Where the clip's loop is not kept now: the file's when the file keeps loops, else each key.
+uint8 absentLoop(const PAudioClip* clip) {
+    int64 start = 0;
+    int64 end = 0;
+    PClipAudio* audio = clip->getAudio();
+    if (audio && audio->getFileLoop(start, end)) return start == 0 && end == 0 ? kNoFileLoop : 0;
+    uint8 bits = 0;
+    if (clipKeyAbsent(clip, PAudioClip::kLoopLeftKey)) bits |= kNoLoopLeftKey;
+    if (clipKeyAbsent(clip, PAudioClip::kLoopRightKey)) bits |= kNoLoopRightKey;
+    return bits;
+}
+
+uint8 absentRootKey(const PAudioClip* clip) {
+    uint8 bits = 0;
+    IMediaAttributes* file = clip->getFileAttributes();
+    if (file && !file->hasAttribute(IMediaAttributes::kMusicalRootKey)) bits |= kNoFileRootKey;
+    if (clipKeyAbsent(clip, PAudioClip::kRootKeyKey)) bits |= kNoRootKeyKey;
+    return bits;
 }
 
 } // namespace
@@ -78,9 +121,18 @@ bool PAudioLoopPointsCommand::doIt() {
     int64 oldLeft = 0;
     int64 oldRight = 0;
     clip->getLoopPoints(oldLeft, oldRight);
-    clip->setLoopPoints(left, right);
+    const uint8 absent = absentLoop(clip);
+    if (none & kNoFileLoop) {
+        // The file held no loop: 0..0 is how it keeps none.
+        clip->setLoopPoints(0, 0);
+    } else {
+        clip->setLoopPoints(left, right);
+        if (none & kNoLoopLeftKey) removeClipKey(clip, PAudioClip::kLoopLeftKey);
+        if (none & kNoLoopRightKey) removeClipKey(clip, PAudioClip::kLoopRightKey);
+    }
     left = oldLeft;
     right = oldRight;
+    none = absent;
     return true;
 }
 
@@ -97,8 +149,15 @@ bool PAudioRootKeyCommand::doIt() {
         setState(kActionVoid);
         return true;
     }
+    const uint8 absent = absentRootKey(clip);
     clip->setRootKey(key);
+    if (none & kNoFileRootKey) {
+        if (IMediaAttributes* file = clip->getFileAttributes())
+            file->removeAttribute(IMediaAttributes::kMusicalRootKey);
+    }
+    if (none & kNoRootKeyKey) removeClipKey(clip, PAudioClip::kRootKeyKey);
     key = static_cast<int16>(current);
+    none = absent;
     clipAttributeChanged(clip);
     clip->flush();
     return true;

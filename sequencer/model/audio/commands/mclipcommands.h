@@ -13,6 +13,9 @@
 //   (none: the run fails) and then mark the clip dirty (3) and tell its dependents (1); the root
 //   key also flushes the clip, and is void when the key is in place already.
 // - `PAudioLoopPointsCommand` sets the loop (in frames).
+// The loop and root key commands remember where the value they replaced was not kept at all (no
+// loop in the file, no "LoopLeft"/"LoopRight", no "MusicalRootKey"/"RootKey"); their next run
+// takes the value away there again, so undo restores the clip and its file exactly.
 // - `PAudioSliceCommand` sets the slice list (owned while it is out of the clip; null removes the
 //   clip's list). Never merges.
 // The others merge with a newer command of their class on the same clip. Registered by class name
@@ -97,6 +100,10 @@ public:
 private:
     int64 left = 0;
     int64 right = 0;
+    // What the values replace where the clip kept none (bits of mclipcommands.cpp): the next run
+    // takes the loop away there instead of writing the values, so undo leaves no loop behind
+    // where there was none.
+    uint8 none = 0;
 };
 
 class PAudioRootKeyCommand : public MAudioEditCommand {
@@ -115,6 +122,9 @@ public:
 
 private:
     int16 key = -1;
+    // Where the key replaces none (bits of mclipcommands.cpp): the next run takes the key away
+    // there instead of writing it, so undo leaves no key behind where there was none.
+    uint8 none = 0;
 };
 
 class PAudioSignatureCommand : public MAudioEditCommand {

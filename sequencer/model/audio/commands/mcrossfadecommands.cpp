@@ -134,6 +134,20 @@ bool MCrossfadeCommand::redoIt() {
     return false;
 }
 
+bool MCrossfadeCommand::merge(IActionTarget* other) {
+    MCommand* command = castToMCommand(other, "MCrossfadeCommand");
+    auto* newer = static_cast<MCrossfadeCommand*>(command);
+    if (!newer || newer->left != left || newer->right != right || newer->node != node) return false;
+    return MMacroCommand::merge(other);
+}
+
+void MCrossfadeCommand::unmerge(IActionTarget* other) {
+    MCommand* command = castToMCommand(other, "MCrossfadeCommand");
+    auto* newer = static_cast<MCrossfadeCommand*>(command);
+    if (!newer || newer->left != left || newer->right != right || newer->node != node) return;
+    MMacroCommand::unmerge(other);
+}
+
 void MCrossfadeCommand::getObjects(CmContainer* nodes, CmContainer* objects) {
     addCrossfadeObject(nodes, node);
     addCrossfadeObject(objects, left);

@@ -20,10 +20,10 @@
 //   equal-power curve is taken off and kept, both lengths become 0); undo relinks and gives back
 //   the lengths and the same curve objects.
 //
-// The two macros merge as macros do (sub-command by sub-command); the single commands never
-// merge. Registered by class name with version 0: `MCrossfadeCommand` with parent
-// `MMacroCommand`, the others with parent `MCommand` (the curve macro's type test still answers
-// for `MMacroCommand`). Main thread only.
+// The two macros merge as macros do (sub-command by sub-command), the crossfade only with one of
+// the same two events; the single commands never merge. Registered by class name with version 0:
+// `MCrossfadeCommand` with parent `MMacroCommand`, the others with parent `MCommand` (the curve macro's type
+// test still answers for `MMacroCommand`). Main thread only.
 #pragma once
 
 #include "sequencer/model/audio/commands/maudioeditcommand.h"
@@ -48,6 +48,11 @@ public:
     bool redoIt() override;
     // The node, then the two events.
     void getObjects(CmContainer* nodes, CmContainer* objects) override;
+    // The macro's rule, for a crossfade of the same two events in the same node only: the link
+    // is not a sub-command, so two crossfades without sub-commands would otherwise merge
+    // whatever events they link, and undo would leave the newer link in place.
+    bool merge(IActionTarget* other) override;
+    void unmerge(IActionTarget* other) override;
 
     MAudioEvent* getLeft() const { return left; }
     MAudioEvent* getRight() const { return right; }

@@ -35,20 +35,66 @@ MFade* fadeOfEdge(MAudioEvent* event, bool outEdge) {
 // ---------------------------------------------------------------------------------------------
 // Lengths
 
+MFadeLengthCommandBase::MFadeLengthCommandBase(const MFadeLengthCommandBase& other)
+    : MAudioEditCommand(other), length(other.length), held(other.held), shape(other.shape),
+      madeFade(other.madeFade), outEdge(other.outEdge) {
+    addFadeCommandRef(held);
+    addFadeCommandRef(shape);
+}
+
+MFadeLengthCommandBase::~MFadeLengthCommandBase() {
+    releaseFadeCommandRef(held);
+    releaseFadeCommandRef(shape);
+}
+
 bool MFadeLengthCommandBase::doIt() {
     MAudioEvent* target = getAudioEvent();
     if (!target) return false;
+    MFade* fade = fadeOfEdge(target, outEdge);
     const double current = outEdge ? target->getFadeOutLength() : target->getFadeInLength();
-    if (current == length) {
+    // The fade an earlier run made goes again, whatever length it reads now.
+    const bool takeOut = fade && madeFade;
+    if (!takeOut && current == length) {
         setState(kActionVoid);
         return true;
     }
     WriteAccess access(node);
     if (!access.isOpen()) return false;
-    if (outEdge)
-        target->setFadeOutLength(length);
-    else
-        target->setFadeInLength(length);
+    if (takeOut) {
+        fade->addRef();
+        releaseFadeCommandRef(held);
+        held = fade;
+        if (outEdge)
+            target->replaceFadeOut(nullptr);
+        else
+            target->replaceFadeIn(nullptr);
+        madeFade = false;
+    } else {
+        if (!fade) {
+            // The event adopts the held fade (null: the setter below makes a new one).
+            if (outEdge)
+                target->replaceFadeOut(static_cast<MFadeOut*>(held));
+            else
+                target->replaceFadeIn(static_cast<MFadeIn*>(held));
+            held = nullptr;
+            madeFade = true;
+        }
+        MInterpolator* found =
+            fade && fade->getCurve() ? static_cast<MInterpolator*>(fade->getCurve()->clone()) : nullptr;
+        if (outEdge)
+            target->setFadeOutLength(length);
+        else
+            target->setFadeInLength(length);
+        // Back at the length of the kept copy: its points, not the rescaled ones.
+        MInterpolator* curve = fadeOfEdge(target, outEdge)->getCurve();
+        if (curve && shape && shape->getXMax() == curve->getXMax() &&
+            shape->isTypeOf(curve->getClassName(), false)) {
+            *curve = *shape;
+            curve->pointsChanged();
+        }
+        releaseFadeCommandRef(shape);
+        shape = found;
+    }
     length = current;
     markChanged(target, true);
     // The partner on this edge plays the other half of the crossfade.

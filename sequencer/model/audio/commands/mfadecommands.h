@@ -4,11 +4,11 @@
 //
 // The length, curve, splice and volume-curve commands swap their value with the model's (see the
 // frame); each is void when the model holds the value already (for curves: both null). Lengths
-// are in the event's own time units; a length command on a missing fade creates it, and marks the
-// crossfade partner on that edge changed as well. A curve command hands its curve to the fade of
-// its edge (fitted to the ranges of the curve it replaces, `MFade::setCurve`), creating the fade
-// when it is missing and a curve is to be set; the replaced curve stays alive in the command. A
-// splice command on a missing fade changes nothing but still runs (the model reports 0.5). The
+// are in the event's own time units; a length command on a missing fade creates it (and its undo
+// takes that fade away again), and marks the crossfade partner on that edge changed as well. A curve command
+// hands its curve to the fade of its edge (fitted to the ranges of the curve it replaces, `MFade::setCurve`),
+// creating the fade when it is missing and a curve is to be set; the replaced curve stays alive in the
+// command. A splice command on a missing fade changes nothing but still runs (the model reports 0.5). The
 // curve commands and the volume-curve command need a node. These commands merge with a newer one
 // of their class on the same event and node.
 //
@@ -22,20 +22,35 @@
 class MFade;
 class MInterpolator;
 
-// The shared run of the two length commands.
+// The shared run of the two length commands. A run that finds no fade of its edge makes one (or
+// gives back the one it made before); the next run takes that fade out of the event again and
+// keeps it, so undo leaves the event without the fade it did not have. A new length rescales the
+// fade's curve, and scaling there and back can move a point by a rounding step: each run keeps a
+// copy of the curve as it found it, and the next run, when it brings the curve back to that
+// length, gives the curve that copy's points and ranges, so undo and redo restore it exactly.
 class MFadeLengthCommandBase : public MAudioEditCommand {
 public:
+    ~MFadeLengthCommandBase() override;
     bool doIt() override;
     bool merge(IActionTarget* other) override { return isSameKindOnSameTarget(other); }
     double getLength() const { return length; }
+    // The fade this command made, while it is out of the event; else null.
+    MFade* getHeldFade() const { return held; }
 
 protected:
     MFadeLengthCommandBase(bool outEdge) : outEdge(outEdge) {}
     MFadeLengthCommandBase(MAudioEvent* event, MDataNode* node, double length, bool outEdge)
         : MAudioEditCommand(event, node), length(length), outEdge(outEdge) {}
-    MFadeLengthCommandBase(const MFadeLengthCommandBase&) = default;
+    // Shares the held fade with a reference of its own.
+    MFadeLengthCommandBase(const MFadeLengthCommandBase& other);
 
     double length = 0.0;
+    // Owned while out of the event.
+    MFade* held = nullptr;
+    // Owned: the fade's curve as the last run found it, null when the fade had none.
+    MInterpolator* shape = nullptr;
+    // The fade of the edge is in the event because the last run put it there.
+    bool madeFade = false;
     bool outEdge = false;
 };
 

@@ -31,15 +31,11 @@ inline constexpr const char8* kAudioEventAttribute = "AudioEvent";
 inline constexpr const char8* kListRegionsAttribute = "ListRegions";
 inline constexpr const char8* kAddAsEventsAttribute = "AddAsEvents";
 
-// The value names of `stepEventValue`.
-inline constexpr const char8* kVolumeValue = "volume";
-inline constexpr const char8* kFadeInValue = "fadeIn";
-inline constexpr const char8* kFadeOutValue = "fadeOut";
-
 // "Fade In to Cursor" (fadeIn) and "Fade Out to Cursor".
 bool fadeToCursor(GViewer* viewer, GAction* action, bool checkOnly, bool fadeIn);
 bool applyFadeCurve(GViewer* viewer, GAction* action, bool checkOnly);
-// Steps the named value of the selected events through their multi-event controller.
+// Steps the named value of the selected events through their multi-event controller (the value
+// names are the audio event controller's fields).
 bool stepEventValue(GViewer* viewer, GAction* action, bool checkOnly, const char8* name, int32 step);
 bool removeFades(GViewer* viewer, GAction* action, bool checkOnly);
 bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly);

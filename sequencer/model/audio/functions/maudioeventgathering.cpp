@@ -45,7 +45,8 @@ namespace {
 bool collectFromCurrentPart(GViewer* viewer, MEvent* part, AudioEventCandidates& list, bool checkOnly) {
     MDataNode* content = part ? part->getDataNode() : nullptr;
     MContext* context = asContext(viewer->getActiveContext());
-    if (!content || !part->isContainerEvent()) return false;
+    // The events are placed by the active context: without one none can be measured.
+    if (!content || !context || !(part->isPart() || part->isContainerEvent())) return false;
     for (int32 i = 0; i < content->getEventCount(); ++i) {
         MAudioEvent* audio = castToMAudioEvent(content->getEventAt(i));
         if (!audio || !audio->getClip()) continue;

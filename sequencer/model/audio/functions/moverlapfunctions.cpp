@@ -99,6 +99,12 @@ MAudioEvent* prevPartnerOf(MEvent* event) {
 bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* context, const MRanges& ranges,
                       std::vector<CmObject*>& results) {
     CutEvent current{candidate, true};
+    // A piece a later range cuts again is replaced and leaves the project: it leaves the result
+    // list too, so that the selection holds only events of the project.
+    auto replaceCurrent = [&](MEvent* piece) {
+        results.erase(std::remove(results.begin(), results.end(), current.event), results.end());
+        cutter.replace(current, piece);
+    };
     for (int32 r = 0; r < ranges.count(); ++r) {
         double o = 0.0;
         double t = 0.0;
@@ -113,7 +119,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
                 MEvent* left = nullptr;
                 MEvent* right = nullptr;
                 if (!cutter.split(current.event, t, left, right)) return false;
-                cutter.replace(current, right);
+                replaceCurrent(right);
                 current = CutEvent{right, false};
             }
         } else if (s < o - kOverlapTolerance && n > t + kOverlapTolerance) {
@@ -122,7 +128,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
             MEvent* before = nullptr;
             MEvent* rest = nullptr;
             if (!cutter.split(current.event, o, before, rest)) return false;
-            cutter.replace(current, before);
+            replaceCurrent(before);
             MEvent* covered = nullptr;
             MEvent* after = nullptr;
             if (!cutter.split(rest, t, covered, after)) return false;
@@ -138,7 +144,7 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
                 MEvent* left = nullptr;
                 MEvent* right = nullptr;
                 if (!cutter.split(current.event, o, left, right)) return false;
-                cutter.replace(current, left);
+                replaceCurrent(left);
                 current = CutEvent{left, false};
             }
         }
@@ -146,6 +152,13 @@ bool cutCoveredRanges(OverlapCutter& cutter, MEvent* candidate, MContext* contex
             results.push_back(current.event);
     }
     return true;
+}
+
+// The event when it is of the audio kind: an audio event or an audio part.
+MEvent* audioKindOf(CmObject* object) {
+    if (!object || !object->isTypeOf("MEvent")) return nullptr;
+    auto* event = static_cast<MEvent*>(object);
+    return castToMAudioEvent(event) || event->hasKindName("audio") ? event : nullptr;
 }
 
 } // namespace
@@ -162,7 +175,7 @@ bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly) {
     std::vector<Candidate> candidates;
     bool anyAudio = false;
     for (int32 i = 0; i < selection->count(); ++i) {
-        MAudioEvent* event = castToMAudioEvent(selection->at(i));
+        MEvent* event = audioKindOf(selection->at(i));
         if (!event) continue;
         if (checkOnly) return true;
         anyAudio = true;
@@ -258,7 +271,12 @@ bool closeGapsCrossfade(GViewer* viewer, GAction* action, bool checkOnly) {
         const bool overlapping = h > m;
         const bool changed = !adjacent || (newStart >= earliest && (!overlapping || m >= incomingEnd));
         x[size_t(i + 1)] = changed ? newStart : m;
-        if (!changed) continue;
+        if (!changed) {
+            // A pair that stays still lets its first event take the start its left neighbour's
+            // pair gave it; otherwise that crossfade would be made for events that never meet.
+            if (neighbours(i - 1, i) && x[size_t(i)] != contextA->getEventStart(a)) sizeOf(i, true, 0.0);
+            continue;
+        }
         sizeOf(i, neighbours(i - 1, i), adjacent && overlapping ? h - m : 0.0);
         if (adjacent)
             if (MAudioEvent* left = castToMAudioEvent(a))

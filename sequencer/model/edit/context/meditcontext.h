@@ -97,6 +97,19 @@ public:
     // asks after it changed its own content; answers how many there were.
     static int32 rebindContextsOf(MEvent* event);
 
+    // The running edit (meditcontextedits.cpp): the edit contexts an edit put events into and
+    // those events, in the order noted, until the edit is finished. The lists hold a reference on
+    // each context and event. Main thread.
+    static void noteEditedEvent(MEditContext* context, MEvent* event);
+    // Appends to list the events the running edit put into its contexts (only into contexts with
+    // context's data node, when a context is given); true when an edit context was visited.
+    static bool collectEditedEvents(MContext* context, CmContainer& list);
+    // Selects those events. The edit model keeps no selection of its own (the viewers do):
+    // nothing here.
+    static void selectEditedEvents(MContext* context);
+    // Closes the running edit: the lists are emptied.
+    static void finishEdit();
+
     // IEditContext.
     IEditContext* createChildContext(FUnknown* event) override;
     IEditContext* getParentContext() override;

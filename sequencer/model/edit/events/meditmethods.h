@@ -11,12 +11,15 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class CmContainer;
+class FObject;
 class GAction;
 class GViewer;
 class MCommandBuilder;
 class MContext;
 class MDataNode;
+class MCommand;
 class MEvent;
+class MRoot;
 class TTimeDomain;
 
 class MEditMethods {
@@ -43,21 +46,48 @@ public:
     virtual int32 interpretAction(GViewer* viewer, GAction* action, bool checkOnly);
     // Whether container takes the dragged events.
     virtual bool acceptsDraggedEvents(MEvent* container, CmContainer* events, MContext* context);
-    // Copies of events into target (events of the kind in source).
-    virtual bool copyEvents(CmContainer* source, CmContainer* target, MContext* context);
-    // Copies of the events of source that lie in [start, end] (project seconds) into target.
-    virtual bool copyRange(CmContainer* source, CmContainer* target, MContext* context, double start,
-                           double end, int32 options);
-    // The time domain the event measures its times in; null: the context's.
-    virtual const TTimeDomain* getTimeDomain(MEvent* event, MContext* context);
-    virtual double getEventLengthSeconds(MEvent* event, MContext* context);
-    // Adds a mute command for the event (node: its data node) unless it carries the full edit lock
-    // (0x4000); true when one was added.
-    virtual bool addMuteCommand(MCommandBuilder& builder, MEvent* event, MDataNode* node, bool muted);
-    // Adds a command that gives the event a copy of its media.
-    virtual bool addMediaCopyCommand(MCommandBuilder& builder, MEvent* event, MDataNode* node);
-    // Whether the event's media may be edited.
-    virtual bool canEditMedia(MEvent* event);
+    // Whether object may be dropped onto target (flags: the drop's).
+    virtual bool acceptsObject(FObject* object, FObject* target, int32 flags);
+    // The time domain the event measures its times in: the context's for the event; null
+    // without context.
+    virtual const TTimeDomain* getEditTimeDomain(MContext* context, MEvent* event);
+    // A new event (one reference) for a dropped object at position (project seconds), or null.
+    virtual MEvent* createEventForObject(MContext* context, FObject* object, double position);
+    // Copies of the events of source (each event's clone, in order) appended to target, for a
+    // project (targetRoot, null: the source's) and a copy kind. An owning or sharing target holds
+    // the copies; from one that does not own its entries the caller takes them over. False when
+    // an event gives no copy (target then holds the copies made so far).
+    virtual bool copyEvents(MRoot* targetRoot, CmContainer* source, CmContainer* target, int32 kind,
+                            int32 flag);
+    // The command (one reference) that transposes the event by semitones, or null.
+    virtual MCommand* createTransposeCommand(MEvent* event, MDataNode* node, int32 semitones);
+    // Copies of the context's events in [start, start + length] (project seconds) into target
+    // (held as copyEvents holds them); option kCopyRangeSplit cuts copies at the edges by the
+    // events' own split, else they are trimmed. value is not read. False when nothing lies in
+    // the range.
+    virtual bool copyRange(MContext* context, double start, double length, int32 options, int32 value,
+                           CmContainer* target);
+    // The event's length in project seconds, within a set of events being edited together.
+    virtual double getEffectiveLength(MContext* context, MEvent* event, CmContainer* events);
+    // Adds a mute command for the event (node: the context's data node) unless it carries the
+    // full edit lock (0x4000); true when one was added.
+    virtual bool addMuteCommand(MCommandBuilder& builder, MContext* context, MEvent* event, bool muted);
+    // Replaces the event's media by a dropped object.
+    virtual bool replaceAudioByDrop(MContext* context, MEvent* target, FObject* object);
+    // Adds a command that sets the root key of the event's media.
+    virtual bool addRootKeyCommand(MCommandBuilder& builder, MEvent* event, FObject* unused, int16 key);
+    // Gives the track a colour taken from a media object.
+    virtual void setTrackColorFromClip(MEvent* track, FObject* object);
+    // Links the crossfades of copied events among themselves.
+    virtual void relinkCopiedCrossfades(CmContainer* events);
+    // Gives the event a copy of its media of its own: an MSetNodeCommand with the copy (node: the
+    // context's data node). False without media.
+    virtual bool makeClipUnique(MCommandBuilder& builder, MContext* context, MEvent* event);
+    // Whether the event's media may be edited: the event's own edit test, media present and the
+    // full edit lock clear (a and b are passed to the event's test).
+    virtual bool canEditMedia(MEvent* event, int32 a, int32 b);
+    // Whether these methods serve the event.
+    virtual bool handlesEvent(MEvent* event);
     // Removes [start, end] (project seconds) of the events of the track in context.
     virtual bool removeRange(MCommandBuilder& builder, MEvent* track, MContext* context, double start,
                              double end);

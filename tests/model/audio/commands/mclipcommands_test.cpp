@@ -11,6 +11,7 @@
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/paudioslices.h"
 #include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/media/imediaattributes.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/model/audiocommandproject.h"
 #include "tests/support/model/poolfakeclips.h"
@@ -62,11 +63,16 @@ TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
              p.clip->setTransposeLock(true);
              return new PAudioClipTransposeLockCommand(p.clip, false);
          }},
-        // Values the clip keeps already: a loop or key written back where none was stored leaves
-        // the keys behind (reading the same values as before).
         {"loop points",
          [](AudioCommandProject& p) {
              p.clip->setLoopPoints(10, 1000);
+             return new PAudioLoopPointsCommand(p.clip, 100, 2000);
+         }},
+        {"loop points where none were kept",
+         [](AudioCommandProject& p) { return new PAudioLoopPointsCommand(p.clip, 100, 2000); }},
+        {"loop points where only the left end was kept",
+         [](AudioCommandProject& p) {
+             p.clip->getAdditional().setInt(PAudioClip::kLoopLeftKey, 7);
              return new PAudioLoopPointsCommand(p.clip, 100, 2000);
          }},
         {"root key",
@@ -74,6 +80,8 @@ TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
              p.clip->setRootKey(60);
              return new PAudioRootKeyCommand(p.clip, 64);
          }},
+        {"root key where none was kept",
+         [](AudioCommandProject& p) { return new PAudioRootKeyCommand(p.clip, 64); }},
         {"slices set",
          [](AudioCommandProject& p) { return new PAudioSliceCommand(p.clip, twoSlices(0, 2000)); }},
         {"slices removed",
@@ -99,6 +107,37 @@ TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
             EXPECT_TRUE(p.form() == after) << "redo, round " << round;
         }
     }
+}
+
+// Undo takes a loop or root key away from the file where the file kept none: a file that keeps
+// loops gets its 0..0 back, and the file's "MusicalRootKey" goes again.
+TEST_F(ClipCommands, undoLeavesTheFileWithoutTheValuesItDidNotKeep) {
+    auto* audio = static_cast<FakeClipAudio*>(clip->getAudio());
+    audio->fileKeepsLoops = true;
+    IMediaAttributes* file = clip->getFileAttributes();
+    ASSERT_NE(file, nullptr);
+    ASSERT_FALSE(file->hasAttribute(IMediaAttributes::kMusicalRootKey));
+    const std::string before = form();
+
+    perform(new PAudioLoopPointsCommand(clip, 100, 2000), u"Loop");
+    EXPECT_EQ(audio->loopStart, 100);
+    EXPECT_EQ(audio->loopEnd, 2000);
+    now() = 5000;
+    perform(new PAudioRootKeyCommand(clip, 64), u"Root Key");
+    EXPECT_TRUE(file->hasAttribute(IMediaAttributes::kMusicalRootKey));
+    EXPECT_EQ(entries(), 2);
+
+    ASSERT_TRUE(history()->undo());
+    EXPECT_FALSE(file->hasAttribute(IMediaAttributes::kMusicalRootKey));
+    EXPECT_EQ(clip->getRootKey(), -1);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(audio->loopStart, 0);
+    EXPECT_EQ(audio->loopEnd, 0);
+    EXPECT_TRUE(form() == before);
+    ASSERT_TRUE(history()->redo());
+    ASSERT_TRUE(history()->redo());
+    EXPECT_EQ(audio->loopEnd, 2000);
+    EXPECT_EQ(clip->getRootKey(), 64);
 }
 
 // The root key in place is void and leaves no entry; another key is written and undone.

@@ -212,6 +212,36 @@ TEST_F(CrossfadeCommands, aCrossfadeIsBuiltOfWhatItsEventsLack) {
     }
 }
 
+// Crossfades within the merge window merge only on the same two events: two link-only crossfades
+// of different pairs are two steps, and undoing each takes its own link away.
+TEST_F(CrossfadeCommands, crossfadesOfOtherEventsNeverMerge) {
+    MAudioEvent::linkCrossfade(left, nullptr);
+    MAudioEvent* next = addEvent(trackNode, 5.75, 1.0);
+    third->setFadeOutLength(100.0);
+    next->setFadeInLength(100.0);
+    const std::string before = form();
+    now() = 1000;
+    ASSERT_TRUE(perform(new MCrossfadeCommand(left, right, trackContext, false), u"Crossfade"));
+    const std::string first = form();
+    now() = 1200;
+    ASSERT_TRUE(perform(new MCrossfadeCommand(third, next, trackContext, false), u"Crossfade"));
+    EXPECT_EQ(entries(), 2);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getNextPartner(), nullptr);
+    EXPECT_TRUE(form() == first);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_TRUE(form() == before);
+
+    auto* one = new MCrossfadeCommand(left, right, trackContext, false);
+    auto* same = new MCrossfadeCommand(left, right, trackContext, false);
+    auto* other = new MCrossfadeCommand(third, next, trackContext, false);
+    EXPECT_TRUE(one->merge(same->getInterface()));
+    EXPECT_FALSE(one->merge(other->getInterface()));
+    for (MCommand* c :
+         {static_cast<MCommand*>(one), static_cast<MCommand*>(same), static_cast<MCommand*>(other)})
+        c->release();
+}
+
 // A crossfade that needs no sub-command still makes the link, as one undo step: the empty macro
 // alone would count as void and drop the step while the link stays.
 TEST_F(CrossfadeCommands, aLinkOnlyCrossfadeIsOneUndoStep) {
@@ -304,6 +334,19 @@ TEST_F(CrossfadeCommands, aRefusedLinkChangesNothing) {
     EXPECT_TRUE(nodeForm(node) == before) << "the fades are as before";
     EXPECT_EQ(a->getFadeOut() ? a->getFadeOutLength() : 0.0, 0.0);
     EXPECT_EQ(b->getFadeIn() ? b->getFadeInLength() : 0.0, 0.0);
+    EXPECT_EQ(a->getNextPartner(), nullptr);
+
+    // The same on redo: after a run and its undo, a redo whose link is refused takes the redone
+    // sub-commands back.
+    node->asked = 0;
+    node->refused = 0;
+    ASSERT_TRUE(MCommand::execute(command));
+    ASSERT_TRUE(MCommand::unexecute(command));
+    const std::string undone = nodeForm(node);
+    // Five accesses for the run, five for the undo, four for the redone sub-commands.
+    node->refused = node->asked + 5;
+    EXPECT_FALSE(command->performStep(MCommand::kRedo));
+    EXPECT_TRUE(nodeForm(node) == undone) << "the fades are as after the undo";
     EXPECT_EQ(a->getNextPartner(), nullptr);
     command->release();
     node->refused = 0;
@@ -411,6 +454,25 @@ TEST_F(CrossfadeCommands, removalResetsEqualPowerFadesAndUndoGivesThemBack) {
     ASSERT_TRUE(MCommand::unexecute(keep));
     EXPECT_TRUE(form() == fades);
     keep->release();
+}
+
+// The symmetry decides where both partners' fades lie: both are marked changed, on do and undo.
+TEST_F(CrossfadeCommands, theSymmetryMarksBothPartners) {
+    auto* node = new CrossfadeCountingNode;
+    MAudioEvent* a = addEvent(node, 0.0, 2.0);
+    MAudioEvent* b = addEvent(node, 1.5, 2.0);
+    MAudioEvent::linkCrossfade(a, b);
+    auto* command = new MCrossfadeSymmetricCommand(a, node, false);
+    node->changed.clear();
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_FALSE(a->followsOverlap());
+    EXPECT_EQ(node->changed, (std::vector<MEvent*>{a, b}));
+    node->changed.clear();
+    ASSERT_TRUE(MCommand::unexecute(command));
+    EXPECT_TRUE(a->followsOverlap());
+    EXPECT_EQ(node->changed, (std::vector<MEvent*>{a, b}));
+    command->release();
+    node->release();
 }
 
 TEST_F(CrossfadeCommands, settingsAlreadyInPlaceLeaveNoEntry) {

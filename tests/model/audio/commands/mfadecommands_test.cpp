@@ -27,12 +27,15 @@ public:
     FadeCountingNode() : MListNode(u"Counting") {}
     void eventChanged(MEvent* event, bool contentChanged) override {
         changed.push_back(event);
+        contents.push_back(contentChanged);
         MListNode::eventChanged(event, contentChanged);
     }
     MAccessor* newAccessor(int32 mode) override {
         return closed && mode == kWrite ? nullptr : MListNode::newAccessor(mode);
     }
     std::vector<MEvent*> changed;
+    // Whether each change was one of the content (what plays).
+    std::vector<bool> contents;
     bool closed = false;
 };
 
@@ -49,6 +52,15 @@ TEST_F(FadeCommands, everyKindUndoesAndRedoesToTheStoredProject) {
          }},
         {"fade-out length of a crossfade",
          [](AudioCommandProject& p) { return new MFadeOutLengthCommand(p.left, p.trackNode, 30000.0); }},
+        {"fade-out length of a bent curve",
+         [](AudioCommandProject& p) {
+             MInterpolator* bent = makeLinearFadeOutCurve(22050.0);
+             curvetesting::addCurvePoints(bent, {{7000.0, 0.2}, {13001.3, 0.1}});
+             p.left->getFadeOut()->setCurve(bent);
+             return new MFadeOutLengthCommand(p.left, p.trackNode, 30000.0);
+         }},
+        {"fade-in length on a missing fade",
+         [](AudioCommandProject& p) { return new MFadeInLengthCommand(p.third, p.trackNode, 4410.0); }},
         {"fade-out length in a part",
          [](AudioCommandProject& p) {
              p.inPart->setFadeOutLength(5.0);
@@ -130,22 +142,45 @@ TEST_F(FadeCommands, aValueAlreadyInPlaceLeavesNoEntry) {
     }
 }
 
-// A length on a missing fade makes the fade; undo sets its length back to 0, which keeps the fade
-// object with its curve set aside (the next length brings that curve back).
-TEST_F(FadeCommands, aLengthMakesAMissingFadeAndUndoLeavesItEmpty) {
-    auto* command = new MFadeInLengthCommand(third, trackNode, 4410.0);
-    ASSERT_TRUE(MCommand::execute(command));
-    ASSERT_NE(third->getFadeIn(), nullptr);
-    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 4410.0);
-    EXPECT_DOUBLE_EQ(command->getLength(), 0.0);
-    MInterpolator* curve = third->getFadeIn()->getCurve();
-    ASSERT_TRUE(MCommand::unexecute(command));
-    ASSERT_NE(third->getFadeIn(), nullptr);
-    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 0.0);
-    EXPECT_EQ(third->getFadeIn()->getStashedCurve(), curve);
-    ASSERT_TRUE(MCommand::execute(command));
-    EXPECT_EQ(third->getFadeIn()->getCurve(), curve);
-    command->release();
+// A length on a missing fade makes the fade; undo takes that fade away again (the event stores
+// no fade, as before) and redo gives the same fade object back with its curve.
+TEST_F(FadeCommands, aLengthMakesAMissingFadeAndUndoTakesItAway) {
+    for (bool outEdge : {false, true}) {
+        SCOPED_TRACE(outEdge ? "fade-out" : "fade-in");
+        AudioCommandProject p;
+        auto fadeOf = [&] {
+            return outEdge ? static_cast<MFade*>(p.third->getFadeOut())
+                           : static_cast<MFade*>(p.third->getFadeIn());
+        };
+        const std::string before = p.form();
+        MFadeLengthCommandBase* command = outEdge
+                                              ? static_cast<MFadeLengthCommandBase*>(
+                                                    new MFadeOutLengthCommand(p.third, p.trackNode, 4410.0))
+                                              : static_cast<MFadeLengthCommandBase*>(
+                                                    new MFadeInLengthCommand(p.third, p.trackNode, 4410.0));
+        ASSERT_TRUE(MCommand::execute(command));
+        MFade* made = fadeOf();
+        ASSERT_NE(made, nullptr);
+        MInterpolator* curve = made->getCurve();
+        EXPECT_DOUBLE_EQ(made->getLength(), 4410.0);
+        EXPECT_DOUBLE_EQ(command->getLength(), 0.0);
+        const std::string after = p.form();
+        ASSERT_TRUE(MCommand::unexecute(command));
+        EXPECT_EQ(fadeOf(), nullptr);
+        EXPECT_EQ(command->getHeldFade(), made);
+        EXPECT_TRUE(p.form() == before);
+        ASSERT_TRUE(MCommand::execute(command));
+        EXPECT_EQ(fadeOf(), made);
+        EXPECT_EQ(made->getCurve(), curve);
+        EXPECT_EQ(command->getHeldFade(), nullptr);
+        EXPECT_TRUE(p.form() == after);
+        // A copy made while the fade is out shares it; the original's end leaves it alive.
+        ASSERT_TRUE(MCommand::unexecute(command));
+        auto* copy = static_cast<MFadeLengthCommandBase*>(command->clone());
+        command->release();
+        EXPECT_EQ(copy->getHeldFade(), made);
+        copy->release();
+    }
 }
 
 // A splice on a missing fade runs: nothing changes in the model, and the command keeps the
@@ -195,6 +230,51 @@ TEST_F(FadeCommands, quickSuccessionsMergeOnOneEventOnly) {
     EXPECT_DOUBLE_EQ(left->getFadeOutLength(), 3000.0);
 }
 
+// A merged series that began on a missing fade undoes to the event without the fade and redoes
+// to the last length.
+TEST_F(FadeCommands, aMergedSeriesFromAMissingFadeUndoesToNoFade) {
+    const std::string before = form();
+    now() = 1000;
+    ASSERT_TRUE(perform(new MFadeInLengthCommand(third, trackNode, 1000.0)));
+    now() = 1400;
+    ASSERT_TRUE(perform(new MFadeInLengthCommand(third, trackNode, 2500.0)));
+    EXPECT_EQ(entries(), 1);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getFadeIn(), nullptr);
+    EXPECT_TRUE(form() == before);
+    ASSERT_TRUE(history()->redo());
+    EXPECT_DOUBLE_EQ(third->getFadeInLength(), 2500.0);
+}
+
+// Lengths rescale a bent curve there and back; through a series with a length of 0 (the curve set
+// aside) and a merge, every undo and redo gives the curve's points back bit for bit.
+TEST_F(FadeCommands, aBentCurveComesBackExactlyThroughASeries) {
+    MInterpolator* bent = makeLinearFadeOutCurve(22050.0);
+    curvetesting::addCurvePoints(bent, {{7000.0, 0.2}, {13001.3, 0.1}, {17777.7, 0.05}});
+    left->getFadeOut()->setCurve(bent);
+    std::vector<std::string> forms{form()};
+    const std::pair<int64, double> steps[] = {{1000, 30000.0}, {3000, 0.0}, {5000, 11111.1}, {5300, 12345.6}};
+    for (const auto& [time, value] : steps) {
+        now() = time;
+        ASSERT_TRUE(perform(new MFadeOutLengthCommand(left, trackNode, value)));
+        if (time != 5300)
+            forms.push_back(form());
+        else
+            forms.back() = form();
+    }
+    ASSERT_EQ(entries(), 3);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t k = forms.size() - 1; k-- > 0;) {
+            ASSERT_TRUE(history()->undo());
+            EXPECT_TRUE(form() == forms[k]) << "undo to step " << k << ", round " << round;
+        }
+        for (size_t k = 1; k < forms.size(); ++k) {
+            ASSERT_TRUE(history()->redo());
+            EXPECT_TRUE(form() == forms[k]) << "redo to step " << k << ", round " << round;
+        }
+    }
+}
+
 TEST_F(FadeCommands, theRemoveCommandsNeverMerge) {
     auto* first = new MFadeInRemoveCommand(right);
     auto* newer = new MFadeInRemoveCommand(right);
@@ -238,6 +318,37 @@ TEST_F(FadeCommands, aCrossfadedEdgeMarksBothPartners) {
         c.command->release();
     }
     EXPECT_DOUBLE_EQ(a->getFadeOutLength(), 0.0);
+    node->release();
+}
+
+// Every change but a splice's changes what plays: the node hears of it as a content change, and a
+// splice as a change of the event only.
+TEST_F(FadeCommands, onlyASpliceIsNoContentChange) {
+    auto* node = new FadeCountingNode;
+    MAudioEvent* event = addEvent(node, 0.0, 2.0);
+    event->setFadeInLength(100.0);
+    event->setFadeOutLength(100.0);
+    struct Case {
+        const char* edit;
+        MCommand* command;
+        bool content;
+    } cases[] = {
+        {"fade-in length", new MFadeInLengthCommand(event, node, 50.0), true},
+        {"fade-out curve", new MFadeOutCurveCommand(event, node, makeLinearFadeOutCurve(3.0)), true},
+        {"fade-in splice", new MFadeInSpliceCommand(event, node, 0.2), false},
+        {"fade-out splice", new MFadeOutSpliceCommand(event, node, 0.7), false},
+        {"volume curve", new MVolumeCurveCommand(event, node, makeLinearFadeInCurve(3.0)), true},
+        {"fade-out removed", new MFadeOutRemoveCommand(event), true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        node->changed.clear();
+        node->contents.clear();
+        ASSERT_TRUE(MCommand::execute(c.command));
+        EXPECT_EQ(node->changed, std::vector<MEvent*>{event});
+        EXPECT_EQ(node->contents, std::vector<bool>{c.content});
+        c.command->release();
+    }
     node->release();
 }
 

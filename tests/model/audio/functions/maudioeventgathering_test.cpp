@@ -3,8 +3,10 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/model/audio/functions/maudioeventgathering.h"
+#include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/audio/mfade.h"
 #include "sequencer/model/audio/minterpolator.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "tests/support/model/audiofunctionproject.h"
 
 #include <cmath>
@@ -69,6 +71,30 @@ TEST_F(Gathering, aShownClipWithoutEventsGivesNothingAndTheClipOnlyWithoutTheRef
     EXPECT_TRUE(collectAudioClips(viewer, clips, false, 0));
     EXPECT_FALSE(collectAudioClips(viewer, clips, false, AudioEventCandidates::kNoClipFallback));
     EXPECT_FALSE(collectAudioClips(viewer, clips, false, AudioEventCandidates::kNoShownClip));
+}
+
+TEST_F(Gathering, anEmptySelectionTakesTheCurrentPartsEventsOnlyInAnActiveContext) {
+    auto* part = new MAudioPartEvent(u"Part", gSecondsDomain);
+    auto* inside = new MAudioEvent(clip);
+    inside->setLength(kRate);
+    part->getDataNode()->addEvent(inside);
+    viewer->setCurrentObject(part);
+    part->release();
+    const int32 fallback = AudioEventCandidates::kCurrentPartFallback;
+    AudioEventCandidates list;
+    ASSERT_TRUE(collectAudioEvents(viewer, list, false, fallback));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.eventAt(0), inside);
+    EXPECT_EQ(list.contextAt(0), trackContext);
+    AudioEventCandidates refused;
+    EXPECT_FALSE(collectAudioEvents(viewer, refused, false, fallback | AudioEventCandidates::kNoFallback));
+
+    // Without an active context there is nothing to place the part's events in: none is listed,
+    // so that no function measures an event without its context.
+    viewer->setActiveContext(nullptr);
+    AudioEventCandidates placeless;
+    EXPECT_FALSE(collectAudioEvents(viewer, placeless, false, fallback));
+    EXPECT_EQ(placeless.count(), 0);
 }
 
 class CrossfadePresetTest : public testing::Test {

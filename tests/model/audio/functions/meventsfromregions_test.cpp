@@ -90,6 +90,12 @@ TEST_F(EventsFromRegions, aRegionStartingWithinATenthOfAMillisecondIsNotCutAtIts
     expectSpans(replace(event, nullptr), {{10.0, 15.00005}});
 }
 
+TEST_F(EventsFromRegions, aRegionStartingATenthOfAMillisecondOrMoreAfterTheEventIsCutThere) {
+    MAudioEvent* event = add(10.0, 10.0, 2.0);
+    region(2.0002, 5.0, u"near");
+    expectSpans(replace(event, nullptr), {{10.0002, 15.0002}});
+}
+
 TEST_F(EventsFromRegions, withoutRegionsOrOnALockedTrackNothingIsPrepared) {
     MAudioEvent* event = add(10.0, 10.0, 2.0);
     MCommandBuilder builder(root);

@@ -1,6 +1,7 @@
 // The fade functions run through the audio edit methods: fades to the transport's cursor, a fade
 // curve from the fade editor, and the value steps handed to the multi-event controller. Each real
 // run is one undo step under the function's title, and undo gives the events back exactly.
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/model/audio/maudioeditmethods.h"
@@ -150,8 +151,17 @@ TEST_F(FadeFunctions, aCurveNeedsAFadeSideAndWithoutACurveTheDefaultsAreApplied)
     EXPECT_EQ(entries(), 1);
 }
 
-// A multi-event controller that only records its steps, for audio events while no other
-// controller is registered for them.
+// An audio event of the test's own class: the recorder below, registered for exactly this class,
+// is found for it before any controller registered for every audio event.
+class SteppedAudioEvent : public MAudioEvent {
+public:
+    FOBJECT_TYPE(SteppedAudioEvent, MAudioEvent)
+    using MAudioEvent::MAudioEvent;
+};
+
+const FUID kStepRecorderId(0x5E7A11C0, 0x4D2B4F60, 0x9A31C7E2, 0x0B6D58F4);
+
+// A multi-event controller that only records its steps.
 struct StepRecorder : public MEventController {
     void nudgeValue(const char8* name, int32 steps) override {
         lastName = name;
@@ -169,11 +179,12 @@ FUnknown* makeStepRecorder(FObject*, FComponentDescription*) {
 
 TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
     FComponentRegistry& registry = FComponentRegistry::instance();
-    add(0.0, 2.0);
-    const bool own = registry.findComponentFor(events()[0], "MultiEventController") == nullptr;
-    if (own) {
-        ASSERT_TRUE(registry.registerCompiledIn("MultiEventController", "MAudioEvent", 1, &makeStepRecorder));
-    }
+    auto* event = new SteppedAudioEvent(clip);
+    event->setLength(2.0 * kRate);
+    trackNode->addEvent(event);
+    viewer->select(event);
+    ASSERT_TRUE(registry.registerCompiledIn("MultiEventController", "SteppedAudioEvent", 1, &makeStepRecorder,
+                                            &kStepRecorderId));
     struct Case {
         const char8* name;
         const char8* value;
@@ -191,15 +202,11 @@ TEST_F(FadeFunctions, valueStepsGoToTheControllerWithTheirNameAndSign) {
                   1);
         EXPECT_EQ(StepRecorder::calls, calls);
         EXPECT_EQ(run(c.name), 1);
-        if (own) {
-            EXPECT_EQ(StepRecorder::calls, calls + 1);
-            EXPECT_EQ(StepRecorder::lastName, c.value);
-            EXPECT_EQ(StepRecorder::lastSteps, c.steps);
-        }
+        EXPECT_EQ(StepRecorder::calls, calls + 1);
+        EXPECT_EQ(StepRecorder::lastName, c.value);
+        EXPECT_EQ(StepRecorder::lastSteps, c.steps);
     }
-    if (FComponentDescription* mine =
-            own ? registry.findComponentFor(events()[0], "MultiEventController") : nullptr)
-        registry.removeComponent(mine->getClassID());
+    registry.removeComponent(kStepRecorderId);
     viewer->getSelection()->removeAll();
     EXPECT_EQ(run("Increment Event Volume"), -1);
 }

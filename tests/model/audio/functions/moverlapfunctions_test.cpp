@@ -3,7 +3,9 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/model/audio/functions/mfadeupkeep.h"
 #include "sequencer/model/audio/maudioeditmethods.h"
+#include "sequencer/model/audio/maudiopart.h"
 #include "sequencer/model/audio/mregionmarker.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionnode.h"
 #include "tests/support/model/audiofunctionproject.h"
@@ -98,6 +100,37 @@ TEST_F(OverlapFunctions, aCoveredMiddleIsCutOutAndTheSelectionHoldsWhatStays) {
         history(), [this] { return form(); }, was, after);
 }
 
+TEST_F(OverlapFunctions, aPieceCutAgainByALaterRangeLeavesTheSelection) {
+    add(0.0, 6.0);
+    add(0.0, 1.0); // covers the beginning
+    add(3.0, 1.0); // lies inside
+    EXPECT_EQ(run("Delete Overlaps"), 1);
+    expectSpans({{0.0, 1.0, 0}, {1.0, 3.0, 0}, {3.0, 4.0, 0}, {4.0, 6.0, 0}});
+    // Every selected event is one of the track's: the piece from 1 s to 6 s that the inside
+    // range cut again is gone from the project and from the selection.
+    GSelection* selection = viewer->getSelection();
+    EXPECT_EQ(selection->count(), 3);
+    for (int32 i = 0; i < selection->count(); ++i) {
+        auto* event = static_cast<MEvent*>(selection->at(i));
+        EXPECT_EQ(event->getParentNode(), trackNode) << i;
+    }
+    EXPECT_TRUE(selection->contains(events()[3]));
+}
+
+TEST_F(OverlapFunctions, anAudioPartIsACandidateAsAudioEventsAre) {
+    auto* part = new MAudioPartEvent(u"Part", gSecondsDomain);
+    part->setStart(1.0);
+    part->setLength(1.0);
+    trackNode->addEvent(part);
+    viewer->select(part);
+    EXPECT_EQ(run("Delete Overlaps", true), 1);
+    MAudioEvent* top = add(0.0, 4.0); // above the part, which it covers whole
+    top->setPriority(1);
+    EXPECT_EQ(run("Delete Overlaps"), 1);
+    ASSERT_EQ(trackNode->getEventCount(), 1);
+    EXPECT_EQ(trackNode->getEventAt(0), top);
+}
+
 TEST_F(OverlapFunctions, aCrossfadedEdgeIsKeptAndLockedTracksLeaveTheSelectionEmpty) {
     MAudioEvent* left = add(0.0, 4.0);
     MAudioEvent* right = add(3.0, 3.0);
@@ -148,6 +181,22 @@ TEST_F(OverlapFunctions, aPairWhoseAudioDoesNotReachFarEnoughLeftStaysAsItIs) {
     EXPECT_NEAR(startOf(b), 3.0, 1e-12);
     EXPECT_EQ(a->getNextPartner(), nullptr);
     EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(OverlapFunctions, anEventExtendedTowardsItsLeftNeighbourMovesAlsoWhenItsRightPairStays) {
+    MAudioEvent* first = add(0.0, 2.0);
+    MAudioEvent* middle = add(3.0, 2.0, 3.0); // reaches 3 s to the left
+    MAudioEvent* last = add(5.5, 2.0);        // no audio before its start
+    EXPECT_EQ(run("Close Gaps (Crossfade)"), 1);
+    EXPECT_NEAR(startOf(middle), 2.0 - 0.03, 1e-9);
+    EXPECT_NEAR(endOf(middle), 5.0, 1e-6);
+    EXPECT_NEAR(startOf(last), 5.5, 1e-12);
+    EXPECT_EQ(first->getNextPartner(), middle);
+    EXPECT_EQ(middle->getNextPartner(), nullptr);
+    checkFadeConstraints(trackContext, history()->getCurrent()->getAction(), trackNode);
+    EXPECT_EQ(first->getNextPartner(), middle);
+    EXPECT_NEAR(middle->getFadeInLength(), 0.03 * kRate, 1e-6);
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(OverlapFunctions, aSingleEventKeepsItsPlace) {

@@ -317,7 +317,7 @@ TEST(TimeBaseSwitchTest, aTrackInSecondsStaysThereThroughAReinterpretWhateverMar
             const std::string before = p.trees();
             EXPECT_FALSE(signature->processBars(3, 2, MSignatureTrackEvent::kReinterpretBars, 3, 4));
             EXPECT_EQ(p.trees(), before);
-            // The node hands its reference on the removed event over.
+            // Removing hands the node's reference to the event back.
             ASSERT_TRUE(p.trackNode->removeEvent(forged));
             forged->release();
             ASSERT_EQ(p.setTimeBase(p.track, true), kResultOk);
@@ -344,7 +344,9 @@ TEST(TimeBaseSwitchTest, theTimeBaseATrackAlreadyHasIsKeptWithoutAnUndoStep) {
     for (bool musical : {false, true}) {
         SCOPED_TRACE(musical ? "musical" : "seconds");
         TimeBaseProject p;
-        if (musical) ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+        if (musical) {
+            ASSERT_EQ(p.setTimeBase(p.track, false), kResultOk);
+        }
         const std::string before = p.trees();
         GAction* lastStep = p.history()->getUndoAction();
         EXPECT_EQ(p.setTimeBase(p.track, !musical), kResultOk);

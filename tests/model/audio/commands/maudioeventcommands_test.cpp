@@ -1,0 +1,349 @@
+// The audio event commands in a small project's history: each setting is undone and redone back
+// to exactly the stored project; quick successions merge on one event; the clip replacement with
+// and without the pool place, its kept offset and length; and which files the replacement sends
+// away when it goes.
+#include "sequencer/model/audio/commands/maudioeventcommands.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/model/edit/context/meditcontext.h"
+#include "sequencer/model/edit/nodes/maccessor.h"
+#include "sequencer/model/media/ppool.h"
+#include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreeentry.h"
+#include "tests/support/model/audiocommandproject.h"
+#include "tests/support/model/poolhelpers.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class EventCommands : public testing::Test, protected AudioCommandProject {
+protected:
+    bool perform(MCommand* command) {
+        const bool done = MCommand::perform(command, u"Edit", root);
+        command->release();
+        return done;
+    }
+    // A new clip of frames at 44100 over path (not in the pool).
+    static PAudioClip* newClip(const char16* path, int64 frames = 441000) {
+        auto* audio = new FakeClipAudio(frames, 44100.0f, path);
+        auto* made = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        return made;
+    }
+};
+
+} // namespace
+
+TEST_F(EventCommands, everySettingUndoesAndRedoesToTheStoredProject) {
+    struct Case {
+        const char* edit;
+        std::function<MCommand*(AudioCommandProject&)> make;
+        std::function<bool(AudioCommandProject&)> changed;
+    };
+    const Case cases[] = {
+        {"volume",
+         [](AudioCommandProject& p) { return new MAudioVolumeCommand(p.third, p.trackNode, 0.25f); },
+         [](AudioCommandProject& p) { return p.third->getVolume() == 0.25f; }},
+        {"volume in a part",
+         [](AudioCommandProject& p) { return new MAudioVolumeCommand(p.inPart, p.partContent, 2.0f); },
+         [](AudioCommandProject& p) { return p.inPart->getVolume() == 2.0f; }},
+        {"description",
+         [](AudioCommandProject& p) { return new MAEDescriptionCommand(p.left, p.trackNode, u"Verse"); },
+         [](AudioCommandProject& p) { return p.left->getDescription() == String(u"Verse"); }},
+        {"snap point",
+         [](AudioCommandProject& p) { return new MSnapPointCommand(p.right, p.trackNode, 1234.0); },
+         [](AudioCommandProject& p) { return p.right->getSnapPoint() == 1234.0; }},
+        {"pitch", [](AudioCommandProject& p) { return new PAudioPitchCommand(p.third, p.trackNode, 1.5); },
+         [](AudioCommandProject& p) { return p.third->getPitchFactor() == 1.5; }},
+        {"stretch",
+         [](AudioCommandProject& p) { return new PAudioStretchCommand(p.third, p.trackNode, 0.5); },
+         [](AudioCommandProject& p) { return p.third->getStretchFactor() == 0.5; }},
+        {"quantized start",
+         [](AudioCommandProject& p) { return new PAudioQuantizeCommand(p.third, p.trackNode, 4.0); },
+         [](AudioCommandProject& p) { return p.third->getStart() == 4.0; }},
+        {"clip",
+         [](AudioCommandProject& p) {
+             PAudioClip* other = newClip(u"/project/Audio/other.wav");
+             auto* command = new MAudioClipReplaceCommand(p.third, p.trackNode, other);
+             other->release();
+             return command;
+         },
+         [](AudioCommandProject& p) { return p.third->getClip() != p.clip; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const std::string before = form();
+        now() += 10000;
+        ASSERT_TRUE(perform(c.make(*this)));
+        EXPECT_EQ(entries(), 1);
+        EXPECT_TRUE(c.changed(*this));
+        const std::string after = form();
+        EXPECT_NE(after, before);
+        expectUndoRedo(
+            history(), [this] { return form(); }, before, after);
+        expectUndoGivesBack(
+            history(), [this] { return form(); }, before);
+        history()->clear();
+    }
+}
+
+TEST_F(EventCommands, theSameVolumeStillCountsAndQuickVolumesMergeOnOneEvent) {
+    const float first = third->getVolume();
+    ASSERT_TRUE(perform(new MAudioVolumeCommand(third, trackNode, first)));
+    EXPECT_EQ(entries(), 1) << "a volume command is never void";
+    history()->clear();
+
+    now() += 10000;
+    ASSERT_TRUE(perform(new MAudioVolumeCommand(third, trackNode, 0.5f)));
+    now() += 100;
+    ASSERT_TRUE(perform(new MAudioVolumeCommand(third, trackNode, 0.25f)));
+    EXPECT_EQ(entries(), 1);
+    now() += 100;
+    ASSERT_TRUE(perform(new MAudioVolumeCommand(left, trackNode, 0.25f)));
+    EXPECT_EQ(entries(), 2) << "never across events";
+    ASSERT_TRUE(history()->undo());
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(third->getVolume(), first);
+}
+
+TEST_F(EventCommands, anEmptyDescriptionRemovesItAndUndoBringsItBack) {
+    left->setDescription(u"Chorus");
+    ASSERT_TRUE(perform(new MAEDescriptionCommand(left, trackNode, u"")));
+    EXPECT_EQ(left->getDescriptionOrNull(), nullptr);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(left->getDescription(), String(u"Chorus"));
+}
+
+TEST_F(EventCommands, aQuantizedStartKeepsTheSyncPositionAndThePriority) {
+    third->setSyncOffset(1000.0);
+    third->setPriority(7);
+    const double syncPosition = third->getStart() + third->getSyncOffset();
+    ASSERT_TRUE(perform(new PAudioQuantizeCommand(third, trackNode, 0.5)));
+    EXPECT_EQ(third->getStart(), 0.5);
+    EXPECT_DOUBLE_EQ(third->getStart() + third->getSyncOffset(), syncPosition);
+    EXPECT_EQ(third->getPriority(), 7);
+}
+
+TEST_F(EventCommands, keepingThePlaceShortensTheEventToAShorterClip) {
+    // The third event plays 1 s from 5 s; the new clip holds half a second.
+    PAudioClip* shorter = newClip(u"/project/Audio/short.wav", 22050);
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, shorter, true);
+    shorter->release();
+    EXPECT_EQ(command->getStoredOffset(), 0.0);
+    EXPECT_EQ(command->getStoredLength(), 22050.0);
+    const std::string before = form();
+    ASSERT_TRUE(perform(command));
+    EXPECT_EQ(third->getLength(), 22050.0);
+    EXPECT_EQ(third->getStart(), 5.0);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(form(), before);
+}
+
+TEST_F(EventCommands, theNewClipTakesTheOldOnesPoolPlaceAndLeavesItOnUndo) {
+    PPool* pool = root->getPool();
+    GTreeEntry* folder = pool->getMediaTree()->findEntryByObject(clip)->getParentEntry();
+    PAudioClip* fresh = newClip(u"/project/Audio/fresh.wav");
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, fresh);
+    command->setFlag(MAudioClipReplaceCommand::kTakesPoolPlace, true);
+    ASSERT_TRUE(perform(command));
+    GTreeEntry* entry = pool->getMediaTree()->findEntryByObject(fresh);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getParentEntry(), folder);
+    ASSERT_TRUE(history()->undo());
+    EXPECT_EQ(pool->getMediaTree()->findEntryByObject(fresh), nullptr);
+    EXPECT_EQ(fresh->getPool(), nullptr);
+    ASSERT_TRUE(history()->redo());
+    entry = pool->getMediaTree()->findEntryByObject(fresh);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getParentEntry(), folder);
+    EXPECT_EQ(third->getClip(), fresh);
+    fresh->release();
+}
+
+TEST_F(EventCommands, withoutWriteAccessNothingChanges) {
+    struct ClosedNode : MListNode {
+        ClosedNode() : MListNode(u"Closed") {}
+        MAccessor* newAccessor(int32 mode) override {
+            return mode == kWrite ? nullptr : MListNode::newAccessor(mode);
+        }
+    };
+    auto* closed = new ClosedNode;
+    auto* event = new MAudioEvent(clip);
+    closed->addEvent(event);
+    const std::vector<MCommand*> commands = {
+        new MAEDescriptionCommand(event, closed, u"x"), new MSnapPointCommand(event, closed, 5.0),
+        new PAudioPitchCommand(event, closed, 2.0),     new PAudioStretchCommand(event, closed, 2.0),
+        new PAudioQuantizeCommand(event, closed, 3.0),  new MAudioClipReplaceCommand(event, closed, nullptr)};
+    for (MCommand* command : commands) {
+        SCOPED_TRACE(command->getClassName());
+        EXPECT_FALSE(perform(command));
+        EXPECT_EQ(entries(), 0);
+    }
+    EXPECT_EQ(event->getClip(), clip);
+    EXPECT_FALSE(perform(new PAudioPitchCommand(nullptr, trackNode, 2.0))) << "no event";
+    closed->release();
+}
+
+TEST_F(EventCommands, theCommandsAreMadeByNameButTheQuantizeCommandIsNot) {
+    for (const char8* name : {"MAudioVolumeCommand", "MAEDescriptionCommand", "MAudioClipReplaceCommand",
+                              "MSnapPointCommand", "PAudioPitchCommand", "PAudioStretchCommand"}) {
+        SCOPED_TRACE(name);
+        FUnknown* made = ClassFactory::instance()->createInstance(name);
+        ASSERT_NE(made, nullptr);
+        auto* command = castToMCommand(made, name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_FALSE(command->doIt()) << "an empty command refuses to run";
+        made->release();
+    }
+    EXPECT_EQ(ClassFactory::instance()->createInstance("PAudioQuantizeCommand"), nullptr);
+}
+
+namespace {
+
+// What a clip replacement that goes does with the files of the clip it holds out of use: only
+// the files made for that clip, inside the project folder, that nothing else names, and to the
+// trash, never erased.
+class ClipReplaceFiles : public EventCommands {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        folder.makeFolder("project");
+        folder.makeFolder("project/Audio");
+        folder.makeFolder("elsewhere");
+        folder.makeFolder("home");
+        setPoolWorkingFolder(*root, folder.path("project", FPath::kFolder));
+        folder.writeFile("project/Audio/take.wav", "RIFF");
+        take = newClip(programPath("project/Audio/take.wav").text16());
+        take->markRecorded();
+        root->getPool()->insertMedium(take);
+        third->setDataObject(take);
+    }
+    void TearDown() override { take->release(); }
+    String programPath(const std::string& relative) const {
+        return poolProgramPath(folder.nativeOf(relative));
+    }
+    // Replaces the third event's clip by one over relative (a recording's clip, made for the
+    // replacement), undoes it and lets a new edit drop it.
+    void replaceUndoAndDrop(const std::string& relative) {
+        PAudioClip* made = newClip(programPath(relative).text16());
+        made->markRecorded();
+        auto* command = new MAudioClipReplaceCommand(third, trackNode, made);
+        command->setFlag(MAudioClipReplaceCommand::kTakesPoolPlace, true);
+        made->release();
+        now() += 10000;
+        ASSERT_TRUE(perform(command));
+        ASSERT_TRUE(history()->undo());
+        now() += 10000;
+        ASSERT_TRUE(perform(new MAudioVolumeCommand(left, trackNode, 0.5f)));
+    }
+    bool inTrash(const std::string& name) const { return folder.exists("home/Trash/files/" + name); }
+
+    TempFolder folder{"clipreplacefiles"};
+    ScopedEnv dataHome{"XDG_DATA_HOME", folder.nativeOf("home")};
+    PAudioClip* take = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClipReplaceFiles, aCopyOfATakeNeverTakesTheTakesFilesAlong) {
+    // The copy shares the take's file, as a unique copy of a new recording does.
+    replaceUndoAndDrop("project/Audio/take.wav");
+    EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
+    EXPECT_FALSE(inTrash("take.wav"));
+}
+
+TEST_F(ClipReplaceFiles, aFileAnotherHeldCommandNamesStays) {
+    // The take leaves the pool, but an undo step still holds it out of use.
+    PAudioClip* other = newClip(programPath("project/Audio/other.wav").text16());
+    now() += 10000;
+    ASSERT_TRUE(perform(new MAudioClipReplaceCommand(third, trackNode, other)));
+    other->release();
+    root->getPool()->removeMedium(take);
+    replaceUndoAndDrop("project/Audio/take.wav");
+    EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
+}
+
+TEST_F(ClipReplaceFiles, theNewClipsOwnFileGoesToTheTrashOnlyFromInsideTheProject) {
+    folder.writeFile("project/Audio/new.wav", "RIFF");
+    folder.writeFile("elsewhere/outside.wav", "RIFF");
+    replaceUndoAndDrop("project/Audio/new.wav");
+    replaceUndoAndDrop("elsewhere/outside.wav");
+    EXPECT_FALSE(folder.exists("project/Audio/new.wav"));
+    EXPECT_TRUE(inTrash("new.wav")) << "to the trash, never erased";
+    EXPECT_TRUE(folder.exists("elsewhere/outside.wav"));
+}
+
+TEST_F(ClipReplaceFiles, aClipRestoredFromAProjectKeepsItsFiles) {
+    folder.writeFile("project/Audio/restored.wav", "RIFF");
+    PAudioClip* made = newClip(programPath("project/Audio/restored.wav").text16());
+    made->markRecorded();
+    made->setStateFlag(PMediaDescriptor::kArchived, true);
+    auto* command = new MAudioClipReplaceCommand(third, trackNode, made);
+    command->setFlag(MAudioClipReplaceCommand::kTakesPoolPlace, true);
+    made->release();
+    ASSERT_TRUE(perform(command));
+    ASSERT_TRUE(history()->undo());
+    history()->clear();
+    EXPECT_TRUE(folder.exists("project/Audio/restored.wav"));
+}
+
+namespace {
+
+// The post commands adjust the events the running edit noted and leave no undo step.
+class PostCommands : public EventCommands {
+protected:
+    void SetUp() override {
+        rootEdit = new MEditContext(root);
+        trackEdit = new MEditContext(rootEdit, track);
+    }
+    void TearDown() override {
+        MEditContext::finishEdit();
+        trackEdit->release();
+        rootEdit->release();
+    }
+    MEditContext* rootEdit = nullptr;
+    MEditContext* trackEdit = nullptr;
+};
+
+} // namespace
+
+TEST_F(PostCommands, theEditedEventsTakeRisingPrioritiesFromTheFirst) {
+    left->setPriority(5);
+    for (MAudioEvent* event : {left, right, third}) MEditContext::noteEditedEvent(trackEdit, event);
+    // The action ends void: the processor keeps nothing.
+    perform(new PPrioritizeRecentReplacesCommand);
+    EXPECT_EQ(left->getPriority(), 5);
+    EXPECT_EQ(right->getPriority(), 6);
+    EXPECT_EQ(third->getPriority(), 7);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+}
+
+TEST_F(PostCommands, theSnapPointsGoWhereTheClipPlaysTheOffsetAfterEachStart) {
+    third->setOffset(4410.0);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    MEditContext::noteEditedEvent(trackEdit, left);
+    auto* command = new PSetSyncPointPostCommand(1.5, trackEdit);
+    ASSERT_TRUE(MCommand::execute(command));
+    EXPECT_EQ(command->getState(), kActionDone) << "executed outside a history: done";
+    command->release();
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + 1.5 * kRate, 1e-6);
+    EXPECT_NEAR(left->getSnapPoint(), 1.5 * kRate, 1e-6);
+    MEditContext::noteEditedEvent(trackEdit, third);
+    third->setSnapPoint(0.0);
+    perform(new PSetSyncPointPostCommand(1.0, trackEdit));
+    EXPECT_NEAR(third->getSnapPoint(), 4410.0 + kRate, 1e-6);
+    EXPECT_EQ(entries(), 0) << "no undo step of its own";
+    // The edit is closed: nothing is left to adjust.
+    for (MCommand* late : {static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, trackEdit)),
+                           static_cast<MCommand*>(new PPrioritizeRecentReplacesCommand),
+                           static_cast<MCommand*>(new PSetSyncPointPostCommand(1.5, nullptr))}) {
+        EXPECT_FALSE(late->doIt());
+        late->release();
+    }
+}
