@@ -300,7 +300,8 @@ bool MAudioClipReplaceCommand::doIt() {
                 GTreeEntry* entry = tree ? tree->findEntryByObject(old) : nullptr;
                 poolFolder = entry ? entry->getParentEntry() : nullptr;
                 clip->setPool(nullptr);
-                if (oldPool->insertMedium(clip, poolFolder)) clip->addRef();
+                // The pool's entry takes a reference of its own.
+                oldPool->insertMedium(clip, poolFolder);
             } else if (state == kActionUndone && clip && removedEntry && poolFolder && tree) {
                 clip->setPool(oldPool);
                 // The tree takes over the command's reference.
