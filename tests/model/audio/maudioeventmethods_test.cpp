@@ -415,12 +415,19 @@ TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {
     ASSERT_TRUE(builder.commit(u"Make Unique"));
     PAudioClip* copy = left->getClip();
     ASSERT_NE(copy, clip);
+    // The copy is held by the event and by its pool entry (and, until the root delivers, by its
+    // update queue), and by nothing else.
+    root->unqueueNode(copy);
+    EXPECT_EQ(copy->getRefCount(), 2);
     EXPECT_EQ(right->getClip(), clip);
     EXPECT_TRUE(root->getPool()->containsMedia(clip));
     EXPECT_TRUE(root->getPool()->containsMedia(copy));
     EXPECT_EQ(root->getPool()->getFolderForMedium(copy), root->getPool()->getFolderForMedium(clip));
     ASSERT_TRUE(history()->undo());
     EXPECT_EQ(left->getClip(), clip);
+    // Undone, the command holds the copy and the entry it took out of the pool.
+    root->unqueueNode(copy);
+    EXPECT_EQ(copy->getRefCount(), 2);
     EXPECT_EQ(root->getPool()->getMediaTree()->findEntryByObject(copy), nullptr);
     EXPECT_FALSE(root->getPool()->containsMedia(copy));
     EXPECT_NE(root->getPool()->getMediaTree()->findEntryByObject(clip), nullptr);

@@ -359,6 +359,7 @@ MReplaceCommand* castToMReplaceCommand(FUnknown* unknown) {
 // ReplaceBatch
 
 void ReplaceBatch::enter(MReplaceCommand* command) {
+    command->batchRoot = command->node ? command->node->getRoot() : nullptr;
     batch().commands.push_back(command);
 }
 
@@ -451,9 +452,7 @@ void ReplaceBatch::forgetRoot(MRoot* root) {
     Batch& b = batch();
     auto& commands = b.commands;
     commands.erase(std::remove_if(commands.begin(), commands.end(),
-                                  [root](MReplaceCommand* command) {
-                                      return command->node && command->node->getRoot() == root;
-                                  }),
+                                  [root](MReplaceCommand* command) { return command->batchRoot == root; }),
                    commands.end());
     // Taken out first: a release below may destroy a command, which then leaves the batch.
     std::list<GroupEntry> dropped;

@@ -108,6 +108,10 @@ private:
     void eventSpan(MEvent* event, double& s, double& e) const;
 
     MDataNode* node = nullptr;
+    // The project root the node belonged to when the command last entered the batch: the batch
+    // forgets the command by it when that root goes, without reaching the node, which may be gone
+    // by then or no longer bound to the root.
+    MRoot* batchRoot = nullptr;
     std::vector<MEvent*> newEvents;
     std::vector<MEvent*> oldEvents;
     std::vector<MVirtualGroupEvent*> createdGroups;
@@ -129,7 +133,8 @@ public:
     // project. The batch is empty afterwards.
     static void finish();
     // Called by a project root before its tree goes (from ~MRoot): the batch forgets everything
-    // of that root without touching the root or its nodes. Its commands leave the command list,
+    // of that root without touching the root or its nodes. Its commands (those that entered the
+    // batch while their node was bound to the root) leave the command list,
     // and the group entries and scheduled removals of its groups are dropped, their references
     // released; the groups' marks and memberships stay as they are, since the whole tree goes.
     // Entries of other roots stay for the next finish.

@@ -140,7 +140,7 @@ TEST_F(FadeUpkeep, aLinkWhoseEventsNoLongerOverlapGoesUndoablyAndOneToADeletedEv
     action = nullptr;
 
     right->setStart(3.0);
-    right->addRef();
+    // The node hands its reference on the removed event over; the test releases it at the end.
     trackNode->removeEvent(right);
     check(new MSimpleMoveCommand);
     EXPECT_EQ(left->getNextPartner(), nullptr);

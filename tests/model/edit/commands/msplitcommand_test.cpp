@@ -369,6 +369,29 @@ TEST_F(SplitCommands, aRootThatGoesWithItsSplitInTheBatchLeavesNothingToFinish) 
     EXPECT_EQ(kept.groups(), groups);
 }
 
+// A root whose nodes left it before it goes, while a caller still holds an edit that ran in it,
+// takes the edit's commands out of the batch all the same: the batch knows them by the root they
+// ran in, not by asking their nodes (which may be gone by then, as in a fixture that releases its
+// tree first; run under a memory checker to see that).
+TEST_F(SplitCommands, aRootWhoseNodesLeftBeforeItGoesStillTakesItsCommandsAlong) {
+    auto* root = new MRoot;
+    root->setUpdatesSuspended(false);
+    auto* node = new TrackNode(u"Track");
+    node->setRoot(root);
+    auto* old = new LiveEvent(0.0, 8.0);
+    ASSERT_TRUE(node->addEvent(old));
+    auto* replace = new MReplaceCommand(node, old, nullptr);
+    // The command takes the new event's only reference over.
+    replace->addNewEvent(new LiveEvent(0.0, 4.0));
+    ASSERT_TRUE(MCommand::execute(replace));
+    ASSERT_EQ(ReplaceBatch::countCommands(), 1);
+    node->setRoot(nullptr);
+    root->release();
+    EXPECT_EQ(ReplaceBatch::countCommands(), 0);
+    replace->release();
+    node->release();
+}
+
 // A split of group members rolled back by a failing macro leaves the model as it was, the old
 // group included: the failed edit finishes the batch, and an old group whose members are back
 // stays in the project.
