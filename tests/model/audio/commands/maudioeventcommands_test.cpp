@@ -211,7 +211,12 @@ TEST_F(EventCommands, aRedoAfterTheOldClipsFolderWentStillPlacesTheNewClip) {
     ASSERT_TRUE(history()->redo());
     EXPECT_EQ(third->getClip(), fresh);
     EXPECT_EQ(fresh->getPool(), pool);
-    EXPECT_NE(tree->findEntryByObject(fresh), nullptr);
+    GTreeEntry* entry = tree->findEntryByObject(fresh);
+    ASSERT_NE(entry, nullptr);
+    // Where the pool puts an audio clip without a folder: its "Audio" folder, else the top.
+    GTreeEntry* expected = pool->getAudioFolder() ? pool->getAudioFolder() : tree->getRoot();
+    EXPECT_EQ(entry->getParentEntry(), expected);
+    EXPECT_TRUE(pool->containsMedia(fresh));
     fresh->release();
     old->release();
 }
