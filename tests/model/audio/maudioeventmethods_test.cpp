@@ -425,8 +425,8 @@ TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {
     EXPECT_EQ(root->getPool()->getFolderForMedium(copy), root->getPool()->getFolderForMedium(clip));
     ASSERT_TRUE(history()->undo());
     EXPECT_EQ(left->getClip(), clip);
-    // Undone, the copy has left the pool: the command is all that holds it, so the copy goes
-    // with the undo step.
+    // Undone, the copy is out of the pool: the command alone holds it, so it goes with the
+    // command.
     root->unqueueNode(copy);
     EXPECT_EQ(copy->getRefCount(), 1);
     EXPECT_EQ(root->getPool()->getMediaTree()->findEntryByObject(copy), nullptr);
