@@ -13,6 +13,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "tests/app/psequencerapplicationtesting.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,9 @@ protected:
         }
         app->release();
         PArrangement::setLiveMode(false);
+        // The faces the project notifications drew with leave the process-wide cache, as the
+        // program's shut-down empties it: this program never runs that shut-down.
+        UFontFaceCache::clear();
     }
 
     // A new project made through the application in the folder name below projects (made when

@@ -226,12 +226,19 @@ TEST_F(RecordNamingTest, EngineerAndDirectorFeedTheBroadcastDefaultsNotTheNames)
     handler->setProduction(String(u"Festival"));
     handler->setArtist(String(u"The Band"));
     handler->setProductionInFileName(true);
-    const std::string before = nameOf(handler->makeRecordFilePath(String(u"Kick"), nullptr));
+    // The name of the path the handler makes now (the path released again).
+    auto madeName = [this] {
+        FNPath* path = handler->makeRecordFilePath(String(u"Kick"), nullptr);
+        const std::string name = nameOf(path);
+        if (path) path->release();
+        return name;
+    };
+    const std::string before = madeName();
     handler->setDirector(String(u"Dan"));
     handler->setEngineer(String(u"Eve"));
     EXPECT_EQ(text8(getDefaultBwfDescription()), "Festival - The Band - Director: Dan");
     EXPECT_EQ(text8(getDefaultBwfAuthor()), "Eve");
-    EXPECT_EQ(nameOf(handler->makeRecordFilePath(String(u"Kick"), nullptr)), before);
+    EXPECT_EQ(madeName(), before);
 }
 
 TEST_F(RecordNamingTest, SavingTheProjectStoresItsRecordSettingsAndTheEngineer) {

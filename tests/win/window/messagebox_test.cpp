@@ -6,6 +6,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"
@@ -144,13 +145,20 @@ TEST(MessageBoxW, failsWithoutAWindowSystemWhenNoHookAnswers) {
     setMessageBoxHook(previous);
 }
 
+// The boxes measure their text with faces of the process-wide cache; each case leaves it empty, as
+// the program's shut-down does, which this program never runs.
+class UMessageBoxWindow : public ::testing::Test {
+protected:
+    void TearDown() override { UFontFaceCache::clear(); }
+};
+
 std::vector<int32> idsOf(const UMessageBox& box) {
     std::vector<int32> ids;
     for (const UMessageBox::Button& button : box.getButtons()) ids.push_back(button.id);
     return ids;
 }
 
-TEST(UMessageBoxWindow, theStyleNamesTheButtonsTheDefaultAndTheCancelButton) {
+TEST_F(UMessageBoxWindow, theStyleNamesTheButtonsTheDefaultAndTheCancelButton) {
     using namespace win32;
     struct Case {
         UINT style;
@@ -198,7 +206,7 @@ TEST(UMessageBoxWindow, theStyleNamesTheButtonsTheDefaultAndTheCancelButton) {
     }
 }
 
-TEST(UMessageBoxWindow, enterPressesTheDefaultAndEscapeTheCancelButton) {
+TEST_F(UMessageBoxWindow, enterPressesTheDefaultAndEscapeTheCancelButton) {
     using namespace win32;
     struct Case {
         UINT style;
@@ -235,7 +243,7 @@ TEST(UMessageBoxWindow, enterPressesTheDefaultAndEscapeTheCancelButton) {
     box->release();
 }
 
-TEST(UMessageBoxWindow, aClickOnAButtonChoosesIt) {
+TEST_F(UMessageBoxWindow, aClickOnAButtonChoosesIt) {
     auto* box = new UMessageBox(u"Line one\nLine two", u"", win32::MB_YESNOCANCEL);
     for (const UMessageBox::Button& button : box->getButtons()) {
         const UPoint inside((button.rect.left + button.rect.right) / 2,
@@ -246,7 +254,7 @@ TEST(UMessageBoxWindow, aClickOnAButtonChoosesIt) {
     box->release();
 }
 
-TEST(UMessageBoxWindow, aLongerTextMakesATallerBox) {
+TEST_F(UMessageBoxWindow, aLongerTextMakesATallerBox) {
     auto* one = new UMessageBox(u"One line", u"", win32::MB_OK);
     auto* three = new UMessageBox(u"One\nTwo\r\nThree", u"", win32::MB_OK);
     EXPECT_GT(three->getFrameRect().rect.getHeight(), one->getFrameRect().rect.getHeight());
@@ -255,7 +263,13 @@ TEST(UMessageBoxWindow, aLongerTextMakesATallerBox) {
     three->release();
 }
 
-class OpenMessageBox : public WindowTest {};
+class OpenMessageBox : public WindowTest {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        UFontFaceCache::clear();
+    }
+};
 
 TEST_F(OpenMessageBox, anOpenBoxClosesWhenAButtonIsChosenAndKeepsTheAnswer) {
     struct Case {
@@ -327,7 +341,7 @@ public:
     std::vector<Text> texts;
 };
 
-TEST(UMessageBoxWindow, theStyleIconIsDrawnLeftOfTheText) {
+TEST_F(UMessageBoxWindow, theStyleIconIsDrawnLeftOfTheText) {
     using namespace win32;
     struct Case {
         UINT style;
@@ -390,7 +404,7 @@ public:
     std::vector<Drawn> drawn;
 };
 
-TEST(UMessageBoxWindow, drawsEachButtonAsTheSchemesButtonElement) {
+TEST_F(UMessageBoxWindow, drawsEachButtonAsTheSchemesButtonElement) {
     auto* scheme = new ElementScheme;
     UScheme::setDefaultScheme(scheme);
     auto* box = new UMessageBox(u"Retry?", u"", win32::MB_RETRYCANCEL);

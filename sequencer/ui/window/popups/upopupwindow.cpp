@@ -187,7 +187,11 @@ UPopupWindow* UPopupWindow::showNotification(const char16* text, int32 durationM
         if (const UBrush* brush = scheme->getBrush(12)) popup->setBackground(*brush);
     setAttributeValueInt(popup->getAttributeList(), UPopupWindow::kNotificationMark, 1);
     popup->addSubView(label);
-    popup->open();
+    if (!popup->open()) {
+        // No window could be made (no display): nothing holds the popup but this reference.
+        popup->release();
+        return nullptr;
+    }
     popup->setPopupFlag(kCloseOnDeactivate | kCloseOnPress, true);
     if (durationMs > 0) popup->setAutoClose(durationMs);
     return popup;

@@ -61,7 +61,8 @@ public:
     // The popup whose loop runs now, or null.
     static UPopupWindow* getRunningPopup();
     // Closes the visible notification, shows a new one with the text and answers it (the window
-    // system holds it). durationMs < 1: it stays until it is clicked or loses the activation.
+    // system holds it); null when no window can be made for it. durationMs < 1: it stays until it
+    // is clicked or loses the activation.
     static UPopupWindow* showNotification(const char16* text, int32 durationMs);
     // Closes the visible notification, if any (the end of what it told, such as a save).
     static void closeNotification();

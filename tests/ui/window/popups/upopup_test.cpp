@@ -157,6 +157,19 @@ TEST_F(Popups, aNotificationIsItsLabelWithAMarginCentredAndMarked) {
     }
 }
 
+// Where no window can be made (a program without a display), a notification is not shown: it
+// answers null and leaves nothing behind, and the one that was visible is closed all the same.
+TEST_F(Popups, aNotificationThatCannotOpenAnswersNullAndTheVisibleOneStillCloses) {
+    UPopupWindow* visible = hold(UPopupWindow::showNotification(u"Saved", 0));
+    ASSERT_TRUE(isOpen(visible));
+    factory.refuse = true;
+    for (int32 duration : {0, 1500}) {
+        SCOPED_TRACE(duration);
+        EXPECT_EQ(UPopupWindow::showNotification(u"Copied", duration), nullptr);
+        EXPECT_FALSE(isOpen(visible));
+    }
+}
+
 TEST_F(Popups, aNotificationPaintsItsWholeAreaInItsBackgroundAndGoesWhenClosed) {
     // The application's scheme, whose brush 12 and colour 13 a notification takes.
     auto* scheme = new UScheme;
