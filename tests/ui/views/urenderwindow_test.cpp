@@ -3,12 +3,15 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/ulabel.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
@@ -21,12 +24,23 @@
 
 namespace {
 
-// A view that paints every pixel of its client area: a fill, a frame and a bar whose length
-// shows its control's value, so that a control drawn as in a closed window would differ.
+// A view that paints every pixel of its client area: a fill, a frame, a bar whose length shows
+// its control's value (so that a control drawn as in a closed window would differ) and a label's
+// text in a font of the scheme.
 class PaintedControl : public UControl {
 public:
     PaintedControl(const FRect& frame, UValue* value, uint32 fill = 0xFF2060A0u)
-        : UControl(URect(frame), u"painted", value, 0), fill(fill) {}
+        : UControl(URect(frame), u"painted", value, 0), fill(fill) {
+        auto* scheme = new UScheme;
+        scheme->initColors();
+        scheme->initFonts();
+        UFont font = scheme->getFont(UScheme::kMessageFont);
+        font.setColor(UColor(0xFFFFFFFFu));
+        scheme->release();
+        auto* label = new ULabel(URect(FRect(4, 4, 40, 19)), u"Gain", ULabel::kLeft | ULabel::kTop, 0);
+        label->setTextFont(font);
+        addSubView(label);
+    }
     bool drawSubViews(const URect& update) override {
         {
             UDrawPort port(this);
@@ -130,6 +144,13 @@ TEST_F(ViewImageTest, aViewInNoWindowDrawsAsTheSameViewDrawnInAWindowPixelForPix
         }
     EXPECT_EQ(unlikePainted, 0);
     EXPECT_EQ(unlikeImage, 0);
+    int32 text = 0;
+    for (int32 y = 0; y < 20; ++y)
+        for (int32 x = 0; x < 48; ++x) {
+            const uint32 pixel = pixelAt(image, x, y);
+            text += pixel != 0xFF2060A0u && pixel != 0xFFF0C000u && pixel != 0xFF10E040u ? 1 : 0;
+        }
+    EXPECT_GT(text, 20) << "the label's text is part of the comparison";
     EXPECT_EQ(pixelAt(image, 5, 5), 0xFF10E040u) << "drawn as in an open window, its value shown";
     EXPECT_EQ(pixelAt(image, 40, 15), 0xFF2060A0u);
     inWindow->release();
@@ -145,7 +166,7 @@ TEST_F(ViewImageTest, aDetachedViewAwayFromTheOriginGivesAnImageReachingItsFarEd
     EXPECT_EQ(image->getWidth(), 30);
     EXPECT_EQ(image->getHeight(), 15);
     EXPECT_EQ(pixelAt(image, 2, 2), 0u) << "nothing drawn left of and above the view";
-    EXPECT_EQ(pixelAt(image, 25, 12), 0xFF2060A0u);
+    EXPECT_EQ(pixelAt(image, 12, 7), 0xFF2060A0u);
     image->release();
     view->release();
 }
@@ -159,15 +180,15 @@ TEST_F(ViewImageTest, aViewInAnOpenWindowShowsWhatItsSiblingsDrawOverIt) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getWidth(), 40);
     EXPECT_EQ(image->getHeight(), 20);
-    EXPECT_EQ(pixelAt(image, 20, 15), 0xFF2060A0u) << "its own fill";
-    EXPECT_EQ(pixelAt(image, 35, 15), 0xFFC02020u) << "the sibling on top";
+    EXPECT_EQ(pixelAt(image, 20, 2), 0xFF2060A0u) << "its own fill";
+    EXPECT_EQ(pixelAt(image, 35, 2), 0xFFC02020u) << "the sibling on top";
     image->release();
     // A hidden view draws alone.
     above->hide();
     below->hide();
     UBitmap* alone = below->createImage(true);
     ASSERT_NE(alone, nullptr);
-    EXPECT_EQ(pixelAt(alone, 35, 15), 0xFF2060A0u);
+    EXPECT_EQ(pixelAt(alone, 35, 2), 0xFF2060A0u);
     alone->release();
 }
 
