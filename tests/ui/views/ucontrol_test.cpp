@@ -227,7 +227,9 @@ public:
             sawControl = message->getObject(UControl::kToolTipControlKey);
             if (auto* where = static_cast<UPoint*>(message->getObject(UControl::kToolTipWhereKey)))
                 sawWhere = *where;
-            if (tipAnswer == 1) {
+            if (tipAnswer == 1 && tipAsText) {
+                message->setString(UControl::kToolTipResultKey, tip.c_str());
+            } else if (tipAnswer == 1) {
                 auto* result = static_cast<CmString*>(message->getObject(UControl::kToolTipResultKey));
                 if (result) result->getString().assign(tip.c_str());
             }
@@ -253,6 +255,8 @@ public:
 
     std::vector<std::string> asked;
     int32 tipAnswer = 0;
+    // Puts a text in place of the string object, as some dialogs' controllers do.
+    bool tipAsText = false;
     std::u16string tip;
     CmObject* sawControl = nullptr;
     UPoint sawWhere{-1, -1};
@@ -453,10 +457,12 @@ TEST_F(CommandsTest, tooltipsComeFromTheControllerTheCommandOrTheControl) {
         {"an unknown command is no tooltip", "Unknown", u"", -1, false, ""},
         {"the controller answers first", "Without Key", u"mine", 1, true, "from the controller"},
         {"a controller that does not answer", "Without Key", u"", 0, true, "Keyless [!]"},
+        {"a controller that puts a text in place", nullptr, u"mine", 2, true, "from the controller"},
     };
     for (const Case& c : cases) {
         auto* controller = new AnsweringController;
-        controller->tipAnswer = c.controllerAnswer;
+        controller->tipAnswer = c.controllerAnswer == 2 ? 1 : c.controllerAnswer;
+        controller->tipAsText = c.controllerAnswer == 2;
         controller->tip = u"from the controller";
         auto* value = new UIntValue(0, 10);
         if (c.controllerAnswer >= 0) value->setController(controller, 1, false);
