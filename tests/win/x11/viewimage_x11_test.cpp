@@ -74,6 +74,8 @@ protected:
         if (window) window->close();
         window = nullptr;
         if (scheme) scheme->release();
+        // The faces the text was drawn with belong to the back end: they go with it.
+        UFontFaceCache::clear();
         Graphics::setFactory(nullptr);
         seamtest::X11Test::TearDown();
     }
