@@ -221,6 +221,8 @@ namespace {
 // A controller that answers the messages a control asks with what a case sets, and records them.
 class AnsweringController : public CmObject {
 public:
+    // An edit of a value it controls.
+    void notify(CmObject*, int32 message) override { edits += message == UValue::kChanged ? 1 : 0; }
     int32 handleMessage(FMessage* message) override {
         asked.push_back(message->getID());
         if (message->isMessage(UControl::kGetToolTipMessage)) {
@@ -254,6 +256,7 @@ public:
     }
 
     std::vector<std::string> asked;
+    int32 edits = 0;
     int32 tipAnswer = 0;
     // Puts a text in place of the string object, as some dialogs' controllers do.
     bool tipAsText = false;
@@ -420,14 +423,11 @@ TEST(UControl, aFocusHitTogglesTheValueBetweenItsEndsAsAnEdit) {
         value->plugSetEnabled(c.enabled);
         auto* controller = new AnsweringController;
         value->setController(controller, 1, false);
-        struct EditSpy : public CmObject {
-            void notify(CmObject*, int32 message) override { edits += message == UValue::kChanged; }
-            int32 edits = 0;
-        };
         UControl control(URect(), nullptr, value, 0);
         FMessage hit(UControl::kFocusHitMessage);
         EXPECT_EQ(control.handleMessage(&hit), c.handled) << c.name;
         EXPECT_EQ(value->getValue(), c.expected) << c.name;
+        EXPECT_EQ(controller->edits, c.handled) << c.name << ": reported to the controller as an edit";
         value->setController(nullptr, 1, false);
         controller->release();
         value->release();
