@@ -6,7 +6,9 @@
 #include "sequencer/ui/views/utextedit.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -147,6 +149,33 @@ TEST(TextDisplay, aClickGoesToTheValuesController) {
     value->setController(nullptr, 0, false);
     value->release();
     controller->release();
+}
+
+// Counts how often it is carried out.
+class CountedCommand : public GCommand {
+public:
+    using GCommand::GCommand;
+    int32 perform(int32) override {
+        ++performed;
+        return 1;
+    }
+    int32 performed = 0;
+};
+
+TEST(TextDisplay, withoutAControllerAClickPerformsTheViewsCommand) {
+    auto* command = new CountedCommand("Display Test", "Show");
+    command->addRef();
+    GCommandManager::instance()->addCommand(command);
+    auto* display = new UTextDisplay(URect(FRect(0, 0, 100, 20)), 0, nullptr, nullptr);
+    EXPECT_FALSE(display->onMouseDown(UPoint(5, 5))) << "no command named";
+    setAttributeValueString(display->getAttributeList(), UTextDisplay::kCommandCategoryAttribute,
+                            u"Display Test", false);
+    setAttributeValueString(display->getAttributeList(), UTextDisplay::kCommandNameAttribute, u"Show", false);
+    EXPECT_TRUE(display->onMouseDown(UPoint(5, 5)));
+    EXPECT_EQ(command->performed, 1);
+    display->release();
+    GCommandManager::instance()->removeCategory("Display Test");
+    command->release();
 }
 
 TEST(TextDisplay, onlyTheEditsAcceptPlugsAndTheStylesChooseFocus) {
