@@ -353,3 +353,37 @@ TEST_F(TextFieldX11, aTextDroppedByAnotherClientLandsWhereItIsDropped) {
     stroke(XK_Return);
     EXPECT_EQ(utf8(value->getString()), "Start midEnd x");
 }
+
+TEST_F(TextFieldX11, aDoublePressSelectsAWordAndAMiddlePressPastesPrimaryThere) {
+    ASSERT_TRUE(toolInstalled("xclip"));
+    value->setString(u"alpha beta");
+    clickView(field);
+    ASSERT_TRUE(pump([this] { return field->isEditing(); }));
+    MsTextEdit* edit = field->getNativeEdit();
+    // Two presses on "alpha" in the open field.
+    const UPoint at = screenPoint(field, 12, field->getClientHeight() / 2);
+    click(at.x, at.y);
+    click(at.x, at.y);
+    settle();
+    EXPECT_EQ(edit->getAnchor(), 0);
+    EXPECT_EQ(edit->getCaret(), 5) << "the word under the pointer is selected";
+    std::string out;
+    ASSERT_TRUE(xclipOut("primary", out));
+    EXPECT_EQ(out, "alpha");
+
+    // Another client's PRIMARY goes where the middle button is pressed: behind the text.
+    StartedTool xclip;
+    ASSERT_TRUE(startTool({"xclip", "-i", "-selection", "primary", "-loops", "1"}, xclip, false));
+    const std::string offered = " gamma";
+    [[maybe_unused]] ssize_t written = ::write(xclip.input, offered.data(), offered.size());
+    ::close(xclip.input);
+    const Atom primary = XA_PRIMARY;
+    ASSERT_TRUE(
+        pump([&] { return XGetSelectionOwner(tester, primary) != 0 && !plat::ownsPrimarySelection(); }));
+    const UPoint end = screenPoint(field, field->getClientWidth() - 5, field->getClientHeight() / 2);
+    click(end.x, end.y, 2);
+    EXPECT_TRUE(pump([&] { return shown() == u"alpha beta gamma"; })) << utf8(String(shown().c_str()));
+    int status = 0;
+    pump([&] { return ::waitpid(xclip.pid, &status, WNOHANG) == xclip.pid; }, 3000);
+    ::close(xclip.output);
+}
