@@ -102,6 +102,7 @@ public:
     void notify(CmObject* sender, int32 message) override;
     int32 handleMessage(FMessage* message) override;
     int32 onDrop(UDragPack* drag) override;
+    bool acceptsPlug() const override { return true; }
 
 private:
     void applyStyle();

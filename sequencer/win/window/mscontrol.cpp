@@ -227,7 +227,7 @@ void MsControl::draw(UDrawDevice&) {}
 // --- the buttons ---
 
 MsTextButton::MsTextButton(UControl* control, const URect& rect) : MsControl(control, rect) {
-    defaultButton = ownerInfo().isDefaultButton();
+    defaultButton = owner && owner->isDefault();
     setFont(labelFontOf(control));
 }
 
@@ -236,7 +236,7 @@ void MsTextButton::onCommand() {
 }
 
 void MsTextButton::updateStyle() {
-    defaultButton = ownerInfo().isDefaultButton();
+    defaultButton = owner && owner->isDefault();
     invalidate();
 }
 

@@ -6,10 +6,10 @@
 // the owner's value (`onCommand`, `onScroll`). Its "native handle" is the wrapper's own token
 // (`getHandle`), null when it could not be made.
 //
-// What a wrapper asks of its owner beyond `UControl` (whether it is the default button, the
-// scroll bar's orientation and steps) it reads from `IPlatformControlOwner` when the owner
-// implements it; without it a button is no default button and a scroll bar is horizontal, with
-// page size 1, line step 1 and page step 5. The progress bar is indeterminate while bit 0x4 of
+// A text button is the default button while its owner says so (`UControl::isDefault`). What a
+// scroll bar asks of its owner beyond `UControl` (orientation and steps) it reads from
+// `IPlatformControlOwner` when the owner implements it; without it a scroll bar is horizontal,
+// with page size 1, line step 1 and page step 5. The progress bar is indeterminate while bit 0x4 of
 // the owner's style is set.
 //
 // `MsTextEdit` (mstextedit.h) is the edit field of text edits. UI thread only.
@@ -50,7 +50,6 @@ protected:
 // What the platform controls read of owners that know more than `UControl` does.
 class IPlatformControlOwner {
 public:
-    virtual bool isDefaultButton() const { return false; }
     virtual bool isVerticalScrollBar() const { return false; }
     virtual int32 getScrollPageSize() const { return 1; }
     virtual int32 getScrollLineStep() const { return 1; }

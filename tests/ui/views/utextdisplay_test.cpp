@@ -183,6 +183,8 @@ TEST(TextDisplay, onlyTheEditsAcceptPlugsAndTheStylesChooseFocus) {
     auto* edit = new UTextEdit(URect(FRect(0, 0, 100, 20)), 0, static_cast<UValue*>(nullptr), nullptr);
     EXPECT_FALSE(display->isFocusable());
     EXPECT_TRUE(edit->isFocusable());
+    EXPECT_FALSE(display->acceptsPlug()) << "no plug binds to a display";
+    EXPECT_TRUE(edit->acceptsPlug());
     edit->setStyle(UTextDisplay::kDoubleClick);
     EXPECT_FALSE(edit->isFocusable()) << "double-click fields open only on a double click";
     edit->setStyle(UTextDisplay::kRightClick);

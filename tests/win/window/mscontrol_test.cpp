@@ -4,8 +4,10 @@
 #include "sequencer/win/window/mscontrol.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,12 @@ class UPlatformProgressBar : public UControl {
 public:
     CMOBJECT_CLASS(UPlatformProgressBar, UControl)
     using UControl::UControl;
+};
+class DefaultingButton : public UTextButton {
+public:
+    using UTextButton::UTextButton;
+    bool isDefault() const override { return defaultLook; }
+    bool defaultLook = false;
 };
 class UScrollBar : public UControl, public IPlatformControlOwner {
 public:
@@ -127,6 +135,36 @@ TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioB
         control->release();
         value->release();
     }
+    window->close();
+}
+
+TEST_F(PlatformControls, aTextButtonClicksToOneAndFollowsItsOwnersDefaultLook) {
+    JournalWindow* window = openWindow("w");
+    auto* value = new UIntValue(0, 1);
+    auto* owner = new DefaultingButton(URect(FRect(10, 10, 90, 30)), value, u"OK", 0);
+    owner->setName(u"OK"); // the wrapper's title is the owner view's name
+    window->addSubView(owner);
+    auto* button = static_cast<MsTextButton*>(wrap(owner));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isTypeOf("MsTextButton"));
+    EXPECT_FALSE(button->isDefault());
+    owner->defaultLook = true;
+    button->updateStyle();
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_EQ(utf8(button->getTitle()), "OK");
+    button->onCommand();
+    EXPECT_EQ(value->getValue(), 1);
+    URect preferred(FRect(5, 5, 6, 6));
+    EXPECT_TRUE(MsControl::getPreferredSize(owner, preferred));
+    EXPECT_GT(preferred.rect.getWidth(), 25) << "the title and 25 pixels";
+    EXPECT_EQ(preferred.rect.getHeight(), 20) << "the control's height";
+    auto* plain = new UControl(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
+    URect untouched(FRect(1, 2, 3, 4));
+    EXPECT_FALSE(MsControl::getPreferredSize(plain, untouched));
+    EXPECT_EQ(untouched.rect, FRect(1, 2, 3, 4));
+    plain->release();
+    button->release();
+    value->release();
     window->close();
 }
 
