@@ -289,7 +289,10 @@ bool UTextEdit::handleEntryKey(const UKeyCode& key) {
         closeTextEntry(false, false);
         if (passKeys) return false;
         if (!open) return false;
-        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow)) UWindow::postClose(window);
+        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow))
+            UWindow::postClose(window);
+        else if (desktop && desktop->getFocusView() == this)
+            desktop->restoreFocus(); // the focus goes back to where it was
         return true;
     }
     case UKeyCode::kUp:

@@ -279,6 +279,19 @@ TEST_F(TextEntry, theStyleDecidesWhatACloseWritesBack) {
     }
 }
 
+TEST_F(TextEntry, returnAndEscapeHandTheFocusBack) {
+    for (uint8 closingKey : {UKeyCode::kReturn, UKeyCode::kEscape}) {
+        UTextEdit* edit = addEdit(0, value);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        EXPECT_TRUE(edit->onKeyDown(strokeOf(closingKey)));
+        EXPECT_FALSE(edit->isEditing());
+        EXPECT_FALSE(edit->hasFocus()) << "the field lets the focus go back";
+        window->removeSubView(edit);
+        edit->release();
+    }
+}
+
 TEST_F(TextEntry, aDoubleClickFieldIgnoresASingleClick) {
     UTextEdit* edit = addEdit(UTextDisplay::kDoubleClick, value);
     EXPECT_FALSE(edit->onMouseDown(UPoint(5, 5)));
