@@ -36,7 +36,7 @@ UValue* valueOrEmptyText(UValue* value) {
 }
 
 // Brightness over the 16-bit channels, 0 to 1.
-float brightnessOf(const UColor& c) {
+float displayBrightnessOf(const UColor& c) {
     return (0.299f * c.red + 0.587f * c.green + 0.114f * c.blue) / 65536.0f;
 }
 
@@ -226,9 +226,10 @@ const UFont& UTextDisplay::getFont() {
     }
     effective.setMode(0);
     const UColor background = getBackgroundColor();
-    if (style & kAutoTextColor) effective.setColor(standardColor(brightnessOf(background) > 0.5f ? 0 : 1));
+    if (style & kAutoTextColor)
+        effective.setColor(standardColor(displayBrightnessOf(background) > 0.5f ? 0 : 1));
     if (!(style & kTransparent) && effective.getColor() == background)
-        effective.setColor(standardColor(brightnessOf(background) > 0.5f ? 0 : 1));
+        effective.setColor(standardColor(displayBrightnessOf(background) > 0.5f ? 0 : 1));
     return effective;
 }
 

@@ -24,7 +24,7 @@ bool UTextEdit::commitByReturn = false;
 
 namespace {
 
-constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
+constexpr uint8 kEntryCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
 // Value kinds (`UValue::getKind`) whose Up and Down keys step the value.
 constexpr int32 kNumericKind = 2;
 constexpr int32 kListKind = 3;
@@ -261,7 +261,7 @@ void UTextEdit::revert() {
 // --- keys ---
 
 bool UTextEdit::handleEntryKey(const UKeyCode& key) {
-    const bool commandHeld = (key.modifiers & kCommandModifiers) != 0;
+    const bool commandHeld = (key.modifiers & kEntryCommandModifiers) != 0;
     UDesktop* desktop = UDesktop::instance();
     switch (key.virtualKey) {
     case UKeyCode::kTab:

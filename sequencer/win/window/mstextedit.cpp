@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
+constexpr uint8 kEditCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
 constexpr uint8 kInsertKey = 21;
 // Key numbers of the keypad's operator keys (the digits are kPad0..kPad9).
 enum : uint8 { kPadMultiply = 34, kPadDivide = 39 };
@@ -60,7 +60,7 @@ bool isHighSurrogate(char16 c) {
 
 // A word runs over letters, digits and everything else that is neither blank nor ASCII
 // punctuation.
-bool isWordCharacter(char16 c) {
+bool isEditWordCharacter(char16 c) {
     if (c <= 0x20 || c == 0x7F || c == 0xA0 || c == 0x3000) return false;
     if (c < 0x80)
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
@@ -115,7 +115,7 @@ int64 nowMs() {
 }
 
 // Luminance over the 16-bit channels, 0 to 1.
-float brightnessOf(const UColor& c) {
+float editBrightnessOf(const UColor& c) {
     return (0.299f * c.red + 0.587f * c.green + 0.114f * c.blue) / 65535.0f;
 }
 
@@ -179,14 +179,14 @@ void MsTextEdit::setColors(const UColor& text, const UColor& background) {
     textUColor = text;
     backgroundUColor = background;
     // Light on light or dark on dark cannot be read: the background's contrast variant.
-    if ((brightnessOf(text) > 0.5f) == (brightnessOf(background) > 0.5f)) {
+    if ((editBrightnessOf(text) > 0.5f) == (editBrightnessOf(background) > 0.5f)) {
         int32 hue = 0, saturation = 0, lightness = 0;
         backgroundUColor.getHLS(hue, saturation, lightness);
         backgroundUColor.setHLS(hue, saturation,
                                 lightness > 127 ? lightness / 4 : 255 - (255 - lightness) / 4);
-        if ((brightnessOf(text) > 0.5f) == (brightnessOf(backgroundUColor) > 0.5f))
-            backgroundUColor =
-                brightnessOf(text) > 0.5f ? UColor(0, 0, 0, 0xFFFF) : UColor(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
+        if ((editBrightnessOf(text) > 0.5f) == (editBrightnessOf(backgroundUColor) > 0.5f))
+            backgroundUColor = editBrightnessOf(text) > 0.5f ? UColor(0, 0, 0, 0xFFFF)
+                                                             : UColor(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
     }
     textColor = colorRefOf(textUColor);
     backgroundColor = colorRefOf(backgroundUColor);
@@ -343,7 +343,7 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
     }
     // Strokes with Control, Alt or Meta are commands, not text. Every other stroke stays in the
     // field, so that typing never runs a key command (Space starts the transport).
-    if (mods & kCommandModifiers) return false;
+    if (mods & kEditCommandModifiers) return false;
     const char16 typed = typedCharacter(key);
     if (typed < 0x20 || typed == 0x7F || (typed >= 0x80 && typed < 0xA0)) return true;
     // A key-code field shows only what its own key handling writes.
@@ -470,8 +470,8 @@ bool MsTextEdit::mouseDown(const UPoint& where, int32 buttons, int32 modifiers, 
     if (clicks >= 2) {
         // A double press selects the word under the pointer.
         int32 start = at, end = at;
-        while (start > 0 && isWordCharacter(content[size_t(start - 1)])) --start;
-        while (end < int32(content.size()) && isWordCharacter(content[size_t(end)])) ++end;
+        while (start > 0 && isEditWordCharacter(content[size_t(start - 1)])) --start;
+        while (end < int32(content.size()) && isEditWordCharacter(content[size_t(end)])) ++end;
         anchor = start;
         caret = end;
         scrollToCaret();
@@ -590,16 +590,16 @@ void MsTextEdit::draw(UDrawDevice& port, bool focused) {
 
 int32 MsTextEdit::previousWordStart(const std::u16string& text, int32 position) {
     int32 i = std::clamp(position, 0, int32(text.size()));
-    while (i > 0 && !isWordCharacter(text[size_t(i - 1)])) --i;
-    while (i > 0 && isWordCharacter(text[size_t(i - 1)])) --i;
+    while (i > 0 && !isEditWordCharacter(text[size_t(i - 1)])) --i;
+    while (i > 0 && isEditWordCharacter(text[size_t(i - 1)])) --i;
     return i;
 }
 
 int32 MsTextEdit::nextWordStart(const std::u16string& text, int32 position) {
     const int32 length = int32(text.size());
     int32 i = std::clamp(position, 0, length);
-    while (i < length && isWordCharacter(text[size_t(i)])) ++i;
-    while (i < length && !isWordCharacter(text[size_t(i)])) ++i;
+    while (i < length && isEditWordCharacter(text[size_t(i)])) ++i;
+    while (i < length && !isEditWordCharacter(text[size_t(i)])) ++i;
     return i;
 }
 

@@ -22,8 +22,8 @@ UKeyCode namedKey(uint8 virtualKey, uint8 modifiers = 0) {
     return UKeyCode(0, virtualKey, modifiers);
 }
 
-constexpr uint8 kShift = UKeyCode::kShift;
-constexpr uint8 kCtrl = UKeyCode::kControl;
+constexpr uint8 kEditShift = UKeyCode::kShift;
+constexpr uint8 kEditCtrl = UKeyCode::kControl;
 
 std::u16string fieldText(const MsTextEdit& field) {
     return field.text();
@@ -47,44 +47,45 @@ TEST(EditField, keysMoveSelectAndDelete) {
          12},
         {"Right stops at the end", {namedKey(UKeyCode::kRight)}, u"one two three", 13, 13},
         {"Shift+Home selects back to the start",
-         {namedKey(UKeyCode::kHome, kShift)},
+         {namedKey(UKeyCode::kHome, kEditShift)},
          u"one two three",
          13,
          0},
         {"typing replaces the selection",
-         {namedKey(UKeyCode::kLeft, kCtrl | kShift), typedKey(u'4')},
+         {namedKey(UKeyCode::kLeft, kEditCtrl | kEditShift), typedKey(u'4')},
          u"one two 4",
          9,
          9},
         {"Ctrl+Left goes to word starts",
-         {namedKey(UKeyCode::kLeft, kCtrl), namedKey(UKeyCode::kLeft, kCtrl)},
+         {namedKey(UKeyCode::kLeft, kEditCtrl), namedKey(UKeyCode::kLeft, kEditCtrl)},
          u"one two three",
          4,
          4},
         {"Ctrl+Right goes to the next word's start",
-         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kRight, kCtrl)},
+         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kRight, kEditCtrl)},
          u"one two three",
          4,
          4},
         {"Shift+Ctrl+Right selects a word with its blank",
-         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kRight, kCtrl | kShift)},
+         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kRight, kEditCtrl | kEditShift)},
          u"one two three",
          0,
          4},
         {"Left without Shift ends a selection at its start",
-         {namedKey(UKeyCode::kLeft, kShift), namedKey(UKeyCode::kLeft, kShift), namedKey(UKeyCode::kLeft)},
+         {namedKey(UKeyCode::kLeft, kEditShift), namedKey(UKeyCode::kLeft, kEditShift),
+          namedKey(UKeyCode::kLeft)},
          u"one two three",
          11,
          11},
         {"Backspace removes one character", {namedKey(UKeyCode::kBackspace)}, u"one two thre", 12, 12},
         {"Backspace removes the selection",
-         {namedKey(UKeyCode::kLeft, kShift), namedKey(UKeyCode::kLeft, kShift),
+         {namedKey(UKeyCode::kLeft, kEditShift), namedKey(UKeyCode::kLeft, kEditShift),
           namedKey(UKeyCode::kBackspace)},
          u"one two thr",
          11,
          11},
         {"Ctrl+Backspace removes the word before",
-         {namedKey(UKeyCode::kBackspace, kCtrl)},
+         {namedKey(UKeyCode::kBackspace, kEditCtrl)},
          u"one two ",
          8,
          8},
@@ -99,12 +100,12 @@ TEST(EditField, keysMoveSelectAndDelete) {
          0,
          0},
         {"Ctrl+Delete removes to the next word",
-         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kDelete, kCtrl)},
+         {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kDelete, kEditCtrl)},
          u"two three",
          0,
          0},
         {"Delete at the end does nothing", {namedKey(UKeyCode::kDelete)}, u"one two three", 13, 13},
-        {"Ctrl+A selects everything", {typedKey(u'a', kCtrl)}, u"one two three", 0, 13},
+        {"Ctrl+A selects everything", {typedKey(u'a', kEditCtrl)}, u"one two three", 0, 13},
         {"End after Home", {namedKey(UKeyCode::kHome), namedKey(UKeyCode::kEnd)}, u"one two three", 13, 13},
         {"keypad digits type digits",
          {namedKey(UKeyCode::kPad0 + 7), namedKey(UKeyCode::kPadMinus)},
@@ -128,7 +129,7 @@ TEST(EditField, keysMoveSelectAndDelete) {
 TEST(EditField, commandStrokesGoOnAndOtherStrokesStay) {
     auto* field = new MsTextEdit;
     field->setText(u"abc");
-    EXPECT_FALSE(field->keyDown(typedKey(u's', kCtrl))) << "a key command";
+    EXPECT_FALSE(field->keyDown(typedKey(u's', kEditCtrl))) << "a key command";
     EXPECT_FALSE(field->keyDown(typedKey(u'h', UKeyCode::kAlternate)));
     EXPECT_FALSE(field->keyDown(namedKey(UKeyCode::kTab))) << "focus navigation";
     EXPECT_TRUE(field->keyDown(namedKey(41))) << "F2 types nothing but stays";
@@ -162,9 +163,11 @@ TEST(EditField, aLongTextScrollsSoThatTheCaretStaysInTheFrame) {
         UKeyCode key;
     };
     const Step steps[] = {
-        {"at the end", namedKey(UKeyCode::kEnd)},          {"at the start", namedKey(UKeyCode::kHome)},
-        {"a word on", namedKey(UKeyCode::kRight, kCtrl)},  {"back at the end", namedKey(UKeyCode::kEnd)},
-        {"a word back", namedKey(UKeyCode::kLeft, kCtrl)},
+        {"at the end", namedKey(UKeyCode::kEnd)},
+        {"at the start", namedKey(UKeyCode::kHome)},
+        {"a word on", namedKey(UKeyCode::kRight, kEditCtrl)},
+        {"back at the end", namedKey(UKeyCode::kEnd)},
+        {"a word back", namedKey(UKeyCode::kLeft, kEditCtrl)},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);

@@ -53,7 +53,7 @@ public:
     std::vector<std::string> edits;
 };
 
-enum Mods : unsigned { kNone = 0, kShiftKey = 1, kCtrlKey = 2 };
+enum FieldModifiers : unsigned { kFieldPlain = 0, kFieldShift = 1, kFieldCtrl = 2 };
 
 class TextFieldX11 : public seamtest::X11Test {
 protected:
@@ -108,14 +108,14 @@ protected:
         pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
     }
     // A user's press of keysym with the modifiers held around it.
-    void stroke(unsigned long keysym, unsigned mods = kNone) {
-        if (mods & kCtrlKey) key(XK_Control_L, true);
-        if (mods & kShiftKey) key(XK_Shift_L, true);
+    void stroke(unsigned long keysym, unsigned mods = kFieldPlain) {
+        if (mods & kFieldCtrl) key(XK_Control_L, true);
+        if (mods & kFieldShift) key(XK_Shift_L, true);
         key(keysym, true);
         key(keysym, false);
         settle(40);
-        if (mods & kShiftKey) key(XK_Shift_L, false);
-        if (mods & kCtrlKey) key(XK_Control_L, false);
+        if (mods & kFieldShift) key(XK_Shift_L, false);
+        if (mods & kFieldCtrl) key(XK_Control_L, false);
         settle(30);
     }
     // The screen point of a client point of a view.
@@ -196,22 +196,22 @@ TEST_F(TextFieldX11, theFocusOpensTheFieldAndTheKeysEditIt) {
         int32 caret;
     };
     const Step steps[] = {
-        {"End", XK_End, kNone, u"one two three", 13, 13},
-        {"Ctrl+Left to the last word", XK_Left, kCtrlKey, u"one two three", 8, 8},
-        {"Shift+End selects it", XK_End, kShiftKey, u"one two three", 8, 13},
-        {"typing replaces the selection", XK_x, kNone, u"one two x", 9, 9},
-        {"Home", XK_Home, kNone, u"one two x", 0, 0},
-        {"Ctrl+Right to the next word", XK_Right, kCtrlKey, u"one two x", 4, 4},
-        {"Delete", XK_Delete, kNone, u"one wo x", 4, 4},
-        {"BackSpace", XK_BackSpace, kNone, u"onewo x", 3, 3},
-        {"Ctrl+BackSpace takes the word", XK_BackSpace, kCtrlKey, u"wo x", 0, 0},
-        {"Shift+Right", XK_Right, kShiftKey, u"wo x", 0, 1},
-        {"Shift+Right again", XK_Right, kShiftKey, u"wo x", 0, 2},
-        {"Ctrl+X cuts", XK_x, kCtrlKey, u" x", 0, 0},
-        {"End", XK_End, kNone, u" x", 2, 2},
-        {"Ctrl+V pastes the cut text", XK_v, kCtrlKey, u" xwo", 4, 4},
-        {"Shift+Home", XK_Home, kShiftKey, u" xwo", 4, 0},
-        {"Ctrl+C copies", XK_c, kCtrlKey, u" xwo", 4, 0},
+        {"End", XK_End, kFieldPlain, u"one two three", 13, 13},
+        {"Ctrl+Left to the last word", XK_Left, kFieldCtrl, u"one two three", 8, 8},
+        {"Shift+End selects it", XK_End, kFieldShift, u"one two three", 8, 13},
+        {"typing replaces the selection", XK_x, kFieldPlain, u"one two x", 9, 9},
+        {"Home", XK_Home, kFieldPlain, u"one two x", 0, 0},
+        {"Ctrl+Right to the next word", XK_Right, kFieldCtrl, u"one two x", 4, 4},
+        {"Delete", XK_Delete, kFieldPlain, u"one wo x", 4, 4},
+        {"BackSpace", XK_BackSpace, kFieldPlain, u"onewo x", 3, 3},
+        {"Ctrl+BackSpace takes the word", XK_BackSpace, kFieldCtrl, u"wo x", 0, 0},
+        {"Shift+Right", XK_Right, kFieldShift, u"wo x", 0, 1},
+        {"Shift+Right again", XK_Right, kFieldShift, u"wo x", 0, 2},
+        {"Ctrl+X cuts", XK_x, kFieldCtrl, u" x", 0, 0},
+        {"End", XK_End, kFieldPlain, u" x", 2, 2},
+        {"Ctrl+V pastes the cut text", XK_v, kFieldCtrl, u" xwo", 4, 4},
+        {"Shift+Home", XK_Home, kFieldShift, u" xwo", 4, 0},
+        {"Ctrl+C copies", XK_c, kFieldCtrl, u" xwo", 4, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -269,7 +269,7 @@ TEST_F(TextFieldX11, aPasteTakesWhatAnotherClientOffersCleanedAndCut) {
     [[maybe_unused]] ssize_t written = ::write(xclip.input, offered.data(), offered.size());
     ::close(xclip.input);
     ASSERT_TRUE(foreignClipboardOwner());
-    stroke(XK_v, kCtrlKey);
+    stroke(XK_v, kFieldCtrl);
     EXPECT_EQ(shown(), u"Grüße zwei  ") << "the line break and the control became spaces, cut to 12";
     int status = 0;
     pump([&] { return ::waitpid(xclip.pid, &status, WNOHANG) == xclip.pid; }, 3000);
