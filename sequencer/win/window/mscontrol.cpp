@@ -74,7 +74,7 @@ MsControl::~MsControl() {
 tresult MsControl::queryInterface(const TUID& iid, void** obj) {
     if (iid == IPlatformControl::iid) {
         addRef();
-        *obj = static_cast<IPlatformControl*>(&part);
+        *obj = static_cast<IPlatformControl*>(&controlPart);
         return kResultOk;
     }
     return CmObject::queryInterface(iid, obj);

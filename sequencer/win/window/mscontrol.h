@@ -96,7 +96,7 @@ public:
     static bool getPreferredSize(UControl* control, URect& rect);
 
     tresult queryInterface(const TUID& iid, void** obj) override;
-    IPlatformControl* getInterface() { return &part; }
+    IPlatformControl* getInterface() { return &controlPart; }
 
     // --- in this order ---
     virtual void setFont(const UFont& font);
@@ -145,9 +145,9 @@ protected:
     // coordinates.
     MsControl(UControl* owner, const URect& rect);
 
-    class Part : public IPlatformControl {
+    class ControlPart : public IPlatformControl {
     public:
-        explicit Part(MsControl* owner) : owner(owner) {}
+        explicit ControlPart(MsControl* owner) : owner(owner) {}
         tresult queryInterface(const TUID& iid, void** obj) override {
             return owner->queryInterface(iid, obj);
         }
@@ -166,7 +166,7 @@ protected:
         MsControl* owner;
     };
 
-    Part part{this};
+    ControlPart controlPart{this};
     UControl* owner = nullptr;
     void* handle = nullptr;
     URect frame; // the owner's client coordinates

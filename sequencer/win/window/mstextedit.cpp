@@ -132,7 +132,7 @@ MsTextEdit::~MsTextEdit() = default;
 tresult MsTextEdit::queryInterface(const TUID& iid, void** obj) {
     if (iid == IPlatformTextEdit::iid) {
         addRef();
-        *obj = static_cast<IPlatformTextEdit*>(&part);
+        *obj = static_cast<IPlatformTextEdit*>(&editPart);
         return kResultOk;
     }
     return CmObject::queryInterface(iid, obj);
@@ -506,8 +506,8 @@ bool MsTextEdit::mouseDown(const UPoint& where, int32 buttons, int32 modifiers, 
 
 int32 MsTextEdit::widthOf(int32 from, int32 to) const {
     if (to <= from) return 0;
-    const std::u16string part = content.substr(size_t(from), size_t(to - from));
-    return font.getStringWidth(part.c_str());
+    const std::u16string editPart = content.substr(size_t(from), size_t(to - from));
+    return font.getStringWidth(editPart.c_str());
 }
 
 int32 MsTextEdit::textLeft() const {

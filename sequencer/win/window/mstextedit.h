@@ -76,7 +76,7 @@ public:
     static MsTextEdit* create(UTextEdit* textEdit, const URect& rect);
 
     tresult queryInterface(const TUID& iid, void** obj) override;
-    IPlatformTextEdit* getInterface() { return &part; }
+    IPlatformTextEdit* getInterface() { return &editPart; }
 
     // The field kept in a native window's user data, or null.
     static MsTextEdit* fromUserData(int64 userData);
@@ -155,9 +155,9 @@ public:
     static int32 nextWordStart(const std::u16string& text, int32 position);
 
 private:
-    class Part : public IPlatformTextEdit {
+    class EditPart : public IPlatformTextEdit {
     public:
-        explicit Part(MsTextEdit* owner) : owner(owner) {}
+        explicit EditPart(MsTextEdit* owner) : owner(owner) {}
         tresult queryInterface(const TUID& iid, void** obj) override {
             return owner->queryInterface(iid, obj);
         }
@@ -194,7 +194,7 @@ private:
     // Whether the owner still holds this field.
     bool ownerHolds() const;
 
-    Part part{this};
+    EditPart editPart{this};
     UTextEdit* owner = nullptr;
     std::u16string content;
     int32 caret = 0;
