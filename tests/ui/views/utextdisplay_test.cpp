@@ -292,6 +292,41 @@ TEST_F(TextEntry, returnAndEscapeHandTheFocusBack) {
     }
 }
 
+TEST_F(TextEntry, theFieldLiesOverTheTextAreaWithTheInsetAsItsMargin) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint8 alignment;
+        int32 inset;
+        int32 rightGap; // between the field's right edge and the text area's
+    };
+    // The text area is the client area (no caption).
+    const Case cases[] = {
+        {"left-aligned", 0, UTextDisplay::kAlignLeft, 3, 0},
+        {"left-aligned with a border", UTextDisplay::kBorder, UTextDisplay::kAlignLeft, 5, 0},
+        {"right-aligned with a border keeps the inset on the right", UTextDisplay::kBorder,
+         UTextDisplay::kAlignRight, 1, 1},
+        {"centred with a border", UTextDisplay::kBorder, 0, 1, 1},
+        {"centred", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UTextEdit* edit = addEdit(c.style, value);
+        edit->setAlignment(c.alignment);
+        EXPECT_EQ(edit->getTextInset(), c.inset);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        MsTextEdit* field = edit->getNativeEdit();
+        // The field begins the inset further left, so that the text starts where it was drawn.
+        EXPECT_EQ(field->getFrame().rect.left, 0);
+        EXPECT_EQ(field->getFrame().rect.right, edit->getClientWidth() - c.rightGap);
+        EXPECT_EQ(utf8(edit->getText()), "Snare");
+        addEdit(0, nullptr)->takeFocus();
+        window->removeSubView(edit);
+        edit->release();
+    }
+}
+
 TEST_F(TextEntry, aDoubleClickFieldIgnoresASingleClick) {
     UTextEdit* edit = addEdit(UTextDisplay::kDoubleClick, value);
     EXPECT_FALSE(edit->onMouseDown(UPoint(5, 5)));
