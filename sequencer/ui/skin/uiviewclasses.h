@@ -13,6 +13,9 @@
 //   "TextEdit"   a one-line field editing the value's text (`UTextEdit`), "maxlength"
 //   "OptionMenu" the value's choices as a menu (`UValueOptionMenu`)
 //   "ValueBox"   a numeric field stepped by arrows, keys and the mouse (`UValueBox`), "style"
+//                and the caption "title"
+//   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
+//                "style" and "title"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.

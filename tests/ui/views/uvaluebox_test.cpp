@@ -16,7 +16,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "tests/support/geometryprint.h"
-#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/heldbutton.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -51,9 +51,9 @@ private:
     int32 previous;
 };
 
-constexpr int32 kLeft = 1;
-constexpr int32 kMiddle = 2;
-constexpr int32 kRight = 4;
+constexpr int32 kLeft = HeldButton::kLeft;
+constexpr int32 kMiddle = HeldButton::kMiddle;
+constexpr int32 kRight = HeldButton::kRight;
 
 class ValueBoxTest : public WindowTest {
 protected:
@@ -87,28 +87,12 @@ protected:
         return v;
     }
 
-    // A press with these buttons: the controller's event and the platform's button state.
     void press(UValueBox* box, int32 buttons, const UPoint& where = UPoint(5, 5), bool doubleClick = false) {
-        events.buttons = buttons;
-        events.doubleClick = doubleClick;
-        controller.setMouseEvent(where, uint16(buttons));
-        box->onMouseDown(where);
+        held.press(*box, buttons, where, doubleClick);
     }
-    bool pressFrame(UValueBox* box, const UPoint& inFrame) {
-        events.buttons = kLeft;
-        controller.setMouseEvent(inFrame, kLeft);
-        return box->onFrameMouseDown(inFrame);
-    }
-    // One tick of the box's gesture timer.
-    void tick(UValueBox* box, uint32 advanceMs = 0) {
-        TestClock::advance(advanceMs);
-        FMessage message(UTimer::kTimerMessage);
-        box->handleMessage(&message);
-    }
-    void releaseButtons(UValueBox* box) {
-        events.buttons = 0;
-        tick(box);
-    }
+    bool pressFrame(UValueBox* box, const UPoint& inFrame) { return held.pressFrame(*box, kLeft, inFrame); }
+    void tick(UValueBox* box, uint32 advanceMs = 0) { held.tick(*box, advanceMs); }
+    void releaseButtons(UValueBox* box) { held.release(*box); }
     // The "Wheel" message as the window sends it.
     int32 wheel(UValueBox* box, double distance, int32 axis = 1, bool inverted = false) {
         FMessage message("Wheel");
@@ -118,7 +102,8 @@ protected:
         return box->handleMessage(&message);
     }
 
-    FakeEventHandler events;
+    HeldButton held{controller};
+    FakeEventHandler& events = held.events;
     ScopedTestClock clock;
     JournalWindow* window = nullptr;
     StepEditCounter* counter = nullptr;
