@@ -59,6 +59,13 @@ UColor valueBoxStandardColor(int32 index) {
     return c;
 }
 
+// A named colour of the scheme, else of the skin, else the fallback.
+UColor valueBoxNamedColor(const UScheme* scheme, const char8* name, const UColor& fallback) {
+    UColor found;
+    if (scheme && scheme->findColor(name, found)) return found;
+    return UColor(name, fallback);
+}
+
 // The pointer's mode of the preference; keeps the mode and the list value equal both ways.
 bool mouseModeHandler(int32 mode, int32, int32& value) {
     if (mode == GPreferenceValue::kRead)
@@ -408,7 +415,7 @@ void UValueBox::drawValueBar() {
     const FRect bar = valueBarRect();
     if (bar.isEmpty()) return;
     const UColor fallback = scheme ? scheme->getColor(kValueBarBackFallback) : valueBoxStandardColor(8);
-    port.setBrush(UBrush(UColor("valuebarback", fallback)));
+    port.setBrush(UBrush(valueBoxNamedColor(scheme, "valuebarback", fallback)));
     port.fillRect(URect(bar));
     const float normalized = value ? value->plugGetNormalized() : 0.f;
     const int32 handle = handlePosition(bar, normalized);
@@ -419,10 +426,12 @@ void UValueBox::drawValueBar() {
                                  : FRect(centre, bar.top, handle, bar.bottom);
     }
     if (filled.getWidth() > 0) {
-        port.setBrush(UBrush(UColor("valuebar", valueBoxStandardColor(1))));
+        const UColor fill = scheme ? scheme->getColor(UScheme::kProgressBar) : valueBoxStandardColor(1);
+        port.setBrush(UBrush(valueBoxNamedColor(scheme, "valuebar", fill)));
         port.fillRect(URect(filled));
     }
-    port.setBrush(UBrush(UColor("valuebarhandle", valueBoxStandardColor(0))));
+    const UColor knob = scheme ? scheme->getColor(UScheme::kDataFieldFore) : valueBoxStandardColor(0);
+    port.setBrush(UBrush(valueBoxNamedColor(scheme, "valuebarhandle", knob)));
     port.fillRect(URect(FRect(handle, bar.top, handle + kHandleWidth, bar.bottom)));
 }
 

@@ -29,17 +29,16 @@ class UValueBox : public UTextEdit {
 public:
     CMOBJECT_CLASS(UValueBox, UTextEdit)
 
-    // Style bits beyond those of the text display.
-    enum ValueBoxStyle : uint32 {
-        kNoArrows = 0x1000000,
-        kPopupBelow = 0x2000000, // mouse mode 0: a click opens the popup slider below
-        kPopupRight = 0x4000000, // mouse mode 0: a click opens it to the right
-        kNoAltPopup = 0x8000000, // an Alt-click opens no popup slider
-        kValueBar = 0x10000000,  // the value's position as a bar under the text
-        kBipolar = 0x20000000,   // the bar is filled from its centre
-        kCloseAfterChange = 0x40000000,
-        kAltPopupBelow = 0x80000000u, // the Alt-click popup opens below instead of to the right
-    };
+    // Style bits beyond those of the text display (plain numbers, so that they combine with
+    // the display's).
+    static constexpr uint32 kNoArrows = 0x1000000;
+    static constexpr uint32 kPopupBelow = 0x2000000; // mouse mode 0: a click opens the popup slider below
+    static constexpr uint32 kPopupRight = 0x4000000; // mouse mode 0: a click opens it to the right
+    static constexpr uint32 kNoAltPopup = 0x8000000; // an Alt-click opens no popup slider
+    static constexpr uint32 kValueBar = 0x10000000;  // the value's position as a bar under the text
+    static constexpr uint32 kBipolar = 0x20000000;   // the bar is filled from its centre
+    static constexpr uint32 kCloseAfterChange = 0x40000000;
+    static constexpr uint32 kAltPopupBelow = 0x80000000u; // the Alt-click popup opens below, not right
 
     // The mouse modes: what a plain click and a vertical drag do.
     enum MouseMode : int32 { kTextInputOnClick = 0, kStepOnClick = 1, kStepOnDrag = 2 };

@@ -503,8 +503,7 @@ TEST_F(ViewBuilder, valueBoxClassesMakeTheNumericAndFractionFields) {
     UValue* signature = controller->publish("signature", new URationalValue);
     UIViewElement* main = description->addTemplate(element("View", "Main", FRect(0, 0, 300, 100)));
     main->addView(element("ValueBox", "baroffset", FRect(5, 5, 100, 25)))->setProperty("style", 0x10000000);
-    main->addView(element("RationalValueBox", "signature", FRect(5, 30, 100, 50)))
-        ->setProperty("title", "Sig");
+    main->addView(element("RationalValueBox", "signature", FRect(5, 30, 100, 50)));
     UView* view = build("Main");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->countSubViews(), 2);
