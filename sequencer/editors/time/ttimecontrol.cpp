@@ -18,6 +18,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -131,6 +132,7 @@ uint32 styleOf(const UIViewElement& element) {
         const std::string words = text->text8();
         if (words.find("display-only") != std::string::npos) style |= TTimeControl::kDisplayOnly;
         if (words.find("close-window") != std::string::npos) style |= TTimeControl::kCloseWindow;
+        if (words.find("border") != std::string::npos) style |= TTimeControl::kBorder;
     }
     return style;
 }
@@ -144,15 +146,10 @@ UView* makeTimeControl(const UIViewElement& element, UValue* value, IController*
     return control;
 }
 
-bool releaseGlyphCache() {
-    glyphCache().clear();
-    glyphCache().shrink_to_fit();
-    return true;
-}
-
 const OneTimeProcedure timeControlStartup(true, &TTimeControl::registerSkinClass,
                                           TTimeControl::kProcedureName, 50);
-const OneTimeProcedure timeControlShutdown(false, &releaseGlyphCache, TTimeControl::kProcedureName, 50);
+const OneTimeProcedure timeControlShutdown(false, &TTimeControl::releaseGlyphCache,
+                                           TTimeControl::kProcedureName, 50);
 
 } // namespace
 
@@ -161,12 +158,17 @@ bool TTimeControl::registerSkinClass() {
     return true;
 }
 
+bool TTimeControl::releaseGlyphCache() {
+    glyphCache().clear();
+    glyphCache().shrink_to_fit();
+    return true;
+}
+
 // --- construction ---
 
 TTimeControl::TTimeControl(const URect& size, uint32 style, UValue* value, const char16* viewName,
                            int32 displayWidth)
-    : UTextEdit(size, value) {
-    (void)displayWidth;
+    : UTextEdit(size, value), textWidth(displayWidth) {
     if (viewName) setName(viewName);
     setStyle(style);
     const bool displayOnly = (style & kDisplayOnly) != 0;
@@ -268,7 +270,7 @@ bool TTimeControl::fieldAtPoint(const UPoint& where, int32& index) const {
         }
         return false;
     }
-    int32 edge = getClientWidth();
+    int32 edge = getTextArea().rect.right;
     for (int32 i = last; i >= first; i--) {
         edge -= fieldWidth(i, fields, glyphMetrics);
         if (edge < where.x) {
@@ -899,8 +901,12 @@ bool TTimeControl::pasteTime() {
     std::vector<uint8> bytes;
     // Only our own form is taken: text from other programs is no time.
     if (!plat::getClipboard(kClipboardTarget, bytes)) return false;
+    return pasteBytes(bytes.data(), bytes.size());
+}
+
+bool TTimeControl::pasteBytes(const uint8* data, size_t size) {
     TTime time;
-    if (!timeFromBytes(bytes.data(), bytes.size(), time)) return false;
+    if (!timeFromBytes(data, size, time)) return false;
     return takeTime(time);
 }
 
@@ -982,16 +988,38 @@ void TTimeControl::drawText(UDrawDevice& port, const URect& rect) {
                (controlFlags & kFieldEditing) ? gCurrentField : -1);
 }
 
+URect TTimeControl::getTextArea() const {
+    const int32 width = textWidth > 0 ? std::min(textWidth, getClientWidth()) : getClientWidth();
+    return URect(FRect{0, 0, width, getClientHeight()});
+}
+
 bool TTimeControl::drawSubViews(const URect& update) {
     if (isTextEntryOpen()) return UTextEdit::drawSubViews(update);
     {
         UDrawPort port(this);
-        const URect box(FRect{0, 0, getClientWidth(), getClientHeight()});
+        const URect area = getTextArea();
         UScheme* scheme = getScheme();
-        const UColor back = scheme ? scheme->getColor(UScheme::kDataFieldBack) : UColor(uint32(0xFFFFFF));
+        const UColor back = scheme ? scheme->getColor(UScheme::kDataFieldBack) : UColor(uint32(0xFFFFFFFF));
         port.setBrush(UBrush(back));
-        if (!(getStyle() & kNoBackground)) port.fillRect(box);
-        drawText(port, box);
+        if (!(getStyle() & kNoBackground)) port.fillRect(area);
+        URect inner(area);
+        if (getStyle() & kBorder) {
+            port.setPen(
+                UPen(scheme ? scheme->getColor(UScheme::kDataFieldBottom) : UColor(uint32(0xFF808080))));
+            port.frameRect(area);
+            // The fields keep clear of the frame.
+            inner.rect.left += 1;
+            inner.rect.right -= 1;
+        }
+        drawText(port, inner);
+        // The caption (the view's name) right of a text area narrower than the control.
+        if (area.rect.right < getClientWidth() && getName().length() > 0) {
+            UFont caption = scheme ? scheme->getFont(UScheme::kLabelFont) : UFont();
+            if (scheme) caption.setColor(scheme->getColor(20));
+            port.setFont(caption);
+            const URect box(FRect{area.rect.right + 5, 0, getClientWidth(), getClientHeight()});
+            port.drawString(getName().text16(), box, UDrawDevice::kLeft, 0);
+        }
     }
     return UControl::drawSubViews(update);
 }

@@ -22,6 +22,7 @@
 
 #include "sequencer/model/time/conversion/ttimefields.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/views/utextedit.h"
 
 #include <cstddef>
@@ -41,6 +42,8 @@ public:
 
     // Style bits read by the control (the text field's style word).
     enum Style : uint32 {
+        // A frame around the text area ("border").
+        kBorder = 0x1,
         kNoBackground = 0x200,
         // Return, Enter and Escape also post a close to the control's window ("close-window").
         kCloseWindow = 0x200000,
@@ -66,7 +69,7 @@ public:
     };
 
     // The skin's view class, and the start-up and shut-down procedures' name.
-    static constexpr const char8* kSkinClass = "TimeControl";
+    static constexpr const char8* kSkinClass = UIViewClasses::kTimeControlClass;
     static constexpr const char8* kProcedureName = "TTimeControl";
     // The clipboard form of a copied time: its binary stored form.
     static constexpr const char8* kClipboardTarget = "application/x-marrick-time";
@@ -97,6 +100,8 @@ public:
 
     // Registers the skin's "TimeControl" class (the start-up procedure's work); true.
     static bool registerSkinClass();
+    // Empties the glyph metrics cache (the shut-down procedure's work); true.
+    static bool releaseGlyphCache();
 
     // A seconds record, no flags. displayWidth: the text display's width (-1 the whole box).
     // Focusable, and taking right-button presses, unless kDisplayOnly is given.
@@ -160,6 +165,9 @@ public:
     bool copyTime();
     // Takes a time from the clipboard and sets it on the value; false when none is there.
     bool pasteTime();
+    // Pastes the clipboard form of a time: read by the time's reader, then taken as takeTime
+    // says; false, and the value unchanged, for bytes that hold no time.
+    bool pasteBytes(const uint8* data, size_t size);
     // The clipboard form of a time, and a time read back from it (false, and time unchanged,
     // for bytes that hold no time).
     static bool timeToBytes(const TTime& time, std::vector<uint8>& out);
@@ -187,6 +195,9 @@ public:
     void attached(UView* parent) override;
     void setValue(UValue* newValue) override;
     bool drawSubViews(const URect& update) override;
+    // Where the fields are drawn: the left displayWidth pixels (the caption, the view's name,
+    // to their right), or the whole client area.
+    URect getTextArea() const;
     // The fields (or "Auto") in rect, in the effective font.
     void drawText(UDrawDevice& port, const URect& rect);
 
@@ -220,6 +231,7 @@ private:
     UFont font;
     bool ownFont = false;
     uint8 alignment = 2;
+    int32 textWidth = -1;
     bool textEntry = false;
     // A held button's nudging: the kind, the step and the next delay.
     RepeatKind repeatKind = kNoRepeat;
