@@ -16,8 +16,3 @@ MsControl* MsControl::cast(FUnknown* unknown) {
     CmObject* object = unknown ? castToCmObject(unknown) : nullptr;
     return object && object->isTypeOf("MsControl") ? static_cast<MsControl*>(object) : nullptr;
 }
-
-MsTextEdit* MsTextEdit::fromUserData(int64 userData) {
-    CmObject* object = objectOf(userData);
-    return object && object->isTypeOf("MsTextEdit") ? static_cast<MsTextEdit*>(object) : nullptr;
-}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/win/window/mstextedit.h"
 
 class MsControl : public CmObject {
 public:
@@ -21,20 +22,4 @@ public:
     static MsControl* fromUserData(int64 userData);
     // From any interface pointer: its object, then the type test; null otherwise.
     static MsControl* cast(FUnknown* unknown);
-};
-
-class MsTextEdit : public CmObject {
-public:
-    FOBJECT_TYPE(MsTextEdit, CmObject)
-
-    // 0x00BBGGRR colours of the text and its background.
-    virtual uint32 getTextColor() const { return textColor; }
-    virtual uint32 getBackgroundColor() const { return backgroundColor; }
-
-    // The text field kept in a native window's user data, or null.
-    static MsTextEdit* fromUserData(int64 userData);
-
-protected:
-    uint32 textColor = 0;
-    uint32 backgroundColor = 0xFFFFFF;
 };

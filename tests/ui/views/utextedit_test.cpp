@@ -78,9 +78,10 @@ TEST_F(TextEditTest, onlyACommitChangesTheValueAndTellsItsController) {
     };
     const Case cases[] = {
         {"typing alone changes nothing", {key(UKeyCode::kEnd), typed(u'X')}, false, "Track 001", {}},
+        // Taking the focus selects the whole text; End puts the caret behind it.
         {"Return commits",
-         {key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), typed(u'K'),
-          key(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace),
+          key(UKeyCode::kBackspace), typed(u'K'), key(UKeyCode::kReturn)},
          false,
          "Track K",
          {"Track K"}},
@@ -233,6 +234,7 @@ TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
     EXPECT_TRUE(listener->edits.empty());
     // A change of the user's is committed as shown.
     field->takeFocus();
+    field->onKeyDown(key(UKeyCode::kEnd));
     field->onKeyDown(key(UKeyCode::kBackspace));
     other->takeFocus();
     EXPECT_EQ(utf8(value->getString()), "Festiva");
