@@ -131,8 +131,9 @@ uint32 styleOf(const UIViewElement& element) {
     if (const String* text = element.findPropertyValue("style")) {
         const std::string words = text->text8();
         if (words.find("display-only") != std::string::npos) style |= TTimeControl::kDisplayOnly;
-        if (words.find("close-window") != std::string::npos) style |= TTimeControl::kCloseWindow;
-        if (words.find("border") != std::string::npos) style |= TTimeControl::kBorder;
+        if (words.find("close-window") != std::string::npos) style |= UTextDisplay::kCloseWindow;
+        if (words.find("border") != std::string::npos) style |= UTextDisplay::kBorder;
+        if (words.find("no-title") != std::string::npos) style |= UTextDisplay::kNoTitle;
     }
     return style;
 }
@@ -168,20 +169,18 @@ bool TTimeControl::releaseGlyphCache() {
 
 TTimeControl::TTimeControl(const URect& size, uint32 style, UValue* value, const char16* viewName,
                            int32 displayWidth)
-    : UTextEdit(size, value), textWidth(displayWidth) {
-    if (viewName) setName(viewName);
-    setStyle(style);
+    : UTextEdit(size, style, value, viewName, displayWidth) {
+    alignment = kAlignRight;
     const bool displayOnly = (style & kDisplayOnly) != 0;
     setFocusable(!displayOnly);
     setTakesRightClicks(!displayOnly);
-    measureGlyphs(effectiveFont(), glyphMetrics);
+    measureGlyphs(getFont(), glyphMetrics);
     reloadFields();
 }
 
 TTimeControl::TTimeControl(const TTimeControl& other)
     : UTextEdit(other), fields(other.fields), typedDigits(other.typedDigits),
-      controlFlags(other.controlFlags), glyphMetrics(other.glyphMetrics), font(other.font),
-      ownFont(other.ownFont), alignment(other.alignment) {}
+      controlFlags(other.controlFlags), glyphMetrics(other.glyphMetrics) {}
 
 TTimeControl::~TTimeControl() {
     stopRepeat();
@@ -204,7 +203,7 @@ UModalDialog* TTimeControl::getAddTimeDialog() {
 }
 
 bool TTimeControl::isTextEntryOpen() const {
-    return textEntry && UTextEdit::isEditing();
+    return UTextEdit::isEditing();
 }
 
 TTimeValueBase* TTimeControl::getTimeValue() const {
@@ -213,18 +212,9 @@ TTimeValueBase* TTimeControl::getTimeValue() const {
 }
 
 void TTimeControl::setFont(const UFont& newFont) {
-    font = newFont;
-    ownFont = true;
-    measureGlyphs(effectiveFont(), glyphMetrics);
+    UTextDisplay::setFont(newFont);
+    measureGlyphs(getFont(), glyphMetrics);
     invalidate();
-}
-
-UFont TTimeControl::effectiveFont() const {
-    UScheme* scheme = getScheme();
-    UFont result = ownFont ? font : (scheme ? scheme->getFont(UScheme::kSmallDataFont) : UFont());
-    if (!ownFont && scheme) result.setColor(scheme->getColor(UScheme::kDataFieldFore));
-    if (!isValueEnabled() && scheme) result.setColor(scheme->getColor(14));
-    return result;
 }
 
 // --- glyphs and geometry ---
@@ -259,7 +249,7 @@ bool TTimeControl::fieldAtPoint(const UPoint& where, int32& index) const {
     int32 first = 0;
     int32 last = 0;
     fields.getVisibleRange(true, first, last);
-    if (alignment & 0x1) {
+    if (alignment & kAlignLeft) {
         int32 sum = 0;
         for (int32 i = first; i <= last; i++) {
             sum += fieldWidth(i, fields, glyphMetrics);
@@ -270,7 +260,7 @@ bool TTimeControl::fieldAtPoint(const UPoint& where, int32& index) const {
         }
         return false;
     }
-    int32 edge = getTextArea().rect.right;
+    int32 edge = getClientWidth();
     for (int32 i = last; i >= first; i--) {
         edge -= fieldWidth(i, fields, glyphMetrics);
         if (edge < where.x) {
@@ -360,12 +350,9 @@ int32 TTimeControl::startField() const {
 // --- focus ---
 
 void TTimeControl::onFocusGained() {
-    if (textEntry) {
-        UTextEdit::onFocusGained();
-        return;
-    }
-    UControl::onFocusGained();
-    if (!isEditable() || !getTimeValue()) return;
+    // The text field's own handling would open its edit field: the fields are edited instead.
+    UTextDisplay::onFocusGained();
+    if (!isEditable() || !getTimeValue() || isTextEntryOpen()) return;
     const int32 first = startField();
     getValue()->setEditing(true);
     controlFlags |= kFieldEditing;
@@ -382,13 +369,13 @@ void TTimeControl::onFocusGained() {
 }
 
 void TTimeControl::onFocusLost() {
-    if (textEntry) {
+    if (isTextEntryOpen()) {
+        // The text typed goes to the value, which reads it as a time.
         UTextEdit::onFocusLost();
-        textEntry = false;
         reloadFields();
         return;
     }
-    UControl::onFocusLost();
+    UTextDisplay::onFocusLost();
     if (controlFlags & kFieldEditing) endFieldEditing(!(controlFlags & kCancelling));
     invalidate();
 }
@@ -518,10 +505,7 @@ void TTimeControl::cancel() {
 bool TTimeControl::onKeyDown(const UKeyCode& key) {
     if (isTextEntryOpen()) {
         const bool handled = UTextEdit::onKeyDown(key);
-        if (!UTextEdit::isEditing()) {
-            textEntry = false;
-            reloadFields();
-        }
+        if (!isTextEntryOpen()) reloadFields();
         return handled;
     }
     if (!isEditable() || !getTimeValue()) return false;
@@ -630,7 +614,7 @@ void TTimeControl::openAddTimeDialog() {
     if (scheme) dialog->setBackground(UBrush(scheme->getColor(UScheme::kDataFieldBack)));
     auto* label = new ULabel(URect(FRect{3, 0, width, height}),
                              FTranslator::instance()->translate(kAddTimeText), ULabel::kLeft, 0);
-    UFont labelFont = effectiveFont();
+    UFont labelFont = getFont();
     if (scheme) labelFont.setColor(scheme->getColor(UScheme::kDataFieldFore));
     label->setTextFont(labelFont);
     if (!dialog->addSubView(label)) label->release();
@@ -642,9 +626,9 @@ void TTimeControl::openAddTimeDialog() {
     offset->setImmediateNotification(true);
     offset->addDependent(this);
 
-    auto* field = new TTimeControl(URect(FRect{0, height, width, 2 * height}), getStyle() | kNoBackground,
+    auto* field = new TTimeControl(URect(FRect{0, height, width, 2 * height}), getStyle() | kTransparent,
                                    offset, nullptr);
-    UFont fieldFont = effectiveFont();
+    UFont fieldFont = getFont();
     if (scheme) fieldFont.setColor(scheme->getColor(UScheme::kDataFieldFore));
     field->setFont(fieldFont);
     field->controlFlags = kPopupField;
@@ -724,8 +708,8 @@ bool TTimeControl::onMouseDown(const UPoint& where) {
         UDesktop* desktop = UDesktop::instance();
         if (desktop && desktop->getEditingView() == this) desktop->setEditingView(nullptr);
     }
-    textEntry = true;
-    UTextEdit::onMouseDown(where);
+    setAlignment(uint8(alignment | kAlignRight));
+    beginTextEntry();
     invalidate();
     return true;
 }
@@ -975,51 +959,20 @@ void TTimeControl::drawFields(UDrawDevice& port, const URect& rect, const TTimeF
 }
 
 void TTimeControl::drawText(UDrawDevice& port, const URect& rect) {
-    UFont shown = effectiveFont();
+    UFont shown = getFont();
     shown.setMode(UFont::kTransparent);
     port.setFont(shown);
     URect box(rect);
+    // The fields keep clear of the border.
+    if (getStyle() & kBorder) {
+        box.rect.left += 1;
+        box.rect.right -= 1;
+    }
     TTimeValueBase* value = getTimeValue();
     if ((getStyle() & kShowAuto) && value && value->getValue() == 0) {
         port.drawString(FTranslator::instance()->translate(kAutoText), box, 0, 0);
         return;
     }
-    drawFields(port, box, fields, glyphMetrics, (alignment & 0x1) != 0, 0xFFFFFFFFu,
+    drawFields(port, box, fields, glyphMetrics, (alignment & kAlignLeft) != 0, 0xFFFFFFFFu,
                (controlFlags & kFieldEditing) ? gCurrentField : -1);
-}
-
-URect TTimeControl::getTextArea() const {
-    const int32 width = textWidth > 0 ? std::min(textWidth, getClientWidth()) : getClientWidth();
-    return URect(FRect{0, 0, width, getClientHeight()});
-}
-
-bool TTimeControl::drawSubViews(const URect& update) {
-    if (isTextEntryOpen()) return UTextEdit::drawSubViews(update);
-    {
-        UDrawPort port(this);
-        const URect area = getTextArea();
-        UScheme* scheme = getScheme();
-        const UColor back = scheme ? scheme->getColor(UScheme::kDataFieldBack) : UColor(uint32(0xFFFFFFFF));
-        port.setBrush(UBrush(back));
-        if (!(getStyle() & kNoBackground)) port.fillRect(area);
-        URect inner(area);
-        if (getStyle() & kBorder) {
-            port.setPen(
-                UPen(scheme ? scheme->getColor(UScheme::kDataFieldBottom) : UColor(uint32(0xFF808080))));
-            port.frameRect(area);
-            // The fields keep clear of the frame.
-            inner.rect.left += 1;
-            inner.rect.right -= 1;
-        }
-        drawText(port, inner);
-        // The caption (the view's name) right of a text area narrower than the control.
-        if (area.rect.right < getClientWidth() && getName().length() > 0) {
-            UFont caption = scheme ? scheme->getFont(UScheme::kLabelFont) : UFont();
-            if (scheme) caption.setColor(scheme->getColor(20));
-            port.setFont(caption);
-            const URect box(FRect{area.rect.right + 5, 0, getClientWidth(), getClientHeight()});
-            port.drawString(getName().text16(), box, UDrawDevice::kLeft, 0);
-        }
-    }
-    return UControl::drawSubViews(update);
 }

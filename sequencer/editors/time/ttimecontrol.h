@@ -40,13 +40,10 @@ class TTimeControl : public UTextEdit {
 public:
     CMOBJECT_CLASS(TTimeControl, UTextEdit)
 
-    // Style bits read by the control (the text field's style word).
-    enum Style : uint32 {
-        // A frame around the text area ("border").
-        kBorder = 0x1,
-        kNoBackground = 0x200,
-        // Return, Enter and Escape also post a close to the control's window ("close-window").
-        kCloseWindow = 0x200000,
+    // Style bits read by the control beside the text display's (kBorder, kTransparent for no
+    // background, kCloseWindow for "close-window": Return, Enter and Escape also post a close
+    // to the control's window).
+    enum TimeStyle : uint32 {
         // Shows the time, no editing of any kind ("display-only").
         kDisplayOnly = 0x1000000,
         // "Auto" in place of a time whose integer reading is 0.
@@ -132,13 +129,9 @@ public:
 
     // --- fields ---
 
-    // The control's own font; the glyph widths are measured again.
-    void setFont(const UFont& newFont);
-    const UFont& getOwnFont() const { return font; }
-    bool hasOwnFont() const { return ownFont; }
-    // Alignment of the fields: bit 0x1 left-aligned, else right-aligned (the default, 0x2).
-    void setAlignment(uint8 bits) { alignment = bits; }
-    uint8 getAlignment() const { return alignment; }
+    // The text display's font; the glyph widths are measured again. The fields are
+    // left-aligned with alignment bit kAlignLeft, else right-aligned (the default).
+    void setFont(const UFont& newFont) override;
 
     // The widths of the digits and separators of font (cached per font).
     static void measureGlyphs(const UFont& font, GlyphMetrics& metrics);
@@ -194,12 +187,8 @@ public:
     void removed(UView* parent) override;
     void attached(UView* parent) override;
     void setValue(UValue* newValue) override;
-    bool drawSubViews(const URect& update) override;
-    // Where the fields are drawn: the left displayWidth pixels (the caption, the view's name,
-    // to their right), or the whole client area.
-    URect getTextArea() const;
     // The fields (or "Auto") in rect, in the effective font.
-    void drawText(UDrawDevice& port, const URect& rect);
+    void drawText(UDrawDevice& port, const URect& rect) override;
 
 private:
     enum RepeatKind : int32 { kNoRepeat, kClickRepeat, kZoneRepeat, kDragNudge };
@@ -222,17 +211,11 @@ private:
     void stopRepeat();
     void repeatTick();
     void postCloseIfAsked();
-    UFont effectiveFont() const;
 
     TTimeFields fields;
     int8 typedDigits = 0;
     uint16 controlFlags = 0;
     GlyphMetrics glyphMetrics;
-    UFont font;
-    bool ownFont = false;
-    uint8 alignment = 2;
-    int32 textWidth = -1;
-    bool textEntry = false;
     // A held button's nudging: the kind, the step and the next delay.
     RepeatKind repeatKind = kNoRepeat;
     int64 repeatDelta = 0;

@@ -31,7 +31,7 @@ TEST_F(SetTimecodeTest, theStartPositionFieldTakesTheTimecodeTheCursorShallShow)
     EXPECT_EQ(field->getValue(), dialog->getTimeValue());
     EXPECT_EQ(std::u16string(field->getName().text16()), u"Start Position");
     EXPECT_TRUE(field->getStyle() & TTimeControl::kBorder);
-    EXPECT_EQ(field->getTextArea().rect.getWidth(), PArrangeSetTimecodeDialog::kStartPositionWidth);
+    EXPECT_EQ(field->getClientWidth(), PArrangeSetTimecodeDialog::kStartPositionWidth);
     // 25 fps timecode: 0:00:10:00 (start 0 plus the cursor at 10 s).
     EXPECT_EQ(field->getTimeFields().getType(), TTimeDomain::kFrames25);
     EXPECT_EQ(field->getTimeFields().getDisplayField(3), 10);
