@@ -94,9 +94,9 @@ UIViewElement* makeArrangementSetup() {
     // and rates are chosen from their values' choices.
     static constexpr Row kLeft[] = {{"Author", "authorname", Field::kTyped},
                                     {"Company", "companyname", Field::kTyped},
-                                    {"Start", "start", Field::kTyped},
-                                    {"Length", "length", Field::kTyped},
-                                    {"Display Offset", "displayoffset", Field::kTyped},
+                                    {"Start", "start", Field::kTime},
+                                    {"Length", "length", Field::kTime},
+                                    {"Display Offset", "displayoffset", Field::kTime},
                                     {"Bar Offset", "baroffset", Field::kTyped},
                                     {"Frame Rate", "framerate", Field::kChosen},
                                     {"Display Format", "timeformat", Field::kChosen}};
