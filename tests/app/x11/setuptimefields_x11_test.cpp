@@ -1,0 +1,88 @@
+// The project setup's times as a user meets them, through the program: Settings (F2) on a new
+// project shows "Start", "Length" and "Display Offset" as time controls, digit fields in the
+// project's timecode (25 fps, hours:minutes:seconds:frames, the subframes hidden). A click on the
+// length's seconds field and 4, 5, Return put 45 into the seconds (the new project is 2 hours
+// long: 2:00:45:00); Up and Down on the field nudge it by one second; OK applies the setup and
+// the project file written at the next save holds the length. Screenshots: setup-time-fields.png
+// before the edit, setup-after-edit.png after it.
+#include "tests/app/x11/newuserroad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace livetest;
+
+constexpr const char* kSettingsTitle = "Settings";
+// The project's length as the file stores it: the time under "Length" in its domain's units, and
+// the domain's seconds per unit.
+const std::string kLengthUnits = "string(//*[@name='Length']/*[@name='Time']/@value)";
+const std::string kLengthPeriod = "string(//*[@name='Length']//*[@name='Period']/@value)";
+
+class SetupTimeFields : public NewUserRoad {
+protected:
+    // Points on the seconds field of a right-aligned timecode control: the second field from the
+    // right, left of the two frame digits and their separator. A digit cell is 6 to 8 pixels
+    // wide in the scheme's data font, so 22 and 28 pixels in from the right edge both lie on
+    // the seconds. The two lie apart, so that the second click is no double click of the first
+    // (which would open the text entry).
+    static int secondsFieldX(const MappedView& view, int which) {
+        return view.left + view.width - 22 - 6 * which;
+    }
+    // The middle half of the box: a click there selects the field (the quarters above and below
+    // nudge).
+    static int fieldY(const MappedView& view) { return view.centerY(); }
+
+    // The saved length in seconds.
+    double savedLength() {
+        const std::string period = read(kLengthPeriod);
+        return std::atof(read(kLengthUnits).c_str()) * (period.empty() ? 1.0 : std::atof(period.c_str()));
+    }
+};
+
+TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(newProject("Times"));
+    std::string error;
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(pressKeys("F2", &error)) << error;
+    const WindowId settings = x.waitForWindow(kSettingsTitle, false, program.pid());
+    ASSERT_NE(settings, 0u) << "Settings did not open; the program wrote:\n" << program.log();
+
+    // The three times are time controls.
+    MappedView length;
+    for (const char* name : {"start", "length", "displayoffset"}) {
+        std::vector<MappedView> found;
+        ASSERT_TRUE(program.waitForViews(name, 1, found)) << name << " is not in the view map";
+        EXPECT_EQ(found.front().className, "TTimeControl") << name;
+        if (std::string(name) == "length") length = found.front();
+    }
+    ASSERT_TRUE(x.waitUntilDrawn(settings));
+    EXPECT_FALSE(screenshot(settings, "setup-time-fields", &error).empty()) << error;
+
+    // The seconds: click, 4, 5, Return.
+    ASSERT_TRUE(clickAt(secondsFieldX(length, 0), fieldY(length), &error)) << error;
+    ASSERT_TRUE(typeText("45", &error)) << error;
+    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    // Up twice and Down once on the same field: one second more.
+    ASSERT_TRUE(clickAt(secondsFieldX(length, 1), fieldY(length), &error)) << error;
+    ASSERT_TRUE(pressKeys("Up", &error)) << error;
+    ASSERT_TRUE(pressKeys("Up", &error)) << error;
+    ASSERT_TRUE(pressKeys("Down", &error)) << error;
+    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    EXPECT_FALSE(screenshot(settings, "setup-after-edit", &error).empty()) << error;
+
+    // OK applies the setup; the next save writes it.
+    ASSERT_TRUE(clickView(program, "ok", &error)) << error;
+    ASSERT_TRUE(waitUntil([&] { return x.findWindows(kSettingsTitle, false, program.pid()).empty(); }))
+        << "Settings did not close";
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(pressKeys("ctrl+s", &error)) << error;
+    EXPECT_TRUE(waitUntil([&] { return std::abs(savedLength() - (7200.0 + 46.0)) < 1e-3; }))
+        << "the project file holds the length " << savedLength() << " s";
+}
+
+} // namespace
