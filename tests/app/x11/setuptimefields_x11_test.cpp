@@ -3,14 +3,19 @@
 // project's timecode (25 fps, hours:minutes:seconds:frames, the subframes hidden). A click on the
 // length's seconds field and 4, 5, Return put 45 into the seconds (the new project is 2 hours
 // long: 2:00:45:00); Up and Down on the field nudge it by one second; OK applies the setup and
-// the project file written at the next save holds the length. Screenshots: setup-time-fields.png
-// before the edit, setup-after-edit.png after it.
+// the project file written at the next save holds the length. Screenshots (in
+// <build>/test-artefacts/ui): setup-time-fields.png before the edit, setup-after-edit.png after
+// it, judged by the view map and the field's pixels.
 #include "tests/app/x11/newuserroad.h"
+#include "tests/app/x11/windowpixels.h"
+
+#include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,8 +27,29 @@ constexpr const char* kSettingsTitle = "Settings";
 const std::string kLengthUnits = "string(//*[@name='Length']/*[@name='Time']/@value)";
 const std::string kLengthPeriod = "string(//*[@name='Length']//*[@name='Period']/@value)";
 
+bool isDark(uint32_t rgb) {
+    const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+    return (r * 3 + g * 6 + b) / 10 < 100;
+}
+
 class SetupTimeFields : public NewUserRoad {
 protected:
+    // The screen's pixels inside a view of the map (screen coordinates), row after row.
+    std::vector<uint32_t> pixelsOf(const MappedView& view) {
+        const WindowPixels screen = grabWindow(x, XDefaultRootWindow(x.get()));
+        std::vector<uint32_t> out;
+        for (int y = view.top; y < view.top + view.height; ++y)
+            for (int x0 = view.left; x0 < view.left + view.width; ++x0) out.push_back(screen.at(x0, y));
+        return out;
+    }
+    // The left edge of the drawn digits, from the view's left edge; -1 when nothing dark shows.
+    static int firstDarkColumn(const std::vector<uint32_t>& pixels, const MappedView& view) {
+        for (int column = 2; column < view.width - 2; ++column)
+            for (int row = 2; row < view.height - 2; ++row)
+                if (isDark(pixels[size_t(row) * size_t(view.width) + size_t(column)])) return column;
+        return -1;
+    }
+
     // Points on the seconds field of a right-aligned timecode control: the second field from the
     // right, left of the two frame digits and their separator. A digit cell is 6 to 8 pixels
     // wide in the scheme's data font, so 22 and 28 pixels in from the right edge both lie on
@@ -53,15 +79,22 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     ASSERT_NE(settings, 0u) << "Settings did not open; the program wrote:\n" << program.log();
 
     // The three times are time controls.
+    MappedView start;
     MappedView length;
     for (const char* name : {"start", "length", "displayoffset"}) {
         std::vector<MappedView> found;
         ASSERT_TRUE(program.waitForViews(name, 1, found)) << name << " is not in the view map";
         EXPECT_EQ(found.front().className, "TTimeControl") << name;
         if (std::string(name) == "length") length = found.front();
+        if (std::string(name) == "start") start = found.front();
     }
     ASSERT_TRUE(x.waitUntilDrawn(settings));
-    EXPECT_FALSE(screenshot(settings, "setup-time-fields", &error).empty()) << error;
+    EXPECT_FALSE(screenshot(settings, "setup-time-fields", &error, artefactsFolder("ui")).empty()) << error;
+    // The digits stand at the right of the field ("2:00:00:00" fills about half of it).
+    const std::vector<uint32_t> startBefore = pixelsOf(start);
+    const std::vector<uint32_t> lengthBefore = pixelsOf(length);
+    const int digitsFrom = firstDarkColumn(lengthBefore, length);
+    EXPECT_GT(digitsFrom, length.width / 3) << "the length's digits are not right-aligned";
 
     // The seconds: click, 4, 5, Return.
     ASSERT_TRUE(clickAt(secondsFieldX(length, 0), fieldY(length), &error)) << error;
@@ -73,7 +106,11 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     ASSERT_TRUE(pressKeys("Up", &error)) << error;
     ASSERT_TRUE(pressKeys("Down", &error)) << error;
     ASSERT_TRUE(pressKeys("Return", &error)) << error;
-    EXPECT_FALSE(screenshot(settings, "setup-after-edit", &error).empty()) << error;
+    EXPECT_FALSE(screenshot(settings, "setup-after-edit", &error, artefactsFolder("ui")).empty()) << error;
+    // Only the length changed on screen; its digits stay in their cells.
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(length) != lengthBefore; })) << "the length did not change";
+    EXPECT_EQ(pixelsOf(start), startBefore) << "the start changed as well";
+    EXPECT_EQ(firstDarkColumn(pixelsOf(length), length), digitsFrom) << "the fields moved";
 
     // OK applies the setup; the next save writes it.
     ASSERT_TRUE(clickView(program, "ok", &error)) << error;
