@@ -12,6 +12,7 @@
 //   "Switch"     shows the child view the value selects (`UValueSwitchView`)
 //   "TextEdit"   a one-line field editing the value's text (`UTextEdit`), "maxlength"
 //   "OptionMenu" the value's choices as a menu (`UValueOptionMenu`)
+//   "ValueBox"   a numeric field stepped by arrows, keys and the mouse (`UValueBox`), "style"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.

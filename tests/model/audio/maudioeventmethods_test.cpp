@@ -425,9 +425,10 @@ TEST_F(AudioEventMethods, makeClipUniqueGivesTheEventACopyInThePoolFolder) {
     EXPECT_EQ(root->getPool()->getFolderForMedium(copy), root->getPool()->getFolderForMedium(clip));
     ASSERT_TRUE(history()->undo());
     EXPECT_EQ(left->getClip(), clip);
-    // Undone, the command holds the copy and the entry it took out of the pool.
+    // Undone, the copy is out of the pool: the command alone holds it, so it goes with the
+    // command.
     root->unqueueNode(copy);
-    EXPECT_EQ(copy->getRefCount(), 2);
+    EXPECT_EQ(copy->getRefCount(), 1);
     EXPECT_EQ(root->getPool()->getMediaTree()->findEntryByObject(copy), nullptr);
     EXPECT_FALSE(root->getPool()->containsMedia(copy));
     EXPECT_NE(root->getPool()->getMediaTree()->findEntryByObject(clip), nullptr);

@@ -115,18 +115,25 @@ TEST_F(EditHistories, theCommandsKeepTheHistoryAsTheyAreDoneAndUndone) {
 TEST_F(EditHistories, aClipKeepsItsHistoryInItsBinaryForm) {
     process(5000, 1000, 1000);
     process(1000, 0, 500);
-    CmObject* read = readArchiveBytes(archiveBytes(clip), "PAudioClip");
-    ASSERT_NE(read, nullptr);
-    auto* again = static_cast<PAudioClip*>(read);
-    ASSERT_EQ(again->getHistoryCount(), 2);
-    EXPECT_EQ(again->getEditHistory()->getEntry(0)->getPosition(), 5500);
-    for (int32 i = 0; i < 2; ++i) {
-        PAudioCommand* command = again->getEditHistory()->getEntry(i)->getCommand();
-        EXPECT_EQ(command->getClip(), again) << "a restored process edits the clip that holds it";
-        EXPECT_EQ(command->getState(), kActionNew);
+    const std::string bytes = archiveBytes(clip);
+    // The records of other platforms keep the history in the same form at the earlier versions of
+    // the clip's layout.
+    for (int16 version :
+         {PAudioClip::kClassVersion, PAudioClip::kLastEarlierLayoutVersion, int16(3), int16(1)}) {
+        SCOPED_TRACE(version);
+        CmObject* read = readArchiveBytes(withClassVersion(bytes, "PAudioClip", version), "PAudioClip");
+        ASSERT_NE(read, nullptr);
+        auto* again = static_cast<PAudioClip*>(read);
+        ASSERT_EQ(again->getHistoryCount(), 2);
+        EXPECT_EQ(again->getEditHistory()->getEntry(0)->getPosition(), 5500);
+        for (int32 i = 0; i < 2; ++i) {
+            PAudioCommand* command = again->getEditHistory()->getEntry(i)->getCommand();
+            EXPECT_EQ(command->getClip(), again) << "a restored process edits the clip that holds it";
+            EXPECT_EQ(command->getState(), kActionNew);
+        }
+        EXPECT_EQ(archiveBytes(again), bytes);
+        read->release();
     }
-    EXPECT_EQ(archiveBytes(again), archiveBytes(clip));
-    read->release();
 }
 
 TEST_F(EditHistories, bothStoredFormsOfTheHistoryRoundTrip) {

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/model/audio/commands/paudioreplacecommand.h"
 #include "sequencer/model/audio/maudioevent.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
@@ -59,6 +60,17 @@ bool namesFile(const PAudioClip& clip, const FNPath& file) {
     return false;
 }
 
+// Any file that source (a range a replace command keeps, or the new audio it inserts) plays.
+bool sourceNamesFile(FObject* source, const FNPath& file) {
+    PClipAudio* audio = source ? PClipAudio::wrap(source) : nullptr;
+    if (!audio) return false;
+    bool found = false;
+    for (int32 i = 0, n = audio->countFiles(); i < n && !found; ++i)
+        if (FNPath* own = audio->getFilePath(i)) found = sameFile(*own, file);
+    audio->release();
+    return found;
+}
+
 // Another medium of the pool names the file (its path or, for a clip, any file of its audio).
 bool poolNamesFile(const PPool& pool, const PAudioClip* going, const FNPath& file) {
     for (int32 i = 0, n = pool.countMedia(); i < n; ++i) {
@@ -70,14 +82,20 @@ bool poolNamesFile(const PPool& pool, const PAudioClip* going, const FNPath& fil
     return false;
 }
 
-// Matches a clip other than the one going that names the file: a command of an undo history that
-// changes it still needs the file.
+// Matches what in a command of an undo history still needs the file: a clip other than the one
+// going that names it, or a replace command whose kept range or new audio plays it (a process
+// over the whole of a clip leaves the clip without the file, but its undo puts the file back).
 class FileUserFilter : public FObjectFilter {
 public:
     FileUserFilter(const PAudioClip* going, const FNPath& file) : going(going), file(file) {}
     bool matches(FObject* object) override {
-        PAudioClip* other = castToAudioClip(object);
-        return other && other != going && namesFile(*other, file);
+        if (PAudioClip* other = castToAudioClip(object)) return other != going && namesFile(*other, file);
+        if (!object || !object->isTypeOf("PAudioCommand")) return false;
+        auto* command = static_cast<PAudioCommand*>(object);
+        if (sourceNamesFile(command->getUndoData(), file)) return true;
+        auto* replace =
+            object->isTypeOf("PAudioReplaceCommand") ? static_cast<PAudioReplaceCommand*>(object) : nullptr;
+        return replace && sourceNamesFile(replace->getInserted(), file);
     }
 
 private:

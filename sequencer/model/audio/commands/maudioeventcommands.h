@@ -15,9 +15,9 @@
 // undo takes it out of the pool again (through the pool, so that the pool no longer lists it). When the
 // command goes while the new clip is out of use and that clip's files were made for it (a recording or given
 // audio, never restored from a project), the files go to the freedesktop trash, but only those that no other
-// clip of the pool and no clip of a command in any undo history names, and only those that lie
-// inside the project folder (both paths resolved): a copy of a take shares the take's files,
-// which must never go with the copy. Main thread only.
+// clip of the pool, no clip of a command in any undo history and no range such a replace command keeps
+// or puts in names, and only those that lie inside the project folder (both paths resolved): a copy of
+// a take shares the take's files, which must never go with the copy. Main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"

@@ -3,6 +3,7 @@
 // and without the pool place, its kept offset and length; and which files the replacement sends
 // away when it goes.
 #include "sequencer/model/audio/commands/maudioeventcommands.h"
+#include "sequencer/model/audio/commands/paudioreplacecommand.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -211,7 +212,12 @@ TEST_F(EventCommands, aRedoAfterTheOldClipsFolderWentStillPlacesTheNewClip) {
     ASSERT_TRUE(history()->redo());
     EXPECT_EQ(third->getClip(), fresh);
     EXPECT_EQ(fresh->getPool(), pool);
-    EXPECT_NE(tree->findEntryByObject(fresh), nullptr);
+    GTreeEntry* entry = tree->findEntryByObject(fresh);
+    ASSERT_NE(entry, nullptr);
+    // Where the pool puts an audio clip without a folder: its "Audio" folder, else the top.
+    GTreeEntry* expected = pool->getAudioFolder() ? pool->getAudioFolder() : tree->getRoot();
+    EXPECT_EQ(entry->getParentEntry(), expected);
+    EXPECT_TRUE(pool->containsMedia(fresh));
     fresh->release();
     old->release();
 }
@@ -355,24 +361,72 @@ TEST_F(ClipReplaceFiles, aFileAnyFileOfAnotherPoolClipNamesStays) {
 }
 
 TEST_F(ClipReplaceFiles, aFileAnotherHeldCommandNamesStays) {
-    // The take leaves the pool, but an undo step still holds it out of use.
+    // The take leaves the pool, but an undo step still holds it out of use. The clip that takes
+    // its place is in the pool, so the replacement that goes knows the project folder.
     PAudioClip* other = newClip(programPath("project/Audio/other.wav").text16());
+    root->getPool()->insertMedium(other);
     now() += 10000;
     ASSERT_TRUE(perform(new MAudioClipReplaceCommand(third, trackNode, other)));
     other->release();
     root->getPool()->removeMedium(take);
     replaceUndoAndDrop("project/Audio/take.wav");
     EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
+    EXPECT_FALSE(inTrash("take.wav"));
+}
+
+// A process held by an undo step still needs the files of the range it took out (its undo puts
+// them back) and of the audio it put in (its redo), also where its clip no longer names them.
+TEST_F(ClipReplaceFiles, aFileAHeldProcessKeepsOrPutsInStays) {
+    folder.writeFile("project/Audio/base.wav", "RIFF");
+    // Nothing else names the take: the event plays another pool clip, and the take is gone.
+    PAudioClip* other = newClip(programPath("project/Audio/other.wav").text16());
+    root->getPool()->insertMedium(other);
+    third->setDataObject(other);
+    other->release();
+    root->getPool()->removeMedium(take);
+    const struct {
+        const char* what;
+        const char* before; // the file the clip plays before the process
+        const char* after;  // the file the process puts in
+    } cases[] = {
+        // The whole clip was processed: it plays the processed file only.
+        {"the range it took out", "project/Audio/take.wav", "project/Audio/base.wav"},
+        {"the audio it put in", "project/Audio/base.wav", "project/Audio/take.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        history()->clear();
+        auto* audio = new FakeClusterAudio(programPath(c.before).text16(), 1000);
+        auto* processed = new PAudioClip(static_cast<PClipAudio*>(audio));
+        audio->release();
+        root->getPool()->insertMedium(processed);
+        now() += 10000;
+        ASSERT_TRUE(perform(new PAudioReplaceCommand(
+            processed, 0, 1000, 1000, new FakeClusterAudio(programPath(c.after).text16(), 1000))));
+        // The clip lists the file it plays now, never the take's.
+        const FNPath base(programPath("project/Audio/base.wav").text16(), FPath::kFile);
+        ASSERT_TRUE(processed->getAudio()->setFilePath(0, base));
+        ASSERT_TRUE(processed->setPath(&base));
+        replaceUndoAndDrop("project/Audio/take.wav");
+        EXPECT_TRUE(folder.exists("project/Audio/take.wav"));
+        EXPECT_FALSE(inTrash("take.wav"));
+        root->getPool()->removeMedium(processed);
+        processed->release();
+    }
 }
 
 TEST_F(ClipReplaceFiles, theNewClipsOwnFileGoesToTheTrashOnlyFromInsideTheProject) {
     folder.writeFile("project/Audio/new.wav", "RIFF");
     folder.writeFile("elsewhere/outside.wav", "RIFF");
+    // A link inside the project folder that leads out of it: the file lies where the link leads.
+    ASSERT_EQ(::symlink(folder.nativeOf("elsewhere").c_str(), folder.nativeOf("project/Escape").c_str()), 0);
     replaceUndoAndDrop("project/Audio/new.wav");
     replaceUndoAndDrop("elsewhere/outside.wav");
+    replaceUndoAndDrop("project/Escape/outside.wav");
     EXPECT_FALSE(folder.exists("project/Audio/new.wav"));
     EXPECT_TRUE(inTrash("new.wav")) << "to the trash, never erased";
     EXPECT_TRUE(folder.exists("elsewhere/outside.wav"));
+    EXPECT_FALSE(inTrash("outside.wav"));
 }
 
 TEST_F(ClipReplaceFiles, aClipRestoredFromAProjectKeepsItsFiles) {
