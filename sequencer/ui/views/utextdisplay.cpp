@@ -1,6 +1,7 @@
 #include "sequencer/ui/views/utextdisplay.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -485,6 +486,10 @@ bool UTextDisplay::textOfDrag(UDragPack* drag, String& out) {
     for (int32 i = 0; i < items.count(); ++i) {
         FObject* item = items.at(i);
         auto* object = item ? castToCmObject(item) : nullptr;
+        if (object && object->isTypeOf("CmString")) {
+            out = static_cast<CmString*>(object)->getString();
+            return true;
+        }
         if (UValue* value = UValue::cast(object)) {
             value->toString(out);
             return true;

@@ -126,7 +126,8 @@ public:
     int32 getCaptionWidth() const;
     // The text drawn: the value text and the unit, in capitals with kAllCaps.
     void getShownText(String& out);
-    // The text carried by a drag: its first item that is a value, as text; false when none.
+    // The text carried by a drag: its first item that is a text (`CmString`) or a value, as
+    // text; false when none.
     static bool textOfDrag(UDragPack* drag, String& out);
 
 protected:

@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/mstextedit.h"
 
@@ -157,6 +158,7 @@ void UTextEdit::closeTextEntry(bool accept, bool byReturn) {
         if (desktop->getEditingView() == this) desktop->setEditingView(nullptr);
     MsTextEdit* edit = nativeEdit;
     nativeEdit = nullptr;
+    openedByPress = false;
     bool write = false;
     String text;
     if (accept && edit) {
@@ -325,11 +327,17 @@ bool UTextEdit::onKeyDown(const UKeyCode& key) {
 
 bool UTextEdit::onMouseDown(const UPoint& where) {
     if (!isEnabled()) return false;
-    const int32 buttons = getMouseButtons();
+    UController* ui = UController::instance();
+    const int32 buttons = ui && ui->getMouseEventButtons() ? ui->getMouseEventButtons() : getMouseButtons();
     const uint32 style = getStyle();
     const bool right = (buttons & kTextEditRightButton) != 0;
-    UController* ui = UController::instance();
     const int32 modifiers = ui ? ui->getModifiers() : 0;
+    if (nativeEdit && openedByPress) {
+        // The press that focused the control opened the field, which shows its text selected
+        // as a field that takes the focus does.
+        openedByPress = false;
+        return true;
+    }
     if (nativeEdit)
         return nativeEdit->mouseDown(where, buttons == 0 ? kTextEditLeftButton : buttons, modifiers, 1);
     if (style & kDoubleClick) {
@@ -346,7 +354,8 @@ bool UTextEdit::onMouseDown(const UPoint& where) {
 
 void UTextEdit::onFocusGained() {
     UTextDisplay::onFocusGained();
-    if (!nativeEdit) beginTextEntry();
+    UController* ui = UController::instance();
+    if (!nativeEdit) openedByPress = beginTextEntry() && ui && ui->isMouseDispatching();
 }
 
 void UTextEdit::onFocusLost() {
@@ -419,8 +428,10 @@ int32 UTextEdit::onDrop(UDragPack* drag) {
     if (!textOfDrag(drag, text)) return 0;
     const std::vector<uint8> bytes = utf8Bytes(text);
     if (nativeEdit) {
-        UPoint where;
-        getMousePosition(where);
+        // The text goes where the pointer is: the middle of the drag's rectangle.
+        const FRect& rect = drag->getDragRect();
+        UPoint where((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        screenToClient(where);
         return nativeEdit->dropText(bytes, where) ? 2 : 0;
     }
     // Dropped text is cleaned and cut as pasted text is.

@@ -108,6 +108,8 @@ private:
     MsTextEdit* nativeEdit = nullptr;
     int32 maxLength = kDefaultMaxLength;
     bool passKeys = false;
+    // The field was opened by the press that focused the control (which it then does not get).
+    bool openedByPress = false;
     // A text set while no field could open (no window), kept for the next commit.
     String pendingText;
     bool hasPendingText = false;

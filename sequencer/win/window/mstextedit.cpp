@@ -393,10 +393,14 @@ void MsTextEdit::changed() {
     holder->release();
 }
 
+std::vector<uint8> MsTextEdit::selectedBytes() const {
+    const int32 start = selectionStart();
+    return utf8Of(content.substr(size_t(start), size_t(selectionEnd() - start)));
+}
+
 void MsTextEdit::offerPrimary() {
     if (!hasSelection()) return;
-    const int32 start = selectionStart();
-    plat::setPrimarySelection(utf8Of(content.substr(size_t(start), size_t(selectionEnd() - start))));
+    plat::setPrimarySelection(selectedBytes());
 }
 
 void MsTextEdit::redraw() {
@@ -597,13 +601,15 @@ int32 MsTextEdit::nextWordStart(const std::u16string& text, int32 position) {
     return i;
 }
 
-std::u16string MsTextEdit::cleanOutsideText(const uint8* bytes, size_t size, int32 room) {
+namespace {
+
+std::u16string decodeText(const uint8* bytes, size_t size, int32 room, bool oneLine) {
     std::u16string out;
     if (room <= 0 || !bytes) return out;
     const size_t limit = size_t(room);
     auto put = [&](uint32 c) {
         // Control characters other than tab become spaces: the field holds one line.
-        if ((c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0x80 && c < 0xA0)) c = u' ';
+        if (oneLine && ((c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0x80 && c < 0xA0))) c = u' ';
         if (c >= 0x10000) {
             if (out.size() + 2 > limit) return false;
             c -= 0x10000;
@@ -651,4 +657,14 @@ std::u16string MsTextEdit::cleanOutsideText(const uint8* bytes, size_t size, int
         i += used;
     }
     return out;
+}
+
+} // namespace
+
+std::u16string MsTextEdit::cleanOutsideText(const uint8* bytes, size_t size, int32 room) {
+    return decodeText(bytes, size, room, true);
+}
+
+std::u16string MsTextEdit::decodeOutsideText(const uint8* bytes, size_t size, int32 room) {
+    return decodeText(bytes, size, room, false);
 }

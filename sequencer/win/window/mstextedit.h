@@ -100,6 +100,8 @@ public:
     // Pastes text from outside (UTF-8 bytes) over the selection, cleaned. True when the text
     // changed.
     bool pasteBytes(const std::vector<uint8>& utf8);
+    // The selection as UTF-8, as copying and PRIMARY offer it.
+    std::vector<uint8> selectedBytes() const;
     // Clipboard commands; false when nothing was there to copy or paste.
     bool copy();
     bool cut();
@@ -143,6 +145,8 @@ public:
     // characters (C0, DEL, C1) other than tab turned into spaces, at most room UTF-16 units
     // (never splitting a surrogate pair).
     static std::u16string cleanOutsideText(const uint8* bytes, size_t size, int32 room);
+    // The same decoding with every character kept (for text that is not bound to one line).
+    static std::u16string decodeOutsideText(const uint8* bytes, size_t size, int32 room);
     // The start of the word left of position, and the start of the next word right of it.
     static int32 previousWordStart(const std::u16string& text, int32 position);
     static int32 nextWordStart(const std::u16string& text, int32 position);
