@@ -23,6 +23,7 @@
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -45,7 +46,6 @@ namespace {
 // The selected field of the control that edits, and the open "Add Time" dialog.
 int32 gCurrentField = 0;
 UModalDialog* gAddTimeDialog = nullptr;
-int32 gMouseMode = 0;
 
 struct GlyphCacheEntry {
     UFont font;
@@ -184,14 +184,6 @@ TTimeControl::TTimeControl(const TTimeControl& other)
 
 TTimeControl::~TTimeControl() {
     stopRepeat();
-}
-
-int32 TTimeControl::mouseMode() {
-    return gMouseMode;
-}
-
-void TTimeControl::setMouseMode(int32 mode) {
-    gMouseMode = std::clamp(mode, 0, 2);
 }
 
 int32 TTimeControl::getCurrentField() {
@@ -667,7 +659,7 @@ bool TTimeControl::onMouseDown(const UPoint& where) {
     if (isTextEntryOpen()) return false;
     if (!isEditable() || !getTimeValue()) return true;
     UController* ui = UController::instance();
-    const int32 mode = mouseMode();
+    const int32 mode = UValueBox::mouseMode();
     const int32 zone = mode == 0 ? nudgeZoneAt(where) : 0;
     const bool right = ui && ui->getMouseEventButtons() == 4;
     if (right) {
@@ -759,7 +751,8 @@ bool TTimeControl::onMouseExit(const UPoint& where) {
 }
 
 bool TTimeControl::onSetCursor(const UPoint& where) {
-    if (!isEditable() || mouseMode() != 0 || (controlFlags & kPopupField) || (getStyle() & kNoNudgeZones))
+    if (!isEditable() || UValueBox::mouseMode() != UValueBox::kTextInputOnClick ||
+        (controlFlags & kPopupField) || (getStyle() & kNoNudgeZones))
         return false;
     const int32 zone = nudgeZoneAt(where);
     return setCursor(zone > 0 ? kNudgeUpCursor : zone < 0 ? kNudgeDownCursor : "arrow");

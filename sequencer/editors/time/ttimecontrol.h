@@ -3,7 +3,8 @@
 // display format (bars.beats.sixteenths.ticks, days hours:minutes:seconds.milliseconds, timecode
 // with frames and subframes, feet and frames, samples) and lets the user change it field by
 // field: digits typed into the selected field shift in from the right, Up and Down, the wheel,
-// the top and bottom quarter of the box and vertical drags nudge a field, Ctrl+C and Ctrl+V copy
+// the top and bottom quarter of the box, clicks and vertical drags nudge a field (as the value
+// boxes' mouse mode preference, `UValueBox::mouseMode`, chooses), Ctrl+C and Ctrl+V copy
 // and paste times, a dropped time is taken, and Pad + opens the small "Add Time" dialog above the
 // control whose typed offset is added to the value. A double-click opens the text entry of the
 // text field, where a time is typed as text and read by the value.
@@ -114,10 +115,6 @@ public:
     uint16 getControlFlags() const { return controlFlags; }
     int8 getTypedDigits() const { return typedDigits; }
     const GlyphMetrics& getGlyphMetrics() const { return glyphMetrics; }
-    // How a plain click behaves: 0 text input (the top and bottom quarters nudge), 1 left
-    // click decrements and right click increments, 2 left click and vertical drag nudge.
-    static int32 mouseMode();
-    static void setMouseMode(int32 mode);
     // The selected field of the control that edits (process-wide).
     static int32 getCurrentField();
     // The open "Add Time" dialog, or null.

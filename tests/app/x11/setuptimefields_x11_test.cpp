@@ -3,7 +3,8 @@
 // project's timecode (25 fps, hours:minutes:seconds:frames, the subframes hidden). A click on the
 // length's seconds field and 4, 5, Return put 45 into the seconds (the new project is 2 hours
 // long: 2:00:45:00); Up and Down on the field nudge it by one second; OK applies the setup and
-// the project file written at the next save holds the length. Screenshots (in
+// the project file written at the next save holds the length. "Bar Offset" is a value box that
+// the Up and Down keys and its arrows step. Screenshots (in
 // <build>/test-artefacts/ui): setup-time-fields.png before the edit, setup-after-edit.png after
 // it, judged by the view map and the field's pixels.
 #include "tests/app/x11/newuserroad.h"
@@ -111,6 +112,32 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     EXPECT_TRUE(waitUntil([&] { return pixelsOf(length) != lengthBefore; })) << "the length did not change";
     EXPECT_EQ(pixelsOf(start), startBefore) << "the start changed as well";
     EXPECT_EQ(firstDarkColumn(pixelsOf(length), length), digitsFrom) << "the fields moved";
+
+    // "Bar Offset" is a value box that Up, Down and its arrows step (the setup does not store
+    // it). Judged by its pixels with the text entry closed (Return): a step up shows another
+    // number, the step back down shows the first one again, by keys and by the arrows.
+    std::vector<MappedView> bars;
+    ASSERT_TRUE(program.waitForViews("baroffset", 1, bars)) << "baroffset is not in the view map";
+    const MappedView bar = bars.front();
+    EXPECT_EQ(bar.className, "UValueBox");
+    const std::vector<uint32_t> zero = pixelsOf(bar);
+    auto stepByKeys = [&](std::initializer_list<const char*> keys) {
+        ASSERT_TRUE(clickAt(bar.left + 10, bar.centerY(), &error)) << error;
+        for (const char* key : keys) ASSERT_TRUE(pressKeys(key, &error)) << error;
+        ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    };
+    const int arrowX = bar.left + bar.width - 5;
+    ASSERT_NO_FATAL_FAILURE(stepByKeys({"Up", "Up", "Down"}));
+    ASSERT_TRUE(waitUntil([&] { return pixelsOf(bar) != zero; })) << "Up did not step the bar offset";
+    const std::vector<uint32_t> one = pixelsOf(bar);
+    ASSERT_NO_FATAL_FAILURE(stepByKeys({"Down"}));
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(bar) == zero; })) << "Down did not step it back";
+    ASSERT_TRUE(clickAt(arrowX, bar.top + 3, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(stepByKeys({}));
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(bar) == one; })) << "the up arrow did not step it";
+    ASSERT_TRUE(clickAt(arrowX, bar.top + bar.height - 4, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(stepByKeys({}));
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(bar) == zero; })) << "the down arrow did not step it";
 
     // OK applies the setup; the next save writes it.
     ASSERT_TRUE(clickView(program, "ok", &error)) << error;

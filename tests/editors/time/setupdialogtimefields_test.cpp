@@ -1,7 +1,7 @@
 // The project setup's template as the program builds it, with the editors' time control
 // registered: "start", "length" and "displayoffset" are time controls on the setup controller's
 // time values, in the project's display format, with no caption of their own (the row's label
-// names them).
+// names them); "baroffset" is a value box.
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/parrangesetup.h"
@@ -61,6 +61,11 @@ TEST_F(SetupTimeFieldsTest, theSetupsTimesAreTimeControlsOnTheControllersValues)
         EXPECT_FALSE(control->hasCaption());
         EXPECT_TRUE(control->isFocusable());
     }
+    // The bar offset is a value box on its value.
+    UView* bars = findNamedView(view, "baroffset");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->isTypeOf("UValueBox"));
+    EXPECT_EQ(static_cast<UControl*>(bars)->getValue(), controller->findValue("baroffset"));
     // The start shows as 25 fps timecode: 1:00:00:00.
     auto* start = static_cast<TTimeControl*>(findNamedView(view, "start"));
     EXPECT_EQ(start->getTimeFields().getType(), TTimeDomain::kFrames25);

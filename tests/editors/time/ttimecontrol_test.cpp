@@ -14,6 +14,7 @@
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/recordingdrawdevice.h"
@@ -66,10 +67,10 @@ protected:
         window = new JournalWindow("w", UWindow::kDocument, FRect(100, 100, 500, 400));
         ASSERT_TRUE(window->open());
         savedOptions = TTimeFields::getTimeDisplayOptions();
-        TTimeControl::setMouseMode(0);
+        UValueBox::setMouseMode(0);
     }
     void TearDown() override {
-        TTimeControl::setMouseMode(0);
+        UValueBox::setMouseMode(0);
         TTimeFields::setTimeDisplayOptions(savedOptions);
         window->close();
         for (UValue* value : values) value->release();
@@ -485,7 +486,7 @@ TEST_F(TimeControlTest, clicksNudgeByTheMouseMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TTimeControl::setMouseMode(c.mode);
+        UValueBox::setMouseMode(c.mode);
         TTimeValue* value = position(TTimeDomain::kSeconds, 65.0);
         TTimeControl* field = control(value);
         const int32 x = field->getClientWidth() -
@@ -502,7 +503,7 @@ TEST_F(TimeControlTest, clicksNudgeByTheMouseMode) {
 }
 
 TEST_F(TimeControlTest, aVerticalDragNudgesByEveryThreePixels) {
-    TTimeControl::setMouseMode(2);
+    UValueBox::setMouseMode(2);
     TTimeValue* value = position(TTimeDomain::kSeconds, 600.0);
     TTimeControl* field = control(value);
     const int32 x = field->getClientWidth() -

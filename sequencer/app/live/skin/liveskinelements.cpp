@@ -61,6 +61,10 @@ UIViewElement* timeField(const char8* value, Box box, uint32 attach) {
     return made;
 }
 
+UIViewElement* valueBox(const char8* value, Box box, uint32 attach) {
+    return element("ValueBox", value, box, attach);
+}
+
 UIViewElement* optionMenu(const char8* value, Box box, uint32 attach) {
     return element("OptionMenu", value, box, attach);
 }
@@ -83,6 +87,9 @@ void addLabelledField(UIViewElement& parent, const char8* title, const char8* va
         return;
     case Field::kTime:
         parent.addView(timeField(value, field));
+        return;
+    case Field::kStepped:
+        parent.addView(valueBox(value, field));
         return;
     case Field::kShown:
         parent.addView(valueText(value, field));

@@ -97,7 +97,7 @@ UIViewElement* makeArrangementSetup() {
                                     {"Start", "start", Field::kTime},
                                     {"Length", "length", Field::kTime},
                                     {"Display Offset", "displayoffset", Field::kTime},
-                                    {"Bar Offset", "baroffset", Field::kTyped},
+                                    {"Bar Offset", "baroffset", Field::kStepped},
                                     {"Frame Rate", "framerate", Field::kChosen},
                                     {"Display Format", "timeformat", Field::kChosen}};
     static constexpr Row kRight[] = {{"Sample Rate", "samplerate", Field::kChosen},
