@@ -32,6 +32,10 @@ TEST_F(SetTimecodeTest, theStartPositionFieldTakesTheTimecodeTheCursorShallShow)
     EXPECT_EQ(std::u16string(field->getName().text16()), u"Start Position");
     EXPECT_TRUE(field->getStyle() & TTimeControl::kBorder);
     EXPECT_EQ(field->getClientWidth(), PArrangeSetTimecodeDialog::kStartPositionWidth);
+    // The caption "Start Position" stands right of the text area, inside the control.
+    EXPECT_TRUE(field->hasCaption());
+    EXPECT_GE(field->getFrameRect().rect.getWidth(),
+              field->getClientRect().rect.right + field->getCaptionWidth());
     // 25 fps timecode: 0:00:10:00 (start 0 plus the cursor at 10 s).
     EXPECT_EQ(field->getTimeFields().getType(), TTimeDomain::kFrames25);
     EXPECT_EQ(field->getTimeFields().getDisplayField(3), 10);
