@@ -125,15 +125,47 @@ bool isRepeatedKey(const UKeyCode& key, uint8 code) {
                                                        UKeyCode::kControl | UKeyCode::kMeta)) == 0;
 }
 
-// "style" words of a skin description.
+// The "style" words of a skin description: the text display's and the time control's own.
+struct StyleWord {
+    const char8* word;
+    uint32 bit;
+};
+constexpr StyleWord kStyleWords[] = {
+    {"border", UTextDisplay::kBorder},
+    {"no-title", UTextDisplay::kNoTitle},
+    {"title-right", UTextDisplay::kTitleRight},
+    {"hide-inactive", UTextDisplay::kHideInactive},
+    {"size-display", UTextDisplay::kSizeDisplay},
+    {"led", UTextDisplay::kLed},
+    {"autotextcolor", UTextDisplay::kAutoTextColor},
+    {"fit-string", UTextDisplay::kFitString},
+    {"no-navigation", UTextDisplay::kNoNavigation},
+    {"transparent", UTextDisplay::kTransparent},
+    {"showdefault", UTextDisplay::kShowDefault},
+    {"double-click", UTextDisplay::kDoubleClick},
+    {"autotooltip", UTextDisplay::kAutoTooltip},
+    {"nodraw", UTextDisplay::kNoDraw},
+    {"fit-path", UTextDisplay::kFitPath},
+    {"right-click", UTextDisplay::kRightClick},
+    {"autowidth", UTextDisplay::kAutoWidth},
+    {"allcaps", UTextDisplay::kAllCaps},
+    {"close-window", UTextDisplay::kCloseWindow},
+    {"display-only", TTimeControl::kDisplayOnly},
+};
+
 uint32 styleOf(const UIViewElement& element) {
+    const String* text = element.findPropertyValue("style");
+    if (!text) return 0;
     uint32 style = 0;
-    if (const String* text = element.findPropertyValue("style")) {
-        const std::string words = text->text8();
-        if (words.find("display-only") != std::string::npos) style |= TTimeControl::kDisplayOnly;
-        if (words.find("close-window") != std::string::npos) style |= UTextDisplay::kCloseWindow;
-        if (words.find("border") != std::string::npos) style |= UTextDisplay::kBorder;
-        if (words.find("no-title") != std::string::npos) style |= UTextDisplay::kNoTitle;
+    const std::string words = text->text8();
+    size_t at = 0;
+    while (at < words.size()) {
+        const size_t end = words.find_first_of(" ,|", at);
+        const std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (const StyleWord& known : kStyleWords)
+            if (word == known.word) style |= known.bit;
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
     return style;
 }
@@ -889,6 +921,26 @@ bool TTimeControl::pasteBytes(const uint8* data, size_t size) {
 
 // --- drawing ---
 
+void TTimeControl::drawFieldDigits(UDrawDevice& port, const UPoint& point, int32 index,
+                                   const TTimeFields& record, const GlyphMetrics& metrics,
+                                   int32 firstDrawnField) {
+    // Each character in a cell of its own, right to left from point.x: the fields keep their
+    // places whatever the font's digits measure.
+    const std::string text = fieldText(record, index);
+    const int32 length = int32(text.size());
+    for (int32 c = 0; c < length; c++) {
+        const double right = point.x - (length - 1 - c) * metrics.digitWidth;
+        port.drawChar(char16(text[size_t(c)]),
+                      UPoint(int32(std::lround(right - metrics.digitWidth)), point.y));
+    }
+    // The sign, centred in the cell left of the first drawn field's digits.
+    if (index == firstDrawnField && record.isNegative() && (text.empty() || text[0] != '-')) {
+        const double centre = point.x - (length + 1) * metrics.digitWidth + metrics.digitWidth / 2;
+        const int32 minusWidth = port.getStringWidth(u"-");
+        port.drawChar(u'-', UPoint(int32(std::lround(centre - minusWidth / 2.0)), point.y));
+    }
+}
+
 void TTimeControl::drawFields(UDrawDevice& port, const URect& rect, const TTimeFields& record,
                               const GlyphMetrics& metrics, bool leftAligned, uint32 fieldMask,
                               int32 highlightField) {
@@ -903,10 +955,8 @@ void TTimeControl::drawFields(UDrawDevice& port, const URect& rect, const TTimeF
         rect.rect.top + (height - fontMetrics.ascent - fontMetrics.descent) / 2 + fontMetrics.ascent;
     int32 x = rect.rect.right;
     if (leftAligned) {
+        // Left-aligned fields start where all of them, hidden ones included, would start.
         x = rect.rect.left;
-        int32 allFirst = 0;
-        int32 allLast = 0;
-        record.getVisibleRange(true, allFirst, allLast);
         for (int32 i = 0; i <= last; i++) x += fieldWidth(i, record, metrics);
     }
     const UFont textFont = port.getFont();
@@ -925,19 +975,7 @@ void TTimeControl::drawFields(UDrawDevice& port, const URect& rect, const TTimeF
             }
             if (fieldMask != 0xFFFFFFFFu || highlighted)
                 port.fillRect(URect(FRect{x - w, rect.rect.top, x, rect.rect.bottom}));
-            // The digits, each in a cell of its own, right to left from x.
-            const std::string text = fieldText(record, i);
-            const int32 length = int32(text.size());
-            for (int32 c = 0; c < length; c++) {
-                const double right = x - (length - 1 - c) * metrics.digitWidth;
-                const int32 left = int32(std::lround(right - metrics.digitWidth));
-                port.drawChar(char16(text[size_t(c)]), UPoint(left, baseline));
-            }
-            if (i == first && record.isNegative() && text[0] != '-') {
-                const double minus = x - (length + 1) * metrics.digitWidth + metrics.digitWidth / 2;
-                const int32 minusWidth = port.getStringWidth(u"-");
-                port.drawChar(u'-', UPoint(int32(std::lround(minus - minusWidth / 2.0)), baseline));
-            }
+            drawFieldDigits(port, UPoint(x, baseline), i, record, metrics, first);
         }
         x -= w;
         if (i != first && masked && i > 0) {

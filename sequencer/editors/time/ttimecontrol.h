@@ -144,6 +144,12 @@ public:
     void nudgeField(int32 index, int64 delta, bool notify);
     // Draws a fields record into rect right-aligned (or left-aligned), drawing only the fields
     // whose bit is set in fieldMask, the highlighted one (or -1) in swapped colours.
+    // Draws one field's digits right-aligned at point.x on the baseline point.y, one digit cell
+    // each, and the minus sign before them when this is the first drawn field of a negative
+    // record.
+    static void drawFieldDigits(UDrawDevice& port, const UPoint& point, int32 index,
+                                const TTimeFields& record, const GlyphMetrics& metrics,
+                                int32 firstDrawnField);
     static void drawFields(UDrawDevice& port, const URect& rect, const TTimeFields& record,
                            const GlyphMetrics& metrics, bool leftAligned, uint32 fieldMask,
                            int32 highlightField);
@@ -184,6 +190,8 @@ public:
     void removed(UView* parent) override;
     void attached(UView* parent) override;
     void setValue(UValue* newValue) override;
+    // Remote-control assignments do not bind to the fields.
+    bool acceptsPlug() const override { return false; }
     // The fields (or "Auto") in rect, in the effective font.
     void drawText(UDrawDevice& port, const URect& rect) override;
 

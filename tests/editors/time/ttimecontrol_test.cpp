@@ -191,6 +191,15 @@ TEST_F(TimeControlTest, digitsSitInFixedCellsSoThatFieldsDoNotMove) {
         return v;
     };
     EXPECT_EQ(sorted(drawn), sorted(expected));
+
+    // Left-aligned, the fields start where all of them would, the hidden days included: the
+    // same cells moved so that the days' box (3 cells) begins at the left edge.
+    RecordingDrawDevice left;
+    TTimeControl::drawFields(left, URect(FRect{0, 0, 200, 20}), record, fixedMetrics(), true, 0xFFFFFFFFu,
+                             -1);
+    ASSERT_EQ(left.glyphs.size(), port.glyphs.size());
+    for (size_t i = 0; i < left.glyphs.size(); i++)
+        EXPECT_EQ(left.glyphs[i].x, port.glyphs[i].x - (200 - 112));
 }
 
 TEST_F(TimeControlTest, theHighlightedFieldSwapsColoursAndAHiddenOneIsShownWhenSelected) {
@@ -694,7 +703,7 @@ TEST_F(TimeControlTest, theSkinMakesTimeControlsOnlyForTimeValues) {
     UIViewClasses::Factory factory = UIViewClasses::find(TTimeControl::kSkinClass);
     ASSERT_NE(factory, nullptr);
     auto* element = new UIViewElement(TTimeControl::kSkinClass, "start", FRect(0, 0, 200, 20));
-    element->setProperty("style", "display-only close-window");
+    element->setProperty("style", "display-only close-window border no-title");
     TTimeValue* value = position(TTimeDomain::kSeconds, 1.0);
     UView* view = factory(*element, value, nullptr);
     ASSERT_NE(view, nullptr);
@@ -702,6 +711,10 @@ TEST_F(TimeControlTest, theSkinMakesTimeControlsOnlyForTimeValues) {
     const uint32 style = static_cast<TTimeControl*>(view)->getStyle();
     EXPECT_TRUE(style & TTimeControl::kDisplayOnly);
     EXPECT_TRUE(style & TTimeControl::kCloseWindow);
+    EXPECT_TRUE(style & TTimeControl::kBorder);
+    EXPECT_TRUE(style & TTimeControl::kNoTitle);
+    EXPECT_FALSE(style & TTimeControl::kTitleRight);
+    EXPECT_FALSE(static_cast<TTimeControl*>(view)->acceptsPlug());
     view->release();
     auto* text = new UStringValue(u"x");
     EXPECT_EQ(factory(*element, text, nullptr), nullptr);
