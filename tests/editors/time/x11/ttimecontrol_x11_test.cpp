@@ -156,6 +156,46 @@ TEST_F(TimeControlOnX, copiedTimesRoundTripThroughTheClipboardAndForeignDataIsRe
     value->release();
 }
 
+// A press held in the top quarter nudges at once and again while it is held (after 300 ms, then
+// every 100 ms, from a UI timer: the loop keeps running meanwhile); a quick click nudges once,
+// and nothing more happens after the release. The counts allow for a loaded machine, whose
+// timers come late but never early.
+TEST_F(TimeControlOnX, aHeldPressInANudgeZoneRepeatsUntilReleased) {
+    auto* value = new TTimeValue(TTime(gSecondsDomain, 600.0), false);
+    auto* field = new TTimeControl(URect(FRect(10, 10, 300, 50)), 0, value, u"time");
+    ASSERT_NO_FATAL_FAILURE(openWith(field));
+    // The seconds field (second from the right), in its top quarter, on the screen.
+    const int32 x = field->getClientWidth() -
+                    TTimeControl::fieldWidth(4, field->getTimeFields(), field->getGlyphMetrics()) - 3;
+    UPoint where(x, 3);
+    field->clientToScreen(where);
+    moveMouse(where.x, where.y);
+    pump([] { return false; }, 100);
+
+    // A quick click: one step.
+    button(1, true);
+    button(1, false);
+    // The press waits for a possible double click before it acts.
+    ASSERT_TRUE(pump([&] { return value->getTimeValue() != 600.0; }, 3000));
+    pump([] { return false; }, 600);
+    EXPECT_EQ(value->getTimeValue(), 601.0);
+
+    // Held for a second: the first step, then one after 300 ms and one every 100 ms.
+    moveMouse(where.x - 4, where.y); // apart from the click before: no double click
+    const double before = value->getTimeValue();
+    button(1, true);
+    pump([] { return false; }, 1000);
+    button(1, false);
+    pump([] { return false; }, 300);
+    const double steps = value->getTimeValue() - before;
+    EXPECT_GE(steps, 2.0);
+    EXPECT_LE(steps, 9.0);
+    const double released = value->getTimeValue();
+    pump([] { return false; }, 500);
+    EXPECT_EQ(value->getTimeValue(), released) << "it went on after the release";
+    value->release();
+}
+
 // The dialog of the set-timecode command as the user fills it in.
 class SetTimecodeOnX : public TimeControlOnX {
 protected:
