@@ -455,6 +455,7 @@ void TTimeControl::removed(UView* parentView) {
     stopRepeat();
     if ((controlFlags & kFieldEditing) && getValue() && getValue()->isEditing())
         getValue()->setEditing(false);
+    controlFlags &= uint16(~kFieldEditing);
     UTextEdit::removed(parentView);
 }
 
@@ -473,7 +474,9 @@ void TTimeControl::typeDigit(char16 digit, bool erase) {
             text.assign(1, char(digit));
         else
             text.push_back(char(digit));
-        typedDigits++;
+        // Typing on in the last field keeps shifting digits in; the count only needs to say
+        // that the field was typed into.
+        typedDigits = int8(std::min(typedDigits + 1, 100));
         // The newest digits shift in from the right, the oldest drop out at the left.
         if (int32(text.size()) > width) text.erase(0, text.size() - size_t(width));
     }
