@@ -34,6 +34,10 @@ class UIViewClasses {
 public:
     using Factory = UView* (*)(const UIViewElement& element, UValue* value, IController* controller);
 
+    // Classes registered from above the UI framework, named here for the views that ask for
+    // them: the time control of a time value, registered by the editors.
+    static constexpr const char8* kTimeControlClass = "TimeControl";
+
     // Null name or factory: nothing.
     static void registerClass(const char8* className, Factory factory);
     static void unregisterClass(const char8* className);
