@@ -7,6 +7,7 @@
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/support/outsidetool.h"
 #include "tests/support/text.h"
@@ -221,6 +222,27 @@ TEST_F(TextFieldX11, theFocusOpensTheFieldAndTheKeysEditIt) {
         EXPECT_EQ(edit->getCaret(), s.caret);
     }
     EXPECT_EQ(utf8(value->getString()), "one two three") << "nothing is written before the commit";
+    // On screen: the selection is filled in the text colour, the field behind the text in its
+    // background colour.
+    {
+        const FRect& f = edit->getFrame().rect;
+        auto screenPixel = [&](int32 x, int32 y) {
+            const UPoint p = screenPoint(field, x, y);
+            const std::vector<uint32> pixel =
+                seamtest::readPixels(tester, DefaultRootWindow(tester), p.x, p.y, 1, 1);
+            return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
+        };
+        // The field's colours as the window procedure would answer them: 0x00BBGGRR.
+        auto rgbOf = [](uint32 colorRef) {
+            return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
+        };
+        const int32 textLeft = f.left + field->getTextInset();
+        EXPECT_TRUE(pump([&] { return screenPixel(textLeft + 3, f.top + 2) == rgbOf(edit->getTextColor()); }))
+            << "the selection is filled in the text colour";
+        EXPECT_EQ(screenPixel(f.right - 4, f.top + 2), rgbOf(edit->getBackgroundColor()))
+            << "the background behind the text";
+        EXPECT_NE(edit->getTextColor(), edit->getBackgroundColor());
+    }
     ASSERT_TRUE(toolInstalled("xclip"));
     std::string out;
     ASSERT_TRUE(xclipOut("clipboard", out));
