@@ -664,6 +664,8 @@ void TTimeControl::openAddTimeDialog() {
     gCurrentField = selected;
     dialog->setFocusView(field);
     dialog->setPosition(position);
+    // Its place is given: the modal run does not centre it.
+    dialog->setStateFlags(UWindow::kStateRestored, true);
 
     gAddTimeDialog = dialog;
     addRef();
