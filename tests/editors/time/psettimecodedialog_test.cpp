@@ -10,13 +10,22 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "tests/app/parrangementfakesystem.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SetTimecodeTest : public FakeSystemDocumentTest {};
+class SetTimecodeTest : public FakeSystemDocumentTest {
+protected:
+    void TearDown() override {
+        // The faces measured go with the test, as at shut-down.
+        TTimeControl::releaseGlyphCache();
+        UFontFaceCache::clear();
+        FakeSystemDocumentTest::TearDown();
+    }
+};
 
 TEST_F(SetTimecodeTest, theStartPositionFieldTakesTheTimecodeTheCursorShallShow) {
     ASSERT_TRUE(TTimeControl::registerSkinClass());

@@ -8,6 +8,7 @@
 #include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/editors/time/ttimecontrol.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/text.h"
@@ -39,6 +40,9 @@ protected:
     void TearDown() override {
         LiveSkin::uninstall();
         UIWizard::setInstance(previous);
+        // The faces measured go with the test, as at shut-down.
+        TTimeControl::releaseGlyphCache();
+        UFontFaceCache::clear();
         FakeSystemDocumentTest::TearDown();
     }
     UIWizard* previous = nullptr;

@@ -11,6 +11,7 @@
 #include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -76,6 +77,9 @@ protected:
         for (UValue* value : values) value->release();
         tempo->release();
         signature->release();
+        // The faces measured go with the test, as at shut-down.
+        TTimeControl::releaseGlyphCache();
+        UFontFaceCache::clear();
         DialogTest::TearDown();
     }
 

@@ -22,6 +22,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/modality.h"
@@ -38,7 +39,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,9 +61,11 @@ ToolRun runWhilePumping(const std::vector<std::string>& argv, const std::string&
     return result;
 }
 
+// <build>/test-artefacts/ui, made when missing.
 std::string artefactsFolder() {
     const std::string folder = SEQ_UI_ARTEFACTS_DIR;
-    ::mkdir(folder.c_str(), 0755);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     return folder;
 }
 
@@ -79,6 +84,9 @@ protected:
         if (window) window->release();
         delete controller;
         ModalWindowStack::reset();
+        // The faces measured go with the test, as at shut-down.
+        TTimeControl::releaseGlyphCache();
+        UFontFaceCache::clear();
         seamtest::X11Test::TearDown();
     }
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {
