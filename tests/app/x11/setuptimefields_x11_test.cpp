@@ -3,7 +3,8 @@
 // project's timecode (25 fps, hours:minutes:seconds:frames, the subframes hidden). A click on the
 // length's seconds field and 4, 5, Return put 45 into the seconds (the new project is 2 hours
 // long: 2:00:45:00); Up and Down on the field nudge it by one second; OK applies the setup and
-// the project file written at the next save holds the length. "Bar Offset" is a value box that
+// the project file written at the next save holds the length. A double-click on "Start" opens
+// the text entry, where "1:00:00:00" typed as text becomes the start. "Bar Offset" is a value box that
 // the Up and Down keys and its arrows step. Screenshots (in
 // <build>/test-artefacts/ui): setup-time-fields.png before the edit, setup-after-edit.png after
 // it, judged by the view map and the field's pixels.
@@ -27,6 +28,9 @@ constexpr const char* kSettingsTitle = "Settings";
 // the domain's seconds per unit.
 const std::string kLengthUnits = "string(//*[@name='Length']/*[@name='Time']/@value)";
 const std::string kLengthPeriod = "string(//*[@name='Length']//*[@name='Period']/@value)";
+// The project's start, stored while it is not 0, the same way.
+const std::string kStartUnits = "string(//*[@name='Start']/*[@name='Time']/@value)";
+const std::string kStartPeriod = "string(//*[@name='Start'][*[@name='Time']]//*[@name='Period']/@value)";
 
 bool isDark(uint32_t rgb) {
     const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
@@ -63,11 +67,13 @@ protected:
     // nudge).
     static int fieldY(const MappedView& view) { return view.centerY(); }
 
-    // The saved length in seconds.
-    double savedLength() {
-        const std::string period = read(kLengthPeriod);
-        return std::atof(read(kLengthUnits).c_str()) * (period.empty() ? 1.0 : std::atof(period.c_str()));
+    // A saved time in seconds.
+    double savedSeconds(const std::string& units, const std::string& period) {
+        const std::string seconds = read(period);
+        return std::atof(read(units).c_str()) * (seconds.empty() ? 1.0 : std::atof(seconds.c_str()));
     }
+    double savedLength() { return savedSeconds(kLengthUnits, kLengthPeriod); }
+    double savedStart() { return savedSeconds(kStartUnits, kStartPeriod); }
 };
 
 TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
@@ -113,6 +119,12 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     EXPECT_EQ(pixelsOf(start), startBefore) << "the start changed as well";
     EXPECT_EQ(firstDarkColumn(pixelsOf(length), length), digitsFrom) << "the fields moved";
 
+    // A double-click on the start opens the text entry: the time typed as text there is read by
+    // the value.
+    ASSERT_TRUE(doubleClickAt(start.left + start.width / 2, fieldY(start), &error)) << error;
+    ASSERT_TRUE(typeText("1:00:00:00", &error)) << error;
+    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+
     // "Bar Offset" is a value box that Up, Down and its arrows step (the setup does not store
     // it). Judged by its pixels with the text entry closed (Return): a step up shows another
     // number, the step back down shows the first one again, by keys and by the arrows.
@@ -147,6 +159,8 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     ASSERT_TRUE(pressKeys("ctrl+s", &error)) << error;
     EXPECT_TRUE(waitUntil([&] { return std::abs(savedLength() - (7200.0 + 46.0)) < 1e-3; }))
         << "the project file holds the length " << savedLength() << " s";
+    EXPECT_TRUE(waitUntil([&] { return std::abs(savedStart() - 3600.0) < 1e-3; }))
+        << "the project file holds the start " << savedStart() << " s";
 }
 
 } // namespace
