@@ -25,6 +25,7 @@
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/base/time/cmtime.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/editors/time/ttimecontrol.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbinaryrootarchive.h"
 #include "sequencer/foundation/archives/frootarchive.h"
@@ -76,7 +77,9 @@
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/project/mtrackcolorcontroller.h"
 #include "sequencer/model/project/mtrackevent.h"
+#include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/conversion/ttimedomain.h"
+#include "sequencer/model/time/tempo/tconstantmaps.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/ucolorset.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -678,6 +681,28 @@ void attributeTreeSeeds(const std::vector<CmObject*>& objects, const char* const
 }
 
 } // namespace
+
+// Times as the time control copies them: a time in each kind of domain, and a musical one with
+// its maps.
+void timeControlPasteSeeds() {
+    auto* tempo = new TSingleTempoTrack(120.f);
+    auto* signature = new TSimpleSignatureTrack(4, 4);
+    const struct {
+        const char* name;
+        TTime time;
+    } times[] = {{"seconds", TTime(gSecondsDomain, 65.5)},
+                 {"samples", TTime(TTimeDomain(TTimeDomain::kSamples, 48000.0), 3000000000.0)},
+                 {"dropframe", TTime(TTimeDomain(TTimeDomain::kFrames2997Drop, 0.0), 1799.0)},
+                 {"musical", TTime(tempo, signature, 1920.0 * 3 + 240.0)}};
+    for (const auto& entry : times) {
+        std::vector<uint8> bytes;
+        if (!TTimeControl::timeToBytes(entry.time, bytes)) continue;
+        // The first byte of the harness picks the value's domain: seconds.
+        seed("timecontrolpaste", entry.name, std::string(1, '\0') + std::string(bytes.begin(), bytes.end()));
+    }
+    tempo->release();
+    signature->release();
+}
 
 void uiSeeds() {
     // Text fields' copies, pasted (mode byte 0x04: over characters 2 to 0) and dropped (0x21).
@@ -1875,6 +1900,7 @@ int main(int argc, char** argv) {
     audioImageRestoreSeeds();
     platformSeeds();
     uiSeeds();
+    timeControlPasteSeeds();
     uiColourSeeds();
     handOverSeeds();
     windowStateSeeds(temp);

@@ -51,6 +51,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/udocumentwindow.h"
@@ -87,6 +88,8 @@ PMarrickLiveApplication::PMarrickLiveApplication() : PSequencerApplication(kProd
     // Media files the live program deletes go to the trash, and emptying a pool's Trash asks no
     // question.
     PPool::setLiveFlag(true);
+    // A plain click in a value box or a time control starts typing.
+    UValueBox::setMouseMode(UValueBox::kTextInputOnClick);
     takeCounter = new RLTakeCountHolder;
     if (isStartBlocked()) return;
     if (MProject* manager = MProject::instance()) {
@@ -222,6 +225,7 @@ bool PMarrickLiveApplication::startup() {
         }
     }
     if (!PSequencerApplication::startup()) return false;
+    UValueBox::registerMouseModePreference();
     if (UIWizard* wizard = UIWizard::instance()) {
         wizard->addDefine(kSkinCondition);
         wizard->addDefine(kLiveSkinCondition);

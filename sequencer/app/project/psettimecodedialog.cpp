@@ -11,8 +11,13 @@
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/urect.h"
+
+#include <algorithm>
+#include <string>
 
 CMOBJECT_REGISTER_ABSTRACT(PArrangeSetTimecodeDialog, UModalDialog, 1)
 
@@ -41,13 +46,39 @@ void PArrangeSetTimecodeDialog::buildViews() {
     UScheme* scheme = getScheme();
     const int32 m0 = scheme ? scheme->getMetric(0) : 8;
     const int32 m1 = scheme ? scheme->getMetric(1) : 8;
+    const int32 m2 = scheme ? scheme->getMetric(2) : 8;
+    const int32 m3 = scheme ? scheme->getMetric(3) : 20;
     URect client;
     getClientSize(client);
-    // The frame that will hold the time entry; the time control itself comes with the editors'
-    // controls, the time value already carries the entry.
     auto* frame = new UFrame(URect(FRect{m0, m0, client.rect.right - m0, client.rect.bottom - 2 * m0 - m1}),
                              2, nullptr);
-    if (!addSubView(frame)) frame->release();
+    if (!addSubView(frame)) {
+        frame->release();
+        return;
+    }
+    // The time control belongs to the editors, above this layer: it is made through its skin
+    // class, as a skin description would make it.
+    if (UIViewClasses::Factory makeTimeControl = UIViewClasses::find(UIViewClasses::kTimeControlClass)) {
+        const std::string title = String(FTranslator::instance()->translate(kStartPositionTitle)).text8();
+        UIViewElement element(UIViewClasses::kTimeControlClass, title.c_str(),
+                              FRect{m0, m0, frame->getClientWidth() - m0, m0 + m3});
+        element.setProperty("style", "border");
+        element.setProperty("displaywidth", kStartPositionWidth);
+        if (UView* field = makeTimeControl(element, timeValue, nullptr))
+            if (!frame->addSubView(field)) field->release();
+    }
+    // Every view of the frame as wide as the widest, at least three times metric 2.
+    int32 width = 3 * m2;
+    for (int32 i = 0; i < frame->countSubViews(); i++)
+        width = std::max(width, frame->getSubViewAt(i)->getFrameRect().rect.getWidth());
+    for (int32 i = 0; i < frame->countSubViews(); i++) {
+        UView* view = frame->getSubViewAt(i);
+        FRect rect = view->getFrameRect().rect;
+        rect.right = rect.left + width;
+        view->setSize(URect(rect), false);
+    }
+    frame->sizeToContent(m0, m0);
+    sizeToContent(m0, m1 + 2 * m0);
     addStandardButtons(kOkTag, kCancelTag, kButtonRowName);
 }
 

@@ -1,8 +1,10 @@
 // `PArrangeSetTimecodeDialog` ("Set Timecode at Cursor"): the user types the timecode the current
 // cursor position should show, and the project start moves so that it does (new start = typed
 // time - cursor time). The dialog holds a time value in the project's frame type, set to the
-// project start plus the cursor time when it opens; OK (tag 1) stores the new start, lets the
-// document apply its setup, marks it modified and closes; Cancel (tag -1) only closes.
+// project start plus the cursor time when it opens, and shows it in a time control labelled
+// "Start Position" (made through the skin's "TimeControl" class, which the editors register);
+// OK (tag 1) stores the new start, lets the document apply its setup, marks it modified and
+// closes; Cancel (tag -1) only closes.
 //
 // The caller shows it with runModal and releases it afterwards. Main thread only.
 #pragma once
@@ -22,6 +24,9 @@ public:
     static constexpr int32 kCancelTag = -1;
     static constexpr const char8* kButtonRowName = "set timecode at cursor";
     static constexpr const char16* kTitle = u"Set Timecode at Cursor";
+    // The time entry's label and text width.
+    static constexpr const char16* kStartPositionTitle = u"Start Position";
+    static constexpr int32 kStartPositionWidth = 90;
 
     // The document must outlive the dialog; its setup gives the frame type and the start.
     explicit PArrangeSetTimecodeDialog(PArrangement* document);

@@ -54,7 +54,9 @@ public:
     CMOBJECT_CLASS(GPreferenceValue, GPreference)
 
     // kFloat: a number with fractions, kept in a `UFloatValue`; its owner stores and applies it.
-    enum Type : int32 { kInteger = 0, kBoolean = 1, kFloat = 2 };
+    // kList: a choice among texts, kept in a `UStringListValue` (given by the owner) and stored
+    // as the chosen entry's index.
+    enum Type : int32 { kInteger = 0, kBoolean = 1, kFloat = 2, kList = 3 };
     enum Mode : int32 { kRead = 0, kWrite = 1 };
     // The attribute that holds the value's state.
     static constexpr const char8* kValueKey = "Value";

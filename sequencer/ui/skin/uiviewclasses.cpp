@@ -10,7 +10,9 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uvaluebox.h"
 
 #include <string>
 #include <utility>
@@ -81,6 +83,31 @@ UView* makeTextEdit(const UIViewElement& element, UValue* value, IController*) {
     return edit;
 }
 
+// A numeric field; "style" is the box's style word, "title" its caption. Without a title the
+// element's name names the view but is not shown.
+UView* makeValueBox(const UIViewElement& element, UValue* value, IController*) {
+    const String title = titleOf(element);
+    uint32 style = static_cast<uint32>(element.getPropertyInt("style", 0));
+    if (title.isEmpty()) style |= UTextDisplay::kNoTitle;
+    auto* box = new UValueBox(frameOf(element), style, value, title.isEmpty() ? nullptr : title.text16());
+    if (title.isEmpty()) box->setName(element.getName().text16());
+    if (const UFont* font = element.getFont()) box->setFont(*font);
+    return box;
+}
+
+// A fraction edited as text with a stepper for each of its parts; "style" and "title" as for
+// the value box.
+UView* makeRationalValueBox(const UIViewElement& element, UValue* value, IController*) {
+    const String title = titleOf(element);
+    uint32 style = static_cast<uint32>(element.getPropertyInt("style", 0));
+    if (title.isEmpty()) style |= UTextDisplay::kNoTitle;
+    auto* box =
+        new URationalValueBox(frameOf(element), style, title.isEmpty() ? nullptr : title.text16(), value);
+    if (title.isEmpty()) box->setName(element.getName().text16());
+    if (const UFont* font = element.getFont()) box->setFont(*font);
+    return box;
+}
+
 UView* makeSwitch(const UIViewElement& element, UValue* value, IController*) {
     return new UValueSwitchView(frameOf(element), value);
 }
@@ -102,7 +129,9 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
         {"ValueText", makeValueText},
         {"Switch", makeSwitch},
         {"TextEdit", makeTextEdit},
-        {"OptionMenu", makeOptionMenu}};
+        {"OptionMenu", makeOptionMenu},
+        {"ValueBox", makeValueBox},
+        {"RationalValueBox", makeRationalValueBox}};
     return classes;
 }
 

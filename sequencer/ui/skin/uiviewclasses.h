@@ -12,6 +12,10 @@
 //   "Switch"     shows the child view the value selects (`UValueSwitchView`)
 //   "TextEdit"   a one-line field editing the value's text (`UTextEdit`), "maxlength"
 //   "OptionMenu" the value's choices as a menu (`UValueOptionMenu`)
+//   "ValueBox"   a numeric field stepped by arrows, keys and the mouse (`UValueBox`), "style"
+//                and the caption "title"
+//   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
+//                "style" and "title"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.
@@ -29,6 +33,10 @@ class UView;
 class UIViewClasses {
 public:
     using Factory = UView* (*)(const UIViewElement& element, UValue* value, IController* controller);
+
+    // Classes registered from above the UI framework, named here for the views that ask for
+    // them: the time control of a time value, registered by the editors.
+    static constexpr const char8* kTimeControlClass = "TimeControl";
 
     // Null name or factory: nothing.
     static void registerClass(const char8* className, Factory factory);

@@ -1,5 +1,6 @@
 #include "tests/app/x11/liveprogram.h"
 #include "tests/app/x11/windowpixels.h"
+#include "tests/support/windowpicture.h"
 
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/base/strings/fstring.h"
@@ -794,20 +795,8 @@ ToolResult xpathOf(const std::string& nativePath, const std::string& expression)
 
 std::string screenshot(WindowId window, const std::string& name, std::string* error,
                        const std::string& into) {
-    const std::string folder = into.empty() ? artefactsFolder() : into;
-    const std::string dump = folder + "/" + name + ".xwd";
-    const std::string picture = folder + "/" + name + ".png";
-    ::unlink(picture.c_str());
-    if (!runOrExplain({"xwd", "-silent", "-id", std::to_string(window), "-out", dump}, error)) return {};
-    const bool converted = runOrExplain({"convert", "xwd:" + dump, "png:" + picture}, error);
-    ::unlink(dump.c_str());
-    if (!converted) return {};
-    struct stat info {};
-    if (::stat(picture.c_str(), &info) != 0 || info.st_size == 0) {
-        if (error) *error = "convert wrote no picture at " + picture;
-        return {};
-    }
-    return picture;
+    return saveWindowPicture(static_cast<unsigned long>(window), into.empty() ? artefactsFolder() : into,
+                             name, error);
 }
 
 } // namespace livetest

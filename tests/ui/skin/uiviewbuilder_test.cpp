@@ -17,10 +17,13 @@
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/urationalvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
 
 #include <gtest/gtest.h>
@@ -493,4 +496,27 @@ TEST_F(ViewBuilder, aRegisteredClassIsMadeWithItsElementAndValue) {
     UIViewClasses::unregisterClass("Meter");
     EXPECT_EQ(UIViewClasses::find("Meter"), nullptr);
     EXPECT_EQ(build("level"), nullptr);
+}
+
+TEST_F(ViewBuilder, valueBoxClassesMakeTheNumericAndFractionFields) {
+    UValue* offset = controller->publish("baroffset", new UIntValue(-10, 10));
+    UValue* signature = controller->publish("signature", new URationalValue);
+    UIViewElement* main = description->addTemplate(element("View", "Main", FRect(0, 0, 300, 100)));
+    main->addView(element("ValueBox", "baroffset", FRect(5, 5, 100, 25)))->setProperty("style", 0x10000000);
+    main->addView(element("RationalValueBox", "signature", FRect(5, 30, 100, 50)));
+    UView* view = build("Main");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->countSubViews(), 2);
+    ASSERT_TRUE(view->getSubViewAt(0)->isTypeOf("UValueBox"));
+    auto* box = static_cast<UValueBox*>(view->getSubViewAt(0));
+    EXPECT_EQ(box->getValue(), offset);
+    EXPECT_EQ(box->getStyle() & UValueBox::kValueBar, uint32(UValueBox::kValueBar));
+    EXPECT_TRUE(box->getName() == u"baroffset") << "the element's name names the view";
+    EXPECT_FALSE(box->hasCaption()) << "but is not shown without a title";
+    ASSERT_TRUE(view->getSubViewAt(1)->isTypeOf("URationalValueBox"));
+    auto* fraction = static_cast<URationalValueBox*>(view->getSubViewAt(1));
+    EXPECT_EQ(fraction->getValue(), signature);
+    EXPECT_TRUE(fraction->getName() == u"signature");
+    EXPECT_FALSE(fraction->hasCaption());
+    view->release();
 }

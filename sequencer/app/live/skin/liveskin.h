@@ -19,7 +19,9 @@
 //                     toggle mirroring the transport, the record folder shown with a
 //                     "Choose..." button ("chooseRecordFolder", an edit of "recordFolder").
 //   "RLAudioMixdown"  the mixdown options: "exportFull", "exportCycle", "exportWav", "exportMP3".
-//   "ArrangementSetupDialog"  the project setup's values; the formats, rates, pan law and
+//   "ArrangementSetupDialog"  the project setup's values; the start, length and display offset
+//                     as time controls ("TimeControl"), the bar offset in a value box
+//                     ("ValueBox"), the formats, rates, pan law and
 //                     maximum volume as option menus ("OptionMenu") of their choices.
 //   "KeyCommandList"  the command and key list of `GCommandEditController`.
 //   "RLSettingsDialog" the settings dialog over "marrick-live-settings": "adjustTrackCount"

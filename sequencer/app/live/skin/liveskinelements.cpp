@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 
 namespace liveskin {
@@ -53,6 +54,17 @@ UIViewElement* textEdit(const char8* value, Box box, uint32 attach) {
     return element("TextEdit", value, box, attach);
 }
 
+UIViewElement* timeField(const char8* value, Box box, uint32 attach) {
+    UIViewElement* made = element(UIViewClasses::kTimeControlClass, value, box, attach);
+    // The row's label names the field: no caption of its own.
+    made->setProperty("style", "no-title");
+    return made;
+}
+
+UIViewElement* valueBox(const char8* value, Box box, uint32 attach) {
+    return element("ValueBox", value, box, attach);
+}
+
 UIViewElement* optionMenu(const char8* value, Box box, uint32 attach) {
     return element("OptionMenu", value, box, attach);
 }
@@ -72,6 +84,12 @@ void addLabelledField(UIViewElement& parent, const char8* title, const char8* va
         return;
     case Field::kChosen:
         parent.addView(optionMenu(value, field));
+        return;
+    case Field::kTime:
+        parent.addView(timeField(value, field));
+        return;
+    case Field::kStepped:
+        parent.addView(valueBox(value, field));
         return;
     case Field::kShown:
         parent.addView(valueText(value, field));

@@ -39,13 +39,19 @@ UIViewElement* checkBox(const char8* value, const char8* title, Box box, uint32 
 UIViewElement* valueText(const char8* value, Box box, uint32 attach = 0);
 // A one-line field editing the value's text.
 UIViewElement* textEdit(const char8* value, Box box, uint32 attach = 0);
+// The time value's digit fields (the time control the editors register).
+UIViewElement* timeField(const char8* value, Box box, uint32 attach = 0);
+// A number typed or stepped with arrows, keys, the wheel and the mouse.
+UIViewElement* valueBox(const char8* value, Box box, uint32 attach = 0);
 // The value's text with a drop mark; a press offers the value's choices.
 UIViewElement* optionMenu(const char8* value, Box box, uint32 attach = 0);
 // A switch showing the child the value selects.
 UIViewElement* switchOn(const char8* value, Box box, uint32 attach = 0);
-// How a labelled field shows its value: its text only, a field to type it, or its choices.
-enum class Field { kShown, kTyped, kChosen };
-// A label and, to its right, a field of the value (valueText, textEdit or optionMenu) on one row.
+// How a labelled field shows its value: its text only, a field to type it, its choices, the
+// digit fields of a time, or a number to step.
+enum class Field { kShown, kTyped, kChosen, kTime, kStepped };
+// A label and, to its right, a field of the value (valueText, textEdit, optionMenu, timeField or
+// valueBox) on one row.
 void addLabelledField(UIViewElement& parent, const char8* title, const char8* value, Field kind, int32 top,
                       int32 labelWidth, int32 fieldWidth, int32 left = 10);
 

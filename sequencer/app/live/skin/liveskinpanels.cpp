@@ -94,10 +94,10 @@ UIViewElement* makeArrangementSetup() {
     // and rates are chosen from their values' choices.
     static constexpr Row kLeft[] = {{"Author", "authorname", Field::kTyped},
                                     {"Company", "companyname", Field::kTyped},
-                                    {"Start", "start", Field::kTyped},
-                                    {"Length", "length", Field::kTyped},
-                                    {"Display Offset", "displayoffset", Field::kTyped},
-                                    {"Bar Offset", "baroffset", Field::kTyped},
+                                    {"Start", "start", Field::kTime},
+                                    {"Length", "length", Field::kTime},
+                                    {"Display Offset", "displayoffset", Field::kTime},
+                                    {"Bar Offset", "baroffset", Field::kStepped},
                                     {"Frame Rate", "framerate", Field::kChosen},
                                     {"Display Format", "timeformat", Field::kChosen}};
     static constexpr Row kRight[] = {{"Sample Rate", "samplerate", Field::kChosen},

@@ -37,6 +37,7 @@
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
@@ -169,6 +170,13 @@ BridgeContent contentOf(MeterBridgeView* bridge) {
     return content;
 }
 
+// The time fields' class is registered by the editors, which this program does not link: a
+// plain control bound to the value stands in for it, since the binding is what is judged here.
+UView* makeStandInTimeControl(const UIViewElement& element, UValue* value, IController*) {
+    if (!value) return nullptr;
+    return new UControl(URect(element.getSizeRect()), element.getName().text16(), value, 0);
+}
+
 class LiveSkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -176,13 +184,20 @@ protected:
         previous = UIWizard::instance();
         previous->addRef();
         UIWizard::setInstance(new UIWizard);
+        previousTimeControl = UIViewClasses::find(UIViewClasses::kTimeControlClass);
+        UIViewClasses::registerClass(UIViewClasses::kTimeControlClass, &makeStandInTimeControl);
         ASSERT_TRUE(LiveSkin::install());
     }
     void TearDown() override {
         for (UView* view : built) view->release();
         LiveSkin::uninstall();
         UIWizard::setInstance(previous);
+        if (previousTimeControl)
+            UIViewClasses::registerClass(UIViewClasses::kTimeControlClass, previousTimeControl);
+        else
+            UIViewClasses::unregisterClass(UIViewClasses::kTimeControlClass);
     }
+    UIViewClasses::Factory previousTimeControl = nullptr;
     UView* build(const char8* templateName, FController& controller) {
         UView* view = UIWizard::instance()->createViewFromTemplate(templateName, controller.getController());
         if (view) built.push_back(view);
