@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -28,6 +29,12 @@ CMOBJECT_REGISTER(UValueBox, UTextEdit, 0)
 namespace {
 
 int32 gValueBoxMouseMode = UValueBox::kTextInputOnClick;
+
+// The preference's title and list texts as the user reads them.
+FTranslatedString kMouseModeTitleText = {UValueBox::kMouseModeTitle, nullptr};
+FTranslatedString kMouseModeEntryTexts[] = {{UValueBox::kMouseModeTexts[0], nullptr},
+                                            {UValueBox::kMouseModeTexts[1], nullptr},
+                                            {UValueBox::kMouseModeTexts[2], nullptr}};
 
 // Scheme entries the box reads.
 constexpr int32 kValueBoxFrameMetric = 5;
@@ -145,10 +152,13 @@ bool UValueBox::registerMouseModePreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return false;
     if (manager->findPreference(kMouseModePath, kMouseModeKey)) return true;
-    const char16* texts[] = {kMouseModeTexts[0], kMouseModeTexts[1], kMouseModeTexts[2], nullptr};
+    const char16* texts[] = {FTranslatedString::get(kMouseModeEntryTexts[0]),
+                             FTranslatedString::get(kMouseModeEntryTexts[1]),
+                             FTranslatedString::get(kMouseModeEntryTexts[2]), nullptr};
     auto* list = new UStringListValue(texts);
-    auto* preference = new GPreferenceValue(GPreferenceValue::kList, kMouseModeTitle, &mouseModeHandler,
-                                            kMouseModeTag, list);
+    auto* preference =
+        new GPreferenceValue(GPreferenceValue::kList, FTranslatedString::get(kMouseModeTitleText),
+                             &mouseModeHandler, kMouseModeTag, list);
     preference->setStorage(kMouseModeSection, kMouseModeKey);
     return manager->addPreference(preference, kMouseModePath, kMouseModeKey, 0);
 }
