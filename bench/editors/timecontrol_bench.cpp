@@ -1,5 +1,5 @@
-// Speed of a panel of 500 value boxes and 100 time controls on a real X server (skipped
-// without one; scripts/bench runs it under Xvfb). The time controls live with the editors,
+// Speed of a panel of 500 value boxes and 100 time controls on a real X server ($DISPLAY,
+// e.g. an Xvfb; skipped without one). The time controls live with the editors,
 // which is why this panel is timed here and not in bench_ui.
 // - panelTimeControlChange, panelValueBoxChange: one control's value changes; the change is
 //   delivered and its paint dispatched. Goal: well under 1 ms; "drawn" counts the controls

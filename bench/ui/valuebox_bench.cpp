@@ -1,5 +1,5 @@
-// Speed of value boxes on a real X server (skipped without one; scripts/bench runs it under
-// Xvfb): a panel of 500 value boxes with borders, arrows and value bars.
+// Speed of value boxes on a real X server ($DISPLAY, e.g. an Xvfb; skipped without one): a
+// panel of 500 value boxes with borders, arrows and value bars.
 // - valueBoxOneChange: one box's value changes; the change message is delivered and the pending
 //   paint dispatched, as the main loop does. The goal is well under 1 ms. The counter "drawn"
 //   tells how many boxes painted for the change: 1, only the changed one.
