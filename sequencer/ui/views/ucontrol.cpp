@@ -200,8 +200,9 @@ int32 UControl::handleMessage(FMessage* message) {
     if (message->isMessage(GAction::kInterpretMessage)) {
         String category, commandName;
         if (attributeText(kPopupTemplateName).isEmpty() || !boundCommand(category, commandName)) return 0;
-        auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
-        if (!action || !action->isTypeOf("GAction")) return 0;
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        if (!object || !object->isTypeOf("GAction")) return 0;
+        auto* action = static_cast<GAction*>(object);
         if (action->getCategory() != category || action->getName() != commandName) return 0;
         setPressed(true);
         openPopupTemplate();
@@ -370,11 +371,11 @@ bool UControl::getTooltip(String& out, const UPoint* where) {
         const int32 answer = UWindow::sendMessageTo(receiver, ask);
         if (answer == 1) {
             // The string object filled, or a text put in its place.
+            CmObject* filled = ask->getObject(kToolTipResultKey);
             if (const char16* text = ask->getString(kToolTipResultKey))
                 out.assign(text);
-            else if (auto* filled = static_cast<CmString*>(ask->getObject(kToolTipResultKey));
-                     filled && filled->isTypeOf("CmString"))
-                out = filled->getString();
+            else if (filled && filled->isTypeOf("CmString"))
+                out = static_cast<CmString*>(filled)->getString();
             else
                 out.assign(u"");
             ask->release();

@@ -139,11 +139,12 @@ public:
     void setStdDefault(bool on);
     bool isStdDefault() const;
 
-    // Opens the popup template below the control, bound to the controller the attribute list
-    // names: one made from the class "popupTemplateCreateController" when set, else the object
-    // the value's controller hands out under "popupTemplateController", else the value's
-    // controller. Nothing without "popupTemplateName", while the value is disabled or when the
-    // template builds no view. True when a popup was opened.
+    // Opens the popup template below the control and runs it until it closes (a click elsewhere,
+    // Escape), bound to the controller the attribute list names: one made from the class
+    // "popupTemplateCreateController" when set, else the object the value's controller hands out
+    // under "popupTemplateController", else the value's controller. Nothing without
+    // "popupTemplateName", while the value is disabled or when the template builds no view. True
+    // when a popup was opened.
     bool openPopupTemplate();
     // A left click with the modifiers of the key command "Controls"/"Reset to Default Value"
     // resets the value to its default; true when the click was consumed so.

@@ -63,7 +63,7 @@ void UDependentContentView::notify(CmObject* sender, int32 message) {
 }
 
 void UDependentContentView::rebuild() {
-    // The window shows the exchange in one piece once it is done.
+    // The window shows the exchange all at once when it is done.
     UWindow* window = getWindow();
     const bool collecting = window && window->isCollectingUpdates();
     if (window) window->collectUpdates(true);

@@ -1,8 +1,13 @@
 #include "sequencer/ui/views/utextdisplay.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -437,8 +442,20 @@ bool UTextDisplay::onMouseDown(const UPoint& where) {
         message->release();
         release();
         if (answer > 0) return true;
+        return false;
     }
-    return false;
+    // Without a controller the view's command is performed.
+    const auto textOf = [this](const char8* name) -> std::string {
+        FStringIDAttribute* cell = findAttributeValue(*getAttributeList(), name);
+        const char16* text = cell && cell->isString() ? cell->getString16() : nullptr;
+        return text ? utf16ToUtf8(text) : std::string();
+    };
+    const std::string category = textOf(kCommandCategoryAttribute);
+    const std::string name = textOf(kCommandNameAttribute);
+    if (category.empty() || name.empty()) return false;
+    GCommandManager* commands = GCommandManager::instance();
+    GCommand* command = commands ? commands->findCommand(category.c_str(), name.c_str()) : nullptr;
+    return command && command->perform(0) > 0;
 }
 
 int32 UTextDisplay::handleMessage(FMessage* message) {

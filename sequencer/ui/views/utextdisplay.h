@@ -105,6 +105,8 @@ public:
     int32 onDrop(UDragPack* drag) override;
     void setEnabled(bool enabled) override;
     void setName(const char16* text) override;
+    // A display shows what it is bound to; no plug binds to it.
+    bool acceptsPlug() const override { return false; }
 
     // --- plain operations ---
     void setTextColor(const UColor& color);

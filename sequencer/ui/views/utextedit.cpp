@@ -3,6 +3,8 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -53,7 +55,7 @@ UTextEdit::UTextEdit(const URect& frame, uint32 style, const char16* text, const
 }
 
 UTextEdit::UTextEdit(const URect& frame, UValue* value, const char8* viewName)
-    : UTextDisplay(frame, 0, value, nullptr, -1) {
+    : UTextDisplay(frame, kNoTitle, value, nullptr, -1) {
     if (viewName) UView::setName(String(viewName).text16());
     alignment = kAlignLeft;
     applyStyle();
@@ -287,7 +289,10 @@ bool UTextEdit::handleEntryKey(const UKeyCode& key) {
         closeTextEntry(false, false);
         if (passKeys) return false;
         if (!open) return false;
-        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow)) UWindow::postClose(window);
+        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow))
+            UWindow::postClose(window);
+        else if (desktop && desktop->getFocusView() == this)
+            desktop->restoreFocus(); // the focus goes back to where it was
         return true;
     }
     case UKeyCode::kUp:
@@ -311,8 +316,21 @@ bool UTextEdit::handleEntryKey(const UKeyCode& key) {
         UView* parent = getParent();
         return parent && parent->onKeyDown(key);
     }
-    default:
+    default: {
+        // The keys bound to focus navigation move the focus as Tab and Shift+Tab do.
+        GCommandManager* commands = GCommandManager::instance();
+        GCommand* command = commands ? commands->findCommandForKey(key) : nullptr;
+        if (!command || !desktop || !(command->getCategory() == String(kFocusCategory))) return false;
+        if (command->getName() == String(kFocusForward)) {
+            desktop->onNavigationKey(UKeyCode(0, UKeyCode::kTab, 0));
+            return true;
+        }
+        if (command->getName() == String(kFocusBackward)) {
+            desktop->onNavigationKey(UKeyCode(0, UKeyCode::kTab, UKeyCode::kShift));
+            return true;
+        }
         return false;
+    }
     }
 }
 

@@ -30,13 +30,18 @@ public:
     static constexpr int32 kDefaultMaxLength = 1024;
     // "SyncValue": copies the open field's text into the value.
     static constexpr const char8* kSyncValueMessage = "SyncValue";
+    // The key commands that move the focus from an open field as Tab and Shift+Tab do.
+    static constexpr const char16* kFocusCategory = u"Focus";
+    static constexpr const char16* kFocusForward = u"Fore";
+    static constexpr const char16* kFocusBackward = u"Back";
 
     UTextEdit();
     // value: the value edited (a reference is taken; null: a new empty `UStringValue`).
     UTextEdit(const URect& frame, uint32 style, UValue* value, const char16* name, int32 textWidth = -1);
     // The same on a new `UStringValue` holding text.
     UTextEdit(const URect& frame, uint32 style, const char16* text, const char16* name, int32 textWidth = -1);
-    // The short form of the code-built fields: left-aligned, no caption.
+    // The short form of the code-built fields: left-aligned; the name names the view (for view
+    // maps), not a caption (kNoTitle).
     UTextEdit(const URect& frame, UValue* value, const char8* name = nullptr);
     // Copies the settings; the copy starts without an open field.
     UTextEdit(const UTextEdit& other);
@@ -97,6 +102,7 @@ public:
     void notify(CmObject* sender, int32 message) override;
     int32 handleMessage(FMessage* message) override;
     int32 onDrop(UDragPack* drag) override;
+    bool acceptsPlug() const override { return true; }
 
 private:
     void applyStyle();

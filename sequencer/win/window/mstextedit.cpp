@@ -346,6 +346,8 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
     if (mods & kCommandModifiers) return false;
     const char16 typed = typedCharacter(key);
     if (typed < 0x20 || typed == 0x7F || (typed >= 0x80 && typed < 0xA0)) return true;
+    // A key-code field shows only what its own key handling writes.
+    if (owner && owner->isTypeOf("UKeyCodeEdit")) return true;
     if (replaceSelection(std::u16string(1, typed))) changed();
     return true;
 }

@@ -114,6 +114,9 @@ public:
     bool isModified() const { return modified; }
     void setModified(bool on) { modified = on; }
     int32 getCaret() const { return caret; }
+    // Where the caret is drawn (the owner's client coordinates): the text scrolls sideways so
+    // that it stays inside the frame.
+    int32 getCaretX() const { return xOf(caret); }
     int32 getAnchor() const { return anchor; }
     const std::u16string& text() const { return content; }
     void setMaxLength(int32 length) { maxLength = length < 1 ? 1 : length; }

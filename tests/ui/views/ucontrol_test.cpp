@@ -15,13 +15,16 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,7 +227,9 @@ public:
             sawControl = message->getObject(UControl::kToolTipControlKey);
             if (auto* where = static_cast<UPoint*>(message->getObject(UControl::kToolTipWhereKey)))
                 sawWhere = *where;
-            if (tipAnswer == 1) {
+            if (tipAnswer == 1 && tipAsText) {
+                message->setString(UControl::kToolTipResultKey, tip.c_str());
+            } else if (tipAnswer == 1) {
                 auto* result = static_cast<CmString*>(message->getObject(UControl::kToolTipResultKey));
                 if (result) result->getString().assign(tip.c_str());
             }
@@ -250,6 +255,8 @@ public:
 
     std::vector<std::string> asked;
     int32 tipAnswer = 0;
+    // Puts a text in place of the string object, as some dialogs' controllers do.
+    bool tipAsText = false;
     std::u16string tip;
     CmObject* sawControl = nullptr;
     UPoint sawWhere{-1, -1};
@@ -450,10 +457,12 @@ TEST_F(CommandsTest, tooltipsComeFromTheControllerTheCommandOrTheControl) {
         {"an unknown command is no tooltip", "Unknown", u"", -1, false, ""},
         {"the controller answers first", "Without Key", u"mine", 1, true, "from the controller"},
         {"a controller that does not answer", "Without Key", u"", 0, true, "Keyless [!]"},
+        {"a controller that puts a text in place", nullptr, u"mine", 2, true, "from the controller"},
     };
     for (const Case& c : cases) {
         auto* controller = new AnsweringController;
-        controller->tipAnswer = c.controllerAnswer;
+        controller->tipAnswer = c.controllerAnswer == 2 ? 1 : c.controllerAnswer;
+        controller->tipAsText = c.controllerAnswer == 2;
         controller->tip = u"from the controller";
         auto* value = new UIntValue(0, 10);
         if (c.controllerAnswer >= 0) value->setController(controller, 1, false);
@@ -754,4 +763,72 @@ TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
         value->release();
     }
     ui.setModifiers(0);
+}
+
+namespace {
+
+// A skin loader whose templates all build a 60 x 40 view.
+class SizedPopupWizard : public UIWizard {
+public:
+    UView* createView(const char8*, UIViewElement*, IController*) override {
+        content = new UView(URect(FRect(0, 0, 60, 40)), u"popup content");
+        if (onBuild) onBuild();
+        return content;
+    }
+    UView* content = nullptr;
+    std::function<void()> onBuild;
+};
+
+class PopupPlacementTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        wizard = new SizedPopupWizard;
+        wizard->addRef();
+        UIWizard::setInstance(wizard);
+    }
+    void TearDown() override {
+        UIWizard::setInstance(nullptr);
+        wizard->release();
+        WindowTest::TearDown();
+    }
+    SizedPopupWizard* wizard = nullptr;
+};
+
+} // namespace
+
+TEST_F(PopupPlacementTest, aClickNoSubviewTakesRunsThePopupTemplateBelowTheControl) {
+    // The popup's loop waits for the platform: this one notes the running popup and closes it,
+    // as a click elsewhere would.
+    struct ClosingHandler : public FakeEventHandler {
+        void waitAndDispatch() override {
+            UPopupWindow* popup = UPopupWindow::getRunningPopup();
+            if (!popup) return;
+            frame = popup->getFrameRect().rect;
+            content = popup->getFirstSubView() == wizardContent;
+            popup->close();
+        }
+        FRect frame;
+        bool content = false;
+        UView* wizardContent = nullptr;
+    } platform;
+    JournalWindow* window = openWindow("frame");
+    auto* control = new UControl(URect(FRect(20, 30, 80, 50)), u"c", nullptr, 0);
+    setAttributeValueString8(control->getAttributeList(), UControl::kPopupTemplateName, "Popup", false);
+    window->addSubView(control);
+    UPoint corner(0, control->getClientHeight());
+    control->clientToScreen(corner);
+    wizard->onBuild = [&] { platform.wizardContent = wizard->content; };
+    ASSERT_TRUE(control->onMouseDown(UPoint(5, 5)));
+    EXPECT_TRUE(platform.content) << "the template's view fills the popup";
+    EXPECT_EQ(platform.frame.left, corner.x);
+    EXPECT_EQ(platform.frame.top, corner.y);
+    EXPECT_EQ(platform.frame.getWidth(), 60);
+    EXPECT_EQ(platform.frame.getHeight(), 40);
+    EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
+    // Disabled, the control opens nothing.
+    wizard->content = nullptr;
+    control->getValue()->plugSetEnabled(false);
+    EXPECT_FALSE(control->openPopupTemplate());
+    EXPECT_EQ(wizard->content, nullptr);
 }

@@ -199,7 +199,7 @@ TEST_F(TextEditTest, keepsEveryStrokeWithoutACommandModifierAndTypesSpaceAndKeyp
         {"Pad .", key(UKeyCode::kPadDecimal), true, "Track 001."},
         {"Pad *", key(34), true, "Track 001*"},
         {"Pad /", key(39), true, "Track 001/"},
-        {"Shift+Return commits and stays in the field", key(UKeyCode::kReturn, kShift), true, "Track 001"},
+        {"Shift+Return commits", key(UKeyCode::kReturn, kShift), true, "Track 001"},
         {"F2", key(41), true, "Track 001"},
         {"Up", key(UKeyCode::kUp), true, "Track 001"},
         {"Ctrl+Space", key(UKeyCode::kSpace, kCtrl), false, "Track 001"},

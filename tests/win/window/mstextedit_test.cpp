@@ -5,6 +5,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/win/urect.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,31 @@ TEST(EditField, neverHoldsMoreThanItsMaximumLength) {
     field->pasteBytes(std::vector<uint8>(pasted.begin(), pasted.end()));
     EXPECT_EQ(fieldText(*field), u"a12de") << "a paste fills the room the selection leaves";
     EXPECT_EQ(field->getCaret(), 3);
+    field->release();
+}
+
+TEST(EditField, aLongTextScrollsSoThatTheCaretStaysInTheFrame) {
+    auto* field = new MsTextEdit;
+    field->setFrame(URect(FRect(10, 0, 70, 20)));
+    field->setMargin(3);
+    field->setText(u"the quick brown fox jumps over the lazy dog");
+    struct Step {
+        const char* name;
+        UKeyCode key;
+    };
+    const Step steps[] = {
+        {"at the end", namedKey(UKeyCode::kEnd)},          {"at the start", namedKey(UKeyCode::kHome)},
+        {"a word on", namedKey(UKeyCode::kRight, kCtrl)},  {"back at the end", namedKey(UKeyCode::kEnd)},
+        {"a word back", namedKey(UKeyCode::kLeft, kCtrl)},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        field->keyDown(s.key);
+        EXPECT_GE(field->getCaretX(), 10);
+        EXPECT_LE(field->getCaretX(), 70);
+    }
+    field->keyDown(namedKey(UKeyCode::kHome));
+    EXPECT_EQ(field->getCaretX(), 13) << "the start shows at the margin again";
     field->release();
 }
 

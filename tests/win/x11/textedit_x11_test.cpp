@@ -7,6 +7,7 @@
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/support/outsidetool.h"
 #include "tests/support/text.h"
@@ -221,6 +222,27 @@ TEST_F(TextFieldX11, theFocusOpensTheFieldAndTheKeysEditIt) {
         EXPECT_EQ(edit->getCaret(), s.caret);
     }
     EXPECT_EQ(utf8(value->getString()), "one two three") << "nothing is written before the commit";
+    // On screen: the selection is filled in the text colour, the field behind the text in its
+    // background colour.
+    {
+        const FRect& f = edit->getFrame().rect;
+        auto screenPixel = [&](int32 x, int32 y) {
+            const UPoint p = screenPoint(field, x, y);
+            const std::vector<uint32> pixel =
+                seamtest::readPixels(tester, DefaultRootWindow(tester), p.x, p.y, 1, 1);
+            return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
+        };
+        // The field's colours as the window procedure would answer them: 0x00BBGGRR.
+        auto rgbOf = [](uint32 colorRef) {
+            return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
+        };
+        const int32 textLeft = f.left + field->getTextInset();
+        EXPECT_TRUE(pump([&] { return screenPixel(textLeft + 3, f.top + 2) == rgbOf(edit->getTextColor()); }))
+            << "the selection is filled in the text colour";
+        EXPECT_EQ(screenPixel(f.right - 4, f.top + 2), rgbOf(edit->getBackgroundColor()))
+            << "the background behind the text";
+        EXPECT_NE(edit->getTextColor(), edit->getBackgroundColor());
+    }
     ASSERT_TRUE(toolInstalled("xclip"));
     std::string out;
     ASSERT_TRUE(xclipOut("clipboard", out));
@@ -330,4 +352,38 @@ TEST_F(TextFieldX11, aTextDroppedByAnotherClientLandsWhereItIsDropped) {
     }
     stroke(XK_Return);
     EXPECT_EQ(utf8(value->getString()), "Start midEnd x");
+}
+
+TEST_F(TextFieldX11, aDoublePressSelectsAWordAndAMiddlePressPastesPrimaryThere) {
+    ASSERT_TRUE(toolInstalled("xclip"));
+    value->setString(u"alpha beta");
+    clickView(field);
+    ASSERT_TRUE(pump([this] { return field->isEditing(); }));
+    MsTextEdit* edit = field->getNativeEdit();
+    // Two presses on "alpha" in the open field.
+    const UPoint at = screenPoint(field, 12, field->getClientHeight() / 2);
+    click(at.x, at.y);
+    click(at.x, at.y);
+    settle();
+    EXPECT_EQ(edit->getAnchor(), 0);
+    EXPECT_EQ(edit->getCaret(), 5) << "the word under the pointer is selected";
+    std::string out;
+    ASSERT_TRUE(xclipOut("primary", out));
+    EXPECT_EQ(out, "alpha");
+
+    // Another client's PRIMARY goes where the middle button is pressed: behind the text.
+    StartedTool xclip;
+    ASSERT_TRUE(startTool({"xclip", "-i", "-selection", "primary", "-loops", "1"}, xclip, false));
+    const std::string offered = " gamma";
+    [[maybe_unused]] ssize_t written = ::write(xclip.input, offered.data(), offered.size());
+    ::close(xclip.input);
+    const Atom primary = XA_PRIMARY;
+    ASSERT_TRUE(
+        pump([&] { return XGetSelectionOwner(tester, primary) != 0 && !plat::ownsPrimarySelection(); }));
+    const UPoint end = screenPoint(field, field->getClientWidth() - 5, field->getClientHeight() / 2);
+    click(end.x, end.y, 2);
+    EXPECT_TRUE(pump([&] { return shown() == u"alpha beta gamma"; })) << utf8(String(shown().c_str()));
+    int status = 0;
+    pump([&] { return ::waitpid(xclip.pid, &status, WNOHANG) == xclip.pid; }, 3000);
+    ::close(xclip.output);
 }
