@@ -210,6 +210,13 @@ TTimeControl::TTimeControl(const URect& size, uint32 style, UValue* value, const
     reloadFields();
 }
 
+void TTimeControl::setStyle(uint32 bits) {
+    UTextEdit::setStyle(bits);
+    const bool displayOnly = (bits & kDisplayOnly) != 0;
+    setFocusable(!displayOnly);
+    setTakesRightClicks(!displayOnly);
+}
+
 TTimeControl::TTimeControl(const TTimeControl& other)
     : UTextEdit(other), fields(other.fields), typedDigits(other.typedDigits),
       controlFlags(other.controlFlags), glyphMetrics(other.glyphMetrics) {}
@@ -664,6 +671,8 @@ void TTimeControl::openAddTimeDialog() {
     gCurrentField = selected;
     dialog->setFocusView(field);
     dialog->setPosition(position);
+    // Its place is given: the modal run does not centre it.
+    dialog->setStateFlags(UWindow::kStateRestored, true);
 
     gAddTimeDialog = dialog;
     addRef();

@@ -190,6 +190,8 @@ public:
     void removed(UView* parent) override;
     void attached(UView* parent) override;
     void setValue(UValue* newValue) override;
+    // A display-only control stays out of the focus and right-button presses.
+    void setStyle(uint32 bits) override;
     // Remote-control assignments do not bind to the fields.
     bool acceptsPlug() const override { return false; }
     // The fields (or "Auto") in rect, in the effective font.

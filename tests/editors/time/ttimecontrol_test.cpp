@@ -537,6 +537,9 @@ TEST_F(TimeControlTest, displayOnlyAndDisabledControlsChangeNothing) {
     TTimeValue* value = position(TTimeDomain::kSeconds, 65.0);
     TTimeControl* shown = control(value, TTimeControl::kDisplayOnly);
     EXPECT_FALSE(shown->isFocusable());
+    // A style set later keeps it so.
+    shown->setStyle(uint32(TTimeControl::kDisplayOnly) | uint32(TTimeControl::kBorder));
+    EXPECT_FALSE(shown->isFocusable());
     EXPECT_FALSE(shown->onKeyDown(key(UKeyCode::kUp)));
     controller.setMouseEvent(UPoint(0, 0), 1);
     EXPECT_TRUE(shown->onMouseDown(UPoint(5, 2)));

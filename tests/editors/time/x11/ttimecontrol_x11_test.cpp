@@ -3,6 +3,7 @@
 //   another client (xclip) reads back as that time; Ctrl+V takes it back after the value moved.
 // - What other clients offer is refused: plain text, and bytes under the time's own form that
 //   hold no time; the value stays as it was.
+// - Pad + opens "Add Time" above the control; the offset typed there is added to the value.
 // - The set-timecode dialog shows its "Start Position" time control; the timecode typed there
 //   sets the project start so that the cursor shows it. Screenshot set-timecode.png (in
 //   <build>/test-artefacts/ui), judged by the view tree and the field's pixels.
@@ -19,16 +20,19 @@
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/values/ttimevalue.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/events/modality.h"
+#include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/selection.h"
 #include "sequencer/win/plat/window.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/outsidetool.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
@@ -193,6 +197,59 @@ TEST_F(TimeControlOnX, aHeldPressInANudgeZoneRepeatsUntilReleased) {
     const double released = value->getTimeValue();
     pump([] { return false; }, 500);
     EXPECT_EQ(value->getTimeValue(), released) << "it went on after the release";
+    value->release();
+}
+
+// What the user does once the "Add Time" dialog shows: run by a timer from inside the dialog's
+// modal loop (which runs inside the Pad + key), so that nothing is sent before the dialog is
+// there to take it.
+Display* addTimeTester = nullptr;
+bool addTimeTyped = false;
+UPoint addTimeDialogAt;
+
+void typeIntoAddTime(plat::HWnd, uint32, uint64, uint32) {
+    UModalDialog* dialog = TTimeControl::getAddTimeDialog();
+    if (addTimeTyped || !dialog || !dialog->isWindowOpen()) return;
+    addTimeTyped = true;
+    addTimeDialogAt = UPoint(dialog->getFrameRect().rect.left, dialog->getFrameRect().rect.top);
+    for (KeySym keysym : {XK_3, XK_Return}) {
+        XTestFakeKeyEvent(addTimeTester, XKeysymToKeycode(addTimeTester, keysym), True, CurrentTime);
+        XTestFakeKeyEvent(addTimeTester, XKeysymToKeycode(addTimeTester, keysym), False, CurrentTime);
+    }
+    XSync(addTimeTester, False);
+}
+
+// A dialog still open after this long is closed, so that a broken case fails instead of hanging.
+void closeAddTime(plat::HWnd, uint32, uint64, uint32) {
+    if (UModalDialog* dialog = TTimeControl::getAddTimeDialog()) dialog->endDialog(0);
+}
+
+// Pad + in a position's control opens "Add Time" above it, with its field at the opener's field
+// (the minutes); the 3 typed there and Return add 3 minutes to the position and close it.
+TEST_F(TimeControlOnX, padPlusAddsTheTimeTypedInTheAddTimeDialog) {
+    auto* value = new TTimeValue(TTime(gSecondsDomain, 65.0), false);
+    auto* field = new TTimeControl(URect(FRect(10, 60, 300, 80)), 0, value, u"time");
+    ASSERT_NO_FATAL_FAILURE(openWith(field));
+    field->takeFocus();
+    ASSERT_TRUE(pump([&] { return field->hasFocus(); }));
+    addTimeTester = tester;
+    addTimeTyped = false;
+    const uint64 actor = plat::setTimer(0, 0, 20, &typeIntoAddTime);
+    const uint64 guard = plat::setTimer(0, 0, 10000, &closeAddTime);
+    key(XK_KP_Add, true);
+    key(XK_KP_Add, false);
+    EXPECT_TRUE(pump([&] { return value->getTimeValue() == 65.0 + 180.0; }, 12000))
+        << "the position is " << value->getTimeValue() << " s";
+    plat::killTimer(0, actor);
+    plat::killTimer(0, guard);
+    EXPECT_TRUE(addTimeTyped) << "the dialog never showed";
+    EXPECT_EQ(TTimeControl::getAddTimeDialog(), nullptr);
+    // Above the control: its client origin on the screen, less its height and 25 pixels up and 3
+    // to the left (the platform window's one-pixel border aside), not centred on the screen.
+    UPoint origin(0, 0);
+    field->clientToScreen(origin);
+    EXPECT_NEAR(addTimeDialogAt.y, origin.y - field->getClientHeight() - 25, 1);
+    EXPECT_NEAR(addTimeDialogAt.x, origin.x - 3, 1);
     value->release();
 }
 
