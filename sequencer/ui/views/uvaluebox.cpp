@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/utimer.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/mstextedit.h"
 
@@ -703,6 +704,18 @@ void UValueBox::startGesture(Gesture kind, int32 dir, int32 firstDelay) {
     case kMiddleSteps:
         nextStepAt = now;
         break;
+    case kDragSteps:
+        // The drag belongs to the box's window: it is made the active one for the drag.
+        if (UWindow* window = getWindow()) {
+            UDesktop* desktop = UDesktop::instance();
+            UWindow* active = desktop ? desktop->getActiveWindow() : nullptr;
+            if (active != window) {
+                activeBeforeDrag = active;
+                if (activeBeforeDrag) activeBeforeDrag->addRef();
+                window->bringToFront();
+            }
+        }
+        break;
     default:
         break;
     }
@@ -788,6 +801,11 @@ void UValueBox::finishGesture() {
         invalidateFrame();
     }
     endChange();
+    if (UWindow* previous = activeBeforeDrag) {
+        activeBeforeDrag = nullptr;
+        if (previous->isWindowOpen()) previous->bringToFront();
+        previous->release();
+    }
     // The reference the gesture held; the box may go with it.
     release();
 }

@@ -24,6 +24,7 @@
 #include "sequencer/ui/views/utextedit.h"
 
 class UTimer;
+class UWindow;
 
 class UValueBox : public UTextEdit {
 public:
@@ -156,4 +157,6 @@ private:
     int32 pressScreenY = 0;
     int32 dragDistance = 0;
     bool dragMoved = false;
+    // The window that was active when a drag began (referenced), made active again at its end.
+    UWindow* activeBeforeDrag = nullptr;
 };

@@ -358,6 +358,28 @@ TEST_F(ValueBoxTest, aDragStepsOnceOnItsFirstMoveThenOnceEveryThreePixels) {
     releaseButtons(box);
 }
 
+TEST_F(ValueBoxTest, aDragMakesTheBoxsWindowActiveAndGivesTheActivationBackAfterwards) {
+    ScopedMouseMode mode(UValueBox::kStepOnDrag);
+    JournalWindow* other = openWindow("other");
+    other->activate(true);
+    ASSERT_EQ(desktop->getActiveWindow(), other);
+    UIntValue* value = intValue(0, 100, 50);
+    UValueBox* box = addBox(value);
+    FakePlatformWindow* own = factory.fakeOf(window);
+    FakePlatformWindow* previous = factory.fakeOf(other);
+    ASSERT_TRUE(own && previous);
+    own->calls.clear();
+    previous->calls.clear();
+    events.mouse = UPoint(400, 400);
+    press(box, kLeft);
+    EXPECT_NE(std::find(own->calls.begin(), own->calls.end(), "activate"), own->calls.end());
+    EXPECT_EQ(std::find(previous->calls.begin(), previous->calls.end(), "activate"), previous->calls.end());
+    releaseButtons(box);
+    EXPECT_NE(std::find(previous->calls.begin(), previous->calls.end(), "activate"), previous->calls.end())
+        << "the window active before the drag is active again";
+    other->close();
+}
+
 TEST_F(ValueBoxTest, theMiddleButtonStepsTowardThePointerAndDoublesWithShift) {
     UIntValue* value = intValue(0, 100, 50);
     UValueBox* box = addBox(value);
