@@ -121,7 +121,7 @@ void URationalValueBox::notify(CmObject* sender, int32 message) {
     if (sender && sender == numerator) {
         if (!rational || rational->getNumerator() == numerator->getValue()) return;
         rational->setFractionEdited(numerator->getValue(), rational->getDenominator());
-        // The fraction may have normalised the part.
+        // The fraction may have normalised its numerator.
         numerator->setValue(rational->getNumerator());
         return;
     }
@@ -135,7 +135,7 @@ void URationalValueBox::notify(CmObject* sender, int32 message) {
 }
 
 bool URationalValueBox::drawSubViews(const URect& update) {
-    // The parts draw themselves; the control draws no text of its own.
+    // The field and the steppers draw themselves; the control draws no text of its own.
     return UControl::drawSubViews(update);
 }
 

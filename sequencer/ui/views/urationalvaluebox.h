@@ -1,8 +1,8 @@
 // `URationalValueBox`: edits a fraction (a `URationalValue`, such as a time signature) as a small
 // composite control: a text field in the middle shows and takes the fraction as text, an up-down
 // box at its left steps the numerator and one at its right the denominator (1 to 10000). The
-// fraction holds the state; the three parts follow it through change messages, and a step of a
-// part is written to the fraction as a user edit, so the parts and the fraction stay in step
+// fraction holds the state; the field and the steppers follow it through change messages, and a
+// stepper's step is written to the fraction as a user edit, so they and the fraction stay in step
 // both ways.
 //
 // The fraction is the control's value when that is a "URationalValue", or the final target of a
@@ -50,7 +50,7 @@ public:
 
 private:
     void buildParts();
-    // The boxes show the fraction's parts.
+    // The steppers show the fraction's numerator and denominator.
     void showParts(URationalValue* rational);
 
     UTextEdit* textEdit = nullptr;

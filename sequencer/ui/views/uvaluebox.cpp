@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -16,6 +17,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/utimer.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/mstextedit.h"
 
@@ -28,6 +30,12 @@ CMOBJECT_REGISTER(UValueBox, UTextEdit, 0)
 namespace {
 
 int32 gValueBoxMouseMode = UValueBox::kTextInputOnClick;
+
+// The preference's title and list texts as the user reads them.
+FTranslatedString kMouseModeTitleText = {UValueBox::kMouseModeTitle, nullptr};
+FTranslatedString kMouseModeEntryTexts[] = {{UValueBox::kMouseModeTexts[0], nullptr},
+                                            {UValueBox::kMouseModeTexts[1], nullptr},
+                                            {UValueBox::kMouseModeTexts[2], nullptr}};
 
 // Scheme entries the box reads.
 constexpr int32 kValueBoxFrameMetric = 5;
@@ -145,10 +153,13 @@ bool UValueBox::registerMouseModePreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return false;
     if (manager->findPreference(kMouseModePath, kMouseModeKey)) return true;
-    const char16* texts[] = {kMouseModeTexts[0], kMouseModeTexts[1], kMouseModeTexts[2], nullptr};
+    const char16* texts[] = {FTranslatedString::get(kMouseModeEntryTexts[0]),
+                             FTranslatedString::get(kMouseModeEntryTexts[1]),
+                             FTranslatedString::get(kMouseModeEntryTexts[2]), nullptr};
     auto* list = new UStringListValue(texts);
-    auto* preference = new GPreferenceValue(GPreferenceValue::kList, kMouseModeTitle, &mouseModeHandler,
-                                            kMouseModeTag, list);
+    auto* preference =
+        new GPreferenceValue(GPreferenceValue::kList, FTranslatedString::get(kMouseModeTitleText),
+                             &mouseModeHandler, kMouseModeTag, list);
     preference->setStorage(kMouseModeSection, kMouseModeKey);
     return manager->addPreference(preference, kMouseModePath, kMouseModeKey, 0);
 }
@@ -693,6 +704,18 @@ void UValueBox::startGesture(Gesture kind, int32 dir, int32 firstDelay) {
     case kMiddleSteps:
         nextStepAt = now;
         break;
+    case kDragSteps:
+        // The drag belongs to the box's window: it is made the active one for the drag.
+        if (UWindow* window = getWindow()) {
+            UDesktop* desktop = UDesktop::instance();
+            UWindow* active = desktop ? desktop->getActiveWindow() : nullptr;
+            if (active != window) {
+                activeBeforeDrag = active;
+                if (activeBeforeDrag) activeBeforeDrag->addRef();
+                window->bringToFront();
+            }
+        }
+        break;
     default:
         break;
     }
@@ -778,6 +801,11 @@ void UValueBox::finishGesture() {
         invalidateFrame();
     }
     endChange();
+    if (UWindow* previous = activeBeforeDrag) {
+        activeBeforeDrag = nullptr;
+        if (previous->isWindowOpen()) previous->bringToFront();
+        previous->release();
+    }
     // The reference the gesture held; the box may go with it.
     release();
 }

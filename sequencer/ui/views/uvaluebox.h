@@ -12,8 +12,10 @@
 // edit accepting at its end). It never blocks the main loop: a UI timer polls the pointer while
 // the button is held and takes the steps when they are due on the controller's clock (at once,
 // after 300 ms, after 100 ms more, then every 30 ms for held clicks; at once, after 200 ms, then
-// every 50 ms for the arrows). With kCloseAfterChange the control's window is asked to close
-// after a change made with keys, clicks, drags or the arrows.
+// every 50 ms for the arrows; the middle button steps toward the pointer every 50 ms). A drag
+// makes the box's window the active one while it lasts. With kCloseAfterChange the control's
+// window is asked to close after a change made with keys, clicks, drags or the arrows; wheel
+// steps end their edit without accepting it and close nothing.
 //
 // A press that would open the popup slider (a press on the value bar, or with the popup style
 // bits) focuses the box and opens its text entry instead: the popup slider is not built here.
@@ -24,6 +26,7 @@
 #include "sequencer/ui/views/utextedit.h"
 
 class UTimer;
+class UWindow;
 
 class UValueBox : public UTextEdit {
 public:
@@ -156,4 +159,6 @@ private:
     int32 pressScreenY = 0;
     int32 dragDistance = 0;
     bool dragMoved = false;
+    // The window that was active when a drag began (referenced), made active again at its end.
+    UWindow* activeBeforeDrag = nullptr;
 };

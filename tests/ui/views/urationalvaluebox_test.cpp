@@ -76,7 +76,7 @@ TEST_F(RationalValueBoxTest, theStepperPartsAndTheTextFollowEachOther) {
     EXPECT_EQ(box->getNumeratorBox()->getValue()->getValue(), 3);
     EXPECT_EQ(box->getDenominatorBox()->getValue()->getValue(), 4);
     EXPECT_EQ(shown(), "3/4");
-    // The parts sit left, middle and right of the text area.
+    // The numerator stepper, the field and the denominator stepper sit left to right.
     EXPECT_EQ(box->getNumeratorBox()->getFrameRect().rect.left, 0);
     EXPECT_EQ(box->getDenominatorBox()->getFrameRect().rect.right, box->getClientWidth() + 1);
     EXPECT_EQ(box->getTextEdit()->getFrameRect().rect.left, 9);

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/ufloatvalue.h"
@@ -357,6 +358,28 @@ TEST_F(ValueBoxTest, aDragStepsOnceOnItsFirstMoveThenOnceEveryThreePixels) {
     releaseButtons(box);
 }
 
+TEST_F(ValueBoxTest, aDragMakesTheBoxsWindowActiveAndGivesTheActivationBackAfterwards) {
+    ScopedMouseMode mode(UValueBox::kStepOnDrag);
+    JournalWindow* other = openWindow("other");
+    other->activate(true);
+    ASSERT_EQ(desktop->getActiveWindow(), other);
+    UIntValue* value = intValue(0, 100, 50);
+    UValueBox* box = addBox(value);
+    FakePlatformWindow* own = factory.fakeOf(window);
+    FakePlatformWindow* previous = factory.fakeOf(other);
+    ASSERT_TRUE(own && previous);
+    own->calls.clear();
+    previous->calls.clear();
+    events.mouse = UPoint(400, 400);
+    press(box, kLeft);
+    EXPECT_NE(std::find(own->calls.begin(), own->calls.end(), "activate"), own->calls.end());
+    EXPECT_EQ(std::find(previous->calls.begin(), previous->calls.end(), "activate"), previous->calls.end());
+    releaseButtons(box);
+    EXPECT_NE(std::find(previous->calls.begin(), previous->calls.end(), "activate"), previous->calls.end())
+        << "the window active before the drag is active again";
+    other->close();
+}
+
 TEST_F(ValueBoxTest, theMiddleButtonStepsTowardThePointerAndDoublesWithShift) {
     UIntValue* value = intValue(0, 100, 50);
     UValueBox* box = addBox(value);
@@ -502,6 +525,43 @@ TEST_F(ValueBoxTest, theLayoutGivesUpTheArrowColumnAndTheBarStrip) {
         window->removeSubView(box);
         box->release();
     }
+}
+
+TEST_F(ValueBoxTest, aBoxWithACaptionSizesItselfAroundTextCaptionAndArrows) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        int32 besides; // beyond the text area and the caption's 6 pixels
+    };
+    UScheme* scheme = window->getScheme();
+    const int32 m = scheme ? scheme->getMetric(5) : 2;
+    const Case cases[] = {
+        {"arrows", 0, 2 * m + UValueBox::kArrowWidth},
+        {"led", UTextDisplay::kLed, UValueBox::kLedArrowWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = intValue(0, 100, 5);
+        values.push_back(value);
+        auto* box = new UValueBox(URect(FRect(10, 10, 200, 30)), c.style, value, u"Gain");
+        window->addSubView(box);
+        ASSERT_TRUE(box->hasCaption());
+        EXPECT_EQ(box->getFrameRect().rect.getWidth(),
+                  box->getClientWidth() + box->getCaptionWidth() + 6 + c.besides);
+        EXPECT_EQ(box->getFrameRect().rect.left, 10) << "the left edge stays";
+        window->removeSubView(box);
+        box->release();
+    }
+    // A bar below the text: the frame grows to hold a line of text and the strip.
+    auto* value = intValue(0, 100, 5);
+    values.push_back(value);
+    auto* barred = new UValueBox(URect(FRect(10, 10, 200, 14)), UValueBox::kValueBar, value, u"Gain");
+    window->addSubView(barred);
+    EXPECT_GT(barred->getClientHeight(), 0) << "the text keeps a line";
+    EXPECT_GE(barred->getFrameRect().rect.getHeight(),
+              barred->getClientHeight() + UValueBox::kValueBarTop + UValueBox::kValueBarBottom);
+    window->removeSubView(barred);
+    barred->release();
 }
 
 TEST_F(ValueBoxTest, theHandleSitsWhereTheNormalizedValueSays) {
