@@ -554,7 +554,6 @@ TEST_F(ViewBuilder, aFieldsStyleIsReadFromItsWordsAndNumbers) {
     numeric->setProperty("style", "border led 0x10000000");
     numeric->setProperty("just", UTextDisplay::kAlignRight);
     numeric->setProperty("displaywidth", 40);
-    numeric->setProperty("title", "Offset");
     UIViewElement* fraction = main->addView(element("RationalValueBox", "signature", FRect(5, 30, 100, 50)));
     fraction->setProperty("style", "led");
     fraction->setProperty("just", UTextDisplay::kAlignLeft);
@@ -562,7 +561,8 @@ TEST_F(ViewBuilder, aFieldsStyleIsReadFromItsWordsAndNumbers) {
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->countSubViews(), 2);
     auto* box = static_cast<UValueBox*>(view->getSubViewAt(0));
-    EXPECT_EQ(box->getStyle(), uint32(UTextDisplay::kBorder | UTextDisplay::kLed | UValueBox::kValueBar));
+    EXPECT_EQ(box->getStyle(), uint32(UTextDisplay::kBorder | UTextDisplay::kLed | UValueBox::kValueBar |
+                                      UTextDisplay::kNoTitle));
     EXPECT_EQ(box->getAlignment(), UTextDisplay::kAlignRight);
     EXPECT_EQ(box->getTextWidth(), 40);
     auto* rational = static_cast<URationalValueBox*>(view->getSubViewAt(1));
