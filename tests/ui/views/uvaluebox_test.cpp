@@ -510,6 +510,38 @@ TEST_F(ValueBoxTest, theWheelStepsUnlessItIsHorizontalTinyOrTheValueDisabled) {
     EXPECT_TRUE(window->isWindowOpen()) << "wheel steps never close the window";
 }
 
+TEST_F(ValueBoxTest, aWheelStepEndsItsEditUnacceptedWhereKeysAndArrowsAccept) {
+    // The value reports the end of every edit; the end of an edit not accepted carries the mark.
+    struct EndMarks : public FController {
+        void notify(CmObject* sender, int32 message) override {
+            if (message == UValue::kChanged)
+                marked.push_back(static_cast<UValue*>(sender)->hasFlag(UValue::kEditEndMark));
+        }
+        std::vector<bool> marked;
+    };
+    auto* marks = new EndMarks;
+    UIntValue* value = intValue(0, 100, 50);
+    UValueBox* box = addBox(value);
+    value->setController(marks, 5, false);
+    value->setFlag(UValue::kAlwaysReportEditEnd, true);
+    wheel(box, 1.0);
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_TRUE(marks->marked.back()) << "the wheel's edit ends unaccepted";
+    marks->marked.clear();
+    box->onKeyDown(UKeyCode(0, UKeyCode::kUp, 0));
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_FALSE(marks->marked.back()) << "a key's edit ends accepted";
+    marks->marked.clear();
+    const FRect upper = box->arrowBox(true);
+    pressFrame(box, UPoint(upper.left + 1, upper.top + 1));
+    releaseButtons(box);
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_FALSE(marks->marked.back()) << "an arrow click's edit ends accepted";
+    EXPECT_EQ(value->getValue(), 53);
+    value->setController(counter, 5, false);
+    marks->release();
+}
+
 TEST_F(ValueBoxTest, aDisabledValueIgnoresClicksKeysAndArrows) {
     ScopedMouseMode mode(UValueBox::kStepOnClick);
     UIntValue* value = intValue(0, 100, 50);
