@@ -14,6 +14,7 @@
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,28 +84,75 @@ UView* makeTextEdit(const UIViewElement& element, UValue* value, IController*) {
     return edit;
 }
 
-// A numeric field; "style" is the box's style word, "title" its caption. Without a title the
-// element's name names the view but is not shown.
+// The words of a text display's "style" and the bits they set.
+struct TextStyleWord {
+    const char8* word;
+    uint32 bit;
+};
+constexpr TextStyleWord kTextStyleWords[] = {
+    {"border", UTextDisplay::kBorder},
+    {"no-title", UTextDisplay::kNoTitle},
+    {"title-right", UTextDisplay::kTitleRight},
+    {"hide-inactive", UTextDisplay::kHideInactive},
+    {"size-display", UTextDisplay::kSizeDisplay},
+    {"led", UTextDisplay::kLed},
+    {"autotextcolor", UTextDisplay::kAutoTextColor},
+    {"fit-string", UTextDisplay::kFitString},
+    {"no-navigation", UTextDisplay::kNoNavigation},
+    {"transparent", UTextDisplay::kTransparent},
+    {"showdefault", UTextDisplay::kShowDefault},
+    {"double-click", UTextDisplay::kDoubleClick},
+    {"autotooltip", UTextDisplay::kAutoTooltip},
+    {"nodraw", UTextDisplay::kNoDraw},
+    {"fit-path", UTextDisplay::kFitPath},
+    {"right-click", UTextDisplay::kRightClick},
+    {"autowidth", UTextDisplay::kAutoWidth},
+    {"allcaps", UTextDisplay::kAllCaps},
+};
+
+// One "style" token as bits: a number's own, a known word's bit, else none.
+uint32 textStyleToken(const std::string& token) {
+    if (token.empty()) return 0;
+    if (token[0] >= '0' && token[0] <= '9') {
+        char* end = nullptr;
+        const unsigned long long number = std::strtoull(token.c_str(), &end, 0);
+        return end && *end == '\0' && number <= 0xFFFFFFFFull ? static_cast<uint32>(number) : 0;
+    }
+    for (const TextStyleWord& known : kTextStyleWords)
+        if (token == known.word) return known.bit;
+    return 0;
+}
+
+// The text display properties every field shares: the font and, when given, the alignment.
+void applyTextProperties(UTextDisplay& display, const UIViewElement& element) {
+    if (const UFont* font = element.getFont()) display.setFont(*font);
+    if (element.findPropertyValue("just"))
+        display.setAlignment(static_cast<uint8>(element.getPropertyInt("just", 0)));
+}
+
+// A numeric field; "style" is the box's style word, "title" its caption, "displaywidth" the
+// width of its text area. Without a title the element's name names the view but is not shown.
 UView* makeValueBox(const UIViewElement& element, UValue* value, IController*) {
     const String title = titleOf(element);
-    uint32 style = static_cast<uint32>(element.getPropertyInt("style", 0));
+    uint32 style = UIViewClasses::textStyleOf(element);
     if (title.isEmpty()) style |= UTextDisplay::kNoTitle;
-    auto* box = new UValueBox(frameOf(element), style, value, title.isEmpty() ? nullptr : title.text16());
+    auto* box = new UValueBox(frameOf(element), style, value, title.isEmpty() ? nullptr : title.text16(),
+                              element.getPropertyInt("displaywidth", -1));
     if (title.isEmpty()) box->setName(element.getName().text16());
-    if (const UFont* font = element.getFont()) box->setFont(*font);
+    applyTextProperties(*box, element);
     return box;
 }
 
-// A fraction edited as text with a stepper for each of its parts; "style" and "title" as for
-// the value box.
+// A fraction edited as text with a stepper for each of its parts; "style", "title" and "just"
+// as for the value box.
 UView* makeRationalValueBox(const UIViewElement& element, UValue* value, IController*) {
     const String title = titleOf(element);
-    uint32 style = static_cast<uint32>(element.getPropertyInt("style", 0));
+    uint32 style = UIViewClasses::textStyleOf(element);
     if (title.isEmpty()) style |= UTextDisplay::kNoTitle;
     auto* box =
         new URationalValueBox(frameOf(element), style, title.isEmpty() ? nullptr : title.text16(), value);
     if (title.isEmpty()) box->setName(element.getName().text16());
-    if (const UFont* font = element.getFont()) box->setFont(*font);
+    applyTextProperties(*box, element);
     return box;
 }
 
@@ -136,6 +184,21 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
 }
 
 } // namespace
+
+uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
+    const String* text = element.findPropertyValue("style");
+    if (!text) return 0;
+    const std::string words = text->text8();
+    uint32 style = 0;
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = words.find_first_of(" ,|", at);
+        style |= textStyleToken(words.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return style;
+}
 
 void UIViewClasses::registerClass(const char8* className, Factory factory) {
     if (!className || !factory) return;

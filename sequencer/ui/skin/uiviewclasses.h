@@ -13,9 +13,10 @@
 //   "TextEdit"   a one-line field editing the value's text (`UTextEdit`), "maxlength"
 //   "OptionMenu" the value's choices as a menu (`UValueOptionMenu`)
 //   "ValueBox"   a numeric field stepped by arrows, keys and the mouse (`UValueBox`), "style"
-//                and the caption "title"
+//                (`textStyleOf`), the caption "title", the alignment "just" and the text area
+//                width "displaywidth"
 //   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
-//                "style" and "title"
+//                "style" (`textStyleOf`), "title" and "just"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.
@@ -43,4 +44,10 @@ public:
     static void unregisterClass(const char8* className);
     // The factory of that exact name; null when none is registered.
     static Factory find(const char8* className);
+
+    // The style word of a text display's element: its "style" names the text display's bits by
+    // their words ("border", "no-title", "led", ...; separated by blanks, commas or '|'), and a
+    // number among them (decimal or "0x" hexadecimal) adds its bits as they are. Unknown words
+    // add nothing; no "style" is 0.
+    static uint32 textStyleOf(const UIViewElement& element);
 };

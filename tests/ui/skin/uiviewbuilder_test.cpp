@@ -520,3 +520,53 @@ TEST_F(ViewBuilder, valueBoxClassesMakeTheNumericAndFractionFields) {
     EXPECT_FALSE(fraction->hasCaption());
     view->release();
 }
+
+TEST_F(ViewBuilder, aFieldsStyleIsReadFromItsWordsAndNumbers) {
+    struct Case {
+        const char8* style;
+        uint32 bits;
+    };
+    const Case cases[] = {
+        {"border", UTextDisplay::kBorder},
+        {"border led", UTextDisplay::kBorder | UTextDisplay::kLed},
+        {"no-title,title-right|allcaps",
+         UTextDisplay::kNoTitle | UTextDisplay::kTitleRight | UTextDisplay::kAllCaps},
+        {"transparent  nodraw", UTextDisplay::kTransparent | UTextDisplay::kNoDraw},
+        {"268435456", UValueBox::kValueBar},
+        {"border 0x30000000", UTextDisplay::kBorder | UValueBox::kValueBar | UValueBox::kBipolar},
+        {"bold 12abc 0x1FFFFFFFF", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        UIViewElement described("ValueBox", "x", FRect(0, 0, 10, 10));
+        described.setProperty("style", c.style);
+        EXPECT_EQ(UIViewClasses::textStyleOf(described), c.bits);
+    }
+    UIViewElement plain("ValueBox", "x", FRect(0, 0, 10, 10));
+    EXPECT_EQ(UIViewClasses::textStyleOf(plain), 0u);
+
+    // The fields made from the skin take the style, the alignment and the text area's width.
+    controller->publish("baroffset", new UIntValue(-10, 10));
+    controller->publish("signature", new URationalValue);
+    UIViewElement* main = description->addTemplate(element("View", "Main", FRect(0, 0, 300, 100)));
+    UIViewElement* numeric = main->addView(element("ValueBox", "baroffset", FRect(5, 5, 200, 25)));
+    numeric->setProperty("style", "border led 0x10000000");
+    numeric->setProperty("just", UTextDisplay::kAlignRight);
+    numeric->setProperty("displaywidth", 40);
+    UIViewElement* fraction = main->addView(element("RationalValueBox", "signature", FRect(5, 30, 100, 50)));
+    fraction->setProperty("style", "led");
+    fraction->setProperty("just", UTextDisplay::kAlignLeft);
+    UView* view = build("Main");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* box = static_cast<UValueBox*>(view->getSubViewAt(0));
+    EXPECT_EQ(box->getStyle(), uint32(UTextDisplay::kBorder | UTextDisplay::kLed | UValueBox::kValueBar |
+                                      UTextDisplay::kNoTitle));
+    EXPECT_EQ(box->getAlignment(), UTextDisplay::kAlignRight);
+    EXPECT_EQ(box->getTextWidth(), 40);
+    auto* rational = static_cast<URationalValueBox*>(view->getSubViewAt(1));
+    EXPECT_EQ(rational->getStyle() & UTextDisplay::kLed, uint32(UTextDisplay::kLed));
+    EXPECT_EQ(rational->getTextEdit()->getAlignment(), UTextDisplay::kAlignLeft) << "the text field aligns";
+    view->release();
+}

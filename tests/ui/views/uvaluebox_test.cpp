@@ -145,6 +145,7 @@ TEST_F(ValueBoxTest, aStepMovesEachKindOfValueByItsOwnAmount) {
         // A range of 149 or less, or a stepwise value, moves by whole units.
         {"0..149 up", [&] { return intValue(0, 149, 50); }, 1, asInt, "51"},
         {"0..200 up is continuous", [&] { return intValue(0, 200, 0); }, 1, asInt, "2"},
+        {"0..150 is the narrowest continuous range", [&] { return intValue(0, 150, 75); }, 2, asInt, "78"},
         {"stepwise 0..1000 up",
          [&] {
              UIntValue* v = intValue(0, 1000, 500);
@@ -248,6 +249,42 @@ TEST_F(ValueBoxTest, eachMouseModeGivesClicksAndDragsTheirMeaning) {
         releaseButtons(box);
         EXPECT_FALSE(box->isTracking());
         EXPECT_FALSE(value->isEditing()) << "the gesture's edit has ended";
+        if (box->isEditing()) box->revert();
+        window->removeSubView(box);
+        box->release();
+    }
+}
+
+TEST_F(ValueBoxTest, anAltClickInTheSteppingModesOpensTheSliderPlaceInsteadOfStepping) {
+    // The popup slider's place is the text entry until the slider exists: a click that would open
+    // it types the value and steps nothing.
+    struct Case {
+        const char* name;
+        int32 mode;
+        uint8 modifiers;
+        uint32 style;
+        int32 valueAfterPress;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"mode 1: Alt opens", 1, UKeyCode::kAlternate, 0, 50, true},
+        {"mode 2: Alt opens", 2, UKeyCode::kAlternate, 0, 50, true},
+        {"mode 1: Alt opens below too", 1, UKeyCode::kAlternate, UValueBox::kAltPopupBelow, 50, true},
+        {"mode 1: no Alt popup, so it steps", 1, UKeyCode::kAlternate, UValueBox::kNoAltPopup, 49, false},
+        {"mode 1: Alt with Shift is no Alt-click", 1, UKeyCode::kAlternate | UKeyCode::kShift, 0, 49, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMouseMode mode(c.mode);
+        UIntValue* value = intValue(0, 100, 50);
+        UValueBox* box = addBox(value, c.style);
+        controller.setModifiers(c.modifiers);
+        press(box, kLeft);
+        controller.setModifiers(0);
+        EXPECT_EQ(value->getValue(), c.valueAfterPress);
+        EXPECT_EQ(box->isEditing(), c.editing);
+        releaseButtons(box);
+        EXPECT_FALSE(value->isEditing());
         if (box->isEditing()) box->revert();
         window->removeSubView(box);
         box->release();
@@ -471,6 +508,38 @@ TEST_F(ValueBoxTest, theWheelStepsUnlessItIsHorizontalTinyOrTheValueDisabled) {
     }
     deliverPosted();
     EXPECT_TRUE(window->isWindowOpen()) << "wheel steps never close the window";
+}
+
+TEST_F(ValueBoxTest, aWheelStepEndsItsEditUnacceptedWhereKeysAndArrowsAccept) {
+    // The value reports the end of every edit; the end of an edit not accepted carries the mark.
+    struct EndMarks : public FController {
+        void notify(CmObject* sender, int32 message) override {
+            if (message == UValue::kChanged)
+                marked.push_back(static_cast<UValue*>(sender)->hasFlag(UValue::kEditEndMark));
+        }
+        std::vector<bool> marked;
+    };
+    auto* marks = new EndMarks;
+    UIntValue* value = intValue(0, 100, 50);
+    UValueBox* box = addBox(value);
+    value->setController(marks, 5, false);
+    value->setFlag(UValue::kAlwaysReportEditEnd, true);
+    wheel(box, 1.0);
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_TRUE(marks->marked.back()) << "the wheel's edit ends unaccepted";
+    marks->marked.clear();
+    box->onKeyDown(UKeyCode(0, UKeyCode::kUp, 0));
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_FALSE(marks->marked.back()) << "a key's edit ends accepted";
+    marks->marked.clear();
+    const FRect upper = box->arrowBox(true);
+    pressFrame(box, UPoint(upper.left + 1, upper.top + 1));
+    releaseButtons(box);
+    ASSERT_FALSE(marks->marked.empty());
+    EXPECT_FALSE(marks->marked.back()) << "an arrow click's edit ends accepted";
+    EXPECT_EQ(value->getValue(), 53);
+    value->setController(counter, 5, false);
+    marks->release();
 }
 
 TEST_F(ValueBoxTest, aDisabledValueIgnoresClicksKeysAndArrows) {
