@@ -78,7 +78,8 @@ public:
     // chosen as an edit; no match changes nothing.
     void plugSetText(const char16* text) override;
 
-    // The chosen entry: by tag in tag mode, by leaf index otherwise; null when none.
+    // The chosen entry: by leaf index, or in tag mode the menu's own entry with the tag before
+    // one of its submenus' (a submenu itself is never chosen); null when none.
     UMenuItem* getChosenItem() const;
 
     // The value itself when it is a menu value, the target of a value proxy when that is one,
@@ -105,6 +106,8 @@ public:
 protected:
     // Sets the value of the leaf at index as an edit: its tag in tag mode, the index otherwise.
     void chooseLeaf(int32 index);
+    // The leaf index stepping starts from; found is false in tag mode when no entry has the tag.
+    int32 chosenLeafIndex(bool& found) const;
     // Sends the popup message to the controller and follows the menu again.
     void sendPopupMessage(const char8* id);
 
