@@ -106,7 +106,7 @@ void addEntries(UMenu& menu, const MenuEntry* entries, size_t count, FObject* ta
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& entry = entries[i];
         if (!entry.text) {
-            menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
+            menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
             continue;
         }
         UMenuItem* item = menu.addItem(String(FTranslatedString::get(*entry.text)), entry.tag, target);

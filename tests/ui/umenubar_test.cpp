@@ -33,11 +33,10 @@ protected:
         file = new UMenu(u"&File");
         save = file->addItem(u"Save", 1, target);
         save->setKey(UKeyCode(u's', 0, UKeyCode::kControl));
-        UMenuItem* recent = file->addItem(u"Recent", 2, target);
         auto* recentMenu = new UMenu(u"Recent");
         deep = recentMenu->addItem(u"Last", 3, target);
         deep->setKey(UKeyCode(0, 40, 0));
-        recent->setSubMenu(recentMenu);
+        file->addItem(recentMenu);
         edit = new UMenu(u"Edit");
         undo = edit->addItem(u"Undo", 4, target);
         undo->setKey(UKeyCode(u'z', 0, UKeyCode::kControl));
@@ -115,7 +114,7 @@ TEST_F(MenuBarTest, aCommandIdSelectsOnlyWhileAttachedAndOnlyFromAMenu) {
         EXPECT_EQ(bar.handleCommand(c.nativeMenuId, c.commandId), c.handled) << c.commandId;
         EXPECT_EQ(target->selected, c.selected);
     }
-    deep->setFlags(deep->getFlags() | UMenuItem::kHidden);
+    deep->setFlags(deep->getFlags() | UMenuItem::kItemHidden);
     EXPECT_FALSE(bar.handleCommand(0, deep->getCommandId())) << "hidden entries are not chosen";
     EXPECT_NE(save->getCommandId(), undo->getCommandId());
     ASSERT_TRUE(bar.detach());

@@ -90,8 +90,7 @@ protected:
         // Rows: New (1), Open (2), a separator, Close (3, disabled), Quit (4).
         file->addItem(u"New", 1, recorder);
         file->addItem(u"Open", 2, recorder);
-        file->insertItem(
-            new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
+        file->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
         file->addItem(u"Close", Recorder::kDisabledTag, recorder);
         file->addItem(u"Quit", 4, recorder);
         bar->addMenu(file);

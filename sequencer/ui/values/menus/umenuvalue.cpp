@@ -65,7 +65,7 @@ void UMenuValue::setMenu(UMenu* newMenu) {
     if (newMenu) newMenu->addRef();
     if (menu) menu->release();
     menu = newMenu ? newMenu : new UMenu;
-    menu->setFlags(menu->getFlags() | UMenuItem::kNoMnemonic);
+    menu->setFlags(menu->getFlags() | UMenuItem::kItemNoMnemonic);
     updateRange();
 }
 
@@ -210,8 +210,8 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
             const int32 count = own->countLeaves();
             for (int32 i = 0; i < count; i++) {
                 UMenuItem* leaf = own->getLeaf(i);
-                const int32 flags = leaf->getFlags() & ~UMenuItem::kChecked;
-                leaf->setFlags(leaf == chosen ? flags | UMenuItem::kChecked : flags);
+                const int32 flags = leaf->getFlags() & ~UMenuItem::kItemChecked;
+                leaf->setFlags(leaf == chosen ? flags | UMenuItem::kItemChecked : flags);
             }
         }
         own->addRef();
@@ -219,7 +219,7 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
     }
 
     auto* built = new UMenu;
-    built->setFlags(UMenuItem::kNoMnemonic | (columns == 1 ? UMenuItem::kColumnBreak : 0));
+    built->setFlags(UMenuItem::kItemNoMnemonic | (columns == 1 ? uint32(UMenuItem::kItemColumnBreak) : 0u));
     UValue::State saved;
     value->saveState(saved);
     const bool wasOff = value->hasFlag(UValue::kNotifyOff);
@@ -235,16 +235,16 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
         value->toString(title);
         UMenuItem* item = built->addItem(title, static_cast<int32>(i), target);
         int32 flags = item->getFlags();
-        if (!noCheck && value->getValue() == remembered) flags |= UMenuItem::kChecked;
+        if (!noCheck && value->getValue() == remembered) flags |= UMenuItem::kItemChecked;
         const int64 position = i - first;
-        if (columns > 1 && position > 0 && position % columns == 0) flags |= UMenuItem::kColumnBreak;
+        if (columns > 1 && position > 0 && position % columns == 0) flags |= UMenuItem::kItemColumnBreak;
         item->setFlags(flags);
     }
     const int32 count = built->countItems();
     if (count > 0) {
         for (UMenuItem* end : {built->getItem(0), built->getItem(count - 1)})
             if (end->getTitle() == UMenuItem::kSeparatorTitle)
-                end->setFlags(end->getFlags() | UMenuItem::kHidden);
+                end->setFlags(end->getFlags() | UMenuItem::kItemHidden);
     }
     value->setValue(remembered);
     value->restoreState(saved);

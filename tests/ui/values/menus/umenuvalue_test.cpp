@@ -59,7 +59,7 @@ TEST_F(UMenuValueTest, leavesAreNumberedDepthFirstThroughSubmenus) {
     auto* sub = new UMenu(String("Sub"));
     sub->addItem(String("C"), 3, nullptr);
     sub->addItem(String("D"), 4, nullptr);
-    menu.addItem(String("Sub"), 0, nullptr)->setSubMenu(sub);
+    menu.addItem(sub);
     UMenuItem* last = menu.addItem(String("B"), 2, nullptr);
 
     EXPECT_EQ(menu.countLeaves(), 5) << "separators count, the submenu's holder does not";
@@ -84,7 +84,7 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     value.setController(&edits, 5, false);
     EXPECT_EQ(value.getMin(), 0);
     EXPECT_EQ(value.getMax(), 2);
-    EXPECT_TRUE(value.getMenu()->getFlags() & UMenuItem::kNoMnemonic) << "option menus show no mnemonics";
+    EXPECT_TRUE(value.getMenu()->getFlags() & UMenuItem::kItemNoMnemonic) << "option menus show no mnemonics";
 
     struct Case {
         const char* what;
@@ -140,9 +140,9 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     auto* menu = new UMenu;
     menu->addItem(String("Ten"), 10, nullptr);
     menu->addItem(String(UMenuItem::kSeparatorTitle), 15, nullptr);
-    auto* sub = new UMenu;
+    auto* sub = new UMenu(String("More"));
     sub->addItem(String("Thirty"), 30, nullptr);
-    menu->addItem(String("More"), 99, nullptr)->setSubMenu(sub);
+    menu->addItem(sub);
     menu->addItem(String("Twenty"), 20, nullptr);
     UMenuValue value(menu, UMenuValue::kTagMode);
     menu->release();
@@ -221,7 +221,7 @@ TEST_F(UMenuValueTest, thePopupAsksTheControllerAndRefreshesTheEntries) {
     target.allowed = 2;
     auto* menu = new UMenu;
     menu->addItem(String("One"), 1, &target);
-    menu->addItem(String("Two"), 2, &target, String(), UMenuItem::kDisabled);
+    menu->addItem(String("Two"), 2, &target)->setEnabled(false);
     UMenuValue refreshing(menu, UMenuValue::kRefreshBeforePopup);
     menu->release();
     refreshing.beforePopup();
@@ -249,11 +249,11 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
         EXPECT_EQ(utf8(item->getTitle()), std::to_string(i));
         EXPECT_EQ(item->getTag(), i);
         EXPECT_EQ(item->getTarget(), &target);
-        EXPECT_EQ((item->getFlags() & UMenuItem::kChecked) != 0, i == 1);
-        EXPECT_EQ((item->getFlags() & UMenuItem::kColumnBreak) != 0, i == 2);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kItemChecked) != 0, i == 1);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kItemColumnBreak) != 0, i == 2);
     }
-    EXPECT_TRUE(built->getFlags() & UMenuItem::kNoMnemonic);
-    EXPECT_FALSE(built->getFlags() & UMenuItem::kColumnBreak);
+    EXPECT_TRUE(built->getFlags() & UMenuItem::kItemNoMnemonic);
+    EXPECT_FALSE(built->getFlags() & UMenuItem::kItemColumnBreak);
     built->release();
     deliver();
     EXPECT_EQ(plain.getValue(), 1);
@@ -262,9 +262,10 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
     plain.removeDependent(&changes);
 
     UMenu* native = UMenuValue::makeMenu(&plain, nullptr, 1, true);
-    EXPECT_TRUE(native->getFlags() & UMenuItem::kColumnBreak) << "one column: the native menu breaks it";
+    EXPECT_TRUE(native->getFlags() & UMenuItem::kItemColumnBreak) << "one column: the native menu breaks it";
     for (int32 i = 0; i < native->countItems(); i++)
-        EXPECT_FALSE(native->getItem(i)->getFlags() & (UMenuItem::kChecked | UMenuItem::kColumnBreak));
+        EXPECT_FALSE(native->getItem(i)->getFlags() &
+                     (UMenuItem::kItemChecked | UMenuItem::kItemColumnBreak));
     native->release();
 
     // A range that ends at the int32 limit ends too.
@@ -281,12 +282,12 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
     UValueProxy proxy(chooser);
     UMenu* first = UMenuValue::makeMenu(&proxy, nullptr, 0, false);
     EXPECT_EQ(first, chooser->getMenu());
-    EXPECT_TRUE(first->getItem(0)->getFlags() & UMenuItem::kChecked);
+    EXPECT_TRUE(first->getItem(0)->getFlags() & UMenuItem::kItemChecked);
     first->release();
     chooser->setValue(20);
     UMenu* second = UMenuValue::makeMenu(chooser, nullptr, 0, false);
-    EXPECT_FALSE(second->getItem(0)->getFlags() & UMenuItem::kChecked) << "no check left from before";
-    EXPECT_TRUE(second->getItem(2)->getFlags() & UMenuItem::kChecked);
+    EXPECT_FALSE(second->getItem(0)->getFlags() & UMenuItem::kItemChecked) << "no check left from before";
+    EXPECT_TRUE(second->getItem(2)->getFlags() & UMenuItem::kItemChecked);
     second->release();
     EXPECT_EQ(UMenuValue::asMenuValue(&proxy), chooser);
     EXPECT_EQ(UMenuValue::asMenuValue(&plain), nullptr);

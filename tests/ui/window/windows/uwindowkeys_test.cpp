@@ -155,7 +155,7 @@ TEST_F(WindowKeys, menuSelectBringsOnlyTheWindowsOwnEntryToTheFront) {
         FakePlatformWindow* fake = factory.fakeOf(window);
         fake->calls.clear();
         auto* message = new FMessage(UMenuItem::kSelectMessage);
-        message->setObject(UMenuItem::kItemAttribute, new UMenuItem(String("w"), c.tag, c.target), 1);
+        message->setObject(UMenuItem::kItemAttribute, new UCommandMenuItem(String("w"), c.tag, c.target), 1);
         EXPECT_EQ(window->handleMessage(message), c.answer) << c.what;
         message->release();
         EXPECT_EQ(fake->callsStartingWith("activate").size(), c.answer == 1 ? 1u : 0u) << c.what;
