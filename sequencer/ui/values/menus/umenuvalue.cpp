@@ -56,9 +56,8 @@ tresult UMenuValue::queryInterface(const TUID& id, void** obj) {
     return UIntValue::queryInterface(id, obj);
 }
 
-FUnknown* UMenuValue::MenuValuePart::getMenu() {
-    UMenu* menu = owner->getMenu();
-    return menu ? static_cast<FObject*>(menu) : nullptr;
+IMenu* UMenuValue::MenuValuePart::getMenu() {
+    return menuinterfaces::menuInterface(owner->getMenu());
 }
 
 void UMenuValue::setMenu(UMenu* newMenu) {

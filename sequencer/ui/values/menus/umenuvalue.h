@@ -10,6 +10,7 @@
 // Main thread only, as every value.
 #pragma once
 
+#include "sequencer/ui/imenuinterfaces.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 class UMenu;
@@ -23,8 +24,8 @@ public:
 
     virtual void setTagMode(bool on) = 0;
     virtual bool isTagMode() = 0;
-    // The menu object (a `UMenu`), no reference added; null without a menu.
-    virtual FUnknown* getMenu() = 0;
+    // The menu's IMenu, no reference added; null without a menu.
+    virtual IMenu* getMenu() = 0;
     virtual void updateRange() = 0;
     virtual void beforePopup() = 0;
 
@@ -125,7 +126,7 @@ private:
         uint32 release() override { return owner->release(); }
         void setTagMode(bool on) override { owner->setTagMode(on); }
         bool isTagMode() override { return owner->isTagMode(); }
-        FUnknown* getMenu() override;
+        IMenu* getMenu() override;
         void updateRange() override { owner->updateRange(); }
         void beforePopup() override { owner->beforePopup(); }
 
