@@ -206,7 +206,7 @@ void UMenuItem::assignMnemonics(UMenuItem* const* entries, int32 count) {
 
 UCommandMenuItem::UCommandMenuItem(const ConstString& text, int32 itemTag, FObject* itemTarget,
                                    const ConstString& iconName, uint32 itemFlags)
-    : UMenuItem(text, itemFlags & ~kItemOwnsTarget, iconName), target(itemTarget), tag(itemTag) {}
+    : UMenuItem(text, itemFlags, iconName), target(itemTarget), tag(itemTag) {}
 
 UCommandMenuItem::UCommandMenuItem(const UCommandMenuItem& other)
     : UMenuItem(other, other.flags & ~(kItemOwnsTarget | kItemInNativeMenu)), target(other.target),

@@ -178,6 +178,7 @@ class UCommandMenuItem : public UMenuItem {
 public:
     FOBJECT_TYPE(UCommandMenuItem, UMenuItem)
 
+    // With kItemOwnsTarget in flags the entry takes over the caller's reference on target.
     UCommandMenuItem(const ConstString& title = String(), int32 tag = 0, FObject* target = nullptr,
                      const ConstString& icon = String(), uint32 flags = 0);
     ~UCommandMenuItem() override;

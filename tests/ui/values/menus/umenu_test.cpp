@@ -429,6 +429,12 @@ TEST(UMenuTest, anOwnedTargetIsReleasedWithTheEntryAndCloneSharesIt) {
     EXPECT_EQ(owned->getRefCount(), 2);
     item->release();
     EXPECT_EQ(owned->getRefCount(), 1) << "the entry let its target go";
+    // Made with kItemOwnsTarget, an entry takes over the caller's reference.
+    owned->addRef();
+    auto* made = new UCommandMenuItem(String("Made"), 0, owned, String(), UMenuItem::kItemOwnsTarget);
+    EXPECT_EQ(owned->getRefCount(), 2);
+    made->release();
+    EXPECT_EQ(owned->getRefCount(), 1);
     owned->release();
 }
 
