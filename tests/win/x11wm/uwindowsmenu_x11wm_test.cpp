@@ -14,6 +14,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/umenupopup.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/uwindowsmenu.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -87,6 +88,8 @@ protected:
         closeEverything();
         if (controller) controller->idle(false);
         delete controller;
+        // The bar's titles measured their fonts into the process-wide face cache.
+        UFontFaceCache::clear();
         ModalWindowStack::reset();
         seamtest::X11Test::TearDown();
     }
