@@ -18,6 +18,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/imenuinterfaces.h"
 
 #include <vector>
 
@@ -152,6 +153,11 @@ public:
     // a menu does for its own entries and a menu bar for its menus.
     static void assignMnemonics(UMenuItem* const* entries, int32 count);
 
+    // Answers the plug-in interfaces (IMenuItem, and IMenu and IPopupMenu for a menu;
+    // sequencer/ui/imenuinterfaces.h); else as CmObject.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    UMenuItemInterfaces& getInterfaces() { return interfaces; }
+
 protected:
     UMenuItem(const ConstString& title, uint32 flags, const ConstString& icon);
     // The copy's title, name, mnemonic, flags, parent and icon; a command id of its own.
@@ -165,6 +171,7 @@ protected:
     UMenuParent* parent = nullptr;
     String icon;
     String secondText;
+    UMenuItemInterfaces interfaces{this};
 };
 
 class UCommandMenuItem : public UMenuItem {

@@ -229,6 +229,8 @@ TEST_F(WindowKeys, childWindowsMoveBetweenOwnersAndTheirMenuEntriesFollow) {
     JournalWindow* child = openWindow("child", UWindow::kFloating);
     auto* firstBar = new UMenuBar;
     auto* secondBar = new UMenuBar;
+    ASSERT_TRUE(firstBar->addWindowsMenu(1));
+    ASSERT_TRUE(secondBar->addWindowsMenu(1));
     first->setMenuBar(firstBar);
     second->setMenuBar(secondBar);
 
