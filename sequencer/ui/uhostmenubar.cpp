@@ -58,7 +58,7 @@ tresult UHostMenuBar::addMenuItem(uint64 id, const char8* menuName, bool flag, i
     UMenu* menu = menuName ? bar->findSubMenu(String(menuName)) : nullptr;
     if (!menu) return kInvalidArgument;
     // The position counts visible items; past them the item is appended.
-    int32 index = menu->indexOfItem(menu->getItem(position, true));
+    int32 index = menu->indexOf(menu->getItem(position, true));
     menuSupport->registerCommand(category, name);
     if (UMenuItem* item = menuSupport->insertMenuItem(menu, category, name, flag, index)) {
         item->setName(idText(id));

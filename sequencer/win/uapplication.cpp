@@ -86,9 +86,8 @@ TRANSLATED(kSelectAllText, "Select All");
 TRANSLATED(kSelectNoneText, "Select None");
 TRANSLATED(kOkText, "OK");
 
-// Menu flag of the Edit menu and item flag of Undo and Redo.
+// Menu flag of the Edit menu.
 constexpr int32 kEditMenuFlag = 0x80;
-constexpr int32 kUndoRedoFlag = 0x40;
 constexpr uint8 kDeleteKeyCode = 22;
 
 struct MenuEntry {
@@ -106,7 +105,7 @@ void addEntries(UMenu& menu, const MenuEntry* entries, size_t count, FObject* ta
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& entry = entries[i];
         if (!entry.text) {
-            menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
+            menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
             continue;
         }
         UMenuItem* item = menu.addItem(String(FTranslatedString::get(*entry.text)), entry.tag, target);
@@ -418,11 +417,9 @@ UMenuBar* UApplication::createMenuBar() {
     editMenu = new UMenu(String(FTranslatedString::get(kEditTitle)));
     addEntries(*editMenu, editEntries, std::size(editEntries), this);
     editMenu->setFlags(editMenu->getFlags() | kEditMenuFlag);
-    for (int32 tag : {int32(kUndoTag), int32(kRedoTag)}) {
-        UMenuItem* item = editMenu->findItemByTag(tag);
-        item->setFlags(item->getFlags() | kUndoRedoFlag);
-        item->setEnabled(false);
-    }
+    // Undo and Redo start disabled. They stay entries that ask their command whether they can be
+    // chosen (no static flag): nothing else keeps their enabled state up to date.
+    for (int32 tag : {int32(kUndoTag), int32(kRedoTag)}) editMenu->findItemByTag(tag)->setEnabled(false);
     UMenuBar* bar = new UMenuBar;
     // The bar holds a reference of its own; the application keeps one for findMenuItem.
     fileMenu->addRef();

@@ -15,17 +15,17 @@ public:
     FakeSupport() {
         auto* tools = new UMenu(String("Tools"));
         tools->addItem(String("One"), 1, nullptr);
-        tools->addItem(String("Hidden"), 2, nullptr, String(), UMenuItem::kHidden);
+        tools->addItem(String("Hidden"), 2, nullptr, String(), UMenuItem::kItemHidden);
         tools->addItem(String("Two"), 3, nullptr);
-        bar.addItem(String("Tools"), 0, nullptr)->setSubMenu(tools);
-        bar.addItem(String("Help"), 0, nullptr)->setSubMenu(new UMenu(String("Help")));
+        bar.addItem(tools);
+        bar.addItem(new UMenu(String("Help")));
     }
     UMenu* getMenuBar() override { return withBar ? &bar : nullptr; }
     void registerCommand(const char8* category, const char8* name) override {
         commands.push_back(std::string(category) + "|" + name);
     }
     UMenuItem* insertMenuItem(UMenu* menu, const char8*, const char8* name, bool, int32 index) override {
-        auto* item = new UMenuItem(String(name));
+        auto* item = new UCommandMenuItem(String(name));
         menu->insertItem(item, index);
         return item;
     }

@@ -261,7 +261,9 @@ TEST_F(ApplicationRun, defaultMenusCarryTheirTagsKeysAndFlags) {
     EXPECT_EQ(app->getFileMenu()->countItems(), 9);
     EXPECT_EQ(app->getEditMenu()->countItems(), 10);
     EXPECT_EQ(app->getEditMenu()->getFlags() & 0x80, 0x80);
-    EXPECT_EQ(app->findMenuItem(8)->getFlags() & 0x40, 0x40);
+    // Undo is no static entry: the menu asks its command whether it can be chosen, as nothing
+    // else would ever enable it.
+    EXPECT_FALSE(app->findMenuItem(8)->hasFlag(UMenuItem::kItemStatic));
     EXPECT_EQ(app->findMenuItem(0), nullptr);
     EXPECT_EQ(app->findMenuItem(17), nullptr);
     bar->release();

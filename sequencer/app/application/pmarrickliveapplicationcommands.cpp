@@ -75,9 +75,7 @@ UMenuItem* menuItemOf(const GAction& action) {
 }
 
 void setChecked(UMenuItem* item, bool on) {
-    if (!item) return;
-    const int32 flags = item->getFlags();
-    item->setFlags(on ? (flags | UMenuItem::kChecked) : (flags & ~UMenuItem::kChecked));
+    if (item) item->setChecked(on);
 }
 
 // The first view of the tree (the view itself first, then its subviews, depth first) whose

@@ -40,7 +40,7 @@ struct CommandItem {
 };
 
 void addSeparator(UMenu* menu) {
-    menu->insertItem(new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
+    menu->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
 }
 
 UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, int32 flags = 0) {
@@ -154,16 +154,10 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
     const int32 count = std::min(FLocale::kLanguageCount, kMaxLanguageItems);
     for (int32 i = 0; i < count; ++i)
         languages->addItem(String(FLocale::getLanguageName(i)), kLanguageFirstTag + i, this);
-    auto* languageItem = new UMenuItem(String(FTranslatedString::get(kLanguageTitle)));
-    languageItem->setSubMenu(languages);
-    menu->insertItem(languageItem);
+    menu->addItem(languages);
 
     addSeparator(menu);
-    if (UMenu* recent = createRecentProjectsMenu()) {
-        auto* recentItem = new UMenuItem(recent->getTitle());
-        recentItem->setSubMenu(recent);
-        menu->insertItem(recentItem);
-    }
+    if (UMenu* recent = createRecentProjectsMenu()) menu->addItem(recent);
     addSeparator(menu);
     addCommand(*this, menu, {"Quit", GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
     return menu;

@@ -700,7 +700,7 @@ bool ASpeakerArrangement::buildMenu(UMenu& menu, const ASpeakerArrangement* sour
         const char16* title = FTranslatedString::get(kMoreText);
         auto* subMenu = new UMenu(title);
         fillMenu(*subMenu, more, moreCount, minType, maxType);
-        menu.addItem(title, 0, nullptr)->setSubMenu(subMenu);
+        menu.addItem(subMenu);
     }
     return true;
 }

@@ -94,6 +94,10 @@ bool GCommand::canPerform(FMessage* message) {
     return GCommandManager::instance()->dispatch(*this, 0, false, item) > 0;
 }
 
+bool GCommand::isStandardCommand() const {
+    return isAlwaysOffered(category, name);
+}
+
 bool GCommand::canBeDisabled() {
     if ((flags & kMayBeDisabled) == 0) return false;
     return !isAlwaysOffered(category, name);

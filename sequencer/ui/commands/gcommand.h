@@ -19,6 +19,8 @@ public:
     enum Flags : int32 {
         kEnabled = 1,
         kMayBeDisabled = 2,
+        // Kept out of the menus that offer the standard File and Edit commands.
+        kHiddenCommand = 4,
     };
     // The categories of the standard File and Edit commands and of the project's commands, which
     // layers below the application ask for too, and the File command that opens the list of key
@@ -73,6 +75,9 @@ public:
     CmObject* clone() const override { return new GCommand(*this); }
 
     bool isEnabled() const { return (flags & kEnabled) != 0; }
+    // One of the standard File and Edit commands that menus always offer.
+    bool isStandardCommand() const;
+    bool isVisible() const { return (flags & kHiddenCommand) == 0; }
     // The enabled bit is cleared only when asked to and the command can be disabled.
     void setEnabled(bool enable);
     // Copies category, name, title, group and flags.

@@ -367,7 +367,7 @@ void UBaseView::attached(UView* to) {
 void UBaseView::addContextMenuEntries(UMenu* menu) {
     FTranslator* translator = FTranslator::instance();
     UMenuItem* onTop = menu->addItem(translator->translate(u"Always on Top"), kTagAlwaysOnTop, this);
-    if (openState == kFloatingWindow) onTop->setFlags(onTop->getFlags() | UMenuItem::kChecked);
+    if (openState == kFloatingWindow) onTop->setChecked(true);
     if (!(viewFlags & kFullScreenAllowed)) return;
     UDesktop* desktop = UDesktop::instance();
     const int32 monitors = desktop ? desktop->getMonitorCount() : 0;
@@ -379,8 +379,7 @@ void UBaseView::addContextMenuEntries(UMenu* menu) {
         std::snprintf(number, sizeof(number), "%d", i + 1);
         String title = withNumber(format, number);
         UMenuItem* item = menu->addItem(title, kTagFullScreen + i, this);
-        if (fullScreen && fullScreen->getMonitor() == i)
-            item->setFlags(item->getFlags() | UMenuItem::kChecked);
+        if (fullScreen && fullScreen->getMonitor() == i) item->setChecked(true);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "sequencer/win/window/nativewindowproc.h"
+#include "sequencer/win/window/uwindowsplatformmenu.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/uview.h"
@@ -258,6 +259,16 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         return 0;
     }
     if (message == plat::WM_ERASEBKGND) return 1;
+    // The window's menu strip: a press on a title, Alt with a mnemonic, or F10 opens its menu.
+    if (message == plat::WM_NCLBUTTONDOWN && wParam == plat::HTMENU)
+        if (UWindowsPlatformMenu* strip = UWindowsPlatformMenu::barOfWindow(hwnd)) {
+            strip->onStripPress(static_cast<int16>(lParam & 0xFFFF),
+                                static_cast<int16>((lParam >> 16) & 0xFFFF));
+            return 0;
+        }
+    if (message == plat::WM_SYSKEYDOWN || (message == plat::WM_KEYDOWN && wParam == 0x79))
+        if (UWindowsPlatformMenu* strip = UWindowsPlatformMenu::barOfWindow(hwnd))
+            if (strip->onMenuKey(static_cast<uint32>(wParam))) return 0;
     if (isWindowKeyMessage(message) && MsEventHandler::filterKeyMessage(hwnd, message, wParam, lParam))
         return 0;
     MsWindow* object = MsWindow::fromHandle(hwnd);

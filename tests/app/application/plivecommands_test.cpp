@@ -259,9 +259,9 @@ TEST_F(LiveCommandsTest, settingsGoToTheMainWindowsViewsUntilOneTakesThem) {
 
 TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
     const bool before = app->getGlobalEditMode();
-    UMenuItem item(String(u"Global Editing (All Tracks)"));
+    UCommandMenuItem item(String(u"Global Editing (All Tracks)"));
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
-    EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, before);
+    EXPECT_EQ((item.getFlags() & UMenuItem::kItemChecked) != 0, before);
 
     EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing), 1);
     EXPECT_EQ(app->getGlobalEditMode(), !before);
@@ -270,7 +270,7 @@ TEST_F(LiveCommandsTest, globalEditingTogglesStoresTellsAndChecksItsItem) {
                                                  PMarrickLiveApplication::kGlobalEditModeKey, stored));
     EXPECT_EQ(stored != 0, !before);
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
-    EXPECT_EQ((item.getFlags() & UMenuItem::kChecked) != 0, !before);
+    EXPECT_EQ((item.getFlags() & UMenuItem::kItemChecked) != 0, !before);
 
     EXPECT_EQ(perform(GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing), 1);
     EXPECT_EQ(app->getGlobalEditMode(), before);
@@ -387,7 +387,7 @@ TEST_F(LiveCommandsTest, theTrackNumberDialogTakesOneTo500TracksAsOneUndoStep) {
 }
 
 TEST_F(LiveCommandsTest, theMarkerTrackIsShownAndHiddenAsUndoStepsAndItsItemFollows) {
-    UMenuItem item(String(u"Show Marker Track"));
+    UCommandMenuItem item(String(u"Show Marker Track"));
     // Without a project the item still gets its title.
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Project", PLiveCommandTable::kShowMarkerTrack, &item), -1);
     EXPECT_EQ(utf8(item.getTitle()), "Show Marker Track");
@@ -570,9 +570,9 @@ TEST_F(LiveCommandsTest, theGlobalEditModeBelongsToItsApplicationObject) {
     app->release();
     app = commands = new CommandTestApplication;
     EXPECT_FALSE(app->getGlobalEditMode());
-    UMenuItem item(String(u"Global Editing (All Tracks)"));
+    UCommandMenuItem item(String(u"Global Editing (All Tracks)"));
     EXPECT_EQ(send(GAction::kCanInterpretMessage, "Edit", PLiveCommandTable::kGlobalEditing, &item), 1);
-    EXPECT_EQ(item.getFlags() & UMenuItem::kChecked, 0);
+    EXPECT_EQ(item.getFlags() & UMenuItem::kItemChecked, 0);
 }
 
 TEST_F(LiveCommandsTest, theTrashCountIsOfFilesMovedAndAFileThatCannotMoveIsNamed) {
@@ -649,16 +649,16 @@ TEST_F(LiveCommandsTest, languageItemsCheckTheCurrentLanguageAndChooseOne) {
         if (item) message.setObject(UMenuItem::kItemAttribute, item, 0);
         return app->handleMessage(&message);
     };
-    UMenuItem item;
+    UCommandMenuItem item;
     EXPECT_EQ(menuMessage(UMenuItem::kCanSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + current,
                           &item),
               1);
-    EXPECT_TRUE(item.getFlags() & UMenuItem::kChecked);
+    EXPECT_TRUE(item.getFlags() & UMenuItem::kItemChecked);
     const int32 other = current == 2 ? 1 : 2;
     EXPECT_EQ(
         menuMessage(UMenuItem::kCanSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + other, &item),
         1);
-    EXPECT_FALSE(item.getFlags() & UMenuItem::kChecked);
+    EXPECT_FALSE(item.getFlags() & UMenuItem::kItemChecked);
 
     EXPECT_EQ(
         menuMessage(UMenuItem::kSelectMessage, PMarrickLiveApplication::kLanguageFirstTag + other, nullptr),

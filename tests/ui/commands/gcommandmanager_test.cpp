@@ -557,7 +557,7 @@ TEST_F(Commands, aMenuRefreshHandsItsItemToTheCommandTarget) {
     CommandManagerRetitler target;
     shared->addCommandTarget(&target);
     GCommand command("Project", "Show It");
-    UMenuItem item(String(u"Show It"), 0, &command);
+    UCommandMenuItem item(String(u"Show It"), 0, &command);
 
     EXPECT_TRUE(item.canSelect());
     EXPECT_EQ(target.itemSeen, &item);

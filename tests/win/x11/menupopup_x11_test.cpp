@@ -9,6 +9,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -90,8 +91,7 @@ protected:
         // Rows: New (1), Open (2), a separator, Close (3, disabled), Quit (4).
         file->addItem(u"New", 1, recorder);
         file->addItem(u"Open", 2, recorder);
-        file->insertItem(
-            new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
+        file->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
         file->addItem(u"Close", Recorder::kDisabledTag, recorder);
         file->addItem(u"Quit", 4, recorder);
         bar->addMenu(file);
@@ -123,6 +123,8 @@ protected:
         if (recorder) recorder->release();
         delete controller;
         ModalWindowStack::reset();
+        // The faces the rows were measured and drawn with belong to the back end: they go with it.
+        UFontFaceCache::clear();
         seamtest::X11Test::TearDown();
     }
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {

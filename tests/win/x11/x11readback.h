@@ -21,4 +21,7 @@ std::vector<uint32> readPixels(Display* display, Drawable drawable, int32 x, int
 std::vector<std::string> pixelDifferences(const std::vector<uint32>& a, const std::vector<uint32>& b,
                                           int32 width);
 
+// Writes pixels (0x00RRGGBB, rows top-down) as a PNG picture; false when it could not be written.
+bool savePng(const std::string& path, const std::vector<uint32>& pixels, int32 width, int32 height);
+
 } // namespace seamtest

@@ -296,7 +296,7 @@ bool PLUXChannel::isBusChoiceMarked(UValue* busValue, int32 index) {
     if (!value) return false;
     UMenu* menu = buildChoiceMenu(*value);
     UMenuItem* item = menu->getLeaf(index);
-    const bool marked = item && (item->getFlags() & UMenuItem::kDisabled) != 0;
+    const bool marked = item && !item->isEnabled();
     menu->release();
     return marked;
 }

@@ -45,7 +45,7 @@ constexpr uint32 maskOf(int32 busType) {
 }
 
 UMenuItem* makeSeparator() {
-    return new UMenuItem(ConstString(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator);
+    return new UCommandMenuItem(ConstString(UMenuItem::kSeparatorTitle), 0, nullptr);
 }
 
 bool isSeparatorItem(const UMenuItem* item) {
@@ -63,7 +63,7 @@ bool isRealEntry(const UMenuItem* item) {
 }
 
 void setChecked(UMenuItem* item, bool on) {
-    item->setFlags(on ? item->getFlags() | UMenuItem::kChecked : item->getFlags() & ~UMenuItem::kChecked);
+    item->setChecked(on);
 }
 
 // The channel count of a bus's input or output pin 0.
@@ -163,7 +163,7 @@ namespace {
 // The entry of a bus: its name and id, checked when selected, disabled when it is not routable
 // (when asked) or would close a feedback loop; a looping bus gets the loop icon when asked.
 UMenuItem* makeBusEntry(const PLUXBusValue& value, PluxOpBus* bus, bool consultRoutable, bool loopIcon) {
-    auto* item = new UMenuItem(bus->getName(), bus->getBusId());
+    auto* item = new UCommandMenuItem(bus->getName(), bus->getBusId());
     setChecked(item, bus->getBusId() == value.getValue());
     const bool loops = value.wouldCreateLoop(bus);
     if (loops || (consultRoutable && !PLUXBusValue::isRoutable(bus))) item->setEnabled(false);
@@ -172,7 +172,7 @@ UMenuItem* makeBusEntry(const PLUXBusValue& value, PluxOpBus* bus, bool consultR
 }
 
 UMenuItem* makeNoBusEntry(const PLUXBusValue& value) {
-    auto* item = new UMenuItem(ConstString(PLUXBusValue::getNoBusText()), PLUXBusValue::kNoBus);
+    auto* item = new UCommandMenuItem(ConstString(PLUXBusValue::getNoBusText()), PLUXBusValue::kNoBus);
     setChecked(item, value.getSelectedBus() == nullptr);
     return item;
 }
@@ -314,7 +314,7 @@ int32 PLUXBusValue::addBusEntries(UMenu* menu, uint32 kindMask, bool grouped) {
             String title;
             if (!childSubmenus) title.append(kChildIndent);
             title.append(child->getName());
-            auto* item = new UMenuItem(title, child->getBusId());
+            auto* item = new UCommandMenuItem(title, child->getBusId());
             setChecked(item, child->getBusId() == selection);
             item->setEnabled(entry->isEnabled());
             if (childMenu)

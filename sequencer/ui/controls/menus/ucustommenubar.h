@@ -6,6 +6,10 @@
 // request (getOpenIndex) and nothing is shown. The titles follow the bar: they are taken again
 // when switched on, on updateTitles and when the bar's menu count changes.
 //
+// Each title's mnemonic (given to the bar's menus as the titles are taken) is underlined; Alt with
+// it opens that menu (`openByKey`, which the bar's key handling asks), and while a menu is open
+// Left and Right move to the neighbouring titles.
+//
 // Holds a reference on the menu bar. Main thread only.
 #pragma once
 
@@ -14,6 +18,7 @@
 #include <vector>
 
 class UFont;
+class UKeyCode;
 class UMenu;
 class UMenuBar;
 
@@ -64,6 +69,16 @@ public:
     bool openMenu(int32 index);
     // The title whose menu was asked to open last; -1 for none.
     int32 getOpenIndex() const { return openIndex; }
+    // The index of the title's underlined character in its text; -1 for none.
+    int32 getMnemonicIndex(int32 index) const;
+    // Alt with a title's mnemonic opens that title's menu: true. False for other keys.
+    bool openByKey(const UKeyCode& key);
+    // The active in-window bar over menuBar opens the menu of the key (`openByKey`).
+    static bool openByKey(UMenuBar* menuBar, const UKeyCode& key);
+    // The index of the title of menu; -1 for none.
+    int32 indexOfMenu(const UMenu* menu) const;
+    // Marks the title as open (-1: none) while the popup runs it.
+    void showOpen(int32 index);
 
 private:
     struct Title;

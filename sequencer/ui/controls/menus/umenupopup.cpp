@@ -1,14 +1,18 @@
 #include "sequencer/ui/controls/menus/umenupopup.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/controller/iuicontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -107,7 +111,10 @@ UMenuItem* trackAt(UMenu* menu, const UPoint& screen, const MenuPopupOptions& op
     UDesktop* desktop = UDesktop::instance();
     if (!menu || !controller || !desktop || depth > 8) return nullptr;
     if (options.refreshStates) menu->canSelect();
-    auto* list = new UMenuPopupView(menu, options.minimumWidth);
+    // A menu shown without its own shown form takes its mnemonics here.
+    if (!options.rows) menu->assignMnemonics();
+    auto* list = options.rows ? new UMenuPopupView(menu, options.rows(menu), options.minimumWidth)
+                              : new UMenuPopupView(menu, options.minimumWidth);
     if (list->countRows() == 0) {
         list->release();
         return nullptr;
@@ -141,6 +148,7 @@ UMenuItem* trackAt(UMenu* menu, const UPoint& screen, const MenuPopupOptions& op
 
     UMenuItem* chosen = list->getChosen();
     if (chosen) chosen->addRef();
+    if (options.step) *options.step = chosen ? 0 : list->getStep();
     URect row;
     const bool placed = list->getRowRect(list->getChosenRow(), row);
     const UPoint beside(static_cast<int32>(frame.right),
@@ -159,32 +167,150 @@ UMenuItem* trackAt(UMenu* menu, const UPoint& screen, const MenuPopupOptions& op
 
 } // namespace
 
-UMenuPopupView::UMenuPopupView(UMenu* menu, int32 minimumWidth)
-    : UView(URect(FRect(0, 0, 10, 10)), nullptr), menu(menu) {
-    if (menu) menu->addRef();
-    int32 width = std::max(0, minimumWidth);
-    int32 y = 0;
+String UMenuPopupView::entryText(const UMenuItem& item, bool noMnemonic, bool eastAsian) {
+    std::u16string text;
+    const char16 mnemonic = item.getMnemonic();
+    bool marked = noMnemonic || mnemonic == 0 || eastAsian;
+    for (const char16* p = item.getTitle().text16(); p && *p; ++p) {
+        if (*p == u'&') {
+            text += u"&&";
+            continue;
+        }
+        if (!marked && *p == mnemonic) {
+            text.push_back(u'&');
+            marked = true;
+        }
+        text.push_back(*p);
+    }
+    if (!noMnemonic && mnemonic != 0 && eastAsian) {
+        char16 suffix[] = {u'(', u'&', mnemonic, u')', 0};
+        text += suffix;
+    }
+    String result(text.c_str());
+    const String key = keyText(item);
+    if (!key.isEmpty()) {
+        result.append(u"\t");
+        result.append(key);
+    }
+    return result;
+}
+
+bool UMenuPopupView::eastAsianMnemonics() {
+    return FLocale::getLanguageTraits(FLocale::instance()->getLanguageIndex());
+}
+
+std::vector<MenuPopupRow> UMenuPopupView::rowsOf(UMenu* menu) {
+    std::vector<MenuPopupRow> rows;
     for (int32 i = 0; menu && i < menu->countItems(); ++i) {
         UMenuItem* item = menu->getItem(i);
         if (!item || !item->isVisible()) continue;
-        const int32 height = item->isSeparator() ? kSeparatorHeight : kRowHeight;
-        rows.push_back({item, y, y + height});
-        y += height;
-        if (item->isSeparator()) continue;
-        const String key = keyText(*item);
-        int32 rowWidth =
-            2 * kMenuPadding + widthOf(UCustomMenuBar::shownTitle(item->getTitle())) + kMenuMarkWidth;
-        if (!key.isEmpty()) rowWidth += kKeyGap + widthOf(key);
-        width = std::max(width, rowWidth);
+        MenuPopupRow row;
+        row.item = item;
+        row.separator = item->isSeparator();
+        row.enabled = item->isEnabled();
+        row.checked = item->isChecked();
+        row.columnBreak = item->hasFlag(UMenuItem::kItemColumnBreak) && !item->getSubMenu();
+        row.subMenu = item->getSubMenu();
+        row.icon = item->getIcon();
+        row.text = entryText(*item, menu->hasFlag(UMenuItem::kItemNoMnemonic), eastAsianMnemonics());
+        rows.push_back(row);
     }
-    width = std::max(width, 40);
-    setSize(URect(FRect(0, 0, width, std::max(y, 1))), false);
+    return rows;
+}
+
+void UMenuPopupView::splitRowText(const String& text, String& title, int32& mnemonicAt, String& key) {
+    std::u16string shown;
+    std::u16string keyPart;
+    mnemonicAt = -1;
+    bool inKey = false;
+    for (const char16* p = text.text16(); p && *p; ++p) {
+        if (inKey) {
+            keyPart.push_back(*p);
+            continue;
+        }
+        if (*p == u'\t') {
+            inKey = true;
+            continue;
+        }
+        if (*p == u'&') {
+            if (p[1] == u'&') {
+                shown.push_back(u'&');
+                ++p;
+                continue;
+            }
+            if (p[1] && p[1] != u'\t' && mnemonicAt < 0) mnemonicAt = static_cast<int32>(shown.size());
+            continue;
+        }
+        shown.push_back(*p);
+    }
+    title = String(shown.c_str());
+    key = String(keyPart.c_str());
+}
+
+UMenuPopupView::UMenuPopupView(UMenu* menu, int32 minimumWidth)
+    : UView(URect(FRect(0, 0, 10, 10)), nullptr), menu(menu) {
+    if (menu) menu->addRef();
+    layout(rowsOf(menu), minimumWidth);
+}
+
+UMenuPopupView::UMenuPopupView(UMenu* menu, const std::vector<MenuPopupRow>& source, int32 minimumWidth)
+    : UView(URect(FRect(0, 0, 10, 10)), nullptr), menu(menu) {
+    if (menu) menu->addRef();
+    layout(source, minimumWidth);
+}
+
+void UMenuPopupView::layout(const std::vector<MenuPopupRow>& source, int32 minimumWidth) {
+    // Rows stack from the top; a breaking row starts a new column to the right. Each column is
+    // as wide as its widest row.
+    std::vector<int32> columnWidths(1, 0);
+    int32 y = 0;
+    int32 height = 0;
+    for (const MenuPopupRow& shown : source) {
+        if (!shown.item) continue;
+        Row row;
+        row.shown = shown;
+        splitRowText(shown.text, row.title, row.mnemonicAt, row.key);
+        if (shown.columnBreak && !rows.empty()) {
+            columnWidths.push_back(0);
+            y = 0;
+        }
+        const int32 rowHeight = shown.separator ? kSeparatorHeight : kRowHeight;
+        row.left = static_cast<int32>(columnWidths.size()) - 1; // the column, for now
+        row.top = y;
+        row.bottom = y + rowHeight;
+        y += rowHeight;
+        height = std::max(height, y);
+        if (!shown.separator) {
+            int32 rowWidth = kGutterWidth + kMenuPadding + widthOf(row.title) + kMenuMarkWidth + kMenuPadding;
+            if (!row.key.isEmpty()) rowWidth += kKeyGap + widthOf(row.key);
+            columnWidths.back() = std::max(columnWidths.back(), rowWidth);
+        }
+        rows.push_back(row);
+    }
+    columns = static_cast<int32>(columnWidths.size());
+    int32 total = 0;
+    for (int32& width : columnWidths) {
+        width = std::max(width, 40);
+        total += width;
+    }
+    if (total < minimumWidth) columnWidths.back() += minimumWidth - total;
+    std::vector<int32> lefts;
+    int32 x = 0;
+    for (int32 width : columnWidths) {
+        lefts.push_back(x);
+        x += width;
+    }
+    for (Row& row : rows) {
+        const size_t column = static_cast<size_t>(row.left);
+        row.left = lefts[column];
+        row.right = lefts[column] + columnWidths[column];
+    }
+    setSize(URect(FRect(0, 0, std::max(x, 1), std::max(height, 1))), false);
     // Each entry's row is a named view, so that the desktop's view map shows where it is; the
     // list itself takes the mouse and draws the rows.
     for (const Row& row : rows)
-        if (!row.item->isSeparator())
-            addSubView(new UView(URect(FRect(0, row.top, width, row.bottom)),
-                                 UCustomMenuBar::shownTitle(row.item->getTitle()).text16()));
+        if (!row.shown.separator)
+            addSubView(new UView(URect(FRect(row.left, row.top, row.right, row.bottom)), row.title.text16()));
 }
 
 UMenuPopupView::~UMenuPopupView() {
@@ -192,14 +318,14 @@ UMenuPopupView::~UMenuPopupView() {
 }
 
 UMenuItem* UMenuPopupView::getRowItem(int32 row) const {
-    return row >= 0 && row < countRows() ? rows[static_cast<size_t>(row)].item : nullptr;
+    return row >= 0 && row < countRows() ? rows[static_cast<size_t>(row)].shown.item : nullptr;
 }
 
 int32 UMenuPopupView::findRowAt(const UPoint& where) const {
-    if (where.x < 0 || where.x >= getClientWidth()) return -1;
     for (int32 i = 0; i < countRows(); ++i) {
         const Row& row = rows[static_cast<size_t>(i)];
-        if (where.y >= row.top && where.y < row.bottom) return i;
+        if (where.x >= row.left && where.x < row.right && where.y >= row.top && where.y < row.bottom)
+            return i;
     }
     return -1;
 }
@@ -207,13 +333,14 @@ int32 UMenuPopupView::findRowAt(const UPoint& where) const {
 bool UMenuPopupView::getRowRect(int32 row, URect& out) const {
     if (row < 0 || row >= countRows()) return false;
     const Row& r = rows[static_cast<size_t>(row)];
-    out.rect = FRect(0, r.top, getClientWidth(), r.bottom);
+    out.rect = FRect(r.left, r.top, r.right, r.bottom);
     return true;
 }
 
 bool UMenuPopupView::isChoosable(int32 row) const {
-    UMenuItem* item = getRowItem(row);
-    return item && !item->isSeparator() && item->isEnabled();
+    if (row < 0 || row >= countRows()) return false;
+    const MenuPopupRow& shown = rows[static_cast<size_t>(row)].shown;
+    return shown.item && !shown.separator && shown.enabled;
 }
 
 void UMenuPopupView::setHighlight(int32 row) {
@@ -279,15 +406,26 @@ bool UMenuPopupView::onKeyDown(const UKeyCode& key) {
     case UKeyCode::kEnter:
         choose(highlight);
         return true;
+    case UKeyCode::kLeft:
+    case UKeyCode::kRight: {
+        const bool right = key.virtualKey == UKeyCode::kRight;
+        if (right && isChoosable(highlight) && rows[static_cast<size_t>(highlight)].shown.subMenu) {
+            choose(highlight);
+            return true;
+        }
+        step = right ? 1 : -1;
+        cancel();
+        return true;
+    }
     case UKeyCode::kUp:
     case UKeyCode::kDown: {
-        const int32 step = key.virtualKey == UKeyCode::kDown ? 1 : -1;
+        const int32 delta = key.virtualKey == UKeyCode::kDown ? 1 : -1;
         const int32 count = countRows();
         int32 row = highlight;
         // From no highlight Down goes to the first choosable row and Up to the last.
-        if (row < 0) row = step > 0 ? -1 : count;
+        if (row < 0) row = delta > 0 ? -1 : count;
         for (int32 i = 0; i < count; ++i) {
-            row = (row + step + count) % count;
+            row = (row + delta + count) % count;
             if (isChoosable(row)) {
                 setHighlight(row);
                 break;
@@ -296,7 +434,77 @@ bool UMenuPopupView::onKeyDown(const UKeyCode& key) {
         return true;
     }
     default:
-        return false;
+        break;
+    }
+    // A letter or digit chooses the first entry it is the mnemonic of.
+    const char16 typed = toUpper(key.character);
+    if (!typed || (key.modifiers & (UKeyCode::kControl | UKeyCode::kMeta))) return false;
+    for (int32 i = 0; i < countRows(); ++i) {
+        const Row& row = rows[static_cast<size_t>(i)];
+        if (row.mnemonicAt < 0 || !isChoosable(i)) continue;
+        if (toUpper(row.title.text16()[row.mnemonicAt]) != typed) continue;
+        setHighlight(i);
+        choose(i);
+        return true;
+    }
+    return true;
+}
+
+void UMenuPopupView::drawRow(UDrawPort& port, int32 index) {
+    const Row& row = rows[static_cast<size_t>(index)];
+    if (row.shown.separator) {
+        port.setFillColor(disabledColour());
+        const int32 middle = (row.top + row.bottom) / 2;
+        port.fillRect(
+            URect(FRect(row.left + kMenuPadding / 2, middle, row.right - kMenuPadding / 2, middle + 1)));
+        return;
+    }
+    const URect box(FRect(row.left, row.top, row.right, row.bottom));
+    const bool lit = index == highlight;
+    if (lit) {
+        port.setFillColor(highlightColour());
+        port.fillRect(box);
+    }
+    const UColor& colour = lit ? highlightTextColour() : row.shown.enabled ? textColour() : disabledColour();
+    UFont font;
+    if (row.shown.isDefault) font.setStyle(UFont::kBold);
+    font.setColor(colour);
+    port.setFont(font);
+    // The gutter: the entry's icon, or the check mark.
+    const URect gutter(FRect(row.left, row.top, row.left + kGutterWidth, row.bottom));
+    UBitmap* icon = nullptr;
+    if (!row.shown.icon.isEmpty())
+        if (UIWizard* wizard = UIWizard::current()) icon = wizard->findBitmap(row.shown.icon.text8());
+    if (icon) {
+        const int32 x = row.left + (kGutterWidth - icon->getWidth()) / 2;
+        const int32 y = row.top + (kRowHeight - icon->getHeight()) / 2;
+        port.drawBitmapAt(icon, UPoint(x, y), row.shown.enabled ? UBitmap::kPlain : UBitmap::kDisabled);
+        if (row.shown.checked) port.frameRect(gutter);
+    } else if (row.shown.checked) {
+        port.drawString(u"\u2713", gutter, 0, 0);
+    }
+    const int32 textLeft = row.left + kGutterWidth + kMenuPadding;
+    URect text(FRect(textLeft, row.top, row.right - kMenuPadding, row.bottom));
+    port.drawString(row.title.text16(), text, 1, 0);
+    if (row.mnemonicAt >= 0) {
+        // The mnemonic is underlined: a line under its character, from the width of the text before it.
+        std::u16string before(row.title.text16(), static_cast<size_t>(row.mnemonicAt));
+        const char16 mark[2] = {row.title.text16()[row.mnemonicAt], 0};
+        const int32 x = textLeft + (before.empty() ? 0 : port.getStringWidth(before.c_str()));
+        const int32 width = port.getStringWidth(mark);
+        const int32 y = row.top + kRowHeight / 2 + 7;
+        port.setFillColor(colour);
+        port.fillRect(URect(FRect(x, y, x + std::max(width, 1), y + 1)));
+    }
+    if (!row.key.isEmpty()) {
+        const int32 width = port.getStringWidth(row.key.text16());
+        URect keyBox(FRect(row.right - kMenuPadding - kMenuMarkWidth - width, row.top,
+                           row.right - kMenuPadding - kMenuMarkWidth, row.bottom));
+        port.drawString(row.key.text16(), keyBox, 1, 0);
+    }
+    if (row.shown.subMenu) {
+        URect markBox(FRect(row.right - kMenuPadding - kMenuMarkWidth, row.top, row.right, row.bottom));
+        port.drawString(u"\u25B8", markBox, 1, 0);
     }
 }
 
@@ -307,41 +515,7 @@ bool UMenuPopupView::drawSubViews(const URect& update) {
     port.fillRect(whole);
     port.setPen(UPen(disabledColour()));
     port.frameRect(whole);
-    UFont font;
-    for (int32 i = 0; i < countRows(); ++i) {
-        const Row& row = rows[static_cast<size_t>(i)];
-        URect box(FRect(0, row.top, getClientWidth(), row.bottom));
-        if (row.item->isSeparator()) {
-            port.setFillColor(disabledColour());
-            const int32 middle = (row.top + row.bottom) / 2;
-            port.fillRect(
-                URect(FRect(kMenuPadding / 2, middle, getClientWidth() - kMenuPadding / 2, middle + 1)));
-            continue;
-        }
-        if (i == highlight) {
-            port.setFillColor(highlightColour());
-            port.fillRect(box);
-        }
-        font.setColor(i == highlight          ? highlightTextColour()
-                      : row.item->isEnabled() ? textColour()
-                                              : disabledColour());
-        port.setFont(font);
-        URect text(FRect(kMenuPadding, row.top, getClientWidth() - kMenuPadding, row.bottom));
-        port.drawString(UCustomMenuBar::shownTitle(row.item->getTitle()).text16(), text, 1, 0);
-        const String key = keyText(*row.item);
-        const bool hasSub = UMenu::subMenuOf(row.item) != nullptr;
-        if (!key.isEmpty()) {
-            const int32 width = port.getStringWidth(key.text16());
-            URect keyBox(FRect(getClientWidth() - kMenuPadding - kMenuMarkWidth - width, row.top,
-                               getClientWidth() - kMenuPadding - kMenuMarkWidth, row.bottom));
-            port.drawString(key.text16(), keyBox, 1, 0);
-        }
-        if (hasSub) {
-            URect mark(FRect(getClientWidth() - kMenuPadding - kMenuMarkWidth, row.top, getClientWidth(),
-                             row.bottom));
-            port.drawString(u"\u25B8", mark, 1, 0);
-        }
-    }
+    for (int32 i = 0; i < countRows(); ++i) drawRow(port, i);
     return UView::drawSubViews(update);
 }
 
@@ -353,11 +527,33 @@ bool runMenuPopup(UMenu* menu, UView* bar, const URect& anchor) {
     if (!menu || !bar) return false;
     UWindow* window = bar->getWindow();
     if (!window) return false;
-    UPoint below(static_cast<int32>(anchor.rect.left), static_cast<int32>(anchor.rect.bottom));
-    window->windowToScreen(below);
-    UMenuItem* chosen = trackMenuPopup(menu, below, MenuPopupOptions());
-    if (!chosen) return false;
-    chosen->select();
-    chosen->release();
-    return true;
+    // In an in-window bar Left and Right move on to the neighbouring titles.
+    UCustomMenuBar* custom = bar->isTypeOf("UCustomMenuBar") ? static_cast<UCustomMenuBar*>(bar) : nullptr;
+    URect below = anchor;
+    for (int32 turns = 0; turns < 64 && menu; ++turns) {
+        UPoint at(static_cast<int32>(below.rect.left), static_cast<int32>(below.rect.bottom));
+        window->windowToScreen(at);
+        int32 step = 0;
+        MenuPopupOptions options;
+        options.step = &step;
+        UMenuItem* chosen = trackMenuPopup(menu, at, options);
+        if (chosen) {
+            if (custom) custom->showOpen(-1);
+            chosen->select();
+            chosen->release();
+            return true;
+        }
+        const int32 current = custom ? custom->indexOfMenu(menu) : -1;
+        if (step == 0 || current < 0 || custom->countTitles() < 2) break;
+        const int32 next = (current + step + custom->countTitles()) % custom->countTitles();
+        URect title;
+        if (!custom->getTitleRect(next, title)) break;
+        UPoint corner(static_cast<int32>(title.rect.left), static_cast<int32>(title.rect.top));
+        custom->clientToWindow(corner);
+        title.rect.moveTo(FPoint(corner.x, corner.y));
+        below = title;
+        menu = custom->getTitleMenu(next);
+        custom->showOpen(next);
+    }
+    return false;
 }

@@ -1,9 +1,13 @@
 // `UMenuPopupView`: the list of a menu's visible entries as a popup shows it, one row each
-// (separators as thin rows), with the highlighted row, the entries' keys on the right and a mark
-// on entries with a submenu. Each entry's row is a child view named by the entry's shown title.
-// The mouse highlights the row under it; a click on an enabled row or Return chooses the
-// highlighted entry; Up and Down move the highlight over the enabled rows; Escape or a click
-// outside the rows ends the popup without a choice.
+// (separators as thin rows), with the highlighted row, the mnemonic underlined, the entries' keys
+// right-aligned, check marks (or the entry's icon), disabled rows in grey, the default entry in
+// bold, a mark on entries with a submenu, and a new column at each row that breaks. Each entry's
+// row is a child view named by the entry's shown title. The rows come from the menu's entries or
+// from a list made by the caller (`MenuPopupRow`, the shown form of a menu).
+// The mouse highlights the row under it; a click on an enabled row, Return, or the mnemonic
+// letter chooses the entry; Up and Down move the highlight over the enabled rows; Right on an
+// entry with a submenu chooses it; Escape or a click outside the rows ends the popup without a
+// choice; Left and Right elsewhere end it asking for the neighbouring menu (in a menu bar).
 //
 // `trackMenuPopup` shows the list in a UPopupWindow and runs the popup's loop with the pointer
 // captured (a click anywhere else closes it) and every key going to the list; an entry with a
@@ -22,8 +26,23 @@
 
 #include <vector>
 
+class UDrawPort;
 class UMenu;
 class UMenuItem;
+
+// One row of a popup.
+struct MenuPopupRow {
+    UMenuItem* item = nullptr; // owned by its menu
+    // The title with "&" before the mnemonic ("&&" shows one "&"), then a tab and the key text.
+    String text;
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    bool isDefault = false;
+    bool columnBreak = false;
+    UMenu* subMenu = nullptr;
+    String icon; // a skin bitmap name
+};
 
 class UMenuPopupView : public UView {
 public:
@@ -32,8 +51,22 @@ public:
     static constexpr int32 kRowHeight = 20;
     static constexpr int32 kSeparatorHeight = 7;
 
+    static constexpr int32 kGutterWidth = 20;
+
     // The view's size fits its rows (at least minimumWidth wide).
     explicit UMenuPopupView(UMenu* menu, int32 minimumWidth = 0);
+    UMenuPopupView(UMenu* menu, const std::vector<MenuPopupRow>& rows, int32 minimumWidth = 0);
+    // The rows of the menu's visible entries as they are.
+    static std::vector<MenuPopupRow> rowsOf(UMenu* menu);
+    // The text a shown menu gives an entry: the title with "&" doubled and the mnemonic marked by
+    // an "&" before its first occurrence (in the East Asian languages "(&M)" appended instead;
+    // nothing with noMnemonic), then a tab and the key text when there is a key.
+    static String entryText(const UMenuItem& item, bool noMnemonic, bool eastAsian);
+    // Whether the user's language shows mnemonics appended (Japanese, Chinese, Korean).
+    static bool eastAsianMnemonics();
+    // The row text split: shown title (marks dropped), the mnemonic's index in it (-1 for none)
+    // and the key text after the tab.
+    static void splitRowText(const String& text, String& title, int32& mnemonicAt, String& key);
     UMenuPopupView(const UMenuPopupView&) = delete;
     UMenuPopupView& operator=(const UMenuPopupView&) = delete;
     ~UMenuPopupView() override;
@@ -61,18 +94,28 @@ public:
     bool isDone() const { return done; }
     UMenuItem* getChosen() const { return chosen; }
     int32 getChosenRow() const { return chosenRow; }
+    // -1 or 1 after Left or Right ended the list, asking for the neighbouring menu; else 0.
+    int32 getStep() const { return step; }
     // Ends without a choice.
     void cancel();
+    int32 countColumns() const { return columns; }
 
 private:
     struct Row {
-        UMenuItem* item; // owned by the menu
-        int32 top;
-        int32 bottom;
+        MenuPopupRow shown;
+        String title;
+        String key;
+        int32 mnemonicAt = -1;
+        int32 left = 0;
+        int32 right = 0;
+        int32 top = 0;
+        int32 bottom = 0;
     };
+    void layout(const std::vector<MenuPopupRow>& source, int32 minimumWidth);
     bool isChoosable(int32 row) const;
     void choose(int32 row);
     void finish();
+    void drawRow(UDrawPort& port, int32 index);
 
     UMenu* menu;
     std::vector<Row> rows;
@@ -80,6 +123,8 @@ private:
     int32 chosenRow = -1;
     UMenuItem* chosen = nullptr;
     bool done = false;
+    int32 step = 0;
+    int32 columns = 1;
 };
 
 struct MenuPopupOptions {
@@ -89,6 +134,10 @@ struct MenuPopupOptions {
     UMenuItem* highlighted = nullptr;
     // Whether the entries' enabled states are asked of their targets first (UMenu::canSelect).
     bool refreshStates = true;
+    // The rows of a menu (its own, or a submenu's); null: `UMenuPopupView::rowsOf`.
+    std::vector<MenuPopupRow> (*rows)(UMenu* menu) = nullptr;
+    // Receives -1 or 1 when Left or Right ended the popup outside a submenu, else 0.
+    int32* step = nullptr;
 };
 
 // Shows menu with its top left at a screen point until a choice or a cancel; the chosen entry

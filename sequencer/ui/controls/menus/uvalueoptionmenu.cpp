@@ -36,8 +36,7 @@ UMenu* UValueOptionMenu::makeChoices(UMenuItem*& current) const {
             if (!leaf) continue;
             const int32 tag = menuValue->isTagMode() ? leaf->getTag() : i;
             if (leaf->isSeparator()) {
-                choices->insertItem(
-                    new UMenuItem(String(UMenuItem::kSeparatorTitle), tag, nullptr, UMenuItem::kSeparator));
+                choices->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), tag, nullptr));
                 continue;
             }
             UMenuItem* item = choices->addItem(leaf->getTitle(), tag, nullptr, String(), leaf->getFlags());

@@ -1,12 +1,26 @@
 #include "sequencer/ui/values/menus/umenu.h"
 
+#include "sequencer/base/containers/bitset.h"
+#include "sequencer/base/strings/textfunctions.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/menus/iplatformmenu.h"
+
+#include <cstring>
 
 namespace {
 
-// Command ids start at 100 and are never given twice in a run, so that a late report of a
-// destroyed item's id cannot reach another item.
-int32 nextCommandId = 100;
+PlatformMenuMaker theMaker = nullptr;
+
+// The command ids of the living entries: the lowest free one from 100 on.
+IDSet& commandIds() {
+    static IDSet ids(100, 256);
+    return ids;
+}
 
 int32 askTarget(UMenuItem* item, FObject* target, const char8* id) {
     CmObject* receiver = castToCmObject(target);
@@ -19,87 +33,407 @@ int32 askTarget(UMenuItem* item, FObject* target, const char8* id) {
     return answer;
 }
 
+uint32 initialFlags(uint32 flags) {
+    return (flags & UMenuItem::kItemStatic) ? flags : flags | UMenuItem::kItemEnabled;
+}
+
+// The text the mnemonic is taken from: the title, or in the East Asian languages its English
+// form (the translation's key, else the command's name).
+String mnemonicSource(UMenuItem* item, bool eastAsian) {
+    if (!eastAsian) return item->getTitle();
+    if (FTranslator* translator = FTranslator::instance())
+        if (const char16* key = translator->findKey(item->getTitle().text16())) return String(key);
+    FObject* target = item->getTarget();
+    if (target && target->isTypeOf("GCommand")) return static_cast<GCommand*>(target)->getName();
+    return String();
+}
+
+bool isAsciiLetterOrDigit(char16 c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether the menu or one above it keeps its entries' states as set.
+bool staticFromAbove(const UMenu* menu) {
+    for (const UMenuItem* at = menu; at; at = at->getParentMenu())
+        if (at->hasFlag(UMenuItem::kItemStatic)) return true;
+    return false;
+}
+
+// Walks the leaves depth first; visit answers true to stop. Answers true when it was stopped.
+template <typename Visit> bool walkLeaves(const UMenu& menu, int32 depth, int32& index, Visit&& visit) {
+    // Menus cannot hold themselves through the operations here, but a deep chain of submenus
+    // must not exhaust the stack either.
+    if (depth > 64) return false;
+    for (int32 i = 0; i < menu.countItems(); i++) {
+        UMenuItem* item = menu.getItem(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            if (walkLeaves(*sub, depth + 1, index, visit)) return true;
+            continue;
+        }
+        if (visit(item, index)) return true;
+        index++;
+    }
+    return false;
+}
+
+// Whether the menu holds an entry that is shown and no submenu, through its submenus (shown or
+// hidden).
+bool hasShownLeaf(const UMenu& menu, int32 depth) {
+    if (depth > 64) return false;
+    for (int32 i = 0; i < menu.countItems(); ++i) {
+        UMenuItem* item = menu.getItem(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            if (hasShownLeaf(*sub, depth + 1)) return true;
+        } else if (!item->isHidden()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hides or shows an entry as the clean-up does, the shown form following as `setHidden` has it.
+void tidyVisibility(UMenuItem* item, bool hide) {
+    if (item->hasFlag(UMenuItem::kItemFixedVisibility) || item->isHidden() == hide) return;
+    item->setHidden(hide);
+}
+
 } // namespace
 
-UMenuItem::UMenuItem(const ConstString& text, int32 tag, FObject* target, int32 flags)
-    : tag(tag), target(target), flags(flags), commandId(nextCommandId++) {
+PlatformMenuMaker setPlatformMenuMaker(PlatformMenuMaker maker) {
+    PlatformMenuMaker previous = theMaker;
+    theMaker = maker;
+    return previous;
+}
+
+IPlatformMenu* createPlatformMenu(CmObject* owner) {
+    return theMaker && owner ? theMaker(owner) : nullptr;
+}
+
+// ---- UMenuItem ----
+
+UMenuItem::UMenuItem(const ConstString& text, uint32 itemFlags, const ConstString& iconName)
+    : flags(initialFlags(itemFlags)), commandId(commandIds().allocateId()), icon(iconName) {
     setTitle(text);
 }
 
-bool UMenuItem::isSeparator() const {
-    return (flags & kSeparator) != 0 || title == kSeparatorTitle;
+UMenuItem::UMenuItem(const UMenuItem& other, uint32 itemFlags)
+    : CmObject(other), title(other.title), name(other.name), mnemonic(other.mnemonic), flags(itemFlags),
+      commandId(commandIds().allocateId()), parent(other.parent), icon(other.icon),
+      secondText(other.secondText) {}
+
+UMenuItem::~UMenuItem() {
+    commandIds().releaseId(commandId);
 }
 
-bool UMenuItem::getKey(UKeyCode& out) const {
+void UMenuItem::setTitle(const ConstString& text) {
+    String next(text);
+    if (next.length() > kMaxTitleLength) {
+        next.remove(kMaxTitleLength - 4);
+        next.append(u"...");
+    }
+    if (next == title) return;
+    title = next;
+    updateNative(IPlatformMenu::kTitleChanged);
+}
+
+void UMenuItem::setMnemonic(char16 character) {
+    if (character == mnemonic) return;
+    mnemonic = character;
+    updateNative(IPlatformMenu::kMnemonicChanged);
+}
+
+void UMenuItem::setEnabled(bool enable) {
+    if (!enable && hasFlag(kItemKeepEnabled) && !hasFlag(kMenuBarDisabled)) return;
+    if (isEnabled() == enable) return;
+    flags = enable ? flags | kItemEnabled : flags & ~kItemEnabled;
+    updateNative(IPlatformMenu::kEnabledChanged);
+}
+
+void UMenuItem::setHidden(bool hide) {
+    if (hasFlag(kItemFixedVisibility) || isHidden() == hide) return;
+    flags = hide ? flags | kItemHidden : flags & ~kItemHidden;
+    if (hasFlag(kItemInNativeMenu) && parent && parent->getNativeMenu() &&
+        parent->getNativeMenu()->updateItem(this, IPlatformMenu::kVisibilityChanged))
+        return;
+    if (!parent) return;
+    if (hide && hasFlag(kItemInNativeMenu))
+        parent->removeNative(this);
+    else if (!hide && !hasFlag(kItemInNativeMenu))
+        parent->insertNative(this);
+}
+
+UMenu* UMenuItem::getParentMenu() const {
+    return dynamic_cast<UMenu*>(parent);
+}
+
+int32 UMenuItem::getIndexInParent() const {
+    UMenu* menu = getParentMenu();
+    return menu ? menu->indexOf(this) : -1;
+}
+
+bool UMenuItem::updateNative(int32 change) {
+    if (!hasFlag(kItemInNativeMenu) || !parent) return true;
+    IPlatformMenu* native = parent->getNativeMenu();
+    if (!native) return true;
+    if (!native->updateItem(this, change)) return false;
+    parent->nativeChanged();
+    return true;
+}
+
+void UMenuItem::assignMnemonics(UMenuItem* const* entries, int32 count) {
+    const bool eastAsian = FLocale::getLanguageTraits(FLocale::instance()->getLanguageIndex());
+    bool used[256] = {};
+    for (int32 i = 0; i < count; ++i) {
+        UMenuItem* item = entries[i];
+        if (!item) continue;
+        const String source = mnemonicSource(item, eastAsian);
+        const bool keep = item->hasFlag(kItemNoMnemonic);
+        char16 found = 0;
+        for (const char16* p = source.text16(); p && *p; ++p) {
+            if (!isAsciiLetterOrDigit(*p)) continue;
+            const char16 upper = toUpper(*p);
+            if (used[upper]) continue;
+            used[upper] = true;
+            found = eastAsian ? upper : *p;
+            break;
+        }
+        if (keep) continue;
+        if (found != item->mnemonic) item->setMnemonic(found);
+    }
+}
+
+// ---- UCommandMenuItem ----
+
+UCommandMenuItem::UCommandMenuItem(const ConstString& text, int32 itemTag, FObject* itemTarget,
+                                   const ConstString& iconName, uint32 itemFlags)
+    : UMenuItem(text, itemFlags, iconName), target(itemTarget), tag(itemTag) {}
+
+UCommandMenuItem::UCommandMenuItem(const UCommandMenuItem& other)
+    : UMenuItem(other, other.flags & ~(kItemOwnsTarget | kItemInNativeMenu)), target(other.target),
+      tag(other.tag), key(other.key) {}
+
+UCommandMenuItem::~UCommandMenuItem() {
+    if (hasFlag(kItemOwnsTarget) && target) target->release();
+}
+
+CmObject* UCommandMenuItem::clone() const {
+    return new UCommandMenuItem(*this);
+}
+
+bool UCommandMenuItem::isSeparator() const {
+    return title == kSeparatorTitle;
+}
+
+void UCommandMenuItem::setChecked(bool check) {
+    if (isChecked() == check) return;
+    flags = check ? flags | kItemChecked : flags & ~kItemChecked;
+    updateNative(IPlatformMenu::kCheckedChanged);
+}
+
+bool UCommandMenuItem::setTarget(FObject* object, bool owned) {
+    if (object != target) {
+        if (hasFlag(kItemOwnsTarget) && target) target->release();
+        target = object;
+    }
+    flags = owned ? flags | kItemOwnsTarget : flags & ~kItemOwnsTarget;
+    return true;
+}
+
+void UCommandMenuItem::setKey(const UKeyCode& stroke) {
+    if (stroke.character == key.character && stroke.virtualKey == key.virtualKey &&
+        stroke.modifiers == key.modifiers)
+        return;
+    key = stroke;
+    updateNative(IPlatformMenu::kKeyChanged);
+}
+
+bool UCommandMenuItem::getKey(UKeyCode& out) const {
     if (key.isEmpty()) return false;
     out = key;
     return true;
 }
 
-bool UMenuItem::canSelect() {
+bool UCommandMenuItem::canSelect() {
+    if (hasFlag(kItemStatic)) return isEnabled();
     if (!target) return false;
-    const int32 answer = askTarget(this, target, UMenuItem::kCanSelectMessage);
-    if (answer == 100) return isEnabled();
-    return answer == 1;
+    const int32 answer = askTarget(this, target, kCanSelectMessage);
+    if (answer == kCanSelectKeepState) return isEnabled();
+    return answer == kCanSelectEnabled;
 }
 
-bool UMenuItem::select() {
-    if (target) askTarget(this, target, UMenuItem::kSelectMessage);
+bool UCommandMenuItem::select() {
+    if (!target) return true;
+    // The target may drop the menu that holds the entry.
+    addRef();
+    askTarget(this, target, kSelectMessage);
+    release();
     return true;
 }
 
-UMenuItem::~UMenuItem() {
-    if (subMenu) subMenu->release();
-}
+// ---- UMenu ----
 
-void UMenuItem::setTitle(const ConstString& text) {
-    title = text;
-    if (title.length() > kMaxTitleLength) {
-        title.remove(96);
-        title.append(u"...");
-    }
-}
-
-void UMenuItem::setSubMenu(UMenu* menu) {
-    if (subMenu) subMenu->release();
-    subMenu = menu;
-}
-
-UMenu::UMenu(const ConstString& text, int32 tag, const ConstString& iconName) : UMenuItem(text, tag) {
-    icon = iconName;
+UMenu::UMenu(const ConstString& text, uint32 menuFlags, const ConstString& iconName)
+    : UMenuItem(text, menuFlags, iconName) {
+    items.reserve(10);
 }
 
 UMenu::~UMenu() {
-    for (UMenuItem* item : items) item->release();
+    detachNative();
+    for (UMenuItem* item : items) {
+        if (item->getParent() == this) item->setParent(nullptr);
+        item->release();
+    }
 }
 
-UMenuItem* UMenu::addItem(const ConstString& text, int32 itemTag, FObject* itemTarget,
-                          const ConstString& iconName, int32 itemFlags) {
-    auto* item = new UMenuItem(text, itemTag, itemTarget, itemFlags);
-    item->setIcon(iconName);
-    items.push_back(item);
-    return item;
+CmObject* UMenu::clone() const {
+    auto* copy = new UMenu(title, flags & ~kItemInNativeMenu, icon);
+    copy->name = name;
+    copy->mnemonic = mnemonic;
+    copy->parent = parent;
+    copy->secondText = secondText;
+    copy->items = items;
+    for (UMenuItem* item : copy->items) item->addRef();
+    return copy;
 }
 
-bool UMenu::insertItem(UMenuItem* item, int32 index) {
-    if (!item) return false;
+bool UMenu::canSelect() {
+    if (hasFlag(kMenuBarDisabled)) return false;
+    if (!staticFromAbove(this)) {
+        // An entry's handler may change the menu: walk a snapshot of held entries.
+        std::vector<UMenuItem*> snapshot = items;
+        for (UMenuItem* item : snapshot) item->addRef();
+        for (UMenuItem* item : snapshot) {
+            if (item->canSelect())
+                item->setEnabled(true);
+            else if (!item->getSubMenu())
+                item->setEnabled(false);
+        }
+        for (UMenuItem* item : snapshot) item->release();
+    }
+    // A drop-down of a bar keeps its state; a menu in a menu is there while it has entries.
+    if (getParentMenu() || !parent) setEnabled(!items.empty());
+    return isEnabled();
+}
+
+void UMenu::attachNative() {
+    if (nativeMenu) return;
+    assignMnemonics();
+    nativeMenu = createPlatformMenu(this);
+    if (!nativeMenu) return;
+    for (UMenuItem* item : items) {
+        if (item->isHidden()) continue;
+        item->attachNative();
+        if (nativeMenu->insertItem(item, getNativePosition(item)))
+            item->setFlags(item->getFlags() | kItemInNativeMenu);
+    }
+    nativeMenu->complete();
+}
+
+void UMenu::detachNative() {
+    if (!nativeMenu) return;
+    for (UMenuItem* item : items) {
+        if (item->hasFlag(kItemInNativeMenu)) nativeMenu->removeItem(item);
+        item->setFlags(item->getFlags() & ~kItemInNativeMenu);
+        item->detachNative();
+    }
+    IPlatformMenu* native = nativeMenu;
+    nativeMenu = nullptr;
+    native->release();
+}
+
+int32 UMenu::getNativePosition(const UMenuItem* item) const {
+    int32 position = 0;
+    for (const UMenuItem* at : items) {
+        if (at == item) return position;
+        if (at->hasFlag(kItemInNativeMenu)) ++position;
+    }
+    return -1;
+}
+
+void UMenu::insertNative(UMenuItem* item) {
+    if (!nativeMenu || !item) return;
+    assignMnemonics();
+    item->attachNative();
+    if (nativeMenu->insertItem(item, getNativePosition(item)))
+        item->setFlags(item->getFlags() | kItemInNativeMenu);
+}
+
+void UMenu::removeNative(UMenuItem* item) {
+    if (!nativeMenu || !item || !item->hasFlag(kItemInNativeMenu)) return;
+    if (nativeMenu->removeItem(item)) item->setFlags(item->getFlags() & ~kItemInNativeMenu);
+    item->detachNative();
+}
+
+UMenuItem* UMenu::insertItem(UMenuItem* item, int32 index) {
+    if (!item) return nullptr;
+    if (UMenu* sub = item->getSubMenu()) {
+        const uint32 subFlags = sub->getFlags() & ~kItemNoMnemonic;
+        sub->setFlags(hasFlag(kItemNoMnemonic) ? subFlags | kItemNoMnemonic : subFlags);
+    }
     if (index < 0 || index >= countItems())
         items.push_back(item);
     else
         items.insert(items.begin() + index, item);
+    item->setParent(this);
+    if (nativeMenu && !item->isHidden()) insertNative(item);
+    return item;
+}
+
+UMenuItem* UMenu::addItem(const ConstString& text, int32 itemTag, FObject* itemTarget,
+                          const ConstString& iconName, uint32 itemFlags) {
+    return insertItem(-1, text, itemTag, itemTarget, iconName, itemFlags);
+}
+
+UMenuItem* UMenu::insertItem(int32 index, const ConstString& text, int32 itemTag, FObject* itemTarget,
+                             const ConstString& iconName, uint32 itemFlags) {
+    if (text.text16() == nullptr) return nullptr;
+    return insertItem(new UCommandMenuItem(text, itemTag, itemTarget, iconName, itemFlags), index);
+}
+
+void UMenu::addItems(const char16* const titles[]) {
+    for (int32 i = 0; titles && titles[i]; ++i) addItem(String(titles[i]), 0, nullptr);
+}
+
+UMenuItem* UMenu::insertCommandItem(const char8* category, const char8* commandName, const char16* itemTitle,
+                                    int32 index, int32 itemTag, const ConstString& iconName) {
+    GCommandManager* manager = GCommandManager::instance();
+    GCommand* command = manager ? manager->registerCommand(category, commandName) : nullptr;
+    if (!command) return nullptr;
+    String shown = itemTitle && *itemTitle ? String(itemTitle) : command->getTitle();
+    uint32 itemFlags = kItemFixedVisibility;
+    if (command->isStandardCommand()) itemFlags = command->isVisible() ? 0u : uint32(kItemHidden);
+    auto* item = new UCommandMenuItem(shown, itemTag, command, iconName, itemFlags);
+    std::vector<UKeyCode> keys;
+    if (manager->getKeyCommands(category, commandName, keys) && !keys.empty()) {
+        UKeyCode key = keys.front();
+        key.character = toUpper(key.character);
+        item->setKey(key);
+    }
+    return insertItem(item, index);
+}
+
+bool UMenu::removeItem(UMenuItem* item) {
+    const int32 index = indexOf(item);
+    if (index >= 0) removeItemAt(index);
     return true;
 }
 
-UMenuItem* UMenu::findItemByTag(int32 wanted) const {
-    for (UMenuItem* item : items)
-        if (item->getTag() == wanted) return item;
-    return nullptr;
+bool UMenu::removeItemAt(int32 index) {
+    if (index < 0 || index >= countItems()) return false;
+    UMenuItem* item = items[size_t(index)];
+    if (nativeMenu && item->hasFlag(kItemInNativeMenu)) {
+        nativeMenu->removeItem(item);
+        item->setFlags(item->getFlags() & ~kItemInNativeMenu);
+        item->detachNative();
+    }
+    items.erase(items.begin() + index);
+    if (item->getParent() == this) item->setParent(nullptr);
+    item->release();
+    return true;
 }
 
-UMenu* UMenu::findSubMenu(const ConstString& wanted) const {
-    for (UMenuItem* item : items)
-        if (item->getSubMenu() && item->getSubMenu()->getTitle() == wanted) return item->getSubMenu();
-    return nullptr;
+void UMenu::removeAllItems() {
+    while (!items.empty()) removeItemAt(0);
 }
 
 UMenuItem* UMenu::getItem(int32 index, bool visibleOnly) const {
@@ -112,55 +446,57 @@ UMenuItem* UMenu::getItem(int32 index, bool visibleOnly) const {
     return nullptr;
 }
 
-int32 UMenu::indexOfItem(const UMenuItem* item) const {
+int32 UMenu::indexOf(const UMenuItem* item) const {
     for (size_t i = 0; i < items.size(); i++)
         if (items[i] == item) return static_cast<int32>(i);
     return -1;
 }
 
-bool UMenu::removeItem(UMenuItem* item) {
-    return removeItemAt(indexOfItem(item));
-}
-
-bool UMenu::removeItemAt(int32 index) {
-    if (index < 0 || index >= countItems()) return false;
-    UMenuItem* item = items[size_t(index)];
-    items.erase(items.begin() + index);
-    item->release();
-    return true;
-}
-
-void UMenu::removeAllItems() {
-    while (!items.empty()) removeItemAt(0);
-}
-
-UMenu* UMenu::subMenuOf(UMenuItem* item) {
-    if (!item) return nullptr;
-    if (item->getSubMenu()) return item->getSubMenu();
-    if (item->isTypeOf("UMenu")) return static_cast<UMenu*>(item);
+UMenuItem* UMenu::findItemByTag(int32 wanted) const {
+    for (UMenuItem* item : items)
+        if (!item->isSeparator() && item->getTag() == wanted) return item;
+    for (UMenuItem* item : items)
+        if (UMenu* sub = item->getSubMenu())
+            if (UMenuItem* found = sub->findItemByTag(wanted)) return found;
     return nullptr;
 }
 
-namespace {
-
-// Walks the leaves depth first; visit answers true to stop. Answers true when it was stopped.
-template <typename Visit> bool walkLeaves(const UMenu& menu, int32 depth, int32& index, Visit&& visit) {
-    // Menus cannot hold themselves through the public operations, but a deep chain of submenus
-    // must not exhaust the stack either.
-    if (depth > 64) return false;
-    for (int32 i = 0; i < menu.countItems(); i++) {
-        UMenuItem* item = menu.getItem(i);
-        if (UMenu* sub = UMenu::subMenuOf(item)) {
-            if (walkLeaves(*sub, depth + 1, index, visit)) return true;
-            continue;
-        }
-        if (visit(item, index)) return true;
-        index++;
-    }
-    return false;
+UMenuItem* UMenu::findItemByTitle(const ConstString& wanted) const {
+    for (UMenuItem* item : items)
+        if (item->getTitle() == wanted) return item;
+    return nullptr;
 }
 
-} // namespace
+UMenuItem* UMenu::findItemByName(const char8* wanted) const {
+    if (!wanted) return nullptr;
+    const String text(wanted);
+    for (UMenuItem* item : items)
+        if (item->getName().compare(text, String::kCaseInsensitive) == 0) return item;
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemByCommandId(int32 id) const {
+    for (UMenuItem* item : items) {
+        if (item->getCommandId() == id) return item;
+        if (UMenu* sub = item->getSubMenu())
+            if (UMenuItem* found = sub->findItemByCommandId(id)) return found;
+    }
+    return nullptr;
+}
+
+UMenu* UMenu::findSubMenu(const ConstString& wanted) const {
+    for (UMenuItem* item : items)
+        if (UMenu* sub = item->getSubMenu())
+            if (sub->getTitle() == wanted) return sub;
+    return nullptr;
+}
+
+int32 UMenu::countAllItems() const {
+    int32 count = countItems();
+    for (UMenuItem* item : items)
+        if (UMenu* sub = item->getSubMenu()) count += sub->countAllItems();
+    return count;
+}
 
 int32 UMenu::countLeaves() const {
     int32 count = 0;
@@ -191,19 +527,104 @@ int32 UMenu::getLeafIndex(const UMenuItem* wanted) const {
     return found;
 }
 
-bool UMenu::canSelect() {
+void UMenu::assignMnemonics() {
+    UMenuItem::assignMnemonics(items.data(), countItems());
+}
+
+bool UMenu::tidy() {
+    if (hasFlag(kMenuNoTidy)) return false;
     for (UMenuItem* item : items) {
-        UMenu* sub = subMenuOf(item);
-        if (sub && sub != item) {
-            // A holder entry follows its submenu.
-            if (sub->canSelect()) item->setEnabled(true);
+        UMenu* sub = item->getSubMenu();
+        if (!sub) continue;
+        if (!sub->hasFlag(kMenuNoTidy)) sub->tidy();
+        if (!hasShownLeaf(*sub, 0) && !sub->isHidden() && !sub->hasFlag(kItemFixedVisibility))
+            sub->setHidden(true);
+    }
+    UMenuItem* last = nullptr;
+    for (UMenuItem* item : items) {
+        if (item->isSeparator()) {
+            if (item->isHidden()) {
+                if (last && !last->isSeparator()) tidyVisibility(item, false);
+            } else if (!last || last->isSeparator()) {
+                tidyVisibility(item, true);
+            }
+        }
+        if (!item->isHidden()) last = item;
+    }
+    if (last && last->isSeparator()) tidyVisibility(last, true);
+    return true;
+}
+
+int32 UMenu::popup(const UPoint& where, int32 checkIndex, int32* outTag, int32 defaultTag,
+                   UMenuItem** outItem, UView* view) {
+    if (items.empty()) return -1;
+    if (checkIndex != -1)
+        if (UMenuItem* checked = getItem(checkIndex)) checked->setChecked(true);
+    // A "MenuSelect" handler may drop the menu's holder.
+    addRef();
+    const bool built = nativeMenu == nullptr;
+    if (built) attachNative();
+    int32 result = -1;
+    if (nativeMenu) {
+        if (defaultTag != kNoDefaultTag) {
+            UMenuItem* entry = findItemByTag(defaultTag);
+            for (UMenu* menu = entry ? entry->getParentMenu() : nullptr; entry && menu;
+                 entry = menu, menu = menu->getParentMenu()) {
+                if (IPlatformMenu* native = menu->getNativeMenu())
+                    native->setDefaultItem(menu->getNativePosition(entry));
+                if (menu == this) break;
+            }
+        }
+        if (UMenuItem* chosen = nativeMenu->popup(this, where, view)) {
+            chosen->addRef();
+            if (outTag) *outTag = chosen->getTag();
+            result = getLeafIndex(chosen);
+            if (outItem)
+                *outItem = chosen;
+            else
+                chosen->select();
+            chosen->release();
+        }
+    }
+    if (built) detachNative();
+    release();
+    return result;
+}
+
+UMenu* UMenu::copy(uint32 menuFlags, int32 copyFlags, ItemFilter filter, void* context) {
+    auto* result = new UMenu(title, menuFlags, icon);
+    for (UMenuItem* item : items) {
+        if (item->isHidden()) continue;
+        if (UMenu* sub = item->getSubMenu()) {
+            if (UMenu* subCopy = sub->copy(menuFlags, copyFlags, filter, context)) result->addItem(subCopy);
             continue;
         }
-        if (item->canSelect())
-            item->setEnabled(true);
-        else if (!sub)
-            item->setEnabled(false);
+        if (filter && !filter(item, context)) continue;
+        if ((copyFlags & kCopySelectable) && !item->canSelect()) continue;
+        auto* entry =
+            new UCommandMenuItem(item->getTitle(), item->getTag(), item->getTarget(), item->getIcon(), 0);
+        entry->setChecked(item->isChecked());
+        result->addItem(entry);
     }
-    setEnabled(!items.empty());
-    return isEnabled();
+    if ((copyFlags & kCopyDropEmpty) && result->countItems() == 0) {
+        result->release();
+        return nullptr;
+    }
+    return result;
+}
+
+bool UMenu::collectTitles(std::vector<String>& list, int32 copyFlags, ItemFilter filter, void* context) {
+    const size_t before = list.size();
+    for (UMenuItem* item : items) {
+        if (item->isHidden()) continue;
+        if (UMenu* sub = item->getSubMenu()) {
+            if ((copyFlags & kCopyDropEmpty) && sub->collectTitles(list, copyFlags, filter, context))
+                list.push_back(sub->getTitle());
+            continue;
+        }
+        if (filter && !filter(item, context)) continue;
+        if ((copyFlags & kCopySelectable) && !item->canSelect()) continue;
+        list.push_back(item->getTitle());
+    }
+    return list.size() > before;
 }

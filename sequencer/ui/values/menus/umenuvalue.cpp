@@ -28,6 +28,10 @@ UMenuItem* findLeafByTag(const UMenu& menu, int32 tag, int32* indexOut = nullptr
     return nullptr;
 }
 
+bool isSubMenu(UMenuItem* item) {
+    return item->getSubMenu() || item->isTypeOf("UMenu");
+}
+
 } // namespace
 
 UMenuValue::UMenuValue(UMenu* newMenu, int32 newMenuFlags) : UIntValue(0, 1), menuFlags(newMenuFlags) {
@@ -52,16 +56,15 @@ tresult UMenuValue::queryInterface(const TUID& id, void** obj) {
     return UIntValue::queryInterface(id, obj);
 }
 
-FUnknown* UMenuValue::MenuValuePart::getMenu() {
-    UMenu* menu = owner->getMenu();
-    return menu ? static_cast<FObject*>(menu) : nullptr;
+IMenu* UMenuValue::MenuValuePart::getMenu() {
+    return menuinterfaces::menuInterface(owner->getMenu());
 }
 
 void UMenuValue::setMenu(UMenu* newMenu) {
     if (newMenu) newMenu->addRef();
     if (menu) menu->release();
     menu = newMenu ? newMenu : new UMenu;
-    menu->setFlags(menu->getFlags() | UMenuItem::kNoMnemonic);
+    menu->setFlags(menu->getFlags() | UMenuItem::kItemNoMnemonic);
     updateRange();
 }
 
@@ -117,8 +120,13 @@ int32 UMenuValue::limitValue(int32 newValue) const {
 
 UMenuItem* UMenuValue::getChosenItem() const {
     if (!menu) return nullptr;
-    if (isTagMode()) return findLeafByTag(*menu, value);
-    return menu->getLeaf(value);
+    if (!isTagMode()) return menu->getLeaf(value);
+    // The menu's own entries win over those of its submenus. A submenu is never a choice (a
+    // menu's tag reads 0, so a value of 0 would name the first submenu and show its title):
+    // then the first leaf with the tag is.
+    UMenuItem* item = menu->findItemByTag(value);
+    if (!item || isSubMenu(item)) item = findLeafByTag(*menu, value);
+    return item;
 }
 
 void UMenuValue::chooseLeaf(int32 index) {
@@ -127,10 +135,19 @@ void UMenuValue::chooseLeaf(int32 index) {
     plugSetValueEdited(isTagMode() ? leaf->getTag() : index);
 }
 
+int32 UMenuValue::chosenLeafIndex(bool& found) const {
+    found = true;
+    if (!isTagMode()) return value;
+    UMenuItem* chosen = getChosenItem();
+    found = chosen != nullptr;
+    return chosen ? menu->getLeafIndex(chosen) : -1;
+}
+
 void UMenuValue::decrement() {
     if (!menu) return;
-    int32 index = value;
-    if (isTagMode() && !findLeafByTag(*menu, value, &index)) return;
+    bool found = false;
+    const int32 index = chosenLeafIndex(found);
+    if (!found) return;
     for (int32 i = index - 1; i >= 0; i--) {
         UMenuItem* leaf = menu->getLeaf(i);
         if (!leaf) return;
@@ -140,8 +157,9 @@ void UMenuValue::decrement() {
 
 void UMenuValue::increment() {
     if (!menu) return;
-    int32 index = value;
-    if (isTagMode() && !findLeafByTag(*menu, value, &index)) return;
+    bool found = false;
+    const int32 index = chosenLeafIndex(found);
+    if (!found) return;
     // A value below the first leaf (-1, nothing chosen) starts before it.
     if (index < -1) return;
     const int32 count = menu->countLeaves();
@@ -191,8 +209,8 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
             const int32 count = own->countLeaves();
             for (int32 i = 0; i < count; i++) {
                 UMenuItem* leaf = own->getLeaf(i);
-                const int32 flags = leaf->getFlags() & ~UMenuItem::kChecked;
-                leaf->setFlags(leaf == chosen ? flags | UMenuItem::kChecked : flags);
+                const int32 flags = leaf->getFlags() & ~UMenuItem::kItemChecked;
+                leaf->setFlags(leaf == chosen ? flags | UMenuItem::kItemChecked : flags);
             }
         }
         own->addRef();
@@ -200,7 +218,7 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
     }
 
     auto* built = new UMenu;
-    built->setFlags(UMenuItem::kNoMnemonic | (columns == 1 ? UMenuItem::kColumnBreak : 0));
+    built->setFlags(UMenuItem::kItemNoMnemonic | (columns == 1 ? uint32(UMenuItem::kItemColumnBreak) : 0u));
     UValue::State saved;
     value->saveState(saved);
     const bool wasOff = value->hasFlag(UValue::kNotifyOff);
@@ -216,16 +234,16 @@ UMenu* UMenuValue::makeMenu(UValue* value, FObject* target, int32 columns, bool 
         value->toString(title);
         UMenuItem* item = built->addItem(title, static_cast<int32>(i), target);
         int32 flags = item->getFlags();
-        if (!noCheck && value->getValue() == remembered) flags |= UMenuItem::kChecked;
+        if (!noCheck && value->getValue() == remembered) flags |= UMenuItem::kItemChecked;
         const int64 position = i - first;
-        if (columns > 1 && position > 0 && position % columns == 0) flags |= UMenuItem::kColumnBreak;
+        if (columns > 1 && position > 0 && position % columns == 0) flags |= UMenuItem::kItemColumnBreak;
         item->setFlags(flags);
     }
     const int32 count = built->countItems();
     if (count > 0) {
         for (UMenuItem* end : {built->getItem(0), built->getItem(count - 1)})
             if (end->getTitle() == UMenuItem::kSeparatorTitle)
-                end->setFlags(end->getFlags() | UMenuItem::kHidden);
+                end->setFlags(end->getFlags() | UMenuItem::kItemHidden);
     }
     value->setValue(remembered);
     value->restoreState(saved);

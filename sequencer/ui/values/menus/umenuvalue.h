@@ -10,6 +10,7 @@
 // Main thread only, as every value.
 #pragma once
 
+#include "sequencer/ui/imenuinterfaces.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 class UMenu;
@@ -23,8 +24,8 @@ public:
 
     virtual void setTagMode(bool on) = 0;
     virtual bool isTagMode() = 0;
-    // The menu object (a `UMenu`), no reference added; null without a menu.
-    virtual FUnknown* getMenu() = 0;
+    // The menu's IMenu, no reference added; null without a menu.
+    virtual IMenu* getMenu() = 0;
     virtual void updateRange() = 0;
     virtual void beforePopup() = 0;
 
@@ -78,7 +79,8 @@ public:
     // chosen as an edit; no match changes nothing.
     void plugSetText(const char16* text) override;
 
-    // The chosen entry: by tag in tag mode, by leaf index otherwise; null when none.
+    // The chosen entry: by leaf index, or in tag mode the menu's own entry with the tag before
+    // one of its submenus' (a submenu itself is never chosen); null when none.
     UMenuItem* getChosenItem() const;
 
     // The value itself when it is a menu value, the target of a value proxy when that is one,
@@ -105,6 +107,8 @@ public:
 protected:
     // Sets the value of the leaf at index as an edit: its tag in tag mode, the index otherwise.
     void chooseLeaf(int32 index);
+    // The leaf index stepping starts from; found is false in tag mode when no entry has the tag.
+    int32 chosenLeafIndex(bool& found) const;
     // Sends the popup message to the controller and follows the menu again.
     void sendPopupMessage(const char8* id);
 
@@ -122,7 +126,7 @@ private:
         uint32 release() override { return owner->release(); }
         void setTagMode(bool on) override { owner->setTagMode(on); }
         bool isTagMode() override { return owner->isTagMode(); }
-        FUnknown* getMenu() override;
+        IMenu* getMenu() override;
         void updateRange() override { owner->updateRange(); }
         void beforePopup() override { owner->beforePopup(); }
 

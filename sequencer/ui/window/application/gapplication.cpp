@@ -415,8 +415,8 @@ UMenuItem* GApplication::insertCommandItem(UMenu* menu, const char8* category, c
     GCommandManager* commands = GCommandManager::instance();
     GCommand* command = commands->registerCommand(category, name, title);
     if (!command) return nullptr;
-    auto* item =
-        new UMenuItem(String(title && *title ? title : command->getTitle().text16()), tag, command, flags);
+    auto* item = new UCommandMenuItem(String(title && *title ? title : command->getTitle().text16()), tag,
+                                      command, String(), static_cast<uint32>(flags));
     if (icon) item->setIcon(String(icon));
     std::vector<UKeyCode> keys;
     if (commands->getKeyCommands(category, name, keys)) item->setKey(keys.front());
@@ -448,11 +448,10 @@ UMenuBar* GApplication::createMenuBar() {
     bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kNewTag, 7);
     bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kUndoTag, 8);
     if (UMenu* file = getFileMenu()) {
-        const int32 revert = file->indexOfItem(file->findItemByTag(kRevertTag));
+        const int32 revert = file->indexOf(file->findItemByTag(kRevertTag));
         if (revert >= 0) {
-            file->insertItem(
-                new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator),
-                revert + 1);
+            file->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr),
+                             revert + 1);
             if (UMenuItem* item = insertCommandItem(file, GCommand::kFileCategory, GCommand::kPreferencesName,
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
                 item->setName(String("preferences item"));

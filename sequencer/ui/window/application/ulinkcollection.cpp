@@ -196,7 +196,7 @@ void LinkCollectionMenuController::addToMenu(UMenu* menu) {
             }
         }
         if (entry->isSeparator())
-            target->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, String(), UMenuItem::kSeparator);
+            target->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
         else
             target->addItem(entry->title, firstCommandId + i, this, String(), kFixedEnable);
     }

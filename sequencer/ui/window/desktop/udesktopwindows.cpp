@@ -36,8 +36,7 @@ void checkInBar(const UMenuBar* bar, int32 tag, const char8* name, bool checked)
     if (!bar) return;
     for (int32 i = 0; i < bar->countMenus(); ++i) {
         if (UMenuItem* item = findToggleItem(bar->getMenu(i), tag, name)) {
-            const int32 flags = item->getFlags();
-            item->setFlags(checked ? flags | UMenuItem::kChecked : flags & ~UMenuItem::kChecked);
+            item->setChecked(checked);
             return;
         }
     }

@@ -109,3 +109,37 @@ TEST_F(CustomMenuBarTest, withoutAPopupAClickIsKeptAsTheOpenRequest) {
     ASSERT_NE(view->getFont(), nullptr);
     EXPECT_EQ(view->getFont()->getSize(), 20);
 }
+
+TEST_F(CustomMenuBarTest, titlesTakeTheBarsMnemonicsAndAltWithOneOpensItsMenu) {
+    auto* extras = new UMenu(u"Extras");
+    bar->addMenu(extras);
+    view->setActive(true);
+    ASSERT_EQ(view->countTitles(), 3);
+    // File takes F, Edit E, Extras its first free letter x.
+    EXPECT_EQ(view->getMnemonicIndex(0), 0);
+    EXPECT_EQ(view->getMnemonicIndex(1), 0);
+    EXPECT_EQ(view->getMnemonicIndex(2), 1);
+    EXPECT_EQ(extras->getMnemonic(), u'x');
+
+    struct Case {
+        UKeyCode key;
+        UMenu* opened; // null: the key opens nothing
+    };
+    const Case cases[] = {
+        {UKeyCode(u'x', 0, UKeyCode::kAlternate), extras},
+        {UKeyCode(u'E', 0, UKeyCode::kAlternate | UKeyCode::kShift), edit},
+        {UKeyCode(u'e', 0, 0), nullptr},
+        {UKeyCode(u'e', 0, UKeyCode::kAlternate | UKeyCode::kControl), nullptr},
+        {UKeyCode(u'q', 0, UKeyCode::kAlternate), nullptr},
+    };
+    for (const Case& c : cases) {
+        customMenuBarOpened.clear();
+        EXPECT_EQ(view->openByKey(c.key), c.opened != nullptr);
+        ASSERT_EQ(customMenuBarOpened.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(customMenuBarOpened[0].menu, c.opened);
+        }
+    }
+    EXPECT_FALSE(UCustomMenuBar::openByKey(bar, UKeyCode(u'f', 0, UKeyCode::kAlternate)))
+        << "a bar in no open window takes no keys";
+}

@@ -25,13 +25,13 @@ class MenuPopupListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         menu = new UMenu(u"File");
-        menu->addItem(u"&New Project...", 1, nullptr);
+        menu->addItem(u"New Project...", 1, nullptr);
         menu->addItem(u"Open...", 2, nullptr);
-        menu->insertItem(
-            new UMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr, UMenuItem::kSeparator));
-        menu->addItem(u"Save", 4, nullptr, String(), UMenuItem::kDisabled);
-        menu->addItem(u"Hidden", 5, nullptr, String(), UMenuItem::kHidden);
+        menu->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
+        menu->addItem(u"Save", 4, nullptr)->setEnabled(false);
+        menu->addItem(u"Hidden", 5, nullptr, String(), UMenuItem::kItemHidden);
         menu->addItem(u"Quit", 7, nullptr);
+        menu->assignMnemonics();
         list = new UMenuPopupView(menu);
     }
     void TearDown() override {
@@ -166,4 +166,111 @@ TEST_F(MenuPopupListTest, eachEntrysRowIsAViewNamedByItsShownTitle) {
         EXPECT_EQ(view->getFrameRect().rect.getHeight(), rect.rect.getHeight()) << c.row;
         EXPECT_EQ(view->getFrameRect().rect.getWidth(), list->getClientWidth()) << c.row;
     }
+}
+
+TEST(MenuPopupTextTest, anEntrysTextDoublesAmpersandsMarksTheMnemonicAndEndsWithItsKey) {
+    struct Case {
+        const char16* title;
+        char16 mnemonic;
+        bool noMnemonic;
+        bool eastAsian;
+        bool key;
+        const char16* text;
+    };
+    const Case cases[] = {
+        {u"Save & Close", u'C', false, false, false, u"Save && &Close"},
+        {u"Save & Close", u'C', false, true, false, u"Save && Close(&C)"},
+        {u"Save & Close", u'x', false, false, false, u"Save && Close"},
+        {u"Save & Close", u'C', true, false, false, u"Save && Close"},
+        {u"Save & Close", u'C', true, true, false, u"Save && Close"},
+        {u"Open", 0, false, false, false, u"Open"},
+        {u"Banana", u'a', false, false, false, u"B&anana"},
+        {u"Save", u'S', false, false, true, u"&Save\tCtrl+S"},
+    };
+    for (const Case& c : cases) {
+        UCommandMenuItem item{ConstString(c.title)};
+        item.setMnemonic(c.mnemonic);
+        if (c.key) item.setKey(UKeyCode(u'S', 0, UKeyCode::kControl));
+        String expected(c.text);
+        if (c.key) {
+            // The key's text is the key code's own.
+            String key;
+            UKeyCode(u'S', 0, UKeyCode::kControl).toString(key);
+            expected = String(u"&Save\t");
+            expected.append(key);
+        }
+        EXPECT_TRUE(UMenuPopupView::entryText(item, c.noMnemonic, c.eastAsian) == expected) << (&c - cases);
+    }
+
+    struct Split {
+        const char16* text;
+        const char16* title;
+        int32 mnemonicAt;
+        const char16* key;
+    };
+    const Split splits[] = {
+        {u"Save && &Close\tCtrl+W", u"Save & Close", 7, u"Ctrl+W"},
+        {u"&Open", u"Open", 0, u""},
+        {u"No mark", u"No mark", -1, u""},
+        {u"End&", u"End", -1, u""},
+    };
+    for (const Split& s : splits) {
+        String title, key;
+        int32 at = -2;
+        UMenuPopupView::splitRowText(String(s.text), title, at, key);
+        EXPECT_TRUE(title == s.title);
+        EXPECT_EQ(at, s.mnemonicAt);
+        EXPECT_TRUE(key == s.key);
+    }
+}
+
+TEST(MenuPopupRowsTest, aMnemonicLetterChoosesItsEntryAndABreakingRowStartsAColumn) {
+    auto* menu = new UMenu(u"Edit");
+    menu->addItem(u"Undo", 1, nullptr);
+    menu->addItem(u"Redo", 2, nullptr);
+    menu->addItem(u"Cut", 3, nullptr, String(), UMenuItem::kItemColumnBreak);
+    menu->addItem(u"Copy", 4, nullptr)->setEnabled(false);
+    menu->assignMnemonics();
+    UMenuPopupView list(menu);
+    EXPECT_EQ(list.countColumns(), 2);
+    URect undo, cut;
+    ASSERT_TRUE(list.getRowRect(0, undo));
+    ASSERT_TRUE(list.getRowRect(2, cut));
+    EXPECT_EQ(cut.rect.top, 0) << "the breaking row starts at the top";
+    EXPECT_EQ(cut.rect.left, undo.rect.right) << "right of the first column";
+    EXPECT_EQ(list.findRowAt(UPoint(static_cast<int32>(cut.rect.left) + 2, 3)), 2);
+
+    // Copy's mnemonic is o (C is Cut's); it is disabled, so o chooses nothing.
+    EXPECT_TRUE(list.onKeyDown(UKeyCode(u'o', 0, 0)));
+    EXPECT_FALSE(list.isDone());
+    EXPECT_TRUE(list.onKeyDown(UKeyCode(u'r', 0, 0)));
+    ASSERT_TRUE(list.isDone());
+    EXPECT_EQ(list.getChosen()->getTag(), 2);
+
+    UMenuPopupView stepped(menu);
+    EXPECT_TRUE(stepped.onKeyDown(named(UKeyCode::kRight)));
+    EXPECT_TRUE(stepped.isDone());
+    EXPECT_EQ(stepped.getChosen(), nullptr);
+    EXPECT_EQ(stepped.getStep(), 1) << "Right outside a submenu asks for the next menu";
+    menu->release();
+}
+
+TEST(MenuPopupRowsTest, rowsGivenByTheCallerShowTheirOwnState) {
+    auto* menu = new UMenu(u"View");
+    UMenuItem* grid = menu->addItem(u"Grid", 1, nullptr);
+    UMenuItem* rulers = menu->addItem(u"Rulers", 2, nullptr);
+    std::vector<MenuPopupRow> rows(2);
+    rows[0].item = grid;
+    rows[0].text = String(u"&Grid");
+    rows[0].checked = true;
+    rows[1].item = rulers;
+    rows[1].text = String(u"&Rulers");
+    rows[1].enabled = false;
+    UMenuPopupView list(menu, rows);
+    EXPECT_EQ(list.countRows(), 2);
+    EXPECT_TRUE(list.onKeyDown(UKeyCode(u'R', 0, 0)));
+    EXPECT_FALSE(list.isDone()) << "the row's own state counts, not the entry's";
+    EXPECT_TRUE(list.onKeyDown(UKeyCode(u'g', 0, 0)));
+    EXPECT_EQ(list.getChosen(), grid);
+    menu->release();
 }

@@ -59,7 +59,7 @@ TEST_F(UMenuValueTest, leavesAreNumberedDepthFirstThroughSubmenus) {
     auto* sub = new UMenu(String("Sub"));
     sub->addItem(String("C"), 3, nullptr);
     sub->addItem(String("D"), 4, nullptr);
-    menu.addItem(String("Sub"), 0, nullptr)->setSubMenu(sub);
+    menu.addItem(sub);
     UMenuItem* last = menu.addItem(String("B"), 2, nullptr);
 
     EXPECT_EQ(menu.countLeaves(), 5) << "separators count, the submenu's holder does not";
@@ -84,7 +84,7 @@ TEST_F(UMenuValueTest, indexModeShowsStepsAndParsesTheLeaves) {
     value.setController(&edits, 5, false);
     EXPECT_EQ(value.getMin(), 0);
     EXPECT_EQ(value.getMax(), 2);
-    EXPECT_TRUE(value.getMenu()->getFlags() & UMenuItem::kNoMnemonic) << "option menus show no mnemonics";
+    EXPECT_TRUE(value.getMenu()->getFlags() & UMenuItem::kItemNoMnemonic) << "option menus show no mnemonics";
 
     struct Case {
         const char* what;
@@ -140,9 +140,9 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     auto* menu = new UMenu;
     menu->addItem(String("Ten"), 10, nullptr);
     menu->addItem(String(UMenuItem::kSeparatorTitle), 15, nullptr);
-    auto* sub = new UMenu;
+    auto* sub = new UMenu(String("More"));
     sub->addItem(String("Thirty"), 30, nullptr);
-    menu->addItem(String("More"), 99, nullptr)->setSubMenu(sub);
+    menu->addItem(sub);
     menu->addItem(String("Twenty"), 20, nullptr);
     UMenuValue value(menu, UMenuValue::kTagMode);
     menu->release();
@@ -221,7 +221,7 @@ TEST_F(UMenuValueTest, thePopupAsksTheControllerAndRefreshesTheEntries) {
     target.allowed = 2;
     auto* menu = new UMenu;
     menu->addItem(String("One"), 1, &target);
-    menu->addItem(String("Two"), 2, &target, String(), UMenuItem::kDisabled);
+    menu->addItem(String("Two"), 2, &target)->setEnabled(false);
     UMenuValue refreshing(menu, UMenuValue::kRefreshBeforePopup);
     menu->release();
     refreshing.beforePopup();
@@ -249,11 +249,11 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
         EXPECT_EQ(utf8(item->getTitle()), std::to_string(i));
         EXPECT_EQ(item->getTag(), i);
         EXPECT_EQ(item->getTarget(), &target);
-        EXPECT_EQ((item->getFlags() & UMenuItem::kChecked) != 0, i == 1);
-        EXPECT_EQ((item->getFlags() & UMenuItem::kColumnBreak) != 0, i == 2);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kItemChecked) != 0, i == 1);
+        EXPECT_EQ((item->getFlags() & UMenuItem::kItemColumnBreak) != 0, i == 2);
     }
-    EXPECT_TRUE(built->getFlags() & UMenuItem::kNoMnemonic);
-    EXPECT_FALSE(built->getFlags() & UMenuItem::kColumnBreak);
+    EXPECT_TRUE(built->getFlags() & UMenuItem::kItemNoMnemonic);
+    EXPECT_FALSE(built->getFlags() & UMenuItem::kItemColumnBreak);
     built->release();
     deliver();
     EXPECT_EQ(plain.getValue(), 1);
@@ -262,9 +262,10 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
     plain.removeDependent(&changes);
 
     UMenu* native = UMenuValue::makeMenu(&plain, nullptr, 1, true);
-    EXPECT_TRUE(native->getFlags() & UMenuItem::kColumnBreak) << "one column: the native menu breaks it";
+    EXPECT_TRUE(native->getFlags() & UMenuItem::kItemColumnBreak) << "one column: the native menu breaks it";
     for (int32 i = 0; i < native->countItems(); i++)
-        EXPECT_FALSE(native->getItem(i)->getFlags() & (UMenuItem::kChecked | UMenuItem::kColumnBreak));
+        EXPECT_FALSE(native->getItem(i)->getFlags() &
+                     (UMenuItem::kItemChecked | UMenuItem::kItemColumnBreak));
     native->release();
 
     // A range that ends at the int32 limit ends too.
@@ -281,15 +282,107 @@ TEST_F(UMenuValueTest, makeMenuBuildsOneEntryPerIntegerOrHandsOutTheMenuValuesMe
     UValueProxy proxy(chooser);
     UMenu* first = UMenuValue::makeMenu(&proxy, nullptr, 0, false);
     EXPECT_EQ(first, chooser->getMenu());
-    EXPECT_TRUE(first->getItem(0)->getFlags() & UMenuItem::kChecked);
+    EXPECT_TRUE(first->getItem(0)->getFlags() & UMenuItem::kItemChecked);
     first->release();
     chooser->setValue(20);
     UMenu* second = UMenuValue::makeMenu(chooser, nullptr, 0, false);
-    EXPECT_FALSE(second->getItem(0)->getFlags() & UMenuItem::kChecked) << "no check left from before";
-    EXPECT_TRUE(second->getItem(2)->getFlags() & UMenuItem::kChecked);
+    EXPECT_FALSE(second->getItem(0)->getFlags() & UMenuItem::kItemChecked) << "no check left from before";
+    EXPECT_TRUE(second->getItem(2)->getFlags() & UMenuItem::kItemChecked);
     second->release();
     EXPECT_EQ(UMenuValue::asMenuValue(&proxy), chooser);
     EXPECT_EQ(UMenuValue::asMenuValue(&plain), nullptr);
     proxy.setTarget(nullptr);
     chooser->release();
+}
+
+namespace {
+
+// "A" 1, "Sub" [ "C" 3, "Inner" [ "D" 4 ], separator 9, "Empty" [ ] ], "B" 2, "Dup" [ "Z" 2 ]:
+// the leaves are A 0, C 1, D 2, separator 3, B 4, Z 5; the menus themselves carry tag 0.
+UMenu* makeNestedMenu() {
+    auto* menu = new UMenu;
+    menu->addItem(String("A"), 1, nullptr);
+    auto* sub = new UMenu(String("Sub"));
+    sub->addItem(String("C"), 3, nullptr);
+    auto* inner = new UMenu(String("Inner"));
+    inner->addItem(String("D"), 4, nullptr);
+    sub->insertItem(inner, -1);
+    sub->addItem(String(UMenuItem::kSeparatorTitle), 9, nullptr);
+    sub->insertItem(new UMenu(String("Empty")), -1);
+    menu->insertItem(sub, -1);
+    menu->addItem(String("B"), 2, nullptr);
+    auto* dup = new UMenu(String("Dup"));
+    dup->addItem(String("Z"), 2, nullptr);
+    menu->insertItem(dup, -1);
+    return menu;
+}
+
+} // namespace
+
+TEST_F(UMenuValueTest, nestedSubmenusInBothCountingModes) {
+    struct Case {
+        const char* what;
+        bool tagMode;
+        int32 start;
+        const char* text;
+        int32 afterIncrement; // the value after one increment from start
+        int32 afterDecrement;
+    };
+    const Case cases[] = {
+        {"index: first leaf", false, 0, "A", 1, 0},
+        {"index: into the nested submenu", false, 1, "C", 2, 0},
+        {"index: the innermost leaf", false, 2, "D", 4, 1},
+        {"index: a separator shows no choice", false, 3, " - ", 4, 2},
+        {"index: the last leaf", false, 5, "Z", 5, 4},
+        {"tag: a top-level entry", true, 1, "A", 3, 1},
+        {"tag: a nested entry", true, 4, "D", 2, 3},
+        {"tag: the menu's own entry wins over the submenu's", true, 2, "B", 2, 4},
+        {"tag: a separator's tag is no choice", true, 9, " - ", 2, 4},
+        {"tag: no entry has the tag", true, 7, " - ", 7, 7},
+        {"tag: the submenus' tag 0 is no choice", true, 0, " - ", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UMenu* menu = makeNestedMenu();
+        UMenuValue value(menu, c.tagMode ? UMenuValue::kTagMode : 0);
+        menu->release();
+        value.setValue(c.start);
+        EXPECT_EQ(valueUtf8(value), c.text);
+        value.increment();
+        EXPECT_EQ(value.getValue(), c.afterIncrement);
+        value.setValue(c.start);
+        value.decrement();
+        EXPECT_EQ(value.getValue(), c.afterDecrement);
+    }
+
+    UMenu* menu = makeNestedMenu();
+    UMenuValue byIndex(menu, 0);
+    UMenuValue byTag(menu, UMenuValue::kTagMode);
+    menu->release();
+    EXPECT_EQ(byIndex.getMin(), 0);
+    EXPECT_EQ(byIndex.getMax(), 5) << "the submenus count their leaves, not themselves";
+    // The empty submenu met during the scan adds nothing: it does not pull the range to 0.
+    EXPECT_EQ(byTag.getMin(), 1);
+    EXPECT_EQ(byTag.getMax(), 9);
+    byTag.getPlug()->setText(u"Z");
+    EXPECT_EQ(byTag.getValue(), 2) << "setText takes the first leaf with the title, by its tag";
+    byIndex.getPlug()->setText(u"Z");
+    EXPECT_EQ(byIndex.getValue(), 5);
+}
+
+TEST_F(UMenuValueTest, aSubmenuWithTagZeroIsNoChoiceWhileALeafHasTheTag) {
+    // "Sub" [ "Zero" 0 ], as an option menu of groups whose first choice is tagged 0.
+    auto* menu = new UMenu;
+    auto* sub = new UMenu(String("Sub"));
+    sub->addItem(String("Zero"), 0, nullptr);
+    sub->addItem(String("One"), 1, nullptr);
+    menu->insertItem(sub, -1);
+    UMenuValue value(menu, UMenuValue::kTagMode);
+    menu->release();
+    value.setValue(0);
+    EXPECT_EQ(valueUtf8(value), "Zero") << "not the title of the submenu";
+    value.increment();
+    EXPECT_EQ(value.getValue(), 1);
+    value.decrement();
+    EXPECT_EQ(value.getValue(), 0);
 }

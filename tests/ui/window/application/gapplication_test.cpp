@@ -311,7 +311,7 @@ TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
     EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
         << "no entry there";
     // An item of another menu with a tag of the recent range opens nothing.
-    UMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
+    UCommandMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
     application->journal.clear();
     EXPECT_NE(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
     EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
@@ -720,7 +720,7 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
         EXPECT_EQ(commands->findCommand(item.category, item.name), target);
     }
     // After Revert: a separator, the preferences and the key commands.
-    const int32 revert = file->indexOfItem(application->findMenuItem(UApplication::kRevertTag));
+    const int32 revert = file->indexOf(application->findMenuItem(UApplication::kRevertTag));
     ASSERT_GE(revert, 0);
     EXPECT_TRUE(file->getItem(revert + 1)->isSeparator());
     UMenuItem* preferences = file->getItem(revert + 2);

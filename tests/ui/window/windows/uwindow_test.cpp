@@ -208,6 +208,7 @@ TEST_F(WindowLifecycle, aClosedWindowStaysClosedHoweverItIsAskedToOpen) {
 TEST_F(WindowLifecycle, aChildReleasedWithoutClosingLeavesItsOwnersMenu) {
     JournalWindow* owner = openWindow("owner");
     auto* bar = new UMenuBar;
+    ASSERT_TRUE(bar->addWindowsMenu(1));
     owner->setMenuBar(bar);
     bar->release();
     auto* child = new JournalWindow("child", UWindow::kFloating);

@@ -155,7 +155,7 @@ TEST_F(WindowKeys, menuSelectBringsOnlyTheWindowsOwnEntryToTheFront) {
         FakePlatformWindow* fake = factory.fakeOf(window);
         fake->calls.clear();
         auto* message = new FMessage(UMenuItem::kSelectMessage);
-        message->setObject(UMenuItem::kItemAttribute, new UMenuItem(String("w"), c.tag, c.target), 1);
+        message->setObject(UMenuItem::kItemAttribute, new UCommandMenuItem(String("w"), c.tag, c.target), 1);
         EXPECT_EQ(window->handleMessage(message), c.answer) << c.what;
         message->release();
         EXPECT_EQ(fake->callsStartingWith("activate").size(), c.answer == 1 ? 1u : 0u) << c.what;
@@ -229,6 +229,8 @@ TEST_F(WindowKeys, childWindowsMoveBetweenOwnersAndTheirMenuEntriesFollow) {
     JournalWindow* child = openWindow("child", UWindow::kFloating);
     auto* firstBar = new UMenuBar;
     auto* secondBar = new UMenuBar;
+    ASSERT_TRUE(firstBar->addWindowsMenu(1));
+    ASSERT_TRUE(secondBar->addWindowsMenu(1));
     first->setMenuBar(firstBar);
     second->setMenuBar(secondBar);
 

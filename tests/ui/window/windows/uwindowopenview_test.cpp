@@ -282,7 +282,7 @@ TEST_F(OpenView, theWindowContextMenuOffersAlwaysOnTopAndFullScreenMonitors) {
     message->release();
     ASSERT_EQ(menu->countItems(), 3);
     EXPECT_EQ(menu->getItem(0)->getTitle(), String(u"Always on Top"));
-    EXPECT_NE(menu->getItem(0)->getFlags() & UMenuItem::kChecked, 0) << "ticked while floating";
+    EXPECT_NE(menu->getItem(0)->getFlags() & UMenuItem::kItemChecked, 0) << "ticked while floating";
     EXPECT_EQ(menu->getItem(1)->getTitle(), String(u"Full Screen - Monitor 1"));
     EXPECT_EQ(menu->getItem(2)->getTitle(), String(u"Full Screen - Monitor 2"));
     EXPECT_EQ(menu->getItem(2)->getTag(), UBaseView::kTagFullScreen + 1);

@@ -61,7 +61,7 @@ void render(const UMenu& menu, const std::string& indent, Lines& lines) {
             render(*sub, indent + "  ", lines);
             continue;
         }
-        if (item->getFlags() & UMenuItem::kChecked) line += " *";
+        if (item->getFlags() & UMenuItem::kItemChecked) line += " *";
         if (!item->isEnabled()) line += " -";
         if (!item->getIcon().isEmpty()) line += " @";
         lines.push_back(line);
@@ -676,14 +676,14 @@ TEST_F(BusMenuTest, distributesBuiltLists) {
     };
     for (const auto& c : cases) {
         std::vector<UMenuItem*> list;
-        for (const char* title : c.titles) list.push_back(new UMenuItem(String(title), 1));
+        for (const char* title : c.titles) list.push_back(new UCommandMenuItem(String(title), 1));
         auto* menu = new UMenu;
         EXPECT_EQ(PLUXBusValue::distributeEntries(menu, list, nullptr, false), int32(c.titles.size()));
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(render(*menu), c.menu);
         menu->release();
     }
-    std::vector<UMenuItem*> list = {new UMenuItem(String("A"), 1)};
+    std::vector<UMenuItem*> list = {new UCommandMenuItem(String("A"), 1)};
     UMenuItem* item = list.front();
     item->addRef();
     EXPECT_EQ(PLUXBusValue::distributeEntries(nullptr, list, nullptr, true), 0);
@@ -695,7 +695,7 @@ TEST_F(BusMenuTest, distributesBuiltLists) {
 TEST_F(BusMenuTest, blocksWithoutACategoryTitle) {
     std::vector<UMenuItem*> list;
     for (int32 i = 1; i <= 34; i++)
-        list.push_back(new UMenuItem(String(("E" + std::to_string(i)).c_str()), i));
+        list.push_back(new UCommandMenuItem(String(("E" + std::to_string(i)).c_str()), i));
     auto* menu = new UMenu;
     EXPECT_EQ(PLUXBusValue::distributeEntries(menu, list, nullptr, true), 34);
     EXPECT_EQ(render(*menu), concat({numbered("E", 1, 32), {"From 33 to 34/", "  E33", "  E34"}}));

@@ -347,8 +347,7 @@ TEST_F(TransportCommandsTest, CanInterpretSetsTheCheckMarkOfTheToggleMenuItem) {
     UMenuItem* foreign = menu->addItem(String("Sync"), TransportDevice::kTagCycle, &other);
     auto* sub = new UMenu(String("More"));
     UMenuItem* item = sub->addItem(String("Cycle"), TransportDevice::kTagCycle, &cycleCommand);
-    UMenuItem* holder = menu->addItem(String("More"), 0, nullptr);
-    holder->setSubMenu(sub);
+    menu->addItem(sub);
     UMenuItem* plain = menu->addItem(String("Pre-roll"), TransportDevice::kTagUsePreRoll, nullptr);
     bar->addMenu(menu);
     controller->setMenuBar(bar);
@@ -358,17 +357,17 @@ TEST_F(TransportCommandsTest, CanInterpretSetsTheCheckMarkOfTheToggleMenuItem) {
     EXPECT_EQ(command(TransportDevice::kCommandCycle), 1);
     ASSERT_TRUE(device->cycle->getValue());
     EXPECT_EQ(command(TransportDevice::kCommandCycle, false), 1);
-    EXPECT_TRUE(item->getFlags() & UMenuItem::kChecked);
-    EXPECT_FALSE(foreign->getFlags() & UMenuItem::kChecked);
+    EXPECT_TRUE(item->getFlags() & UMenuItem::kItemChecked);
+    EXPECT_FALSE(foreign->getFlags() & UMenuItem::kItemChecked);
     EXPECT_EQ(command(TransportDevice::kCommandCycle), 1);
     EXPECT_FALSE(device->cycle->getValue());
     EXPECT_EQ(command(TransportDevice::kCommandCycle, false), 1);
-    EXPECT_FALSE(item->getFlags() & UMenuItem::kChecked);
+    EXPECT_FALSE(item->getFlags() & UMenuItem::kItemChecked);
 
     // An item without a command takes the mark of its tag's toggle.
     EXPECT_EQ(command("Use Pre-roll"), 1);
     EXPECT_EQ(command("Use Pre-roll", false), 1);
-    EXPECT_TRUE(plain->getFlags() & UMenuItem::kChecked);
+    EXPECT_TRUE(plain->getFlags() & UMenuItem::kItemChecked);
 
     controller->setMenuBar(nullptr);
     bar->release();
