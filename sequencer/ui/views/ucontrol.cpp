@@ -37,7 +37,7 @@ constexpr int32 kContinuousRange = 150;
 constexpr double kWheelFraction = 0.01;
 constexpr double kFineWheelFraction = 0.002;
 // The left mouse button in the controller's button state.
-constexpr uint16 kLeftButton = 1;
+constexpr uint16 kResetClickButton = 1;
 
 // The controller interface of an object, with a reference for the caller; null without one.
 IController* controllerInterface(FUnknown* object) {
@@ -336,7 +336,7 @@ bool UControl::openPopupTemplate() {
 
 bool UControl::resetToDefaultClick(const UPoint&) {
     const UController* ui = UController::instance();
-    if (!ui || (ui->getMouseEventButtons() & kLeftButton) == 0) return false;
+    if (!ui || (ui->getMouseEventButtons() & kResetClickButton) == 0) return false;
     std::vector<UKeyCode> keys;
     if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
     const int32 modifiers = ui->getModifiers();
