@@ -89,9 +89,10 @@ void UControl::bind(UValue* newValue) {
 }
 
 void UControl::setValue(UValue* newValue) {
+    // The new reference first: the value bound now may be the one given, held by nobody else.
+    if (newValue) newValue->addRef();
     value->removeDependent(this);
     value->release();
-    if (newValue) newValue->addRef();
     bind(newValue);
     if (isWindowOpen()) value->notifyChanged(UValue::kChanged);
 }
@@ -216,12 +217,13 @@ int32 UControl::handleMessage(FMessage* message) {
     value->beginEdit();
     double distance = message->getFloat(UDesktop::kWheelDistanceKey);
     if (message->getInt(UDesktop::kWheelInvertedKey) != 0 || kind == kKindReversed) distance = -distance;
-    if (!value->hasFlag(UValue::kStepwise) && value->getMax() - value->getMin() >= kContinuousRange) {
+    // Asked of the value, not read from its flag word: a proxy answers for its target.
+    if (!value->isStepwise() && value->getMax() - value->getMin() >= kContinuousRange) {
         const UController* ui = UController::instance();
         const bool fine = ui && (ui->getModifiers() & UController::kShift) != 0;
         double normalized =
             value->plugGetNormalized() + distance * (fine ? kFineWheelFraction : kWheelFraction);
-        if (!value->hasFlag(UValue::kWrap)) normalized = std::clamp(normalized, 0.0, 1.0);
+        if (!value->isWrapping()) normalized = std::clamp(normalized, 0.0, 1.0);
         value->setNormalized(static_cast<float>(normalized));
         value->valueEdited();
     } else if (distance < 0) {

@@ -13,6 +13,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -94,6 +95,23 @@ TEST(UControl, setValueRebindsAndFollowsTheNewValue) {
     EXPECT_TRUE(control.isEnabled()) << "no longer one of the old";
     first->release();
     second->release();
+}
+
+TEST(UControl, rebindingTheValueItAloneHoldsKeepsThatValue) {
+    // A value that tells when it goes.
+    struct Watched : public UIntValue {
+        explicit Watched(bool& gone) : UIntValue(0, 10), gone(gone) {}
+        ~Watched() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    auto* value = new Watched(gone);
+    UControl control(URect(), nullptr, value, 0);
+    value->release();
+    control.setValue(control.getValue());
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(control.getValue(), value);
+    EXPECT_EQ(value->getRefCount(), 1);
 }
 
 TEST(UControl, valueAccessorsForwardToTheValue) {
@@ -214,6 +232,41 @@ TEST(UControlWheel, stepsOrMovesTheValueAsItsRangeAndKindSay) {
     UControl control(URect(), nullptr, nullptr, 0);
     FMessage other("Timer");
     EXPECT_EQ(control.handleMessage(&other), 0);
+}
+
+TEST(UControlWheel, aControlOnAProxyMovesAsOneOnTheProxysTarget) {
+    UController ui;
+    struct Case {
+        const char* name;
+        bool stepwise;
+        bool wrapping;
+        int32 start;
+        double distance;
+    };
+    const Case cases[] = {
+        {"a stepwise target steps over a wide range", true, false, 100, 1},
+        {"a wrapping target wraps past its end", false, true, 195, 10},
+    };
+    for (const Case& c : cases) {
+        int32 results[2] = {0, 0};
+        for (int32 viaProxy = 0; viaProxy < 2; ++viaProxy) {
+            auto* target = new UIntValue(0, 200);
+            target->setValue(c.start);
+            target->setStepwise(c.stepwise);
+            target->setWrapping(c.wrapping);
+            UValue* bound = viaProxy ? static_cast<UValue*>(new UValueProxy(target)) : target;
+            if (viaProxy) target->release();
+            {
+                UControl control(URect(), nullptr, bound, 0);
+                FMessage message = wheel(1, c.distance, 0);
+                EXPECT_EQ(control.handleMessage(&message), 1) << c.name;
+                results[viaProxy] = bound->getValue();
+            }
+            bound->release();
+        }
+        EXPECT_NE(results[0], c.start) << c.name;
+        EXPECT_EQ(results[1], results[0]) << c.name << ": through the proxy";
+    }
 }
 
 namespace {
