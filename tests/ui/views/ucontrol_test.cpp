@@ -370,6 +370,48 @@ protected:
 
 } // namespace
 
+TEST(UControlWheel, aTurnReachesTheValuesControllerAsAnEdit) {
+    UController ui;
+    // A step over a narrow range, a move of the position over a wide one.
+    for (const int32 max : {149, 150}) {
+        auto* value = new UIntValue(0, max);
+        auto* controller = new AnsweringController;
+        value->setController(controller, 1, false);
+        {
+            UControl control(URect(), nullptr, value, 0);
+            FMessage message = wheel(1, 1, 0);
+            EXPECT_EQ(control.handleMessage(&message), 1) << max;
+        }
+        EXPECT_GT(value->getValue(), 0) << max;
+        EXPECT_EQ(controller->edits, 1) << max;
+        value->setController(nullptr, 1, false);
+        controller->release();
+        value->release();
+    }
+}
+
+TEST_F(ControlInWindow, aValueBoundInAnOpenWindowAnnouncesItselfToEveryDependent) {
+    auto* value = new UIntValue(0, 10);
+    value->setImmediateNotification(true);
+    ViewChangeRecorder dependent;
+    value->addDependent(&dependent);
+    {
+        UControl loose(URect(), nullptr, nullptr, 0);
+        loose.setValue(value);
+    }
+    EXPECT_TRUE(dependent.messages.empty()) << "no window open, nothing to refresh";
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", nullptr, 0);
+    window->addSubView(control);
+    window->invalidated.clear();
+    control->setValue(value);
+    EXPECT_EQ(dependent.messages, std::vector<int32>{UValue::kChanged});
+    EXPECT_FALSE(window->invalidated.empty()) << "the control refreshed as well";
+    window->removeSubView(control);
+    control->release();
+    value->removeDependent(&dependent);
+    value->release();
+}
+
 TEST_F(ControlInWindow, disablingTheValueTakesTheFocusAwayAndEnablingDoesNotGiveItBack) {
     auto* value = new UIntValue(0, 10);
     value->setImmediateNotification(true);
