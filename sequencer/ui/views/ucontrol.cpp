@@ -290,27 +290,25 @@ bool UControl::openPopupTemplate() {
     if (templateName.isEmpty() || !value->plugIsEnabled()) return false;
     templateName.toMultiByte();
 
-    // The controller the popup binds to, with a reference held for the popup's life.
-    IController* controller = nullptr;
+    // The controller the popup binds to, with a reference held for the popup's life: the object
+    // the value's controller hands out under the name given, else the value's controller, else
+    // one made from the class given.
+    IController* controller = controllerInterface(value->getController());
+    String objectName = attributeText(kPopupTemplateController);
+    if (controller && !objectName.isEmpty()) {
+        objectName.toMultiByte();
+        if (IController* named = controllerInterface(controller->getObject(objectName.text8()))) {
+            controller->release();
+            controller = named;
+        }
+    }
     String className = attributeText(kPopupTemplateCreateController);
-    if (!className.isEmpty()) {
+    if (!controller && !className.isEmpty()) {
         className.toMultiByte();
         if (FUnknown* made = ClassFactory::instance()->createInstance(className.text8())) {
             controller = controllerInterface(made);
             made->release();
         }
-    }
-    if (!controller) {
-        IController* owner = controllerInterface(value->getController());
-        String objectName = attributeText(kPopupTemplateController);
-        if (owner && !objectName.isEmpty()) {
-            objectName.toMultiByte();
-            controller = controllerInterface(owner->getObject(objectName.text8()));
-        }
-        if (!controller)
-            controller = owner;
-        else if (owner)
-            owner->release();
     }
 
     UView* content = UIWizard::instance()->createView(templateName.text8(), nullptr, controller);

@@ -757,6 +757,8 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlName
         {"the value's controller", "Popup", nullptr, nullptr, true, owner->getController(), true},
         {"a named object of it", "Popup", "sub", nullptr, true, named->getController(), true},
         {"an unknown name falls back", "Popup", "none", nullptr, true, owner->getController(), true},
+        {"a class to make waits for a value without controller", "Popup", nullptr, "UValueContainer", true,
+         owner->getController(), true},
         {"no template name", nullptr, nullptr, nullptr, true, nullptr, false},
         {"a disabled value", "Popup", nullptr, nullptr, false, nullptr, false},
     };
@@ -774,6 +776,9 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlName
             if (c.controllerName)
                 setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateController,
                                          c.controllerName, false);
+            if (c.createClass)
+                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateCreateController,
+                                         c.createClass, false);
             EXPECT_FALSE(control.openPopupTemplate()) << c.name << ": the template builds no view";
             EXPECT_EQ(wizard->built.size(), c.built ? 1u : 0u) << c.name;
             if (c.built) {
