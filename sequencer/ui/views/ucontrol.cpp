@@ -89,9 +89,10 @@ void UControl::bind(UValue* newValue) {
 }
 
 void UControl::setValue(UValue* newValue) {
+    // The new reference first: the value bound now may be the one given, held by nobody else.
+    if (newValue) newValue->addRef();
     value->removeDependent(this);
     value->release();
-    if (newValue) newValue->addRef();
     bind(newValue);
     if (isWindowOpen()) value->notifyChanged(UValue::kChanged);
 }
@@ -216,12 +217,13 @@ int32 UControl::handleMessage(FMessage* message) {
     value->beginEdit();
     double distance = message->getFloat(UDesktop::kWheelDistanceKey);
     if (message->getInt(UDesktop::kWheelInvertedKey) != 0 || kind == kKindReversed) distance = -distance;
-    if (!value->hasFlag(UValue::kStepwise) && value->getMax() - value->getMin() >= kContinuousRange) {
+    // Asked of the value, not read from its flag word: a proxy answers for its target.
+    if (!value->isStepwise() && value->getMax() - value->getMin() >= kContinuousRange) {
         const UController* ui = UController::instance();
         const bool fine = ui && (ui->getModifiers() & UController::kShift) != 0;
         double normalized =
             value->plugGetNormalized() + distance * (fine ? kFineWheelFraction : kWheelFraction);
-        if (!value->hasFlag(UValue::kWrap)) normalized = std::clamp(normalized, 0.0, 1.0);
+        if (!value->isWrapping()) normalized = std::clamp(normalized, 0.0, 1.0);
         value->setNormalized(static_cast<float>(normalized));
         value->valueEdited();
     } else if (distance < 0) {
@@ -288,27 +290,25 @@ bool UControl::openPopupTemplate() {
     if (templateName.isEmpty() || !value->plugIsEnabled()) return false;
     templateName.toMultiByte();
 
-    // The controller the popup binds to, with a reference held for the popup's life.
-    IController* controller = nullptr;
+    // The controller the popup binds to, with a reference held for the popup's life: the object
+    // the value's controller hands out under the name given, else the value's controller, else
+    // one made from the class given.
+    IController* controller = controllerInterface(value->getController());
+    String objectName = attributeText(kPopupTemplateController);
+    if (controller && !objectName.isEmpty()) {
+        objectName.toMultiByte();
+        if (IController* named = controllerInterface(controller->getObject(objectName.text8()))) {
+            controller->release();
+            controller = named;
+        }
+    }
     String className = attributeText(kPopupTemplateCreateController);
-    if (!className.isEmpty()) {
+    if (!controller && !className.isEmpty()) {
         className.toMultiByte();
         if (FUnknown* made = ClassFactory::instance()->createInstance(className.text8())) {
             controller = controllerInterface(made);
             made->release();
         }
-    }
-    if (!controller) {
-        IController* owner = controllerInterface(value->getController());
-        String objectName = attributeText(kPopupTemplateController);
-        if (owner && !objectName.isEmpty()) {
-            objectName.toMultiByte();
-            controller = controllerInterface(owner->getObject(objectName.text8()));
-        }
-        if (!controller)
-            controller = owner;
-        else if (owner)
-            owner->release();
     }
 
     UView* content = UIWizard::instance()->createView(templateName.text8(), nullptr, controller);

@@ -140,9 +140,9 @@ public:
     bool isStdDefault() const;
 
     // Opens the popup template below the control and runs it until it closes (a click elsewhere,
-    // Escape), bound to the controller the attribute list names: one made from the class
-    // "popupTemplateCreateController" when set, else the object the value's controller hands out
-    // under "popupTemplateController", else the value's controller. Nothing without
+    // Escape), bound to the object the value's controller hands out under
+    // "popupTemplateController", else to the value's controller, else to one made from the class
+    // "popupTemplateCreateController". Nothing without
     // "popupTemplateName", while the value is disabled or when the template builds no view. True
     // when a popup was opened.
     bool openPopupTemplate();

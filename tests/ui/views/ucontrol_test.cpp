@@ -13,6 +13,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -94,6 +95,23 @@ TEST(UControl, setValueRebindsAndFollowsTheNewValue) {
     EXPECT_TRUE(control.isEnabled()) << "no longer one of the old";
     first->release();
     second->release();
+}
+
+TEST(UControl, rebindingTheValueItAloneHoldsKeepsThatValue) {
+    // A value that tells when it goes.
+    struct Watched : public UIntValue {
+        explicit Watched(bool& gone) : UIntValue(0, 10), gone(gone) {}
+        ~Watched() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    auto* value = new Watched(gone);
+    UControl control(URect(), nullptr, value, 0);
+    value->release();
+    control.setValue(control.getValue());
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(control.getValue(), value);
+    EXPECT_EQ(value->getRefCount(), 1);
 }
 
 TEST(UControl, valueAccessorsForwardToTheValue) {
@@ -216,6 +234,41 @@ TEST(UControlWheel, stepsOrMovesTheValueAsItsRangeAndKindSay) {
     EXPECT_EQ(control.handleMessage(&other), 0);
 }
 
+TEST(UControlWheel, aControlOnAProxyMovesAsOneOnTheProxysTarget) {
+    UController ui;
+    struct Case {
+        const char* name;
+        bool stepwise;
+        bool wrapping;
+        int32 start;
+        double distance;
+    };
+    const Case cases[] = {
+        {"a stepwise target steps over a wide range", true, false, 100, 1},
+        {"a wrapping target wraps past its end", false, true, 195, 10},
+    };
+    for (const Case& c : cases) {
+        int32 results[2] = {0, 0};
+        for (int32 viaProxy = 0; viaProxy < 2; ++viaProxy) {
+            auto* target = new UIntValue(0, 200);
+            target->setValue(c.start);
+            target->setStepwise(c.stepwise);
+            target->setWrapping(c.wrapping);
+            UValue* bound = viaProxy ? static_cast<UValue*>(new UValueProxy(target)) : target;
+            if (viaProxy) target->release();
+            {
+                UControl control(URect(), nullptr, bound, 0);
+                FMessage message = wheel(1, c.distance, 0);
+                EXPECT_EQ(control.handleMessage(&message), 1) << c.name;
+                results[viaProxy] = bound->getValue();
+            }
+            bound->release();
+        }
+        EXPECT_NE(results[0], c.start) << c.name;
+        EXPECT_EQ(results[1], results[0]) << c.name << ": through the proxy";
+    }
+}
+
 namespace {
 
 // A controller that answers the messages a control asks with what a case sets, and records them.
@@ -316,6 +369,48 @@ protected:
 };
 
 } // namespace
+
+TEST(UControlWheel, aTurnReachesTheValuesControllerAsAnEdit) {
+    UController ui;
+    // A step over a narrow range, a move of the position over a wide one.
+    for (const int32 max : {149, 150}) {
+        auto* value = new UIntValue(0, max);
+        auto* controller = new AnsweringController;
+        value->setController(controller, 1, false);
+        {
+            UControl control(URect(), nullptr, value, 0);
+            FMessage message = wheel(1, 1, 0);
+            EXPECT_EQ(control.handleMessage(&message), 1) << max;
+        }
+        EXPECT_GT(value->getValue(), 0) << max;
+        EXPECT_EQ(controller->edits, 1) << max;
+        value->setController(nullptr, 1, false);
+        controller->release();
+        value->release();
+    }
+}
+
+TEST_F(ControlInWindow, aValueBoundInAnOpenWindowAnnouncesItselfToEveryDependent) {
+    auto* value = new UIntValue(0, 10);
+    value->setImmediateNotification(true);
+    ViewChangeRecorder dependent;
+    value->addDependent(&dependent);
+    {
+        UControl loose(URect(), nullptr, nullptr, 0);
+        loose.setValue(value);
+    }
+    EXPECT_TRUE(dependent.messages.empty()) << "no window open, nothing to refresh";
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", nullptr, 0);
+    window->addSubView(control);
+    window->invalidated.clear();
+    control->setValue(value);
+    EXPECT_EQ(dependent.messages, std::vector<int32>{UValue::kChanged});
+    EXPECT_FALSE(window->invalidated.empty()) << "the control refreshed as well";
+    window->removeSubView(control);
+    control->release();
+    value->removeDependent(&dependent);
+    value->release();
+}
 
 TEST_F(ControlInWindow, disablingTheValueTakesTheFocusAwayAndEnablingDoesNotGiveItBack) {
     auto* value = new UIntValue(0, 10);
@@ -662,6 +757,8 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlName
         {"the value's controller", "Popup", nullptr, nullptr, true, owner->getController(), true},
         {"a named object of it", "Popup", "sub", nullptr, true, named->getController(), true},
         {"an unknown name falls back", "Popup", "none", nullptr, true, owner->getController(), true},
+        {"a class to make waits for a value without controller", "Popup", nullptr, "UValueContainer", true,
+         owner->getController(), true},
         {"no template name", nullptr, nullptr, nullptr, true, nullptr, false},
         {"a disabled value", "Popup", nullptr, nullptr, false, nullptr, false},
     };
@@ -679,6 +776,9 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlName
             if (c.controllerName)
                 setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateController,
                                          c.controllerName, false);
+            if (c.createClass)
+                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateCreateController,
+                                         c.createClass, false);
             EXPECT_FALSE(control.openPopupTemplate()) << c.name << ": the template builds no view";
             EXPECT_EQ(wizard->built.size(), c.built ? 1u : 0u) << c.name;
             if (c.built) {

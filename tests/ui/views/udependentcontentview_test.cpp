@@ -114,7 +114,7 @@ TEST_F(DependentContentTest, eachChangeOfTheObservedObjectBuildsTheContentAnewIn
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(view->countSubViews(), 1) << "the old content went";
     EXPECT_EQ(second->getFrameRect().rect, FRect(5, 7, 35, 37));
-    EXPECT_EQ(view->getFrameRect().rect, FRect(10, 10, 45, 47));
+    EXPECT_EQ(view->getFrameRect().rect, FRect(10, 10, 45, 47)) << "reaching the content's far edges";
     change();
     ASSERT_EQ(wizard->built.size(), 3u) << "rebuilt once per change";
     EXPECT_EQ(view->getContent(), wizard->built[2]);
@@ -123,6 +123,15 @@ TEST_F(DependentContentTest, eachChangeOfTheObservedObjectBuildsTheContentAnewIn
     observed->notifyChanged(UValue::kEditingChanged);
     view->notify(nullptr, UValue::kChanged);
     EXPECT_EQ(wizard->asked.size(), 3u);
+}
+
+TEST_F(DependentContentTest, aFittedViewTakesTheSizeOfItsContentWhereverTheContentLies) {
+    wizard->sizes = {FPoint(40, 20), FPoint(30, 30)};
+    UDependentContentView* view = make(FRect(10, 10, 110, 70), UDependentContentView::kFitToContent);
+    view->getContent()->setSize(URect(FRect(5, 7, 45, 27)), false);
+    change();
+    EXPECT_EQ(view->getContent()->getFrameRect().rect, FRect(5, 7, 35, 37));
+    EXPECT_EQ(view->getFrameRect().rect, FRect(10, 10, 40, 40)) << "the content's size, not its far edges";
 }
 
 TEST_F(DependentContentTest, aTemplateThatBuildsNothingCollapsesTheViewUntilTheNextOneBuilds) {

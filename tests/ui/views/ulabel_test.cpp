@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -93,6 +94,7 @@ TEST_F(LabelTest, resizingRedrawsOnlyWhenTheTextMoves) {
         {ULabel::kLeft | ULabel::kTop, {10, 10, 90, 50}, false},
         {ULabel::kRight | ULabel::kTop, {10, 10, 90, 30}, true},
         {ULabel::kTop, {10, 10, 90, 30}, true},
+        {ULabel::kBottom, {10, 10, 90, 30}, true},
         {ULabel::kLeft, {10, 10, 60, 50}, true},
         {ULabel::kLeft | ULabel::kBottom, {10, 10, 60, 50}, true},
         {ULabel::kLeft | ULabel::kTop | ULabel::kBottom, {10, 10, 60, 50}, true},
@@ -125,6 +127,15 @@ TEST_F(LabelTest, takesTheDefaultSchemesLabelFontAndColour) {
     label.setFont(8, UColor(0xFF000000u), UFont::kItalic);
     EXPECT_EQ(label.getFont().getSize(), 16);
     EXPECT_EQ(label.getFont().getStyle(), UFont::kItalic);
+    // An auto-sized label fits itself again when its font is set, by index or given whole.
+    ULabel fitted(URect(FRect(0, 0, 10, 10)), u"x", ULabel::kLeft | ULabel::kTop, 3);
+    const FRect fit = fitted.getFrameRect().rect;
+    fitted.setSize(URect(FRect(0, 0, 40, 40)), false);
+    fitted.setFont(8, UColor(0xFF000000u), 0);
+    EXPECT_EQ(fitted.getFrameRect().rect, fit);
+    fitted.setSize(URect(FRect(0, 0, 40, 40)), false);
+    fitted.setTextFont(label.getFont());
+    EXPECT_EQ(fitted.getFrameRect().rect, fit);
     UScheme::setDefaultScheme(nullptr);
     scheme->release();
 }
@@ -142,7 +153,17 @@ class LabelPaintWindow : public UWindow {
 public:
     LabelPaintWindow() : UWindow(URect(FRect(0, 0, 100, 40)), 0, u"paint") {}
     int32 getWindowType() const override { return 0; }
+    // The background its views show behind opaque text.
+    const UBrush* getBackgroundBrush(UView*) const override { return &background; }
+    UBrush background{UColor(0xFFFF0000u)};
 };
+
+// The pixel of the image at (x, y) as 0xAARRGGBB.
+uint32 pixelOf(cairo_surface_t* image, int32 x, int32 y) {
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    return *reinterpret_cast<const uint32*>(data + y * cairo_image_surface_get_stride(image) + x * 4);
+}
 
 // Pixels of the image that differ from white, inside or outside rect.
 int32 inked(cairo_surface_t* image, const FRect& rect, bool outside) {
@@ -181,6 +202,18 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     }
     win32::DeleteDC(dc);
     EXPECT_GT(inked(image, FRect(10, 5, 70, 35), false), 20);
+    EXPECT_EQ(inked(image, FRect(10, 5, 70, 35), true), 0);
+    EXPECT_EQ(pixelOf(image, 10, 5), 0xFFFFFFFFu) << "a transparent label shows what lies below";
+    // Opaque, the text stands on the background of the label's place.
+    font.setMode(UFont::kOpaque);
+    label->setTextFont(font);
+    dc = win32::core::createDCForContext(context);
+    {
+        UScreen screen(window, dc, nullptr);
+        label->draw(URect(FRect(0, 0, 60, 30)));
+    }
+    win32::DeleteDC(dc);
+    EXPECT_EQ(pixelOf(image, 10, 5), 0xFFFF0000u);
     EXPECT_EQ(inked(image, FRect(10, 5, 70, 35), true), 0);
     window->release();
     cairo_destroy(context);

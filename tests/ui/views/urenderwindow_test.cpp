@@ -199,3 +199,66 @@ TEST(UViewImage, aViewInATreeWithoutAWindowHasNoImage) {
     EXPECT_EQ(child->createImage(true), nullptr);
     parent->release();
 }
+
+namespace {
+
+// A view with a 3-pixel frame around its client area: the frame painted in one colour, the
+// client area in another.
+class FramedView : public UView {
+public:
+    static constexpr uint32 kFrameColour = 0xFFC0A000u;
+    static constexpr uint32 kClientColour = 0xFF0030C0u;
+    explicit FramedView(const FRect& frame) : UView(URect(frame), u"framed") { updateClientRect(); }
+    void updateClientRect() override {
+        const FRect& frame = getFrameRect().rect;
+        clientRect.rect = FRect(3, 3, frame.getWidth() - 3, frame.getHeight() - 3);
+    }
+    bool drawFrame(const URect& update) override {
+        {
+            UDrawPort port(this);
+            port.setFrameOrigin();
+            port.setBrush(UBrush(UColor(kFrameColour)));
+            port.fillRect(
+                URect(FRect(0, 0, getFrameRect().rect.getWidth(), getFrameRect().rect.getHeight())));
+        }
+        return UView::drawFrame(update);
+    }
+    bool drawSubViews(const URect& update) override {
+        {
+            UDrawPort port(this);
+            port.setBrush(UBrush(UColor(kClientColour)));
+            port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
+        }
+        return UView::drawSubViews(update);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewImageTest, theImageTakesTheFrameOrOnlyTheClientArea) {
+    auto* view = new FramedView(FRect(20, 10, 50, 30));
+    window->addSubView(view);
+    struct Case {
+        bool shown;
+        bool withFrame;
+        int32 width, height;
+        uint32 corner;
+    };
+    const Case cases[] = {
+        {true, true, 30, 20, FramedView::kFrameColour},
+        {true, false, 24, 14, FramedView::kClientColour},
+        {false, false, 24, 14, FramedView::kClientColour},
+    };
+    for (const Case& c : cases) {
+        if (!c.shown) view->hide();
+        UBitmap* image = view->createImage(c.withFrame);
+        ASSERT_NE(image, nullptr) << c.shown << c.withFrame;
+        EXPECT_EQ(image->getWidth(), c.width) << c.shown << c.withFrame;
+        EXPECT_EQ(image->getHeight(), c.height) << c.shown << c.withFrame;
+        EXPECT_EQ(pixelAt(image, 0, 0), c.corner) << c.shown << c.withFrame;
+        EXPECT_EQ(pixelAt(image, c.width - 1, c.height - 1), c.corner) << c.shown << c.withFrame;
+        EXPECT_EQ(pixelAt(image, c.width / 2, c.height / 2), FramedView::kClientColour)
+            << c.shown << c.withFrame;
+        image->release();
+    }
+}
