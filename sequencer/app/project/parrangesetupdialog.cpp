@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/win/edition/editionstore.h"
 
 #include <cmath>
@@ -381,11 +382,16 @@ int32 PArrangeSetupController::handleMessage(FMessage* message) {
         if (getIntValue(kTagUserModified) > 0) apply();
         return 1;
     }
-    if (message->isMessage("GetToolTip")) {
-        if (deck && message->getObject("control") == static_cast<CmObject*>(sampleRate)) {
+    if (message->isMessage(UControl::kGetToolTipMessage)) {
+        // The control that asks is handed over, not its value: the sample rate's control gets the
+        // check's text.
+        CmObject* asking = message->getObject(UControl::kToolTipControlKey);
+        const auto* control =
+            asking && asking->isTypeOf("UControl") ? static_cast<UControl*>(asking) : nullptr;
+        if (deck && control && control->getValue() == sampleRate) {
             String text;
             deck->checkSampleRate(standardSampleRate(sampleRate->getValue()), checkHardwareRate, &text);
-            message->setString("result", text);
+            message->setString(UControl::kToolTipResultKey, text);
         }
         return 1;
     }

@@ -7,6 +7,8 @@
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/parrangesetup.h"
 #include "sequencer/app/project/psettimecodedialog.h"
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/device/pluxdriverswitch.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/project/mproject.h"
@@ -18,6 +20,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/parrangementfakesystem.h"
 
@@ -182,6 +185,36 @@ TEST_F(SetupDialogTest, theApplyMessageAppliesOnlyAfterAnEditAndClearsTheMarks) 
          {"PROJECT_BAR_OFFSET", "PROJECT_DISPLAY_OFFSET", "GET_FRAMERATE_FROM_VIDEO", "PLUX_PULLUP_PULLDOWN"})
         EXPECT_FALSE(controller->checkCondition(name)) << name;
     controller->release();
+}
+
+// A control asks for its tooltip with itself in the message, not its value: the control of the
+// sample rate gets the deck's check of the rate shown, any other control nothing.
+TEST_F(SetupDialogTest, theSampleRateControlsTooltipIsTheDecksCheckOfTheRate) {
+    auto* deck = new PluxDeck;
+    auto* controller = new PArrangeSetupController(document);
+    UValue* rate = controller->findValue("samplerate");
+    ASSERT_NE(rate, nullptr);
+    String expected;
+    deck->checkSampleRate(standardSampleRate(rate->getValue()), controller->comparesWithHardwareRate(),
+                          &expected);
+    auto* onRate = new UControl(URect(), u"rate", rate, 0);
+    auto* onOther = new UControl(URect(), u"other", controller->findValue("volumeMax"), 0);
+    for (UControl* control : std::vector<UControl*>{onRate, onOther}) {
+        FMessage tip(UControl::kGetToolTipMessage);
+        tip.setObject(UControl::kToolTipControlKey, control, 0);
+        EXPECT_EQ(controller->handleMessage(&tip), 1);
+        const char16* text = tip.getString(UControl::kToolTipResultKey);
+        if (control == onRate) {
+            ASSERT_NE(text, nullptr) << "the sample rate's control gets the check's text";
+            EXPECT_EQ(String(text), expected);
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+    }
+    onRate->release();
+    onOther->release();
+    controller->release();
+    deck->release();
 }
 
 TEST_F(SetupDialogTest, theDialogAppliesOnlyWhenConfirmed) {
