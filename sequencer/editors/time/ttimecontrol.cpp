@@ -322,6 +322,17 @@ void TTimeControl::nudgeField(int32 index, int64 delta, bool notify) {
     if (delta == 0 || !value || !isEditable()) return;
     TTimeFields copy(fields);
     copy.addToField(index, delta);
+    if (controlFlags & kPopupField) {
+        // Every change of the "Add Time" value adds it to the opener and closes the dialog: a
+        // nudge only changes the offset shown, resolved by a copy of the value that nobody
+        // hears; Return writes it once.
+        auto* scratch = static_cast<TTimeValueBase*>(value->clone());
+        scratch->setFields(copy, false);
+        scratch->getFields(fields);
+        scratch->release();
+        invalidate();
+        return;
+    }
     addRef();
     value->setFields(copy, notify && !(controlFlags & kPopupField));
     // The change reaches the control later (deferred); the next nudge must start from the

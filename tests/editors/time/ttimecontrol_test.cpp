@@ -692,6 +692,28 @@ TEST_F(TimeControlTest, padPlusOpensAddTimeAboveTheControlAndAddsTheTypedOffset)
     EXPECT_EQ(dialogFrame.top, origin.y - field->getClientHeight() - 25);
 }
 
+TEST_F(TimeControlTest, nudgesInAddTimeChangeTheOffsetAndOnlyReturnAddsIt) {
+    TTimeValue* value = position(TTimeDomain::kSeconds, 65.0);
+    TTimeControl* field = control(value);
+    field->takeFocus();
+    bool stayedOpen = false;
+    user.action = [&](UModalDialog& dialog) {
+        auto* entry = static_cast<TTimeControl*>(dialog.getFocusView());
+        ASSERT_NE(entry, nullptr);
+        entry->takeFocus();
+        // Up twice and Down once on the minutes: the offset shows one minute, nothing is added
+        // yet and the dialog stays.
+        for (uint8 arrow : {UKeyCode::kUp, UKeyCode::kUp, UKeyCode::kDown}) entry->onKeyDown(key(arrow));
+        stayedOpen = !dialog.hasEnded() && TTimeControl::getAddTimeDialog() == &dialog;
+        EXPECT_EQ(entry->getTimeFields().getDisplayField(2), 1);
+        EXPECT_DOUBLE_EQ(value->getTimeValue(), 65.0);
+        entry->onKeyDown(key(UKeyCode::kReturn));
+    };
+    EXPECT_TRUE(field->onKeyDown(key(UKeyCode::kPadPlus)));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_DOUBLE_EQ(value->getTimeValue(), 65.0 + 60.0);
+}
+
 TEST_F(TimeControlTest, addTimeIsOnlyForPositions) {
     auto* length = new TDiffTimeValue(TTime(gSecondsDomain, 0.0), TTime(gSecondsDomain, 5.0));
     values.push_back(length);
