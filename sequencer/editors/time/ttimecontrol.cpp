@@ -766,11 +766,15 @@ bool TTimeControl::onMouseUp(const UPoint& where) {
     const bool dragged = repeatKind == kDragNudge;
     stopRepeat();
     invalidate();
-    if (dragged && dragMoved)
-        if (UWindow* window = getWindow())
-            if (window->getFocusView() == this) {
-                if (controlFlags & kFieldEditing) endFieldEditing(true);
-            }
+    // A press in the drag mode edits by dragging only, moved or not: the release takes the
+    // window's focus view away and the desktop focuses the window anew, so that the control
+    // loses the focus (writing what the drag set) and the next press takes it again.
+    if (dragged)
+        if (UWindow* window = getWindow()) {
+            if (window->getFocusView() == this) window->setFocusView(nullptr);
+            if (UDesktop* desktop = UDesktop::instance()) desktop->activateFocusOf(window);
+            if (controlFlags & kFieldEditing) endFieldEditing(true);
+        }
     return true;
 }
 

@@ -535,6 +535,14 @@ TEST_F(TimeControlTest, aVerticalDragNudgesByEveryThreePixels) {
     field->onMouseUp(UPoint(x, 12));
     field->onMouseMove(UPoint(x, 0));
     EXPECT_DOUBLE_EQ(value->getTimeValue(), 600.0); // released: moving does nothing
+    // The release ends the field editing, after a drag and after a press that never moved.
+    EXPECT_FALSE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    ASSERT_TRUE(field->onMouseDown(UPoint(x, 10)));
+    EXPECT_TRUE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    field->onMouseUp(UPoint(x, 10));
+    EXPECT_FALSE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_DOUBLE_EQ(value->getTimeValue(), 600.0);
 }
 
 TEST_F(TimeControlTest, displayOnlyAndDisabledControlsChangeNothing) {
