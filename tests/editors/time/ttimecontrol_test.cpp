@@ -344,6 +344,33 @@ TEST_F(TimeControlTest, typedDigitsShiftInFromTheRightAndMoveOnWhenTheFieldIsFul
     }
 }
 
+TEST_F(TimeControlTest, editingStartsAtTheSecondsWhenNoMinutesAreShown) {
+    struct Case {
+        const char* name;
+        double seconds;
+        bool compact;
+        bool signedLength;
+        int32 startField;
+    };
+    const Case cases[] = {
+        {"a plain time starts at the minutes", 5.0, false, false, 2},
+        {"a compact time under a minute starts at the seconds", 5.0, true, false, 3},
+        {"a signed time under a minute starts at the seconds", 5.0, false, true, 3},
+        {"a compact time with minutes starts at them", 65.0, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTimeValue* value = position(TTimeDomain::kFrames25, c.seconds * 25);
+        value->setCompact(c.compact);
+        value->setSigned(c.signedLength);
+        TTimeControl* field = control(value);
+        field->takeFocus();
+        EXPECT_EQ(TTimeControl::getCurrentField(), c.startField);
+        window->removeSubView(field);
+        field->release();
+    }
+}
+
 TEST_F(TimeControlTest, oldDigitsDropOutAtTheLeftOfAFullField) {
     TTimeValue* value = position(TTimeDomain::kSeconds, 0);
     TTimeControl* field = control(value);
