@@ -872,7 +872,8 @@ int32 TTimeControl::handleMessage(FMessage* message) {
 // --- drag and drop ---
 
 bool TTimeControl::onDragEnter(UDragPack* drag) {
-    return drag && isEditable() && drag->getDragObject(0, "TTime") != nullptr;
+    // Only what the drop takes: a time, onto a position that can be edited.
+    return drag && isEditable() && TTimeValue::cast(getValue()) && drag->getDragObject(0, "TTime") != nullptr;
 }
 
 int32 TTimeControl::onDrop(UDragPack* drag) {

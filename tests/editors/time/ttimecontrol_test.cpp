@@ -666,6 +666,13 @@ TEST_F(TimeControlTest, aDropWithoutATimeOrOnADisplayIsRefused) {
     EXPECT_FALSE(field->onDragEnter(withText));
     EXPECT_EQ(field->onDrop(withText), 0);
     EXPECT_DOUBLE_EQ(value->getTimeValue(), 5.0);
+    // A length takes no dropped position, and says so before the drop.
+    auto* length = new TDiffTimeValue(TTime(gSecondsDomain, 0.0), TTime(gSecondsDomain, 5.0));
+    values.push_back(length);
+    TTimeControl* lengthField = control(length);
+    EXPECT_FALSE(lengthField->onDragEnter(withTime));
+    EXPECT_EQ(lengthField->onDrop(withTime), 0);
+    EXPECT_DOUBLE_EQ(length->getEnd().value, 5.0);
     withTime->release();
     withText->release();
 }
