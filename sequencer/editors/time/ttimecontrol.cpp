@@ -322,6 +322,17 @@ void TTimeControl::nudgeField(int32 index, int64 delta, bool notify) {
     if (delta == 0 || !value || !isEditable()) return;
     TTimeFields copy(fields);
     copy.addToField(index, delta);
+    if (controlFlags & kPopupField) {
+        // Every change of the "Add Time" value adds it to the opener and closes the dialog: a
+        // nudge only changes the offset shown, resolved by a copy of the value that nobody
+        // hears; Return writes it once.
+        auto* scratch = static_cast<TTimeValueBase*>(value->clone());
+        scratch->setFields(copy, false);
+        scratch->getFields(fields);
+        scratch->release();
+        invalidate();
+        return;
+    }
     addRef();
     value->setFields(copy, notify && !(controlFlags & kPopupField));
     // The change reaches the control later (deferred); the next nudge must start from the
@@ -755,11 +766,15 @@ bool TTimeControl::onMouseUp(const UPoint& where) {
     const bool dragged = repeatKind == kDragNudge;
     stopRepeat();
     invalidate();
-    if (dragged && dragMoved)
-        if (UWindow* window = getWindow())
-            if (window->getFocusView() == this) {
-                if (controlFlags & kFieldEditing) endFieldEditing(true);
-            }
+    // A press in the drag mode edits by dragging only, moved or not: the release takes the
+    // window's focus view away and the desktop focuses the window anew, so that the control
+    // loses the focus (writing what the drag set) and the next press takes it again.
+    if (dragged)
+        if (UWindow* window = getWindow()) {
+            if (window->getFocusView() == this) window->setFocusView(nullptr);
+            if (UDesktop* desktop = UDesktop::instance()) desktop->activateFocusOf(window);
+            if (controlFlags & kFieldEditing) endFieldEditing(true);
+        }
     return true;
 }
 
@@ -857,7 +872,8 @@ int32 TTimeControl::handleMessage(FMessage* message) {
 // --- drag and drop ---
 
 bool TTimeControl::onDragEnter(UDragPack* drag) {
-    return drag && isEditable() && drag->getDragObject(0, "TTime") != nullptr;
+    // Only what the drop takes: a time, onto a position that can be edited.
+    return drag && isEditable() && TTimeValue::cast(getValue()) && drag->getDragObject(0, "TTime") != nullptr;
 }
 
 int32 TTimeControl::onDrop(UDragPack* drag) {

@@ -1,13 +1,13 @@
 // The project setup's times as a user meets them, through the program: Settings (F2) on a new
 // project shows "Start", "Length" and "Display Offset" as time controls, digit fields in the
-// project's timecode (25 fps, hours:minutes:seconds:frames, the subframes hidden). A click on the
-// length's seconds field and 4, 5, Return put 45 into the seconds (the new project is 2 hours
-// long: 2:00:45:00); Up and Down on the field nudge it by one second; OK applies the setup and
-// the project file written at the next save holds the length. A double-click on "Start" opens
-// the text entry, where "1:00:00:00" typed as text becomes the start. "Bar Offset" is a value box that
-// the Up and Down keys and its arrows step. Screenshots (in
-// <build>/test-artefacts/ui): setup-time-fields.png before the edit, setup-after-edit.png after
-// it, judged by the view map and the field's pixels.
+// project's timecode (hours:minutes:seconds:frames, the subframes hidden). The new project is 2
+// hours long: a click on the length's seconds field, Left, Left, 0, 0 clear the hours, and Right,
+// 4, 5, Return make the length 45 s (0:00:45:00); Up and Down on the field nudge it by one second;
+// OK applies the setup and the project file written at the next save holds the length. A double-click on
+// "Start" opens the text entry, where "1:00:00:00" typed as text becomes the start. "Bar Offset" is a value
+// box that the Up and Down keys and its arrows step. Screenshots (in <build>/test-artefacts/ui):
+// setup-time-fields.png before the edit, setup-after-edit.png after it, judged by the view map and the
+// field's pixels.
 #include "tests/app/x11/newuserroad.h"
 #include "tests/app/x11/windowpixels.h"
 
@@ -53,6 +53,22 @@ protected:
             for (int row = 2; row < view.height - 2; ++row)
                 if (isDark(pixels[size_t(row) * size_t(view.width) + size_t(column)])) return column;
         return -1;
+    }
+    // Whether a field is shown selected: its box is filled with the text colour, so some column
+    // is dark from top to bottom (digits alone never are).
+    static bool showsSelectedField(const std::vector<uint32_t>& pixels, const MappedView& view) {
+        for (int column = 2; column < view.width - 2; ++column) {
+            bool dark = true;
+            for (int row = 3; row < view.height - 3 && dark; ++row)
+                dark = isDark(pixels[size_t(row) * size_t(view.width) + size_t(column)]);
+            if (dark) return true;
+        }
+        return false;
+    }
+    // Waits until the field is shown selected (the click reached it) or no longer (the keys sent
+    // before have all been handled).
+    bool waitForSelection(const MappedView& view, bool selected) {
+        return waitUntil([&] { return showsSelectedField(pixelsOf(view), view) == selected; });
     }
 
     // Points on the seconds field of a right-aligned timecode control: the second field from the
@@ -103,21 +119,25 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
     const int digitsFrom = firstDarkColumn(lengthBefore, length);
     EXPECT_GT(digitsFrom, length.width / 3) << "the length's digits are not right-aligned";
 
-    // The seconds: click, 4, 5, Return.
+    // A click on the seconds, Left twice to the hours, 0 0 (which moves on to the minutes),
+    // Right to the seconds, 4 5, Return: 0:00:45:00.
     ASSERT_TRUE(clickAt(secondsFieldX(length, 0), fieldY(length), &error)) << error;
-    ASSERT_TRUE(typeText("45", &error)) << error;
-    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    ASSERT_TRUE(waitForSelection(length, true)) << "the click selected no field";
+    for (const char* key : {"Left", "Left", "0", "0", "Right", "4", "5", "Return"})
+        ASSERT_TRUE(pressKeys(key, &error)) << error;
+    ASSERT_TRUE(waitForSelection(length, false)) << "Return did not end the editing";
     // Up twice and Down once on the same field: one second more.
     ASSERT_TRUE(clickAt(secondsFieldX(length, 1), fieldY(length), &error)) << error;
-    ASSERT_TRUE(pressKeys("Up", &error)) << error;
-    ASSERT_TRUE(pressKeys("Up", &error)) << error;
-    ASSERT_TRUE(pressKeys("Down", &error)) << error;
-    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    ASSERT_TRUE(waitForSelection(length, true)) << "the click selected no field";
+    for (const char* key : {"Up", "Up", "Down", "Return"}) ASSERT_TRUE(pressKeys(key, &error)) << error;
+    ASSERT_TRUE(waitForSelection(length, false)) << "Return did not end the editing";
     EXPECT_FALSE(screenshot(settings, "setup-after-edit", &error, artefactsFolder("ui")).empty()) << error;
     // Only the length changed on screen; its digits stay in their cells.
     EXPECT_TRUE(waitUntil([&] { return pixelsOf(length) != lengthBefore; })) << "the length did not change";
     EXPECT_EQ(pixelsOf(start), startBefore) << "the start changed as well";
-    EXPECT_EQ(firstDarkColumn(pixelsOf(length), length), digitsFrom) << "the fields moved";
+    // 0:00:46:00 in the same cells as the start's 0:00:00:00 above it.
+    EXPECT_EQ(firstDarkColumn(pixelsOf(length), length), firstDarkColumn(startBefore, start))
+        << "the fields moved";
 
     // A double-click on the start opens the text entry: the time typed as text there is read by
     // the value.
@@ -157,7 +177,7 @@ TEST_F(SetupTimeFields, TheLengthIsTypedAndNudgedFieldByFieldAndSaved) {
         << "Settings did not close";
     ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
     ASSERT_TRUE(pressKeys("ctrl+s", &error)) << error;
-    EXPECT_TRUE(waitUntil([&] { return std::abs(savedLength() - (7200.0 + 46.0)) < 1e-3; }))
+    EXPECT_TRUE(waitUntil([&] { return std::abs(savedLength() - 46.0) < 1e-3; }))
         << "the project file holds the length " << savedLength() << " s";
     EXPECT_TRUE(waitUntil([&] { return std::abs(savedStart() - 3600.0) < 1e-3; }))
         << "the project file holds the start " << savedStart() << " s";

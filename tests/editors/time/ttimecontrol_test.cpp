@@ -344,6 +344,33 @@ TEST_F(TimeControlTest, typedDigitsShiftInFromTheRightAndMoveOnWhenTheFieldIsFul
     }
 }
 
+TEST_F(TimeControlTest, editingStartsAtTheSecondsWhenNoMinutesAreShown) {
+    struct Case {
+        const char* name;
+        double seconds;
+        bool compact;
+        bool signedLength;
+        int32 startField;
+    };
+    const Case cases[] = {
+        {"a plain time starts at the minutes", 5.0, false, false, 2},
+        {"a compact time under a minute starts at the seconds", 5.0, true, false, 3},
+        {"a signed time under a minute starts at the seconds", 5.0, false, true, 3},
+        {"a compact time with minutes starts at them", 65.0, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTimeValue* value = position(TTimeDomain::kFrames25, c.seconds * 25);
+        value->setCompact(c.compact);
+        value->setSigned(c.signedLength);
+        TTimeControl* field = control(value);
+        field->takeFocus();
+        EXPECT_EQ(TTimeControl::getCurrentField(), c.startField);
+        window->removeSubView(field);
+        field->release();
+    }
+}
+
 TEST_F(TimeControlTest, oldDigitsDropOutAtTheLeftOfAFullField) {
     TTimeValue* value = position(TTimeDomain::kSeconds, 0);
     TTimeControl* field = control(value);
@@ -535,6 +562,14 @@ TEST_F(TimeControlTest, aVerticalDragNudgesByEveryThreePixels) {
     field->onMouseUp(UPoint(x, 12));
     field->onMouseMove(UPoint(x, 0));
     EXPECT_DOUBLE_EQ(value->getTimeValue(), 600.0); // released: moving does nothing
+    // The release ends the field editing, after a drag and after a press that never moved.
+    EXPECT_FALSE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    ASSERT_TRUE(field->onMouseDown(UPoint(x, 10)));
+    EXPECT_TRUE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    field->onMouseUp(UPoint(x, 10));
+    EXPECT_FALSE(field->getControlFlags() & TTimeControl::kFieldEditing);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_DOUBLE_EQ(value->getTimeValue(), 600.0);
 }
 
 TEST_F(TimeControlTest, displayOnlyAndDisabledControlsChangeNothing) {
@@ -631,6 +666,13 @@ TEST_F(TimeControlTest, aDropWithoutATimeOrOnADisplayIsRefused) {
     EXPECT_FALSE(field->onDragEnter(withText));
     EXPECT_EQ(field->onDrop(withText), 0);
     EXPECT_DOUBLE_EQ(value->getTimeValue(), 5.0);
+    // A length takes no dropped position, and says so before the drop.
+    auto* length = new TDiffTimeValue(TTime(gSecondsDomain, 0.0), TTime(gSecondsDomain, 5.0));
+    values.push_back(length);
+    TTimeControl* lengthField = control(length);
+    EXPECT_FALSE(lengthField->onDragEnter(withTime));
+    EXPECT_EQ(lengthField->onDrop(withTime), 0);
+    EXPECT_DOUBLE_EQ(length->getEnd().value, 5.0);
     withTime->release();
     withText->release();
 }
@@ -690,6 +732,28 @@ TEST_F(TimeControlTest, padPlusOpensAddTimeAboveTheControlAndAddsTheTypedOffset)
     field->clientToScreen(origin);
     EXPECT_EQ(dialogFrame.left, origin.x - 3);
     EXPECT_EQ(dialogFrame.top, origin.y - field->getClientHeight() - 25);
+}
+
+TEST_F(TimeControlTest, nudgesInAddTimeChangeTheOffsetAndOnlyReturnAddsIt) {
+    TTimeValue* value = position(TTimeDomain::kSeconds, 65.0);
+    TTimeControl* field = control(value);
+    field->takeFocus();
+    bool stayedOpen = false;
+    user.action = [&](UModalDialog& dialog) {
+        auto* entry = static_cast<TTimeControl*>(dialog.getFocusView());
+        ASSERT_NE(entry, nullptr);
+        entry->takeFocus();
+        // Up twice and Down once on the minutes: the offset shows one minute, nothing is added
+        // yet and the dialog stays.
+        for (uint8 arrow : {UKeyCode::kUp, UKeyCode::kUp, UKeyCode::kDown}) entry->onKeyDown(key(arrow));
+        stayedOpen = !dialog.hasEnded() && TTimeControl::getAddTimeDialog() == &dialog;
+        EXPECT_EQ(entry->getTimeFields().getDisplayField(2), 1);
+        EXPECT_DOUBLE_EQ(value->getTimeValue(), 65.0);
+        entry->onKeyDown(key(UKeyCode::kReturn));
+    };
+    EXPECT_TRUE(field->onKeyDown(key(UKeyCode::kPadPlus)));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_DOUBLE_EQ(value->getTimeValue(), 65.0 + 60.0);
 }
 
 TEST_F(TimeControlTest, addTimeIsOnlyForPositions) {
