@@ -94,6 +94,7 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/droplist.h"
 #include "sequencer/win/urect.h"
+#include "sequencer/win/window/mstextedit.h"
 #include "tests/audio/graph/devicebusdevices.h"
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
@@ -679,6 +680,21 @@ void attributeTreeSeeds(const std::vector<CmObject*>& objects, const char* const
 } // namespace
 
 void uiSeeds() {
+    // Text fields' copies, pasted (mode byte 0x04: over characters 2 to 0) and dropped (0x21).
+    const std::u16string copied[] = {u"Kick In", u"Gr\u00FC\u00DFe \u20AC 12", u"tab\there",
+                                     u"\U0001F3B8 solo"};
+    int32 copies = 0;
+    for (const std::u16string& text : copied) {
+        auto* field = new MsTextEdit;
+        field->setText(text.c_str());
+        field->setSelection(0, -1);
+        const std::vector<uint8> bytes = field->selectedBytes();
+        field->release();
+        const std::string body(bytes.begin(), bytes.end());
+        seed("textpaste", "paste-" + std::to_string(copies), std::string{char(40), char(0x04)} + body);
+        seed("textpaste", "drop-" + std::to_string(copies), std::string{char(8), char(0x21)} + body);
+        ++copies;
+    }
     std::vector<CmObject*> objects = uiObjects();
     seed("uivalues", "objects", archivedObjects(objects));
     {

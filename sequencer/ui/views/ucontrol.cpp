@@ -2,14 +2,26 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/controllers/uplugtarget.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
 
 #include <algorithm>
+#include <vector>
 
 CMOBJECT_REGISTER(UControl, UView, 0)
 
@@ -24,6 +36,31 @@ constexpr int32 kKindReversed = 4;
 constexpr int32 kContinuousRange = 150;
 constexpr double kWheelFraction = 0.01;
 constexpr double kFineWheelFraction = 0.002;
+// The left mouse button in the controller's button state.
+constexpr uint16 kLeftButton = 1;
+
+// The controller interface of an object, with a reference for the caller; null without one.
+IController* controllerInterface(FUnknown* object) {
+    IController* part = nullptr;
+    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&part)) != kResultOk)
+        return nullptr;
+    return part;
+}
+
+// Whether the value's controller is a plug target: it offers the message receiver interface and
+// answers "IsPlugTarget" with 1.
+bool isPlugTarget(CmObject* controller) {
+    if (!controller) return false;
+    IMessageReceiver* receiver = nullptr;
+    if (controller->queryInterface(IMessageReceiver::iid, reinterpret_cast<void**>(&receiver)) != kResultOk ||
+        !receiver)
+        return false;
+    auto* ask = new FMessage(UPlugTarget::kIsPlugTarget);
+    const int32 answer = receiver->notify(ask->getMessageData());
+    ask->release();
+    receiver->release();
+    return answer == 1;
+}
 
 } // namespace
 
@@ -59,6 +96,81 @@ void UControl::setValue(UValue* newValue) {
     if (isWindowOpen()) value->notifyChanged(UValue::kChanged);
 }
 
+String UControl::attributeText(const char8* key) const {
+    String text;
+    if (FStringIDAttribute* cell = findAttributeValue(attributeList, key))
+        if (cell->isString())
+            if (const char16* found = cell->getString16()) text.assign(found);
+    return text;
+}
+
+bool UControl::boundCommand(String& category, String& commandName) const {
+    category = attributeText(kCommandCategory);
+    commandName = attributeText(kCommandName);
+    return !category.isEmpty() && !commandName.isEmpty();
+}
+
+void UControl::setDefault(int32) {
+    invalidate();
+}
+
+bool UControl::canBeDefault(bool) const {
+    return false;
+}
+
+void UControl::setController(CmObject* controller, int32 tag) {
+    value->setController(controller, tag, false);
+}
+
+void UControl::setTag(int32 tag) {
+    value->setTag(tag);
+}
+
+int32 UControl::getTag() const {
+    return value->getTag();
+}
+
+bool UControl::getKeyCode(UKeyCode&) const {
+    return false;
+}
+
+bool UControl::setKeyCode(const UKeyCode&) {
+    return false;
+}
+
+void UControl::addStyle(uint32 bits) {
+    if ((style | bits) != style) setStyle(style | bits);
+}
+
+void UControl::removeStyle(uint32 bits) {
+    if ((style & ~bits) != style) setStyle(style & ~bits);
+}
+
+void UControl::setStdDefault(bool on) {
+    if (!on) {
+        removeAttributeValue(attributeList, kStdDefControl);
+        return;
+    }
+    if (canBeDefault(true)) setAttributeValueInt(&attributeList, kStdDefControl, 1);
+}
+
+bool UControl::isStdDefault() const {
+    return findAttributeValue(attributeList, kStdDefControl) != nullptr;
+}
+
+void UControl::setEnabled(bool enabled) {
+    value->getPlug()->setEnabled(enabled);
+}
+
+bool UControl::isEnabled() const {
+    if (!value->plugIsEnabled()) return false;
+    return parent ? parent->isEnabled() : true;
+}
+
+void UControl::enableControls(bool enable) {
+    setEnabled(enable);
+}
+
 void UControl::notify(CmObject* sender, int32 message) {
     if (sender != value) return;
     if (message == UValue::kChanged) {
@@ -78,7 +190,26 @@ void UControl::notify(CmObject* sender, int32 message) {
 }
 
 int32 UControl::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
+    if (!message) return 0;
+    if (message->isMessage(kFocusHitMessage)) {
+        if (!value->plugIsEnabled()) return 0;
+        const int32 target = value->getValue() == value->getMin() ? value->getMax() : value->getMin();
+        value->getPlug()->setValueEdited(target);
+        return 1;
+    }
+    if (message->isMessage(GAction::kInterpretMessage)) {
+        String category, commandName;
+        if (attributeText(kPopupTemplateName).isEmpty() || !boundCommand(category, commandName)) return 0;
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        if (!object || !object->isTypeOf("GAction")) return 0;
+        auto* action = static_cast<GAction*>(object);
+        if (action->getCategory() != category || action->getName() != commandName) return 0;
+        setPressed(true);
+        openPopupTemplate();
+        setPressed(false);
+        return 1;
+    }
+    if (!message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
     const int32 kind = value->getKind();
     if (message->getInt(UDesktop::kWheelAxisKey) == 2 || !value->plugIsEnabled() || kind == kKindNoWheel)
         return 0;
@@ -145,4 +276,163 @@ bool UControl::getMouseLocation(UPoint& where) {
 
 bool UControl::isMouseStillDown() const {
     return getMouseButtons() != 0;
+}
+
+bool UControl::onMouseDown(const UPoint& where) {
+    if (UView::onMouseDown(where)) return true;
+    return openPopupTemplate();
+}
+
+bool UControl::openPopupTemplate() {
+    String templateName = attributeText(kPopupTemplateName);
+    if (templateName.isEmpty() || !value->plugIsEnabled()) return false;
+    templateName.toMultiByte();
+
+    // The controller the popup binds to, with a reference held for the popup's life.
+    IController* controller = nullptr;
+    String className = attributeText(kPopupTemplateCreateController);
+    if (!className.isEmpty()) {
+        className.toMultiByte();
+        if (FUnknown* made = ClassFactory::instance()->createInstance(className.text8())) {
+            controller = controllerInterface(made);
+            made->release();
+        }
+    }
+    if (!controller) {
+        IController* owner = controllerInterface(value->getController());
+        String objectName = attributeText(kPopupTemplateController);
+        if (owner && !objectName.isEmpty()) {
+            objectName.toMultiByte();
+            controller = controllerInterface(owner->getObject(objectName.text8()));
+        }
+        if (!controller)
+            controller = owner;
+        else if (owner)
+            owner->release();
+    }
+
+    UView* content = UIWizard::instance()->createView(templateName.text8(), nullptr, controller);
+    bool opened = false;
+    if (content) {
+        // Below the control, as wide and high as the template's view.
+        UPoint corner(0, getClientHeight());
+        clientToScreen(corner);
+        const FRect size = content->getFrameRect().rect;
+        FRect frame(corner.x, corner.y, corner.x + size.getWidth(), corner.y + size.getHeight());
+        if (UDesktop* desktop = UDesktop::instance()) frame.moveInside(desktop->getScreenRect().rect);
+        auto* popup = new UPopupWindow(URect(frame), 0, nullptr);
+        content->setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
+        popup->addSubView(content);
+        if (popup->open()) {
+            opened = true;
+            UPopupWindow::runPopup(popup);
+        } else {
+            popup->release();
+        }
+    }
+    if (controller) controller->release();
+    return opened;
+}
+
+bool UControl::resetToDefaultClick(const UPoint&) {
+    const UController* ui = UController::instance();
+    if (!ui || (ui->getMouseEventButtons() & kLeftButton) == 0) return false;
+    std::vector<UKeyCode> keys;
+    if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
+    const int32 modifiers = ui->getModifiers();
+    for (const UKeyCode& key : keys)
+        if (key.modifiers == modifiers) {
+            value->getPlug()->resetToDefault();
+            return true;
+        }
+    return false;
+}
+
+bool UControl::hasTooltip() const {
+    if (UView::hasTooltip()) return true;
+    String category, commandName;
+    if (!boundCommand(category, commandName)) return false;
+    category.toMultiByte();
+    commandName.toMultiByte();
+    return GCommandManager::instance()->findCommand(category.text8(), commandName.text8()) != nullptr;
+}
+
+bool UControl::getTooltip(String& out, const UPoint* where) {
+    // The window's controller, else the value's, may answer for the control.
+    FUnknown* receiver = nullptr;
+    if (UWindow* window = getWindow()) receiver = window->getController();
+    if (!receiver) receiver = value->getController();
+    if (receiver) {
+        auto* ask = new FMessage(kGetToolTipMessage);
+        ask->setObject(kToolTipControlKey, this, 0);
+        auto* result = new CmString;
+        ask->setObject(kToolTipResultKey, result, 1);
+        if (where) ask->setObject(kToolTipWhereKey, new UPoint(*where), 1);
+        const int32 answer = UWindow::sendMessageTo(receiver, ask);
+        if (answer == 1) {
+            // The string object filled, or a text put in its place.
+            CmObject* filled = ask->getObject(kToolTipResultKey);
+            if (const char16* text = ask->getString(kToolTipResultKey))
+                out.assign(text);
+            else if (filled && filled->isTypeOf("CmString"))
+                out = static_cast<CmString*>(filled)->getString();
+            else
+                out.assign(u"");
+            ask->release();
+            return true;
+        }
+        ask->release();
+    }
+
+    String category, commandName;
+    if (boundCommand(category, commandName)) {
+        category.toMultiByte();
+        commandName.toMultiByte();
+        GCommandManager* commands = GCommandManager::instance();
+        if (GCommand* command = commands->findCommand(category.text8(), commandName.text8())) {
+            out = tooltip.isEmpty() ? command->getTitle() : tooltip;
+            String keys;
+            if (commands->getKeyText(category.text8(), commandName.text8(), keys)) {
+                out.append(u" ");
+                out.append(keys);
+            } else {
+                out.append(kNoKeyMark);
+            }
+            return true;
+        }
+    }
+    return UView::getTooltip(out, where);
+}
+
+bool UControl::getCommand(String& category, String& commandName) {
+    return boundCommand(category, commandName);
+}
+
+bool UControl::getPlugValue(const UPoint& where, bool check, UValue*& valueOut, String& nameOut) {
+    if (check && !acceptsPlug()) return false;
+    valueOut = value;
+    if (CmObject* controller = value->getController(); controller && isPlugTarget(controller)) {
+        if (UWindow* window = getWindow())
+            if (FUnknown* windowController = window->getController()) {
+                auto* ask = new FMessage(kMapPlugValueMessage);
+                ask->setObject(UValue::kValueAttribute, value, 0);
+                if (UWindow::sendMessageTo(windowController, ask) == 1)
+                    if (UValue* mapped = UValue::cast(ask->getObject(kMappedValueKey))) valueOut = mapped;
+                ask->release();
+            }
+    }
+    nameOut = name;
+    if (nameOut.isEmpty() && valueOut)
+        if (CmObject* controller = valueOut->getController()) {
+            auto* ask = new FMessage(kGetValueNameMessage);
+            ask->setObject(UValue::kValueAttribute, valueOut, 0);
+            auto* text = new CmString;
+            ask->setUnknown(kValueNameKey, static_cast<IString*>(text));
+            controller->handleMessage(ask);
+            nameOut = text->getString();
+            ask->release();
+            text->release();
+        }
+    if (nameOut.isEmpty()) getTooltip(nameOut, &where);
+    return valueOut != nullptr;
 }

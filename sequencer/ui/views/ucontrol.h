@@ -1,18 +1,58 @@
 // `UControl`: the base of every control, a view bound to one observable value. The control shows
 // the value and edits it, follows the value's enabled state (a change message of the value
-// enables or disables the view and redraws it) and steps the value on the mouse wheel ("Wheel").
-// Tracking loops of the controls read the mouse through `getMouseLocation` and
+// enables or disables the view and redraws it), steps the value on the mouse wheel ("Wheel"),
+// toggles it on a remote control's "FocusHit", opens its popup template on a click or on the
+// action it is bound to ("Interpret"), and answers the questions of tooltips, command bindings
+// and remote-control assignments ("plugs") that the rest of the user interface asks every
+// control. Tracking loops of the controls read the mouse through `getMouseLocation` and
 // `isMouseStillDown`.
 //
 // The control holds one reference on its value and is its dependent; the value is never null (a
-// control given none makes a `UIntValue` 0 to 100). A copy shares the value. Main thread only.
+// control given none makes a `UIntValue` 0 to 100). A copy shares the value. The command binding
+// and the popup template are texts of the view's attribute list (set by the skin loader or by
+// code under the keys below). Main thread only.
 #pragma once
 
 #include "sequencer/ui/views/uview.h"
 
+class UKeyCode;
+
 class UControl : public UView {
 public:
     CMOBJECT_CLASS(UControl, UView)
+
+    // Texts of the attribute list: the command the control is bound to, and the popup template
+    // that a click or that command opens (its controller given by name, or made from a class
+    // name).
+    static constexpr const char8* kCommandCategory = "commandCategory";
+    static constexpr const char8* kCommandName = "commandName";
+    static constexpr const char8* kPopupTemplateName = "popupTemplateName";
+    static constexpr const char8* kPopupTemplateController = "popupTemplateController";
+    static constexpr const char8* kPopupTemplateCreateController = "popupTemplateCreateController";
+    // Present (int 1) while the control is its dialog's standard default control.
+    static constexpr const char8* kStdDefControl = "StdDefControl";
+
+    // A remote control's press on the focused control: toggles the value between its ends.
+    static constexpr const char8* kFocusHitMessage = "FocusHit";
+    // Asked of the window's (or the value's) controller for a tooltip: "control" the control,
+    // "result" the string object to fill, "where" the point; 1 when it answered.
+    static constexpr const char8* kGetToolTipMessage = "GetToolTip";
+    static constexpr const char8* kToolTipControlKey = "control";
+    static constexpr const char8* kToolTipResultKey = "result";
+    static constexpr const char8* kToolTipWhereKey = "where";
+    // Asked of the window's controller when a plug would bind a value of a plug target's: 1 with
+    // the value to bind instead under "MappedValue".
+    static constexpr const char8* kMapPlugValueMessage = "MapPlugValue";
+    static constexpr const char8* kMappedValueKey = "MappedValue";
+    // Asked of the value's controller for the value's name when the control has none: the name
+    // goes into the string object under "String".
+    static constexpr const char8* kGetValueNameMessage = "Get Value Name";
+    static constexpr const char8* kValueNameKey = "String";
+    // Appended to the tooltip of a command that has no key.
+    static constexpr const char16* kNoKeyMark = u" [!]";
+    // The key command whose modifiers, held at a left click, reset the value to its default.
+    static constexpr const char8* kResetCategory = "Controls";
+    static constexpr const char8* kResetCommand = "Reset to Default Value";
 
     // A UIntValue 0 to 100, style 0.
     UControl();
@@ -33,8 +73,31 @@ public:
     void notify(CmObject* sender, int32 message) override;
     // "Wheel" ("Axis", "Inverted", "Distance"): steps the value, or for a continuous value with a
     // range of 150 or more moves its normalised position by 0.01 a unit (0.002 with Shift).
+    // "FocusHit": an enabled value goes to its maximum from its minimum, else to its minimum, as
+    // an edit. "Interpret" of the bound command opens the popup template, pressed meanwhile.
     // 1 when handled.
     int32 handleMessage(FMessage* message) override;
+
+    // A press no subview takes opens the popup template.
+    bool onMouseDown(const UPoint& where) override;
+    // The view's own tooltip, or a command binding the command manager knows.
+    bool hasTooltip() const override;
+    // The answer of the window's (else the value's) controller to "GetToolTip"; else, for a
+    // known bound command, the own tooltip or the command's title followed by its keys or " [!]";
+    // else the own tooltip.
+    bool getTooltip(String& out, const UPoint* where) override;
+    // The bound command; true when both texts are set.
+    bool getCommand(String& category, String& commandName) override;
+    // The bound value (or the value the window's controller maps it to, when the value's
+    // controller is a plug target) and a name for it: the control's name, the value's name from
+    // its controller, else the tooltip. With check, nothing unless acceptsPlug.
+    bool getPlugValue(const UPoint& where, bool check, UValue*& value, String& name) override;
+    // Enables or disables the value (the view follows through notify).
+    void setEnabled(bool enabled) override;
+    // The value's enabled state; false as well inside a disabled ancestor.
+    bool isEnabled() const override;
+    // A control is enabled and disabled through its value.
+    void enableControls(bool enable) override;
 
     // The bound value; no reference added.
     UValue* getValue() const { return value; }
@@ -42,6 +105,11 @@ public:
     // current one; in an open window the value then announces itself (message 1) so that its
     // dependents refresh.
     virtual void setValue(UValue* newValue);
+    // The default-button look; the base redraws the whole control.
+    virtual void setDefault(int32 on);
+    virtual bool isDefault() const { return false; }
+    // Whether the control can show the default look (text buttons can); see setStdDefault.
+    virtual bool canBeDefault(bool asStandard) const;
 
     virtual void setIntValue(int32 number);
     virtual int32 getIntValue() const;
@@ -53,6 +121,34 @@ public:
     virtual int32 constrainValue(int32 number) const;
     virtual void setStyle(uint32 bits) { style = bits; }
     virtual uint32 getStyle() const { return style; }
+    // The value's controller and tag; the value does not own the controller.
+    virtual void setController(CmObject* controller, int32 tag);
+    virtual void setTag(int32 tag);
+    virtual int32 getTag() const;
+    // Whether a plug may bind to the control (asked by getPlugValue with its check flag).
+    virtual bool acceptsPlug() const { return true; }
+    // The key shortcut of the control (buttons with one answer it); false without.
+    virtual bool getKeyCode(UKeyCode& out) const;
+    virtual bool setKeyCode(const UKeyCode& key);
+
+    // setStyle with the bits added or removed, when that changes the style.
+    void addStyle(uint32 bits);
+    void removeStyle(uint32 bits);
+    // Marks the control as its dialog's standard default control (when canBeDefault(true)
+    // agrees), or unmarks it.
+    void setStdDefault(bool on);
+    bool isStdDefault() const;
+
+    // Opens the popup template below the control and runs it until it closes (a click elsewhere,
+    // Escape), bound to the controller the attribute list names: one made from the class
+    // "popupTemplateCreateController" when set, else the object the value's controller hands out
+    // under "popupTemplateController", else the value's controller. Nothing without
+    // "popupTemplateName", while the value is disabled or when the template builds no view. True
+    // when a popup was opened.
+    bool openPopupTemplate();
+    // A left click with the modifiers of the key command "Controls"/"Reset to Default Value"
+    // resets the value to its default; true when the click was consumed so.
+    bool resetToDefaultClick(const UPoint& where);
 
     // For tracking loops: the pointer's position now in client coordinates, read from the
     // platform while the control is in a window (else the view's mouse position; false when it
@@ -63,6 +159,10 @@ public:
 private:
     // Takes over the caller's reference (null: a new UIntValue 0 to 100) and depends on it.
     void bind(UValue* newValue);
+    // A text of the attribute list; empty when unset.
+    String attributeText(const char8* key) const;
+    // The bound command's texts when both are set.
+    bool boundCommand(String& category, String& commandName) const;
 
     UValue* value = nullptr;
     uint32 style = 0;

@@ -1,9 +1,12 @@
 #include "sequencer/ui/views/ulabel.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 CMOBJECT_REGISTER(ULabel, UView, 0)
 
@@ -109,4 +112,33 @@ void ULabel::setFont(int32 schemeFontIndex, const UColor& colour, int32 style) {
 void ULabel::setTextFont(const UFont& newFont) {
     font = newFont;
     fitIfAutoSized();
+}
+
+UBlinkingLabel::UBlinkingLabel(const UBlinkingLabel& other) : ULabel(other), period(other.period) {}
+
+UBlinkingLabel::~UBlinkingLabel() {
+    if (blinking)
+        if (UController* ui = UController::instance()) ui->removeIdleListener(this);
+}
+
+void UBlinkingLabel::setBlinking(bool on) {
+    if (on == blinking) return;
+    blinking = on;
+    UController* ui = UController::instance();
+    if (on) {
+        if (ui) ui->addIdleListener(this);
+        return;
+    }
+    if (ui) ui->removeIdleListener(this);
+    show();
+}
+
+int32 UBlinkingLabel::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage(IMainLoop::kIdleMessage)) return ULabel::handleMessage(message);
+    const uint32 phase = UController::getTickCount() % static_cast<uint32>(period);
+    if (static_cast<uint32>(period / 2) < phase)
+        show();
+    else
+        hide();
+    return 1;
 }

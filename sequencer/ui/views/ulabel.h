@@ -2,6 +2,10 @@
 // carries the text colour and an opaque or transparent background mode) with an alignment, and
 // it can size itself to its text.
 //
+// `UBlinkingLabel`: a label that, while blinking, shows and hides itself on the idle steps of the
+// UI controller, half of each period shown. It is no class of its own to the class registry: it
+// answers to the label's class name.
+//
 // Main thread only.
 #pragma once
 
@@ -49,4 +53,30 @@ private:
     UFont font;
     int32 alignment = 0;
     int32 autoSize = 0;
+};
+
+class UBlinkingLabel : public ULabel {
+public:
+    // The blinking period, in milliseconds.
+    static constexpr int32 kDefaultPeriod = 500;
+
+    using ULabel::ULabel;
+    UBlinkingLabel(const UBlinkingLabel& other);
+    // Stops listening to the idle steps when blinking.
+    ~UBlinkingLabel() override;
+
+    CmObject* clone() const override { return new UBlinkingLabel(*this); }
+
+    // On: the label listens to the idle steps of the UI controller; off: it stops and shows
+    // itself. The same state again changes nothing.
+    void setBlinking(bool on);
+    bool isBlinking() const { return blinking; }
+    int32 getPeriod() const { return period; }
+    // "Idle": shown while the tick count modulo the period lies past half the period, hidden
+    // otherwise; handled.
+    int32 handleMessage(FMessage* message) override;
+
+private:
+    bool blinking = false;
+    int32 period = kDefaultPeriod;
 };

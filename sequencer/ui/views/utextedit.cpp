@@ -1,244 +1,460 @@
 #include "sequencer/ui/views/utextedit.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/base/values/upoint.h"
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/window/mstextedit.h"
 
 #include <algorithm>
+#include <vector>
 
-CMOBJECT_REGISTER(UTextEdit, UControl, 0)
+CMOBJECT_REGISTER(UTextEdit, UTextDisplay, 0)
+
+bool UTextEdit::commitByReturn = false;
 
 namespace {
 
-constexpr int32 kTextEditInset = 3;
+constexpr uint8 kEntryCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
+// Value kinds (`UValue::getKind`) whose Up and Down keys step the value.
+constexpr int32 kNumericKind = 2;
+constexpr int32 kListKind = 3;
+constexpr int32 kTextEditLeftButton = 1;
+constexpr int32 kTextEditRightButton = 4;
 
-constexpr uint8 kCommandModifiers = UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta;
-
-// Key numbers of the keypad's operator keys (the digits are kPad0..kPad9).
-enum : uint8 { kPadMultiply = 34, kPadDivide = 39 };
-
-// The character a stroke types: its own, or that of the space bar and the keypad keys, which
-// come as named keys (as the command table writes them); 0 for none.
-char16 typedCharacter(const UKeyCode& key) {
-    switch (key.virtualKey) {
-    case UKeyCode::kNoKey:
-        return key.character;
-    case UKeyCode::kSpace:
-        return u' ';
-    case UKeyCode::kPadPlus:
-        return u'+';
-    case UKeyCode::kPadMinus:
-        return u'-';
-    case UKeyCode::kPadDecimal:
-        return u'.';
-    case kPadMultiply:
-        return u'*';
-    case kPadDivide:
-        return u'/';
-    default:
-        if (key.virtualKey >= UKeyCode::kPad0 && key.virtualKey <= UKeyCode::kPad9)
-            return char16(u'0' + (key.virtualKey - UKeyCode::kPad0));
-        return 0;
-    }
-}
-
-UValue* valueOrEmptyText(UValue* value) {
-    if (value) return value;
-    return new UStringValue;
-}
-
-std::u16string editTextOf(UValue* value) {
-    String out;
-    if (value) value->toString(out);
-    const char16* chars = out.text16();
-    return std::u16string(chars ? chars : u"");
+std::vector<uint8> utf8Bytes(const String& text) {
+    const char16* chars = text.text16();
+    const std::string bytes = utf16ToUtf8(chars ? chars : u"", text.length());
+    return std::vector<uint8>(bytes.begin(), bytes.end());
 }
 
 } // namespace
 
 UTextEdit::UTextEdit() : UTextEdit(URect(FRect(0, 0, 100, 20)), nullptr) {}
 
+UTextEdit::UTextEdit(const URect& frame, uint32 style, UValue* value, const char16* name, int32 width)
+    : UTextDisplay(frame, style, value, name, width) {
+    applyStyle();
+    if (!(style & kSizeDisplay) || (style & kAutoWidth)) sizeToContent(0, 0);
+}
+
+UTextEdit::UTextEdit(const URect& frame, uint32 style, const char16* text, const char16* name, int32 width)
+    : UTextDisplay(frame, style, nullptr, name, width) {
+    getValue()->plugSetText(text ? text : u"");
+    applyStyle();
+    if (style & kAutoWidth) sizeToContent(0, 0);
+}
+
 UTextEdit::UTextEdit(const URect& frame, UValue* value, const char8* viewName)
-    : UControl(frame, nullptr, valueOrEmptyText(value), 0) {
-    // A value made here belongs to the control alone: the control took its own reference.
-    if (!value) getValue()->release();
-    if (viewName) setName(String(viewName).text16());
-    setFocusable(true);
-    showValue();
+    : UTextDisplay(frame, kNoTitle, value, nullptr, -1) {
+    if (viewName) UView::setName(String(viewName).text16());
+    alignment = kAlignLeft;
+    applyStyle();
 }
 
 UTextEdit::UTextEdit(const UTextEdit& other)
-    : UControl(other), maxLength(other.maxLength), passesDialogKeys(other.passesDialogKeys) {
-    showValue();
+    : UTextDisplay(other), maxLength(other.maxLength), passKeys(other.passKeys) {
+    applyStyle();
 }
 
-void UTextEdit::showValue() {
-    text = editTextOf(getValue());
-    if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
-    caret = int32(text.size());
+UTextEdit::~UTextEdit() {
+    if (nativeEdit) {
+        if (UDesktop* desktop = UDesktop::instance())
+            if (desktop->getEditingView() == this) desktop->setEditingView(nullptr);
+        nativeEdit->detach();
+        nativeEdit->release();
+        nativeEdit = nullptr;
+    }
+}
+
+void UTextEdit::applyStyle() {
+    const uint32 style = getStyle();
+    setFocusable(!(style & (kDoubleClick | kRightClick)));
+    setTakesRightClicks((style & kRightClick) != 0);
+}
+
+void UTextEdit::setStyle(uint32 bits) {
+    UTextDisplay::setStyle(bits);
+    applyStyle();
+}
+
+void UTextEdit::setMaxLength(int32 length) {
+    maxLength = length < 1 ? 1 : length;
+    if (nativeEdit) nativeEdit->setMaxLength(maxLength);
+}
+
+void UTextEdit::setPassesDialogKeys(bool on) {
+    passKeys = on;
+    if (nativeEdit) nativeEdit->setPassesDialogKeys(on);
+}
+
+// --- text entry ---
+
+bool UTextEdit::beginTextEntry() {
+    if (nativeEdit || !getWindow()) return false;
+    URect visible;
+    if (!getVisibleClientRect(visible)) visible.rect = FRect(0, 0, getClientWidth(), getClientHeight());
+    UPoint topLeft(visible.rect.left, visible.rect.top);
+    UPoint bottomRight(visible.rect.right, visible.rect.bottom);
+    clientToWindow(topLeft);
+    clientToWindow(bottomRight);
+    const int32 inset = getTextInset();
+    FRect field(topLeft.x + inset, topLeft.y, bottomRight.x, bottomRight.y);
+    if (!(alignment & kAlignLeft)) field.right -= inset;
+    // The height of the text, placed as the alignment says.
+    URect extent;
+    getFont().getStringExtent(u"Ag", extent);
+    const int32 height = std::min(extent.rect.getHeight() + 2, field.getHeight());
+    if (height > 0) {
+        if (alignment & kAlignTop)
+            field.bottom = field.top + height;
+        else if (alignment & kAlignBottom)
+            field.top = field.bottom - height;
+        else {
+            field.top += (field.getHeight() - height) / 2;
+            field.bottom = field.top + height;
+        }
+    }
+    MsTextEdit* edit = MsTextEdit::create(this, URect(field));
+    if (!edit) return false;
+    nativeEdit = edit;
+    if (hasPendingText) {
+        edit->setText(pendingText.text16());
+        edit->setModified(true);
+        hasPendingText = false;
+    }
+    if (UDesktop* desktop = UDesktop::instance()) desktop->setEditingView(this);
     invalidate();
+    return true;
 }
 
-void UTextEdit::startEditing() {
-    if (editing) return;
-    editing = true;
-    changed = false;
-    showValue();
+void UTextEdit::writeText(const String& text, bool byReturn) {
+    UValue* value = getValue();
+    if (!value || !isValueEnabled()) return;
+    const bool saved = commitByReturn;
+    commitByReturn = byReturn;
+    const char16* chars = text.text16();
+    if (value->hasBracketedEdits()) {
+        value->beginEdit();
+        value->plugSetText(chars ? chars : u"");
+        value->endEdit(true);
+    } else {
+        value->plugSetText(chars ? chars : u"");
+    }
+    commitByReturn = saved;
+}
+
+void UTextEdit::closeTextEntry(bool accept, bool byReturn) {
+    // The value's controller may drop the control while it is told.
+    addRef();
+    if (UDesktop* desktop = UDesktop::instance())
+        if (desktop->getEditingView() == this) desktop->setEditingView(nullptr);
+    MsTextEdit* edit = nativeEdit;
+    nativeEdit = nullptr;
+    openedByPress = false;
+    bool write = false;
+    String text;
+    if (accept && edit) {
+        edit->getText(text);
+        write = true;
+        if (!(getStyle() & kAlwaysWrite)) {
+            const bool compare = (getStyle() & kLive) || !byReturn;
+            if (compare) {
+                String current;
+                UTextDisplay::getText(current);
+                // Only what the user changed is written: a text cut to the maximum length by
+                // being shown is not.
+                write = edit->isModified() && !(current == text);
+            }
+        }
+    } else if (accept && hasPendingText) {
+        text = pendingText;
+        write = true;
+    }
+    hasPendingText = false;
+    if (edit) {
+        edit->detach();
+        edit->release();
+    }
+    if (write) writeText(text, byReturn);
+    invalidate();
+    release();
+}
+
+void UTextEdit::textChanged() {
+    if (!(getStyle() & kLive) || !nativeEdit) return;
+    String text;
+    nativeEdit->getText(text);
+    writeText(text, false);
+}
+
+// --- the older, code-facing operations ---
+
+String UTextEdit::getText() {
+    String out;
+    getText(out);
+    return out;
+}
+
+void UTextEdit::getText(String& out) {
+    if (nativeEdit) {
+        nativeEdit->getText(out);
+        return;
+    }
+    if (hasPendingText) {
+        out = pendingText;
+        return;
+    }
+    UTextDisplay::getText(out);
+}
+
+int32 UTextEdit::getCaret() {
+    if (nativeEdit) return nativeEdit->getCaret();
+    return getText().length();
+}
+
+void UTextEdit::setText(const char16* text) {
+    if (nativeEdit) {
+        nativeEdit->setText(text);
+        return;
+    }
+    UTextDisplay::setText(text);
 }
 
 void UTextEdit::setEditText(const char16* newText) {
-    editing = true;
-    changed = true;
-    text.assign(newText ? newText : u"");
-    if (int32(text.size()) > maxLength) text.resize(size_t(maxLength));
-    caret = int32(text.size());
+    if (!nativeEdit) beginTextEntry();
+    if (nativeEdit) {
+        nativeEdit->setText(newText);
+        nativeEdit->setModified(true);
+        return;
+    }
+    std::u16string cut(newText ? newText : u"");
+    if (int32(cut.size()) > maxLength) cut.resize(size_t(maxLength));
+    pendingText = String(cut.c_str(), int32(cut.size()));
+    hasPendingText = true;
     invalidate();
 }
 
 void UTextEdit::commit() {
-    editing = false;
-    changed = false;
-    // The value's controller may drop the field while it is told.
-    addRef();
-    const std::u16string committed = text;
-    if (UValue* value = getValue()) value->plugSetText(committed.c_str());
-    showValue();
-    release();
+    if (nativeEdit || hasPendingText)
+        closeTextEntry(true, true);
+    else {
+        String text;
+        UTextDisplay::getText(text);
+        writeText(text, true);
+    }
 }
 
 void UTextEdit::revert() {
-    editing = false;
-    changed = false;
-    showValue();
+    closeTextEntry(false, false);
+}
+
+// --- keys ---
+
+bool UTextEdit::handleEntryKey(const UKeyCode& key) {
+    const bool commandHeld = (key.modifiers & kEntryCommandModifiers) != 0;
+    UDesktop* desktop = UDesktop::instance();
+    switch (key.virtualKey) {
+    case UKeyCode::kTab:
+        // Focus navigation goes on.
+        return false;
+    case UKeyCode::kPageUp:
+    case UKeyCode::kPageDown:
+        if (commandHeld) return false;
+        return desktop && desktop->onNavigationKey(key);
+    case UKeyCode::kReturn:
+    case UKeyCode::kEnter: {
+        if (commandHeld) return false;
+        const bool open = nativeEdit != nullptr;
+        closeTextEntry(true, true);
+        if (passKeys) return false;
+        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow))
+            UWindow::postClose(window);
+        else if (open && desktop && desktop->getFocusView() == this)
+            desktop->restoreFocus();
+        return true;
+    }
+    case UKeyCode::kEscape: {
+        if (commandHeld) return false;
+        const bool open = nativeEdit != nullptr;
+        closeTextEntry(false, false);
+        if (passKeys) return false;
+        if (!open) return false;
+        if (UWindow* window = getWindow(); window && (getStyle() & kCloseWindow))
+            UWindow::postClose(window);
+        else if (desktop && desktop->getFocusView() == this)
+            desktop->restoreFocus(); // the focus goes back to where it was
+        return true;
+    }
+    case UKeyCode::kUp:
+    case UKeyCode::kDown: {
+        if (commandHeld) return false;
+        UValue* value = getValue();
+        const int32 kind = value ? value->getKind() : 0;
+        if (value && (kind == kNumericKind || kind == kListKind)) {
+            if (key.virtualKey == UKeyCode::kUp)
+                value->increment();
+            else
+                value->decrement();
+            if (nativeEdit) {
+                String text;
+                UTextDisplay::getText(text);
+                nativeEdit->setText(text.text16());
+                nativeEdit->setSelection(0, -1);
+            }
+            return true;
+        }
+        UView* parent = getParent();
+        return parent && parent->onKeyDown(key);
+    }
+    default: {
+        // The keys bound to focus navigation move the focus as Tab and Shift+Tab do.
+        GCommandManager* commands = GCommandManager::instance();
+        GCommand* command = commands ? commands->findCommandForKey(key) : nullptr;
+        if (!command || !desktop || !(command->getCategory() == String(kFocusCategory))) return false;
+        if (command->getName() == String(kFocusForward)) {
+            desktop->onNavigationKey(UKeyCode(0, UKeyCode::kTab, 0));
+            return true;
+        }
+        if (command->getName() == String(kFocusBackward)) {
+            desktop->onNavigationKey(UKeyCode(0, UKeyCode::kTab, UKeyCode::kShift));
+            return true;
+        }
+        return false;
+    }
+    }
 }
 
 bool UTextEdit::onKeyDown(const UKeyCode& key) {
     if (!isEnabled()) return false;
-    const int32 length = int32(text.size());
-    switch (key.virtualKey) {
-    case UKeyCode::kReturn:
-    case UKeyCode::kEnter:
-        if (key.modifiers & kCommandModifiers) return false;
-        commit();
-        return !passesDialogKeys;
-    case UKeyCode::kEscape:
-        if (key.modifiers & kCommandModifiers) return false;
-        if (!editing) return false;
-        revert();
-        return !passesDialogKeys;
-    case UKeyCode::kBackspace:
-        if (key.modifiers & kCommandModifiers) return false;
-        startEditing();
-        if (caret > 0) {
-            text.erase(size_t(--caret), 1);
-            changed = true;
-        }
-        break;
-    case UKeyCode::kDelete:
-        if (key.modifiers & kCommandModifiers) return false;
-        startEditing();
-        if (caret < int32(text.size())) {
-            text.erase(size_t(caret), 1);
-            changed = true;
-        }
-        break;
-    case UKeyCode::kLeft:
-        startEditing();
-        caret = std::max(caret - 1, 0);
-        break;
-    case UKeyCode::kRight:
-        startEditing();
-        caret = std::min(caret + 1, length);
-        break;
-    case UKeyCode::kHome:
-        startEditing();
-        caret = 0;
-        break;
-    case UKeyCode::kEnd:
-        startEditing();
-        caret = length;
-        break;
-    case UKeyCode::kTab:
-        // Focus navigation goes on.
-        return false;
-    default: {
-        // Strokes with Control, Alt or Meta are commands, not text. Every other stroke stays in
-        // the field, so that typing never runs a key command (Space starts the transport).
-        if (key.modifiers & kCommandModifiers) return false;
-        const char16 typed = typedCharacter(key);
-        if (typed < 0x20 || typed == 0x7F) return true;
-        startEditing();
-        if (int32(text.size()) >= maxLength) return true;
-        text.insert(size_t(caret++), 1, typed);
-        changed = true;
-        break;
-    }
-    }
-    invalidate();
-    return true;
+    if (nativeEdit) return nativeEdit->keyDown(key);
+    // A focused control whose field could not open still steps and navigates.
+    return handleEntryKey(key);
 }
 
-bool UTextEdit::onMouseDown(const UPoint&) {
+// --- mouse and focus ---
+
+bool UTextEdit::onMouseDown(const UPoint& where) {
     if (!isEnabled()) return false;
-    if (!hasFocus()) takeFocus();
-    startEditing();
-    caret = int32(text.size());
-    invalidate();
+    UController* ui = UController::instance();
+    const int32 buttons = ui && ui->getMouseEventButtons() ? ui->getMouseEventButtons() : getMouseButtons();
+    const uint32 style = getStyle();
+    const bool right = (buttons & kTextEditRightButton) != 0;
+    const int32 modifiers = ui ? ui->getModifiers() : 0;
+    if (nativeEdit && openedByPress) {
+        // The press that focused the control opened the field, which shows its text selected
+        // as a field that takes the focus does.
+        openedByPress = false;
+        return true;
+    }
+    if (nativeEdit)
+        return nativeEdit->mouseDown(where, buttons == 0 ? kTextEditLeftButton : buttons, modifiers, 1);
+    if (style & kDoubleClick) {
+        if (right || !ui || !ui->isDoubleClick()) return false;
+    }
+    if (right && (style & kNoRightClickEdit)) return false;
+    if ((style & kRightClick) && !right) return false;
+    if (hasFocus() || !isFocusable())
+        beginTextEntry();
+    else
+        takeFocus();
     return true;
 }
 
 void UTextEdit::onFocusGained() {
-    UControl::onFocusGained();
-    startEditing();
+    UTextDisplay::onFocusGained();
+    UController* ui = UController::instance();
+    if (!nativeEdit) openedByPress = beginTextEntry() && ui && ui->isMouseDispatching();
 }
 
 void UTextEdit::onFocusLost() {
-    UControl::onFocusLost();
-    if (!editing) return;
-    // Only what the user changed is committed: a text cut to the maximum length by being shown
-    // is not.
-    if (changed && text != editTextOf(getValue()))
-        commit();
-    else
-        revert();
+    UTextDisplay::onFocusLost();
+    if (nativeEdit) closeTextEntry(true, false);
 }
 
-void UTextEdit::notify(CmObject* sender, int32 message) {
-    UControl::notify(sender, message);
-    if (sender == getValue() && message == UValue::kChanged && !editing) showValue();
-}
-
-void UTextEdit::setValue(UValue* newValue) {
-    UControl::setValue(newValue);
-    editing = false;
-    showValue();
+void UTextEdit::removed(UView* parent) {
+    if (nativeEdit) closeTextEntry(false, false);
+    UTextDisplay::removed(parent);
 }
 
 bool UTextEdit::drawSubViews(const URect& update) {
-    {
-        UScheme* scheme = getScheme();
+    if (!nativeEdit && !hasPendingText) return UTextDisplay::drawSubViews(update);
+    const uint32 style = getStyle();
+    if (!(style & kNoDraw)) {
         UDrawPort port(this);
         const URect box(FRect(0, 0, getClientWidth(), getClientHeight()));
-        if (scheme) scheme->drawElement(port, box, UScheme::kDataField, nullptr);
-        const UFont fallback;
-        const UFont& font = scheme ? scheme->getFont(UScheme::kDataFont) : fallback;
-        port.setFont(font);
-        const URect inner(FRect(kTextEditInset, 0, box.rect.right - kTextEditInset, box.rect.bottom));
-        port.drawString(text.c_str(), inner, 0x1, 0);
-        if (hasFocus()) {
-            // The caret: a line after the characters before it.
-            const std::u16string before = text.substr(0, size_t(caret));
-            const int32 x = kTextEditInset + font.getStringWidth(before.c_str());
-            port.setPen(UPen(font.getColor()));
-            port.moveTo(UPoint(x, kTextEditInset));
-            port.lineTo(UPoint(x, box.rect.bottom - kTextEditInset));
+        if (!(style & kTransparent)) {
+            port.setBrush(UBrush(getBackgroundColor()));
+            port.fillRect(box);
         }
+        if (nativeEdit)
+            nativeEdit->draw(port, hasFocus());
+        else
+            drawText(port, box);
     }
     return UControl::drawSubViews(update);
+}
+
+void UTextEdit::notify(CmObject* sender, int32 message) {
+    UTextDisplay::notify(sender, message);
+    if (!nativeEdit || sender != getValue() || message != UValue::kChanged) return;
+    // The value changed while the field is open: the field follows unless the user is typing.
+    if (nativeEdit->isModified()) return;
+    String shown, text;
+    nativeEdit->getText(shown);
+    UTextDisplay::getText(text);
+    if (!(shown == text)) nativeEdit->setText(text.text16());
+}
+
+void UTextEdit::setValue(UValue* newValue) {
+    // Refused while the field is open.
+    if (nativeEdit) return;
+    UTextDisplay::setValue(newValue);
+    invalidate();
+}
+
+int32 UTextEdit::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kSyncValueMessage)) {
+        if (nativeEdit && getValue()) {
+            String text;
+            nativeEdit->getText(text);
+            getValue()->plugSetText(text.text16() ? text.text16() : u"");
+        }
+        return 1;
+    }
+    if (message && nativeEdit && message->isMessage("MenuCanSelect")) {
+        const int64 tag = message->getInt("Tag");
+        if (tag >= 8 && tag <= 15) return 1;
+    }
+    if (message && nativeEdit && message->isMessage("MenuSelect")) return 1;
+    if (message && message->isMessage("Wheel")) return UControl::handleMessage(message);
+    return UTextDisplay::handleMessage(message);
+}
+
+int32 UTextEdit::onDrop(UDragPack* drag) {
+    if (!(getStyle() & kAcceptsDrops)) return 0;
+    String text;
+    if (!textOfDrag(drag, text)) return 0;
+    const std::vector<uint8> bytes = utf8Bytes(text);
+    if (nativeEdit) {
+        // The text goes where the pointer is: the middle of the drag's rectangle.
+        const FRect& rect = drag->getDragRect();
+        UPoint where((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        screenToClient(where);
+        return nativeEdit->dropText(bytes, where) ? 2 : 0;
+    }
+    // Dropped text is cleaned and cut as pasted text is.
+    const std::u16string clean = MsTextEdit::cleanOutsideText(bytes.data(), bytes.size(), maxLength);
+    UTextDisplay::setText(clean.c_str());
+    invalidate();
+    return 2;
 }

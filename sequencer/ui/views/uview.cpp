@@ -254,10 +254,6 @@ const UBrush* UView::getBackgroundBrush(UView*) const {
     return scheme ? scheme->getBrush(17) : nullptr;
 }
 
-UBitmap* UView::createImage(bool) {
-    return nullptr;
-}
-
 bool UView::onMouseMove(const UPoint&) {
     return true;
 }

@@ -99,7 +99,10 @@ public:
     virtual bool hide();
     virtual UScheme* getScheme() const;
     virtual const UBrush* getBackgroundBrush(UView* requester) const;
-    // A new bitmap of the view's image; null until views can render themselves.
+    // A new bitmap (one reference for the caller) of the view's image, with or without its
+    // frame: in an open window what the window shows there, a view in no tree drawn through a
+    // render window (urenderwindow.cpp); null for a view in a tree without a window and when no
+    // bitmap can be made (no graphics back end, an empty view).
     virtual UBitmap* createImage(bool withFrame);
     // where in client coordinates. The base offers a press to the subviews from the top one down
     // (focus on click, frame presses, right-button presses passed through); see uviewinput.cpp.

@@ -316,6 +316,9 @@ KeyTranslator::Key KeyTranslator::virtualKey(uint32 keycode) const {
     for (const auto& place : kOemPlaces) {
         if (place.keycode == keycode) return {place.vk, false};
     }
+    // A key that types a character no key of the keyboard has (xdotool and input tools map
+    // one to a spare key code for a moment) still types it.
+    if (xkb_keysym_to_utf32(sym) != 0) return {VK_PACKET, false};
     return {};
 }
 

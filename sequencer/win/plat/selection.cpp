@@ -197,6 +197,31 @@ bool convert(Atom target, Atom& type, int& format, std::vector<uint8>& out, uint
     return convertSelection(atoms().clipboard, target, CurrentTime, type, format, out, timeoutMs);
 }
 
+// PRIMARY holds text alone: TARGETS, TIMESTAMP, UTF8_STRING and its aliases.
+void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEvent& n) {
+    State& s = state();
+    const State::SelectionAtoms& a = atoms();
+    if (r.target == a.targets) {
+        const Atom list[] = {a.targets, a.timestamp, s.atoms.utf8String, a.utf8Mime, XA_STRING, a.text};
+        XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list), static_cast<int>(std::size(list)));
+        n.property = property;
+    } else if (r.target == a.timestamp) {
+        const long time = static_cast<long>(s.primaryTime);
+        XChangeProperty(s.display, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&time), 1);
+        n.property = property;
+    } else if (r.target == s.atoms.utf8String || isTextAlias(r.target)) {
+        const std::vector<uint8> bytes = r.target == XA_STRING ? latin1FromUtf8(s.primary) : s.primary;
+        if (bytes.size() <= maxPropertyBytes()) {
+            const Atom type = r.target == a.text ? s.atoms.utf8String : r.target;
+            XChangeProperty(s.display, r.requestor, property, type, 8, PropModeReplace, bytes.data(),
+                            static_cast<int>(bytes.size()));
+            n.property = property;
+        }
+    }
+}
+
 } // namespace
 
 namespace x11 {
@@ -216,8 +241,11 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
     const Atom property = r.property ? r.property : r.target; // clients before ICCCM 2 send none
     // A request dated before we took the selection is for the previous owner.
     const bool current = r.time == CurrentTime || static_cast<int32>(r.time - s.clipboardTime) >= 0;
-    if (r.selection == a.clipboard && r.owner == s.transferWindow && s.ownsClipboard && current &&
-        r.target != a.multiple) {
+    const bool primaryCurrent = r.time == CurrentTime || static_cast<int32>(r.time - s.primaryTime) >= 0;
+    if (r.selection == XA_PRIMARY && r.owner == s.transferWindow && s.ownsPrimary && primaryCurrent) {
+        answerPrimary(r, property, n);
+    } else if (r.selection == a.clipboard && r.owner == s.transferWindow && s.ownsClipboard && current &&
+               r.target != a.multiple) {
         if (r.target == a.targets) {
             const std::vector<Atom> list = offeredTargets();
             XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -249,6 +277,11 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
 
 void handleSelectionClear(const XSelectionClearEvent& clear) {
     State& s = state();
+    if (clear.selection == XA_PRIMARY && clear.window == s.transferWindow) {
+        s.ownsPrimary = false;
+        s.primary.clear();
+        return;
+    }
     if (clear.selection != atoms().clipboard || clear.window != s.transferWindow || !s.ownsClipboard) return;
     s.ownsClipboard = false;
     s.clipboard.clear();
@@ -263,6 +296,8 @@ void closeSelections() {
     s.transferWindow = 0;
     s.ownsClipboard = false;
     s.clipboard.clear();
+    s.ownsPrimary = false;
+    s.primary.clear();
 }
 
 } // namespace x11
@@ -332,6 +367,39 @@ bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 tim
     Atom type = 0;
     int format = 0;
     return convert(atom, type, format, out, timeoutMs) && format == 8;
+}
+
+bool setPrimarySelection(const std::vector<uint8>& utf8) {
+    State& s = state();
+    if (!s.display) return false;
+    const Time time = serverTime();
+    XSetSelectionOwner(s.display, XA_PRIMARY, transferWindow(), time);
+    if (XGetSelectionOwner(s.display, XA_PRIMARY) != s.transferWindow) return false;
+    s.ownsPrimary = true;
+    s.primaryTime = time;
+    s.primary = utf8;
+    return true;
+}
+
+bool ownsPrimarySelection() {
+    return state().ownsPrimary;
+}
+
+bool getPrimarySelection(std::vector<uint8>& out, uint32 timeoutMs) {
+    State& s = state();
+    if (!s.display) return false;
+    if (s.ownsPrimary) {
+        out = s.primary;
+        return true;
+    }
+    Atom type = 0;
+    int format = 0;
+    if (convertSelection(XA_PRIMARY, s.atoms.utf8String, CurrentTime, type, format, out, timeoutMs) &&
+        format == 8)
+        return true;
+    out.clear();
+    return convertSelection(XA_PRIMARY, atoms().utf8Mime, CurrentTime, type, format, out, timeoutMs) &&
+           format == 8;
 }
 
 } // namespace plat

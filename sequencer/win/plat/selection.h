@@ -1,5 +1,5 @@
 // Data exchange through X selections: the clipboard (the CLIPBOARD selection) as the seam's
-// stand-in for the Windows clipboard.
+// stand-in for the Windows clipboard, and the PRIMARY selection of selected text.
 //
 // What we offer is held here and handed out whenever another client asks, from inside any
 // get or peek of the queue and while a transfer waits, so that answers stay timely in
@@ -36,5 +36,14 @@ std::vector<std::string> clipboardTargets(uint32 timeoutMs = 1000);
 // The clipboard in one form; false when nobody owns it, the owner refused or did not answer
 // in time, or the data would exceed 64 MiB.
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs = 1000);
+
+// The PRIMARY selection, which X clients fill with the text the user selects and paste with a
+// middle click. We offer UTF-8 text (as "UTF8_STRING" and its aliases); false when the server
+// refused the ownership.
+bool setPrimarySelection(const std::vector<uint8>& utf8);
+bool ownsPrimarySelection();
+// PRIMARY's text as UTF-8, from us or another client; false when nobody owns it, the owner
+// refused or did not answer in time, or the data would exceed 64 MiB.
+bool getPrimarySelection(std::vector<uint8>& out, uint32 timeoutMs = 1000);
 
 } // namespace plat

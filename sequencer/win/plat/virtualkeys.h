@@ -78,6 +78,9 @@ enum : uint32 {
     VK_OEM_6 = 0xDD,
     VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2,
+    // A key that only types a character (one the keymap was given for a moment, as input tools
+    // do); its character comes from ToUnicode.
+    VK_PACKET = 0xE7,
 };
 
 } // namespace plat

@@ -142,6 +142,10 @@ struct State {
     HWnd clipboardOwner = 0;
     Time clipboardTime = 0;
     std::vector<ClipboardItem> clipboard;
+    // The PRIMARY selection: the text last selected in one of our edit fields.
+    bool ownsPrimary = false;
+    Time primaryTime = 0;
+    std::vector<uint8> primary; // UTF-8
 };
 
 State& state();

@@ -1,19 +1,111 @@
 #include "sequencer/win/window/oledroptarget.h"
 
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/window/mstextedit.h"
+
+namespace {
+
+// The text forms read, best first.
+const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8"};
+// A dropped text is read up to this many characters; the view that takes it cuts it further.
+constexpr int32 kMaxDroppedText = 1 << 20;
+constexpr int32 kDragRectHalf = 10;
+
+bool offersText(const plat::DropOffer& offer) {
+    for (const char* name : kTextTargets)
+        if (offer.offers(name)) return true;
+    return false;
+}
+
+} // namespace
+
 OleDropTarget::OleDropTarget(UWindow* window) : window(window) {}
 
-uint32 OleDropTarget::dragEnter(plat::HWnd, const plat::DropOffer&, uint32, plat::Point, uint32) {
-    return plat::DROPEFFECT_NONE;
+OleDropTarget::~OleDropTarget() {
+    clear();
 }
 
-uint32 OleDropTarget::dragOver(plat::HWnd, uint32, plat::Point, uint32) {
-    return plat::DROPEFFECT_NONE;
+UView* OleDropTarget::findTarget(plat::Point point) {
+    if (!window || !pack) return nullptr;
+    pack->setDragRect(FRect(point.x - kDragRectHalf, point.y - kDragRectHalf, point.x + kDragRectHalf,
+                            point.y + kDragRectHalf));
+    UPoint where(point.x, point.y);
+    window->screenToClient(where);
+    UView* view = window->findSubViewAt(where, true, nullptr);
+    // From the innermost view outwards, the first that takes the drag.
+    for (; view && view != window; view = view->getParent())
+        if (view->onDragOver(pack)) return view;
+    return nullptr;
 }
 
-void OleDropTarget::dragLeave(plat::HWnd) {}
+void OleDropTarget::setTarget(UView* view) {
+    if (view == target) return;
+    if (target) {
+        target->onDragLeave(pack);
+        target->release();
+    }
+    target = view;
+    if (target) {
+        target->addRef();
+        target->onDragEnter(pack);
+    }
+}
 
-uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer&, uint32, plat::Point, uint32) {
-    return plat::DROPEFFECT_NONE;
+void OleDropTarget::clear() {
+    setTarget(nullptr);
+    if (pack) pack->release();
+    pack = nullptr;
+}
+
+uint32 OleDropTarget::dragEnter(plat::HWnd, const plat::DropOffer& offer, uint32, plat::Point point,
+                                uint32 allowed) {
+    clear();
+    if (!offersText(offer) || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
+    pack = new UDragPack;
+    pack->setFlags(UDragPack::kExternal | UDragPack::kCopy);
+    auto* text = new CmString;
+    pack->addItem(text);
+    text->release();
+    setTarget(findTarget(point));
+    return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
+}
+
+uint32 OleDropTarget::dragOver(plat::HWnd, uint32, plat::Point point, uint32 allowed) {
+    if (!pack || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
+    setTarget(findTarget(point));
+    return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
+}
+
+void OleDropTarget::dragLeave(plat::HWnd) {
+    clear();
+}
+
+uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer& offer, uint32, plat::Point point,
+                           uint32 allowed) {
+    uint32 effect = plat::DROPEFFECT_NONE;
+    if (pack && (allowed & plat::DROPEFFECT_COPY)) {
+        setTarget(findTarget(point));
+        std::vector<uint8> bytes;
+        bool read = false;
+        for (const char* name : kTextTargets)
+            if (!read && offer.offers(name)) read = offer.getData(name, bytes);
+        if (target && read) {
+            // Decoded as the clipboard's text is: invalid UTF-8 replaced, bounded.
+            const std::u16string text =
+                MsTextEdit::decodeOutsideText(bytes.data(), bytes.size(), kMaxDroppedText);
+            static_cast<CmString*>(pack->getItems().at(0))->setText16(text.c_str());
+            UView* view = target;
+            view->addRef();
+            if (view->onDrop(pack) != 0) effect = plat::DROPEFFECT_COPY;
+            view->release();
+        }
+    }
+    clear();
+    return effect;
 }
 
 OleDropTarget* OleDropTarget::registerFor(plat::HWnd hwnd, UWindow* window) {
@@ -28,5 +120,6 @@ OleDropTarget* OleDropTarget::registerFor(plat::HWnd hwnd, UWindow* window) {
 void OleDropTarget::revoke(plat::HWnd hwnd, OleDropTarget* target) {
     if (!target) return;
     plat::revokeDragDrop(hwnd);
+    target->clear();
     target->release();
 }

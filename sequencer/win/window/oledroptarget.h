@@ -1,7 +1,10 @@
 // `OleDropTarget`: the drop target of one native top-level window (or of the frame window, for
 // the desktop). The seam tells it about drags from other clients in the shape of OLE's
-// IDropTarget. Until the drag packages of the window system exist it accepts nothing: every
-// notification answers DROPEFFECT_NONE.
+// IDropTarget. Text is all it takes so far: a drag that offers text becomes a drag pack holding
+// one `CmString` (its text read only at the drop), offered to the views under the pointer from
+// the innermost outwards; the first whose `onDragOver` accepts it gets the enter, the drop and
+// the leave. The pack's drag rectangle is centred on the pointer (screen coordinates). Every
+// other drag is refused (DROPEFFECT_NONE).
 //
 // Reference counted: the creator registers it with `plat::registerDragDrop` and keeps one
 // reference until it revokes the registration. UI thread only.
@@ -10,12 +13,15 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/win/plat/dragdrop.h"
 
+class UDragPack;
+class UView;
 class UWindow;
 
 class OleDropTarget : public FObject, public plat::DropTarget {
 public:
     // window: the window the native window belongs to (the desktop for the frame); not counted.
     explicit OleDropTarget(UWindow* window);
+    ~OleDropTarget() override;
 
     uint32 dragEnter(plat::HWnd hwnd, const plat::DropOffer& offer, uint32 keyState, plat::Point point,
                      uint32 allowed) override;
@@ -33,5 +39,12 @@ public:
     static void revoke(plat::HWnd hwnd, OleDropTarget* target);
 
 private:
+    // The view under point (screen coordinates) that takes the pack, or null.
+    UView* findTarget(plat::Point point);
+    void setTarget(UView* view);
+    void clear();
+
     UWindow* window = nullptr;
+    UDragPack* pack = nullptr;
+    UView* target = nullptr; // referenced while the drag is over it
 };

@@ -1,14 +1,33 @@
 #include "sequencer/ui/views/ucontrol.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/istring.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
+#include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,6 +184,9 @@ TEST(UControlWheel, stepsOrMovesTheValueAsItsRangeAndKindSay) {
         {"a negative distance steps down", 149, 10, 1, -2, 0, 0, false, false, false, 1, 9},
         {"distance 0 changes nothing", 149, 10, 1, 0, 0, 0, false, false, false, 1, 10},
         {"range 200 moves 0.01 a unit", 200, 100, 1, 1, 0, 0, false, false, false, 1, 102},
+        {"range 150 is continuous", 150, 0, 1, 10, 0, 0, false, false, false, 1, 15},
+        {"range 150 with shift", 150, 0, 1, 10, 0, 0, false, true, false, 1, 3},
+        {"stops at the lower end", 150, 3, 1, -10, 0, 0, false, false, false, 1, 0},
         {"shift moves 0.002 a unit", 200, 100, 1, 5, 0, 0, false, true, false, 1, 102},
         {"stops at the range end", 200, 199, 1, 10, 0, 0, false, false, false, 1, 200},
         {"stepwise steps even over a wide range", 200, 100, 1, 1, 0, 0, true, false, false, 1, 101},
@@ -192,4 +214,621 @@ TEST(UControlWheel, stepsOrMovesTheValueAsItsRangeAndKindSay) {
     UControl control(URect(), nullptr, nullptr, 0);
     FMessage other("Timer");
     EXPECT_EQ(control.handleMessage(&other), 0);
+}
+
+namespace {
+
+// A controller that answers the messages a control asks with what a case sets, and records them.
+class AnsweringController : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        asked.push_back(message->getID());
+        if (message->isMessage(UControl::kGetToolTipMessage)) {
+            sawControl = message->getObject(UControl::kToolTipControlKey);
+            if (auto* where = static_cast<UPoint*>(message->getObject(UControl::kToolTipWhereKey)))
+                sawWhere = *where;
+            if (tipAnswer == 1 && tipAsText) {
+                message->setString(UControl::kToolTipResultKey, tip.c_str());
+            } else if (tipAnswer == 1) {
+                auto* result = static_cast<CmString*>(message->getObject(UControl::kToolTipResultKey));
+                if (result) result->getString().assign(tip.c_str());
+            }
+            return tipAnswer;
+        }
+        if (message->isMessage(UControl::kMapPlugValueMessage)) {
+            mappedFrom = UValue::cast(message->getObject(UValue::kValueAttribute));
+            if (mapped) message->setObject(UControl::kMappedValueKey, mapped, 0);
+            return mapAnswer;
+        }
+        if (message->isMessage(UControl::kGetValueNameMessage)) {
+            FUnknown* unknown = message->getUnknown(UControl::kValueNameKey);
+            IString* string = nullptr;
+            if (unknown &&
+                unknown->queryInterface(IString::iid, reinterpret_cast<void**>(&string)) == kResultOk) {
+                string->setText16(valueName.c_str());
+                string->release();
+            }
+            return valueName.empty() ? 0 : 1;
+        }
+        return 0;
+    }
+
+    std::vector<std::string> asked;
+    int32 tipAnswer = 0;
+    // Puts a text in place of the string object, as some dialogs' controllers do.
+    bool tipAsText = false;
+    std::u16string tip;
+    CmObject* sawControl = nullptr;
+    UPoint sawWhere{-1, -1};
+    int32 mapAnswer = 0;
+    UValue* mapped = nullptr;
+    UValue* mappedFrom = nullptr;
+    std::u16string valueName;
+};
+
+// A control whose style changes and pressed look are counted, and which may act as a text
+// button (canBeDefault) or refuse plugs.
+class CountingControl : public UControl {
+public:
+    CountingControl(const char16* name, UValue* value)
+        : UControl(URect(FRect(10, 20, 50, 40)), name, value, 0) {}
+    void setStyle(uint32 bits) override {
+        styleCalls++;
+        UControl::setStyle(bits);
+    }
+    void setPressed(bool on) override {
+        pressed.push_back(on);
+        UControl::setPressed(on);
+    }
+    bool canBeDefault(bool) const override { return defaultable; }
+    bool acceptsPlug() const override { return plugs; }
+
+    int32 styleCalls = 0;
+    std::vector<bool> pressed;
+    bool defaultable = false;
+    bool plugs = true;
+};
+
+void bindCommand(UControl& control, const char8* category, const char8* name) {
+    setAttributeValueString8(control.getAttributeList(), UControl::kCommandCategory, category, false);
+    setAttributeValueString8(control.getAttributeList(), UControl::kCommandName, name, false);
+}
+
+// Commands registered for one test and removed afterwards, with the key bindings they made.
+class CommandsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        GCommandManager* commands = GCommandManager::instance();
+        for (const auto& [category, name] : made) {
+            commands->removeKeyBindings(category.c_str(), name.c_str());
+            commands->removeCommand(category.c_str(), name.c_str());
+        }
+    }
+    GCommand* command(const char8* category, const char8* name, const char16* title, const UKeyCode& key) {
+        made.emplace_back(category, name);
+        return GCommandManager::instance()->registerCommand(category, name, title,
+                                                            key.isEmpty() ? nullptr : &key);
+    }
+    std::vector<std::pair<std::string, std::string>> made;
+};
+
+} // namespace
+
+TEST_F(ControlInWindow, disablingTheValueTakesTheFocusAwayAndEnablingDoesNotGiveItBack) {
+    auto* value = new UIntValue(0, 10);
+    value->setImmediateNotification(true);
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", value, 0);
+    control->setFocusable(true);
+    window->addSubView(control);
+    window->setFocusView(control);
+    ASSERT_TRUE(window->isFocusView(control));
+    control->setEnabled(false);
+    EXPECT_FALSE(value->plugIsEnabled()) << "the control disables through its value";
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_TRUE(control->getFlags() & UView::kDisabled) << "the view followed";
+    EXPECT_FALSE(window->isFocusView(control));
+    window->invalidated.clear();
+    control->setEnabled(true);
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_FALSE(window->invalidated.empty()) << "redrawn";
+    EXPECT_FALSE(window->isFocusView(control));
+    value->release();
+}
+
+TEST_F(ControlInWindow, aContainerEnablesItsControlsThroughTheirValues) {
+    auto* value = new UIntValue(0, 10);
+    value->setImmediateNotification(true);
+    TestView* panel = add("panel", FRect(0, 0, 100, 100));
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", value, 0);
+    panel->addSubView(control);
+    panel->enableControls(false);
+    EXPECT_FALSE(value->plugIsEnabled());
+    panel->enableControls(true);
+    EXPECT_TRUE(value->plugIsEnabled());
+    panel->setEnabled(false);
+    EXPECT_FALSE(control->isEnabled()) << "inside a disabled panel";
+    EXPECT_TRUE(value->plugIsEnabled());
+    value->release();
+}
+
+TEST(UControl, stylesChangeOnlyWhenTheBitsDo) {
+    CountingControl control(u"c", nullptr);
+    control.addStyle(0x6);
+    control.addStyle(0x2);
+    EXPECT_EQ(control.getStyle(), 0x6u);
+    control.removeStyle(0x8);
+    control.removeStyle(0x4);
+    EXPECT_EQ(control.getStyle(), 0x2u);
+    EXPECT_EQ(control.styleCalls, 2);
+}
+
+TEST(UControl, onlyAControlThatCanBeDefaultBecomesTheStandardDefault) {
+    CountingControl control(u"c", nullptr);
+    control.setStdDefault(true);
+    EXPECT_FALSE(control.isStdDefault());
+    control.defaultable = true;
+    control.setStdDefault(true);
+    EXPECT_TRUE(control.isStdDefault());
+    FStringIDAttribute* mark = findAttributeValue(*control.getAttributeList(), UControl::kStdDefControl);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getInt(), 1);
+    control.setStdDefault(false);
+    EXPECT_FALSE(control.isStdDefault());
+    EXPECT_FALSE(control.isDefault());
+    UControl plain;
+    EXPECT_FALSE(plain.canBeDefault(true));
+    UKeyCode key;
+    EXPECT_FALSE(plain.getKeyCode(key));
+    EXPECT_FALSE(plain.setKeyCode(UKeyCode(u'a', 0, 0)));
+}
+
+TEST(UControl, controllerAndTagGoToTheValueWhichDoesNotOwnTheController) {
+    auto* value = new UIntValue(0, 10);
+    auto* controller = new AnsweringController;
+    {
+        UControl control(URect(), nullptr, value, 0);
+        control.setController(controller, 42);
+        EXPECT_EQ(value->getController(), controller);
+        EXPECT_EQ(control.getTag(), 42);
+        EXPECT_FALSE(value->hasFlag(UValue::kOwnsController));
+        EXPECT_EQ(controller->getRefCount(), 1);
+        control.setTag(7);
+        EXPECT_EQ(value->getTag(), 7);
+        control.setController(nullptr, 7);
+    }
+    controller->release();
+    value->release();
+}
+
+TEST(UControl, aFocusHitTogglesTheValueBetweenItsEndsAsAnEdit) {
+    struct Case {
+        const char* name;
+        int32 start;
+        bool enabled;
+        int32 handled;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"at the minimum goes to the maximum", 2, true, 1, 9},
+        {"at the maximum goes to the minimum", 9, true, 1, 2},
+        {"between goes to the minimum", 5, true, 1, 2},
+        {"a disabled value is not handled", 2, false, 0, 2},
+    };
+    for (const Case& c : cases) {
+        auto* value = new UIntValue(2, 9);
+        value->setValue(c.start);
+        value->plugSetEnabled(c.enabled);
+        auto* controller = new AnsweringController;
+        value->setController(controller, 1, false);
+        struct EditSpy : public CmObject {
+            void notify(CmObject*, int32 message) override { edits += message == UValue::kChanged; }
+            int32 edits = 0;
+        };
+        UControl control(URect(), nullptr, value, 0);
+        FMessage hit(UControl::kFocusHitMessage);
+        EXPECT_EQ(control.handleMessage(&hit), c.handled) << c.name;
+        EXPECT_EQ(value->getValue(), c.expected) << c.name;
+        value->setController(nullptr, 1, false);
+        controller->release();
+        value->release();
+    }
+}
+
+TEST_F(CommandsTest, tooltipsComeFromTheControllerTheCommandOrTheControl) {
+    command("Test Controls", "With Key", u"Keyed", UKeyCode(u'K', 0, UKeyCode::kControl));
+    command("Test Controls", "Without Key", u"Keyless", UKeyCode());
+    String keys;
+    ASSERT_TRUE(GCommandManager::instance()->getKeyText("Test Controls", "With Key", keys));
+    const std::string keyed = "Keyed " + utf8(keys);
+    struct Case {
+        const char* name;
+        const char8* commandName; // null: no command bound
+        const char16* ownTip;
+        int32 controllerAnswer; // -1: no controller
+        bool hasTip;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"own tooltip only", nullptr, u"mine", -1, true, "mine"},
+        {"no tooltip at all", nullptr, u"", -1, false, ""},
+        {"a command with keys shows them", "With Key", u"", -1, true, keyed},
+        {"a command without keys is marked", "Without Key", u"", -1, true, "Keyless [!]"},
+        {"the own tooltip replaces the title", "Without Key", u"mine", -1, true, "mine [!]"},
+        {"an unknown command is no tooltip", "Unknown", u"", -1, false, ""},
+        {"the controller answers first", "Without Key", u"mine", 1, true, "from the controller"},
+        {"a controller that does not answer", "Without Key", u"", 0, true, "Keyless [!]"},
+        {"a controller that puts a text in place", nullptr, u"mine", 2, true, "from the controller"},
+    };
+    for (const Case& c : cases) {
+        auto* controller = new AnsweringController;
+        controller->tipAnswer = c.controllerAnswer == 2 ? 1 : c.controllerAnswer;
+        controller->tipAsText = c.controllerAnswer == 2;
+        controller->tip = u"from the controller";
+        auto* value = new UIntValue(0, 10);
+        if (c.controllerAnswer >= 0) value->setController(controller, 1, false);
+        {
+            UControl control(URect(), u"name", value, 0);
+            control.setTooltip(c.ownTip);
+            if (c.commandName) bindCommand(control, "Test Controls", c.commandName);
+            EXPECT_EQ(control.hasTooltip(), c.hasTip) << c.name;
+            String out;
+            const UPoint where(3, 4);
+            EXPECT_TRUE(control.getTooltip(out, &where));
+            EXPECT_EQ(utf8(out), c.expected) << c.name;
+            if (c.controllerAnswer >= 0) {
+                EXPECT_EQ(controller->sawControl, &control) << c.name;
+                EXPECT_EQ(controller->sawWhere.x, 3) << c.name;
+            }
+            String category, name;
+            EXPECT_EQ(control.getCommand(category, name), c.commandName != nullptr) << c.name;
+        }
+        value->setController(nullptr, 1, false);
+        value->release();
+        controller->release();
+    }
+}
+
+TEST_F(ControlInWindow, theWindowsControllerAnswersTheTooltipBeforeTheValuesController) {
+    auto* windowController = new AnsweringController;
+    windowController->tipAnswer = 1;
+    windowController->tip = u"window";
+    auto* valueController = new AnsweringController;
+    valueController->tipAnswer = 1;
+    valueController->tip = u"value";
+    window->setController(windowController);
+    auto* value = new UIntValue(0, 10);
+    value->setController(valueController, 1, false);
+    auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"c", value, 0);
+    window->addSubView(control);
+    String out;
+    control->getTooltip(out, nullptr);
+    EXPECT_EQ(utf8(out), "window");
+    EXPECT_TRUE(valueController->asked.empty());
+    window->setController(nullptr);
+    value->setController(nullptr, 1, false);
+    value->release();
+    windowController->release();
+    valueController->release();
+}
+
+TEST_F(ControlInWindow, aPlugBindsTheValueTheWindowsControllerMapsAPlugTargetsValueTo) {
+    struct FakePlugTarget : public FUnknown {
+        tresult queryInterface(const TUID&, void** obj) override {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+    } outside;
+    auto* windowController = new AnsweringController;
+    window->setController(windowController);
+    auto* mapped = new UIntValue(0, 5);
+    struct Case {
+        const char* name;
+        bool plugTarget;
+        int32 mapAnswer;
+        bool mappedValue;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"a plug target's value is mapped", true, 1, true, true},
+        {"a refused mapping keeps the value", true, -1, true, false},
+        {"an answer without a value keeps it", true, 1, false, false},
+        {"an ordinary controller is not asked", false, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        windowController->asked.clear();
+        windowController->mapAnswer = c.mapAnswer;
+        windowController->mapped = c.mappedValue ? mapped : nullptr;
+        auto* value = new UIntValue(0, 10);
+        auto* plain = new AnsweringController;
+        if (c.plugTarget)
+            value->setPlugTarget(&outside, 3);
+        else
+            value->setController(plain, 3, false);
+        auto* control = new UControl(URect(FRect(10, 20, 50, 40)), u"Gain", value, 0);
+        window->addSubView(control);
+        UValue* out = nullptr;
+        String name;
+        EXPECT_TRUE(control->getPlugValue(UPoint(1, 1), true, out, name)) << c.name;
+        EXPECT_EQ(out, c.mapped ? static_cast<UValue*>(mapped) : value) << c.name;
+        EXPECT_EQ(utf8(name), "Gain") << c.name;
+        const bool asked = std::find(windowController->asked.begin(), windowController->asked.end(),
+                                     UControl::kMapPlugValueMessage) != windowController->asked.end();
+        EXPECT_EQ(asked, c.plugTarget) << c.name;
+        if (asked) {
+            EXPECT_EQ(windowController->mappedFrom, value) << c.name;
+        }
+        window->removeSubView(control);
+        control->release();
+        if (c.plugTarget)
+            value->setPlugTarget(nullptr, 0);
+        else
+            value->setController(nullptr, 0, false);
+        value->release();
+        plain->release();
+    }
+    window->setController(nullptr);
+    mapped->release();
+    windowController->release();
+}
+
+TEST(UControl, aPlugNamesTheValueByTheControlTheValuesControllerOrTheTooltip) {
+    struct Case {
+        const char* name;
+        const char16* controlName;
+        const char16* valueName;
+        const char16* tip;
+        bool accepts;
+        bool found;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the control's name", u"Volume", u"Gain", u"tip", true, true, "Volume"},
+        {"the value's name from its controller", u"", u"Gain", u"tip", true, true, "Gain"},
+        {"else the tooltip", u"", u"", u"tip", true, true, "tip"},
+        {"a control refusing plugs", u"Volume", u"Gain", u"tip", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto* controller = new AnsweringController;
+        controller->valueName = c.valueName;
+        auto* value = new UIntValue(0, 10);
+        value->setController(controller, 1, false);
+        {
+            CountingControl control(c.controlName, value);
+            control.setTooltip(c.tip);
+            control.plugs = c.accepts;
+            UValue* out = nullptr;
+            String name;
+            EXPECT_EQ(control.getPlugValue(UPoint(0, 0), true, out, name), c.found) << c.name;
+            EXPECT_EQ(utf8(name), c.expected) << c.name;
+            if (!c.accepts) {
+                EXPECT_TRUE(control.getPlugValue(UPoint(0, 0), false, out, name)) << "unchecked";
+                EXPECT_EQ(out, value);
+            }
+        }
+        value->setController(nullptr, 1, false);
+        value->release();
+        controller->release();
+    }
+}
+
+namespace {
+
+// A skin loader that records what a popup template is built with and builds nothing, so that no
+// popup opens.
+class RecordingWizard : public UIWizard {
+public:
+    UView* createView(const char8* templateName, UIViewElement*, IController* controller) override {
+        built.push_back(templateName ? templateName : "");
+        boundTo = controller;
+        return nullptr;
+    }
+    std::vector<std::string> built;
+    IController* boundTo = nullptr;
+};
+
+class PopupTemplateTest : public CommandsTest {
+protected:
+    void SetUp() override {
+        wizard = new RecordingWizard;
+        wizard->addRef();
+        UIWizard::setInstance(wizard);
+    }
+    void TearDown() override {
+        UIWizard::setInstance(nullptr);
+        wizard->release();
+        CommandsTest::TearDown();
+    }
+    RecordingWizard* wizard = nullptr;
+};
+
+} // namespace
+
+TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlNames) {
+    auto* owner = new FController;
+    auto* named = new FController;
+    owner->setObject(named->getController(), "sub", true);
+    struct Case {
+        const char* name;
+        const char8* templateName;
+        const char8* controllerName;
+        const char8* createClass;
+        bool enabled;
+        IController* expected; // null with built false: nothing built
+        bool built;
+    };
+    const Case cases[] = {
+        {"the value's controller", "Popup", nullptr, nullptr, true, owner->getController(), true},
+        {"a named object of it", "Popup", "sub", nullptr, true, named->getController(), true},
+        {"an unknown name falls back", "Popup", "none", nullptr, true, owner->getController(), true},
+        {"no template name", nullptr, nullptr, nullptr, true, nullptr, false},
+        {"a disabled value", "Popup", nullptr, nullptr, false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        wizard->built.clear();
+        wizard->boundTo = nullptr;
+        auto* value = new UIntValue(0, 10);
+        value->setController(owner, 1, false);
+        value->plugSetEnabled(c.enabled);
+        {
+            UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
+            if (c.templateName)
+                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName,
+                                         c.templateName, false);
+            if (c.controllerName)
+                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateController,
+                                         c.controllerName, false);
+            EXPECT_FALSE(control.openPopupTemplate()) << c.name << ": the template builds no view";
+            EXPECT_EQ(wizard->built.size(), c.built ? 1u : 0u) << c.name;
+            if (c.built) {
+                EXPECT_EQ(wizard->built[0], "Popup") << c.name;
+                EXPECT_EQ(wizard->boundTo, c.expected) << c.name;
+            }
+        }
+        value->setController(nullptr, 1, false);
+        value->release();
+    }
+    // A controller made from its class name.
+    auto* value = new UIntValue(0, 10);
+    {
+        UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
+        setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName, "Popup", false);
+        setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateCreateController,
+                                 "UValueContainer", false);
+        control.openPopupTemplate();
+        ASSERT_EQ(wizard->built.size(), 1u);
+        EXPECT_NE(wizard->boundTo, nullptr);
+        EXPECT_NE(wizard->boundTo, owner->getController());
+    }
+    value->release();
+    named->release();
+    owner->release();
+}
+
+TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool popupTemplate;
+        const char8* actionCategory;
+        const char8* actionName;
+        int32 handled;
+    };
+    const Case cases[] = {
+        {"its own action", true, "Test Controls", "Open", 1},
+        {"another action", true, "Test Controls", "Close", 0},
+        {"another category", true, "Other", "Open", 0},
+        {"no popup template", false, "Test Controls", "Open", 0},
+    };
+    for (const Case& c : cases) {
+        wizard->built.clear();
+        CountingControl control(u"c", nullptr);
+        bindCommand(control, "Test Controls", "Open");
+        if (c.popupTemplate)
+            setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName, "Popup",
+                                     false);
+        FMessage interpret(GAction::kInterpretMessage);
+        interpret.setObject(GAction::kActionAttribute, new GAction(c.actionCategory, c.actionName), 1);
+        EXPECT_EQ(control.handleMessage(&interpret), c.handled) << c.name;
+        const std::vector<bool> expected = c.handled ? std::vector<bool>{true, false} : std::vector<bool>();
+        EXPECT_EQ(control.pressed, expected) << c.name;
+        EXPECT_EQ(wizard->built.size(), c.handled ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
+    command(UControl::kResetCategory, UControl::kResetCommand, u"Reset to Default Value",
+            UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+    UController ui;
+    struct Case {
+        const char* name;
+        int32 modifiers;
+        uint16 buttons;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {"Ctrl and the left button", UController::kControl, 1, true},
+        {"no modifier", 0, 1, false},
+        {"Shift instead", UController::kShift, 1, false},
+        {"the right button", UController::kControl, 4, false},
+    };
+    for (const Case& c : cases) {
+        auto* value = new UIntDefValue(0, 10, 3);
+        value->setValue(8);
+        UControl control(URect(), nullptr, value, 0);
+        ui.setModifiers(c.modifiers);
+        ui.setMouseEvent(UPoint(1, 1), c.buttons);
+        EXPECT_EQ(control.resetToDefaultClick(UPoint(1, 1)), c.consumed) << c.name;
+        EXPECT_EQ(value->getValue(), c.consumed ? 3 : 8) << c.name;
+        value->release();
+    }
+    ui.setModifiers(0);
+}
+
+namespace {
+
+// A skin loader whose templates all build a 60 x 40 view.
+class SizedPopupWizard : public UIWizard {
+public:
+    UView* createView(const char8*, UIViewElement*, IController*) override {
+        content = new UView(URect(FRect(0, 0, 60, 40)), u"popup content");
+        if (onBuild) onBuild();
+        return content;
+    }
+    UView* content = nullptr;
+    std::function<void()> onBuild;
+};
+
+class PopupPlacementTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        wizard = new SizedPopupWizard;
+        wizard->addRef();
+        UIWizard::setInstance(wizard);
+    }
+    void TearDown() override {
+        UIWizard::setInstance(nullptr);
+        wizard->release();
+        WindowTest::TearDown();
+    }
+    SizedPopupWizard* wizard = nullptr;
+};
+
+} // namespace
+
+TEST_F(PopupPlacementTest, aClickNoSubviewTakesRunsThePopupTemplateBelowTheControl) {
+    // The popup's loop waits for the platform: this one notes the running popup and closes it,
+    // as a click elsewhere would.
+    struct ClosingHandler : public FakeEventHandler {
+        void waitAndDispatch() override {
+            UPopupWindow* popup = UPopupWindow::getRunningPopup();
+            if (!popup) return;
+            frame = popup->getFrameRect().rect;
+            content = popup->getFirstSubView() == wizardContent;
+            popup->close();
+        }
+        FRect frame;
+        bool content = false;
+        UView* wizardContent = nullptr;
+    } platform;
+    JournalWindow* window = openWindow("frame");
+    auto* control = new UControl(URect(FRect(20, 30, 80, 50)), u"c", nullptr, 0);
+    setAttributeValueString8(control->getAttributeList(), UControl::kPopupTemplateName, "Popup", false);
+    window->addSubView(control);
+    UPoint corner(0, control->getClientHeight());
+    control->clientToScreen(corner);
+    wizard->onBuild = [&] { platform.wizardContent = wizard->content; };
+    ASSERT_TRUE(control->onMouseDown(UPoint(5, 5)));
+    EXPECT_TRUE(platform.content) << "the template's view fills the popup";
+    EXPECT_EQ(platform.frame.left, corner.x);
+    EXPECT_EQ(platform.frame.top, corner.y);
+    EXPECT_EQ(platform.frame.getWidth(), 60);
+    EXPECT_EQ(platform.frame.getHeight(), 40);
+    EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
+    // Disabled, the control opens nothing.
+    wizard->content = nullptr;
+    control->getValue()->plugSetEnabled(false);
+    EXPECT_FALSE(control->openPopupTemplate());
+    EXPECT_EQ(wizard->content, nullptr);
 }

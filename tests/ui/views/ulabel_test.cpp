@@ -3,9 +3,11 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/draw/core/gdi.h"
 #include "sequencer/win/window/uscreen.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/ui/graphics/fakegraphics.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -186,4 +188,39 @@ TEST(ULabel, drawsItsTextInItsFontInsideItsFrame) {
     // The faces the label was drawn with are the back end's: they go with it.
     UFontFaceCache::clear();
     Graphics::setFactory(nullptr);
+}
+
+TEST_F(LabelTest, aBlinkingLabelShowsItselfInTheSecondHalfOfEachPeriodOnIdle) {
+    UController ui;
+    ScopedTestClock clock(1000);
+    auto* label = new UBlinkingLabel(URect(FRect(10, 10, 60, 30)), u"blink", ULabel::kLeft, 0);
+    window->addSubView(label);
+    EXPECT_STREQ(label->getClassName(), "ULabel") << "no class of its own";
+    EXPECT_EQ(label->getPeriod(), 500);
+    label->setBlinking(true);
+    EXPECT_TRUE(ui.isIdleListener(label));
+    struct Step {
+        uint32 tick;
+        bool visible;
+    };
+    // 500 ms: hidden while tick % 500 is at most 250.
+    const Step steps[] = {{1000, false}, {1250, false}, {1251, true},
+                          {1499, true},  {1500, false}, {2300, true}};
+    for (const Step& s : steps) {
+        TestClock::now = s.tick;
+        ui.idle(false);
+        EXPECT_EQ(label->isVisible(), s.visible) << s.tick;
+    }
+    TestClock::now = 1000;
+    ui.idle(false);
+    ASSERT_FALSE(label->isVisible());
+    label->setBlinking(false);
+    EXPECT_TRUE(label->isVisible()) << "shown when it stops";
+    EXPECT_FALSE(ui.isIdleListener(label));
+    ui.idle(false);
+    EXPECT_TRUE(label->isVisible()) << "no longer blinking";
+    label->setBlinking(true);
+    window->removeSubView(label);
+    label->release();
+    EXPECT_FALSE(ui.isIdleListener(label)) << "it stopped listening when it went";
 }

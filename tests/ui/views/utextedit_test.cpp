@@ -78,9 +78,10 @@ TEST_F(TextEditTest, onlyACommitChangesTheValueAndTellsItsController) {
     };
     const Case cases[] = {
         {"typing alone changes nothing", {key(UKeyCode::kEnd), typed(u'X')}, false, "Track 001", {}},
+        // Taking the focus selects the whole text; End puts the caret behind it.
         {"Return commits",
-         {key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace), typed(u'K'),
-          key(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace),
+          key(UKeyCode::kBackspace), typed(u'K'), key(UKeyCode::kReturn)},
          false,
          "Track K",
          {"Track K"}},
@@ -198,7 +199,7 @@ TEST_F(TextEditTest, keepsEveryStrokeWithoutACommandModifierAndTypesSpaceAndKeyp
         {"Pad .", key(UKeyCode::kPadDecimal), true, "Track 001."},
         {"Pad *", key(34), true, "Track 001*"},
         {"Pad /", key(39), true, "Track 001/"},
-        {"Shift+Return commits and stays in the field", key(UKeyCode::kReturn, kShift), true, "Track 001"},
+        {"Shift+Return commits", key(UKeyCode::kReturn, kShift), true, "Track 001"},
         {"F2", key(41), true, "Track 001"},
         {"Up", key(UKeyCode::kUp), true, "Track 001"},
         {"Ctrl+Space", key(UKeyCode::kSpace, kCtrl), false, "Track 001"},
@@ -233,6 +234,7 @@ TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
     EXPECT_TRUE(listener->edits.empty());
     // A change of the user's is committed as shown.
     field->takeFocus();
+    field->onKeyDown(key(UKeyCode::kEnd));
     field->onKeyDown(key(UKeyCode::kBackspace));
     other->takeFocus();
     EXPECT_EQ(utf8(value->getString()), "Festiva");

@@ -917,7 +917,6 @@ TEST_F(ViewTree, schemeAndBackgroundComeFromTheRoot) {
     EXPECT_EQ(view->getScheme(), scheme);
     UScheme::setDefaultScheme(nullptr);
     scheme->release();
-    EXPECT_EQ(view->createImage(true), nullptr);
 }
 
 TEST_F(ViewTree, cloneCopiesTheMembersButNotTheTreePlace) {

@@ -14,47 +14,12 @@ using namespace plat;
 
 namespace {
 
-// Runs xclip with the arguments while the seam's loop keeps running, so that the loop can
-// answer the requests xclip sends us. Answers what xclip printed; false when it could not
-// be started or did not end in time.
 class Clipboard : public seamtest::X11Test {
 protected:
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(toolInstalled("xclip"));
-    }
-
-    bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output) {
-        args.insert(args.begin(), "xclip");
-        StartedTool xclip;
-        if (!startTool(args, xclip, false)) return false;
-        const pid_t pid = xclip.pid;
-        [[maybe_unused]] ssize_t written = ::write(xclip.input, input.data(), input.size());
-        ::close(xclip.input);
-        struct Reader {
-            std::string* out;
-            bool done = false;
-        } reader{&output};
-        const uint32 watch = addWatch(
-            xclip.output, 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
-            [](int fd, uint32, void* context) {
-                auto* r = static_cast<Reader*>(context);
-                char buffer[4096];
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n > 0)
-                    r->out->append(buffer, static_cast<size_t>(n));
-                else
-                    r->done = true;
-            },
-            &reader);
-        const bool ended = pumpUntil([&] { return reader.done; }, 5000);
-        removeWatch(watch);
-        ::close(xclip.output);
-        if (!ended) ::kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Waits until a client other than us owns the clipboard.

@@ -2,6 +2,7 @@
 
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/outsidetool.h"
 
 #include <X11/Xatom.h>
 
@@ -10,7 +11,10 @@
 
 #include <cstdlib>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace plat;
 
@@ -131,6 +135,40 @@ void X11Test::moveMouse(int x, int y) {
 void X11Test::button(unsigned int number, bool press) {
     XTestFakeButtonEvent(tester, number, press ? True : False, CurrentTime);
     XSync(tester, False);
+}
+
+bool X11Test::runXclip(std::vector<std::string> args, const std::string& input, std::string& output,
+                       const std::function<bool(const std::function<bool()>&, uint32)>& pump) {
+    args.insert(args.begin(), "xclip");
+    StartedTool xclip;
+    if (!startTool(args, xclip, false)) return false;
+    const pid_t pid = xclip.pid;
+    [[maybe_unused]] ssize_t written = ::write(xclip.input, input.data(), input.size());
+    ::close(xclip.input);
+    struct Reader {
+        std::string* out;
+        bool done = false;
+    } reader{&output};
+    const uint32 watch = addWatch(
+        xclip.output, 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
+        [](int fd, uint32, void* context) {
+            auto* r = static_cast<Reader*>(context);
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                r->out->append(buffer, static_cast<size_t>(n));
+            else
+                r->done = true;
+        },
+        &reader);
+    auto finished = [&] { return reader.done; };
+    const bool ended = pump ? pump(finished, 5000) : pumpUntil(finished, 5000);
+    removeWatch(watch);
+    ::close(xclip.output);
+    if (!ended) ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void X11Test::click(int x, int y, unsigned int number) {

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace seamtest {
@@ -50,6 +51,12 @@ protected:
     void button(unsigned int button, bool press);
     void click(int x, int y, unsigned int button = 1);
     void key(unsigned long keysym, bool press);
+
+    // Runs xclip with the arguments while the seam's loop keeps running (pumped by pump, by
+    // default pumpUntil), so that the loop can answer the requests xclip sends us. output gets
+    // what xclip printed; false when it could not be started, failed or did not end in 5 s.
+    bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output,
+                  const std::function<bool(const std::function<bool()>&, uint32)>& pump = nullptr);
 
     // The window's client rectangle as the server has it, in root coordinates.
     plat::Rect serverClientRect(plat::HWnd hwnd);

@@ -18,6 +18,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontextmenu.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -126,7 +127,7 @@ int32 UWindow::handleMessage(FMessage* message) {
                 if (name == "Escape") return feed("FocusEscape", UKeyCode::kEscape);
                 if (name == "Fore" || name == "Back")
                     return windowdesk::navigateFocus(name == "Fore", false, 0, 1) ? 1 : 0;
-                if (name == "Hit") return feed("FocusHit", UKeyCode::kReturn);
+                if (name == "Hit") return feed(UControl::kFocusHitMessage, UKeyCode::kReturn);
                 return 0;
             }
             if (category == "Windows" && name.contains(String("Inline")))

@@ -1,0 +1,268 @@
+// The platform controls as their owners drive them: which control class gets which wrapper,
+// what a click does to the owner's value, what a progress bar and a scroll bar show, and the
+// messages around a scroll.
+#include "sequencer/win/window/mscontrol.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Owners named as the controls that show platform controls, for the wrappers' class tests.
+class UPlatformCheckBox : public UControl {
+public:
+    CMOBJECT_CLASS(UPlatformCheckBox, UControl)
+    using UControl::UControl;
+};
+class UPlatformRadioButton : public UControl {
+public:
+    CMOBJECT_CLASS(UPlatformRadioButton, UControl)
+    using UControl::UControl;
+};
+class UPlatformProgressBar : public UControl {
+public:
+    CMOBJECT_CLASS(UPlatformProgressBar, UControl)
+    using UControl::UControl;
+};
+class DefaultingButton : public UTextButton {
+public:
+    using UTextButton::UTextButton;
+    bool isDefault() const override { return defaultLook; }
+    bool defaultLook = false;
+};
+class UScrollBar : public UControl, public IPlatformControlOwner {
+public:
+    CMOBJECT_CLASS(UScrollBar, UControl)
+    using UControl::UControl;
+    bool isVerticalScrollBar() const override { return true; }
+    int32 getScrollPageSize() const override { return 10; }
+    int32 getScrollLineStep() const override { return 2; }
+    int32 getScrollPageStep() const override { return 10; }
+};
+
+CMOBJECT_REGISTER(UPlatformCheckBox, UControl, 0)
+CMOBJECT_REGISTER(UPlatformRadioButton, UControl, 0)
+CMOBJECT_REGISTER(UPlatformProgressBar, UControl, 0)
+CMOBJECT_REGISTER(UScrollBar, UControl, 0)
+
+namespace {
+
+using PlatformControls = WindowTest;
+
+template <class Owner> Owner* ownerIn(JournalWindow* window, UValue* value, uint32 style = 0) {
+    auto* owner = new Owner(URect(FRect(10, 10, 110, 30)), u"Loop", value, style);
+    owner->setFocusable(true);
+    window->addSubView(owner);
+    return owner;
+}
+
+MsControl* wrap(UControl* owner) {
+    IPlatformControl* made = MsControl::create(owner, URect(FRect(10, 10, 110, 30)));
+    return made ? MsControl::cast(made) : nullptr;
+}
+
+TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
+    JournalWindow* window = openWindow("w");
+    struct Case {
+        UControl* owner;
+        const char* wrapper; // null: no wrapper
+    };
+    auto* plain = new UControl(URect(FRect(0, 0, 10, 10)), u"plain", nullptr, 0);
+    window->addSubView(plain);
+    const Case cases[] = {
+        {ownerIn<UPlatformCheckBox>(window, nullptr), "MsCheckBox"},
+        {ownerIn<UPlatformRadioButton>(window, nullptr), "MsRadioButton"},
+        {ownerIn<UPlatformProgressBar>(window, nullptr), "MsProgressBar"},
+        {ownerIn<UScrollBar>(window, nullptr), "MsScrollBar"},
+        {plain, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner->getClassName());
+        MsControl* control = wrap(c.owner);
+        if (!c.wrapper) {
+            EXPECT_EQ(control, nullptr);
+            continue;
+        }
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isTypeOf(c.wrapper));
+        EXPECT_TRUE(control->isTypeOf("MsControl"));
+        EXPECT_NE(control->getHandle(), nullptr);
+        IPlatformControl* again = nullptr;
+        EXPECT_EQ(control->queryInterface(IPlatformControl::iid, reinterpret_cast<void**>(&again)),
+                  kResultOk);
+        again->release();
+        control->release();
+    }
+    // Without a window there is no wrapper.
+    auto* loose = new UPlatformCheckBox(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
+    EXPECT_EQ(wrap(loose), nullptr);
+    loose->release();
+    window->close();
+}
+
+TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioButtonOnlySets) {
+    JournalWindow* window = openWindow("w");
+    struct Case {
+        bool radio;
+        int32 before;
+        int32 after;
+    };
+    const Case cases[] = {
+        {false, 0, 3},               // at its minimum: to the maximum
+        {false, 3, 0},               // above it: to the minimum
+        {false, 1, 0},               // between: to the minimum
+        {true, 0, 1},  {true, 1, 1}, // a radio button never unchecks itself
+    };
+    for (const Case& c : cases) {
+        auto* value = new UIntValue(0, 3);
+        value->setValue(c.before);
+        UControl* owner = c.radio ? static_cast<UControl*>(ownerIn<UPlatformRadioButton>(window, value))
+                                  : ownerIn<UPlatformCheckBox>(window, value);
+        MsControl* control = wrap(owner);
+        ASSERT_NE(control, nullptr);
+        control->setValue(value);
+        EXPECT_EQ(static_cast<MsCheckBox*>(control)->isChecked(), c.before != 0);
+        control->onCommand();
+        EXPECT_EQ(value->getValue(), c.after) << (c.radio ? "radio " : "check ") << c.before;
+        EXPECT_TRUE(owner->hasFocus()) << "the click focuses its owner";
+        control->release();
+        value->release();
+    }
+    window->close();
+}
+
+TEST_F(PlatformControls, aTextButtonClicksToOneAndFollowsItsOwnersDefaultLook) {
+    JournalWindow* window = openWindow("w");
+    auto* value = new UIntValue(0, 1);
+    auto* owner = new DefaultingButton(URect(FRect(10, 10, 90, 30)), value, u"OK", 0);
+    owner->setName(u"OK"); // the wrapper's title is the owner view's name
+    window->addSubView(owner);
+    auto* button = static_cast<MsTextButton*>(wrap(owner));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isTypeOf("MsTextButton"));
+    EXPECT_FALSE(button->isDefault());
+    owner->defaultLook = true;
+    button->updateStyle();
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_EQ(utf8(button->getTitle()), "OK");
+    button->onCommand();
+    EXPECT_EQ(value->getValue(), 1);
+    URect preferred(FRect(5, 5, 6, 6));
+    EXPECT_TRUE(MsControl::getPreferredSize(owner, preferred));
+    EXPECT_GT(preferred.rect.getWidth(), 25) << "the title and 25 pixels";
+    EXPECT_EQ(preferred.rect.getHeight(), 20) << "the control's height";
+    auto* plain = new UControl(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
+    URect untouched(FRect(1, 2, 3, 4));
+    EXPECT_FALSE(MsControl::getPreferredSize(plain, untouched));
+    EXPECT_EQ(untouched.rect, FRect(1, 2, 3, 4));
+    plain->release();
+    button->release();
+    value->release();
+    window->close();
+}
+
+TEST_F(PlatformControls, aProgressBarShowsTheRoundedPercentageAndAMarqueeSteps) {
+    JournalWindow* window = openWindow("w");
+    struct Case {
+        int32 min, max, value;
+        int32 position;
+    };
+    const Case cases[] = {
+        {0, 1000, 500, 50}, {0, 1000, 4, 0}, {0, 1000, 6, 1}, {5, 5, 5, 0}, {-100, 100, 100, 100},
+    };
+    for (const Case& c : cases) {
+        auto* value = new UIntValue(c.min, c.max);
+        value->setValue(c.value);
+        MsControl* control = wrap(ownerIn<UPlatformProgressBar>(window, value));
+        ASSERT_NE(control, nullptr);
+        control->setValue(value);
+        EXPECT_EQ(static_cast<MsProgressBar*>(control)->getPosition(), c.position)
+            << c.value << " of " << c.max;
+        control->release();
+        value->release();
+    }
+    auto* value = new UIntValue(0, 100);
+    auto* marquee = static_cast<MsProgressBar*>(
+        wrap(ownerIn<UPlatformProgressBar>(window, value, MsProgressBar::kIndeterminateStyle)));
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_TRUE(marquee->isIndeterminate());
+    for (int32 v : {10, 20, 30}) {
+        value->setValue(v);
+        marquee->setValue(value);
+    }
+    EXPECT_EQ(marquee->getMarqueeSteps(), 3) << "one step per change";
+    EXPECT_EQ(marquee->getPosition(), 0) << "the value itself is ignored";
+    marquee->release();
+    value->release();
+    window->close();
+}
+
+// Keeps the scroll messages the window's controller gets.
+class ScrollJournal : public FController {
+public:
+    int32 handleMessage(FMessage* message) override {
+        messages.push_back(message->getID());
+        return 1;
+    }
+    std::vector<std::string> messages;
+};
+
+TEST_F(PlatformControls, aScrollSequenceIsBracketedOnceAndStepsTheValueWithinItsRange) {
+    JournalWindow* window = openWindow("w");
+    auto* journal = new ScrollJournal;
+    window->setController(journal);
+    auto* value = new UIntValue(0, 50);
+    value->setValue(20);
+    auto* bar = static_cast<MsScrollBar*>(wrap(ownerIn<UScrollBar>(window, value)));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVertical());
+    bar->setValue(value);
+    EXPECT_EQ(bar->getMaximum(), 59) << "the maximum plus the page less one";
+    EXPECT_EQ(bar->getPage(), 10);
+    struct Step {
+        int32 code;
+        int32 value;
+    };
+    const Step steps[] = {
+        {MsControl::kLineDown, 22}, {MsControl::kLineUp, 20},    {MsControl::kPageDown, 30},
+        {MsControl::kPageUp, 20},   {MsControl::kBottom, 50},    {MsControl::kLineDown, 50},
+        {MsControl::kTop, 0},       {MsControl::kThumbTrack, 0}, {MsControl::kThumbTrack, 0},
+    };
+    for (const Step& s : steps) {
+        if (s.code == MsControl::kThumbTrack) bar->setTrackPosition(s.value);
+        bar->onScroll(s.code);
+        EXPECT_EQ(value->getValue(), s.value) << s.code;
+        EXPECT_TRUE(bar->isTracking());
+    }
+    bar->setTrackPosition(33);
+    bar->onScroll(MsControl::kThumbTrack);
+    value->setValue(5);
+    bar->setValue(value);
+    EXPECT_EQ(bar->getPosition(), 33) << "while tracking, a value change does not move the thumb";
+    bar->onScroll(MsControl::kEndScroll);
+    EXPECT_FALSE(bar->isTracking());
+    EXPECT_EQ(journal->messages, (std::vector<std::string>{"VerticalScroll", "ScrollDone"}));
+    bar->setValue(value);
+    EXPECT_EQ(bar->getPosition(), 5);
+
+    // An empty range disables the bar but not the control.
+    auto* empty = new UIntValue(4, 4);
+    bar->updateScrollInfo(empty);
+    EXPECT_FALSE(bar->isBarEnabled());
+    EXPECT_TRUE(bar->isEnabled());
+    empty->release();
+    bar->release();
+    value->release();
+    window->setController(nullptr);
+    journal->release();
+    window->close();
+}
+
+} // namespace
