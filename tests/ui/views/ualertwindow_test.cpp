@@ -341,6 +341,9 @@ TEST_F(AlertWindows, aBusyCursorIsTakenAwayWhileTheBoxIsOpen) {
 // A skin that brings its own "AlertBox" gets it used: the standard dialog runs it with the
 // controller, whose values and conditions the template binds to.
 TEST_F(AlertWindows, aSkinsOwnTemplateIsRunWithTheController) {
+    // The skin loader in place is put back afterwards.
+    UIWizard* previous = UIWizard::current();
+    if (previous) previous->addRef();
     auto* wizard = new UIWizard;
     auto* description = new UIDescription;
     description->addTemplate(new UIViewElement("View", "AlertBox", FRect(0, 0, 300, 120)));
@@ -367,7 +370,7 @@ TEST_F(AlertWindows, aSkinsOwnTemplateIsRunWithTheController) {
     EXPECT_EQ(templateName, "AlertBox");
     EXPECT_TRUE(conditions);
     UStandardDialog::setHook({});
-    UIWizard::setInstance(nullptr);
+    UIWizard::setInstance(previous);
 }
 
 } // namespace
