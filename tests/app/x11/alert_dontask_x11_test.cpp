@@ -64,7 +64,8 @@ TEST_F(AlertDontAsk, aTickedQuestionAnswersTheFirstButtonWithTheFlag) {
     const std::vector<std::string> names = mapNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Remove the unused takes?"), names.end())
         << "the message is not listed by its text; the map holds " << ::testing::PrintToString(names);
-    const WindowId alert = waitForAlertWindow(x, program.pid());
+    // The box is found by its title (the program may have other windows besides the main one).
+    const WindowId alert = x.waitForWindow("alert", false, program.pid());
     ASSERT_NE(alert, 0u) << "the question was not shown in a window";
     ASSERT_TRUE(x.waitUntilDrawn(alert));
 
