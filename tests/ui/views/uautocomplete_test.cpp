@@ -14,6 +14,7 @@
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -236,6 +237,36 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
         value->release();
         value = nullptr;
     }
+}
+
+// A click on a row selects it; a double click takes the selected row as Return does.
+TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
+    FakeEventHandler events;
+    openField(100, source);
+    type({typed(u'K')});
+    ASSERT_NE(list(), nullptr);
+    UAutoCompleteController* running = UAutoCompleteController::getCurrent();
+    UMatrixView* rows = running->getListView();
+    ASSERT_NE(rows, nullptr);
+    const std::string second = utf8(String(running->getCurrentCandidates()->getDescription(1)->getText()));
+    URect cell;
+    rows->getCellRect(0, 1, cell);
+    const UPoint where((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
+    // Taking the candidate closes the list: the window is kept for the release that follows.
+    UPopupWindow* window = list();
+    window->addRef();
+    window->handleMouseEvent(UWindow::kMouseDown, where, 1, 0);
+    window->handleMouseEvent(UWindow::kMouseUp, where, 1, 0);
+    EXPECT_EQ(rows->getFirstSelectedRow(), 1) << "a click selects its row";
+    EXPECT_EQ(utf8(value->getString()), "Track 001") << "and takes nothing";
+    events.doubleClick = true;
+    window->handleMouseEvent(UWindow::kMouseDown, where, 1, 0);
+    window->handleMouseEvent(UWindow::kMouseUp, where, 1, 0);
+    EXPECT_EQ(utf8(value->getString()), second);
+    EXPECT_EQ(source->chosen, std::vector<std::string>{second});
+    EXPECT_EQ(UAutoCompleteController::getCurrent(), nullptr) << "taking a candidate ends the completion";
+    EXPECT_FALSE(window->isWindowOpen());
+    window->release();
 }
 
 TEST_F(AutoCompleteTest, returnWithoutAListIsTheFields) {
