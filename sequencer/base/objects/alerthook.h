@@ -8,9 +8,9 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
-// The kinds of question, which pick the box's icon.
+// The kinds of question, which pick the box's icon and its "don't ask again" text.
 struct AlertKinds {
-    enum Kind : int32 { kInformation = 0, kQuestion = 1, kWarning = 2 };
+    enum Kind : int32 { kWarning = 0, kQuestion = 1, kInformation = 2 };
 };
 
 // Shows a modal question of a kind (AlertKinds) with up to three buttons (null for none) and

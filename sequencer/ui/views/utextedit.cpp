@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/uautocomplete.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
@@ -156,6 +157,7 @@ void UTextEdit::writeText(const String& text, bool byReturn) {
 void UTextEdit::closeTextEntry(bool accept, bool byReturn) {
     // The value's controller may drop the control while it is told.
     addRef();
+    UAutoCompleteController::endCompletion(this);
     if (UDesktop* desktop = UDesktop::instance())
         if (desktop->getEditingView() == this) desktop->setEditingView(nullptr);
     MsTextEdit* edit = nativeEdit;
@@ -261,6 +263,8 @@ void UTextEdit::revert() {
 // --- keys ---
 
 bool UTextEdit::handleEntryKey(const UKeyCode& key) {
+    // A field whose value's controller completes hands the stroke to the completion first.
+    if (nativeEdit && UAutoCompleteController::handleKey(this, key)) return true;
     const bool commandHeld = (key.modifiers & kEntryCommandModifiers) != 0;
     UDesktop* desktop = UDesktop::instance();
     switch (key.virtualKey) {
@@ -437,7 +441,9 @@ int32 UTextEdit::handleMessage(FMessage* message) {
     }
     if (message && nativeEdit && message->isMessage("MenuSelect")) return 1;
     if (message && message->isMessage("Wheel")) return UControl::handleMessage(message);
-    return UTextDisplay::handleMessage(message);
+    if (const int32 handled = UTextDisplay::handleMessage(message)) return handled;
+    // What the field leaves goes to the completion's list.
+    return message && nativeEdit && UAutoCompleteController::handleListMessage(*message) ? 1 : 0;
 }
 
 int32 UTextEdit::onDrop(UDragPack* drag) {

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char8* kTooltipIdKey = "tipexID";
-constexpr int32 kLeftButton = 1;
+constexpr int32 kInputLeftButton = 1;
 constexpr int32 kInputRightButton = 4;
 // Windows of this type keep their own focus view.
 constexpr int32 kOwnFocusWindowType = 8;
@@ -80,7 +80,7 @@ bool pressKeepsInnerFocus(const UView* sub, const UView* focus, const UPoint& lo
 // Focus on click: a focusable subview pressed with the left button alone becomes the focus view,
 // unless the focus view lies inside it under the point.
 void focusOnPress(UView* sub, const UPoint& local, int32 buttons) {
-    if (!sub->isFocusable() || buttons != kLeftButton) return;
+    if (!sub->isFocusable() || buttons != kInputLeftButton) return;
     UDesktop* desktop = UDesktop::instance();
     if (!desktop) return;
     UView* focus = desktop->getFocusView();

@@ -45,6 +45,9 @@ WindowPixels grabWindow(const LiveDisplay& x, WindowId window) {
                     picture.rgb[size_t(row) * size_t(picture.width) + size_t(column)] =
                         uint32_t(XGetPixel(image, column, row) & 0xFFFFFFu);
             XDestroyImage(image);
+            Window child = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &picture.screenLeft,
+                                  &picture.screenTop, &child);
         }
     }
     XSync(display, False);

@@ -13,6 +13,9 @@ struct WindowPixels {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> rgb; // row after row
+    // Where the picture's top left pixel is on the screen (the view map's coordinates).
+    int screenLeft = 0;
+    int screenTop = 0;
 
     bool ok() const { return width > 0 && height > 0; }
     // 0 outside the picture.

@@ -6,7 +6,15 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/desktop/udesktopviewmap.h"
 #include "tests/support/text.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -130,13 +138,22 @@ TEST_F(AlertWindows, theUserAnswersByKeyOrMouse) {
     }
 }
 
+// The box over a controller made as `alert` makes it; the caller releases both.
+UAlertWindow* makeBox(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                      const char16* button3, bool* notAgain = nullptr) {
+    auto* controller = new UAlertController(kind, text, nullptr, button1, button2, button3, notAgain);
+    auto* box = new UAlertWindow(controller);
+    controller->release();
+    return box;
+}
+
 TEST_F(AlertWindows, aMissingFirstButtonIsOkAndLaterButtonsNeedTheirPredecessors) {
-    UAlertWindow* box = new UAlertWindow(u"Done.", UAlertController::kInformation, nullptr, nullptr, nullptr);
+    UAlertWindow* box = makeBox(u"Done.", UAlertController::kInformation, nullptr, nullptr, nullptr);
     EXPECT_EQ(box->countButtons(), 1);
     EXPECT_EQ(utf8(box->getButtonTitle(1)), "OK");
     EXPECT_EQ(utf8(box->getButtonTitle(2)), "");
     box->release();
-    box = new UAlertWindow(u"Gap", UAlertController::kWarning, u"One", nullptr, u"Three");
+    box = makeBox(u"Gap", UAlertController::kWarning, u"One", nullptr, u"Three");
     EXPECT_EQ(box->countButtons(), 1) << "a button after a missing one is left out";
     box->release();
 }
@@ -144,8 +161,7 @@ TEST_F(AlertWindows, aMissingFirstButtonIsOkAndLaterButtonsNeedTheirPredecessors
 TEST_F(AlertWindows, theBoxHoldsItsTextAndButtonsInsideItsClientArea) {
     const char16* longText = u"The project could not be saved, because:\nThe disk is full.\n"
                              u"The previous version of the project has been left unchanged.";
-    auto* box =
-        new UAlertWindow(longText, UAlertController::kWarning, u"OK", u"Retry", u"A much longer title");
+    auto* box = makeBox(longText, UAlertController::kWarning, u"OK", u"Retry", u"A much longer title");
     const FRect client(0, 0, box->getClientWidth(), box->getClientHeight());
     for (int32 number = 1; number <= box->countButtons(); number++) {
         const FRect rect = box->getButtonRect(number);
@@ -241,6 +257,120 @@ TEST_F(AlertWindows, withoutAControllerOrWithWindowsOffTheTestAnswerStays) {
     user.action = [](UModalDialog&) { ADD_FAILURE() << "no window expected"; };
     EXPECT_EQ(UAlertController::alert(u"Remove?", UAlertController::kQuestion, u"Remove", u"Keep"), 2);
     EXPECT_TRUE(user.titles.empty());
+}
+
+// The don't-ask check box as the user meets it: titled by the kind, listed in the view map, and
+// ticking it before a button press hands the caller the flag.
+TEST_F(AlertWindows, theDontAskCheckBoxIsTitledByTheKindAndSetsTheFlag) {
+    struct Case {
+        const char* name;
+        int32 kind;
+        bool tick;
+        const char* text;
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        {"a ticked question", UAlertController::kQuestion, true, "Please, don't ask again.", true},
+        {"an untouched warning keeps the caller's flag", UAlertController::kWarning, false,
+         "Please, don't display this warning again.", false},
+        {"a ticked information", UAlertController::kInformation, true,
+         "Please, don't show this message again.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool flag = false;
+        std::map<std::string, MapLine> seen;
+        std::string title;
+        user.action = [&](UModalDialog& dialog) {
+            ASSERT_TRUE(dialog.isTypeOf("UAlertWindow"));
+            auto& box = static_cast<UAlertWindow&>(dialog);
+            ASSERT_NE(box.getNotAgainBox(), nullptr);
+            title = utf8(box.getNotAgainBox()->getName());
+            if (c.tick) {
+                const FRect rect = box.getNotAgainRect();
+                const UPoint where(rect.left + 8, (rect.top + rect.bottom) / 2);
+                box.handleMouseEvent(UWindow::kMouseDown, where, 1, 0);
+                box.handleMouseEvent(UWindow::kMouseUp, where, 1, 0);
+            }
+            seen = readViewMap();
+            pressKey(UKeyCode::kReturn);
+        };
+        EXPECT_EQ(UAlertController::alert(u"Replace the take?", c.kind, u"Replace", u"Keep", nullptr, &flag),
+                  1);
+        EXPECT_EQ(title, c.text);
+        EXPECT_EQ(flag, c.flagAfter);
+        EXPECT_EQ(seen.count("alertNotAgain"), 1u);
+        EXPECT_EQ(seen.count(c.text), 1u) << "the check box is listed by its text";
+        EXPECT_EQ(seen.count("alertIcon"), 1u) << "every kind of the three has an icon";
+    }
+}
+
+TEST_F(AlertWindows, withoutAFlagThereIsNoCheckBox) {
+    user.action = [&](UModalDialog& dialog) {
+        auto& box = static_cast<UAlertWindow&>(dialog);
+        EXPECT_EQ(box.getNotAgainBox(), nullptr);
+        EXPECT_EQ(readViewMap().count("alertNotAgain"), 0u);
+        pressKey(UKeyCode::kReturn);
+    };
+    EXPECT_EQ(UAlertController::alert(u"Done.", UAlertController::kInformation, nullptr), 1);
+}
+
+// While the box is open the user sees the arrow; a busy cursor shown before is shown again after.
+TEST_F(AlertWindows, aBusyCursorIsTakenAwayWhileTheBoxIsOpen) {
+    auto* hourglass = new UCursor();
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "busy before" : "not busy before");
+        desktop->setBusyCursor(busy, hourglass);
+        ASSERT_EQ(desktop->isBusyCursorShown(), busy);
+        bool busyWhileOpen = true;
+        user.action = [&](UModalDialog&) {
+            busyWhileOpen = desktop->isBusyCursorShown();
+            pressKey(UKeyCode::kEscape);
+        };
+        EXPECT_EQ(UAlertController::alert(u"Stop?", UAlertController::kQuestion, u"Stop", u"Go on"), 0);
+        EXPECT_FALSE(busyWhileOpen);
+        EXPECT_EQ(desktop->isBusyCursorShown(), busy);
+        if (busy) {
+            EXPECT_EQ(desktop->getBusyCursor(), hourglass) << "the same busy cursor again";
+        }
+        desktop->setBusyCursor(false);
+    }
+    hourglass->release();
+}
+
+// A skin that brings its own "AlertBox" gets it used: the standard dialog runs it with the
+// controller, whose values and conditions the template binds to.
+TEST_F(AlertWindows, aSkinsOwnTemplateIsRunWithTheController) {
+    // The skin loader in place is put back afterwards.
+    UIWizard* previous = UIWizard::current();
+    if (previous) previous->addRef();
+    auto* wizard = new UIWizard;
+    auto* description = new UIDescription;
+    description->addTemplate(new UIViewElement("View", "AlertBox", FRect(0, 0, 300, 120)));
+    wizard->setDescription(description);
+    description->release();
+    UIWizard::setInstance(wizard);
+    std::string templateName;
+    bool conditions = false;
+    UStandardDialog::setHook([&](const char8* name, FController* controller, const char16*) {
+        templateName = name;
+        conditions = controller->checkCondition("hasButton3") &&
+                     controller->checkCondition("hasNotAgainOption") &&
+                     controller->checkCondition("isQuestion");
+        controller->findValue("notAgain")->setValueWith(1, true);
+        controller->findValue("button3")->setValueWith(1, true);
+        return true;
+    });
+    user.action = [](UModalDialog&) { ADD_FAILURE() << "the built-in box is not shown"; };
+    bool flag = false;
+    EXPECT_EQ(
+        UAlertController::alert(u"Save?", UAlertController::kQuestion, u"Save", u"Discard", u"Cancel", &flag),
+        3);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(templateName, "AlertBox");
+    EXPECT_TRUE(conditions);
+    UStandardDialog::setHook({});
+    UIWizard::setInstance(previous);
 }
 
 } // namespace

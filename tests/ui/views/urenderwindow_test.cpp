@@ -64,12 +64,16 @@ class ViewImageTest : public ViewTreeTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
+        // Faces an earlier case left in the process-wide cache belong to another back end and
+        // would draw no text here.
+        UFontFaceCache::clear();
         Graphics::IFactory* factory = Graphics::createFactory(ConstString("GDI+"));
         ASSERT_NE(factory, nullptr);
         Graphics::setFactory(factory);
         factory->release();
     }
     void TearDown() override {
+        UFontFaceCache::clear();
         Graphics::setFactory(nullptr);
         ViewTreeTest::TearDown();
     }

@@ -230,6 +230,8 @@ public:
     // False when the stack is missing or empty.
     bool popCursor();
     bool isBusyCursorShown() const { return busyCursor != nullptr; }
+    // The busy cursor shown, or null.
+    UCursor* getBusyCursor() const { return busyCursor; }
     // On: the cursor (null: "wait") shows until the busy cursor goes off again.
     void setBusyCursor(bool on, UCursor* cursor = nullptr);
     // Shows the busy cursor, else the current one, else "arrow".
