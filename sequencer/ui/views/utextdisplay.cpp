@@ -313,7 +313,7 @@ bool UTextDisplay::drawSubViews(const URect& update) {
 bool UTextDisplay::drawFrame(const URect& update) {
     const uint32 style = getStyle();
     UScheme* scheme = getScheme();
-    UDrawPort port(this, nullptr);
+    UDrawPort port(this);
     port.setFrameOrigin();
     const FRect client = clientRect.rect;
     if ((style & kBorder) && scheme) {
@@ -350,7 +350,7 @@ bool UTextDisplay::drawFrame(const URect& update) {
 
 void UTextDisplay::drawFocus(bool focused) {
     if (!hasCaption() || (getStyle() & kLed)) return;
-    UDrawPort port(this, nullptr);
+    UDrawPort port(this);
     port.setFrameOrigin();
     const FRect client = clientRect.rect;
     const int32 width = getCaptionWidth() + 2;
