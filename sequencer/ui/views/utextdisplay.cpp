@@ -15,6 +15,7 @@
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/win/window/mstextedit.h"
 
 #include <algorithm>
 
@@ -532,10 +533,20 @@ bool UTextDisplay::onDragOver(UDragPack*) {
     return (getStyle() & kAcceptsDrops) != 0;
 }
 
+String UTextDisplay::cleanedOutsideText(const String& text, int32 room) {
+    const char16* chars = text.text16();
+    const std::string bytes = utf16ToUtf8(chars ? chars : u"", text.length());
+    const std::u16string clean =
+        MsTextEdit::cleanOutsideText(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(), room);
+    return String(clean.c_str(), int32(clean.size()));
+}
+
 int32 UTextDisplay::onDrop(UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return 0;
     String text;
     if (!textOfDrag(drag, text)) return 0;
+    // Dropped text comes from outside: one line, bounded.
+    text = cleanedOutsideText(text, MsTextEdit::kDefaultMaxLength);
     setText(text.text16());
     invalidate();
     return kDropEffectCopy;

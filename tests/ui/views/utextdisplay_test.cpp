@@ -7,6 +7,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -404,6 +405,20 @@ TEST_F(TextEntry, aDroppedTextIsCleanedAndCutToTheMaximumLength) {
     edit->setStyle(0);
     EXPECT_FALSE(edit->onDragOver(drag)) << "only with the drop style";
     EXPECT_EQ(edit->onDrop(drag), 0);
+    drag->release();
+
+    // A display that takes drops cleans them as well, and cuts them to the fields' length.
+    auto* display =
+        new UTextDisplay(URect(FRect(10, 40, 200, 60)), UTextDisplay::kAcceptsDrops, value, nullptr);
+    window->addSubView(display);
+    drag = new UDragPack;
+    auto* outside = new CmString((u"Tab\tand\x01line\r\n" + std::u16string(3000, u'x')).c_str());
+    drag->addItem(outside);
+    outside->release();
+    EXPECT_EQ(display->onDrop(drag), 2);
+    const std::u16string shown(value->getString().text16());
+    EXPECT_EQ(shown.substr(0, 16), u"Tab\tand line  xx");
+    EXPECT_EQ(int32(shown.size()), MsTextEdit::kDefaultMaxLength);
     drag->release();
 }
 
