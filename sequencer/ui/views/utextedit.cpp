@@ -186,6 +186,8 @@ void UTextEdit::closeTextEntry(bool accept, bool byReturn) {
         edit->release();
     }
     if (write) writeText(text, byReturn);
+    // Those who watch the control hear that its entry ended.
+    if (edit) notifyChanged(UValue::kChanged);
     invalidate();
     release();
 }

@@ -280,6 +280,48 @@ TEST_F(TextEntry, theStyleDecidesWhatACloseWritesBack) {
     }
 }
 
+// Counts the changes a view tells its dependents.
+class ViewChangeWatcher : public FObject {
+public:
+    void update(FUnknown*, int32 message) override {
+        if (message == 1) ++changes;
+    }
+    int32 changes = 0;
+};
+
+TEST_F(TextEntry, closingAnOpenFieldTellsTheControlsDependentsOfTheChange) {
+    struct Case {
+        const char* name;
+        uint8 key; // 0: the focus moves on
+    };
+    const Case cases[] = {{"Return", UKeyCode::kReturn}, {"Escape", UKeyCode::kEscape}, {"focus loss", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UTextEdit* edit = addEdit(0, value);
+        auto* elsewhere = addEdit(0, nullptr);
+        auto* watcher = new ViewChangeWatcher;
+        edit->addDependent(watcher);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        UController::instance()->onKeyDown(UKeyCode(u'x', 0, 0));
+        EXPECT_EQ(watcher->changes, 0) << "typing alone is no change of the control";
+        if (c.key)
+            UController::instance()->onKeyDown(strokeOf(c.key));
+        else
+            elsewhere->takeFocus();
+        EXPECT_FALSE(edit->isEditing());
+        EXPECT_EQ(watcher->changes, 1);
+        edit->closeTextEntry(true, true);
+        EXPECT_EQ(watcher->changes, 1) << "no field was open";
+        edit->removeDependent(watcher);
+        watcher->release();
+        window->removeSubView(edit);
+        window->removeSubView(elsewhere);
+        edit->release();
+        elsewhere->release();
+    }
+}
+
 TEST_F(TextEntry, returnAndEscapeHandTheFocusBack) {
     for (uint8 closingKey : {UKeyCode::kReturn, UKeyCode::kEscape}) {
         UTextEdit* edit = addEdit(0, value);
