@@ -51,7 +51,7 @@ UTextEdit::UTextEdit(const URect& frame, uint32 style, const char16* text, const
     : UTextDisplay(frame, style, nullptr, name, width) {
     getValue()->plugSetText(text ? text : u"");
     applyStyle();
-    if (style & kAutoWidth) sizeToContent(0, 0);
+    if (!(style & kSizeDisplay) || (style & kAutoWidth)) sizeToContent(0, 0);
 }
 
 UTextEdit::UTextEdit(const URect& frame, UValue* value, const char8* viewName)

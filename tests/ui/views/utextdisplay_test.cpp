@@ -65,6 +65,46 @@ TEST(TextDisplay, theTextAreaLiesBesideTheCaption) {
     narrow->release();
 }
 
+TEST(TextDisplay, anEditFitsItsFrameToTheTextAreaAndTheCaption) {
+    enum Extra { kNothing, kTwoFrameMetrics, kOnePixel, kFrameStays };
+    struct Case {
+        const char* name;
+        uint32 style;
+        Extra extra; // beyond the text area, the caption and its 6 pixels
+    };
+    const Case cases[] = {
+        {"plain", 0, kNothing},
+        {"a border adds the frame metric on both sides", UTextDisplay::kBorder, kTwoFrameMetrics},
+        {"a flat border adds one pixel", UTextDisplay::kBorder | UTextDisplay::kLed, kOnePixel},
+        {"title-right keeps the right edge", UTextDisplay::kTitleRight, kNothing},
+        {"size-display keeps the frame", UTextDisplay::kSizeDisplay, kFrameStays},
+    };
+    const FRect frame(50, 0, 350, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* onValue = new UTextEdit(URect(frame), c.style, static_cast<UValue*>(nullptr), u"Gain");
+        auto* onText = new UTextEdit(URect(frame), c.style, u"Snare", u"Gain");
+        for (UTextEdit* edit : {onValue, onText}) {
+            SCOPED_TRACE(edit == onValue ? "on a value" : "on a text");
+            const FRect& now = edit->getFrameRect().rect;
+            if (c.extra == kFrameStays) {
+                EXPECT_EQ(now, frame);
+                continue;
+            }
+            // The border insets the text area by the frame metric.
+            const int32 metric = edit->getClientRect().rect.top;
+            const int32 extra = c.extra == kTwoFrameMetrics ? 2 * metric : c.extra == kOnePixel ? 1 : 0;
+            EXPECT_EQ(now.getWidth(), edit->getTextWidth() + edit->getCaptionWidth() + 6 + extra);
+            if (c.style & UTextDisplay::kTitleRight)
+                EXPECT_EQ(now.right, frame.right);
+            else
+                EXPECT_EQ(now.left, frame.left);
+        }
+        onValue->release();
+        onText->release();
+    }
+}
+
 TEST(TextDisplay, hideInactiveShowsNothingForADisabledValueAndTheUnitFollowsTheText) {
     auto* value = new UStringValue(u"12");
     auto* display =
