@@ -296,11 +296,18 @@ void MsCheckBox::draw(UDrawDevice& port) {
         port.drawString(text, URect(FRect(f.left + kBoxSize + 4, f.top, f.right, f.bottom)), 0x1, 0);
 }
 
-MsRadioButton::MsRadioButton(UControl* control, const URect& rect) : MsCheckBox(control, rect) {}
+MsRadioButton::MsRadioButton(UControl* control, const URect& rect) : MsControl(control, rect) {
+    setFont(labelFontOf(control));
+}
 
 void MsRadioButton::onCommand() {
     // A radio button never unchecks itself.
     performClick(1);
+}
+
+void MsRadioButton::setValue(UValue* value) {
+    checked = value && value->getValue() != 0;
+    invalidate();
 }
 
 void MsRadioButton::draw(UDrawDevice& port) {

@@ -195,20 +195,27 @@ public:
     FOBJECT_TYPE(MsCheckBox, MsControl)
     MsCheckBox(UControl* owner, const URect& rect);
     void onCommand() override;
+    // Checked while the value is not 0.
     void setValue(UValue* value) override;
     void draw(UDrawDevice& port) override;
     bool isChecked() const { return checked; }
 
-protected:
+private:
     bool checked = false;
 };
 
-class MsRadioButton : public MsCheckBox {
+class MsRadioButton : public MsControl {
 public:
-    FOBJECT_TYPE(MsRadioButton, MsCheckBox)
+    FOBJECT_TYPE(MsRadioButton, MsControl)
     MsRadioButton(UControl* owner, const URect& rect);
     void onCommand() override;
+    // Checked while the value is not 0.
+    void setValue(UValue* value) override;
     void draw(UDrawDevice& port) override;
+    bool isChecked() const { return checked; }
+
+private:
+    bool checked = false;
 };
 
 class MsScrollBar : public MsControl {

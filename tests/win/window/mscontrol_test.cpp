@@ -91,7 +91,10 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
             continue;
         }
         ASSERT_NE(control, nullptr);
-        EXPECT_TRUE(control->isTypeOf(c.wrapper));
+        // Each wrapper derives from MsControl alone: no wrapper passes another's type test.
+        for (const char* name :
+             {"MsTextButton", "MsCheckBox", "MsRadioButton", "MsScrollBar", "MsProgressBar"})
+            EXPECT_EQ(control->isTypeOf(name), std::string(name) == c.wrapper) << name;
         EXPECT_TRUE(control->isTypeOf("MsControl"));
         EXPECT_NE(control->getHandle(), nullptr);
         IPlatformControl* again = nullptr;
@@ -128,7 +131,9 @@ TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioB
         MsControl* control = wrap(owner);
         ASSERT_NE(control, nullptr);
         control->setValue(value);
-        EXPECT_EQ(static_cast<MsCheckBox*>(control)->isChecked(), c.before != 0);
+        const bool checked = c.radio ? static_cast<MsRadioButton*>(control)->isChecked()
+                                     : static_cast<MsCheckBox*>(control)->isChecked();
+        EXPECT_EQ(checked, c.before != 0);
         control->onCommand();
         EXPECT_EQ(value->getValue(), c.after) << (c.radio ? "radio " : "check ") << c.before;
         EXPECT_TRUE(owner->hasFocus()) << "the click focuses its owner";
