@@ -18,6 +18,8 @@
 #include "sequencer/win/window/mstextedit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 CMOBJECT_REGISTER(UTextDisplay, UControl, 0)
 
@@ -31,6 +33,27 @@ constexpr int32 kEnabledFrame = 7;
 constexpr int32 kDisabledFrame = 8;
 constexpr int32 kTransparentFrame = UScheme::kFrameRect;
 constexpr int32 kDropEffectCopy = 2;
+
+constexpr UTextDisplay::StyleWord kDisplayStyleWords[] = {
+    {"border", UTextDisplay::kBorder},
+    {"no-title", UTextDisplay::kNoTitle},
+    {"title-right", UTextDisplay::kTitleRight},
+    {"hide-inactive", UTextDisplay::kHideInactive},
+    {"size-display", UTextDisplay::kSizeDisplay},
+    {"led", UTextDisplay::kLed},
+    {"autotextcolor", UTextDisplay::kAutoTextColor},
+    {"fit-string", UTextDisplay::kFitString},
+    {"no-navigation", UTextDisplay::kNoNavigation},
+    {"transparent", UTextDisplay::kTransparent},
+    {"showdefault", UTextDisplay::kShowDefault},
+    {"double-click", UTextDisplay::kDoubleClick},
+    {"autotooltip", UTextDisplay::kAutoTooltip},
+    {"nodraw", UTextDisplay::kNoDraw},
+    {"fit-path", UTextDisplay::kFitPath},
+    {"right-click", UTextDisplay::kRightClick},
+    {"autowidth", UTextDisplay::kAutoWidth},
+    {"allcaps", UTextDisplay::kAllCaps},
+};
 
 UValue* valueOrEmptyText(UValue* value) {
     return value ? value : new UStringValue;
@@ -56,6 +79,25 @@ void toCapitals(String& text) {
 }
 
 } // namespace
+
+uint32 UTextDisplay::styleOfWords(const char8* text, const StyleWord* table, int32 count) {
+    if (!text || !table) return 0;
+    const std::string words(text);
+    uint32 style = 0;
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = std::min(words.find_first_of(" \t,|", at), words.size());
+        const std::string word = words.substr(at, end - at);
+        for (int32 i = 0; i < count && !word.empty(); ++i)
+            if (word == table[i].word) style |= table[i].bits;
+        at = end + 1;
+    }
+    return style;
+}
+
+uint32 UTextDisplay::styleOfWords(const char8* text) {
+    return styleOfWords(text, kDisplayStyleWords, int32(std::size(kDisplayStyleWords)));
+}
 
 UTextDisplay::UTextDisplay() : UTextDisplay(URect(FRect(0, 0, 100, 20)), 0, nullptr, nullptr, -1) {}
 

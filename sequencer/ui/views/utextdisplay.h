@@ -56,6 +56,17 @@ public:
         kCloseWindow = 0x200000, // edit: Return, Enter and Escape also close the window
         kNoRightClickEdit = 0x800000,
     };
+    // A word of the skin attribute "style" and the bits it sets.
+    struct StyleWord {
+        const char8* word;
+        uint32 bits;
+    };
+    // The bits of the words in a "style" text (separated by blanks, commas or '|') that the
+    // table names; other words set nothing.
+    static uint32 styleOfWords(const char8* text, const StyleWord* table, int32 count);
+    // The same with the display's own words (those of `Style`).
+    static uint32 styleOfWords(const char8* text);
+
     // Alignment bits (as the port's string drawing reads them).
     enum Alignment : uint8 { kAlignLeft = 0x1, kAlignRight = 0x2, kAlignTop = 0x10, kAlignBottom = 0x20 };
     // styleState bits.

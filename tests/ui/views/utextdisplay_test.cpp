@@ -12,9 +12,13 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
@@ -527,14 +531,70 @@ TEST_F(TextEntry, theLabeledEditShowsItsHintOnlyWhileEmptyAndUnfocused) {
     empty->release();
 }
 
-TEST(LabeledTextEdit, theSkinClassMakesNoViewWithoutItsBitmap) {
+TEST(TextDisplay, theStyleWordsOfASkinSetTheirBits) {
+    struct Case {
+        const char8* text;
+        uint32 style;
+    };
+    const Case cases[] = {
+        {"border no-title", UTextDisplay::kBorder | UTextDisplay::kNoTitle},
+        {"fit-path,allcaps|led", UTextDisplay::kFitPath | UTextDisplay::kAllCaps | UTextDisplay::kLed},
+        {"  title-right  ", UTextDisplay::kTitleRight},
+        {"borders bordered hover", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UTextDisplay::styleOfWords(c.text), c.style) << c.text;
+    EXPECT_EQ(UTextDisplay::styleOfWords(nullptr), 0u);
+}
+
+TEST(LabeledTextEdit, theSkinClassTakesTheHoverWordAloneAndMakesNoViewWithoutItsBitmap) {
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    auto* wizard = new UIWizard;
+    UIWizard::setInstance(wizard);
+    auto* description = new UIDescription;
+    auto* lens = new UIBitmapElement(u"lens", u"lens.png");
+    auto* bitmap = new UBitmap;
+    lens->setBitmap(bitmap);
+    bitmap->release();
+    description->getResources().addChild(lens);
+    wizard->setDescription(description);
+
     ULabeledTextEdit::registerSkinClass();
     UIViewClasses::Factory factory = UIViewClasses::find(ULabeledTextEdit::kSkinClass);
     ASSERT_NE(factory, nullptr);
+    struct Case {
+        const char8* style;
+        uint32 made;
+    };
+    const Case cases[] = {{"hover", ULabeledTextEdit::kHover},
+                          {"border hover", ULabeledTextEdit::kHover},
+                          {"border", 0},
+                          {"nohover", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        UIViewElement element(ULabeledTextEdit::kSkinClass, "search", FRect(0, 0, 100, 20));
+        element.setProperty("labelBitmap", "lens");
+        element.setProperty("labelString", "Find");
+        element.setProperty("style", c.style);
+        element.setProperty("just", 2);
+        UView* view = factory(element, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        auto* edit = static_cast<ULabeledTextEdit*>(view);
+        EXPECT_EQ(edit->getStyle(), c.made);
+        EXPECT_EQ(edit->getLabelBitmap(), bitmap);
+        EXPECT_EQ(utf8(edit->getLabelText()), "Find");
+        EXPECT_EQ(edit->getAlignment(), 2);
+        view->release();
+    }
     UIViewElement element(ULabeledTextEdit::kSkinClass, "search", FRect(0, 0, 100, 20));
     element.setProperty("labelBitmap", "no such bitmap");
     element.setProperty("labelString", "Find");
     EXPECT_EQ(factory(element, nullptr, nullptr), nullptr);
+
+    wizard->setDescription(nullptr);
+    description->release();
+    UIWizard::setInstance(previous);
 }
 
 } // namespace
