@@ -132,6 +132,62 @@ TEST(TextDisplay, hideInactiveShowsNothingForADisabledValueAndTheUnitFollowsTheT
     value->release();
 }
 
+TEST(TextDisplay, theTextColourFollowsTheSchemeTheValuesStateAndTheBackground) {
+    const UColor light(0xC000, 0xC000, 0xC000, 0xFFFF), dark(0x1000, 0x1000, 0x4000, 0xFFFF);
+    const UColor grey(0x8000, 0x8000, 0x8000, 0xFFFF), green(0, 0x8000, 0, 0xFFFF), red(0xFFFF, 0, 0, 0xFFFF);
+    UColor black, white;
+    black.setStandardColor(0);
+    white.setStandardColor(1);
+    enum Font { kSchemeFont, kRedFont };
+    struct Case {
+        const char* name;
+        uint32 style;
+        Font font;
+        bool enabled;
+        int32 sameAsBackground; // a scheme colour set to the data field background's, or -1
+        UColor expected;
+    };
+    const Case cases[] = {
+        {"the data field colour", 0, kSchemeFont, true, -1, dark},
+        {"disabled", 0, kSchemeFont, false, -1, grey},
+        {"transparent: the label colour", UTextDisplay::kTransparent, kSchemeFont, true, -1, green},
+        {"an own font keeps its colour", 0, kRedFont, true, -1, red},
+        {"an own font, disabled", 0, kRedFont, false, -1, grey},
+        {"autotextcolor on the light background", UTextDisplay::kAutoTextColor, kRedFont, true, -1, black},
+        {"autotextcolor on the dark led background", UTextDisplay::kAutoTextColor | UTextDisplay::kLed,
+         kRedFont, true, -1, white},
+        {"a text as light as its background", 0, kSchemeFont, true, UScheme::kDataFieldFore, black},
+        {"transparent text keeps its colour", UTextDisplay::kTransparent, kSchemeFont, true,
+         UScheme::kLabelColor, light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scheme = new UScheme;
+        scheme->initColors();
+        scheme->initFonts();
+        scheme->setColor(UScheme::kDataFieldBack, light);
+        scheme->setColor(UScheme::kDataFieldFore, dark);
+        scheme->setColor(14, grey);
+        scheme->setColor(UScheme::kLabelColor, green);
+        scheme->setColor(UScheme::kDataFieldLedBack, dark);
+        if (c.sameAsBackground >= 0) scheme->setColor(c.sameAsBackground, light);
+        UScheme::setDefaultScheme(scheme);
+        auto* value = new UStringValue(u"12");
+        auto* display = new UTextDisplay(URect(FRect(0, 0, 100, 20)), c.style, value, nullptr);
+        if (c.font == kRedFont) {
+            UFont own;
+            own.setColor(red);
+            display->setFont(own);
+        }
+        value->plugSetEnabled(c.enabled);
+        EXPECT_EQ(display->getFont().getColor(), c.expected);
+        display->release();
+        value->release();
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+    }
+}
+
 TEST(TextDisplay, showDefaultColoursTheDefaultValueOnly) {
     auto* value = new UIntDefValue(0, 10, 3);
     value->setDefault(3);
