@@ -9,6 +9,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -519,7 +520,146 @@ TEST_F(TextEntry, upAndDownStepANumericValueAndTheOpenFieldFollows) {
     EXPECT_TRUE(edit->onKeyDown(strokeOf(UKeyCode::kDown)));
     EXPECT_EQ(number->getValue(), 3);
     EXPECT_EQ(utf8(edit->getText()), "3");
+    // By the value's kind: numbers (2) and lists (3) step, other kinds leave the keys alone.
+    struct Case {
+        int32 kind;
+        int32 after;
+    };
+    for (const Case& c : {Case{3, 4}, Case{2, 4}, Case{1, 3}, Case{0, 3}}) {
+        number->setValue(3);
+        number->setKind(c.kind);
+        edit->onKeyDown(strokeOf(UKeyCode::kUp));
+        EXPECT_EQ(number->getValue(), c.after) << "kind " << c.kind;
+    }
     number->release();
+}
+
+TEST_F(TextEntry, theStyleChoosesWhichPressesOpenTheField) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint16 buttons;
+        bool opens;
+    };
+    constexpr uint16 kLeft = 1, kRight = 4;
+    const Case cases[] = {
+        {"a left press", 0, kLeft, true},
+        {"a right press", 0, kRight, true},
+        {"no right-click edit: a left press", UTextDisplay::kNoRightClickEdit, kLeft, true},
+        {"no right-click edit: a right press", UTextDisplay::kNoRightClickEdit, kRight, false},
+        {"right-click: a right press", UTextDisplay::kRightClick, kRight, true},
+        {"right-click: a left press", UTextDisplay::kRightClick, kLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UTextEdit* edit = addEdit(c.style, value);
+        UPoint where(5, 5);
+        edit->clientToScreen(where);
+        UController::instance()->setMouseEvent(where, c.buttons);
+        EXPECT_EQ(edit->onMouseDown(UPoint(5, 5)), c.opens);
+        EXPECT_EQ(edit->isEditing(), c.opens);
+        UController::instance()->setMouseEvent(where, 0);
+        edit->closeTextEntry(false, false);
+        window->removeSubView(edit);
+        edit->release();
+    }
+}
+
+// Records, for each edit its value reports, whether Return committed it, and the edit brackets.
+class CommitListener : public FController {
+public:
+    void notify(CmObject*, int32 message) override {
+        if (message == UValue::kChanged) byReturn.push_back(UTextEdit::isCommitByReturn());
+    }
+    std::vector<bool> byReturn;
+};
+
+TEST_F(TextEntry, aCommitTellsWhetherReturnMadeItAndBracketsTheEditWhenTheValueAsks) {
+    struct Case {
+        const char* name;
+        bool bracketed;
+        bool byReturn;
+        std::vector<bool> edits; // isCommitByReturn at each edit the value reports
+    };
+    const Case cases[] = {
+        {"Return", false, true, {true}},
+        {"focus loss", false, false, {false}},
+        {"Return, bracketed: begin, change and end", true, true, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* recorder = new CommitListener;
+        auto* bound = new UStringValue(u"Snare");
+        bound->setController(recorder, 1, false);
+        bound->setBracketedEdits(c.bracketed);
+        UTextEdit* edit = addEdit(0, bound);
+        auto* elsewhere = addEdit(0, nullptr);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        UController::instance()->onKeyDown(strokeOf(UKeyCode::kEnd));
+        UController::instance()->onKeyDown(UKeyCode(u'x', 0, 0));
+        if (c.byReturn)
+            UController::instance()->onKeyDown(strokeOf(UKeyCode::kReturn));
+        else
+            elsewhere->takeFocus();
+        EXPECT_EQ(utf8(bound->getString()), "Snarex");
+        EXPECT_EQ(recorder->byReturn, c.edits);
+        EXPECT_FALSE(UTextEdit::isCommitByReturn()) << "only while the text is written";
+        window->removeSubView(edit);
+        window->removeSubView(elsewhere);
+        edit->release();
+        elsewhere->release();
+        bound->setController(nullptr, 0, false);
+        bound->release();
+        recorder->release();
+    }
+}
+
+TEST_F(TextEntry, anOpenFieldAnswersTheEditMenuAndHandsItsTextOverOnSyncValue) {
+    UTextEdit* edit = addEdit(0, value);
+    auto canSelect = [edit](int32 tag) {
+        auto* message = new FMessage("MenuCanSelect");
+        message->setInt("Tag", tag);
+        const int32 answer = edit->handleMessage(message);
+        message->release();
+        return answer == 1;
+    };
+    EXPECT_FALSE(canSelect(8)) << "no field open";
+    edit->takeFocus();
+    ASSERT_TRUE(edit->isEditing());
+    for (int32 tag : {7, 8, 12, 15, 16}) EXPECT_EQ(canSelect(tag), tag >= 8 && tag <= 15) << tag;
+    auto* select = new FMessage("MenuSelect");
+    EXPECT_EQ(edit->handleMessage(select), 1);
+    select->release();
+
+    UController::instance()->onKeyDown(strokeOf(UKeyCode::kEnd));
+    UController::instance()->onKeyDown(UKeyCode(u'!', 0, 0));
+    EXPECT_EQ(utf8(value->getString()), "Snare");
+    auto* sync = new FMessage(UTextEdit::kSyncValueMessage);
+    EXPECT_EQ(edit->handleMessage(sync), 1);
+    sync->release();
+    EXPECT_EQ(utf8(value->getString()), "Snare!") << "the field's text goes to the value";
+    EXPECT_TRUE(edit->isEditing()) << "and the field stays open";
+    EXPECT_EQ(listener->edits, std::vector<std::string>{"Snare!"});
+    edit->closeTextEntry(false, false);
+}
+
+TEST_F(TextEntry, withCloseWindowReturnAndEscapePostAClose) {
+    for (uint8 closingKey : {UKeyCode::kReturn, UKeyCode::kEscape}) {
+        SCOPED_TRACE(closingKey == UKeyCode::kReturn ? "Return" : "Escape");
+        auto* dialog = new JournalWindow("d", UWindow::kFloating);
+        ASSERT_TRUE(dialog->open());
+        dialog->addRef();
+        auto* edit = new UTextEdit(URect(FRect(10, 10, 200, 30)), UTextDisplay::kCloseWindow, value, nullptr);
+        dialog->addSubView(edit);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        EXPECT_TRUE(edit->onKeyDown(strokeOf(closingKey)));
+        EXPECT_TRUE(dialog->isWindowOpen()) << "closed later, not inside the key";
+        FMessenger::instance()->dispatchMessages();
+        EXPECT_FALSE(dialog->isWindowOpen());
+        dialog->release();
+    }
 }
 
 TEST_F(TextEntry, aValueChangeWhileTheFieldIsOpenShowsUnlessTheUserTyped) {
