@@ -81,7 +81,9 @@ tresult MsControl::queryInterface(const TUID& iid, void** obj) {
 }
 
 IPlatformControl* MsControl::create(UControl* control, const URect& rect) {
-    if (!control || !control->getWindow()) return nullptr;
+    // The control's window and its platform window must exist.
+    UWindow* window = control ? control->getWindow() : nullptr;
+    if (!window || !window->getPlatformWindow()) return nullptr;
     MsControl* made = nullptr;
     if (control->isTypeOf("UTextButton"))
         made = new MsTextButton(control, rect);

@@ -108,10 +108,15 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
         again->release();
         control->release();
     }
-    // Without a window there is no wrapper.
+    // Without a window there is no wrapper, nor in a window that has no platform window yet.
     auto* loose = new UPlatformCheckBox(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
     EXPECT_EQ(wrap(loose), nullptr);
     loose->release();
+    auto* unopened = new JournalWindow("u", UWindow::kDocument);
+    auto* inside = ownerIn<UPlatformCheckBox>(unopened, nullptr);
+    ASSERT_EQ(inside->getWindow(), unopened);
+    EXPECT_EQ(wrap(inside), nullptr);
+    unopened->release();
     window->close();
 }
 
