@@ -27,6 +27,7 @@
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,45 @@ TEST(TextDisplay, anEditFitsItsFrameToTheTextAreaAndTheCaption) {
         }
         onValue->release();
         onText->release();
+    }
+}
+
+using TextDisplayInWindow = ViewTreeTest;
+
+TEST_F(TextDisplayInWindow, aResizeRedrawsWhereTheTextMoves) {
+    enum Change { kWider, kTaller };
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint8 alignment;
+        int32 textWidth;
+        Change change;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"centred, wider", 0, 0, -1, kWider, true},
+        {"left, wider", 0, UTextDisplay::kAlignLeft, -1, kWider, false},
+        {"right, wider", 0, UTextDisplay::kAlignRight, -1, kWider, true},
+        {"top, wider", 0, UTextDisplay::kAlignTop, -1, kWider, true},
+        {"left top, wider", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignTop, -1, kWider, false},
+        {"left, wider, fit-string", UTextDisplay::kFitString, UTextDisplay::kAlignLeft, -1, kWider, true},
+        {"left, taller", 0, UTextDisplay::kAlignLeft, -1, kTaller, true},
+        {"right, taller", 0, UTextDisplay::kAlignRight, -1, kTaller, true},
+        {"left top, taller", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignTop, -1, kTaller, false},
+        {"left bottom, taller", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignBottom, -1, kTaller, true},
+        {"a fixed text width: the text area stays", 0, 0, 50, kWider, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* display =
+            new UTextDisplay(URect(FRect(10, 10, 110, 30)), c.style, nullptr, nullptr, c.textWidth);
+        display->setAlignment(c.alignment);
+        window->addSubView(display);
+        window->invalidated.clear();
+        display->setSize(URect(c.change == kWider ? FRect(10, 10, 150, 30) : FRect(10, 10, 110, 50)), false);
+        EXPECT_EQ(!window->invalidated.empty(), c.redraws);
+        window->removeSubView(display);
+        display->release();
     }
 }
 
