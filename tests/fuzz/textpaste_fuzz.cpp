@@ -1,11 +1,16 @@
 // Text pasted or dropped into an edit field: the first byte chooses the field's maximum length,
 // the second whether the rest is pasted over a selection or dropped at a point, and where. The
 // field never holds more than its maximum, never a control character other than tab, never a
-// lone surrogate, and the value it writes holds exactly the field's text.
+// lone surrogate, and the value it writes holds exactly the field's text. The same bytes dropped
+// from another program (decoded as the drop target decodes them) on a text edit whose field is
+// closed and on a text display leave their values within the same bounds.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/win/window/mstextedit.h"
 
 #include <cstdlib>
@@ -68,6 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     field->pasteBytes(bytes);
     checkText(field->text(), maxLength);
     field->release();
+
+    // Dropped from another program: the drop target decodes the bytes, the view cleans them.
+    const std::u16string decoded = MsTextEdit::decodeOutsideText(bytes.data(), bytes.size(), 1 << 20);
+    auto* drag = new UDragPack;
+    auto* item = new CmString;
+    item->setText16(decoded.c_str());
+    drag->addItem(item);
+    item->release();
+    auto* editValue = new UStringValue(u"Take 12");
+    auto* edit = new UTextEdit(URect(FRect(0, 0, 200, 20)), UTextDisplay::kAcceptsDrops, editValue, nullptr);
+    edit->setMaxLength(maxLength);
+    check(edit->onDrop(drag) == 2);
+    const char16* edited = editValue->getString().text16();
+    checkText(edited ? edited : u"", maxLength);
+    edit->release();
+    editValue->release();
+    auto* shownValue = new UStringValue;
+    auto* display =
+        new UTextDisplay(URect(FRect(0, 0, 200, 20)), UTextDisplay::kAcceptsDrops, shownValue, nullptr);
+    check(display->onDrop(drag) == 2);
+    const char16* shown = shownValue->getString().text16();
+    checkText(shown ? shown : u"", MsTextEdit::kDefaultMaxLength);
+    display->release();
+    shownValue->release();
+    drag->release();
     // The faces the field measured with stay cached for the process otherwise.
     UFontFaceCache::clear();
     return 0;

@@ -108,8 +108,8 @@ bool ULabeledTextEdit::drawSubViews(const URect& update) {
 
 UView* ULabeledTextEdit::createFromSkin(const UIViewElement& element, UValue* value, IController*) {
     // Only the "hover" word counts; bits of other words are left out.
-    const std::string styleText = element.getPropertyText("style");
-    const uint32 style = styleText.find("hover") != std::string::npos ? kHover : 0;
+    static constexpr StyleWord kLabeledStyleWords[] = {{"hover", kHover}};
+    const uint32 style = styleOfWords(element.getPropertyText("style").c_str(), kLabeledStyleWords, 1);
     const std::string bitmapName = element.getPropertyText("labelBitmap");
     UIWizard* wizard = UIWizard::instance();
     UIDescription* skin = wizard ? wizard->getDescription() : nullptr;

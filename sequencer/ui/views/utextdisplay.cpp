@@ -15,8 +15,11 @@
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/win/window/mstextedit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 CMOBJECT_REGISTER(UTextDisplay, UControl, 0)
 
@@ -30,6 +33,27 @@ constexpr int32 kEnabledFrame = 7;
 constexpr int32 kDisabledFrame = 8;
 constexpr int32 kTransparentFrame = UScheme::kFrameRect;
 constexpr int32 kDropEffectCopy = 2;
+
+constexpr UTextDisplay::StyleWord kDisplayStyleWords[] = {
+    {"border", UTextDisplay::kBorder},
+    {"no-title", UTextDisplay::kNoTitle},
+    {"title-right", UTextDisplay::kTitleRight},
+    {"hide-inactive", UTextDisplay::kHideInactive},
+    {"size-display", UTextDisplay::kSizeDisplay},
+    {"led", UTextDisplay::kLed},
+    {"autotextcolor", UTextDisplay::kAutoTextColor},
+    {"fit-string", UTextDisplay::kFitString},
+    {"no-navigation", UTextDisplay::kNoNavigation},
+    {"transparent", UTextDisplay::kTransparent},
+    {"showdefault", UTextDisplay::kShowDefault},
+    {"double-click", UTextDisplay::kDoubleClick},
+    {"autotooltip", UTextDisplay::kAutoTooltip},
+    {"nodraw", UTextDisplay::kNoDraw},
+    {"fit-path", UTextDisplay::kFitPath},
+    {"right-click", UTextDisplay::kRightClick},
+    {"autowidth", UTextDisplay::kAutoWidth},
+    {"allcaps", UTextDisplay::kAllCaps},
+};
 
 UValue* valueOrEmptyText(UValue* value) {
     return value ? value : new UStringValue;
@@ -55,6 +79,25 @@ void toCapitals(String& text) {
 }
 
 } // namespace
+
+uint32 UTextDisplay::styleOfWords(const char8* text, const StyleWord* table, int32 count) {
+    if (!text || !table) return 0;
+    const std::string words(text);
+    uint32 style = 0;
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = std::min(words.find_first_of(" \t,|", at), words.size());
+        const std::string word = words.substr(at, end - at);
+        for (int32 i = 0; i < count && !word.empty(); ++i)
+            if (word == table[i].word) style |= table[i].bits;
+        at = end + 1;
+    }
+    return style;
+}
+
+uint32 UTextDisplay::styleOfWords(const char8* text) {
+    return styleOfWords(text, kDisplayStyleWords, int32(std::size(kDisplayStyleWords)));
+}
 
 UTextDisplay::UTextDisplay() : UTextDisplay(URect(FRect(0, 0, 100, 20)), 0, nullptr, nullptr, -1) {}
 
@@ -313,7 +356,7 @@ bool UTextDisplay::drawSubViews(const URect& update) {
 bool UTextDisplay::drawFrame(const URect& update) {
     const uint32 style = getStyle();
     UScheme* scheme = getScheme();
-    UDrawPort port(this, nullptr);
+    UDrawPort port(this);
     port.setFrameOrigin();
     const FRect client = clientRect.rect;
     if ((style & kBorder) && scheme) {
@@ -350,7 +393,7 @@ bool UTextDisplay::drawFrame(const URect& update) {
 
 void UTextDisplay::drawFocus(bool focused) {
     if (!hasCaption() || (getStyle() & kLed)) return;
-    UDrawPort port(this, nullptr);
+    UDrawPort port(this);
     port.setFrameOrigin();
     const FRect client = clientRect.rect;
     const int32 width = getCaptionWidth() + 2;
@@ -532,10 +575,20 @@ bool UTextDisplay::onDragOver(UDragPack*) {
     return (getStyle() & kAcceptsDrops) != 0;
 }
 
+String UTextDisplay::cleanedOutsideText(const String& text, int32 room) {
+    const char16* chars = text.text16();
+    const std::string bytes = utf16ToUtf8(chars ? chars : u"", text.length());
+    const std::u16string clean =
+        MsTextEdit::cleanOutsideText(reinterpret_cast<const uint8*>(bytes.data()), bytes.size(), room);
+    return String(clean.c_str(), int32(clean.size()));
+}
+
 int32 UTextDisplay::onDrop(UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return 0;
     String text;
     if (!textOfDrag(drag, text)) return 0;
+    // Dropped text comes from outside: one line, bounded.
+    text = cleanedOutsideText(text, MsTextEdit::kDefaultMaxLength);
     setText(text.text16());
     invalidate();
     return kDropEffectCopy;

@@ -4,7 +4,8 @@
 // it. The text colour follows the scheme, the value's enabled state, its default ("showdefault")
 // and the background; "autowidth" sizes the control to its text. A click is offered to the
 // value's controller ("TD Mouse Down") or performs the view's command; a text dropped on a
-// display with kAcceptsDrops is set as the value's text.
+// display with kAcceptsDrops is set as the value's text, cleaned as pasted text is and cut to
+// an edit field's default maximum length.
 //
 // Style bits (the control's style word; the skin words in brackets) are the `Style` enum.
 // `UTextEdit` derives from it and adds editing. Main thread only.
@@ -55,6 +56,17 @@ public:
         kCloseWindow = 0x200000, // edit: Return, Enter and Escape also close the window
         kNoRightClickEdit = 0x800000,
     };
+    // A word of the skin attribute "style" and the bits it sets.
+    struct StyleWord {
+        const char8* word;
+        uint32 bits;
+    };
+    // The bits of the words in a "style" text (separated by blanks, commas or '|') that the
+    // table names; other words set nothing.
+    static uint32 styleOfWords(const char8* text, const StyleWord* table, int32 count);
+    // The same with the display's own words (those of `Style`).
+    static uint32 styleOfWords(const char8* text);
+
     // Alignment bits (as the port's string drawing reads them).
     enum Alignment : uint8 { kAlignLeft = 0x1, kAlignRight = 0x2, kAlignTop = 0x10, kAlignBottom = 0x20 };
     // styleState bits.
@@ -131,6 +143,9 @@ public:
     // The text carried by a drag: its first item that is a text (`CmString`) or a value, as
     // text; false when none.
     static bool textOfDrag(UDragPack* drag, String& out);
+    // Text from outside (a drop) made fit for one line: invalid characters replaced, control
+    // characters other than tab turned into spaces, at most room characters.
+    static String cleanedOutsideText(const String& text, int32 room);
 
 protected:
     bool isValueEnabled() const;

@@ -52,7 +52,7 @@ UTextEdit::UTextEdit(const URect& frame, uint32 style, const char16* text, const
     : UTextDisplay(frame, style, nullptr, name, width) {
     getValue()->plugSetText(text ? text : u"");
     applyStyle();
-    if (style & kAutoWidth) sizeToContent(0, 0);
+    if (!(style & kSizeDisplay) || (style & kAutoWidth)) sizeToContent(0, 0);
 }
 
 UTextEdit::UTextEdit(const URect& frame, UValue* value, const char8* viewName)
@@ -188,6 +188,8 @@ void UTextEdit::closeTextEntry(bool accept, bool byReturn) {
         edit->release();
     }
     if (write) writeText(text, byReturn);
+    // Those who watch the control hear that its entry ended.
+    if (edit) notifyChanged(UValue::kChanged);
     invalidate();
     release();
 }
@@ -450,17 +452,16 @@ int32 UTextEdit::onDrop(UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return 0;
     String text;
     if (!textOfDrag(drag, text)) return 0;
-    const std::vector<uint8> bytes = utf8Bytes(text);
     if (nativeEdit) {
         // The text goes where the pointer is: the middle of the drag's rectangle.
         const FRect& rect = drag->getDragRect();
         UPoint where((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
         screenToClient(where);
-        return nativeEdit->dropText(bytes, where) ? 2 : 0;
+        return nativeEdit->dropText(utf8Bytes(text), where) ? 2 : 0;
     }
     // Dropped text is cleaned and cut as pasted text is.
-    const std::u16string clean = MsTextEdit::cleanOutsideText(bytes.data(), bytes.size(), maxLength);
-    UTextDisplay::setText(clean.c_str());
+    const String clean = cleanedOutsideText(text, maxLength);
+    UTextDisplay::setText(clean.text16() ? clean.text16() : u"");
     invalidate();
     return 2;
 }

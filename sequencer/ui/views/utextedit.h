@@ -4,8 +4,9 @@
 // the typing, the caret, the selection and the clipboard. Return or Enter closes it accepting
 // the text, and so does losing the focus when the user changed the text; accepting sets the
 // value's text as a user edit (`plugSetText`), so the value's controller gets message 1.
-// Escape closes it and puts the value's text back. Without an open field the control shows the
-// value's text and follows its changes.
+// Escape closes it and puts the value's text back. However it closes, an open field's end tells
+// the control's dependents of a change (1). Without an open field the control shows the value's
+// text and follows its changes.
 //
 // Strokes with Ctrl, Alt or Meta (but the field's clipboard keys) and Tab go on (key commands,
 // focus navigation); every other stroke stays in the field, so that typing never runs a key

@@ -81,7 +81,9 @@ tresult MsControl::queryInterface(const TUID& iid, void** obj) {
 }
 
 IPlatformControl* MsControl::create(UControl* control, const URect& rect) {
-    if (!control || !control->getWindow()) return nullptr;
+    // The control's window and its platform window must exist.
+    UWindow* window = control ? control->getWindow() : nullptr;
+    if (!window || !window->getPlatformWindow()) return nullptr;
     MsControl* made = nullptr;
     if (control->isTypeOf("UTextButton"))
         made = new MsTextButton(control, rect);
@@ -296,11 +298,18 @@ void MsCheckBox::draw(UDrawDevice& port) {
         port.drawString(text, URect(FRect(f.left + kBoxSize + 4, f.top, f.right, f.bottom)), 0x1, 0);
 }
 
-MsRadioButton::MsRadioButton(UControl* control, const URect& rect) : MsCheckBox(control, rect) {}
+MsRadioButton::MsRadioButton(UControl* control, const URect& rect) : MsControl(control, rect) {
+    setFont(labelFontOf(control));
+}
 
 void MsRadioButton::onCommand() {
     // A radio button never unchecks itself.
     performClick(1);
+}
+
+void MsRadioButton::setValue(UValue* value) {
+    checked = value && value->getValue() != 0;
+    invalidate();
 }
 
 void MsRadioButton::draw(UDrawDevice& port) {

@@ -87,8 +87,8 @@ public:
     // The wrapper for a control by its class ("UTextButton", "UPlatformCheckBox",
     // "UPlatformRadioButton", "UScrollBar", "UPlatformProgressBar"; the first match counts), at
     // rect (window client coordinates), with one reference for the caller; null for another
-    // class or a control without a window. The caller then sets the value and, for a disabled
-    // control, the enabled state.
+    // class or a control without a window or whose window has no platform window. The caller
+    // then sets the value and, for a disabled control, the enabled state.
     static IPlatformControl* create(UControl* control, const URect& rect);
     // For a text button, check box or radio button: rect's right edge becomes left + the title's
     // width in the dialog scheme's label font + 25 (button) or + 20, its bottom top + the
@@ -195,20 +195,27 @@ public:
     FOBJECT_TYPE(MsCheckBox, MsControl)
     MsCheckBox(UControl* owner, const URect& rect);
     void onCommand() override;
+    // Checked while the value is not 0.
     void setValue(UValue* value) override;
     void draw(UDrawDevice& port) override;
     bool isChecked() const { return checked; }
 
-protected:
+private:
     bool checked = false;
 };
 
-class MsRadioButton : public MsCheckBox {
+class MsRadioButton : public MsControl {
 public:
-    FOBJECT_TYPE(MsRadioButton, MsCheckBox)
+    FOBJECT_TYPE(MsRadioButton, MsControl)
     MsRadioButton(UControl* owner, const URect& rect);
     void onCommand() override;
+    // Checked while the value is not 0.
+    void setValue(UValue* value) override;
     void draw(UDrawDevice& port) override;
+    bool isChecked() const { return checked; }
+
+private:
+    bool checked = false;
 };
 
 class MsScrollBar : public MsControl {

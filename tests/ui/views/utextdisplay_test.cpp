@@ -7,13 +7,19 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
@@ -21,6 +27,7 @@
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,85 @@ TEST(TextDisplay, theTextAreaLiesBesideTheCaption) {
     narrow->release();
 }
 
+TEST(TextDisplay, anEditFitsItsFrameToTheTextAreaAndTheCaption) {
+    enum Extra { kNothing, kTwoFrameMetrics, kOnePixel, kFrameStays };
+    struct Case {
+        const char* name;
+        uint32 style;
+        Extra extra; // beyond the text area, the caption and its 6 pixels
+    };
+    const Case cases[] = {
+        {"plain", 0, kNothing},
+        {"a border adds the frame metric on both sides", UTextDisplay::kBorder, kTwoFrameMetrics},
+        {"a flat border adds one pixel", UTextDisplay::kBorder | UTextDisplay::kLed, kOnePixel},
+        {"title-right keeps the right edge", UTextDisplay::kTitleRight, kNothing},
+        {"size-display keeps the frame", UTextDisplay::kSizeDisplay, kFrameStays},
+    };
+    const FRect frame(50, 0, 350, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* onValue = new UTextEdit(URect(frame), c.style, static_cast<UValue*>(nullptr), u"Gain");
+        auto* onText = new UTextEdit(URect(frame), c.style, u"Snare", u"Gain");
+        for (UTextEdit* edit : {onValue, onText}) {
+            SCOPED_TRACE(edit == onValue ? "on a value" : "on a text");
+            const FRect& now = edit->getFrameRect().rect;
+            if (c.extra == kFrameStays) {
+                EXPECT_EQ(now, frame);
+                continue;
+            }
+            // The border insets the text area by the frame metric.
+            const int32 metric = edit->getClientRect().rect.top;
+            const int32 extra = c.extra == kTwoFrameMetrics ? 2 * metric : c.extra == kOnePixel ? 1 : 0;
+            EXPECT_EQ(now.getWidth(), edit->getTextWidth() + edit->getCaptionWidth() + 6 + extra);
+            if (c.style & UTextDisplay::kTitleRight)
+                EXPECT_EQ(now.right, frame.right);
+            else
+                EXPECT_EQ(now.left, frame.left);
+        }
+        onValue->release();
+        onText->release();
+    }
+}
+
+using TextDisplayInWindow = ViewTreeTest;
+
+TEST_F(TextDisplayInWindow, aResizeRedrawsWhereTheTextMoves) {
+    enum Change { kWider, kTaller };
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint8 alignment;
+        int32 textWidth;
+        Change change;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"centred, wider", 0, 0, -1, kWider, true},
+        {"left, wider", 0, UTextDisplay::kAlignLeft, -1, kWider, false},
+        {"right, wider", 0, UTextDisplay::kAlignRight, -1, kWider, true},
+        {"top, wider", 0, UTextDisplay::kAlignTop, -1, kWider, true},
+        {"left top, wider", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignTop, -1, kWider, false},
+        {"left, wider, fit-string", UTextDisplay::kFitString, UTextDisplay::kAlignLeft, -1, kWider, true},
+        {"left, taller", 0, UTextDisplay::kAlignLeft, -1, kTaller, true},
+        {"right, taller", 0, UTextDisplay::kAlignRight, -1, kTaller, true},
+        {"left top, taller", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignTop, -1, kTaller, false},
+        {"left bottom, taller", 0, UTextDisplay::kAlignLeft | UTextDisplay::kAlignBottom, -1, kTaller, true},
+        {"a fixed text width: the text area stays", 0, 0, 50, kWider, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* display =
+            new UTextDisplay(URect(FRect(10, 10, 110, 30)), c.style, nullptr, nullptr, c.textWidth);
+        display->setAlignment(c.alignment);
+        window->addSubView(display);
+        window->invalidated.clear();
+        display->setSize(URect(c.change == kWider ? FRect(10, 10, 150, 30) : FRect(10, 10, 110, 50)), false);
+        EXPECT_EQ(!window->invalidated.empty(), c.redraws);
+        window->removeSubView(display);
+        display->release();
+    }
+}
+
 TEST(TextDisplay, hideInactiveShowsNothingForADisabledValueAndTheUnitFollowsTheText) {
     auto* value = new UStringValue(u"12");
     auto* display =
@@ -85,6 +171,62 @@ TEST(TextDisplay, hideInactiveShowsNothingForADisabledValueAndTheUnitFollowsTheT
     EXPECT_EQ(utf8(shown), "LOW DB");
     display->release();
     value->release();
+}
+
+TEST(TextDisplay, theTextColourFollowsTheSchemeTheValuesStateAndTheBackground) {
+    const UColor light(0xC000, 0xC000, 0xC000, 0xFFFF), dark(0x1000, 0x1000, 0x4000, 0xFFFF);
+    const UColor grey(0x8000, 0x8000, 0x8000, 0xFFFF), green(0, 0x8000, 0, 0xFFFF), red(0xFFFF, 0, 0, 0xFFFF);
+    UColor black, white;
+    black.setStandardColor(0);
+    white.setStandardColor(1);
+    enum Font { kSchemeFont, kRedFont };
+    struct Case {
+        const char* name;
+        uint32 style;
+        Font font;
+        bool enabled;
+        int32 sameAsBackground; // a scheme colour set to the data field background's, or -1
+        UColor expected;
+    };
+    const Case cases[] = {
+        {"the data field colour", 0, kSchemeFont, true, -1, dark},
+        {"disabled", 0, kSchemeFont, false, -1, grey},
+        {"transparent: the label colour", UTextDisplay::kTransparent, kSchemeFont, true, -1, green},
+        {"an own font keeps its colour", 0, kRedFont, true, -1, red},
+        {"an own font, disabled", 0, kRedFont, false, -1, grey},
+        {"autotextcolor on the light background", UTextDisplay::kAutoTextColor, kRedFont, true, -1, black},
+        {"autotextcolor on the dark led background", UTextDisplay::kAutoTextColor | UTextDisplay::kLed,
+         kRedFont, true, -1, white},
+        {"a text as light as its background", 0, kSchemeFont, true, UScheme::kDataFieldFore, black},
+        {"transparent text keeps its colour", UTextDisplay::kTransparent, kSchemeFont, true,
+         UScheme::kLabelColor, light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scheme = new UScheme;
+        scheme->initColors();
+        scheme->initFonts();
+        scheme->setColor(UScheme::kDataFieldBack, light);
+        scheme->setColor(UScheme::kDataFieldFore, dark);
+        scheme->setColor(14, grey);
+        scheme->setColor(UScheme::kLabelColor, green);
+        scheme->setColor(UScheme::kDataFieldLedBack, dark);
+        if (c.sameAsBackground >= 0) scheme->setColor(c.sameAsBackground, light);
+        UScheme::setDefaultScheme(scheme);
+        auto* value = new UStringValue(u"12");
+        auto* display = new UTextDisplay(URect(FRect(0, 0, 100, 20)), c.style, value, nullptr);
+        if (c.font == kRedFont) {
+            UFont own;
+            own.setColor(red);
+            display->setFont(own);
+        }
+        value->plugSetEnabled(c.enabled);
+        EXPECT_EQ(display->getFont().getColor(), c.expected);
+        display->release();
+        value->release();
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+    }
 }
 
 TEST(TextDisplay, showDefaultColoursTheDefaultValueOnly) {
@@ -279,6 +421,48 @@ TEST_F(TextEntry, theStyleDecidesWhatACloseWritesBack) {
     }
 }
 
+// Counts the changes a view tells its dependents.
+class ViewChangeWatcher : public FObject {
+public:
+    void update(FUnknown*, int32 message) override {
+        if (message == 1) ++changes;
+    }
+    int32 changes = 0;
+};
+
+TEST_F(TextEntry, closingAnOpenFieldTellsTheControlsDependentsOfTheChange) {
+    struct Case {
+        const char* name;
+        uint8 key; // 0: the focus moves on
+    };
+    const Case cases[] = {{"Return", UKeyCode::kReturn}, {"Escape", UKeyCode::kEscape}, {"focus loss", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UTextEdit* edit = addEdit(0, value);
+        auto* elsewhere = addEdit(0, nullptr);
+        auto* watcher = new ViewChangeWatcher;
+        edit->addDependent(watcher);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        UController::instance()->onKeyDown(UKeyCode(u'x', 0, 0));
+        EXPECT_EQ(watcher->changes, 0) << "typing alone is no change of the control";
+        if (c.key)
+            UController::instance()->onKeyDown(strokeOf(c.key));
+        else
+            elsewhere->takeFocus();
+        EXPECT_FALSE(edit->isEditing());
+        EXPECT_EQ(watcher->changes, 1);
+        edit->closeTextEntry(true, true);
+        EXPECT_EQ(watcher->changes, 1) << "no field was open";
+        edit->removeDependent(watcher);
+        watcher->release();
+        window->removeSubView(edit);
+        window->removeSubView(elsewhere);
+        edit->release();
+        elsewhere->release();
+    }
+}
+
 TEST_F(TextEntry, returnAndEscapeHandTheFocusBack) {
     for (uint8 closingKey : {UKeyCode::kReturn, UKeyCode::kEscape}) {
         UTextEdit* edit = addEdit(0, value);
@@ -376,7 +560,146 @@ TEST_F(TextEntry, upAndDownStepANumericValueAndTheOpenFieldFollows) {
     EXPECT_TRUE(edit->onKeyDown(strokeOf(UKeyCode::kDown)));
     EXPECT_EQ(number->getValue(), 3);
     EXPECT_EQ(utf8(edit->getText()), "3");
+    // By the value's kind: numbers (2) and lists (3) step, other kinds leave the keys alone.
+    struct Case {
+        int32 kind;
+        int32 after;
+    };
+    for (const Case& c : {Case{3, 4}, Case{2, 4}, Case{1, 3}, Case{0, 3}}) {
+        number->setValue(3);
+        number->setKind(c.kind);
+        edit->onKeyDown(strokeOf(UKeyCode::kUp));
+        EXPECT_EQ(number->getValue(), c.after) << "kind " << c.kind;
+    }
     number->release();
+}
+
+TEST_F(TextEntry, theStyleChoosesWhichPressesOpenTheField) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint16 buttons;
+        bool opens;
+    };
+    constexpr uint16 kLeft = 1, kRight = 4;
+    const Case cases[] = {
+        {"a left press", 0, kLeft, true},
+        {"a right press", 0, kRight, true},
+        {"no right-click edit: a left press", UTextDisplay::kNoRightClickEdit, kLeft, true},
+        {"no right-click edit: a right press", UTextDisplay::kNoRightClickEdit, kRight, false},
+        {"right-click: a right press", UTextDisplay::kRightClick, kRight, true},
+        {"right-click: a left press", UTextDisplay::kRightClick, kLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UTextEdit* edit = addEdit(c.style, value);
+        UPoint where(5, 5);
+        edit->clientToScreen(where);
+        UController::instance()->setMouseEvent(where, c.buttons);
+        EXPECT_EQ(edit->onMouseDown(UPoint(5, 5)), c.opens);
+        EXPECT_EQ(edit->isEditing(), c.opens);
+        UController::instance()->setMouseEvent(where, 0);
+        edit->closeTextEntry(false, false);
+        window->removeSubView(edit);
+        edit->release();
+    }
+}
+
+// Records, for each edit its value reports, whether Return committed it, and the edit brackets.
+class CommitListener : public FController {
+public:
+    void notify(CmObject*, int32 message) override {
+        if (message == UValue::kChanged) byReturn.push_back(UTextEdit::isCommitByReturn());
+    }
+    std::vector<bool> byReturn;
+};
+
+TEST_F(TextEntry, aCommitTellsWhetherReturnMadeItAndBracketsTheEditWhenTheValueAsks) {
+    struct Case {
+        const char* name;
+        bool bracketed;
+        bool byReturn;
+        std::vector<bool> edits; // isCommitByReturn at each edit the value reports
+    };
+    const Case cases[] = {
+        {"Return", false, true, {true}},
+        {"focus loss", false, false, {false}},
+        {"Return, bracketed: begin, change and end", true, true, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* recorder = new CommitListener;
+        auto* bound = new UStringValue(u"Snare");
+        bound->setController(recorder, 1, false);
+        bound->setBracketedEdits(c.bracketed);
+        UTextEdit* edit = addEdit(0, bound);
+        auto* elsewhere = addEdit(0, nullptr);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        UController::instance()->onKeyDown(strokeOf(UKeyCode::kEnd));
+        UController::instance()->onKeyDown(UKeyCode(u'x', 0, 0));
+        if (c.byReturn)
+            UController::instance()->onKeyDown(strokeOf(UKeyCode::kReturn));
+        else
+            elsewhere->takeFocus();
+        EXPECT_EQ(utf8(bound->getString()), "Snarex");
+        EXPECT_EQ(recorder->byReturn, c.edits);
+        EXPECT_FALSE(UTextEdit::isCommitByReturn()) << "only while the text is written";
+        window->removeSubView(edit);
+        window->removeSubView(elsewhere);
+        edit->release();
+        elsewhere->release();
+        bound->setController(nullptr, 0, false);
+        bound->release();
+        recorder->release();
+    }
+}
+
+TEST_F(TextEntry, anOpenFieldAnswersTheEditMenuAndHandsItsTextOverOnSyncValue) {
+    UTextEdit* edit = addEdit(0, value);
+    auto canSelect = [edit](int32 tag) {
+        auto* message = new FMessage("MenuCanSelect");
+        message->setInt("Tag", tag);
+        const int32 answer = edit->handleMessage(message);
+        message->release();
+        return answer == 1;
+    };
+    EXPECT_FALSE(canSelect(8)) << "no field open";
+    edit->takeFocus();
+    ASSERT_TRUE(edit->isEditing());
+    for (int32 tag : {7, 8, 12, 15, 16}) EXPECT_EQ(canSelect(tag), tag >= 8 && tag <= 15) << tag;
+    auto* select = new FMessage("MenuSelect");
+    EXPECT_EQ(edit->handleMessage(select), 1);
+    select->release();
+
+    UController::instance()->onKeyDown(strokeOf(UKeyCode::kEnd));
+    UController::instance()->onKeyDown(UKeyCode(u'!', 0, 0));
+    EXPECT_EQ(utf8(value->getString()), "Snare");
+    auto* sync = new FMessage(UTextEdit::kSyncValueMessage);
+    EXPECT_EQ(edit->handleMessage(sync), 1);
+    sync->release();
+    EXPECT_EQ(utf8(value->getString()), "Snare!") << "the field's text goes to the value";
+    EXPECT_TRUE(edit->isEditing()) << "and the field stays open";
+    EXPECT_EQ(listener->edits, std::vector<std::string>{"Snare!"});
+    edit->closeTextEntry(false, false);
+}
+
+TEST_F(TextEntry, withCloseWindowReturnAndEscapePostAClose) {
+    for (uint8 closingKey : {UKeyCode::kReturn, UKeyCode::kEscape}) {
+        SCOPED_TRACE(closingKey == UKeyCode::kReturn ? "Return" : "Escape");
+        auto* dialog = new JournalWindow("d", UWindow::kFloating);
+        ASSERT_TRUE(dialog->open());
+        dialog->addRef();
+        auto* edit = new UTextEdit(URect(FRect(10, 10, 200, 30)), UTextDisplay::kCloseWindow, value, nullptr);
+        dialog->addSubView(edit);
+        edit->takeFocus();
+        ASSERT_TRUE(edit->isEditing());
+        EXPECT_TRUE(edit->onKeyDown(strokeOf(closingKey)));
+        EXPECT_TRUE(dialog->isWindowOpen()) << "closed later, not inside the key";
+        FMessenger::instance()->dispatchMessages();
+        EXPECT_FALSE(dialog->isWindowOpen());
+        dialog->release();
+    }
 }
 
 TEST_F(TextEntry, aValueChangeWhileTheFieldIsOpenShowsUnlessTheUserTyped) {
@@ -405,6 +728,20 @@ TEST_F(TextEntry, aDroppedTextIsCleanedAndCutToTheMaximumLength) {
     EXPECT_FALSE(edit->onDragOver(drag)) << "only with the drop style";
     EXPECT_EQ(edit->onDrop(drag), 0);
     drag->release();
+
+    // A display that takes drops cleans them as well, and cuts them to the fields' length.
+    auto* display =
+        new UTextDisplay(URect(FRect(10, 40, 200, 60)), UTextDisplay::kAcceptsDrops, value, nullptr);
+    window->addSubView(display);
+    drag = new UDragPack;
+    auto* outside = new CmString((u"Tab\tand\x01line\r\n" + std::u16string(3000, u'x')).c_str());
+    drag->addItem(outside);
+    outside->release();
+    EXPECT_EQ(display->onDrop(drag), 2);
+    const std::u16string shown(value->getString().text16());
+    EXPECT_EQ(shown.substr(0, 16), u"Tab\tand line  xx");
+    EXPECT_EQ(int32(shown.size()), MsTextEdit::kDefaultMaxLength);
+    drag->release();
 }
 
 TEST_F(TextEntry, theLabeledEditShowsItsHintOnlyWhileEmptyAndUnfocused) {
@@ -430,14 +767,70 @@ TEST_F(TextEntry, theLabeledEditShowsItsHintOnlyWhileEmptyAndUnfocused) {
     empty->release();
 }
 
-TEST(LabeledTextEdit, theSkinClassMakesNoViewWithoutItsBitmap) {
+TEST(TextDisplay, theStyleWordsOfASkinSetTheirBits) {
+    struct Case {
+        const char8* text;
+        uint32 style;
+    };
+    const Case cases[] = {
+        {"border no-title", UTextDisplay::kBorder | UTextDisplay::kNoTitle},
+        {"fit-path,allcaps|led", UTextDisplay::kFitPath | UTextDisplay::kAllCaps | UTextDisplay::kLed},
+        {"  title-right  ", UTextDisplay::kTitleRight},
+        {"borders bordered hover", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UTextDisplay::styleOfWords(c.text), c.style) << c.text;
+    EXPECT_EQ(UTextDisplay::styleOfWords(nullptr), 0u);
+}
+
+TEST(LabeledTextEdit, theSkinClassTakesTheHoverWordAloneAndMakesNoViewWithoutItsBitmap) {
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    auto* wizard = new UIWizard;
+    UIWizard::setInstance(wizard);
+    auto* description = new UIDescription;
+    auto* lens = new UIBitmapElement(u"lens", u"lens.png");
+    auto* bitmap = new UBitmap;
+    lens->setBitmap(bitmap);
+    bitmap->release();
+    description->getResources().addChild(lens);
+    wizard->setDescription(description);
+
     ULabeledTextEdit::registerSkinClass();
     UIViewClasses::Factory factory = UIViewClasses::find(ULabeledTextEdit::kSkinClass);
     ASSERT_NE(factory, nullptr);
+    struct Case {
+        const char8* style;
+        uint32 made;
+    };
+    const Case cases[] = {{"hover", ULabeledTextEdit::kHover},
+                          {"border hover", ULabeledTextEdit::kHover},
+                          {"border", 0},
+                          {"nohover", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        UIViewElement element(ULabeledTextEdit::kSkinClass, "search", FRect(0, 0, 100, 20));
+        element.setProperty("labelBitmap", "lens");
+        element.setProperty("labelString", "Find");
+        element.setProperty("style", c.style);
+        element.setProperty("just", 2);
+        UView* view = factory(element, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        auto* edit = static_cast<ULabeledTextEdit*>(view);
+        EXPECT_EQ(edit->getStyle(), c.made);
+        EXPECT_EQ(edit->getLabelBitmap(), bitmap);
+        EXPECT_EQ(utf8(edit->getLabelText()), "Find");
+        EXPECT_EQ(edit->getAlignment(), 2);
+        view->release();
+    }
     UIViewElement element(ULabeledTextEdit::kSkinClass, "search", FRect(0, 0, 100, 20));
     element.setProperty("labelBitmap", "no such bitmap");
     element.setProperty("labelString", "Find");
     EXPECT_EQ(factory(element, nullptr, nullptr), nullptr);
+
+    wizard->setDescription(nullptr);
+    description->release();
+    UIWizard::setInstance(previous);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // controller as a user edit (message 1); Escape and leaving an unchanged field tell nobody.
 #include "sequencer/ui/views/utextedit.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/win/window/mstextedit.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -14,6 +16,14 @@
 
 #include <string>
 #include <vector>
+
+// A key-code field is named so; what it shows its own key handling writes.
+class UKeyCodeEdit : public UTextEdit {
+public:
+    CMOBJECT_CLASS(UKeyCodeEdit, UTextEdit)
+    using UTextEdit::UTextEdit;
+};
+CMOBJECT_REGISTER(UKeyCodeEdit, UTextEdit, 0)
 
 namespace {
 
@@ -238,6 +248,21 @@ TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
     field->onKeyDown(key(UKeyCode::kBackspace));
     other->takeFocus();
     EXPECT_EQ(utf8(value->getString()), "Festiva");
+}
+
+TEST_F(TextEditTest, aKeyCodeFieldTypesNothingButTakesAPaste) {
+    auto* keys = new UKeyCodeEdit(URect(FRect(10, 70, 200, 90)), nullptr, "keys");
+    window->addSubView(keys);
+    keys->takeFocus();
+    ASSERT_TRUE(keys->isEditing());
+    MsTextEdit* edit = keys->getNativeEdit();
+    type({key(UKeyCode::kEnd), typed(u'a'), typed(u'7')});
+    EXPECT_EQ(edit->text(), u"") << "typing inserts nothing";
+    const std::string pasted = "Ctrl+K";
+    EXPECT_TRUE(edit->pasteBytes(std::vector<uint8>(pasted.begin(), pasted.end())));
+    EXPECT_EQ(edit->text(), u"Ctrl+K");
+    window->removeSubView(keys);
+    keys->release();
 }
 
 } // namespace

@@ -20,6 +20,11 @@ class UPlatformCheckBox : public UControl {
 public:
     CMOBJECT_CLASS(UPlatformCheckBox, UControl)
     using UControl::UControl;
+    void notify(CmObject* sender, int32 message) override {
+        if (sender == getValue() && message == UValue::kChanged) ++valueChanges;
+        UControl::notify(sender, message);
+    }
+    int32 valueChanges = 0;
 };
 class UPlatformRadioButton : public UControl {
 public:
@@ -91,7 +96,10 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
             continue;
         }
         ASSERT_NE(control, nullptr);
-        EXPECT_TRUE(control->isTypeOf(c.wrapper));
+        // Each wrapper derives from MsControl alone: no wrapper passes another's type test.
+        for (const char* name :
+             {"MsTextButton", "MsCheckBox", "MsRadioButton", "MsScrollBar", "MsProgressBar"})
+            EXPECT_EQ(control->isTypeOf(name), std::string(name) == c.wrapper) << name;
         EXPECT_TRUE(control->isTypeOf("MsControl"));
         EXPECT_NE(control->getHandle(), nullptr);
         IPlatformControl* again = nullptr;
@@ -100,10 +108,15 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
         again->release();
         control->release();
     }
-    // Without a window there is no wrapper.
+    // Without a window there is no wrapper, nor in a window that has no platform window yet.
     auto* loose = new UPlatformCheckBox(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
     EXPECT_EQ(wrap(loose), nullptr);
     loose->release();
+    auto* unopened = new JournalWindow("u", UWindow::kDocument);
+    auto* inside = ownerIn<UPlatformCheckBox>(unopened, nullptr);
+    ASSERT_EQ(inside->getWindow(), unopened);
+    EXPECT_EQ(wrap(inside), nullptr);
+    unopened->release();
     window->close();
 }
 
@@ -128,9 +141,14 @@ TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioB
         MsControl* control = wrap(owner);
         ASSERT_NE(control, nullptr);
         control->setValue(value);
-        EXPECT_EQ(static_cast<MsCheckBox*>(control)->isChecked(), c.before != 0);
+        const bool checked = c.radio ? static_cast<MsRadioButton*>(control)->isChecked()
+                                     : static_cast<MsCheckBox*>(control)->isChecked();
+        EXPECT_EQ(checked, c.before != 0);
         control->onCommand();
         EXPECT_EQ(value->getValue(), c.after) << (c.radio ? "radio " : "check ") << c.before;
+        if (!c.radio)
+            EXPECT_EQ(static_cast<UPlatformCheckBox*>(owner)->valueChanges, 1)
+                << "the check box tells its owner at once, as if the value had changed";
         EXPECT_TRUE(owner->hasFocus()) << "the click focuses its owner";
         control->release();
         value->release();
@@ -175,7 +193,8 @@ TEST_F(PlatformControls, aProgressBarShowsTheRoundedPercentageAndAMarqueeSteps) 
         int32 position;
     };
     const Case cases[] = {
-        {0, 1000, 500, 50}, {0, 1000, 4, 0}, {0, 1000, 6, 1}, {5, 5, 5, 0}, {-100, 100, 100, 100},
+        {0, 1000, 500, 50},  {0, 1000, 4, 0}, {0, 1000, 5, 1},       {0, 1000, 6, 1},
+        {0, 1000, 995, 100}, {5, 5, 5, 0},    {-100, 100, 100, 100},
     };
     for (const Case& c : cases) {
         auto* value = new UIntValue(c.min, c.max);
@@ -201,6 +220,61 @@ TEST_F(PlatformControls, aProgressBarShowsTheRoundedPercentageAndAMarqueeSteps) 
     EXPECT_EQ(marquee->getPosition(), 0) << "the value itself is ignored";
     marquee->release();
     value->release();
+    window->close();
+}
+
+TEST_F(PlatformControls, buttonsAndBoxesAreAsWideAsTheirTitleAndAMargin) {
+    JournalWindow* window = openWindow("w");
+    auto* button = new UTextButton(URect(FRect(10, 10, 110, 34)), nullptr, u"Loop", 0);
+    button->setName(u"Loop"); // the width is the name's
+    auto* box = new UPlatformCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* radio = new UPlatformRadioButton(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* bar = new UPlatformProgressBar(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* longer = new UPlatformCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop recording", nullptr, 0);
+    auto preferred = [](UControl* owner, bool& answered) {
+        URect rect(FRect(40, 50, 41, 51));
+        answered = MsControl::getPreferredSize(owner, rect);
+        return rect.rect;
+    };
+    bool answered = false;
+    const FRect buttonSize = preferred(button, answered);
+    EXPECT_TRUE(answered);
+    const FRect boxSize = preferred(box, answered);
+    EXPECT_TRUE(answered);
+    const FRect radioSize = preferred(radio, answered);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(buttonSize.getWidth() - boxSize.getWidth(), 5) << "a button's margin is 25, a box's 20";
+    EXPECT_GE(boxSize.getWidth(), 20);
+    EXPECT_EQ(radioSize, boxSize);
+    EXPECT_EQ(buttonSize.left, 40);
+    EXPECT_EQ(buttonSize.getHeight(), 24) << "as high as the control's frame";
+    EXPECT_EQ(boxSize.getHeight(), 17);
+    EXPECT_GT(preferred(longer, answered).getWidth(), boxSize.getWidth()) << "a longer title, a wider box";
+    EXPECT_EQ(preferred(bar, answered), FRect(40, 50, 41, 51)) << "other controls are left alone";
+    EXPECT_FALSE(answered);
+    for (UControl* owner :
+         {static_cast<UControl*>(button), static_cast<UControl*>(box), static_cast<UControl*>(radio),
+          static_cast<UControl*>(bar), static_cast<UControl*>(longer)})
+        owner->release();
+    window->close();
+}
+
+TEST_F(PlatformControls, aControlItsAncestorsClipAwayIsHiddenUntilItComesBack) {
+    JournalWindow* window = openWindow("w");
+    auto* box = new UView(URect(FRect(0, 0, 150, 60)), u"box");
+    window->addSubView(box);
+    auto* owner = new UPlatformCheckBox(URect(FRect(10, 10, 110, 30)), u"Loop", nullptr, 0);
+    box->addSubView(owner);
+    MsControl* control = wrap(owner);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isShown());
+    owner->setSize(URect(FRect(200, 10, 300, 30)), true);
+    control->setFrame(URect(FRect(200, 10, 300, 30)));
+    EXPECT_FALSE(control->isShown()) << "outside its box";
+    owner->setSize(URect(FRect(20, 10, 120, 30)), true);
+    control->setFrame(URect(FRect(20, 10, 120, 30)));
+    EXPECT_TRUE(control->isShown()) << "back inside";
+    control->release();
     window->close();
 }
 
@@ -246,6 +320,10 @@ TEST_F(PlatformControls, aScrollSequenceIsBracketedOnceAndStepsTheValueWithinIts
     value->setValue(5);
     bar->setValue(value);
     EXPECT_EQ(bar->getPosition(), 33) << "while tracking, a value change does not move the thumb";
+    auto* emptyRange = new UIntValue(4, 4);
+    bar->updateScrollInfo(emptyRange);
+    EXPECT_TRUE(bar->isBarEnabled()) << "nor does it change whether the bar is enabled";
+    emptyRange->release();
     bar->onScroll(MsControl::kEndScroll);
     EXPECT_FALSE(bar->isTracking());
     EXPECT_EQ(journal->messages, (std::vector<std::string>{"VerticalScroll", "ScrollDone"}));

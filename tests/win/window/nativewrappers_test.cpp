@@ -1,5 +1,6 @@
-// The small native wrappers: stock cursors by kind, the control type tests, the drop target that
-// takes nothing yet and the clipboard that offers nothing yet.
+// The small native wrappers: stock cursors by kind, the control type tests and interface ids,
+// the drop target that refuses what is not text and the clipboard that offers nothing yet.
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/dragdrop.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -71,6 +72,21 @@ TEST(NativeControls, typeTestsTellControlsFromTextFieldsAndOthers) {
     other->release();
 }
 
+// Components reach the platform controls by these ids; they never change.
+TEST(NativeControls, theInterfacesKeepTheirPublishedIds) {
+    struct Case {
+        TUID id;
+        const char8* text;
+    };
+    const Case cases[] = {{IPlatformControl::iid, "630AA2367DDB40BCACF6ABD71A4CCE98"},
+                          {IPlatformTextEdit::iid, "1B1205F7071F4FC68A17A52C1CF747A4"}};
+    for (const Case& c : cases) {
+        char8 text[33] = {};
+        FUID(c.id).toString(text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
 class NoOffer final : public plat::DropOffer {
 public:
     const std::vector<std::string>& targets() const override { return list; }
@@ -78,7 +94,7 @@ public:
     std::vector<std::string> list{"text/uri-list"};
 };
 
-TEST(OleDropTarget, acceptsNothingYet) {
+TEST(OleDropTarget, refusesADragThatOffersNoText) {
     auto* target = new OleDropTarget(nullptr);
     NoOffer offer;
     const uint32 all = plat::DROPEFFECT_COPY | plat::DROPEFFECT_MOVE | plat::DROPEFFECT_LINK;

@@ -14,6 +14,7 @@
 #include "tests/support/ui/ucontrollertestclock.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -31,7 +32,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -386,4 +389,60 @@ TEST_F(TextFieldX11, aDoublePressSelectsAWordAndAMiddlePressPastesPrimaryThere) 
     int status = 0;
     pump([&] { return ::waitpid(xclip.pid, &status, WNOHANG) == xclip.pid; }, 3000);
     ::close(xclip.output);
+}
+
+// The caption and the border are drawn around the text area, in the frame: they reach the
+// screen with the rest of the window's paint.
+TEST_F(TextFieldX11, aDisplaysCaptionAndBorderReachTheScreen) {
+    auto* ownScheme = new UScheme;
+    ownScheme->initColors();
+    ownScheme->initFonts();
+    UScheme::setDefaultScheme(ownScheme);
+    ownScheme->release();
+    struct SchemeReset {
+        ~SchemeReset() { UScheme::setDefaultScheme(nullptr); }
+    } schemeReset;
+    auto* display =
+        new UTextDisplay(URect(FRect(20, 120, 360, 146)), UTextDisplay::kBorder, nullptr, u"Gain");
+    display->setText(u"12");
+    window->addSubView(display);
+    const int32 drawn = window->draws;
+    ASSERT_TRUE(pump([&] { return window->draws > drawn; }));
+    settle();
+    UScheme* scheme = display->getScheme();
+    ASSERT_NE(scheme, nullptr);
+    auto rgb = [](const UColor& c) {
+        return (uint32(c.red >> 8) << 16) | (uint32(c.green >> 8) << 8) | uint32(c.blue >> 8);
+    };
+    // A point of the display's frame on the screen.
+    const FRect client = display->getClientRect().rect;
+    auto framePixels = [&](int32 x, int32 y, int32 width, int32 height) {
+        const UPoint p = screenPoint(display, x - client.left, y - client.top);
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), p.x, p.y, width, height);
+    };
+    // The border's outer ring: its left edge in the frame's dark bevel colour.
+    const std::vector<uint32> edge = framePixels(0, display->getFrameRect().rect.getHeight() / 2, 1, 1);
+    ASSERT_EQ(edge.size(), 1u);
+    EXPECT_EQ(edge[0], rgb(scheme->getColor(UScheme::kFrameBottom))) << "the border's left edge";
+
+    // The caption beside the text area: some of its pixels are the label colour's, the rest the
+    // window's background behind it.
+    const int32 captionLeft = int32(client.right) + 5;
+    const int32 captionWidth = display->getCaptionWidth();
+    ASSERT_GT(captionWidth, 0);
+    const std::vector<uint32> caption =
+        framePixels(captionLeft, int32(client.top), captionWidth, int32(client.getHeight()));
+    ASSERT_FALSE(caption.empty());
+    const uint32 behind = framePixels(display->getFrameRect().rect.getWidth() - 2, 1, 1, 1).at(0);
+    const uint32 label = rgb(scheme->getColor(UScheme::kLabelColor));
+    ASSERT_NE(label, behind);
+    auto distance = [](uint32 a, uint32 b) {
+        int32 d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d += std::abs(int32((a >> shift) & 0xFF) - int32((b >> shift) & 0xFF));
+        return d;
+    };
+    int32 nearest = distance(behind, label);
+    for (uint32 pixel : caption) nearest = std::min(nearest, distance(pixel, label));
+    EXPECT_LT(nearest, distance(behind, label) / 4) << "the caption's glyphs are drawn in the label colour";
 }
