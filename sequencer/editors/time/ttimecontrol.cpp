@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 CMOBJECT_REGISTER_ABSTRACT(TTimeControl, UTextEdit, 1)
@@ -126,29 +127,7 @@ bool isRepeatedKey(const UKeyCode& key, uint8 code) {
 }
 
 // The "style" words of a skin description: the text display's and the time control's own.
-struct StyleWord {
-    const char8* word;
-    uint32 bit;
-};
-constexpr StyleWord kStyleWords[] = {
-    {"border", UTextDisplay::kBorder},
-    {"no-title", UTextDisplay::kNoTitle},
-    {"title-right", UTextDisplay::kTitleRight},
-    {"hide-inactive", UTextDisplay::kHideInactive},
-    {"size-display", UTextDisplay::kSizeDisplay},
-    {"led", UTextDisplay::kLed},
-    {"autotextcolor", UTextDisplay::kAutoTextColor},
-    {"fit-string", UTextDisplay::kFitString},
-    {"no-navigation", UTextDisplay::kNoNavigation},
-    {"transparent", UTextDisplay::kTransparent},
-    {"showdefault", UTextDisplay::kShowDefault},
-    {"double-click", UTextDisplay::kDoubleClick},
-    {"autotooltip", UTextDisplay::kAutoTooltip},
-    {"nodraw", UTextDisplay::kNoDraw},
-    {"fit-path", UTextDisplay::kFitPath},
-    {"right-click", UTextDisplay::kRightClick},
-    {"autowidth", UTextDisplay::kAutoWidth},
-    {"allcaps", UTextDisplay::kAllCaps},
+constexpr UTextDisplay::StyleWord kTimeStyleWords[] = {
     {"close-window", UTextDisplay::kCloseWindow},
     {"display-only", TTimeControl::kDisplayOnly},
 };
@@ -156,18 +135,9 @@ constexpr StyleWord kStyleWords[] = {
 uint32 styleOf(const UIViewElement& element) {
     const String* text = element.findPropertyValue("style");
     if (!text) return 0;
-    uint32 style = 0;
     const std::string words = text->text8();
-    size_t at = 0;
-    while (at < words.size()) {
-        const size_t end = words.find_first_of(" ,|", at);
-        const std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        for (const StyleWord& known : kStyleWords)
-            if (word == known.word) style |= known.bit;
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return style;
+    return UTextDisplay::styleOfWords(words.c_str()) |
+           UTextDisplay::styleOfWords(words.c_str(), kTimeStyleWords, int32(std::size(kTimeStyleWords)));
 }
 
 UView* makeTimeControl(const UIViewElement& element, UValue* value, IController*) {

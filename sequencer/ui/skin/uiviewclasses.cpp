@@ -84,32 +84,6 @@ UView* makeTextEdit(const UIViewElement& element, UValue* value, IController*) {
     return edit;
 }
 
-// The words of a text display's "style" and the bits they set.
-struct TextStyleWord {
-    const char8* word;
-    uint32 bit;
-};
-constexpr TextStyleWord kTextStyleWords[] = {
-    {"border", UTextDisplay::kBorder},
-    {"no-title", UTextDisplay::kNoTitle},
-    {"title-right", UTextDisplay::kTitleRight},
-    {"hide-inactive", UTextDisplay::kHideInactive},
-    {"size-display", UTextDisplay::kSizeDisplay},
-    {"led", UTextDisplay::kLed},
-    {"autotextcolor", UTextDisplay::kAutoTextColor},
-    {"fit-string", UTextDisplay::kFitString},
-    {"no-navigation", UTextDisplay::kNoNavigation},
-    {"transparent", UTextDisplay::kTransparent},
-    {"showdefault", UTextDisplay::kShowDefault},
-    {"double-click", UTextDisplay::kDoubleClick},
-    {"autotooltip", UTextDisplay::kAutoTooltip},
-    {"nodraw", UTextDisplay::kNoDraw},
-    {"fit-path", UTextDisplay::kFitPath},
-    {"right-click", UTextDisplay::kRightClick},
-    {"autowidth", UTextDisplay::kAutoWidth},
-    {"allcaps", UTextDisplay::kAllCaps},
-};
-
 // One "style" token as bits: a number's own, a known word's bit, else none.
 uint32 textStyleToken(const std::string& token) {
     if (token.empty()) return 0;
@@ -118,9 +92,7 @@ uint32 textStyleToken(const std::string& token) {
         const unsigned long long number = std::strtoull(token.c_str(), &end, 0);
         return end && *end == '\0' && number <= 0xFFFFFFFFull ? static_cast<uint32>(number) : 0;
     }
-    for (const TextStyleWord& known : kTextStyleWords)
-        if (token == known.word) return known.bit;
-    return 0;
+    return UTextDisplay::styleOfWords(token.c_str());
 }
 
 // The text display properties every field shares: the font and, when given, the alignment.

@@ -1,5 +1,6 @@
 #include "sequencer/ui/views/uautocomplete.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fobjectdescription.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/fstringmatcher.h"
