@@ -27,6 +27,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -448,6 +449,51 @@ TEST_F(LiveCommandsTest, editUndoAndRedoWalkTheProjectsHistory) {
     EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kRedoName), -1);
     EXPECT_EQ(perform(GCommand::kEditCategory, GCommand::kRedoName), -1);
     EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart) << "a redo ran during a take";
+}
+
+// The Edit menu's Undo and Redo entries ask their commands each time the menu is refreshed (as
+// before it drops down): they can be chosen while the history holds a step that way, and choosing
+// one walks the history.
+TEST_F(LiveCommandsTest, theEditMenusUndoAndRedoFollowTheProjectsHistory) {
+    MRoot* root = openProject();
+    ASSERT_NE(root, nullptr);
+    UMenuBar* bar = app->createMenuBar();
+    ASSERT_NE(bar, nullptr);
+    UMenu* edit = bar->getMenu(1);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(utf8(edit->getName()), "Edit");
+    UMenuItem* undo = edit->findItemByTag(8);
+    UMenuItem* redo = edit->findItemByTag(9);
+    ASSERT_TRUE(undo && redo);
+    const bool shownAtStart = PMarrickLiveApplication::isMarkerTrackShown(root);
+    edit->canSelect();
+    EXPECT_FALSE(undo->isEnabled()) << "a new project has nothing to undo";
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack), 1);
+
+    struct Step {
+        const char* name;
+        UMenuItem* chosen; // null: the menu is only refreshed
+        bool shownAfter;   // whether the marker track shows, against the start
+        bool undoEnabled;
+        bool redoEnabled;
+    };
+    const Step steps[] = {
+        {"after the step", nullptr, true, true, false},
+        {"undo", undo, false, false, true},
+        {"redo", redo, true, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.chosen) {
+            EXPECT_TRUE(step.chosen->select());
+        }
+        EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root) != shownAtStart, step.shownAfter);
+        edit->canSelect();
+        EXPECT_EQ(undo->isEnabled(), step.undoEnabled);
+        EXPECT_EQ(redo->isEnabled(), step.redoEnabled);
+    }
+    bar->release();
 }
 
 TEST_F(LiveCommandsTest, aProjectWhoseMediaAreAllUsedKeepsThemAndSaysSo) {
