@@ -108,8 +108,6 @@ const CommandItem kProjectItems[] = {
     {"Notepad", GCommand::kProjectCategory, "Notepad", 0, nullptr, nullptr},
 };
 
-// The Undo and Redo items are refreshed by the Edit menu update and start disabled.
-constexpr int32 kUpdatedItemFlag = 0x40;
 // The Edit menu's own flag.
 constexpr int32 kEditMenuFlag = 0x80;
 
@@ -167,10 +165,11 @@ UMenu* PMarrickLiveApplication::createEditMenu() {
     auto* menu = new UMenu(String(FTranslatedString::get(kEditTitle)));
     menu->setName(String("Edit"));
     menu->setFlags(menu->getFlags() | kEditMenuFlag);
+    // Undo and Redo start disabled. They ask their commands whether they can be chosen when the
+    // menu opens (a static entry would keep its disabled state: nothing else updates them).
     for (const CommandItem& item : kEditItems) {
-        const bool updated = item.tag == 8 || item.tag == 9;
-        UMenuItem* made = addCommand(*this, menu, item, updated ? kUpdatedItemFlag : 0);
-        if (made && updated) made->setEnabled(false);
+        UMenuItem* made = addCommand(*this, menu, item);
+        if (made && (item.tag == 8 || item.tag == 9)) made->setEnabled(false);
     }
     return menu;
 }
