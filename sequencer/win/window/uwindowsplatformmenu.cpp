@@ -234,7 +234,9 @@ bool UWindowsPlatformMenu::attach(UWindow* target) {
     if (!bar) return true;
     if (windowHandle) detach(window);
     window = target;
-    windowHandle = handleOf(target);
+    // The application's frame is never shown (each document window is a window of its own): a bar
+    // attached to it draws nowhere, and its choices still reach the frame.
+    windowHandle = target ? handleOf(target) : 0;
     if (!windowHandle) return true;
     shownBars()[windowHandle] = this;
     plat::setNonClientTop(windowHandle, plat::kMenuStripHeight, &UWindowsPlatformMenu::paintStrip, this);

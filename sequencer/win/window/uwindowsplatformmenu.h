@@ -110,7 +110,7 @@ private:
     bool bar;
     std::vector<Entry> entries;
     int32 defaultPosition = -1;
-    // The bar's window (null: the frame) and its handle while attached.
+    // The bar's window (null: the frame, where nothing is drawn) and its handle while shown.
     UWindow* window = nullptr;
     uint32 windowHandle = 0;
     int32 openPosition = -1;

@@ -9,6 +9,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -153,6 +154,8 @@ protected:
         if (recorder) recorder->release();
         delete controller;
         ModalWindowStack::reset();
+        // The faces the rows were measured and drawn with belong to the back end: they go with it.
+        UFontFaceCache::clear();
         seamtest::X11Test::TearDown();
     }
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {

@@ -28,7 +28,8 @@ public:
         kVisibilityChanged = 5
     };
 
-    // A bar shows itself in the window (null: the application's frame window); true.
+    // A bar shows itself in the window; true. Null names the application's frame window, which is
+    // never shown in the separate-window mode: nothing is drawn then.
     virtual bool attach(UWindow* window) = 0;
     virtual bool detach(UWindow* window) = 0;
     // A bar draws itself again in the window (null: the frame window).
