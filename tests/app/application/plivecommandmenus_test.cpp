@@ -138,6 +138,16 @@ TEST_F(LiveMenusTest, theEditMenuStartsWithUndoAndRedoDisabled) {
     EXPECT_FALSE(edit->findItemByTag(8)->isEnabled());
     EXPECT_FALSE(edit->findItemByTag(9)->isEnabled());
     EXPECT_TRUE(edit->findItemByTag(10)->isEnabled());
+
+    // Opening the menu asks Undo and Redo whether their commands can be carried out now: nothing
+    // else keeps them up to date, so an entry that did not ask would stay disabled for good.
+    GCommandManager::setDispatchHook([](GCommand& command, int32, bool) -> int32 {
+        return command.getName() == String(GCommand::kUndoName) ? 1 : -1;
+    });
+    edit->canSelect();
+    GCommandManager::setDispatchHook(nullptr);
+    EXPECT_TRUE(edit->findItemByTag(8)->isEnabled()) << "Undo can be carried out";
+    EXPECT_FALSE(edit->findItemByTag(9)->isEnabled()) << "Redo cannot";
 }
 
 TEST_F(LiveMenusTest, theProjectMenuHoldsTheTrackPoolAndWindowCommands) {
