@@ -71,8 +71,15 @@ TEST_F(AlertDontAsk, aTickedQuestionAnswersTheFirstButtonWithTheFlag) {
 
     // The icon is the question's: its disc's colour beside the sign in its middle. The map's
     // rectangles are in screen coordinates.
-    const WindowPixels before = grabWindow(x, alert);
-    ASSERT_TRUE(before.ok());
+    // The map is written again when the window manager has placed the box: wait until the map
+    // and the picture agree on where the box is.
+    WindowPixels before;
+    ASSERT_TRUE(waitUntil([&] {
+        before = grabWindow(x, alert);
+        return before.ok() && find("alertIcon", icon) && find("alertNotAgain", box) &&
+               icon.left >= before.screenLeft && icon.top >= before.screenTop &&
+               icon.left < before.screenLeft + before.width && icon.top < before.screenTop + before.height;
+    })) << "the view map never showed the icon inside the box's window";
     const int originX = before.screenLeft, originY = before.screenTop;
     const int iconX = icon.left - originX + IconFactory::kIconSize / 2 - 8;
     const int iconY = icon.top - originY + IconFactory::kIconSize / 2;
