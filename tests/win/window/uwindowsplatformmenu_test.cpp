@@ -165,3 +165,26 @@ TEST(UWindowsPlatformMenuTest, aMenuThatBreaksByItselfFillsColumnsAsHighAsTheSma
         EXPECT_EQ(UWindowsPlatformMenu::columnLength(c.heights, c.rowHeight), c.perColumn)
             << c.heights.size() << " " << c.rowHeight;
 }
+
+TEST(UWindowsPlatformMenuTest, altWithALetterOrDigitOpensOnlyTheMenuOfThatMnemonic) {
+    UMenuBar owner;
+    IPlatformMenu* made = createPlatformMenu(&owner);
+    ASSERT_NE(made, nullptr);
+    auto* bar = static_cast<UWindowsPlatformMenu*>(castToCmObject(made));
+    UMenu file(String("File"));
+    UMenu options(String("options"));
+    UMenu project(String("Project"));
+    UMenu twoD(String("2D"));
+    UMenuItem* menus[] = {&file, &options, &project, &twoD};
+    UMenuItem::assignMnemonics(menus, 4);
+    for (int32 i = 0; i < 4; ++i) ASSERT_TRUE(bar->insertItem(menus[i], i));
+    struct Case {
+        uint32 virtualKey;
+        bool opens;
+    };
+    // Letter keys arrive as upper case; a digit is never the letter 32 places above it.
+    const Case cases[] = {{'F', true},  {'O', true},  {'P', true},  {'2', true},  {'0', false},
+                          {'X', false}, {'Q', false}, {0x79, true}, {0x70, false}};
+    for (const Case& c : cases) EXPECT_EQ(bar->onMenuKey(c.virtualKey), c.opens) << c.virtualKey;
+    made->release();
+}
