@@ -605,9 +605,18 @@ TEST(UMenuTest, insertCommandItemBindsTheCommandWithItsFirstKeyInUpperCase) {
     EXPECT_FALSE(save->hasFlag(UMenuItem::kItemFixedVisibility));
     EXPECT_FALSE(save->isHidden());
 
+    // A command the menu registers takes the entry's title, so the key editor can name it.
+    UMenuItem* fresh = menu.insertCommandItem("Menu Test", "Bounce Loop", u"Bounce Loop...");
+    ASSERT_NE(fresh, nullptr);
+    GCommand* registered = manager->findCommand("Menu Test", "Bounce Loop");
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(utf8(registered->getTitle()), "Bounce Loop...");
+    EXPECT_EQ(fresh->getTarget(), registered);
+
     EXPECT_EQ(menu.insertCommandItem("Menu Test", "", nullptr), nullptr);
-    EXPECT_EQ(menu.countItems(), 4);
+    EXPECT_EQ(menu.countItems(), 5);
     manager->removeCommand("Menu Test", "Export Mix");
+    manager->removeCommand("Menu Test", "Bounce Loop");
 }
 
 TEST(UMenuTest, copyAndCollectTitlesTakeTheShownSelectableEntries) {
