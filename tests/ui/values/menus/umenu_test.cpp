@@ -68,16 +68,15 @@ TEST(UMenuTest, listsTheComponentsOfACategoryWithTheirClassIds) {
 namespace {
 
 // A target that answers "MenuCanSelect" with a set answer and records every message it hears as
-// "<message> <tag>".
+// "<message> <tag>". It reads the messages by their texts, as targets outside the menus do.
 class MenuAnsweringTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         if (!message) return 0;
-        const bool canSelect = message->isMessage(UMenuItem::kCanSelectMessage);
-        if (!canSelect && !message->isMessage(UMenuItem::kSelectMessage)) return 0;
-        heard.push_back(std::string(canSelect ? "can " : "select ") +
-                        std::to_string(message->getInt(UMenuItem::kTagAttribute)));
-        lastItem = message->getObject(UMenuItem::kItemAttribute);
+        const bool canSelect = message->isMessage("MenuCanSelect");
+        if (!canSelect && !message->isMessage("MenuSelect")) return 0;
+        heard.push_back(std::string(canSelect ? "can " : "select ") + std::to_string(message->getInt("Tag")));
+        lastItem = message->getObject("MenuItem");
         return canSelect ? answer : 1;
     }
     int32 answer = 1;
