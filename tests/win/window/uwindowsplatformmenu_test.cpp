@@ -107,6 +107,13 @@ TEST(UWindowsPlatformMenuTest, entriesMirrorTextStateSeparatorsSubmenusAndIcons)
     EXPECT_EQ(shown->getEntry(2)->state, 0u);
     ticked->setTitle(String("Plain"));
     EXPECT_EQ(textOf(shown->getEntry(2)), u"Plain");
+    ticked->setMnemonic(u'l');
+    EXPECT_EQ(textOf(shown->getEntry(2)), u"P&lain") << "a new mnemonic rewrites the text";
+    String altKey;
+    UKeyCode(u'P', 0, UKeyCode::kAlternate).toString(altKey);
+    ticked->setKey(UKeyCode(u'P', 0, UKeyCode::kAlternate));
+    EXPECT_EQ(textOf(shown->getEntry(2)), u"P&lain\t" + std::u16string(altKey.text16()))
+        << "and so does a key";
     EXPECT_FALSE(shown->updateItem(ticked, IPlatformMenu::kVisibilityChanged));
     EXPECT_TRUE(shown->updateItem(ticked, 9));
     UCommandMenuItem stranger(String("Stranger"));
