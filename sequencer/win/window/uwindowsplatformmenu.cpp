@@ -1,6 +1,7 @@
 #include "sequencer/win/window/uwindowsplatformmenu.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/menus/umenupopup.h"
@@ -320,8 +321,9 @@ bool UWindowsPlatformMenu::onMenuKey(uint32 virtualKey) {
     for (int32 i = 0; i < countEntries(); ++i) {
         const Entry& entry = entries[static_cast<size_t>(i)];
         if (!entry.item || (entry.state & kStateDisabled)) continue;
+        // Letter keys come as their upper case; a mnemonic keeps the case of its title.
         const char16 mnemonic = entry.item->getMnemonic();
-        if (mnemonic && (mnemonic == virtualKey || mnemonic == virtualKey + 32)) {
+        if (mnemonic && toUpper(mnemonic) == virtualKey) {
             openMenu(i);
             return true;
         }

@@ -107,6 +107,13 @@ TEST(UWindowsPlatformMenuTest, entriesMirrorTextStateSeparatorsSubmenusAndIcons)
     EXPECT_EQ(shown->getEntry(2)->state, 0u);
     ticked->setTitle(String("Plain"));
     EXPECT_EQ(textOf(shown->getEntry(2)), u"Plain");
+    ticked->setMnemonic(u'l');
+    EXPECT_EQ(textOf(shown->getEntry(2)), u"P&lain") << "a new mnemonic rewrites the text";
+    String altKey;
+    UKeyCode(u'P', 0, UKeyCode::kAlternate).toString(altKey);
+    ticked->setKey(UKeyCode(u'P', 0, UKeyCode::kAlternate));
+    EXPECT_EQ(textOf(shown->getEntry(2)), u"P&lain\t" + std::u16string(altKey.text16()))
+        << "and so does a key";
     EXPECT_FALSE(shown->updateItem(ticked, IPlatformMenu::kVisibilityChanged));
     EXPECT_TRUE(shown->updateItem(ticked, 9));
     UCommandMenuItem stranger(String("Stranger"));
@@ -164,4 +171,27 @@ TEST(UWindowsPlatformMenuTest, aMenuThatBreaksByItselfFillsColumnsAsHighAsTheSma
     for (const Case& c : cases)
         EXPECT_EQ(UWindowsPlatformMenu::columnLength(c.heights, c.rowHeight), c.perColumn)
             << c.heights.size() << " " << c.rowHeight;
+}
+
+TEST(UWindowsPlatformMenuTest, altWithALetterOrDigitOpensOnlyTheMenuOfThatMnemonic) {
+    UMenuBar owner;
+    IPlatformMenu* made = createPlatformMenu(&owner);
+    ASSERT_NE(made, nullptr);
+    auto* bar = static_cast<UWindowsPlatformMenu*>(castToCmObject(made));
+    UMenu file(String("File"));
+    UMenu options(String("options"));
+    UMenu project(String("Project"));
+    UMenu twoD(String("2D"));
+    UMenuItem* menus[] = {&file, &options, &project, &twoD};
+    UMenuItem::assignMnemonics(menus, 4);
+    for (int32 i = 0; i < 4; ++i) ASSERT_TRUE(bar->insertItem(menus[i], i));
+    struct Case {
+        uint32 virtualKey;
+        bool opens;
+    };
+    // Letter keys arrive as upper case; a digit is never the letter 32 places above it.
+    const Case cases[] = {{'F', true},  {'O', true},  {'P', true},  {'2', true},  {'0', false},
+                          {'X', false}, {'Q', false}, {0x79, true}, {0x70, false}};
+    for (const Case& c : cases) EXPECT_EQ(bar->onMenuKey(c.virtualKey), c.opens) << c.virtualKey;
+    made->release();
 }

@@ -397,7 +397,7 @@ void UMenu::addItems(const char16* const titles[]) {
 UMenuItem* UMenu::insertCommandItem(const char8* category, const char8* commandName, const char16* itemTitle,
                                     int32 index, int32 itemTag, const ConstString& iconName) {
     GCommandManager* manager = GCommandManager::instance();
-    GCommand* command = manager ? manager->registerCommand(category, commandName) : nullptr;
+    GCommand* command = manager ? manager->registerCommand(category, commandName, itemTitle) : nullptr;
     if (!command) return nullptr;
     String shown = itemTitle && *itemTitle ? String(itemTitle) : command->getTitle();
     uint32 itemFlags = kItemFixedVisibility;

@@ -68,16 +68,15 @@ TEST(UMenuTest, listsTheComponentsOfACategoryWithTheirClassIds) {
 namespace {
 
 // A target that answers "MenuCanSelect" with a set answer and records every message it hears as
-// "<message> <tag>".
+// "<message> <tag>". It reads the messages by their texts, as targets outside the menus do.
 class MenuAnsweringTarget : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         if (!message) return 0;
-        const bool canSelect = message->isMessage(UMenuItem::kCanSelectMessage);
-        if (!canSelect && !message->isMessage(UMenuItem::kSelectMessage)) return 0;
-        heard.push_back(std::string(canSelect ? "can " : "select ") +
-                        std::to_string(message->getInt(UMenuItem::kTagAttribute)));
-        lastItem = message->getObject(UMenuItem::kItemAttribute);
+        const bool canSelect = message->isMessage("MenuCanSelect");
+        if (!canSelect && !message->isMessage("MenuSelect")) return 0;
+        heard.push_back(std::string(canSelect ? "can " : "select ") + std::to_string(message->getInt("Tag")));
+        lastItem = message->getObject("MenuItem");
         return canSelect ? answer : 1;
     }
     int32 answer = 1;
@@ -605,9 +604,18 @@ TEST(UMenuTest, insertCommandItemBindsTheCommandWithItsFirstKeyInUpperCase) {
     EXPECT_FALSE(save->hasFlag(UMenuItem::kItemFixedVisibility));
     EXPECT_FALSE(save->isHidden());
 
+    // A command the menu registers takes the entry's title, so the key editor can name it.
+    UMenuItem* fresh = menu.insertCommandItem("Menu Test", "Bounce Loop", u"Bounce Loop...");
+    ASSERT_NE(fresh, nullptr);
+    GCommand* registered = manager->findCommand("Menu Test", "Bounce Loop");
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(utf8(registered->getTitle()), "Bounce Loop...");
+    EXPECT_EQ(fresh->getTarget(), registered);
+
     EXPECT_EQ(menu.insertCommandItem("Menu Test", "", nullptr), nullptr);
-    EXPECT_EQ(menu.countItems(), 4);
+    EXPECT_EQ(menu.countItems(), 5);
     manager->removeCommand("Menu Test", "Export Mix");
+    manager->removeCommand("Menu Test", "Bounce Loop");
 }
 
 TEST(UMenuTest, copyAndCollectTitlesTakeTheShownSelectableEntries) {
