@@ -10,6 +10,8 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -133,6 +135,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
     };
     const Case cases[] = {
         {"in the upper part of the screen: below", 100, false},
+        {"just above the lower third: below", 600, false},
         {"in the lower third: above", 800, true},
     };
     for (const Case& c : cases) {
@@ -300,11 +303,11 @@ TEST_F(AutoCompleteTest, theColumnsFitTheLongestTexts) {
         ASSERT_NE(UAutoCompleteController::getCurrent(), nullptr);
         int32 first = 0, second = 0;
         UAutoCompleteController::getCurrent()->getColumnWidths(first, second);
-        EXPECT_GT(first, UAutoCompleteController::kColumnRoom);
-        if (withInfo)
-            EXPECT_GT(second, UAutoCompleteController::kColumnRoom);
-        else
-            EXPECT_EQ(second, 0);
+        // The list's font is the default scheme's font 5; the longest text by characters.
+        UScheme* scheme = UScheme::getDefaultScheme();
+        const UFont font = scheme ? scheme->getFont(5) : UFont();
+        EXPECT_EQ(first, font.getStringWidth(u"Kick Room") + 60);
+        EXPECT_EQ(second, withInfo ? font.getStringWidth(u"Drums") + 60 : 0);
         if (list()) {
             EXPECT_EQ(list()->getFrameRect().rect.getWidth(), first + second);
         }
