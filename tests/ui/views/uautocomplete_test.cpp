@@ -5,6 +5,7 @@
 // controller supplies nothing never completes.
 #include "sequencer/ui/views/uautocomplete.h"
 
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/strings/fobjectdescription.h"
 #include "sequencer/base/strings/fstringmatcher.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -126,6 +127,14 @@ protected:
     UStringValue* value = nullptr;
     UTextEdit* field = nullptr;
 };
+
+// Value controllers of other components offer the interface by this id; pinned in its registry
+// text form so that a slip in the declaration's word order shows.
+TEST(AutoCompleteSource, theInterfaceIdReadsAsItsRegistryText) {
+    char8 text[40] = {};
+    FUID(IAutoCompleteSource::iid).toRegistryString(text);
+    EXPECT_STREQ(text, "{EE8DB328-EBD9-4E61-A66A-930FD9A38678}");
+}
 
 TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom) {
     struct Case {
