@@ -10,7 +10,9 @@
 #include "sequencer/base/strings/fstringmatcher.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -18,6 +20,7 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -252,6 +255,35 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
 }
 
 // A click on a row selects it; a double click takes the selected row as Return does.
+// A row shows its candidate's text in the first column only, in runs: the characters the typed
+// text matched in black, the rest in red, each run starting where the one before ended. "n"
+// matches inside "Snare" (a prefix match marks no characters).
+TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
+    openField(100, source);
+    type({typed(u'n')});
+    ASSERT_NE(list(), nullptr);
+    UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows->getDefinition(), nullptr);
+    const URect cell(FRect(5, 40, 255, 60));
+    RecordingDrawDevice other;
+    rows->getDefinition()->drawCell(other, cell, 1, 0);
+    EXPECT_TRUE(other.strings.empty()) << "the second column stays empty";
+
+    RecordingDrawDevice port;
+    rows->getDefinition()->drawCell(port, cell, 0, 0);
+    ASSERT_EQ(port.strings, (std::vector<std::u16string>{u"S", u"n", u"are"}));
+    const uint32 black = UColor(int32(0)).getARGB(), red = UColor(int32(11)).getARGB();
+    ASSERT_NE(black, red);
+    EXPECT_EQ(port.stringColors, (std::vector<uint32>{red, black, red}));
+    ASSERT_EQ(port.stringBoxes.size(), 3u);
+    UScheme* scheme = UScheme::getDefaultScheme();
+    const UFont font = scheme ? scheme->getFont(5) : UFont();
+    EXPECT_EQ(port.stringBoxes[0].left, 5) << "left-aligned in the cell";
+    EXPECT_EQ(port.stringBoxes[1].left, 5 + font.getStringWidth(u"S"));
+    EXPECT_EQ(port.stringBoxes[2].left, 5 + font.getStringWidth(u"S") + font.getStringWidth(u"n"));
+}
+
 TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
     FakeEventHandler events;
     openField(100, source);
