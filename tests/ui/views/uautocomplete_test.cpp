@@ -173,6 +173,36 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
     }
 }
 
+// An open list shrinks to its rows as the text narrows the matches: below the field it keeps
+// its top, above it its bottom (at the field's top).
+TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
+    for (bool above : {false, true}) {
+        SCOPED_TRACE(above ? "above the field" : "below the field");
+        auto* names = new CompletingNames({{u"Kick", nullptr}, {u"Kit", nullptr}});
+        openField(above ? 800 : 100, names);
+        type({typed(u'K')});
+        ASSERT_NE(list(), nullptr);
+        const FRect before = list()->getFrameRect().rect;
+        EXPECT_EQ(before.getHeight(), 2 * 20);
+        type({typed(u'i'), typed(u'c')});
+        ASSERT_NE(list(), nullptr) << "\"Kic\" still matches Kick";
+        const FRect after = list()->getFrameRect().rect;
+        EXPECT_EQ(after.getHeight(), 20) << "one row";
+        if (above)
+            EXPECT_EQ(after.bottom, fieldOnScreen().top);
+        else
+            EXPECT_EQ(after.top, fieldOnScreen().bottom);
+        EXPECT_EQ(after.left, before.left);
+        UAutoCompleteController::endCompletion(field);
+        window->close();
+        window = nullptr;
+        value->setController(nullptr, 0, false);
+        value->release();
+        value = nullptr;
+        names->release();
+    }
+}
+
 TEST_F(AutoCompleteTest, theListFollowsTheTextAndClosesWhenNothingMatches) {
     openField(100, source);
     type({typed(u'S')});
