@@ -1,6 +1,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 
 #include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -194,6 +195,14 @@ TEST(UAlertController, theServiceIsCreatedByClassIdAndAnswersOnlyItsInterfaces) 
     EXPECT_EQ(alerts->warning(u"The disk is full.", nullptr, nullptr, nullptr), 1) << "only OK";
     EXPECT_EQ(UAlertController::countAlerts(), before + 2);
     UAlertController::setAnswer(previous);
+}
+
+// Other components ask the factory for this id, so it is pinned in its registry text form: a
+// slip in the declaration's word order shows.
+TEST(UAlertController, theServiceIdReadsAsItsRegistryText) {
+    char8 text[40] = {};
+    FUID(IAlertService::kClassId).toRegistryString(text);
+    EXPECT_STREQ(text, "{37BDB6A1-65FB-4994-9886-04549461A2BB}");
 }
 
 TEST(UAlertController, theServiceIsNotHandedOutWhileIdleIsSuspended) {

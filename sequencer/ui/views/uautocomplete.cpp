@@ -19,6 +19,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/win/urect.h"
@@ -35,10 +36,6 @@ UAutoCompleteController* currentCompletion = nullptr;
 constexpr int32 kPositionColour = 0;
 constexpr int32 kOtherColour = 11;
 constexpr int32 kListFont = 5;
-constexpr uint32 kAttachAll = 0xF00;
-constexpr uint32 kPopupNoActivate = 0x10000;
-constexpr uint32 kPopupStateFlag = 0x1000;
-constexpr int32 kShiftBit = 1;
 
 UFont completionListFont() {
     UScheme* scheme = UScheme::getDefaultScheme();
@@ -219,7 +216,8 @@ bool UAutoCompleteController::onKey(const UKeyCode& key) {
     case UKeyCode::kPageUp:
     case UKeyCode::kPageDown: {
         UController* ui = UController::instance();
-        if ((ui && (ui->getModifiers() & kShiftBit)) || (key.modifiers & kShiftBit) || !listWindow)
+        if ((ui && (ui->getModifiers() & IMainLoop::kShift)) || (key.modifiers & UKeyCode::kShift) ||
+            !listWindow)
             return false;
         UMatrixView* view = getListView();
         if (!view) return false;
@@ -314,7 +312,7 @@ void UAutoCompleteController::createPopup() {
                                  definition, columns, kRowHeight);
     columns->release();
     view->setRowHeight(kRowHeight);
-    view->setAttach(kAttachAll);
+    view->setAttach(UView::kAttachAll);
     int32 first = 0, second = 0;
     getColumnWidths(first, second);
     if (UColumn* column = columns->getColumn(0)) column->setWidth(first);
@@ -331,10 +329,10 @@ void UAutoCompleteController::createPopup() {
         frame = FRect(place.left, place.top - height, place.left + width, place.top);
     else
         frame = FRect(place.left, place.bottom, place.left + width, place.bottom + height);
-    listWindow = new UPopupWindow(URect(frame), kPopupNoActivate, nullptr);
-    listWindow->setStateFlags(kPopupStateFlag, true);
+    listWindow = new UPopupWindow(URect(frame), UWindow::kNoActivate, nullptr);
+    listWindow->setStateFlags(UPopupWindow::kCloseOnDeactivate, true);
     if (!listWindow->addSubView(view)) view->release();
-    listWindow->setAttach(kAttachAll);
+    listWindow->setAttach(UView::kAttachAll);
     // The open window holds itself; this reference keeps it readable even when something else
     // closes it.
     listWindow->addRef();

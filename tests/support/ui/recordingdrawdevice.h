@@ -1,8 +1,8 @@
 // A draw device that draws nothing and records the text and fills it is asked for, so that a
 // test can check where a view puts each character and box: every character (drawChar, and each
 // character of drawText) with its baseline point and the font colour at the time, every filled
-// rectangle with the brush colour, and every drawString with its box. Its font measures every
-// character 7 pixels wide, with ascent 10 and descent 3. Header only; main (test) thread.
+// rectangle with the brush colour, and every drawString with its box and the font colour. Its font measures
+// every character 7 pixels wide, with ascent 10 and descent 3. Header only; main (test) thread.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
@@ -62,6 +62,7 @@ public:
     void drawString(const char16* text, const URect& box, int32, int32) override {
         strings.push_back(text ? std::u16string(text) : std::u16string());
         stringBoxes.push_back(box.rect);
+        stringColors.push_back(packed(font.getColor()));
     }
     void drawChar(char16 c, const UPoint& p) override {
         glyphs.push_back({c, p.x, p.y, packed(font.getColor())});
@@ -110,6 +111,7 @@ public:
     std::vector<Fill> fills;
     std::vector<std::u16string> strings;
     std::vector<FRect> stringBoxes;
+    std::vector<uint32> stringColors;
     UFont font;
     UBrush brush;
     UPen pen;

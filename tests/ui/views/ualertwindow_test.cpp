@@ -4,6 +4,7 @@
 // stays.
 #include "sequencer/ui/views/ualertwindow.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
@@ -303,6 +304,31 @@ TEST_F(AlertWindows, theDontAskCheckBoxIsTitledByTheKindAndSetsTheFlag) {
         EXPECT_EQ(seen.count(c.text), 1u) << "the check box is listed by its text";
         EXPECT_EQ(seen.count("alertIcon"), 1u) << "every kind of the three has an icon";
     }
+}
+
+// Components that reach the box through the service by class id get a warning or a question.
+TEST_F(AlertWindows, theServiceAsksWarningsAndQuestions) {
+    FUnknown* made = ClassFactory::instance()->createInstance(IAlertService::kClassId);
+    ASSERT_NE(made, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(made->queryInterface(IAlertService::iid, &found), kResultOk);
+    auto* service = static_cast<IAlertService*>(found);
+    int32 kind = -1;
+    bool checkBox = false;
+    user.action = [&](UModalDialog& dialog) {
+        ASSERT_TRUE(dialog.isTypeOf("UAlertWindow"));
+        auto& box = static_cast<UAlertWindow&>(dialog);
+        kind = box.getKind();
+        checkBox = box.getNotAgainBox() != nullptr;
+        pressKey(UKeyCode::kReturn);
+    };
+    EXPECT_EQ(service->warning(u"The disk is full.", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(kind, UAlertController::kWarning);
+    EXPECT_FALSE(checkBox);
+    bool flag = false;
+    EXPECT_EQ(service->ask(u"Overwrite the preset?", u"Yes", u"No", nullptr, &flag), 1);
+    EXPECT_EQ(kind, UAlertController::kQuestion);
+    EXPECT_TRUE(checkBox);
 }
 
 TEST_F(AlertWindows, withoutAFlagThereIsNoCheckBox) {

@@ -5,16 +5,22 @@
 // controller supplies nothing never completes.
 #include "sequencer/ui/views/uautocomplete.h"
 
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/strings/fobjectdescription.h"
 #include "sequencer/base/strings/fstringmatcher.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -125,6 +131,14 @@ protected:
     UTextEdit* field = nullptr;
 };
 
+// Value controllers of other components offer the interface by this id; pinned in its registry
+// text form so that a slip in the declaration's word order shows.
+TEST(AutoCompleteSource, theInterfaceIdReadsAsItsRegistryText) {
+    char8 text[40] = {};
+    FUID(IAutoCompleteSource::iid).toRegistryString(text);
+    EXPECT_STREQ(text, "{EE8DB328-EBD9-4E61-A66A-930FD9A38678}");
+}
+
 TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom) {
     struct Case {
         const char* name;
@@ -133,6 +147,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
     };
     const Case cases[] = {
         {"in the upper part of the screen: below", 100, false},
+        {"just above the lower third: below", 600, false},
         {"in the lower third: above", 800, true},
     };
     for (const Case& c : cases) {
@@ -155,6 +170,36 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
         value->setController(nullptr, 0, false);
         value->release();
         value = nullptr;
+    }
+}
+
+// An open list shrinks to its rows as the text narrows the matches: below the field it keeps
+// its top, above it its bottom (at the field's top).
+TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
+    for (bool above : {false, true}) {
+        SCOPED_TRACE(above ? "above the field" : "below the field");
+        auto* names = new CompletingNames({{u"Kick", nullptr}, {u"Kit", nullptr}});
+        openField(above ? 800 : 100, names);
+        type({typed(u'K')});
+        ASSERT_NE(list(), nullptr);
+        const FRect before = list()->getFrameRect().rect;
+        EXPECT_EQ(before.getHeight(), 2 * 20);
+        type({typed(u'i'), typed(u'c')});
+        ASSERT_NE(list(), nullptr) << "\"Kic\" still matches Kick";
+        const FRect after = list()->getFrameRect().rect;
+        EXPECT_EQ(after.getHeight(), 20) << "one row";
+        if (above)
+            EXPECT_EQ(after.bottom, fieldOnScreen().top);
+        else
+            EXPECT_EQ(after.top, fieldOnScreen().bottom);
+        EXPECT_EQ(after.left, before.left);
+        UAutoCompleteController::endCompletion(field);
+        window->close();
+        window = nullptr;
+        value->setController(nullptr, 0, false);
+        value->release();
+        value = nullptr;
+        names->release();
     }
 }
 
@@ -240,6 +285,35 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
 }
 
 // A click on a row selects it; a double click takes the selected row as Return does.
+// A row shows its candidate's text in the first column only, in runs: the characters the typed
+// text matched in black, the rest in red, each run starting where the one before ended. "n"
+// matches inside "Snare" (a prefix match marks no characters).
+TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
+    openField(100, source);
+    type({typed(u'n')});
+    ASSERT_NE(list(), nullptr);
+    UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows->getDefinition(), nullptr);
+    const URect cell(FRect(5, 40, 255, 60));
+    RecordingDrawDevice other;
+    rows->getDefinition()->drawCell(other, cell, 1, 0);
+    EXPECT_TRUE(other.strings.empty()) << "the second column stays empty";
+
+    RecordingDrawDevice port;
+    rows->getDefinition()->drawCell(port, cell, 0, 0);
+    ASSERT_EQ(port.strings, (std::vector<std::u16string>{u"S", u"n", u"are"}));
+    const uint32 black = UColor(int32(0)).getARGB(), red = UColor(int32(11)).getARGB();
+    ASSERT_NE(black, red);
+    EXPECT_EQ(port.stringColors, (std::vector<uint32>{red, black, red}));
+    ASSERT_EQ(port.stringBoxes.size(), 3u);
+    UScheme* scheme = UScheme::getDefaultScheme();
+    const UFont font = scheme ? scheme->getFont(5) : UFont();
+    EXPECT_EQ(port.stringBoxes[0].left, 5) << "left-aligned in the cell";
+    EXPECT_EQ(port.stringBoxes[1].left, 5 + font.getStringWidth(u"S"));
+    EXPECT_EQ(port.stringBoxes[2].left, 5 + font.getStringWidth(u"S") + font.getStringWidth(u"n"));
+}
+
 TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
     FakeEventHandler events;
     openField(100, source);
@@ -300,11 +374,11 @@ TEST_F(AutoCompleteTest, theColumnsFitTheLongestTexts) {
         ASSERT_NE(UAutoCompleteController::getCurrent(), nullptr);
         int32 first = 0, second = 0;
         UAutoCompleteController::getCurrent()->getColumnWidths(first, second);
-        EXPECT_GT(first, UAutoCompleteController::kColumnRoom);
-        if (withInfo)
-            EXPECT_GT(second, UAutoCompleteController::kColumnRoom);
-        else
-            EXPECT_EQ(second, 0);
+        // The list's font is the default scheme's font 5; the longest text by characters.
+        UScheme* scheme = UScheme::getDefaultScheme();
+        const UFont font = scheme ? scheme->getFont(5) : UFont();
+        EXPECT_EQ(first, font.getStringWidth(u"Kick Room") + 60);
+        EXPECT_EQ(second, withInfo ? font.getStringWidth(u"Drums") + 60 : 0);
         if (list()) {
             EXPECT_EQ(list()->getFrameRect().rect.getWidth(), first + second);
         }
