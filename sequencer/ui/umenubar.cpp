@@ -103,7 +103,8 @@ UMenuBar::UMenuBar(const UMenuBar& other)
 }
 
 UMenuBar::~UMenuBar() {
-    if (windowsMenu) {
+    // The bar listens from the making of its Windows menu on, even when that menu was taken out.
+    if (listening) {
         if (UDesktop* desktop = UDesktop::instance()) desktop->removeDependent(this);
         if (GCommandManager* commands = GCommandManager::instance()) commands->removeCommandTarget(this);
     }
@@ -333,6 +334,7 @@ bool UMenuBar::addWindowsMenu(int32 windowMode) {
     windowsMenu = new UWindowsMenu(this, windowMode);
     addMenu(windowsMenu);
     if (UDesktop* desktop = UDesktop::instance()) desktop->addDependent(this);
+    listening = true;
     // The window commands reach the bar through the command system.
     if (GCommandManager* commands = GCommandManager::instance()) commands->addCommandTarget(this);
     return true;

@@ -149,5 +149,7 @@ private:
     UWindow* frameWindow = nullptr;
     IPlatformMenu* nativeBar = nullptr;
     int32 flags = 0;
+    // A dependent of the desktop and a command target since the Windows menu was made.
+    bool listening = false;
     BarPart barPart{this};
 };

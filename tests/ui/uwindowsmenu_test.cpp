@@ -265,3 +265,20 @@ TEST_F(WindowsMenuTest, aChildWhosePlaceLiesBeyondTheOverflowListWaitsAtItsEnd) 
     made[2]->removeChildWindow(second);
     for (JournalWindow* window : made) window->release();
 }
+
+TEST_F(WindowsMenuTest, aBarWhoseWindowsMenuWasTakenOutStopsListeningWhenItGoes) {
+    // A plug-in may take the Windows menu out of the bar; the bar still hears the desktop and
+    // must stop doing so when it goes, or the next change of the current window reaches a bar
+    // that no longer exists.
+    auto* other = new UMenuBar;
+    ASSERT_TRUE(other->addWindowsMenu(1));
+    UMenu* taken = other->getWindowsMenu();
+    ASSERT_TRUE(other->removeMenu(taken));
+    taken->release();
+    other->release();
+    JournalWindow* window = openWindow("after");
+    desktop->windowActivated(window, true);
+    desktop->notifyChanged(UDesktop::kActiveWindowChanged);
+    EXPECT_EQ(desktop->getActiveWindow(), window);
+    window->close();
+}
