@@ -135,7 +135,7 @@ int32 UMenuBar::handleMessage(FMessage* message) {
     const bool entry =
         message->isMessage(UMenuItem::kCanSelectMessage) || message->isMessage(UMenuItem::kSelectMessage);
     if (!command && !entry) return CmObject::handleMessage(message);
-    if (!windowsMenu) return -1;
+    if (!windowsMenu) return UWindowsMenu::answerWithoutMenu(message);
     return windowsMenu->handleCommandMessage(message);
 }
 

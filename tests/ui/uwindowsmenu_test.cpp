@@ -275,6 +275,15 @@ TEST_F(WindowsMenuTest, aBarWhoseWindowsMenuWasTakenOutStopsListeningWhenItGoes)
     UMenu* taken = other->getWindowsMenu();
     ASSERT_TRUE(other->removeMenu(taken));
     taken->release();
+    // It still hears the command system: commands of other categories are not its to refuse.
+    for (const char8* category : {"File", UWindowsMenu::kCategory}) {
+        SCOPED_TRACE(category);
+        GAction action(category, UWindowsMenu::kMinimizeName);
+        auto* m = new FMessage(GAction::kCanInterpretMessage);
+        m->setObject(GAction::kActionAttribute, &action, 0);
+        EXPECT_EQ(other->handleMessage(m), category == UWindowsMenu::kCategory ? -1 : 0);
+        m->release();
+    }
     other->release();
     JournalWindow* window = openWindow("after");
     desktop->windowActivated(window, true);
