@@ -136,6 +136,7 @@ TEST_F(MenuBarTest, menusAreFoundByNameAndRemovedToTheCaller) {
     auto* help = new UMenu(u"Help");
     ASSERT_TRUE(bar.setHelpMenu(help));
     EXPECT_EQ(bar.getHelpMenu(), help);
+    EXPECT_TRUE(help->hasFlag(UMenuItem::kItemStatic)) << "its entries are never asked";
     EXPECT_EQ(bar.countMenus(), 3);
     ASSERT_TRUE(bar.removeMenu(help));
     EXPECT_EQ(bar.getHelpMenu(), nullptr);
