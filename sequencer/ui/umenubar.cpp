@@ -110,7 +110,11 @@ UMenuBar::~UMenuBar() {
     }
     // The shown menus go before the menus themselves.
     releaseNativeBar();
-    for (UMenu* menu : menus) menu->release();
+    // A copy of the bar may keep a menu: it must not point at a bar that is gone.
+    for (UMenu* menu : menus) {
+        if (menu->getParent() == static_cast<UMenuParent*>(this)) menu->setParent(nullptr);
+        menu->release();
+    }
 }
 
 tresult UMenuBar::queryInterface(const TUID& iid, void** obj) {

@@ -299,3 +299,19 @@ TEST_F(ShownMenuBarTest, theEditingCommandsGoToTheTextFieldBeingEditedFirst) {
     field->release();
     bar->detach();
 }
+
+// A copy of a bar holds the same menus; when the first bar goes, the menus it leaves to the copy
+// must not point at it any more, or the next change of a menu reaches a bar that is gone.
+TEST(MenuBarCopyTest, theMenusOfACopyOutliveTheBarTheyCameFrom) {
+    auto* original = new UMenuBar;
+    auto* menu = new UMenu(u"Tools");
+    menu->setHidden(true);
+    original->addMenu(menu);
+    auto* copy = static_cast<UMenuBar*>(original->clone());
+    original->release();
+    EXPECT_EQ(menu->getParent(), nullptr) << "the gone bar is no parent any more";
+    menu->setHidden(false);
+    EXPECT_FALSE(menu->isHidden());
+    EXPECT_EQ(copy->getMenu(0), menu);
+    copy->release();
+}
