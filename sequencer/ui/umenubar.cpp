@@ -103,13 +103,18 @@ UMenuBar::UMenuBar(const UMenuBar& other)
 }
 
 UMenuBar::~UMenuBar() {
-    if (windowsMenu) {
+    // The bar listens from the making of its Windows menu on, even when that menu was taken out.
+    if (listening) {
         if (UDesktop* desktop = UDesktop::instance()) desktop->removeDependent(this);
         if (GCommandManager* commands = GCommandManager::instance()) commands->removeCommandTarget(this);
     }
     // The shown menus go before the menus themselves.
     releaseNativeBar();
-    for (UMenu* menu : menus) menu->release();
+    // A copy of the bar may keep a menu: it must not point at a bar that is gone.
+    for (UMenu* menu : menus) {
+        if (menu->getParent() == static_cast<UMenuParent*>(this)) menu->setParent(nullptr);
+        menu->release();
+    }
 }
 
 tresult UMenuBar::queryInterface(const TUID& iid, void** obj) {
@@ -134,7 +139,7 @@ int32 UMenuBar::handleMessage(FMessage* message) {
     const bool entry =
         message->isMessage(UMenuItem::kCanSelectMessage) || message->isMessage(UMenuItem::kSelectMessage);
     if (!command && !entry) return CmObject::handleMessage(message);
-    if (!windowsMenu) return -1;
+    if (!windowsMenu) return UWindowsMenu::answerWithoutMenu(message);
     return windowsMenu->handleCommandMessage(message);
 }
 
@@ -333,6 +338,7 @@ bool UMenuBar::addWindowsMenu(int32 windowMode) {
     windowsMenu = new UWindowsMenu(this, windowMode);
     addMenu(windowsMenu);
     if (UDesktop* desktop = UDesktop::instance()) desktop->addDependent(this);
+    listening = true;
     // The window commands reach the bar through the command system.
     if (GCommandManager* commands = GCommandManager::instance()) commands->addCommandTarget(this);
     return true;

@@ -48,7 +48,8 @@ public:
     void update(FUnknown* changed, int32 message) override;
     // The Windows menu's commands ("Interpret"/"CanInterpret" of the category "Windows",
     // "MenuCanSelect" and "MenuSelect" of its entries): 1 handled or possible, -1 not possible
-    // now (also for every one of them without a Windows menu), 0 not for the bar.
+    // now (also for every one of them without a Windows menu), 0 not for the bar (a command of
+    // another category, with or without a Windows menu).
     int32 handleMessage(FMessage* message) override;
 
     // Takes over the caller's reference and becomes the menu's parent; a shown bar shows it
@@ -149,5 +150,7 @@ private:
     UWindow* frameWindow = nullptr;
     IPlatformMenu* nativeBar = nullptr;
     int32 flags = 0;
+    // A dependent of the desktop and a command target since the Windows menu was made.
+    bool listening = false;
     BarPart barPart{this};
 };

@@ -356,22 +356,47 @@ int32 UWindowsMenu::select(int32 tag) {
     }
 }
 
+namespace {
+
+// The category and name of the command an "Interpret" or "CanInterpret" message carries: the
+// command system sends its action, a window passes the command itself on. False without one.
+bool readCommand(FMessage* message, String& category, String& name) {
+    CmObject* object = message->getObject(GAction::kActionAttribute);
+    if (auto* action = dynamic_cast<GAction*>(object)) {
+        category = String(action->getCategory());
+        name = String(action->getName());
+        return true;
+    }
+    if (object && object->isTypeOf("GCommand")) {
+        category = static_cast<GCommand*>(object)->getCategory();
+        name = static_cast<GCommand*>(object)->getName();
+        return true;
+    }
+    return false;
+}
+
+bool isCommandMessage(FMessage* message) {
+    return message->isMessage(GAction::kInterpretMessage) ||
+           message->isMessage(GAction::kCanInterpretMessage);
+}
+
+} // namespace
+
+int32 UWindowsMenu::answerWithoutMenu(FMessage* message) {
+    if (!isCommandMessage(message)) return -1;
+    String category;
+    String name;
+    if (!readCommand(message, category, name)) return -1;
+    // Commands of other categories belong to other targets.
+    return category.compare(String(kCategory)) != 0 ? 0 : -1;
+}
+
 int32 UWindowsMenu::handleCommandMessage(FMessage* message) {
     const bool execute = message->isMessage(GAction::kInterpretMessage);
-    if (execute || message->isMessage(GAction::kCanInterpretMessage)) {
-        // The command system sends its action; a window passes the command itself on.
-        CmObject* object = message->getObject(GAction::kActionAttribute);
+    if (isCommandMessage(message)) {
         String category;
         String name;
-        if (auto* action = dynamic_cast<GAction*>(object)) {
-            category = String(action->getCategory());
-            name = String(action->getName());
-        } else if (object && object->isTypeOf("GCommand")) {
-            category = static_cast<GCommand*>(object)->getCategory();
-            name = static_cast<GCommand*>(object)->getName();
-        } else {
-            return -1;
-        }
+        if (!readCommand(message, category, name)) return -1;
         if (category.compare(String(kCategory)) != 0) return 0;
         name.toMultiByte();
         return interpret(name.text8(), execute);

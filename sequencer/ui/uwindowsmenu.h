@@ -74,6 +74,8 @@ public:
 
     // The window commands the bar receives; see UMenuBar::handleMessage.
     int32 handleCommandMessage(FMessage* message);
+    // The answer of a bar without a Windows menu: 0 for a command of another category, else -1.
+    static int32 answerWithoutMenu(FMessage* message);
 
 private:
     bool isIndenting() const;

@@ -3,6 +3,7 @@
 // program's own refused.
 #include "sequencer/ui/imenuinterfaces.h"
 
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/umenubar.h"
@@ -131,6 +132,38 @@ std::string titleOf(IMenuItem* item) {
 using MenuInterfacesTest = WindowTest;
 
 } // namespace
+
+// Plug-ins are built against the ids in their text form: a wrong byte loses every plug-in's
+// menus. The class registry makes entries and menus from the same text.
+TEST_F(MenuInterfacesTest, theInterfacesAnswerToTheIdsPlugInsAreBuiltWith) {
+    struct Case {
+        const TUID& iid;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IMenuItem::iid, "{622E9493-0065-41F6-B1DF-3CC22293CCE6}"},
+        {IMenu::iid, "{12EF0904-61EE-43BC-81EF-D6283544BCB1}"},
+        {IPopupMenu::iid, "{CD7AA5E1-8C7D-4341-AA35-ED3019171C07}"},
+        {IMenuBar::iid, "{D176AC71-0546-47A3-85B4-951AC8F95AA8}"},
+        {IMenuTarget::iid, "{FCDE16D4-18FB-4A99-92C8-3D52171BC57B}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char8 text[39];
+        FUID(c.iid).toRegistryString(text);
+        EXPECT_STREQ(text, c.text);
+    }
+    for (const char* text :
+         {"{622E9493-0065-41F6-B1DF-3CC22293CCE6}", "{12EF0904-61EE-43BC-81EF-D6283544BCB1}"}) {
+        SCOPED_TRACE(text);
+        FUID id;
+        ASSERT_TRUE(id.fromRegistryString(text));
+        FUnknown* made = ClassFactory::instance()->createInstance(id.getTUID());
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(menuinterfaces::toMenuItem(made), nullptr);
+        made->release();
+    }
+}
 
 TEST_F(MenuInterfacesTest, theClassIdsMakeEntriesAndMenusThatAPlugInFills) {
     IMenuItem* entry = create<IMenuItem>();

@@ -136,6 +136,7 @@ TEST_F(MenuBarTest, menusAreFoundByNameAndRemovedToTheCaller) {
     auto* help = new UMenu(u"Help");
     ASSERT_TRUE(bar.setHelpMenu(help));
     EXPECT_EQ(bar.getHelpMenu(), help);
+    EXPECT_TRUE(help->hasFlag(UMenuItem::kItemStatic)) << "its entries are never asked";
     EXPECT_EQ(bar.countMenus(), 3);
     ASSERT_TRUE(bar.removeMenu(help));
     EXPECT_EQ(bar.getHelpMenu(), nullptr);
@@ -297,4 +298,20 @@ TEST_F(ShownMenuBarTest, theEditingCommandsGoToTheTextFieldBeingEditedFirst) {
     desktop->setEditingView(nullptr);
     field->release();
     bar->detach();
+}
+
+// A copy of a bar holds the same menus; when the first bar goes, the menus it leaves to the copy
+// must not point at it any more, or the next change of a menu reaches a bar that is gone.
+TEST(MenuBarCopyTest, theMenusOfACopyOutliveTheBarTheyCameFrom) {
+    auto* original = new UMenuBar;
+    auto* menu = new UMenu(u"Tools");
+    menu->setHidden(true);
+    original->addMenu(menu);
+    auto* copy = static_cast<UMenuBar*>(original->clone());
+    original->release();
+    EXPECT_EQ(menu->getParent(), nullptr) << "the gone bar is no parent any more";
+    menu->setHidden(false);
+    EXPECT_FALSE(menu->isHidden());
+    EXPECT_EQ(copy->getMenu(0), menu);
+    copy->release();
 }

@@ -113,6 +113,7 @@ TEST_F(WindowsMenuTest, theFixedEntriesFollowTheWindowMode) {
 
 TEST_F(WindowsMenuTest, windowsAreListedUpToTenAndTheRestWait) {
     ASSERT_TRUE(bar->addWindowsMenu(1));
+    menu()->setEnabled(false);
     bar->addWindowEntry(makeWindow("popup", UWindow::kPopup));
     bar->addWindowEntry(makeWindow("overlay", UWindow::kOverlay));
     EXPECT_EQ(menu()->countItems(), 3) << "popups and overlays are never listed";
@@ -121,6 +122,7 @@ TEST_F(WindowsMenuTest, windowsAreListedUpToTenAndTheRestWait) {
     EXPECT_EQ(listed(),
               (std::vector<std::string>{"w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9", "w10"}));
     EXPECT_EQ(waiting(), (std::vector<std::string>{"w11"}));
+    EXPECT_TRUE(menu()->isEnabled()) << "a listed window enables the menu";
     EXPECT_EQ(titles()[3], "-") << "a separator in front of the window entries";
     bar->addWindowEntry(made[2]);
     EXPECT_EQ(bar->countWindowEntries(), 10) << "a window is listed once";
@@ -259,9 +261,71 @@ TEST_F(WindowsMenuTest, aChildWhosePlaceLiesBeyondTheOverflowListWaitsAtItsEnd) 
     EXPECT_EQ(listed(),
               (std::vector<std::string>{"w2", "w3", "second", "w4", "w5", "w6", "w7", "w8", "w9", "child"}));
     EXPECT_EQ(waiting(), (std::vector<std::string>{"w10"}));
+    JournalWindow* third = makeWindow("third", UWindow::kFloating);
+    made[3]->addChildWindow(third);
+    bar->addWindowEntry(third);
+    EXPECT_EQ(waiting(), (std::vector<std::string>{"child", "w10"})) << "pushed out to the front";
 
     for (JournalWindow* window : made) bar->removeWindowEntry(window);
     parent->removeChildWindow(child);
     made[2]->removeChildWindow(second);
+    made[3]->removeChildWindow(third);
+    for (JournalWindow* window : made) window->release();
+}
+
+TEST_F(WindowsMenuTest, aBarWhoseWindowsMenuWasTakenOutStopsListeningWhenItGoes) {
+    // A plug-in may take the Windows menu out of the bar; the bar still hears the desktop and
+    // must stop doing so when it goes, or the next change of the current window reaches a bar
+    // that no longer exists.
+    auto* other = new UMenuBar;
+    ASSERT_TRUE(other->addWindowsMenu(1));
+    UMenu* taken = other->getWindowsMenu();
+    ASSERT_TRUE(other->removeMenu(taken));
+    taken->release();
+    // It still hears the command system: commands of other categories are not its to refuse.
+    for (const char8* category : {"File", UWindowsMenu::kCategory}) {
+        SCOPED_TRACE(category);
+        GAction action(category, UWindowsMenu::kMinimizeName);
+        auto* m = new FMessage(GAction::kCanInterpretMessage);
+        m->setObject(GAction::kActionAttribute, &action, 0);
+        EXPECT_EQ(other->handleMessage(m), category == UWindowsMenu::kCategory ? -1 : 0);
+        m->release();
+    }
+    other->release();
+    JournalWindow* window = openWindow("after");
+    desktop->windowActivated(window, true);
+    desktop->notifyChanged(UDesktop::kActiveWindowChanged);
+    EXPECT_EQ(desktop->getActiveWindow(), window);
+    window->close();
+}
+
+// In window mode 1 the bar of a window that carries the indenting state lists the windows below
+// it indented by their depth under that window, each behind its parent; other bars list them
+// flat, in the order they came.
+TEST_F(WindowsMenuTest, theBarOfAnIndentingRootListsItsWindowsByDepth) {
+    ASSERT_TRUE(bar->addWindowsMenu(1));
+    JournalWindow* root = makeWindow("root");
+    JournalWindow* a = makeWindow("a", UWindow::kFloating);
+    JournalWindow* b = makeWindow("b", UWindow::kFloating);
+    JournalWindow* inner = makeWindow("inner", UWindow::kFloating);
+    root->addChildWindow(a);
+    root->addChildWindow(b);
+    a->addChildWindow(inner);
+    for (bool indenting : {false, true}) {
+        SCOPED_TRACE(indenting);
+        bar->attach(root);
+        root->setStateFlags(UWindowsMenu::kIndentingRoot, indenting);
+        for (JournalWindow* window : {a, b, inner}) bar->addWindowEntry(window);
+        EXPECT_EQ(titles(),
+                  indenting
+                      ? (std::vector<std::string>{"Minimize", "Maximize", "-", "-", "a", "  inner", "b"})
+                      : (std::vector<std::string>{"Minimize", "Maximize", "-", "-", "a", "b", "inner"}));
+        for (JournalWindow* window : {a, b, inner}) bar->removeWindowEntry(window);
+        bar->detach();
+    }
+    root->setStateFlags(UWindowsMenu::kIndentingRoot, false);
+    a->removeChildWindow(inner);
+    root->removeChildWindow(a);
+    root->removeChildWindow(b);
     for (JournalWindow* window : made) window->release();
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 namespace {
 
@@ -188,6 +189,24 @@ TEST_F(UMenuValueTest, tagModeTakesAnyTagAndStepsByTheEntries) {
     EXPECT_TRUE(copy->isTagMode());
     copy->release();
     EXPECT_EQ(valueUtf8(value), "Ten") << "the copy's release leaves the shared menu";
+
+    // Counted by index again: a value below the first leaf is raised to it when the range is
+    // taken again, one above the last stays (the menu may be filled before it pops up).
+    auto* signedMenu = new UMenu;
+    signedMenu->addItem(String("Minus"), -5, nullptr);
+    signedMenu->addItem(String("Zero"), 0, nullptr);
+    UMenuValue switched(signedMenu, UMenuValue::kTagMode);
+    signedMenu->release();
+    for (const auto& [tag, afterRange, text] : {std::tuple{-5, 0, "Minus"}, std::tuple{40, 40, " - "}}) {
+        SCOPED_TRACE(tag);
+        switched.setTagMode(true);
+        switched.setValue(tag);
+        switched.setTagMode(false);
+        EXPECT_EQ(switched.getValue(), tag) << "the switch itself recomputes nothing";
+        switched.updateRange();
+        EXPECT_EQ(switched.getValue(), afterRange);
+        EXPECT_EQ(valueUtf8(switched), text);
+    }
 
     FUnknown* made = ClassFactory::instance()->createInstance("UMenuValue");
     ASSERT_NE(made, nullptr);
