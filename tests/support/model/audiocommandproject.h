@@ -21,6 +21,8 @@
 #include "tests/model/edit/commands/mstoredforms.h"
 #include "tests/support/model/historysteps.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 // The part of the second track: a plain part over its content node.
@@ -118,6 +120,23 @@ public:
         const bool done = MCommand::perform(command, title, root);
         command->release();
         return done;
+    }
+
+    // Performs the command as one step (giving up the caller's reference) and checks that it
+    // changes the project, and that undo gives back the form before it and redo the form after it,
+    // twice over. Run it under ASSERT_NO_FATAL_FAILURE.
+    void expectOneStepThatUndoesAndRedoes(MCommand* command, const char16* title) {
+        const std::string before = form();
+        ASSERT_TRUE(perform(command, title));
+        EXPECT_EQ(entries(), 1);
+        const std::string after = form();
+        EXPECT_TRUE(after != before) << "the edit changes the project";
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(history()->undo());
+            EXPECT_TRUE(form() == before) << "undo, round " << round;
+            ASSERT_TRUE(history()->redo());
+            EXPECT_TRUE(form() == after) << "redo, round " << round;
+        }
     }
 
     GActionProcessor* history() const { return root->getActionProcessor(); }

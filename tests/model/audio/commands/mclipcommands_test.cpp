@@ -93,19 +93,7 @@ TEST_F(ClipCommands, everyKindUndoesAndRedoesToTheStoredProject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         AudioCommandProject p;
-        MCommand* command = c.make(p);
-        const std::string before = p.form();
-        ASSERT_TRUE(MCommand::perform(command, u"Clip", p.root));
-        command->release();
-        EXPECT_EQ(p.entries(), 1);
-        const std::string after = p.form();
-        EXPECT_TRUE(after != before) << "the edit changes the project";
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(p.history()->undo());
-            EXPECT_TRUE(p.form() == before) << "undo, round " << round;
-            ASSERT_TRUE(p.history()->redo());
-            EXPECT_TRUE(p.form() == after) << "redo, round " << round;
-        }
+        ASSERT_NO_FATAL_FAILURE(p.expectOneStepThatUndoesAndRedoes(c.make(p), u"Clip"));
     }
 }
 
