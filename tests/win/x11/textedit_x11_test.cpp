@@ -320,7 +320,9 @@ TEST_F(TextFieldX11, composedTextTypedByXdotoolArrivesWhole) {
     clickView(field);
     ASSERT_TRUE(pump([this] { return field->isEditing(); }));
     const std::u16string expected = u"Grüße à 5 € ñ";
-    ASSERT_TRUE(runBeside({"xdotool", "type", "--delay", "40", "--", "Grüße à 5 € ñ"}));
+    // xdotool maps a spare key to a character the keymap lacks only for a moment; the delay
+    // leaves the field time to read that mapping also on a busy machine.
+    ASSERT_TRUE(runBeside({"xdotool", "type", "--delay", "250", "--", "Grüße à 5 € ñ"}));
     EXPECT_TRUE(pump([&] { return shown() == expected; })) << utf8(String(shown().c_str()));
     stroke(XK_Return);
     EXPECT_EQ(std::u16string(value->getString().text16()), expected);
