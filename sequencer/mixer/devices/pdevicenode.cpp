@@ -125,7 +125,7 @@ bool parseTagName(const char8* text, int32& tag) {
 
 // The string object a message carries under "String", as its text interface.
 IString* messageString(FMessage* message) {
-    FUnknown* unknown = message->getUnknown("String");
+    FUnknown* unknown = message->getUnknown(UValue::kValueNameKey);
     if (!unknown) return nullptr;
     void* object = nullptr;
     if (unknown->queryInterface(IString::iid, &object) != kResultOk || !object) return nullptr;
@@ -270,13 +270,13 @@ void PDeviceNode::onSwitchEdited(UValue* value, bool write) {
 
 int32 PDeviceNode::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Get Value Name") || message->isMessage("Get Value ID")) {
+    if (message->isMessage(UValue::kGetValueNameMessage) || message->isMessage(kGetValueIdMessage)) {
         UValue* value = UValue::cast(message->getObject(UValue::kValueAttribute));
         IString* string = messageString(message);
         if (!value || !string) return -1;
         String text;
         bool found = false;
-        if (message->isMessage("Get Value Name"))
+        if (message->isMessage(UValue::kGetValueNameMessage))
             found = getParameterTitle(value->getTag(), text);
         else if (value->getController() == this)
             found = getParameterName(value->getTag(), text);
@@ -285,7 +285,7 @@ int32 PDeviceNode::handleMessage(FMessage* message) {
         string->setText16(text.text16());
         return 1;
     }
-    if (message->isMessage("Get Class ID")) {
+    if (message->isMessage(kGetClassIdMessage)) {
         IString* string = messageString(message);
         if (!string) return -1;
         if (isMixerChannel()) {

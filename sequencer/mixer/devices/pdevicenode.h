@@ -76,8 +76,12 @@ public:
     void notify(CmObject* sender, int32 message) override;
     // Defined in pdevicenodepersistence.cpp.
     CMOBJECT_DECLARE_STORAGE_OPS
-    // "Get Value Name", "Get Value ID", "Get Class ID", "Before Close", "MsgWindowTypeChange",
-    // "MsgWindowized"; 0 for every other message.
+    // The node's own questions: a value's identifier (of this node's values only) and the node's
+    // class name, answered into the string object under UValue::kValueNameKey.
+    static constexpr const char8* kGetValueIdMessage = "Get Value ID";
+    static constexpr const char8* kGetClassIdMessage = "Get Class ID";
+    // UValue::kGetValueNameMessage, kGetValueIdMessage, kGetClassIdMessage, "Before Close",
+    // "MsgWindowTypeChange", "MsgWindowized"; 0 for every other message.
     int32 handleMessage(FMessage* message) override;
     CmObject* clone() const override { return new PDeviceNode(*this); }
     // By node name, else the first device-node child whose title is name.

@@ -43,6 +43,10 @@ public:
     static constexpr const char8* kBeginEditMessage = "BeginEdit";
     static constexpr const char8* kEndEditMessage = "EndEdit";
     static constexpr const char8* kValueAttribute = "Value";
+    // Asked of the value's controller for the value's name (a control that has none shows it):
+    // the value in kValueAttribute, the name goes into the string object under kValueNameKey.
+    static constexpr const char8* kGetValueNameMessage = "Get Value Name";
+    static constexpr const char8* kValueNameKey = "String";
 
     // The flag word. The low four bits hold the value kind, which only the controls interpret.
     enum Flags : uint32 {

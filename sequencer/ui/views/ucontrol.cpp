@@ -424,10 +424,10 @@ bool UControl::getPlugValue(const UPoint& where, bool check, UValue*& valueOut, 
     nameOut = name;
     if (nameOut.isEmpty() && valueOut)
         if (CmObject* controller = valueOut->getController()) {
-            auto* ask = new FMessage(kGetValueNameMessage);
+            auto* ask = new FMessage(UValue::kGetValueNameMessage);
             ask->setObject(UValue::kValueAttribute, valueOut, 0);
             auto* text = new CmString;
-            ask->setUnknown(kValueNameKey, static_cast<IString*>(text));
+            ask->setUnknown(UValue::kValueNameKey, static_cast<IString*>(text));
             controller->handleMessage(ask);
             nameOut = text->getString();
             ask->release();

@@ -44,10 +44,6 @@ public:
     // the value to bind instead under "MappedValue".
     static constexpr const char8* kMapPlugValueMessage = "MapPlugValue";
     static constexpr const char8* kMappedValueKey = "MappedValue";
-    // Asked of the value's controller for the value's name when the control has none: the name
-    // goes into the string object under "String".
-    static constexpr const char8* kGetValueNameMessage = "Get Value Name";
-    static constexpr const char8* kValueNameKey = "String";
     // Appended to the tooltip of a command that has no key.
     static constexpr const char16* kNoKeyMark = u" [!]";
     // The key command whose modifiers, held at a left click, reset the value to its default.

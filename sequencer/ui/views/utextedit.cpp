@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/uautocomplete.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -437,11 +438,11 @@ int32 UTextEdit::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    if (message && nativeEdit && message->isMessage("MenuCanSelect")) {
-        const int64 tag = message->getInt("Tag");
+    if (message && nativeEdit && message->isMessage(UMenuItem::kCanSelectMessage)) {
+        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
         if (tag >= 8 && tag <= 15) return 1;
     }
-    if (message && nativeEdit && message->isMessage("MenuSelect")) return 1;
+    if (message && nativeEdit && message->isMessage(UMenuItem::kSelectMessage)) return 1;
     if (message && message->isMessage("Wheel")) return UControl::handleMessage(message);
     if (const int32 handled = UTextDisplay::handleMessage(message)) return handled;
     // What the field leaves goes to the completion's list.

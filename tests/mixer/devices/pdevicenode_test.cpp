@@ -561,14 +561,15 @@ TEST_F(DeviceNodeTest, MessagesFillTheStringOrAnswerMinusOne) {
         int32 result;
         const char8* text;
     } cases[] = {
-        {&node, "Get Value Name", node.getParameterValue(kTagGain), true, 1, "Gain"},
-        {&node, "Get Value Name", node.getParameterValue(kTagGain), false, -1, ""},
-        {&node, "Get Value Name", nullptr, true, -1, ""},
-        {&node, "Get Value ID", node.getParameterValue(kTagLevel), true, 1, "level"},
-        {&node, "Get Value ID", channel.getParameterValue(kTagLevel), true, -1, ""}, // not its value
-        {&node, "Get Class ID", nullptr, true, 1, "Node"},
-        {&node, "Get Class ID", nullptr, false, -1, ""},
-        {&channel, "Get Class ID", nullptr, true, 1, "Channel"},
+        {&node, UValue::kGetValueNameMessage, node.getParameterValue(kTagGain), true, 1, "Gain"},
+        {&node, UValue::kGetValueNameMessage, node.getParameterValue(kTagGain), false, -1, ""},
+        {&node, UValue::kGetValueNameMessage, nullptr, true, -1, ""},
+        {&node, PDeviceNode::kGetValueIdMessage, node.getParameterValue(kTagLevel), true, 1, "level"},
+        {&node, PDeviceNode::kGetValueIdMessage, channel.getParameterValue(kTagLevel), true, -1,
+         ""}, // not its value
+        {&node, PDeviceNode::kGetClassIdMessage, nullptr, true, 1, "Node"},
+        {&node, PDeviceNode::kGetClassIdMessage, nullptr, false, -1, ""},
+        {&channel, PDeviceNode::kGetClassIdMessage, nullptr, true, 1, "Channel"},
         {&node, "Something Else", nullptr, true, 0, ""},
     };
     for (const Case& c : cases) {

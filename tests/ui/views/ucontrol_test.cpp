@@ -295,8 +295,8 @@ public:
             if (mapped) message->setObject(UControl::kMappedValueKey, mapped, 0);
             return mapAnswer;
         }
-        if (message->isMessage(UControl::kGetValueNameMessage)) {
-            FUnknown* unknown = message->getUnknown(UControl::kValueNameKey);
+        if (message->isMessage(UValue::kGetValueNameMessage)) {
+            FUnknown* unknown = message->getUnknown(UValue::kValueNameKey);
             IString* string = nullptr;
             if (unknown &&
                 unknown->queryInterface(IString::iid, reinterpret_cast<void**>(&string)) == kResultOk) {

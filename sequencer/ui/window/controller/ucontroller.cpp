@@ -500,9 +500,9 @@ namespace {
 
 // "Text" as a text attribute or as a string object; empty when it is neither.
 const char16* messageText(FMessage* message) {
-    if (const char16* text = message->getString("Text")) return text;
+    if (const char16* text = message->getString(UController::kTextKey)) return text;
     IString* object = nullptr;
-    if (FUnknown* unknown = message->getUnknown("Text"))
+    if (FUnknown* unknown = message->getUnknown(UController::kTextKey))
         if (unknown->queryInterface(IString::iid, reinterpret_cast<void**>(&object)) == kResultOk && object) {
             const char16* text = object->getText16();
             // The message keeps its own reference for as long as the text is used.
@@ -516,15 +516,15 @@ const char16* messageText(FMessage* message) {
 
 int32 UController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("Notification")) {
-        UAlertController::alert(messageText(message), 0, nullptr);
+    if (message->isMessage(kNotificationMessage)) {
+        UAlertController::alert(messageText(message), UAlertController::kWarning, nullptr);
         return 1;
     }
-    if (message->isMessage("PopupMessage")) {
-        showNotification(messageText(message), static_cast<int32>(message->getInt("Duration")));
+    if (message->isMessage(kPopupMessage)) {
+        showNotification(messageText(message), static_cast<int32>(message->getInt(kDurationKey)));
         return 1;
     }
-    if (message->isMessage("Quit")) {
+    if (message->isMessage(kQuitMessage)) {
         quit();
         return 1;
     }
@@ -534,22 +534,23 @@ int32 UController::handleMessage(FMessage* message) {
 void UController::postNotification(const char16* text) {
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) return;
-    auto* message = new FMessage("Notification");
-    message->setString("Text", text ? text : u"");
+    auto* message = new FMessage(kNotificationMessage);
+    message->setString(kTextKey, text ? text : u"");
     messenger->postMessage(this, message);
 }
 
 void UController::postPopupMessage(const char16* text, int32 durationMs) {
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) return;
-    auto* message = new FMessage("PopupMessage");
-    message->setString("Text", text ? text : u"");
-    message->setInt("Duration", durationMs);
+    auto* message = new FMessage(kPopupMessage);
+    message->setString(kTextKey, text ? text : u"");
+    message->setInt(kDurationKey, durationMs);
     messenger->postMessage(this, message);
 }
 
 void UController::postQuit() {
-    if (FMessenger* messenger = FMessenger::instance()) messenger->postMessage(this, new FMessage("Quit"));
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->postMessage(this, new FMessage(kQuitMessage));
 }
 
 // --- main loop and quitting ---

@@ -80,8 +80,14 @@ public:
     CmObject* clone() const override { return nullptr; }
     // Also answers IUIController (both ids) with the service part.
     tresult queryInterface(const TUID& iid, void** obj) override;
-    // "Notification" (an alert with "Text"), "PopupMessage" (a notification popup with "Text"
-    // and "Duration"), "Quit"; 1 when handled, else 0.
+    // The messages the controller handles: an alert with kTextKey, a notification popup with
+    // kTextKey and kDurationKey (milliseconds), and quitting the main loop.
+    static constexpr const char8* kNotificationMessage = "Notification";
+    static constexpr const char8* kPopupMessage = "PopupMessage";
+    static constexpr const char8* kQuitMessage = "Quit";
+    static constexpr const char8* kTextKey = "Text";
+    static constexpr const char8* kDurationKey = "Duration";
+    // kNotificationMessage, kPopupMessage, kQuitMessage; 1 when handled, else 0.
     int32 handleMessage(FMessage* message) override;
 
     // --- main loop and event pumping ---
