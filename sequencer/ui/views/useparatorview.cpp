@@ -499,7 +499,10 @@ bool USeparatorView::onMouseExit(const UPoint&) {
 void USeparatorView::dragRange(int32& low, int32& high) const {
     const bool stacked = isStacked();
     low = nearEdge(windowFrameOf(firstPane.front()), stacked) + minFirst;
-    high = farEdge(windowFrameOf(secondPane.front()), stacked) - minSecond;
+    // The range is the divider's near edge: at the high end the divider's own thickness lies
+    // between that edge and the second pane, which so keeps its minimum, as the window's resizes
+    // keep it.
+    high = farEdge(windowFrameOf(secondPane.front()), stacked) - minSecond - extent(this);
     if (style & kLimitFromLow)
         high = low + minSecond;
     else if (style & kLimitFromHigh)

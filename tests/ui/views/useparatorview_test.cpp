@@ -229,18 +229,19 @@ TEST_F(SeparatorViewTest, aDragStopsAtBothPanesMinimumSizes) {
         std::vector<UPoint> path; // window coordinates; the press is at x 102 (divider 100..110)
         int32 edge;               // where the divider's left edge ends
     };
-    // Panes 0..100 and 110..200, minimum 35 each: the edge stays within [35, 165].
+    // Panes 0..100 and 110..200, minimum 35 each: the edge stays within [35, 155], so that at the
+    // right end the 10-pixel divider leaves the second pane its 35.
     const Case cases[] = {
         {"live, to the right beyond the second's minimum",
          USeparatorView::kLiveDrag,
          {UPoint(140, 50), UPoint(190, 50), UPoint(199, 50)},
-         165},
+         155},
         {"live, to the left beyond the first's minimum",
          USeparatorView::kLiveDrag,
          {UPoint(60, 50), UPoint(10, 50)},
          35},
         {"live, back and forth inside", USeparatorView::kLiveDrag, {UPoint(150, 50), UPoint(72, 50)}, 70},
-        {"with a drag image, one move at the end", 0, {UPoint(150, 50), UPoint(199, 50)}, 165},
+        {"with a drag image, one move at the end", 0, {UPoint(150, 50), UPoint(199, 50)}, 155},
         {"with a drag image back where it started", 0, {UPoint(150, 50), UPoint(102, 50)}, 100},
     };
     for (const Case& c : cases) {
@@ -280,9 +281,9 @@ TEST_F(SeparatorViewTest, limitStylesAndDisabledDividersNarrowTheDrag) {
         // high = low + minSecond = 35 + 100
         {"from low: at most the first's width beyond the lowest place", USeparatorView::kLimitFromLow, 199,
          135},
-        // low = high - minFirst = 165 - 90
+        // low = high - minFirst = (200 - 35 - 10) - 90
         {"from high: at most the second's width below the highest place", USeparatorView::kLimitFromHigh, 1,
-         75},
+         65},
         {"disabled: nothing moves", USeparatorView::kDisabled, 150, 100},
     };
     for (const Case& c : cases) {
