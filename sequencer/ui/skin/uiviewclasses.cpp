@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
@@ -139,6 +140,18 @@ UView* makeOptionMenu(const UIViewElement& element, UValue* value, IController*)
                                 value, title.isEmpty() ? nullptr : title.text16(), 0);
 }
 
+// A rack of expandable panels: "style" holds the row/column style words, "marginx", "marginy",
+// "gapx" and "gapy" the layout's margins and gaps; the bound value hears the panels' toggles.
+UView* makeRack(const UIViewElement& element, UValue* value, IController*) {
+    const String* words = element.findPropertyValue("style");
+    const uint32 style = words ? URowColumnLayout::styleOfWords(words->text8()) : 0;
+    auto* rack = new URackView(frameOf(element), style, value);
+    rack->setMargins(element.getPropertyInt("marginx", 0), element.getPropertyInt("marginy", 0),
+                     element.getPropertyInt("gapx", 0), element.getPropertyInt("gapy", 0));
+    rack->setName(element.getName().text16());
+    return rack;
+}
+
 std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry() {
     static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
         {"View", makeView},
@@ -151,7 +164,8 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
         {"TextEdit", makeTextEdit},
         {"OptionMenu", makeOptionMenu},
         {"ValueBox", makeValueBox},
-        {"RationalValueBox", makeRationalValueBox}};
+        {"RationalValueBox", makeRationalValueBox},
+        {"Rack", makeRack}};
     return classes;
 }
 

@@ -1,7 +1,8 @@
-// A split view on a real X server, dragged by the user's mouse from another connection while the
-// divider's drag runs the program's events: the divider stops at both panes' minimum sizes, live
-// and with the drag image, and the place it was left at comes back when the window is opened
-// again (the window's saved view states in the defaults pool).
+// Split views and racks on a real X server, worked by the user's mouse from another connection.
+// A divider's drag runs the program's events meanwhile: it stops at both panes' minimum sizes,
+// live and with the drag image, and the place it was left at comes back when the window is opened
+// again. A rack's panels opened and closed by clicks on their title bars come back so too. Both
+// live in the window's saved view states in the defaults pool.
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -12,6 +13,8 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/layout/uexpandview.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -39,7 +42,7 @@ struct SplitContent {
     USeparatorView* divider = nullptr;
 };
 
-class SplitViewX11 : public seamtest::X11Test {
+class PaneViewsX11 : public seamtest::X11Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(settings.ok());
@@ -73,11 +76,20 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
     }
 
-    // A 400 x 300 window remembering its views, with panes 0..200 and 210..400 and the divider.
-    TypedWindow* openWindow(uint32 dividerStyle, SplitContent& parts) {
+    // A 400 x 300 window remembering its views, showing content.
+    TypedWindow* openWith(UView* content) {
         auto* window =
             new TypedWindow(UWindow::kDocument, UWindow::kRememberViews, FRect(100, 100, 500, 400));
         window->setPersistenceName(kGroup);
+        window->addSubView(content);
+        EXPECT_TRUE(window->open());
+        window->addRef();
+        EXPECT_TRUE(pump([window] { return window->draws > 0; })) << "the window was never painted";
+        settle(100);
+        return window;
+    }
+    // The window with panes 0..200 and 210..400 and the divider between them.
+    TypedWindow* openWindow(uint32 dividerStyle, SplitContent& parts) {
         parts.content = new UView(URect(FRect(0, 0, 400, 300)), u"content");
         parts.content->setAttach(UView::kAttachAll);
         parts.first = new UView(URect(FRect(0, 0, 200, 300)), u"first");
@@ -86,12 +98,32 @@ protected:
         parts.content->addSubView(parts.second);
         parts.divider = new USeparatorView(parts.first, parts.second, dividerStyle, nullptr, -1);
         parts.content->addSubView(parts.divider);
-        window->addSubView(parts.content);
-        EXPECT_TRUE(window->open());
-        window->addRef();
-        EXPECT_TRUE(pump([window] { return window->draws > 0; })) << "the window was never painted";
-        settle(100);
-        return window;
+        return openWith(parts.content);
+    }
+    // The window with a column rack of three open 80-high panels "Inputs", "Sends", "Notes".
+    TypedWindow* openRack(URackView*& rack, std::vector<UExpandView*>& panels) {
+        rack = new URackView(URect(FRect(0, 0, 400, 300)), 0, nullptr);
+        panels.clear();
+        for (const char16* name : {u"Inputs", u"Sends", u"Notes"}) {
+            auto* panel = new UExpandView(URect(FRect(0, 0, 400, 80)), name, name, true);
+            rack->addSubView(panel);
+            panels.push_back(panel);
+        }
+        // The window's content view holds the rack; its persistent views are the ones stored.
+        auto* content = new UView(URect(FRect(0, 0, 400, 300)), u"content");
+        content->addSubView(rack);
+        return openWith(content);
+    }
+    // A click of the user's on a panel's title bar.
+    void clickTitle(UExpandView* panel) {
+        UPoint p(30, UExpandView::getTitleBarHeight() / 2);
+        panel->clientToScreen(p);
+        moveMouse(p.x, p.y);
+        settle(40);
+        button(1, true);
+        settle(40);
+        button(1, false);
+        settle(80);
     }
     void closeWindow(TypedWindow* window) {
         window->close();
@@ -149,8 +181,8 @@ protected:
         return p;
     }
 
-    static constexpr const char8* kGroup = "SplitViewX11";
-    TempFolder settings{"x11splitview"};
+    static constexpr const char8* kGroup = "PaneViewsX11";
+    TempFolder settings{"x11paneviews"};
     bool hadConfigHome = false;
     std::string oldConfigHome;
     UScheme* scheme = nullptr;
@@ -159,7 +191,7 @@ protected:
 
 } // namespace
 
-TEST_F(SplitViewX11, theDividerDragsBetweenItsMinimumSizes) {
+TEST_F(PaneViewsX11, theDividerDragsBetweenItsMinimumSizes) {
     struct Case {
         const char* what;
         uint32 style;
@@ -193,7 +225,7 @@ TEST_F(SplitViewX11, theDividerDragsBetweenItsMinimumSizes) {
     }
 }
 
-TEST_F(SplitViewX11, thePlaceTheDividerWasLeftAtComesBackWhenTheWindowOpensAgain) {
+TEST_F(PaneViewsX11, thePlaceTheDividerWasLeftAtComesBackWhenTheWindowOpensAgain) {
     {
         SplitContent parts;
         TypedWindow* window = openWindow(USeparatorView::kLiveDrag, parts);
@@ -215,5 +247,41 @@ TEST_F(SplitViewX11, thePlaceTheDividerWasLeftAtComesBackWhenTheWindowOpensAgain
     SplitContent unsaved;
     window = openWindow(USeparatorView::kLiveDrag | USeparatorView::kNotSaved, unsaved);
     EXPECT_EQ(unsaved.divider->getEdge(), 200);
+    closeWindow(window);
+}
+
+TEST_F(PaneViewsX11, theRackKeepsWhichPanelsAreOpen) {
+    {
+        URackView* rack = nullptr;
+        std::vector<UExpandView*> panels;
+        TypedWindow* window = openRack(rack, panels);
+        ASSERT_NE(seamtest::handleOf(window), 0u);
+        clickTitle(panels[0]);
+        ASSERT_TRUE(pump([&] { return !panels[0]->isExpanded(); })) << "the click closes the first panel";
+        clickTitle(panels[2]);
+        ASSERT_TRUE(pump([&] { return !panels[2]->isExpanded(); }));
+        EXPECT_TRUE(panels[1]->isExpanded());
+        EXPECT_EQ(panels[1]->getFrameRect().rect.top, UExpandView::getTitleBarHeight())
+            << "the rack lays the panels out again";
+        std::string error;
+        saveWindowPicture(seamtest::handleOf(window), SEQ_UI_ARTEFACTS_DIR, "rack-two-closed", &error);
+        closeWindow(window);
+    }
+    URackView* rack = nullptr;
+    std::vector<UExpandView*> panels;
+    TypedWindow* window = openRack(rack, panels);
+    EXPECT_FALSE(panels[0]->isExpanded());
+    EXPECT_TRUE(panels[1]->isExpanded());
+    EXPECT_FALSE(panels[2]->isExpanded());
+    const int32 bar = UExpandView::getTitleBarHeight();
+    EXPECT_EQ(panels[1]->getFrameRect().rect.top, bar);
+    EXPECT_EQ(panels[2]->getFrameRect().rect.top, bar + 80);
+    // And opened again by the user, the panel is open the next time too.
+    clickTitle(panels[0]);
+    ASSERT_TRUE(pump([&] { return panels[0]->isExpanded(); }));
+    closeWindow(window);
+    window = openRack(rack, panels);
+    EXPECT_TRUE(panels[0]->isExpanded());
+    EXPECT_FALSE(panels[2]->isExpanded());
     closeWindow(window);
 }
