@@ -165,7 +165,7 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
         {"OptionMenu", makeOptionMenu},
         {"ValueBox", makeValueBox},
         {"RationalValueBox", makeRationalValueBox},
-        {"Rack", makeRack}};
+        {"rack", makeRack}};
     return classes;
 }
 

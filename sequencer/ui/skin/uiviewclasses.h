@@ -17,7 +17,7 @@
 //                width "displaywidth"
 //   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
 //                "style" (`textStyleOf`), "title" and "just"
-//   "Rack"       a row or column of expandable panels (`URackView`): "style" (row/column style
+//   "rack"       a row or column of expandable panels (`URackView`): "style" (row/column style
 //                words), "marginx", "marginy", "gapx", "gapy"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do

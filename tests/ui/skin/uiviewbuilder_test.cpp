@@ -463,7 +463,7 @@ TEST_F(ViewBuilder, anOptionMenuIsMadeOverItsValueWithTitleAndStyle) {
 
 TEST_F(ViewBuilder, aRackIsMadeWithItsLayoutAndValueAndListsItsPanels) {
     UValue* panelsValue = controller->publish("panels", new UIntValue(0, 3));
-    UIViewElement* rack = description->addTemplate(element("Rack", "panels", FRect(0, 0, 200, 300)));
+    UIViewElement* rack = description->addTemplate(element("rack", "panels", FRect(0, 0, 200, 300)));
     rack->setProperty("style", "horizontal");
     rack->setProperty("marginx", 4);
     rack->setProperty("gapx", 2);

@@ -496,3 +496,25 @@ TEST_F(SeparatorViewTest, theCursorAndHoverAnswersFollowTheStyle) {
     EXPECT_TRUE(copy.isTypeOf("UView"));
     EXPECT_FALSE(copy.isTypeOf("UView", false));
 }
+
+TEST_F(SeparatorViewTest, aWindowLayoutsAttributesCarryThePositionToo) {
+    // The attributes a window layout captures of a window that remembers its views.
+    window->setStyle(UWindow::kRememberViews, true);
+    auto build = [this](USeparatorView*& divider) {
+        window->removeAllSubViews();
+        auto* content = add("content", FRect(0, 0, 200, 200));
+        auto* first = add("a", FRect(0, 0, 100, 200), content);
+        auto* second = add("b", FRect(110, 0, 200, 200), content);
+        divider = new USeparatorView(first, second, 0, nullptr, -1);
+        content->addSubView(divider);
+    };
+    USeparatorView* divider = nullptr;
+    build(divider);
+    divider->moveDivider(25, true);
+    FAttributes captured;
+    ASSERT_TRUE(window->storeAttributes(captured));
+    build(divider);
+    ASSERT_EQ(divider->getEdge(), 100);
+    ASSERT_TRUE(window->restoreAttributes(captured));
+    EXPECT_EQ(divider->getEdge(), 125);
+}

@@ -52,8 +52,6 @@ public:
     static constexpr const char8* kAxisAttribute = "Axis";
     static constexpr const char8* kDistanceAttribute = "Distance";
     static constexpr const char8* kInvertedAttribute = "Inverted";
-    // No entry pre-selected in `popupValueMenu`'s popup.
-    static constexpr int32 kNoPreselection = -99999999;
 
     UOptionMenu();
     // A control over value (null: a new `UMenuValue` without menu at 0, the control's own). With
