@@ -17,6 +17,9 @@
 //                width "displaywidth"
 //   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
 //                "style" (`textStyleOf`), "title" and "just"
+//   "RowColumn"  the children in a row or column (`URowColumn`): layout "style" words or numbers,
+//                "spacing" (x margin, y margin, x gap, y gap), cell size "rowheight" (column) or
+//                "colwidth" (row), name "title"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.
