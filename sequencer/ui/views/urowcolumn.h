@@ -59,7 +59,6 @@ public:
     void setMargin(int32 h, int32 v);
     void setMargins(int32 mx, int32 my, int32 gx, int32 gy);
     void setCellSize(int32 size) { cellSize = size; }
-    void setOffset(int32 x, int32 y) { offset.set(x, y); }
 
     int32 getMarginX() const { return marginX; }
     int32 getMarginY() const { return marginY; }
