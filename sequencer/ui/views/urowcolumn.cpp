@@ -111,16 +111,19 @@ void URowColumnLayout::place(UView& child, FRect rect) const {
 }
 
 void URowColumnLayout::applySelfSize(UView& view, const FRect& frame) {
+    const bool outer = !sizingSelf;
+    sizingSelf = true;
     view.suspendLayout(true, false);
     if (UView* parent = view.getParent())
         parent->setSubViewSize(&view, URect(frame), true);
     else
         view.setSize(URect(frame), true);
     view.suspendLayout(false, false);
+    if (outer) sizingSelf = false;
 }
 
 void URowColumnLayout::layout(UView& view) {
-    if ((view.countSubViews() == 0 && !view.isWindowOpen()) || busy) return;
+    if ((view.countSubViews() == 0 && !view.isWindowOpen()) || busy || sizingSelf) return;
     if (style & kWordWrap) {
         wrap(view);
         if (style & kClip) clipChildren(view);

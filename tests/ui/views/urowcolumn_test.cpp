@@ -582,3 +582,18 @@ TEST_F(RowColumnTest, plainViewsSizeToTheirContentWithTheFarMargins) {
     row->sizeToContent(1, 2);
     EXPECT_EQ(row->getFrameRect().rect, FRect(0, 0, 41, 22));
 }
+
+TEST_F(RowColumnTest, aSelfSizingChildOfAnEqualSizeRowTakesTheRowsHeightAndTheLayoutEnds) {
+    // The row gives the column the row's height and clears its sizing flag while the column is
+    // still applying its own size; the column's new layout must not size it back, or the two
+    // would resize each other without end.
+    auto* row = new URowColumn(URect(FRect(0, 0, 10, 10)), RC::kHorizontal | RC::kEqualSize);
+    ASSERT_TRUE(window->addSubView(row));
+    row->addSubView(rowColumnCell(FRect(0, 0, 10, 50)));
+    auto* column = new URowColumn(URect(FRect(0, 0, 10, 10)), RC::kStretchViews);
+    column->addSubView(rowColumnCell(FRect(0, 0, 20, 10)));
+    ASSERT_TRUE(row->addSubView(column));
+    EXPECT_EQ(column->getFrameRect().rect, FRect(10, 0, 30, 50));
+    EXPECT_FALSE(column->getLayout().isSizingSelf());
+    EXPECT_EQ(row->getClientHeight(), 50);
+}
