@@ -15,6 +15,8 @@
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -140,42 +142,11 @@ UView* makeOptionMenu(const UIViewElement& element, UValue* value, IController*)
                                 value, title.isEmpty() ? nullptr : title.text16(), 0);
 }
 
-// A row or column of the element's children: "style" names the layout bits by their words
-// ("horizontal", "clip", "stretchviews", ...) or as numbers, "spacing" gives the margins and
-// gaps (x margin, y margin, x gap, y gap; missing numbers stay 0), and "rowheight" (column) or
-// "colwidth" (row) the cell size. "title" names the view.
+// A row or column of the element's children (`rowColumnStyleOf`, `applyRowColumnLayout`); "title"
+// names the view.
 UView* makeRowColumn(const UIViewElement& element, UValue*, IController*) {
-    uint32 style = 0;
-    if (const String* text = element.findPropertyValue("style")) {
-        const std::string words = text->text8();
-        size_t at = 0;
-        while (at <= words.size()) {
-            const size_t end = words.find_first_of(" ,|", at);
-            const std::string token =
-                words.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (!token.empty() && token[0] >= '0' && token[0] <= '9')
-                style |= textStyleToken(token);
-            else if (!token.empty())
-                style |= URowColumnLayout::styleOfWord(token.c_str());
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-    }
-    auto* view = new URowColumn(frameOf(element), style);
-    int32 spacing[4] = {0, 0, 0, 0};
-    const std::string numbers = element.getPropertyText("spacing");
-    const char8* p = numbers.c_str();
-    for (int32 i = 0; i < 4 && *p; i++) {
-        char* end = nullptr;
-        const long number = std::strtol(p, &end, 10);
-        if (end == p) break;
-        spacing[i] = static_cast<int32>(number);
-        p = end;
-        while (*p == ',' || *p == ' ') p++;
-    }
-    view->getLayout().setMargins(spacing[0], spacing[1], spacing[2], spacing[3]);
-    const bool row = (style & URowColumnLayout::kHorizontal) != 0;
-    view->getLayout().setCellSize(element.getPropertyInt(row ? "colwidth" : "rowheight", -1));
+    auto* view = new URowColumn(frameOf(element), UIViewClasses::rowColumnStyleOf(element));
+    UIViewClasses::applyRowColumnLayout(element, view->getLayout());
     const String title = titleOf(element);
     if (!title.isEmpty()) view->setName(title.text16());
     return view;
@@ -213,6 +184,42 @@ uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
         at = end + 1;
     }
     return style;
+}
+
+uint32 UIViewClasses::rowColumnStyleOf(const UIViewElement& element) {
+    const String* text = element.findPropertyValue("style");
+    if (!text) return 0;
+    const std::string words = text->text8();
+    uint32 style = 0;
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = words.find_first_of(" ,|", at);
+        const std::string token = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!token.empty() && token[0] >= '0' && token[0] <= '9')
+            style |= textStyleToken(token);
+        else if (!token.empty())
+            style |= URowColumnLayout::styleOfWord(token.c_str());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return style;
+}
+
+void UIViewClasses::applyRowColumnLayout(const UIViewElement& element, URowColumnLayout& layout) {
+    int32 spacing[4] = {0, 0, 0, 0};
+    const std::string numbers = element.getPropertyText("spacing");
+    const char8* p = numbers.c_str();
+    for (int32 i = 0; i < 4 && *p; i++) {
+        char* end = nullptr;
+        const long number = std::strtol(p, &end, 10);
+        if (end == p) break;
+        spacing[i] = static_cast<int32>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+        p = end;
+        while (*p == ',' || *p == ' ') p++;
+    }
+    layout.setMargins(spacing[0], spacing[1], spacing[2], spacing[3]);
+    const bool row = (layout.getStyle() & URowColumnLayout::kHorizontal) != 0;
+    layout.setCellSize(element.getPropertyInt(row ? "colwidth" : "rowheight", -1));
 }
 
 void UIViewClasses::registerClass(const char8* className, Factory factory) {
