@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -152,6 +153,18 @@ UView* makeRowColumn(const UIViewElement& element, UValue*, IController*) {
     return view;
 }
 
+// A rack of expandable panels: "style" holds the row/column style words, "marginx", "marginy",
+// "gapx" and "gapy" the layout's margins and gaps; the bound value hears the panels' toggles.
+UView* makeRack(const UIViewElement& element, UValue* value, IController*) {
+    const String* words = element.findPropertyValue("style");
+    const uint32 style = words ? URowColumnLayout::styleOfWords(words->text8()) : 0;
+    auto* rack = new URackView(frameOf(element), style, value);
+    rack->setMargins(element.getPropertyInt("marginx", 0), element.getPropertyInt("marginy", 0),
+                     element.getPropertyInt("gapx", 0), element.getPropertyInt("gapy", 0));
+    rack->setName(element.getName().text16());
+    return rack;
+}
+
 std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry() {
     static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
         {"View", makeView},
@@ -165,7 +178,8 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
         {"OptionMenu", makeOptionMenu},
         {"ValueBox", makeValueBox},
         {"RationalValueBox", makeRationalValueBox},
-        {"RowColumn", makeRowColumn}};
+        {"RowColumn", makeRowColumn},
+        {"Rack", makeRack}};
     return classes;
 }
 

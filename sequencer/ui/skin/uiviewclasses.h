@@ -19,6 +19,8 @@
 //                "style" (`textStyleOf`), "title" and "just"
 //   "RowColumn"  the children in a row or column (`URowColumn`): `rowColumnStyleOf`,
 //                `applyRowColumnLayout`, name "title"
+//   "Rack"       a row or column of expandable panels (`URackView`): "style" (row/column style
+//                words), "marginx", "marginy", "gapx", "gapy"
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.

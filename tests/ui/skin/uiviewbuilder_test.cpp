@@ -10,6 +10,7 @@
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -21,6 +22,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -457,6 +459,25 @@ TEST_F(ViewBuilder, anOptionMenuIsMadeOverItsValueWithTitleAndStyle) {
     EXPECT_TRUE(control->getName() == u"Sample Rate");
     EXPECT_EQ(control->getStyle(), 2u);
     EXPECT_EQ(control->getFrameRect().rect, FRect(0, 0, 120, 20));
+    view->release();
+}
+
+TEST_F(ViewBuilder, aRackIsMadeWithItsLayoutAndValueAndListsItsPanels) {
+    UValue* panelsValue = controller->publish("panels", new UIntValue(0, 3));
+    UIViewElement* rack = description->addTemplate(element("Rack", "panels", FRect(0, 0, 200, 300)));
+    rack->setProperty("style", "horizontal");
+    rack->setProperty("marginx", 4);
+    rack->setProperty("gapx", 2);
+    UView* view = build("panels");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isTypeOf("URackView"));
+    auto* made = static_cast<URackView*>(view);
+    EXPECT_EQ(made->getValue(), panelsValue);
+    EXPECT_EQ(made->getLayout().getStyle(), uint32(URowColumnLayout::kHorizontal));
+    EXPECT_EQ(made->getLayout().getMarginX(), 4);
+    EXPECT_EQ(made->getLayout().getGapX(), 2);
+    made->addSubView(new UExpandView(URect(FRect(0, 0, 50, 100)), u"Inputs", u"inputs", true));
+    EXPECT_EQ(made->countExpandViews(), 1);
     view->release();
 }
 
