@@ -41,9 +41,9 @@ UView* rowColumnChild(CmObject* object) {
 }
 
 // The subviews in list order, without allocating.
-class ChildWalk {
+class RowColumnChildWalk {
 public:
-    explicit ChildWalk(const UView& view) : it(&view.getSubViews()) {}
+    explicit RowColumnChildWalk(const UView& view) : it(&view.getSubViews()) {}
     bool done() const { return it.isDone(); }
     UView* next() { return rowColumnChild(it.next()); }
 
@@ -51,7 +51,7 @@ private:
     CmDLinkedListIterator it;
 };
 
-int32 half(int32 value) {
+int32 rowColumnHalf(int32 value) {
     return value / 2;
 }
 
@@ -111,16 +111,19 @@ void URowColumnLayout::place(UView& child, FRect rect) const {
 }
 
 void URowColumnLayout::applySelfSize(UView& view, const FRect& frame) {
+    const bool outer = !sizingSelf;
+    sizingSelf = true;
     view.suspendLayout(true, false);
     if (UView* parent = view.getParent())
         parent->setSubViewSize(&view, URect(frame), true);
     else
         view.setSize(URect(frame), true);
     view.suspendLayout(false, false);
+    if (outer) sizingSelf = false;
 }
 
 void URowColumnLayout::layout(UView& view) {
-    if ((view.countSubViews() == 0 && !view.isWindowOpen()) || busy) return;
+    if ((view.countSubViews() == 0 && !view.isWindowOpen()) || busy || sizingSelf) return;
     if (style & kWordWrap) {
         wrap(view);
         if (style & kClip) clipChildren(view);
@@ -166,7 +169,7 @@ void URowColumnLayout::arrange(UView& view) {
     int32 pos = row ? marginX : marginY;
     int32 maxRight = 0;
     int32 maxBottom = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         FRect r = child->getFrameRect().rect;
         if (r.isEmpty() || (!child->isVisible() && !(style & kClip))) continue;
@@ -186,7 +189,7 @@ void URowColumnLayout::arrange(UView& view) {
         place(*child, r);
     }
     if (style & kEqualSize) {
-        for (ChildWalk walk(view); !walk.done();) {
+        for (RowColumnChildWalk walk(view); !walk.done();) {
             UView* child = walk.next();
             FRect r = child->getFrameRect().rect;
             if (row)
@@ -221,7 +224,7 @@ void URowColumnLayout::clipChildren(UView& view) {
     const FRect client(0, 0, view.getClientWidth(), view.getClientHeight());
     bool haveFirst = false;
     int32 first = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         const FRect& r = child->getFrameRect().rect;
         const int32 start = row ? r.left : r.top;
@@ -271,7 +274,7 @@ void URowColumnLayout::distribute(int32 free, int32 count, int32& marginExtra, i
         spacingExtra = free / slots;
         free -= (count - 1) * spacingExtra;
     }
-    if (style & kStretchMargin) marginExtra = half(free);
+    if (style & kStretchMargin) marginExtra = rowColumnHalf(free);
 }
 
 void URowColumnLayout::stretch(UView& view) {
@@ -281,7 +284,7 @@ void URowColumnLayout::stretch(UView& view) {
     const int32 h = view.getClientHeight() - 2 * marginY;
     FRect united;
     int32 n = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!child->isShowing()) continue;
         if (n == 0)
@@ -309,11 +312,11 @@ void URowColumnLayout::stretch(UView& view) {
             crossView = (style & kStretchMargin) ? crossFree / 3 : crossFree;
             crossFree -= crossView;
         }
-        if (style & kStretchMargin) crossMargin = half(crossFree);
+        if (style & kStretchMargin) crossMargin = rowColumnHalf(crossFree);
     }
 
     Cursor cursor{marginX + extras.marginX, marginY + extras.marginY, cellSize};
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!child->isShowing()) continue;
         FRect rect;
@@ -372,7 +375,7 @@ void URowColumnLayout::distributeEvenly(UView& view) {
     const double a = double(row ? c.getWidth() : c.getHeight()) / n;
     const double margin = row ? marginX : marginY;
     int32 i = 0;
-    for (ChildWalk walk(view); !walk.done(); i++) {
+    for (RowColumnChildWalk walk(view); !walk.done(); i++) {
         UView* child = walk.next();
         const int32 from = int32(i * a + margin);
         const int32 to = int32((i + 1) * a + margin);
@@ -390,12 +393,12 @@ void URowColumnLayout::distributeEvenly(UView& view) {
 
 void URowColumnLayout::alignTable(UView& view) {
     std::vector<int32> sizes;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!child->isTypeOf("URowColumn")) continue;
         const bool childRow = (static_cast<URowColumn*>(child)->getLayout().getStyle() & kHorizontal) != 0;
         size_t i = 0;
-        for (ChildWalk cells(*child); !cells.done(); i++) {
+        for (RowColumnChildWalk cells(*child); !cells.done(); i++) {
             const FRect& r = cells.next()->getFrameRect().rect;
             const int32 e = childRow ? r.getWidth() : r.getHeight();
             if (i < sizes.size())
@@ -404,12 +407,12 @@ void URowColumnLayout::alignTable(UView& view) {
                 sizes.push_back(e);
         }
     }
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!child->isTypeOf("URowColumn")) continue;
         const bool childRow = (static_cast<URowColumn*>(child)->getLayout().getStyle() & kHorizontal) != 0;
         size_t i = 0;
-        for (ChildWalk cells(*child); !cells.done(); i++) {
+        for (RowColumnChildWalk cells(*child); !cells.done(); i++) {
             UView* cell = cells.next();
             FRect r = cell->getFrameRect().rect;
             if (childRow)
@@ -462,7 +465,7 @@ void URowColumnLayout::wrap(UView& view) {
             Cursor probe{marginX, marginY, cellSize};
             const Extras none;
             int32 previousFar = 0;
-            for (ChildWalk walk(view); !walk.done();) {
+            for (RowColumnChildWalk walk(view); !walk.done();) {
                 FRect rect;
                 placeCell(*walk.next(), probe, w, h, none, rect);
                 const int32 far = row ? rect.bottom : rect.right;
@@ -557,7 +560,7 @@ void URowColumnLayout::sizeWrappedToContent(UView& view) {
     if (view.countSubViews() == 0 || busy) return;
     int32 maxRight = 0;
     int32 maxBottom = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!child->isShowing()) child->show();
         maxRight = std::max(maxRight, child->getFrameRect().rect.right);
@@ -581,7 +584,7 @@ void URowColumnLayout::fitInParent(UView& view) {
     };
     int32 sum = 0;
     int32 total = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!counts(*child)) continue;
         const FRect& r = child->getFrameRect().rect;
@@ -591,7 +594,7 @@ void URowColumnLayout::fitInParent(UView& view) {
     }
     const float factor = total > 0 ? float(s + total - sum) / float(total) : 1.0f;
     int32 pos = row ? marginX : marginY;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         if (!counts(*child)) continue;
         FRect r = child->getFrameRect().rect;
@@ -621,7 +624,7 @@ void URowColumnLayout::fitInParentAttached(UView& view) {
     const uint32 farEdge = row ? UView::kAttachRight : UView::kAttachBottom;
     int32 avail = row ? c.getWidth() : c.getHeight();
     int32 stretchable = 0;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         const bool atNear = (child->getAttach() & nearEdge) != 0;
         const bool atFar = (child->getAttach() & farEdge) != 0;
@@ -632,7 +635,7 @@ void URowColumnLayout::fitInParentAttached(UView& view) {
     }
     const int32 share = stretchable > 0 ? avail / stretchable : 0;
     int32 start = row ? c.left : c.top;
-    for (ChildWalk walk(view); !walk.done();) {
+    for (RowColumnChildWalk walk(view); !walk.done();) {
         UView* child = walk.next();
         const bool both = (child->getAttach() & (nearEdge | farEdge)) == (nearEdge | farEdge);
         const FRect& old = child->getFrameRect().rect;

@@ -59,7 +59,6 @@ public:
     void setMargin(int32 h, int32 v);
     void setMargins(int32 mx, int32 my, int32 gx, int32 gy);
     void setCellSize(int32 size) { cellSize = size; }
-    void setOffset(int32 x, int32 y) { offset.set(x, y); }
 
     int32 getMarginX() const { return marginX; }
     int32 getMarginY() const { return marginY; }
@@ -67,6 +66,7 @@ public:
     int32 getGapY() const { return gapY; }
     int32 getCellSize() const { return cellSize; }
     bool isBusy() const { return busy; }
+    bool isSizingSelf() const { return sizingSelf; }
 
     // The entry point: chooses the algorithm from the style ("wordwrap" first, then
     // "equalsizeattached", "table", "fitinparent", "fitinparentattached", else the plain row or
@@ -112,7 +112,8 @@ private:
     // The extras that free space of count items gives along one axis.
     void distribute(int32 free, int32 count, int32& marginExtra, int32& spacingExtra, int32& viewExtra) const;
     // Gives the view the frame with its sizing flag set, through the parent when there is one.
-    static void applySelfSize(UView& view, const FRect& frame);
+    // Layouts of the view that the parent's reaction starts return at once meanwhile.
+    void applySelfSize(UView& view, const FRect& frame);
     void place(UView& child, FRect rect) const;
 
     int32 marginX = 0;
@@ -123,6 +124,10 @@ private:
     UPoint offset;
     uint32 style = 0;
     bool busy = false;
+    // Set while the view applies its own new size: a parent that clears the view's sizing flag
+    // ("equalsize") and resizes it would otherwise start a layout that resizes the view again,
+    // without end when the two sizes differ.
+    bool sizingSelf = false;
 };
 
 class URowColumn : public UView {

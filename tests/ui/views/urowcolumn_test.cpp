@@ -340,6 +340,26 @@ const RowColumnCase kRowColumnCases[] = {
      -1,
      std::vector<RowColumnChild>(4, RowColumnChild{{0, 0, 30, 10}}),
      {{0, 0, 30, 10}, {35, 0, 65, 10}, {70, 0, 100, 10}, {0, 30, 30, 40}}},
+    // A fixed count per line with stretching: the lines' extent comes from the first child's cell.
+    {"wrapKeepsAspectStretched",
+     RC::kWordWrap | RC::kWrapKeepsAspect | RC::kStretchSpacing,
+     {0, 0, 100, 40},
+     0,
+     0,
+     0,
+     0,
+     -1,
+     std::vector<RowColumnChild>(10, RowColumnChild{{0, 0, 20, 10}}),
+     {{0, 0, 20, 10},
+      {26, 0, 46, 10},
+      {52, 0, 72, 10},
+      {78, 0, 98, 10},
+      {0, 15, 20, 25},
+      {26, 15, 46, 25},
+      {52, 15, 72, 25},
+      {78, 15, 98, 25},
+      {0, 30, 20, 40},
+      {26, 30, 46, 40}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowColumnLayoutTest, ::testing::ValuesIn(kRowColumnCases),
@@ -551,4 +571,29 @@ TEST_F(RowColumnTest, wrappedViewsSizeToTheirContent) {
     ASSERT_TRUE(window->addSubView(row));
     row->sizeToContent(50, 50);
     EXPECT_EQ(row->getFrameRect().rect, FRect(5, 5, 5 + 2 + 36, 24));
+}
+
+TEST_F(RowColumnTest, plainViewsSizeToTheirContentWithTheFarMargins) {
+    auto* row = new URowColumn(URect(FRect(0, 0, 100, 100)), RC::kHorizontal | RC::kClip);
+    row->getLayout().setMargins(5, 5, 0, 0);
+    row->addSubView(rowColumnCell(FRect(0, 0, 30, 10)));
+    ASSERT_TRUE(window->addSubView(row));
+    EXPECT_EQ(row->getFirstSubView()->getFrameRect().rect, FRect(5, 5, 35, 15));
+    row->sizeToContent(1, 2);
+    EXPECT_EQ(row->getFrameRect().rect, FRect(0, 0, 41, 22));
+}
+
+TEST_F(RowColumnTest, aSelfSizingChildOfAnEqualSizeRowTakesTheRowsHeightAndTheLayoutEnds) {
+    // The row gives the column the row's height and clears its sizing flag while the column is
+    // still applying its own size; the column's new layout must not size it back, or the two
+    // would resize each other without end.
+    auto* row = new URowColumn(URect(FRect(0, 0, 10, 10)), RC::kHorizontal | RC::kEqualSize);
+    ASSERT_TRUE(window->addSubView(row));
+    row->addSubView(rowColumnCell(FRect(0, 0, 10, 50)));
+    auto* column = new URowColumn(URect(FRect(0, 0, 10, 10)), RC::kStretchViews);
+    column->addSubView(rowColumnCell(FRect(0, 0, 20, 10)));
+    ASSERT_TRUE(row->addSubView(column));
+    EXPECT_EQ(column->getFrameRect().rect, FRect(10, 0, 30, 50));
+    EXPECT_FALSE(column->getLayout().isSizingSelf());
+    EXPECT_EQ(row->getClientHeight(), 50);
 }
