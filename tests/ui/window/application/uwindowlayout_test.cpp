@@ -3,6 +3,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/frootarchive.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
@@ -659,6 +660,19 @@ TEST(WindowLayoutForm, theAttributeFormKeepsWhatItNames) {
     std::string name;
     ASSERT_TRUE(read.getState(1)->getFrame(frame, name));
     EXPECT_EQ(frame, FRect(1600, 800, 1900, 1000));
+
+    // The same through an XML document, as settings and the project's XML form keep it.
+    const std::string xml = windowlayoutbytes::xml(layout);
+    FMemoryStream document;
+    document.writeRaw(xml.data(), static_cast<int64>(xml.size()));
+    document.rewind();
+    UWindowLayout fromXml;
+    ASSERT_TRUE(FXmlRootArchive::readObjectFromXml(&document, windowlayoutbytes::kXmlRoot, &fromXml));
+    EXPECT_EQ(fromXml.getZOrder(), layout.getZOrder());
+    ASSERT_EQ(fromXml.countStates(), 2);
+    ASSERT_TRUE(fromXml.getState(0)->getFrame(frame, name));
+    EXPECT_EQ(frame, FRect(400, 200, 700, 400));
+    EXPECT_EQ(fromXml.getScreenHeight(), 1440);
 
     // Reading again replaces; an unlocked layout without screen size leaves the keys out.
     UWindowLayout plain;
