@@ -288,6 +288,34 @@ TEST_F(WindowLayoutTest, panelsEndAboveTheOtherWindowsAndMinimisedWindowsStayBeh
     EXPECT_TRUE(minimised->isMinimized());
 }
 
+TEST_F(WindowLayoutTest, withAFrameWindowMaximisingWaitsForTheEndAndTheFirstInTheOrderWins) {
+    addFactory("tool", true);
+    addFactory("doc", false);
+    desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
+    StackedWindow* kept = open("doc kept", UWindow::kDocument, FRect(0, 0, 300, 200), UWindow::kMaximizeBox);
+    kept->setMaximized(true);
+    ASSERT_TRUE(kept->isMaximized());
+    UWindowLayout layout;
+    layout.setFlag(UWindowLayout::kCaptured, true);
+    for (const char* label : {"tool A", "tool B"}) {
+        UWindowState* state = labelledState("tool", label, 10, 10);
+        state->getState()->setInt("Maximized", 1);
+        layout.addState(state);
+    }
+    layout.addZOrder(1);
+    layout.addZOrder(0);
+    ASSERT_TRUE(layout.restore(nullptr));
+    EXPECT_FALSE(kept->isMaximized()) << "a restore takes the maximised windows back first";
+    UWindow* a = windowLabelled("tool A");
+    UWindow* b = windowLabelled("tool B");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(b->isMaximized()) << "the first entry of the order";
+    EXPECT_FALSE(a->isMaximized());
+    EXPECT_FALSE(a->getStateFlags() & UWindow::kLayoutMaximized) << "the pending flag is cleared";
+    EXPECT_FALSE(b->getStateFlags() & UWindow::kLayoutMaximized);
+    desktop->setDesktopFlag(UDesktop::kFrameWindowExists, false);
+}
+
 TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
     addFactory("tool", true);
     struct Case {
