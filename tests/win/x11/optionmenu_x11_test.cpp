@@ -33,6 +33,17 @@
 
 namespace {
 
+// A list value that counts the choices reported to it as the user's edits.
+class CountedChoices : public UStringListValue {
+public:
+    explicit CountedChoices(const char16** texts) : UStringListValue(texts) {}
+    void valueEdited() override {
+        ++edits;
+        UStringListValue::valueEdited();
+    }
+    int32 edits = 0;
+};
+
 // What the user does once the popup shows: run by a timer from inside the popup's loop (which
 // runs inside the click on the control), so that nothing is sent before the popup takes it.
 std::function<void()> optionActions;
@@ -86,7 +97,7 @@ protected:
         UScheme::setDefaultScheme(scheme);
         controller = new UController(1);
         const char16* rates[] = {u"44.1 kHz", u"48 kHz", u"96 kHz", nullptr};
-        rate = new UStringListValue(rates);
+        rate = new CountedChoices(rates);
         modes = new UMenu(String(u"Mode"));
         for (const char16* title : {u"Off", u"Mono", u"Stereo"}) modes->addItem(String(title), 0, nullptr);
         window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 400, 300));
@@ -148,7 +159,7 @@ protected:
 
     UScheme* scheme = nullptr;
     UController* controller = nullptr;
-    UStringListValue* rate = nullptr;
+    CountedChoices* rate = nullptr;
     UMenu* modes = nullptr;
     seamtest::TypedWindow* window = nullptr;
     UOptionMenu* rateMenu = nullptr;
@@ -169,18 +180,25 @@ TEST_F(OptionMenuOnX, popsUpItsChoicesAndShowsTheChosenText) {
         std::vector<std::string> offered;
         int32 value;
         const char* shown;
+        uint32 extraStyle = 0; // added to the control's style for the case
+        int32 edits = 1;       // the choices reported as edits
     };
     const std::vector<std::string> rates = {"44.1 kHz", "48 kHz", "96 kHz"};
     const std::vector<std::string> modeRows = {"Off", "Mono", "Stereo"};
     const Case cases[] = {
         {"a click on a list value's third row", true, {}, 2, rates, 2, "96 kHz"},
-        {"Escape leaves the value", true, {XK_Up, XK_Escape}, -1, rates, 2, "96 kHz"},
+        {"Escape leaves the value", true, {XK_Up, XK_Escape}, -1, rates, 2, "96 kHz", 0, 0},
+        {"the current choice again is no change", true, {}, 2, rates, 2, "96 kHz", 0, 0},
+        {"unless the style sets it again", true, {}, 2, rates, 2, "96 kHz", UOptionMenu::kReselect, 1},
         {"Down and Return on a menu value", false, {XK_Down, XK_Return}, -1, modeRows, 1, "Mono"},
         {"a click on the menu value's last row", false, {}, 2, modeRows, 2, "Stereo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UOptionMenu* control = c.rateControl ? rateMenu : modeMenu;
+        const uint32 style = control->getStyle();
+        control->setStyle(style | c.extraStyle);
+        const int32 edits = rate->edits;
         offeredRows.clear();
         optionActions = [this, &c, control] {
             for (unsigned long keysym : c.keys) {
@@ -201,6 +219,10 @@ TEST_F(OptionMenuOnX, popsUpItsChoicesAndShowsTheChosenText) {
         EXPECT_EQ(offeredRows, c.offered);
         EXPECT_EQ(control->getValue()->getValue(), c.value);
         EXPECT_EQ(shownText(control), c.shown);
+        if (c.rateControl) {
+            EXPECT_EQ(rate->edits - edits, c.edits);
+        }
+        control->setStyle(style);
     }
     const int32 draws = window->draws;
     window->invalidate();
