@@ -157,6 +157,9 @@ protected:
                     at = offset;
                     pause(60);
                 }
+                // The last moves reach the divider's loop before the button comes up, also on a
+                // busy machine.
+                pause(200);
                 XTestFakeButtonEvent(other, 1, False, CurrentTime);
                 XSync(other, False);
                 XCloseDisplay(other);
