@@ -50,7 +50,6 @@ void UExpandView::setExpanded(bool state) {
         collapse();
     if (UView* rack = findRack()) {
         FMessage changed(kStateChangedMessage);
-        changed.setObject("View", this, 0);
         rack->handleMessage(&changed);
     }
     invalidate();
