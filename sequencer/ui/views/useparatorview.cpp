@@ -22,36 +22,36 @@ CMOBJECT_REGISTER(USeparatorView, UView, 0)
 namespace {
 
 // Linked dividers move each other; the moves they start must not start further linked moves.
-bool linkedMoveRunning = false;
+bool separatorLinkedMoveRunning = false;
 
 // Halves toward zero, as the divider's geometry is worked out.
-int32 halfOf(int32 value) {
+int32 separatorHalf(int32 value) {
     return value / 2;
 }
 
 // The near (left or top) and far (right or bottom) edge of a rectangle along the split axis, and
 // the two edges across it.
-int32& nearEdge(FRect& r, bool stacked) {
+int32& separatorNear(FRect& r, bool stacked) {
     return stacked ? r.top : r.left;
 }
-int32& farEdge(FRect& r, bool stacked) {
+int32& separatorFar(FRect& r, bool stacked) {
     return stacked ? r.bottom : r.right;
 }
-int32 nearEdge(const FRect& r, bool stacked) {
+int32 separatorNear(const FRect& r, bool stacked) {
     return stacked ? r.top : r.left;
 }
-int32 farEdge(const FRect& r, bool stacked) {
+int32 separatorFar(const FRect& r, bool stacked) {
     return stacked ? r.bottom : r.right;
 }
-int32& crossNear(FRect& r, bool stacked) {
+int32& separatorCrossNear(FRect& r, bool stacked) {
     return stacked ? r.left : r.top;
 }
-int32& crossFar(FRect& r, bool stacked) {
+int32& separatorCrossFar(FRect& r, bool stacked) {
     return stacked ? r.right : r.bottom;
 }
 
 // A new frame for a view: through its parent, which may lay it out, or its own.
-void giveFrame(UView* view, const FRect& frame, bool update) {
+void separatorGiveFrame(UView* view, const FRect& frame, bool update) {
     if (UView* parent = view->getParent())
         parent->setSubViewSize(view, URect(frame), update);
     else
@@ -59,7 +59,7 @@ void giveFrame(UView* view, const FRect& frame, bool update) {
 }
 
 // A view's frame in its window's coordinates.
-FRect windowFrameOf(const UView* view) {
+FRect separatorWindowFrame(const UView* view) {
     FRect r = view->getFrameRect().rect;
     if (UView* parent = view->getParent()) {
         UPoint origin(0, 0);
@@ -121,54 +121,56 @@ USeparatorView::USeparatorView(UView* first, UView* second, uint32 style, UBitma
 
     FRect r1 = first->getFrameRect().rect;
     FRect r2 = second->getFrameRect().rect;
-    int32 gap = nearEdge(r2, stacked) - farEdge(r1, stacked);
+    int32 gap = separatorNear(r2, stacked) - separatorFar(r1, stacked);
     const int32 imageExtent = image ? (stacked ? image->getHeight() : image->getWidth()) : 0;
     if (image && imageExtent != gap) {
         const int32 d = imageExtent - gap;
         if (style & kAdjustSecondOnly) {
-            nearEdge(r2, stacked) += d;
+            separatorNear(r2, stacked) += d;
         } else if (style & kAdjustFirstOnly) {
-            farEdge(r1, stacked) -= d;
+            separatorFar(r1, stacked) -= d;
         } else {
-            farEdge(r1, stacked) -= halfOf(d);
-            nearEdge(r2, stacked) += d - halfOf(d);
+            separatorFar(r1, stacked) -= separatorHalf(d);
+            separatorNear(r2, stacked) += d - separatorHalf(d);
         }
     } else {
         if (gap < 0) {
             if (style & kAdjustSecondOnly) {
-                nearEdge(r2, stacked) += -gap;
+                separatorNear(r2, stacked) += -gap;
             } else if (style & kAdjustFirstOnly) {
-                farEdge(r1, stacked) -= -gap;
+                separatorFar(r1, stacked) -= -gap;
             } else {
-                farEdge(r1, stacked) += halfOf(gap);
-                nearEdge(r2, stacked) -= halfOf(gap);
+                separatorFar(r1, stacked) += separatorHalf(gap);
+                separatorNear(r2, stacked) -= separatorHalf(gap);
             }
             gap = 0;
         }
         if (gap < minimumGap) {
             if (style & kAdjustSecondOnly) {
-                nearEdge(r2, stacked) += minimumGap;
+                separatorNear(r2, stacked) += minimumGap;
             } else if (style & kAdjustFirstOnly) {
-                farEdge(r1, stacked) -= minimumGap;
+                separatorFar(r1, stacked) -= minimumGap;
             } else {
-                const int32 c = nearEdge(r2, stacked) - halfOf(gap);
-                farEdge(r1, stacked) = c - halfOf(minimumGap);
-                nearEdge(r2, stacked) = c + halfOf(minimumGap);
+                const int32 c = separatorNear(r2, stacked) - separatorHalf(gap);
+                separatorFar(r1, stacked) = c - separatorHalf(minimumGap);
+                separatorNear(r2, stacked) = c + separatorHalf(minimumGap);
             }
         }
     }
 
     FRect divider;
-    nearEdge(divider, stacked) = farEdge(r1, stacked);
-    farEdge(divider, stacked) = nearEdge(r2, stacked);
-    crossNear(divider, stacked) = std::max(crossNear(r1, stacked), crossNear(r2, stacked));
-    crossFar(divider, stacked) = std::min(crossFar(r1, stacked), crossFar(r2, stacked));
+    separatorNear(divider, stacked) = separatorFar(r1, stacked);
+    separatorFar(divider, stacked) = separatorNear(r2, stacked);
+    separatorCrossNear(divider, stacked) =
+        std::max(separatorCrossNear(r1, stacked), separatorCrossNear(r2, stacked));
+    separatorCrossFar(divider, stacked) =
+        std::min(separatorCrossFar(r1, stacked), separatorCrossFar(r2, stacked));
 
-    if (!(style & kAdjustSecondOnly)) giveFrame(first, r1, false);
-    if (!(style & kAdjustFirstOnly)) giveFrame(second, r2, false);
+    if (!(style & kAdjustSecondOnly)) separatorGiveFrame(first, r1, false);
+    if (!(style & kAdjustFirstOnly)) separatorGiveFrame(second, r2, false);
     (secondKeeps ? first : second)->setAttach(kAttachAll);
 
-    if (style & kOverlay) farEdge(divider, stacked) = nearEdge(divider, stacked) + dividerSize;
+    if (style & kOverlay) separatorFar(divider, stacked) = separatorNear(divider, stacked) + dividerSize;
     setSize(URect(divider), false);
 }
 
@@ -230,8 +232,8 @@ void USeparatorView::addFirstPaneView(UView* view, bool align) {
     const bool stacked = isStacked();
     if (align && !firstPane.empty()) {
         FRect r = view->getFrameRect().rect;
-        farEdge(r, stacked) = farEdge(firstPane.front()->getFrameRect().rect, stacked);
-        giveFrame(view, r, true);
+        separatorFar(r, stacked) = separatorFar(firstPane.front()->getFrameRect().rect, stacked);
+        separatorGiveFrame(view, r, true);
     }
     firstPane.push_back(view);
     watch(view);
@@ -242,8 +244,8 @@ void USeparatorView::addSecondPaneView(UView* view, bool align) {
     const bool stacked = isStacked();
     if (align && !secondPane.empty()) {
         FRect r = view->getFrameRect().rect;
-        nearEdge(r, stacked) = nearEdge(secondPane.front()->getFrameRect().rect, stacked);
-        giveFrame(view, r, true);
+        separatorNear(r, stacked) = separatorNear(secondPane.front()->getFrameRect().rect, stacked);
+        separatorGiveFrame(view, r, true);
     }
     secondPane.push_back(view);
     watch(view);
@@ -294,7 +296,7 @@ int32 USeparatorView::extent(const UView* view) const {
 }
 
 int32 USeparatorView::getEdge() const {
-    return nearEdge(frameRect.rect, isStacked());
+    return separatorNear(frameRect.rect, isStacked());
 }
 
 // --- moving ------------------------------------------------------------------------------------
@@ -316,14 +318,14 @@ std::vector<USeparatorView*> USeparatorView::linkedDividers() const {
 }
 
 void USeparatorView::moveLinked(int32 delta, bool update) {
-    if (linkedMoveRunning) return;
+    if (separatorLinkedMoveRunning) return;
     std::vector<USeparatorView*> linked = linkedDividers();
     if (linked.empty()) return;
-    linkedMoveRunning = true;
+    separatorLinkedMoveRunning = true;
     // Upward the topmost goes first, downward the nearest, so no pane is squeezed meanwhile.
     if (delta > 0) std::reverse(linked.begin(), linked.end());
     for (USeparatorView* divider : linked) divider->moveDivider(delta, update);
-    linkedMoveRunning = false;
+    separatorLinkedMoveRunning = false;
 }
 
 void USeparatorView::moveDivider(int32 delta, bool update) {
@@ -337,24 +339,24 @@ void USeparatorView::moveDivider(int32 delta, bool update) {
     if (linked && delta < 0) moveLinked(delta, update);
     for (UView* view : firstPane) {
         FRect r = view->getFrameRect().rect;
-        farEdge(r, stacked) += delta;
-        giveFrame(view, r, update);
+        separatorFar(r, stacked) += delta;
+        separatorGiveFrame(view, r, update);
     }
     for (UView* view : secondPane) {
         FRect r = view->getFrameRect().rect;
-        nearEdge(r, stacked) += delta;
-        giveFrame(view, r, update);
+        separatorNear(r, stacked) += delta;
+        separatorGiveFrame(view, r, update);
     }
     for (UView* view : followers) {
         FRect r = view->getFrameRect().rect;
-        nearEdge(r, stacked) += delta;
-        farEdge(r, stacked) += delta;
-        giveFrame(view, r, update);
+        separatorNear(r, stacked) += delta;
+        separatorFar(r, stacked) += delta;
+        separatorGiveFrame(view, r, update);
     }
     FRect own = frameRect.rect;
-    nearEdge(own, stacked) += delta;
-    farEdge(own, stacked) += delta;
-    giveFrame(this, own, update);
+    separatorNear(own, stacked) += delta;
+    separatorFar(own, stacked) += delta;
+    separatorGiveFrame(this, own, update);
     if (linked && delta > 0) moveLinked(delta, update);
 
     if (collecting) {
@@ -498,11 +500,11 @@ bool USeparatorView::onMouseExit(const UPoint&) {
 
 void USeparatorView::dragRange(int32& low, int32& high) const {
     const bool stacked = isStacked();
-    low = nearEdge(windowFrameOf(firstPane.front()), stacked) + minFirst;
+    low = separatorNear(separatorWindowFrame(firstPane.front()), stacked) + minFirst;
     // The range is the divider's near edge: at the high end the divider's own thickness lies
     // between that edge and the second pane, which so keeps its minimum, as the window's resizes
     // keep it.
-    high = farEdge(windowFrameOf(secondPane.front()), stacked) - minSecond - extent(this);
+    high = separatorFar(separatorWindowFrame(secondPane.front()), stacked) - minSecond - extent(this);
     if (style & kLimitFromLow)
         high = low + minSecond;
     else if (style & kLimitFromHigh)
@@ -512,7 +514,8 @@ void USeparatorView::dragRange(int32& low, int32& high) const {
         if (!linked.empty() && !linked.front()->firstPane.empty()) {
             USeparatorView* top = linked.front();
             const int32 h = extent(top->firstPane.front());
-            const int32 relaxed = farEdge(windowFrameOf(firstPane.front()), stacked) + top->minFirst - h;
+            const int32 relaxed =
+                separatorFar(separatorWindowFrame(firstPane.front()), stacked) + top->minFirst - h;
             if (relaxed != low) low = relaxed;
         }
     }
@@ -553,8 +556,8 @@ bool USeparatorView::onMouseDown(const UPoint& where) {
     int32 low = 0;
     int32 high = 0;
     dragRange(low, high);
-    const FRect start = windowFrameOf(this);
-    const int32 startEdge = nearEdge(start, stacked);
+    const FRect start = separatorWindowFrame(this);
+    const int32 startEdge = separatorNear(start, stacked);
     int32 previous = startEdge;
     int32 total = 0;
 
@@ -585,8 +588,8 @@ bool USeparatorView::onMouseDown(const UPoint& where) {
             moveDivider(difference, true);
         } else if (dragImage) {
             FRect moved = start;
-            nearEdge(moved, stacked) += total;
-            farEdge(moved, stacked) += total;
+            separatorNear(moved, stacked) += total;
+            separatorFar(moved, stacked) += total;
             dragImage->setSize(URect(moved), true);
             window->redraw();
         }

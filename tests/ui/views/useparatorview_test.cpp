@@ -31,7 +31,7 @@ private:
     int32 height;
 };
 
-FRect frameOf(const UView* view) {
+FRect separatorFrame(const UView* view) {
     return view->getFrameRect().rect;
 }
 
@@ -125,9 +125,9 @@ TEST_F(SeparatorViewTest, constructionMakesRoomForTheDividerAsTheGapAndTheStyleS
         window->removeAllSubViews();
         SizedImage* image = c.imageWidth ? new SizedImage(c.imageWidth, c.imageWidth) : nullptr;
         USeparatorView* divider = split(c.first, c.second, c.style, image, c.size);
-        EXPECT_EQ(text(frameOf(a)), text(c.firstAfter)) << c.what;
-        EXPECT_EQ(text(frameOf(b)), text(c.secondAfter)) << c.what;
-        EXPECT_EQ(text(frameOf(divider)), text(c.divider)) << c.what;
+        EXPECT_EQ(text(separatorFrame(a)), text(c.firstAfter)) << c.what;
+        EXPECT_EQ(text(separatorFrame(b)), text(c.secondAfter)) << c.what;
+        EXPECT_EQ(text(separatorFrame(divider)), text(c.divider)) << c.what;
         EXPECT_EQ(divider->getPosition(), stacked & c.style ? c.divider.top : c.divider.left)
             << c.what << ": the first attach records the position";
         if (image) image->release();
@@ -189,25 +189,27 @@ TEST_F(SeparatorViewTest, moveDividerMovesThePanesFacingEdgesTheFollowersAndItse
     divider->addFirstPaneView(extraFirst, true);
     divider->addSecondPaneView(extraSecond, true);
     divider->addFollower(follower);
-    EXPECT_EQ(text(frameOf(extraFirst)), text(FRect(0, 100, 90, 200))) << "aligned with the first pane";
-    EXPECT_EQ(text(frameOf(extraSecond)), text(FRect(110, 100, 200, 200))) << "aligned with the second pane";
+    EXPECT_EQ(text(separatorFrame(extraFirst)), text(FRect(0, 100, 90, 200)))
+        << "aligned with the first pane";
+    EXPECT_EQ(text(separatorFrame(extraSecond)), text(FRect(110, 100, 200, 200)))
+        << "aligned with the second pane";
     EXPECT_TRUE(divider->contains(follower));
     EXPECT_FALSE(divider->contains(window));
 
     divider->moveDivider(-20, true);
-    EXPECT_EQ(text(frameOf(a)), text(FRect(0, 0, 70, 100)));
-    EXPECT_EQ(text(frameOf(extraFirst)), text(FRect(0, 100, 70, 200)));
-    EXPECT_EQ(text(frameOf(b)), text(FRect(90, 0, 200, 100)));
-    EXPECT_EQ(text(frameOf(extraSecond)), text(FRect(90, 100, 200, 200)));
-    EXPECT_EQ(text(frameOf(follower)), text(FRect(72, 120, 88, 140)));
-    EXPECT_EQ(text(frameOf(divider)), text(FRect(70, 0, 90, 100)));
+    EXPECT_EQ(text(separatorFrame(a)), text(FRect(0, 0, 70, 100)));
+    EXPECT_EQ(text(separatorFrame(extraFirst)), text(FRect(0, 100, 70, 200)));
+    EXPECT_EQ(text(separatorFrame(b)), text(FRect(90, 0, 200, 100)));
+    EXPECT_EQ(text(separatorFrame(extraSecond)), text(FRect(90, 100, 200, 200)));
+    EXPECT_EQ(text(separatorFrame(follower)), text(FRect(72, 120, 88, 140)));
+    EXPECT_EQ(text(separatorFrame(divider)), text(FRect(70, 0, 90, 100)));
 
     divider->removeView(follower);
     EXPECT_FALSE(divider->contains(follower));
     divider->resetPosition();
     EXPECT_EQ(divider->getEdge(), 90);
-    EXPECT_EQ(text(frameOf(a)), text(FRect(0, 0, 90, 100)));
-    EXPECT_EQ(text(frameOf(follower)), text(FRect(72, 120, 88, 140))) << "no follower any more";
+    EXPECT_EQ(text(separatorFrame(a)), text(FRect(0, 0, 90, 100)));
+    EXPECT_EQ(text(separatorFrame(follower)), text(FRect(72, 120, 88, 140))) << "no follower any more";
 }
 
 TEST_F(SeparatorViewTest, aDestroyedPaneViewLeavesTheLists) {
@@ -218,7 +220,7 @@ TEST_F(SeparatorViewTest, aDestroyedPaneViewLeavesTheLists) {
     extra->release();
     EXPECT_EQ(divider->firstPaneView(1), nullptr);
     divider->moveDivider(10, true);
-    EXPECT_EQ(frameOf(a).right, 100);
+    EXPECT_EQ(separatorFrame(a).right, 100);
 }
 
 TEST_F(SeparatorViewTest, aDragStopsAtBothPanesMinimumSizes) {
@@ -255,13 +257,13 @@ TEST_F(SeparatorViewTest, aDragStopsAtBothPanesMinimumSizes) {
         int32 secondMoves = 0;
         if (!(c.style & USeparatorView::kLiveDrag))
             drag.events.onFlush = [&] {
-                if (frameOf(b).left != 110) ++secondMoves;
+                if (separatorFrame(b).left != 110) ++secondMoves;
                 drag.step();
             };
         EXPECT_TRUE(divider->onMouseDown(UPoint(2, 50))) << c.what;
         EXPECT_EQ(divider->getEdge(), c.edge) << c.what;
-        EXPECT_EQ(frameOf(a).right, c.edge) << c.what;
-        EXPECT_EQ(frameOf(b).left, c.edge + 10) << c.what;
+        EXPECT_EQ(separatorFrame(a).right, c.edge) << c.what;
+        EXPECT_EQ(separatorFrame(b).left, c.edge + 10) << c.what;
         EXPECT_EQ(secondMoves, 0) << c.what << ": without live dragging the panes wait for the release";
         EXPECT_EQ(window->countSubViews(), subviews) << c.what << ": the drag image is gone";
         EXPECT_FALSE(divider->getStyle() & USeparatorView::kDragging) << c.what;
@@ -369,7 +371,7 @@ TEST_F(SeparatorViewTest, thePositionIsStoredAndRestoredAsAMoveByTheDifference) 
         a->resizedCount = 0;
         EXPECT_TRUE(divider->restoreAttributes(attributes)) << c.what;
         EXPECT_EQ(divider->getEdge(), c.edge) << c.what;
-        EXPECT_EQ(frameOf(a).right, c.edge) << c.what;
+        EXPECT_EQ(separatorFrame(a).right, c.edge) << c.what;
         if (c.edge == 100) {
             EXPECT_EQ(a->resizedCount, 0) << c.what;
         }
@@ -405,8 +407,8 @@ TEST_F(SeparatorViewTest, theWindowsViewStateCarriesThePositionToANewWindow) {
     content->addSubView(divider);
     ASSERT_TRUE(content->restoreViewState(state));
     EXPECT_EQ(divider->getEdge(), 58);
-    EXPECT_EQ(frameOf(first).right, 58);
-    EXPECT_EQ(frameOf(second).left, 68);
+    EXPECT_EQ(separatorFrame(first).right, 58);
+    EXPECT_EQ(separatorFrame(second).left, 68);
 }
 
 TEST_F(SeparatorViewTest, shrinkingTheWindowMovesTheDividerBackUnlessTheOtherPaneWouldSuffer) {
@@ -434,8 +436,8 @@ TEST_F(SeparatorViewTest, shrinkingTheWindowMovesTheDividerBackUnlessTheOtherPan
         content->addSubView(divider);
         divider->setMinFirst(c.minFirst);
         content->setSize(URect(FRect(0, 0, c.newWidth, 200)), true);
-        EXPECT_EQ(frameOf(first).getWidth(), c.firstWidth) << c.what;
-        EXPECT_EQ(frameOf(second).getWidth(), c.secondWidth) << c.what;
+        EXPECT_EQ(separatorFrame(first).getWidth(), c.firstWidth) << c.what;
+        EXPECT_EQ(separatorFrame(second).getWidth(), c.secondWidth) << c.what;
     }
 }
 
@@ -456,14 +458,14 @@ TEST_F(SeparatorViewTest, aLinkedDividerMovesTheStackedDividersAboveWithIt) {
     lower->moveDivider(-20, true);
     EXPECT_EQ(upper->getEdge(), 40);
     EXPECT_EQ(lower->getEdge(), 110);
-    EXPECT_EQ(frameOf(top).getHeight(), 40) << "the topmost pane shrinks";
-    EXPECT_EQ(frameOf(middle).getHeight(), 60) << "the pane between keeps its size";
-    EXPECT_EQ(frameOf(bottom).getHeight(), 80);
+    EXPECT_EQ(separatorFrame(top).getHeight(), 40) << "the topmost pane shrinks";
+    EXPECT_EQ(separatorFrame(middle).getHeight(), 60) << "the pane between keeps its size";
+    EXPECT_EQ(separatorFrame(bottom).getHeight(), 80);
 
     lower->moveDivider(30, true);
     EXPECT_EQ(upper->getEdge(), 70);
     EXPECT_EQ(lower->getEdge(), 140);
-    EXPECT_EQ(frameOf(middle).getHeight(), 60);
+    EXPECT_EQ(separatorFrame(middle).getHeight(), 60);
 
     // A drag upward may go as far as the topmost pane's own minimum (35 of its 70).
     UController ui;
@@ -472,8 +474,8 @@ TEST_F(SeparatorViewTest, aLinkedDividerMovesTheStackedDividersAboveWithIt) {
     window->clientToScreen(screen);
     drag.events.mouse = screen;
     EXPECT_TRUE(lower->onMouseDown(UPoint(50, 2)));
-    EXPECT_EQ(frameOf(top).getHeight(), 35);
-    EXPECT_EQ(frameOf(middle).getHeight(), 60);
+    EXPECT_EQ(separatorFrame(top).getHeight(), 35);
+    EXPECT_EQ(separatorFrame(middle).getHeight(), 60);
     EXPECT_EQ(lower->getEdge(), 105);
 }
 

@@ -22,26 +22,24 @@ CMOBJECT_REGISTER(UOptionMenu, UTextDisplay, 0)
 namespace {
 
 // Scheme metric 5 frames a framed control; metric 6 widens a list popup.
-constexpr int32 kFrameMetric = 5;
-constexpr int32 kListWidthMetric = 6;
-// The list popup's height when none is given.
-constexpr int32 kDefaultListHeight = 100;
+constexpr int32 kOptionFrameMetric = 5;
+constexpr int32 kOptionListWidthMetric = 6;
 // The temporary menu of the choices: no mnemonics (0x400) and made for a popup (0x40).
-constexpr uint32 kChoicesMenuFlags = 0x440;
+constexpr uint32 kOptionChoicesMenuFlags = 0x440;
 // Menu flag 4: the menu breaks into columns itself.
-constexpr uint32 kColumnsMenuFlag = 0x4;
+constexpr uint32 kOptionColumnsMenuFlag = 0x4;
 
-UValue* ownMenuValueOr(UValue* value) {
+UValue* optionValueOrNew(UValue* value) {
     return value ? value : new UMenuValue(nullptr, 0);
 }
 
 // The scheme's metric, 0 without a scheme.
-int32 metricOf(const UView& view, int32 index) {
+int32 optionMetric(const UView& view, int32 index) {
     UScheme* scheme = view.getScheme();
     return scheme ? scheme->getMetric(index) : 0;
 }
 
-bool isSeparatorTitle(const String& text) {
+bool isOptionSeparatorTitle(const String& text) {
     return text == String(UMenuItem::kSeparatorTitle);
 }
 
@@ -50,7 +48,7 @@ bool isSeparatorTitle(const String& text) {
 UOptionMenu::UOptionMenu() : UOptionMenu(URect(), 0, nullptr, nullptr, 0) {}
 
 UOptionMenu::UOptionMenu(const URect& size, uint32 style, UValue* value, const char16* title, int32 textStyle)
-    : UTextDisplay(size, style, ownMenuValueOr(value), title), textStyle(textStyle) {
+    : UTextDisplay(size, style, optionValueOrNew(value), title), textStyle(textStyle) {
     // A value made here belongs to the control alone: the control took its own reference.
     if (!value) getValue()->release();
     updateClientRect();
@@ -63,7 +61,7 @@ UOptionMenu::UOptionMenu(const URect& size, uint32 style, UValue* value, const c
 UOptionMenu::UOptionMenu(const URect& size, uint32 style, UMenu* menu, const char16* title, int32 textStyle,
                          int32 initialValue)
     : UOptionMenu(size, style, nullptr, title, textStyle) {
-    if (menu && (style & kMenuColumns)) menu->setFlags(menu->getFlags() | kColumnsMenuFlag);
+    if (menu && (style & kMenuColumns)) menu->setFlags(menu->getFlags() | kOptionColumnsMenuFlag);
     auto* value = new UMenuValue(menu, 0);
     value->setValue(initialValue);
     setValue(value);
@@ -145,7 +143,7 @@ void UOptionMenu::sizeToContent(int32, int32) {
     if (UScheme* scheme = getScheme())
         width += scheme->getFont(UScheme::kLabelFont).getStringWidth(getName().text16());
     width += (style & kCompactArrow) ? kCompactContentAllowance : kContentAllowance;
-    if (style & kFramed) width += (style & kCompactArrow) ? 1 : 2 * metricOf(*this, kFrameMetric);
+    if (style & kFramed) width += (style & kCompactArrow) ? 1 : 2 * optionMetric(*this, kOptionFrameMetric);
     if (frameRect.rect.getWidth() == width) return;
     FRect frame = frameRect.rect;
     frame.right = frame.left + width;
@@ -263,7 +261,7 @@ UPoint UOptionMenu::popupPoint() {
 
 UMenu* UOptionMenu::makeChoicesMenu(int32& currentIndex) const {
     UValue* value = getValue();
-    auto* menu = new UMenu(String(), kChoicesMenuFlags);
+    auto* menu = new UMenu(String(), kOptionChoicesMenuFlags);
     currentIndex = -1;
     if (!value) return menu;
     const int32 low = value->getMin();
@@ -275,7 +273,7 @@ UMenu* UOptionMenu::makeChoicesMenu(int32& currentIndex) const {
         const int32 at = int32(int64(low) + i);
         String title;
         value->textForValue(at, title);
-        if (isSeparatorTitle(title)) {
+        if (isOptionSeparatorTitle(title)) {
             menu->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
             continue;
         }
@@ -319,7 +317,7 @@ void UOptionMenu::runPopup() {
             int32 width = popupSize.rect.getWidth();
             if (width < 1) width = getTextWidth();
             if (width < 1) width = frameRect.rect.getWidth();
-            options.minimumWidth = metricOf(*this, kListWidthMetric) + width;
+            options.minimumWidth = optionMetric(*this, kOptionListWidthMetric) + width;
         }
         options.highlighted = current >= 0 ? choices->getItem(current) : nullptr;
         if (UMenuItem* chosen = trackMenuPopup(choices, at, options)) {
@@ -445,7 +443,7 @@ int32 UOptionMenu::handleMessage(FMessage* message) {
         String shown;
         getText(shown);
         // Stepping onto a separator steps once more; at an end nothing moves.
-        if (!isSeparatorTitle(shown) || value->getValue() == before) break;
+        if (!isOptionSeparatorTitle(shown) || value->getValue() == before) break;
     }
     value->endEdit(true);
     value->release();

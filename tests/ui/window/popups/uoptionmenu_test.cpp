@@ -43,7 +43,7 @@ TEST(UOptionMenu, isATextDisplayOverItsValueThatTakesTheFocusWithATitle) {
 namespace {
 
 // A menu of three entries "A", a separator and "B" (leaf indexes 0, 1, 2).
-UMenu* separatedMenu() {
+UMenu* optionSeparatedMenu() {
     auto* menu = new UMenu(String(u"choices"));
     menu->addItem(String(u"A"), 0, nullptr);
     menu->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr));
@@ -51,7 +51,7 @@ UMenu* separatedMenu() {
     return menu;
 }
 
-int32 wheel(UOptionMenu& control, double distance, int32 axis = 1, int32 inverted = 0) {
+int32 optionWheel(UOptionMenu& control, double distance, int32 axis = 1, int32 inverted = 0) {
     FMessage message(UOptionMenu::kWheelMessage);
     message.setInt(UOptionMenu::kAxisAttribute, axis);
     message.setFloat(UOptionMenu::kDistanceAttribute, distance);
@@ -59,7 +59,7 @@ int32 wheel(UOptionMenu& control, double distance, int32 axis = 1, int32 inverte
     return control.handleMessage(&message);
 }
 
-std::string shown(UOptionMenu& control) {
+std::string optionShown(UOptionMenu& control) {
     String text;
     control.getText(text);
     return utf8(text);
@@ -89,10 +89,10 @@ TEST(UOptionMenu, theWheelStepsThroughTheChoicesPastSeparators) {
         {"a disabled value", 0, -1.0, 1, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
-        UMenu* menu = separatedMenu();
+        UMenu* menu = optionSeparatedMenu();
         UOptionMenu control(URect(FRect(0, 0, 80, 18)), c.style, menu, nullptr, 0, c.start);
         control.getValue()->plugSetEnabled(c.enabled);
-        EXPECT_EQ(wheel(control, c.distance, c.axis, c.inverted), 1) << c.what << ": always handled";
+        EXPECT_EQ(optionWheel(control, c.distance, c.axis, c.inverted), 1) << c.what << ": always handled";
         EXPECT_EQ(control.getValue()->getValue(), c.after) << c.what;
         menu->release();
     }
@@ -100,9 +100,9 @@ TEST(UOptionMenu, theWheelStepsThroughTheChoicesPastSeparators) {
     const char16* texts[] = {u"A", u"~-~", u"B", nullptr};
     auto* list = new UStringListValue(texts);
     UOptionMenu control(URect(FRect(0, 0, 80, 18)), 0, list, nullptr, 0);
-    wheel(control, -1.0);
+    optionWheel(control, -1.0);
     EXPECT_EQ(list->getValue(), 2);
-    EXPECT_EQ(shown(control), "B");
+    EXPECT_EQ(optionShown(control), "B");
     list->release();
 }
 
@@ -137,11 +137,11 @@ TEST(UOptionMenu, keysChooseTheFirstLastPreviousAndNextChoice) {
         value->release();
     }
     // Over a menu value the steps skip the separator.
-    UMenu* menu = separatedMenu();
+    UMenu* menu = optionSeparatedMenu();
     UOptionMenu overMenu(URect(FRect(0, 0, 80, 18)), 0, menu, nullptr, 0, 0);
     EXPECT_TRUE(overMenu.onKeyDown(down));
     EXPECT_EQ(overMenu.getValue()->getValue(), 2);
-    EXPECT_EQ(shown(overMenu), "B");
+    EXPECT_EQ(optionShown(overMenu), "B");
     menu->release();
 }
 
@@ -186,24 +186,24 @@ TEST(UOptionMenu, aTitledControlFitsItsContentUnlessTheStyleKeepsItsSize) {
 }
 
 TEST(UOptionMenu, showsTheChosenEntryAndACommandMenuItsTitleWithoutOne) {
-    UMenu* menu = separatedMenu();
+    UMenu* menu = optionSeparatedMenu();
     UOptionMenu plain(URect(FRect(0, 0, 80, 18)), 0, menu, nullptr, 0, 2);
-    EXPECT_EQ(shown(plain), "B");
+    EXPECT_EQ(optionShown(plain), "B");
     EXPECT_EQ(plain.getMenu(), menu);
     UOptionMenu command(URect(FRect(0, 0, 80, 18)), UOptionMenu::kCommandMenu, menu, u"Actions", 0, 0);
-    EXPECT_EQ(shown(command), "A");
+    EXPECT_EQ(optionShown(command), "A");
     auto* empty = new UMenu(String(u"nothing"));
     UOptionMenu commandWithout(URect(FRect(0, 0, 80, 18)), UOptionMenu::kCommandMenu, empty, u"Actions", 0,
                                0);
-    EXPECT_EQ(shown(commandWithout), "Actions") << "no entry chosen: the control's title";
+    EXPECT_EQ(optionShown(commandWithout), "Actions") << "no entry chosen: the control's title";
     empty->release();
 
     // A new menu takes over the current value.
-    UMenu* other = separatedMenu();
+    UMenu* other = optionSeparatedMenu();
     plain.setMenu(other);
     EXPECT_EQ(plain.getMenu(), other);
     EXPECT_EQ(plain.getValue()->getValue(), 2);
-    EXPECT_EQ(shown(plain), "B");
+    EXPECT_EQ(optionShown(plain), "B");
     other->release();
     menu->release();
 
