@@ -16,6 +16,7 @@
 #include "sequencer/win/window/mscontrol.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -131,7 +132,16 @@ int32 UScrollView::getScrollTarget(bool vertical, const FRect& rect, const FRect
     int64 target = position + delta;
     if (unit > 0) target /= unit;
     target = std::clamp<int64>(target, INT32_MIN, INT32_MAX);
-    return value->limitValue(static_cast<int32>(target));
+    int32 t = static_cast<int32>(target);
+    const int32 current = value->getValue();
+    if (value->isTypeOf("UScrollValue"))
+        if (const IScrollSnapFilter* filter = static_cast<UScrollValue*>(value)->getSnapFilter()) {
+            // Down to a snap point while that still moves the way the rectangle asks, else up.
+            const int32 down = filter->snap(t, IScrollSnapFilter::kBelow);
+            const bool onTheWay = delta > 0 ? down > current : down < current;
+            t = t == current || onTheWay ? down : filter->snap(t, IScrollSnapFilter::kAbove);
+        }
+    return value->limitValue(t);
 }
 
 bool UScrollView::makeVisible(const URect& rect, int32 flags) {

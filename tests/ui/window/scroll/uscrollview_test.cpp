@@ -500,6 +500,44 @@ TEST_F(MakeVisible, animatesOnlyWhileTheControllerAllowsIt) {
     UAnimation::stopAnimations(scroll);
 }
 
+// Snap points every 50 pixels.
+class EveryFifty : public IScrollSnapFilter {
+public:
+    int32 snap(int32 position, int32 mode) const override {
+        const int32 below = position - ((position % 50) + 50) % 50;
+        return mode == kAbove && below != position ? below + 50 : below;
+    }
+};
+
+TEST_F(MakeVisible, aSnappingValueStopsAtItsSnapPoints) {
+    EveryFifty snaps;
+    struct Case {
+        const char* name;
+        int32 from;
+        FRect rect;
+        int32 to;
+    };
+    const Case cases[] = {
+        {"down to the point below while that still scrolls down", 100, FRect(0, 260, 10, 270), 150},
+        {"up to the point above when the one below would not move", 100, FRect(0, 205, 10, 215), 150},
+        {"scrolling up, down to the point below", 300, FRect(0, 260, 10, 270), 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UScrollView* scroll = addScroll(FRect(0, 0, 200, 100), 0, FRect(0, 0, 200, 2000));
+        vertical(scroll)->setSnapFilter(&snaps);
+        scroll->setVScrollPos(c.from + 20);
+        EXPECT_EQ(scroll->getVScrollPos(), c.from) << "a position set goes to the point below";
+        EXPECT_EQ(vertical(scroll)->getLineStep(), 50) << "from one point to the next";
+        deliver();
+        EXPECT_TRUE(scroll->makeVisible(URect(c.rect), 0));
+        EXPECT_EQ(scroll->getVScrollPos(), c.to);
+        vertical(scroll)->setSnapFilter(nullptr);
+        window->removeSubView(scroll);
+        scroll->release();
+    }
+}
+
 using PageKeys = ScrollViewTest;
 
 TEST_F(PageKeys, turnThePageOfTheNearestScrollViewAndOnlyWithoutModifiers) {
