@@ -7,22 +7,16 @@
 //   per step (one or two for the strip).
 // - scrollByFullRepaint: the same step with the view's repaint style, which repaints the whole
 //   visible area instead (the reference).
-#include "sequencer/base/objects/updatehandler.h"
+#include "bench/ui/controlpanel.h"
+
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
-#include "sequencer/ui/window/windows/uwindow.h"
-#include "sequencer/win/plat/eventloop.h"
-#include "sequencer/win/plat/window.h"
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -51,73 +45,31 @@ public:
     }
 };
 
-class BenchWindow : public UWindow {
-public:
-    BenchWindow() : UWindow(URect(FRect(0, 0, kWidth, kHeight)), 0, u"scrolling") {}
-    int32 getWindowType() const override { return kDocument; }
-};
-
-int64 nanosecondsNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+bool openRows(benchpanel::ControlPanel& session, UScrollView::StyleBits style, UScrollView*& scroll) {
+    return session.open(FRect(0, 0, kWidth, kHeight), [&](UPanel& panel) {
+        const int32 bar = std::max(0, session.scheme->getMetric(UScheme::kScrollBarWidth));
+        scroll = new UScrollView(URect(FRect(0, 0, kWidth, kHeight)), UScrollView::kVerticalBar | style,
+                                 new BenchRows(kWidth - bar));
+        panel.addSubView(scroll);
+    });
 }
 
-void pump(int32 ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    plat::Msg msg;
-    while (std::chrono::steady_clock::now() < end)
-        while (plat::peekMessage(msg, 0, 0, 0, plat::PM_REMOVE)) {
-            plat::translateMessage(msg);
-            plat::dispatchMessage(msg);
-        }
-}
-
-void scrollSteps(benchmark::State& state, UScrollView::StyleBits extraStyle) {
-    if (!plat::open("")) {
+void scrollSteps(benchmark::State& state, UScrollView::StyleBits style) {
+    benchpanel::ControlPanel session;
+    UScrollView* scroll = nullptr;
+    if (!openRows(session, style, scroll)) {
         state.SkipWithError("no X display");
         return;
     }
-    UpdateHandler::instance(true);
-    auto* scheme = new UScheme;
-    UScheme::setDefaultScheme(scheme);
-    auto* controller = new UController(1);
-    auto* window = new BenchWindow;
-    const int32 bar = std::max(0, scheme->getMetric(UScheme::kScrollBarWidth));
-    auto* scroll = new UScrollView(URect(FRect(0, 0, kWidth, kHeight)),
-                                   UScrollView::kVerticalBar | extraStyle, new BenchRows(kWidth - bar));
-    scroll->setAttach(UView::kAttachAll);
-    window->addSubView(scroll);
-    // An open window holds itself; the benchmark keeps a reference of its own.
-    if (!window->open()) {
-        state.SkipWithError("the window did not open");
-        window->release();
-    } else {
-        window->addRef();
-        pump(300);
+    rowsDrawn = 0;
+    session.timeChanges(state, [&](int64) {
         UValue* value = scroll->getVScrollValue();
-        const bool wasSuspended = controller->suspendIdle(true);
-        int64 steps = 0;
-        rowsDrawn = 0;
-        for (auto _ : state) {
-            const int64 begin = nanosecondsNow();
-            int32 next = value->getValue() + kRowHeight;
-            if (next > value->getMax()) next = 0;
-            value->setValue(next);
-            UpdateHandler::instance(true)->deliverDeferedChanges(value);
-            controller->flushEvents();
-            state.SetIterationTime(double(nanosecondsNow() - begin) / 1e9);
-            ++steps;
-        }
-        controller->suspendIdle(wasSuspended);
-        state.counters["rows"] = steps ? double(rowsDrawn) / double(steps) : 0.0;
-        window->close();
-        window->release();
-    }
-    delete controller;
-    UScheme::setDefaultScheme(nullptr);
-    scheme->release();
-    plat::close();
+        const int32 next = value->getValue() + kRowHeight;
+        value->setValue(next > value->getMax() ? 0 : next);
+        return value;
+    });
+    state.counters.erase("drawn"); // no counted controls here: the rows count themselves
+    state.counters["rows"] = state.iterations() ? double(rowsDrawn) / double(state.iterations()) : 0.0;
 }
 
 void scrollByPixelMove(benchmark::State& state) {

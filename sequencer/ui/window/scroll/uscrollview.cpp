@@ -44,7 +44,7 @@ UScheme* schemeFor(const UView* view) {
     return scheme ? scheme : UScheme::getDefaultScheme();
 }
 
-FRect movedBy(const FRect& r, int32 dx, int32 dy) {
+FRect shiftedFrame(const FRect& r, int32 dx, int32 dy) {
     return FRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
 
@@ -188,7 +188,7 @@ void UScrollView::removeBar(bool vertical, int32& shift) {
     if (clientView) {
         FRect f = clientView->getFrameRect().rect;
         shift = vertical ? -f.top : -f.left;
-        f = vertical ? movedBy(f, 0, shift) : movedBy(f, shift, 0);
+        f = vertical ? shiftedFrame(f, 0, shift) : shiftedFrame(f, shift, 0);
         clientView->setSize(URect(f), false);
     }
     (vertical ? lastVOffset : lastHOffset) = 0;
@@ -248,7 +248,7 @@ bool UScrollView::clearStyle(StyleBits bits) {
     }
     if ((style & kHeaderFollows) && headerView && hShift != 0) {
         const FRect h = headerView->getFrameRect().rect;
-        headerView->setSize(URect(movedBy(h, hShift, 0)), true);
+        headerView->setSize(URect(shiftedFrame(h, hShift, 0)), true);
     }
     recalculateRanges();
     return true;
@@ -495,7 +495,7 @@ void UScrollView::scrollContent() {
     if (dx != 0 && (style & kHeaderFollows) && headerView) {
         if (window && visible) window->redraw();
         const FRect h = headerView->getFrameRect().rect;
-        headerView->setSize(URect(movedBy(h, -dx, 0)), false);
+        headerView->setSize(URect(shiftedFrame(h, -dx, 0)), false);
         headerView->invalidate();
     }
     if (window && !(style & kKeepMouseView)) {
@@ -515,7 +515,7 @@ void UScrollView::scrollContent() {
             mustUpdate = true;
         } else {
             const FRect clip = clipView->getFrameRect().rect;
-            FRect kept = movedBy(clip, dx, dy);
+            FRect kept = shiftedFrame(clip, dx, dy);
             if (!kept.bound(clip)) {
                 // The jump is at least a whole view: nothing drawn stays in sight.
                 clipView->invalidate();
@@ -533,7 +533,7 @@ void UScrollView::scrollContent() {
             mustUpdate = true;
         }
     }
-    clientView->setSize(URect(movedBy(f, -dx, -dy)), false);
+    clientView->setSize(URect(shiftedFrame(f, -dx, -dy)), false);
     if (mustUpdate && window) window->redraw();
 }
 
