@@ -253,6 +253,27 @@ TEST_F(ScrollLayout, barMarginsShowTheSubviewsBesideAHighEnoughBarAndHideThemBes
     }
 }
 
+TEST_F(ScrollLayout, theClipViewTellsTheClientItsNewSizeAndKeepsItAsHighAsItselfWhenAsked) {
+    struct Client : UView {
+        Client() : UView(URect(FRect(0, 0, 500, 80)), nullptr) {}
+        int32 handleMessage(FMessage* message) override {
+            if (message->isMessage(UScrollView::kUpdateSizeMessage))
+                if (auto* size = static_cast<URect*>(message->getObject(UScrollView::kNewSizeKey)))
+                    sizes.push_back(size->rect);
+            return 0;
+        }
+        std::vector<FRect> sizes;
+    };
+    auto* client = new Client;
+    auto* scroll = new UScrollView(URect(FRect(0, 0, 200, 100)), UScrollView::kClientFitsHeight, client);
+    window->addSubView(scroll);
+    scroll->setSize(URect(FRect(0, 0, 300, 150)), true);
+    ASSERT_FALSE(client->sizes.empty());
+    EXPECT_EQ(client->sizes.back(), FRect(0, 0, 300, 150));
+    EXPECT_EQ(client->getFrameRect().rect, FRect(0, 0, 500, 150)) << "as high as the clip, as wide as before";
+    EXPECT_EQ(horizontal(scroll)->getMax(), 200) << "the ranges follow the new clip";
+}
+
 using ScrollContent = ScrollViewTest;
 
 TEST_F(ScrollContent, theClientOriginFollowsThePositionsInPixelsAndUnits) {
