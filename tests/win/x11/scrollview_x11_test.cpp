@@ -3,11 +3,14 @@
 // (under the "movehand" cursor, between "WillScroll" and "ScrollDone"), by Page Down and Page Up
 // and by a make-visible request, and what the server then shows is the rows the position names:
 // moved pixels and the repainted strip agree. A held drag 10 pixels from the bottom edge
-// scrolls the rows up every 25 ms through the edge scroller.
+// scrolls the rows up every 25 ms through the edge scroller. A picture of the view showing row
+// 500 is kept as scrollview-row500.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
+
+#include "tests/support/windowpicture.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
@@ -276,6 +279,9 @@ TEST_F(ScrollViewX11, pageKeysTurnAPageAndMakeVisibleBringsARowIntoSight) {
     EXPECT_EQ(scroll->getVScrollPos(), row500.bottom - scroll->getClipHeight()) << "its bottom at the bottom";
     EXPECT_TRUE(drawnAfterScroll()) << testing::PrintToString(rowsShownWrongly());
     EXPECT_FALSE(rows->makeRectVisible(URect(row500), 0)) << "already in sight";
+    std::string error;
+    const std::string picture = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "scrollview-row500", &error);
+    EXPECT_FALSE(picture.empty()) << error;
 }
 
 TEST_F(ScrollViewX11, aDragHeldNearTheBottomEdgeScrollsEvery25Milliseconds) {
