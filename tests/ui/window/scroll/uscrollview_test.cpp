@@ -274,6 +274,33 @@ TEST_F(ScrollLayout, theClipViewTellsTheClientItsNewSizeAndKeepsItAsHighAsItself
     EXPECT_EQ(horizontal(scroll)->getMax(), 200) << "the ranges follow the new clip";
 }
 
+TEST_F(ScrollLayout, aBarEndsBeforeTheWindowsSizeGripWhenTheViewReachesTheCorner) {
+    struct Case {
+        const char* name;
+        uint32 windowStyle;
+        FRect frame; // in the window's 400 x 300 client area
+        bool grip;
+    };
+    const Case cases[] = {
+        {"in the corner of a window with a grip", UWindow::kSizable | UWindow::kSizeGrip,
+         FRect(100, 100, 400, 300), true},
+        {"away from the corner", UWindow::kSizable | UWindow::kSizeGrip, FRect(100, 100, 380, 300), false},
+        {"a window without a grip", UWindow::kSizable, FRect(100, 100, 400, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalWindow* gripped = openWindow("grip", UWindow::kDocument, c.windowStyle);
+        auto* scroll = new UScrollView(URect(c.frame), UScrollView::kHorizontalBar,
+                                       new UView(URect(FRect(0, 0, 900, 90)), nullptr));
+        gripped->addSubView(scroll);
+        EXPECT_EQ(scroll->hasGripCorner(), c.grip);
+        const int32 width = c.frame.getWidth();
+        EXPECT_EQ(scroll->getHorizontalBar()->getFrameRect().rect.right, c.grip ? width - kBar : width);
+        gripped->close();
+        deliverPosted();
+    }
+}
+
 using ScrollContent = ScrollViewTest;
 
 TEST_F(ScrollContent, theClientOriginFollowsThePositionsInPixelsAndUnits) {
