@@ -8,9 +8,10 @@
 UScrollClient::UScrollClient() : UScrollClient(URect(), UBrush()) {}
 
 UScrollClient::UScrollClient(const URect& frame, const UBrush& background)
-    : UView(frame, nullptr), brush(new UBrush(background)) {}
+    : UView(frame, nullptr), brush(new UBrush(background)), previousFrame(frame.rect) {}
 
-UScrollClient::UScrollClient(const UScrollClient& other) : UView(other), brush(new UBrush(*other.brush)) {}
+UScrollClient::UScrollClient(const UScrollClient& other)
+    : UView(other), brush(new UBrush(*other.brush)), previousFrame(other.frameRect.rect) {}
 
 UScrollClient::~UScrollClient() {
     delete brush;
@@ -60,7 +61,7 @@ bool UScrollClient::resized(const URect& oldClient) {
     UScrollView* owner = scrollView();
     if (UView* client = getClientView()) {
         FMessage message(UScrollView::kUpdateSizeMessage);
-        message.setObject(UScrollView::kOldSizeKey, new URect(oldClient.rect), 1);
+        message.setObject(UScrollView::kOldSizeKey, new URect(previousFrame), 1);
         message.setObject(UScrollView::kNewSizeKey, new URect(clientRect.rect), 1);
         client->handleMessage(&message);
         const UScrollView::StyleBits style = owner ? owner->getStyle() : 0;
@@ -71,6 +72,7 @@ bool UScrollClient::resized(const URect& oldClient) {
             f.right = f.left + getClientWidth();
         if (f != client->getFrameRect().rect) client->setSize(URect(f), false);
     }
+    previousFrame = frameRect.rect;
     return UView::resized(oldClient);
 }
 

@@ -272,4 +272,6 @@ private:
     UScrollView* scrollView() const;
 
     UBrush* brush;
+    // The frame as the last resize left it: "OldSize" of the next one.
+    FRect previousFrame;
 };

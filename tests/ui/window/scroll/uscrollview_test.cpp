@@ -257,21 +257,32 @@ TEST_F(ScrollLayout, theClipViewTellsTheClientItsNewSizeAndKeepsItAsHighAsItself
     struct Client : UView {
         Client() : UView(URect(FRect(0, 0, 500, 80)), nullptr) {}
         int32 handleMessage(FMessage* message) override {
-            if (message->isMessage(UScrollView::kUpdateSizeMessage))
-                if (auto* size = static_cast<URect*>(message->getObject(UScrollView::kNewSizeKey)))
-                    sizes.push_back(size->rect);
+            if (message->isMessage(UScrollView::kUpdateSizeMessage)) {
+                auto* before = static_cast<URect*>(message->getObject(UScrollView::kOldSizeKey));
+                auto* after = static_cast<URect*>(message->getObject(UScrollView::kNewSizeKey));
+                if (before && after) sizes.push_back({before->rect, after->rect});
+            }
             return 0;
         }
-        std::vector<FRect> sizes;
+        std::vector<std::pair<FRect, FRect>> sizes;
     };
     auto* client = new Client;
     auto* scroll = new UScrollView(URect(FRect(0, 0, 200, 100)), UScrollView::kClientFitsHeight, client);
     window->addSubView(scroll);
     scroll->setSize(URect(FRect(0, 0, 300, 150)), true);
     ASSERT_FALSE(client->sizes.empty());
-    EXPECT_EQ(client->sizes.back(), FRect(0, 0, 300, 150));
+    EXPECT_EQ(client->sizes.back().first, FRect(0, 0, 200, 100)) << "the clip's frame before";
+    EXPECT_EQ(client->sizes.back().second, FRect(0, 0, 300, 150)) << "its client area after";
+
     EXPECT_EQ(client->getFrameRect().rect, FRect(0, 0, 500, 150)) << "as high as the clip, as wide as before";
     EXPECT_EQ(horizontal(scroll)->getMax(), 200) << "the ranges follow the new clip";
+    scroll->setStyle(UScrollView::kHeader);
+    scroll->setHeaderHeight(30);
+    EXPECT_EQ(client->sizes.back().first, FRect(0, 0, 300, 150)) << "the clip's frame before";
+    EXPECT_EQ(client->sizes.back().second, FRect(0, 0, 300, 120));
+    scroll->setHeaderHeight(10);
+    EXPECT_EQ(client->sizes.back().first, FRect(0, 30, 300, 150)) << "a moved clip reports where it was";
+    EXPECT_EQ(client->getFrameRect().rect.getHeight(), 140);
 }
 
 TEST_F(ScrollLayout, aBarEndsBeforeTheWindowsSizeGripWhenTheViewReachesTheCorner) {
