@@ -3,7 +3,8 @@
 // (under the "movehand" cursor, between "WillScroll" and "ScrollDone"), by Page Down and Page Up
 // and by a make-visible request, and what the server then shows is the rows the position names:
 // moved pixels and the repainted strip agree. A held drag 10 pixels from the bottom edge
-// scrolls the rows up every 25 ms through the edge scroller. A picture of the view showing row
+// scrolls the rows up every 25 ms through the edge scroller. The bar's arrows and track step the
+// rows by a line and a page. A picture of the view showing row
 // 500 is kept as scrollview-row500.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
@@ -316,4 +317,28 @@ TEST_F(ScrollViewX11, aDragHeldNearTheBottomEdgeScrollsEvery25Milliseconds) {
     EXPECT_TRUE(drawnAfterScroll()) << testing::PrintToString(rowsShownWrongly());
     moveOverClip(100, clipHeight / 2);
     EXPECT_FALSE(scroller.prepare(rows)) << "the middle is no edge";
+}
+
+TEST_F(ScrollViewX11, theBarsArrowsAndTrackStepTheRowsByALineAndAPage) {
+    UView* bar = scroll->getVerticalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isTypeOf("UScrollBar"));
+    const int32 clipHeight = scroll->getClipHeight();
+    const int32 line = clipHeight / 5, page = clipHeight - clipHeight / 10;
+    auto clickBar = [&](int32 y) {
+        UPoint p(bar->getClientWidth() / 2, y);
+        bar->clientToScreen(p);
+        click(p.x, p.y);
+    };
+    messages->names.clear();
+    clickBar(bar->getClientHeight() - 8); // the lower arrow
+    ASSERT_TRUE(pump([&] { return scroll->getVScrollPos() == line; })) << scroll->getVScrollPos();
+    clickBar(bar->getClientHeight() - 40); // the track below the thumb
+    ASSERT_TRUE(pump([&] { return scroll->getVScrollPos() == line + page; })) << scroll->getVScrollPos();
+    EXPECT_TRUE(drawnAfterScroll()) << testing::PrintToString(rowsShownWrongly());
+    clickBar(8); // the upper arrow
+    ASSERT_TRUE(pump([&] { return scroll->getVScrollPos() == page; }));
+    int32 done = 0;
+    for (const std::string& name : messages->names) done += name == "ScrollDone";
+    EXPECT_EQ(done, 3) << "each click is one scroll";
 }
