@@ -33,7 +33,9 @@ State::SelectionAtoms& atoms() {
     return a;
 }
 
-Window transferWindow() {
+} // namespace
+
+Window x11::transferWindow() {
     State& s = state();
     if (!s.transferWindow) {
         XSetWindowAttributes attributes{};
@@ -44,6 +46,8 @@ Window transferWindow() {
     }
     return s.transferWindow;
 }
+
+namespace {
 
 bool isTextAlias(Atom target) {
     const State::SelectionAtoms& a = atoms();
@@ -227,6 +231,7 @@ void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEve
 namespace x11 {
 
 void handleSelectionRequest(const XSelectionRequestEvent& r) {
+    if (answerDragSelection(r)) return;
     State& s = state();
     const State::SelectionAtoms& a = atoms();
     XEvent reply{};
