@@ -359,6 +359,26 @@ std::vector<std::string> clipboardTargets(uint32 timeoutMs) {
     return names;
 }
 
+bool clipboardStamp(uint64& stamp, uint32 timeoutMs) {
+    State& s = state();
+    stamp = 0;
+    if (!s.display) return false;
+    const Window owner = XGetSelectionOwner(s.display, atoms().clipboard);
+    if (!owner) return false;
+    Atom type = 0;
+    int format = 0;
+    std::vector<uint8> bytes;
+    long time = 0;
+    if (s.ownsClipboard) {
+        time = static_cast<long>(s.clipboardTime);
+    } else if (convert(atoms().timestamp, type, format, bytes, timeoutMs) && format == 32 &&
+               bytes.size() >= sizeof(long)) {
+        std::copy_n(bytes.data(), sizeof(long), reinterpret_cast<uint8*>(&time));
+    }
+    if (time) stamp = (static_cast<uint64>(owner) << 32) | static_cast<uint32>(time);
+    return true;
+}
+
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs) {
     State& s = state();
     if (!s.display || target.empty()) return false;
