@@ -33,7 +33,9 @@ State::SelectionAtoms& atoms() {
     return a;
 }
 
-Window transferWindow() {
+} // namespace
+
+Window x11::transferWindow() {
     State& s = state();
     if (!s.transferWindow) {
         XSetWindowAttributes attributes{};
@@ -44,6 +46,8 @@ Window transferWindow() {
     }
     return s.transferWindow;
 }
+
+namespace {
 
 bool isTextAlias(Atom target) {
     const State::SelectionAtoms& a = atoms();
@@ -227,6 +231,7 @@ void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEve
 namespace x11 {
 
 void handleSelectionRequest(const XSelectionRequestEvent& r) {
+    if (answerDragSelection(r)) return;
     State& s = state();
     const State::SelectionAtoms& a = atoms();
     XEvent reply{};
@@ -352,6 +357,26 @@ std::vector<std::string> clipboardTargets(uint32 timeoutMs) {
         if (!name.empty()) names.push_back(name);
     }
     return names;
+}
+
+bool clipboardStamp(uint64& stamp, uint32 timeoutMs) {
+    State& s = state();
+    stamp = 0;
+    if (!s.display) return false;
+    const Window owner = XGetSelectionOwner(s.display, atoms().clipboard);
+    if (!owner) return false;
+    Atom type = 0;
+    int format = 0;
+    std::vector<uint8> bytes;
+    long time = 0;
+    if (s.ownsClipboard) {
+        time = static_cast<long>(s.clipboardTime);
+    } else if (convert(atoms().timestamp, type, format, bytes, timeoutMs) && format == 32 &&
+               bytes.size() >= sizeof(long)) {
+        std::copy_n(bytes.data(), sizeof(long), reinterpret_cast<uint8*>(&time));
+    }
+    if (time) stamp = (static_cast<uint64>(owner) << 32) | static_cast<uint32>(time);
+    return true;
 }
 
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs) {

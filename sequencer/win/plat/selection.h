@@ -33,6 +33,9 @@ void clearClipboard();
 bool ownsClipboard();
 // The targets the clipboard's owner offers; empty when nobody owns it or it did not answer.
 std::vector<std::string> clipboardTargets(uint32 timeoutMs = 1000);
+// Who offers the clipboard's content and since when: its owner window and the TIMESTAMP it
+// answers, 0 when it does not answer one. False when nobody owns the clipboard.
+bool clipboardStamp(uint64& stamp, uint32 timeoutMs = 1000);
 // The clipboard in one form; false when nobody owns it, the owner refused or did not answer
 // in time, or the data would exceed 64 MiB.
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs = 1000);

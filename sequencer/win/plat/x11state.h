@@ -178,6 +178,11 @@ std::string atomName(Atom atom);
 // as the loop handles it (queued, answered), never dispatched. False on timeout.
 using EventMatch = bool (*)(const XEvent& event, void* context);
 bool waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutMs);
+// The unmapped window of ours that owns what we offer (the clipboard, PRIMARY, XdndSelection)
+// and receives what we ask for; made on first use.
+Window transferWindow();
+// Answers a request for XdndSelection while a drag of ours runs; false for any other request.
+bool answerDragSelection(const XSelectionRequestEvent& request);
 // Selection events, answered as they are read.
 void handleSelectionRequest(const XSelectionRequestEvent& request);
 void handleSelectionClear(const XSelectionClearEvent& clear);
