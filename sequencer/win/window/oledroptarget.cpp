@@ -3,6 +3,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/dragdrop/memorydatasource.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/mstextedit.h"
@@ -38,25 +39,31 @@ UView* OleDropTarget::findTarget(plat::Point point) {
     UView* view = window->findSubViewAt(where, true, nullptr);
     // From the innermost view outwards, the first that takes the drag.
     for (; view && view != window; view = view->getParent())
-        if (view->onDragOver(pack)) return view;
+        if (view->onDragInside(inView(view, point), pack)) return view;
     return nullptr;
 }
 
-void OleDropTarget::setTarget(UView* view) {
+UPoint OleDropTarget::inView(UView* view, plat::Point point) {
+    UPoint where(point.x, point.y);
+    view->screenToClient(where);
+    return where;
+}
+
+void OleDropTarget::setTarget(UView* view, plat::Point point) {
     if (view == target) return;
     if (target) {
-        target->onDragLeave(pack);
+        target->onDragLeave(inView(target, point), pack);
         target->release();
     }
     target = view;
     if (target) {
         target->addRef();
-        target->onDragEnter(pack);
+        target->onDragEnter(inView(target, point), pack);
     }
 }
 
 void OleDropTarget::clear() {
-    setTarget(nullptr);
+    setTarget(nullptr, plat::Point{});
     if (pack) pack->release();
     pack = nullptr;
 }
@@ -65,18 +72,20 @@ uint32 OleDropTarget::dragEnter(plat::HWnd, const plat::DropOffer& offer, uint32
                                 uint32 allowed) {
     clear();
     if (!offersText(offer) || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
-    pack = new UDragPack;
-    pack->setFlags(UDragPack::kExternal | UDragPack::kCopy);
+    IMutableDataSource* data = MemoryDataSource::create();
+    if (!data) return plat::DROPEFFECT_NONE;
     auto* text = new CmString;
-    pack->addItem(text);
+    data->addObject(text);
     text->release();
-    setTarget(findTarget(point));
+    pack = new UDragPack(data);
+    pack->setFlags(UDragPack::kExternal | UDragPack::kCopy);
+    setTarget(findTarget(point), point);
     return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
 }
 
 uint32 OleDropTarget::dragOver(plat::HWnd, uint32, plat::Point point, uint32 allowed) {
     if (!pack || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
-    setTarget(findTarget(point));
+    setTarget(findTarget(point), point);
     return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
 }
 
@@ -88,7 +97,7 @@ uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer& offer, uint32, pla
                            uint32 allowed) {
     uint32 effect = plat::DROPEFFECT_NONE;
     if (pack && (allowed & plat::DROPEFFECT_COPY)) {
-        setTarget(findTarget(point));
+        setTarget(findTarget(point), point);
         std::vector<uint8> bytes;
         bool read = false;
         for (const char* name : kTextTargets)
@@ -97,10 +106,10 @@ uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer& offer, uint32, pla
             // Decoded as the clipboard's text is: invalid UTF-8 replaced, bounded.
             const std::u16string text =
                 MsTextEdit::decodeOutsideText(bytes.data(), bytes.size(), kMaxDroppedText);
-            static_cast<CmString*>(pack->getItems().at(0))->setText16(text.c_str());
+            static_cast<CmString*>(pack->getDragObject(0))->setText16(text.c_str());
             UView* view = target;
             view->addRef();
-            if (view->onDrop(pack) != 0) effect = plat::DROPEFFECT_COPY;
+            if (view->onDrop(inView(view, point), pack) != 0) effect = plat::DROPEFFECT_COPY;
             view->release();
         }
     }

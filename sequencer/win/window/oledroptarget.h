@@ -2,7 +2,7 @@
 // the desktop). The seam tells it about drags from other clients in the shape of OLE's
 // IDropTarget. Text is all it takes so far: a drag that offers text becomes a drag pack holding
 // one `CmString` (its text read only at the drop), offered to the views under the pointer from
-// the innermost outwards; the first whose `onDragOver` accepts it gets the enter, the drop and
+// the innermost outwards; the first whose `onDragInside` accepts it gets the enter, the drop and
 // the leave. The pack's drag rectangle is centred on the pointer (screen coordinates). Every
 // other drag is refused (DROPEFFECT_NONE).
 //
@@ -14,6 +14,7 @@
 #include "sequencer/win/plat/dragdrop.h"
 
 class UDragPack;
+class UPoint;
 class UView;
 class UWindow;
 
@@ -41,7 +42,8 @@ public:
 private:
     // The view under point (screen coordinates) that takes the pack, or null.
     UView* findTarget(plat::Point point);
-    void setTarget(UView* view);
+    static UPoint inView(UView* view, plat::Point point);
+    void setTarget(UView* view, plat::Point point);
     void clear();
 
     UWindow* window = nullptr;
