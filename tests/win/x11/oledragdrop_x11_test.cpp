@@ -235,7 +235,7 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         UBitmap* image = makeFilledBitmap(16, 12, 0xFFFFFFFF); // opaque white
         const UPoint offset(5, 7); // shown 20 pixels to the right: the offset is raised to 20
         const UPoint at = zonePoint(60, 60);
-        std::vector<uint32> seen;
+        std::vector<uint32> seen, followed;
         const int32 result = drag(
             nullptr, zonePoint(5, 215),
             [&] {
@@ -250,7 +250,13 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
                 });
                 if (withControl) key(XK_Control_L, true);
                 moveMouse(at.x + 2, at.y + 2);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                // It follows the mouse: its far corner moved on by the same two pixels.
+                waitFor([&] {
+                    followed =
+                        seamtest::readPixels(tester, DefaultRootWindow(tester), at.x + 37, at.y + 20, 1, 1);
+                    return !followed.empty() && followed[0] == 0xCCCCCC;
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
                 button(1, false);
             },
             image, &offset, pack);
@@ -258,6 +264,8 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front(), 0xCCCCCCu);
         EXPECT_EQ(seen.back(), 0xCCCCCCu);
+        ASSERT_FALSE(followed.empty());
+        EXPECT_EQ(followed[0], 0xCCCCCCu);
         if (withControl) {
             ASSERT_TRUE(makeFolderPath(SEQ_UI_ARTEFACTS_DIR));
             seamtest::savePng(

@@ -13,10 +13,15 @@
 #include "sequencer/win/plat/selection.h"
 #include "sequencer/win/window/qeltclipboard.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -125,6 +130,86 @@ TEST_F(QeltClipboardX11, textCopiedByAnotherClientReadsBackAsText) {
     EXPECT_EQ(utf16ToUtf8(text.text16(), text.length()), given);
     EXPECT_TRUE(hasObjects);
     EXPECT_FALSE(read->hasFiles());
+}
+
+} // namespace
+
+namespace {
+
+// Another client owning the clipboard on its own connection and thread: it offers a file list,
+// answers TIMESTAMP and counts how often the list itself was asked for.
+class FileListOwner {
+public:
+    explicit FileListOwner(std::string list) : list(std::move(list)) {}
+    void run() {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) {
+            ready = true;
+            return;
+        }
+        auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+        const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        const Time time = 4242;
+        XSetSelectionOwner(d, atom("CLIPBOARD"), window, time);
+        XSync(d, False);
+        ready = true;
+        while (!stop) {
+            while (XPending(d) > 0) {
+                XEvent ev;
+                XNextEvent(d, &ev);
+                if (ev.type != SelectionRequest) continue;
+                const XSelectionRequestEvent& r = ev.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = r.requestor;
+                reply.xselection.selection = r.selection;
+                reply.xselection.target = r.target;
+                reply.xselection.time = r.time;
+                reply.xselection.property = r.property;
+                if (r.target == atom("TARGETS")) {
+                    const Atom targets[] = {atom("TARGETS"), atom("TIMESTAMP"), atom("text/uri-list")};
+                    XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(targets), 3);
+                } else if (r.target == atom("TIMESTAMP")) {
+                    const long stamp = static_cast<long>(time);
+                    XChangeProperty(d, r.requestor, r.property, XA_INTEGER, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&stamp), 1);
+                } else if (r.target == atom("text/uri-list")) {
+                    listReads++;
+                    XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(list.data()),
+                                    static_cast<int>(list.size()));
+                } else {
+                    reply.xselection.property = 0;
+                }
+                XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+                XFlush(d);
+            }
+            pollfd fd{ConnectionNumber(d), POLLIN, 0};
+            ::poll(&fd, 1, 10);
+        }
+        XDestroyWindow(d, window);
+        XCloseDisplay(d);
+    }
+    const std::string list;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> listReads{0};
+};
+
+TEST_F(QeltClipboardX11, theSameOwnerWithTheSameContentKeepsTheReaderAndItsFileList) {
+    FileListOwner owner("file:///tmp/take%201.wav\r\nfile:///tmp/take%202.wav\r\n");
+    std::thread peer([&] { owner.run(); });
+    ASSERT_TRUE(pumpUntil([&] { return owner.ready.load(); }));
+    IDataSource* first = QeltClipboard::instance()->getData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fileCount(), 2);
+    IDataSource* again = QeltClipboard::instance()->getData();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->fileCount(), 2);
+    owner.stop = true;
+    peer.join();
+    EXPECT_EQ(owner.listReads.load(), 1) << "the list was read once";
 }
 
 } // namespace
