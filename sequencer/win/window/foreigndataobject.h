@@ -1,11 +1,11 @@
-// The clipboard and drag forms between the program and other X clients.
-//
-// | program format     | X targets offered                               | X targets read, best first |
-// |--------------------|-------------------------------------------------|--------------------------------------------|
-// | CF_UNICODETEXT, CF_TEXT | UTF8_STRING (the clipboard adds its aliases)  | UTF8_STRING,
-// text/plain;charset=utf-8, STRING as Latin-1 | | "Rich Text Format" | text/rtf | text/rtf | | CF_HDROP |
-// text/uri-list                                   | text/uri-list, local absolute paths only   | | CF_DIB |
-// image/png, image/bmp                            | image/png, then image/bmp                  |
+// The clipboard and drag forms between the program and other X clients, as program format:
+// X targets offered; X targets read, best first.
+// - CF_UNICODETEXT, CF_TEXT: UTF8_STRING (the clipboard adds its aliases itself, a drag offers
+//   text/plain;charset=utf-8 and STRING too); UTF8_STRING, text/plain;charset=utf-8, then STRING
+//   read as Latin-1.
+// - "Rich Text Format": text/rtf; text/rtf.
+// - CF_HDROP: text/uri-list; text/uri-list, local absolute paths only.
+// - CF_DIB: image/png and image/bmp; image/png, then image/bmp.
 //
 // `exportTargets` and `exportForm` give what a `QeltDataObject` offers; `ForeignDataObject` is the
 // data object of another client's offer, read through an `XFormReader`, in the program's formats
