@@ -602,6 +602,18 @@ private:
     Time lastTime = CurrentTime;
 };
 
+// Paints what our windows have to paint now: the drag loop holds the queue, as OLE's loop does,
+// yet what the views under the mouse draw for the drag must show while it runs.
+void paintPending() {
+    State& s = state();
+    std::vector<HWnd> pending;
+    for (const auto& entry : s.windows) {
+        const WindowRecord& rec = *entry.second;
+        if (!rec.destroying && rec.update && !cairo_region_is_empty(rec.update)) pending.push_back(rec.hwnd);
+    }
+    for (HWnd hwnd : pending) updateWindow(hwnd);
+}
+
 struct PointerState {
     Point at;
     uint32 keys = 0;
@@ -740,6 +752,7 @@ bool doDragDrop(DragSource& source, uint32 allowed, uint32& effect) {
         }
         if (now.at != pointer.at || now.keys != pointer.keys) loop.moveTo(now.at, now.keys, time);
         pointer = now;
+        paintPending();
     }
     if (s.display) {
         XUngrabKeyboard(s.display, CurrentTime);

@@ -56,7 +56,13 @@ public:
     explicit DropZone(const FRect& frame) : UView(URect(frame), u"zone") {}
     bool onDragEnter(const UPoint&, UDragPack*) override {
         entered++;
+        // As a view that shows where the drop would go: drawn again while the drag runs.
+        invalidate();
         return true;
+    }
+    bool draw(const URect& update) override {
+        drawn++;
+        return UView::draw(update);
     }
     bool onDragInside(const UPoint&, UDragPack*) override { return true; }
     int32 onDrop(const UPoint&, UDragPack* pack) override {
@@ -71,7 +77,8 @@ public:
         }
         return pack->isCopy() ? UDragPack::kCopied : UDragPack::kMoved;
     }
-    int entered = 0;
+    std::atomic<int> entered{0};
+    std::atomic<int> drawn{0};
     std::vector<std::string> paths;
     std::vector<std::string> typeNames;
 };
@@ -236,11 +243,14 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         const UPoint offset(5, 7); // shown 20 pixels to the right: the offset is raised to 20
         const UPoint at = zonePoint(60, 60);
         std::vector<uint32> seen, followed;
+        bool paintedDuringDrag = false;
         const int32 result = drag(
             nullptr, zonePoint(5, 215),
             [&] {
+                const int drawnBefore = zone->drawn;
                 moveMouse(at.x, at.y);
                 waitFor([&] { return zone->entered > 0; });
+                paintedDuringDrag = waitFor([&] { return zone->drawn > drawnBefore; });
                 // Where the image should be: beside the mouse, at 80 % of white over black, as the
                 // server shows an ARGB window without a compositor (premultiplied).
                 waitFor([&] {
@@ -264,6 +274,7 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front(), 0xCCCCCCu);
         EXPECT_EQ(seen.back(), 0xCCCCCCu);
+        EXPECT_TRUE(paintedDuringDrag) << "the view under the mouse was drawn while the drag ran";
         ASSERT_FALSE(followed.empty());
         EXPECT_EQ(followed[0], 0xCCCCCCu);
         if (withControl) {
