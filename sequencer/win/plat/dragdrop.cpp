@@ -284,6 +284,8 @@ constexpr int64 kStatusTimeoutMs = 1000;
 // The loop looks at the pointer at least this often, so that a release read by a nested loop
 // (auto-scrolling dispatches events) is not missed.
 constexpr uint32 kPollMs = 20;
+// How long a drag waits for another client to let go of the pointer.
+constexpr int64 kGrabWaitMs = 500;
 // Our own windows are found among at most this many levels of the window tree.
 constexpr int kMaxDepth = 8;
 
@@ -698,8 +700,16 @@ bool doDragDrop(DragSource& source, uint32 allowed, uint32& effect) {
     XChangeProperty(s.display, own, d.atoms.typeList, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
     const unsigned int pointerMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    if (XGrabPointer(s.display, s.root, False, pointerMask, GrabModeAsync, GrabModeAsync, None, None,
-                     CurrentTime) != GrabSuccess) {
+    // A window manager that grabs presses to focus on click holds the pointer until it has
+    // handed the press on: a moment later the grab is ours to take.
+    int grabbed = GrabNotViewable;
+    for (int64 giveUp = nowMs() + kGrabWaitMs;;) {
+        grabbed = XGrabPointer(s.display, s.root, False, pointerMask, GrabModeAsync, GrabModeAsync, None,
+                               None, CurrentTime);
+        if ((grabbed != AlreadyGrabbed && grabbed != GrabFrozen) || nowMs() >= giveUp) break;
+        ::poll(nullptr, 0, 10);
+    }
+    if (grabbed != GrabSuccess) {
         XSetSelectionOwner(s.display, d.atoms.selection, None, CurrentTime);
         return false;
     }

@@ -76,8 +76,12 @@ struct LocalTarget : DropTarget {
 
 class DragSourceTest : public seamtest::X11Test {
 protected:
-    // Runs a drag from start while driver moves and releases on its own thread.
+    // Runs a drag from start while driver moves and releases on its own thread. The button is
+    // pressed over a window of ours, as a drag of the program starts: the press's grab is then
+    // ours (over the root window a window manager would hold it).
     bool drag(TestSource& source, Point start, const std::function<void()>& driver, uint32& effect) {
+        const HWnd from = makeWindow({start.x - 20, start.y - 20, start.x + 20, start.y + 20}, Role::Popup);
+        waitUntilShown(from);
         moveMouse(start.x, start.y);
         button(1, true);
         std::thread thread([&] {

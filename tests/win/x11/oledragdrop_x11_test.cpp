@@ -195,7 +195,7 @@ TEST_F(OleDragDropX11, aDragOfTheProgramDeliversFilesOrTextToAnotherClientAndEsc
         IMutableDataSource* data = MemoryDataSource::create();
         data->setText(String(u"Take \u00e9"));
         data->addFile(new FNPath(u"/tmp/take 1.wav", FPath::kFile));
-        const int32 result = drag(data, {750, 400}, [&] {
+        const int32 result = drag(data, zonePoint(5, 215), [&] {
             moveMouse(750, 150);
             waitFor([&] { return target.positions.load() > 0; });
             moveMouse(760, 160);
@@ -215,7 +215,7 @@ TEST_F(OleDragDropX11, aDragOfTheProgramDeliversFilesOrTextToAnotherClientAndEsc
     ASSERT_TRUE(waitFor([&] { return target.ready.load(); }));
     IMutableDataSource* data = MemoryDataSource::create();
     data->setText(String("Take"));
-    const int32 result = drag(data, {750, 400}, [&] {
+    const int32 result = drag(data, zonePoint(5, 215), [&] {
         moveMouse(750, 150);
         waitFor([&] { return target.positions.load() > 0; });
         key(XK_Escape, true);

@@ -149,8 +149,9 @@ public:
         }
         auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
         const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        // The time stamp it tells: the same for as long as it offers this content.
         const Time time = 4242;
-        XSetSelectionOwner(d, atom("CLIPBOARD"), window, time);
+        XSetSelectionOwner(d, atom("CLIPBOARD"), window, CurrentTime);
         XSync(d, False);
         ready = true;
         while (!stop) {
