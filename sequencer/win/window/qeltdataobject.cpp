@@ -159,10 +159,17 @@ tresult QeltDataObject::EnumDAdvise(FUnknown**) {
 
 void QeltDataObject::setDragImage(UBitmap* bitmap, const UPoint* offset) {
     if (dragImage) dragImage->release();
-    dragImage = bitmap;
-    if (dragImage) {
-        dragImage->addRef();
-        dragImage->scaleAlpha(kDragImageAlpha);
+    dragImage = nullptr;
+    if (bitmap) {
+        // Dimmed as a copy: the caller's bitmap (a skin's, or one kept for the next drag) must
+        // not lose a fifth of its alpha at every drag.
+        dragImage = new UBitmap(*bitmap);
+        if (!dragImage->isValid()) {
+            dragImage->release();
+            dragImage = nullptr;
+        } else {
+            dragImage->scaleAlpha(kDragImageAlpha);
+        }
     }
     if (offset)
         imageOffset.set(offset->x, offset->y);

@@ -48,8 +48,8 @@ public:
     tresult DUnadvise(uint32 connection) override;
     tresult EnumDAdvise(FUnknown** out) override;
 
-    // Keeps bitmap (a reference added; the old one released) and multiplies each of its pixels'
-    // alpha by 0.8, in place; the offset, or 0, 0 without one.
+    // Keeps a copy of bitmap (the old image released) with each of its pixels' alpha multiplied by
+    // 0.8; bitmap itself is left as it was. The offset, or 0, 0 without one.
     void setDragImage(UBitmap* bitmap, const UPoint* offset);
     UBitmap* getDragImage() const { return dragImage; }
     const UPoint& getImageOffset() const { return imageOffset; }

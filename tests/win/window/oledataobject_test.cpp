@@ -188,12 +188,19 @@ TEST_F(OleDataObjectTest, aPictureGoesOutAsBmpAndPngAndTheDragImageIsDimmed) {
 
     UBitmap* image = makeFilledBitmap(2, 2, 0xC8102030); // alpha 200
     const UPoint offset(5, -3);
-    data->setDragImage(image, &offset);
-    EXPECT_EQ(data->getDragImage(), image);
-    EXPECT_EQ(pixelAt(image, 0, 0) >> 24, 160u); // 200 x 0.8, in place
+    // Twice, as a view that keeps its drag image for every drag: the image shown is dimmed to
+    // 80 % each time, and the view's own bitmap keeps its alpha.
+    for (int drag = 0; drag < 2; drag++) {
+        data->setDragImage(image, &offset);
+        ASSERT_NE(data->getDragImage(), nullptr);
+        EXPECT_NE(data->getDragImage(), image);
+        EXPECT_EQ(pixelAt(data->getDragImage(), 0, 0) >> 24, 160u) << drag; // 200 x 0.8
+        EXPECT_EQ(pixelAt(image, 0, 0) >> 24, 200u) << drag;
+    }
     EXPECT_EQ(data->getImageOffset().x, 5);
     EXPECT_EQ(data->getImageOffset().y, -3);
     data->setDragImage(nullptr, nullptr);
+    EXPECT_EQ(data->getDragImage(), nullptr);
     EXPECT_EQ(data->getImageOffset().x, 0);
     EXPECT_EQ(image->getRefCount(), 1);
     image->release();

@@ -23,6 +23,15 @@ TEST(OleDropTarget, withoutADragPackItAnswersAsOleDoes) {
     EXPECT_EQ(target->DragLeave(), ole::E_UNEXPECTED);
     EXPECT_EQ(target->Drop(nullptr, 0, {6, 6}, &effect), ole::S_OK);
     EXPECT_EQ(effect, 77u); // untouched
+    // What the seam hears of such a drop is that nothing was dropped: an effect left untouched
+    // would tell the source that the effects it allowed were done.
+    struct NoData final : plat::DropOffer {
+        const std::vector<std::string>& targets() const override { return none; }
+        bool getData(const std::string&, std::vector<uint8>&, uint32) const override { return false; }
+        std::vector<std::string> none;
+    } offer;
+    EXPECT_EQ(target->drop(1, offer, 0, {6, 6}, plat::DROPEFFECT_COPY | plat::DROPEFFECT_MOVE),
+              plat::DROPEFFECT_NONE);
     target->release();
 }
 
