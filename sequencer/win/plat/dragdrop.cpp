@@ -660,17 +660,10 @@ bool x11::answerDragSelection(const XSelectionRequestEvent& r) {
             n.property = property;
         } else if (std::find(d.own.targets.begin(), d.own.targets.end(), r.target) != d.own.targets.end()) {
             std::vector<uint8> bytes;
-            // Larger data would need the INCR protocol, which we do not offer: refused rather than cut.
-            if (d.own.source->getData(atomName(r.target), bytes) && bytes.size() <= kMaxSourceBytes &&
-                bytes.size() <= static_cast<size_t>(XExtendedMaxRequestSize(s.display) > 0
-                                                        ? XExtendedMaxRequestSize(s.display)
-                                                        : XMaxRequestSize(s.display)) *
-                                        4 -
-                                    1024) {
-                XChangeProperty(s.display, r.requestor, property, r.target, 8, PropModeReplace, bytes.data(),
-                                static_cast<int>(bytes.size()));
+            // Larger data goes in pieces (INCR).
+            if (d.own.source->getData(atomName(r.target), bytes) &&
+                sendSelectionBytes(r.requestor, property, r.target, bytes))
                 n.property = property;
-            }
         }
     }
     XSendEvent(s.display, r.requestor, False, NoEventMask, &reply);

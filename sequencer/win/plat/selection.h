@@ -24,7 +24,8 @@ struct ClipboardItem {
 };
 
 // Takes the clipboard with these forms; the owner hears WM_DESTROYCLIPBOARD when another
-// client takes it. An item "UTF8_STRING" is also offered as "text/plain;charset=utf-8",
+// client takes it. A form larger than one request of the server goes to a reader in pieces
+// (INCR); more than 64 MiB is refused. An item "UTF8_STRING" is also offered as "text/plain;charset=utf-8",
 // "STRING" and "TEXT". False when the server refused the ownership.
 bool setClipboard(HWnd owner, const std::vector<ClipboardItem>& items);
 // Gives up what we offer (as EmptyClipboard with no new data).

@@ -94,6 +94,18 @@ TEST_F(QeltClipboardX11, whatTheProgramCopiesOtherClientsReadInTheFormsOfItsData
     EXPECT_EQ(xclipOut("image/bmp").substr(0, 2), "BM");
 }
 
+TEST_F(QeltClipboardX11, aCopyLargerThanOneRequestGoesToOtherClientsInPieces) {
+    // 20 MiB of text: more than the 16 MiB one request of the server carries.
+    std::string text(20u << 20, 'a');
+    for (size_t i = 0; i < text.size(); i += 4096) text[i] = char('b' + (i / 4096) % 20);
+    IMutableDataSource* source = MemoryDataSource::create();
+    source->setText(String(text.c_str()));
+    QeltClipboard::instance()->setData(source);
+    const std::string out = xclipOut("UTF8_STRING");
+    EXPECT_EQ(out.size(), text.size());
+    EXPECT_TRUE(out == text);
+}
+
 TEST_F(QeltClipboardX11, theProgramsOwnCopyComesBackAsItsSource) {
     IMutableDataSource* source = MemoryDataSource::create();
     source->setText(String("ours"));
