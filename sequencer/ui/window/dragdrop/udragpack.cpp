@@ -394,6 +394,7 @@ bool UDragPack::holdAxis(int32 modifiers) {
 }
 
 void UDragPack::overTarget(UPoint point, bool loop) {
+    const UPoint given = point;
     if (holdAxis(currentModifiers()) && !(flags & (kHeldVertical | kHeldHorizontal))) {
         // The axis follows the way the mouse has gone furthest from the start.
         const UPoint moved = source ? toClient(source, point) : point;
@@ -425,10 +426,40 @@ void UDragPack::overTarget(UPoint point, bool loop) {
         hideFeedback();
     }
     lastPoint = point;
-    if (target && !(target->getFlags() & UView::kNoDragScroll)) autoScroll(point, loop);
+    if (target && !(target->getFlags() & UView::kNoDragScroll)) autoScroll(given, loop);
 }
 
-void UDragPack::autoScroll(const UPoint&, bool) {}
+void UDragPack::autoScroll(const UPoint& point, bool loop) {
+    UController* ui = controller();
+    while (target && scroller.prepare(target)) {
+        const bool hides = feedback && feedback->hideWhileScrolling();
+        if (isAccepted() && hides) hideFeedback();
+        scroller.scroll();
+        if (isAccepted() && feedback) {
+            if (!hides)
+                feedback->move(this, target, lastPoint);
+            else
+                showFeedback();
+        } else if (!isAccepted()) {
+            hideFeedback();
+        }
+        // Only while the mouse stands still with a button held: a move is the next dragOver's.
+        if (!loop || !ui || ui->getMouseButtons() == 0) return;
+        IPlatformEventHandler* platform = platformEventHandler();
+        UPoint now;
+        if (!platform || !platform->getMousePosition(now) || now.x != point.x || now.y != point.y) return;
+        if (!target) return;
+        const bool accepted = target->onDragInside(toClient(target, now), this);
+        if (accepted != isAccepted()) {
+            setAccepted(accepted);
+            if (accepted)
+                showFeedback();
+            else
+                hideFeedback();
+        }
+        ui->processPendingEvent();
+    }
+}
 
 void UDragPack::findTarget(const UPoint& point) {
     CmArray under;

@@ -4,16 +4,21 @@
 // for a target from the innermost view outwards, and the observers' started and finished pairs.
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,7 @@ public:
     }
     bool onDragInside(const UPoint& where, UDragPack*) override {
         inside.push_back(at(where));
+        if (onInside) onInside();
         return accepts;
     }
     int32 onDrop(const UPoint& where, UDragPack*) override {
@@ -63,6 +69,9 @@ public:
     int32 constrainAsks = 0;
     UDragFeedback* (*makeFeedback)() = nullptr;
     std::vector<std::string> inside; // the points of onDragInside
+    std::function<void()> onInside;
+
+    void refuseDragScroll() { flags |= kNoDragScroll; }
 };
 
 // Writes its calls to the journal as "<name> show|hide|move x,y" (screen points).
@@ -329,6 +338,85 @@ TEST_F(DragLoop, withoutDataOrSourceNothingIsDragged) {
     UDragPack noSource(static_cast<FObject*>(item), nullptr, 0);
     EXPECT_EQ(noSource.startDrag(nullptr, nullptr), 0);
     EXPECT_TRUE(dragJournal.empty());
+}
+
+// A 3000-pixel table in a scroll view 300 pixels high at the window's origin, and a source
+// beside it; the clock is the test's, so the steps' pauses are recorded, not slept.
+class AutoScrollDrag : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dragJournal.clear();
+        scheme = new UScheme;
+        scheme->setMetric(UScheme::kScrollBarWidth, 16);
+        UScheme::setDefaultScheme(scheme);
+        window = openWindow("main");
+        table = new DragTargetView("table", FRect(0, 0, 200, 3000));
+        scroll = new UScrollView(URect(FRect(0, 0, 216, 300)), 0, table);
+        window->addSubView(scroll);
+        source = new DragTargetView("source", FRect(250, 0, 350, 50));
+        window->addSubView(source);
+        UPoint start(20, 20);
+        source->clientToScreen(start);
+        controller.setMouseEvent(start, 1);
+        item = new CmString(u"row");
+    }
+    void TearDown() override {
+        item->release();
+        if (window->isWindowOpen()) window->close();
+        deliverPosted();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+        dragJournal.clear();
+        WindowTest::TearDown();
+    }
+    // The screen point 10 pixels above the bottom edge of the table's visible area.
+    UPoint nearTheBottom() const {
+        URect visible;
+        table->getVisibleClientRect(visible);
+        UPoint where(100, visible.rect.bottom - 10);
+        table->clientToScreen(where);
+        return where;
+    }
+
+    ScopedTestClock clock;
+    FakeEventHandler platform;
+    UScheme* scheme = nullptr;
+    JournalWindow* window = nullptr;
+    DragTargetView* table = nullptr;
+    UScrollView* scroll = nullptr;
+    DragTargetView* source = nullptr;
+    CmString* item = nullptr;
+};
+
+TEST_F(AutoScrollDrag, aDragHeldNearTheBottomEdgeScrollsEvery25MsUntilTheMouseMoves) {
+    UDragPack pack(static_cast<FObject*>(item), source, 0);
+    UDragPack::dragEnter(nullptr, window);
+    const UPoint held = nearTheBottom();
+    platform.mouse = held;
+    platform.buttons = 1;
+    pack.dragOver(held, 0, true);
+    ASSERT_EQ(pack.getTarget(), table);
+    EXPECT_EQ(scroll->getVScrollPos(), 0) << "finding the target scrolls nothing";
+    int32 asked = 0;
+    // The first question comes before the first step, one more after each step; the mouse moves
+    // on with the fourth, so the fourth step is the last.
+    table->onInside = [&] {
+        if (++asked == 4) platform.mouse = UPoint(held.x + 1, held.y);
+    };
+    pack.dragOver(held, 0, true);
+    EXPECT_EQ(scroll->getVScrollPos(), 4 * 15) << "four steps of the margin less the distance to the edge";
+    EXPECT_EQ(TestClock::sleeps, (std::vector<int32>{25, 25, 25})) << "the steps 25 ms apart";
+
+    // Without the loop one step per call; a view that says so is never scrolled.
+    table->onInside = nullptr;
+    pack.dragOver(held, 0, false);
+    EXPECT_EQ(scroll->getVScrollPos(), 5 * 15);
+    table->refuseDragScroll();
+    pack.dragOver(held, 0, true);
+    EXPECT_EQ(scroll->getVScrollPos(), 5 * 15);
+    pack.dragLeave(held);
 }
 
 } // namespace
