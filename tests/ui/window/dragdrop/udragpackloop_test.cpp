@@ -240,6 +240,28 @@ TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
     }
 }
 
+// Shift copies and Alt constrains, as a view's own key bindings might say.
+class ShiftCopiesAltHolds : public UDragModifierFilter {
+public:
+    bool isCopy(int32 modifiers) override { return (modifiers & 1) != 0; }
+    bool isConstrain(int32 modifiers) override { return (modifiers & 2) != 0; }
+};
+
+TEST_F(DragLoop, aModifierFilterTakesTheKeysOverFromAltAndControl) {
+    UDragPack pack(static_cast<FObject*>(item), source, UDragPack::kAllowCopy | 11);
+    pack.setModifierFilter(new ShiftCopiesAltHolds);
+    EXPECT_FALSE(pack.isCopyModifier(2));
+    EXPECT_TRUE(pack.isCopyModifier(1));
+    EXPECT_FALSE(pack.isConstrainModifier(4));
+    EXPECT_TRUE(pack.isConstrainModifier(2));
+    UDragPack::dragEnter(nullptr, window);
+    pack.dragOver(moved(30, 5), 0, false);
+    pack.dragOver(moved(30, 5), 1 | 2, false);
+    EXPECT_TRUE(pack.isCopy());
+    EXPECT_EQ(target->inside.back(), "25,50") << "Alt held the axis";
+    pack.dragLeave(moved(30, 5));
+}
+
 TEST_F(DragLoop, outsideDataIsAlwaysACopyAndItsPackEndsWithTheDrag) {
     auto* observer = new CountingObserver;
     UDragPack::addObserver(observer);
