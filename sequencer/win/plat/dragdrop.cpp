@@ -94,6 +94,13 @@ private:
     const Drag& drag;
 };
 
+// The offer of the drag in progress, the same object for the whole drag: a target may keep it
+// from its dragEnter to its drop or leave.
+const XdndOffer& currentOffer() {
+    static const XdndOffer offer(gDragState.drag);
+    return offer;
+}
+
 uint32 effectsOf(Atom action) {
     const XdndAtoms& a = dragState().atoms;
     if (action == a.actionMove) return DROPEFFECT_MOVE | DROPEFFECT_COPY;
@@ -221,7 +228,7 @@ bool x11::handleXdnd(const XClientMessageEvent& ev) {
         uint32 effect = DROPEFFECT_NONE;
         if (target) {
             const uint32 keys = keyState();
-            XdndOffer offer(drag);
+            const XdndOffer& offer = currentOffer();
             if (!drag.entered) {
                 drag.entered = true;
                 effect = target->dragEnter(hwnd, offer, keys, drag.point, drag.allowed);
@@ -246,7 +253,7 @@ bool x11::handleXdnd(const XClientMessageEvent& ev) {
     uint32 effect = DROPEFFECT_NONE;
     DropTarget* target = targetOf(hwnd);
     if (target && drag.entered && drag.effect) {
-        XdndOffer offer(drag);
+        const XdndOffer& offer = currentOffer();
         effect = target->drop(hwnd, offer, keyState(), drag.point, drag.allowed) & drag.allowed;
     } else if (target && drag.entered) {
         target->dragLeave(hwnd);

@@ -29,7 +29,8 @@ enum : uint32 { DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2, D
 // Key state bit of the Alt key in drop notifications (as OLE's MK_ALT).
 enum : uint32 { MK_ALT = 0x0020 };
 
-// What a drag offers: its forms ("text/uri-list", "UTF8_STRING", ...) and the data of one.
+// What a drag offers: its forms ("text/uri-list", "UTF8_STRING", ...) and the data of one. The
+// offer a target is handed stays the same object, and valid, until the target's drop or leave.
 class DropOffer {
 public:
     virtual const std::vector<std::string>& targets() const = 0;

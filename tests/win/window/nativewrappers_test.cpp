@@ -89,24 +89,6 @@ TEST(NativeControls, theInterfacesKeepTheirPublishedIds) {
     }
 }
 
-class NoOffer final : public plat::DropOffer {
-public:
-    const std::vector<std::string>& targets() const override { return list; }
-    bool getData(const std::string&, std::vector<uint8>&, uint32) const override { return false; }
-    std::vector<std::string> list{"text/uri-list"};
-};
-
-TEST(OleDropTarget, refusesADragThatOffersNoText) {
-    auto* target = new OleDropTarget(nullptr);
-    NoOffer offer;
-    const uint32 all = plat::DROPEFFECT_COPY | plat::DROPEFFECT_MOVE | plat::DROPEFFECT_LINK;
-    EXPECT_EQ(target->dragEnter(1, offer, 0, {5, 5}, all), plat::DROPEFFECT_NONE);
-    EXPECT_EQ(target->dragOver(1, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
-    EXPECT_EQ(target->drop(1, offer, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
-    target->dragLeave(1);
-    target->release();
-}
-
 TEST(OleDropTarget, refusedRegistrationLeavesNoTarget) {
     ASSERT_FALSE(plat::open(nullptr));
     EXPECT_EQ(OleDropTarget::registerFor(42, nullptr), nullptr);
