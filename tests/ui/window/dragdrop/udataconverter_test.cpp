@@ -33,7 +33,7 @@ public:
 
 CMOBJECT_REGISTER(DataTestObject, CmObject, 0)
 
-int32 kindOf(FUnknown* object) {
+int32 dataKindOf(FUnknown* object) {
     CmObject* known = castToCmObject(object);
     return known && known->isTypeOf("DataTestObject") ? static_cast<DataTestObject*>(known)->kind : 0;
 }
@@ -50,7 +50,7 @@ public:
     explicit DataTestConverter(bool vetoes) : vetoes(vetoes) {}
     tresult canConvert(FUnknown* object, const char8* className) override {
         const std::string wanted = className;
-        const int32 kind = kindOf(object);
+        const int32 kind = dataKindOf(object);
         if (vetoes) return kind == 4 && wanted == "CmString" ? kResultFailed : kResultFalse;
         // A path named "picture.bmp" becomes a bitmap.
         if (wanted == "UBitmap" && isPathNamed(object, u"picture.bmp")) return kResultOk;
@@ -64,7 +64,7 @@ public:
         const std::string wanted = className;
         if (wanted == "FPath") return static_cast<FObject*>(new FNPath(u"/data/one.wav", FPath::kFile));
         if (wanted == "UBitmap") return static_cast<FObject*>(new UBitmap(UPoint(2, 2), 0));
-        const int32 kind = kindOf(object);
+        const int32 kind = dataKindOf(object);
         return static_cast<FObject*>(new CmString(kind == 2 ? u"two" : kind == 4 ? u"four" : u""));
     }
     bool vetoes;
@@ -82,34 +82,34 @@ void registerDataTestConverters() {
 }
 
 // A memory source filled by the test; the test's reference is released at the end.
-struct Filled {
-    Filled() : source(static_cast<MemoryDataSource*>(MemoryDataSource::create())) {}
-    ~Filled() { source->release(); }
-    Filled& object(int32 kind) {
+struct FilledSource {
+    FilledSource() : source(static_cast<MemoryDataSource*>(MemoryDataSource::create())) {}
+    ~FilledSource() { source->release(); }
+    FilledSource& object(int32 kind) {
         auto* made = new DataTestObject(kind);
         source->addObject(made);
         made->release();
         return *this;
     }
-    Filled& text(const char16* value) {
+    FilledSource& text(const char16* value) {
         source->setText(String(value));
         return *this;
     }
-    Filled& file(const char16* path) {
+    FilledSource& file(const char16* path) {
         source->addFile(new FNPath(path, FPath::kFile));
         return *this;
     }
     MemoryDataSource* source;
 };
 
-std::string textOf(IDataSource& data) {
+std::string dataTextOf(IDataSource& data) {
     String text;
     if (!data.getText(text)) return "<none>";
     return std::string(text.text8());
 }
 
 TEST(MemoryDataSourceTest, answersItsFormsAndBothIdsWithOneInterface) {
-    Filled filled;
+    FilledSource filled;
     MemoryDataSource& data = *filled.source;
     EXPECT_FALSE(data.hasObjects() || data.hasText() || data.hasRichText() || data.hasFiles() ||
                  data.hasBitmap());
@@ -139,7 +139,7 @@ TEST(MemoryDataSourceTest, answersItsFormsAndBothIdsWithOneInterface) {
 }
 
 TEST(MemoryDataSourceTest, aBitmapSetAgainKeepsOneReference) {
-    Filled filled;
+    FilledSource filled;
     auto* bitmap = new UBitmap(UPoint(1, 1), 0);
     bitmap->addRef();
     filled.source->setBitmap(bitmap);
@@ -161,7 +161,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
                  {"text, own objects only", UDataConverter::kOwnObjectsOnly, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Filled filled;
+        FilledSource filled;
         filled.text(u"plain");
         UDataConverter converter(filled.source, c.flag);
         EXPECT_EQ(converter.hasObjects(), c.hasObjects);
@@ -176,7 +176,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
     }
 
     // Files, then text, then the bitmap, in that order; the source's own objects win over all.
-    Filled mixed;
+    FilledSource mixed;
     mixed.file(u"/data/b.wav").text(u"t");
     mixed.source->setBitmap(new UBitmap(UPoint(1, 1), 0));
     UDataConverter all(mixed.source, UDataConverter::kConvertAll);
@@ -187,7 +187,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
     mixed.object(9);
     UDataConverter own(mixed.source, UDataConverter::kConvertAll);
     EXPECT_EQ(own.objectCount(), 1);
-    EXPECT_EQ(kindOf(own.objectAt(0)), 9);
+    EXPECT_EQ(dataKindOf(own.objectAt(0)), 9);
 }
 
 TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
@@ -208,11 +208,11 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Filled filled;
+        FilledSource filled;
         for (int32 kind : c.kinds) filled.object(kind);
         UDataConverter converter(filled.source, UDataConverter::kOwnObjectsOnly);
         EXPECT_EQ(converter.hasText(), c.hasText);
-        EXPECT_EQ(textOf(converter), c.text);
+        EXPECT_EQ(dataTextOf(converter), c.text);
         EXPECT_EQ(converter.hasFiles(), c.files > 0);
         EXPECT_EQ(converter.fileCount(), c.files);
         if (c.files > 0) {
@@ -226,7 +226,7 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
     }
 
     // A file of the source that makes a bitmap, when no object does.
-    Filled withFile;
+    FilledSource withFile;
     withFile.file(u"/data/picture.bmp");
     UDataConverter converter(withFile.source, UDataConverter::kOwnObjectsOnly);
     EXPECT_TRUE(converter.hasBitmap());
@@ -235,23 +235,23 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
 
 TEST(UDataConverterTest, theSourcesOwnFormsPassThroughAndCopiesShareWhatWasMade) {
     registerDataTestConverters();
-    Filled filled;
+    FilledSource filled;
     filled.object(2).text(u"own");
     filled.source->setRichText(String(u"{\\rtf1 own}"));
     UDataConverter converter(filled.source, UDataConverter::kConvertAll);
-    EXPECT_EQ(textOf(converter), "own") << "the source's text, not the object's";
+    EXPECT_EQ(dataTextOf(converter), "own") << "the source's text, not the object's";
     EXPECT_TRUE(converter.hasRichText());
     String rich;
     EXPECT_TRUE(converter.getRichText(rich));
     EXPECT_EQ(rich, String(u"{\\rtf1 own}"));
 
-    Filled objectsOnly;
+    FilledSource objectsOnly;
     objectsOnly.object(2);
     auto* first = new UDataConverter(objectsOnly.source, UDataConverter::kConvertAll);
-    EXPECT_EQ(textOf(*first), "two");
+    EXPECT_EQ(dataTextOf(*first), "two");
     auto* copy = static_cast<UDataConverter*>(first->clone());
     first->release();
-    EXPECT_EQ(textOf(*copy), "two") << "the copy keeps the made string after the original is gone";
+    EXPECT_EQ(dataTextOf(*copy), "two") << "the copy keeps the made string after the original is gone";
     EXPECT_EQ(copy->getSource(), objectsOnly.source);
     copy->release();
 

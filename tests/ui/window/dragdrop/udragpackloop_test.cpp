@@ -26,7 +26,7 @@ namespace {
 
 std::vector<std::string> dragJournal;
 
-std::string at(const UPoint& p) {
+std::string dragPointText(const UPoint& p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
@@ -36,21 +36,21 @@ public:
     DragTargetView(const char* label, const FRect& frame) : UView(URect(frame), nullptr), label(label) {}
 
     bool onDragEnter(const UPoint& where, UDragPack* drag) override {
-        dragJournal.push_back(label + " enter " + at(where));
+        dragJournal.push_back(label + " enter " + dragPointText(where));
         if (makeFeedback && takes) drag->setFeedback(makeFeedback());
         return takes;
     }
     bool onDragLeave(const UPoint& where, UDragPack*) override {
-        dragJournal.push_back(label + " leave " + at(where));
+        dragJournal.push_back(label + " leave " + dragPointText(where));
         return true;
     }
     bool onDragInside(const UPoint& where, UDragPack*) override {
-        inside.push_back(at(where));
+        inside.push_back(dragPointText(where));
         if (onInside) onInside();
         return accepts;
     }
     int32 onDrop(const UPoint& where, UDragPack*) override {
-        dragJournal.push_back(label + " drop " + at(where));
+        dragJournal.push_back(label + " drop " + dragPointText(where));
         return dropAnswer;
     }
     int32 handleMessage(FMessage* message) override {
@@ -83,7 +83,7 @@ public:
     void show(UDragPack*, UView*) override { dragJournal.push_back(name + " show"); }
     void hide(UDragPack*, UView*) override { dragJournal.push_back(name + " hide"); }
     void move(UDragPack* pack, UView*, const UPoint& where) override {
-        dragJournal.push_back(name + " move " + at(where) + (pack->isCopy() ? " copy" : " move"));
+        dragJournal.push_back(name + " move " + dragPointText(where) + (pack->isCopy() ? " copy" : " move"));
     }
     bool hideWhileScrolling() override { return hidesWhileScrolling; }
     std::string name;
@@ -208,7 +208,7 @@ TEST_F(DragLoop, aTargetThatIsTheSourceIsNotAskedToAllowTheAxis) {
 
 TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("outline")); };
-    const std::string movedTo = "outline move " + at(moved(30, 5));
+    const std::string movedTo = "outline move " + dragPointText(moved(30, 5));
     struct Case {
         const char* name;
         int32 flags;
