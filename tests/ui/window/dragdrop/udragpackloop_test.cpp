@@ -26,6 +26,14 @@ namespace {
 
 std::vector<std::string> dragJournal;
 
+// The platform drop target's enter for a drag of ours: it hands the pack its own data again,
+// with a reference.
+UDragPack* enterWith(UDragPack& pack, UWindow* window) {
+    IDataSource* data = pack.getData();
+    if (data) data->addRef();
+    return UDragPack::dragEnter(data, window);
+}
+
 std::string dragPointText(const UPoint& p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
@@ -181,7 +189,7 @@ TEST_F(DragLoop, theAxisIsHeldByTheConstrainModifierOrAlways) {
         target->inside.clear();
         target->allowsConstrain = c.allows;
         UDragPack pack(static_cast<FObject*>(item), source, c.flags);
-        ASSERT_EQ(UDragPack::dragEnter(nullptr, window), &pack);
+        ASSERT_EQ(enterWith(pack, window), &pack);
         std::vector<std::string> expected;
         for (const Step& step : c.steps) {
             pack.dragOver(moved(step.dx, step.dy), step.modifiers, false);
@@ -197,7 +205,7 @@ TEST_F(DragLoop, theAxisIsHeldByTheConstrainModifierOrAlways) {
 
 TEST_F(DragLoop, aTargetThatIsTheSourceIsNotAskedToAllowTheAxis) {
     UDragPack pack(static_cast<FObject*>(item), source, 11);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(-30, 5), 4, false);
     pack.dragOver(moved(-40, 6), 4, false);
     EXPECT_EQ(pack.getTarget(), source);
@@ -228,7 +236,7 @@ TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
         SCOPED_TRACE(c.name);
         dragJournal.clear();
         UDragPack pack(static_cast<FObject*>(item), source, c.flags);
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         pack.dragOver(moved(30, 5), 0, false);
         EXPECT_FALSE(pack.isCopy());
         pack.dragOver(moved(30, 5), 2, false);
@@ -254,7 +262,7 @@ TEST_F(DragLoop, aModifierFilterTakesTheKeysOverFromAltAndControl) {
     EXPECT_TRUE(pack.isCopyModifier(1));
     EXPECT_FALSE(pack.isConstrainModifier(4));
     EXPECT_TRUE(pack.isConstrainModifier(2));
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     pack.dragOver(moved(30, 5), 1 | 2, false);
     EXPECT_TRUE(pack.isCopy());
@@ -291,7 +299,7 @@ TEST_F(DragLoop, aMoveDropAnswersOneAndARefusingViewPassesTheDragOutwards) {
     inner->takes = false;
     target->addSubView(inner);
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     EXPECT_EQ(pack.getTarget(), target) << "the inner view refused, its parent took it";
     EXPECT_EQ(pack.drop(moved(30, 5), 0), UDragPack::kMoved);
@@ -305,7 +313,7 @@ TEST_F(DragLoop, aDestroyedTargetIsForgottenAndTheNextMoveFindsAnother) {
     auto* inner = new DragTargetView("inner", FRect(10, 10, 60, 60));
     target->addSubView(inner);
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     ASSERT_EQ(pack.getTarget(), inner);
     target->removeSubView(inner);
@@ -319,7 +327,7 @@ TEST_F(DragLoop, aDestroyedTargetIsForgottenAndTheNextMoveFindsAnother) {
 TEST_F(DragLoop, aNewFeedbackTakesTheShownOnesPlace) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("first")); };
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     pack.setFeedback(new JournalFeedback("second"));
     EXPECT_TRUE(pack.getFlags() & UDragPack::kFeedbackShown);
@@ -335,12 +343,12 @@ TEST_F(DragLoop, leavingTheTargetHidesItsFeedbackAndTheObserversSeePairs) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("outline")); };
     {
         UDragPack pack(static_cast<FObject*>(item), source, 0);
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         pack.dragOver(moved(30, 5), 0, false);
         pack.dragOver(moved(-10, 5), 0, false); // back over the source, which takes it too
         EXPECT_EQ(pack.getTarget(), source);
         pack.dragLeave(moved(-10, 5));
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         EXPECT_EQ(pack.dragLeave(moved(-10, 5)), 1);
     }
     EXPECT_EQ(UDragPack::getCurrent(), nullptr);
@@ -351,6 +359,26 @@ TEST_F(DragLoop, leavingTheTargetHidesItsFeedbackAndTheObserversSeePairs) {
                                         "observer started", "observer finished"}));
     UDragPack::removeObserver(observer);
     EXPECT_EQ(UDragPack::countObservers(), 0);
+    observer->release();
+}
+
+TEST_F(DragLoop, newDataDuringTheDragIsToldToTheObserversAndTheSameDataKeepsOneReference) {
+    auto* observer = new CountingObserver;
+    UDragPack::addObserver(observer);
+    UDragPack pack(static_cast<FObject*>(item), source, 0);
+    EXPECT_EQ(item->getRefCount(), 2) << "held by the pack's data";
+    pack.setData(UDragPack::makeDataSource());
+    EXPECT_EQ(item->getRefCount(), 1) << "the old data was released";
+    EXPECT_TRUE(dragJournal.empty()) << "not started yet: nobody is told";
+    IDataSource* data = pack.getData();
+    enterWith(pack, window);
+    EXPECT_EQ(pack.getData(), data);
+    data->addRef();
+    EXPECT_EQ(data->release(), 1u) << "the enter handed the same data again: still one reference";
+    pack.setData(UDragPack::makeDataSource());
+    EXPECT_EQ(dragJournal, (std::vector<std::string>{"observer started", "observer changed"}));
+    pack.dragLeave(moved(0, 0));
+    UDragPack::removeObserver(observer);
     observer->release();
 }
 
@@ -414,7 +442,7 @@ protected:
 
 TEST_F(AutoScrollDrag, aDragHeldNearTheBottomEdgeScrollsEvery25MsUntilTheMouseMoves) {
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     const UPoint held = nearTheBottom();
     platform.mouse = held;
     platform.buttons = 1;
