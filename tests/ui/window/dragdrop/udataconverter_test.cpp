@@ -12,9 +12,12 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -136,6 +139,28 @@ TEST(MemoryDataSourceTest, answersItsFormsAndBothIdsWithOneInterface) {
     // The id is random: a version 4 GUID, and no constant id of the program.
     EXPECT_EQ(IDataSource::iid.bytes[7] >> 4, 4);
     EXPECT_FALSE(IDataSource::iid == IMutableDataSource::iid);
+}
+
+std::string dataSourceIdText() {
+    std::string text;
+    for (uint8 byte : IDataSource::iid.bytes) text += std::to_string(byte) + ".";
+    return text;
+}
+
+// A second start of the program (the test program run again) makes another id, so a data source
+// of one process is never taken for one of another.
+TEST(MemoryDataSourceTest, theDataSourceIdIsNewAtEveryStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program run again runs this test from its start too: there the parent's id is set.
+    std::unique_ptr<ScopedEnv> parent;
+    if (!std::getenv("SEQ_TEST_PARENT_DATA_SOURCE_ID"))
+        parent = std::make_unique<ScopedEnv>("SEQ_TEST_PARENT_DATA_SOURCE_ID", dataSourceIdText());
+    EXPECT_EXIT(
+        {
+            const char* first = std::getenv("SEQ_TEST_PARENT_DATA_SOURCE_ID");
+            std::_Exit(first && dataSourceIdText() != first ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(MemoryDataSourceTest, aBitmapSetAgainKeepsOneReference) {
