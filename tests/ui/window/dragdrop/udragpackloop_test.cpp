@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/dragdrop/uglobaldragobserverview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/fakeeventhandler.h"
@@ -380,6 +381,39 @@ TEST_F(DragLoop, newDataDuringTheDragIsToldToTheObserversAndTheSameDataKeepsOneR
     pack.dragLeave(moved(0, 0));
     UDragPack::removeObserver(observer);
     observer->release();
+}
+
+// Answers 1 to everything and writes what it hears to the journal.
+class ObserverListener : public FController {
+public:
+    int32 handleMessage(FMessage* message) override {
+        dragJournal.push_back(std::string("listener ") + message->getID());
+        return 1;
+    }
+};
+
+TEST_F(DragLoop, anObserverViewHearsOfEveryDragWhileItIsInAWindow) {
+    auto* listener = new ObserverListener;
+    auto* observerView =
+        new UGlobalDragObserverView(URect(FRect(0, 200, 10, 210)), listener->getController());
+    window->addSubView(observerView);
+    EXPECT_EQ(UDragPack::countObservers(), 1);
+    {
+        UDragPack pack(static_cast<FObject*>(item), source, 0);
+        enterWith(pack, window);
+        pack.dragLeave(moved(0, 0));
+    }
+    window->removeSubView(observerView);
+    EXPECT_EQ(UDragPack::countObservers(), 0) << "taken out when removed from the window";
+    {
+        UDragPack pack(static_cast<FObject*>(item), source, 0);
+        enterWith(pack, window);
+        pack.dragLeave(moved(0, 0));
+    }
+    EXPECT_EQ(dragJournal,
+              (std::vector<std::string>{"listener GDOVDragStarted", "listener GDOVDragFinished"}));
+    observerView->release();
+    listener->release();
 }
 
 TEST_F(DragLoop, withoutDataOrSourceNothingIsDragged) {
