@@ -61,7 +61,7 @@ FUnknown* Converter::convert(FUnknown* object, const char8* className) {
 namespace {
 
 // The object itself when it is of className (asked through its interface query).
-CmObject* objectOfClass(FUnknown* object, const char8* className) {
+CmObject* convertibleItself(FUnknown* object, const char8* className) {
     CmObject* source = castToCmObject(object);
     return source && source->isTypeOf(className) ? source : nullptr;
 }
@@ -76,12 +76,12 @@ bool Converter::canConvertTo(FUnknown* object, const char8* className) {
         if (answer == kResultOk) return true;
         if (answer == kResultFailed) break;
     }
-    return objectOfClass(object, className) != nullptr;
+    return convertibleItself(object, className) != nullptr;
 }
 
 FUnknown* Converter::convertTo(FUnknown* object, const char8* className) {
     if (FUnknown* made = convert(object, className)) return made;
-    CmObject* itself = objectOfClass(object, className);
+    CmObject* itself = convertibleItself(object, className);
     if (!itself) return nullptr;
     itself->addRef();
     return static_cast<FObject*>(itself);

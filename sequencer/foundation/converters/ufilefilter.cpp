@@ -15,7 +15,7 @@ public:
     std::vector<CmObject*> filters;
 };
 
-FileFilterList& fileFilters() {
+FileFilterList& registeredFileFilters() {
     static FileFilterList list;
     return list;
 }
@@ -25,11 +25,11 @@ FileFilterList& fileFilters() {
 void UFileFilter::registerFilter(CmObject* filter) {
     if (!filter) return;
     filter->addRef();
-    fileFilters().filters.push_back(filter);
+    registeredFileFilters().filters.push_back(filter);
 }
 
 UFileFilter* UFileFilter::findByFileType(const FFileType& fileType) {
-    for (CmObject* entry : fileFilters().filters) {
+    for (CmObject* entry : registeredFileFilters().filters) {
         if (!entry->isTypeOf("UFileFilter")) continue;
         auto* filter = static_cast<UFileFilter*>(entry);
         if (filter->getFileType().matches(fileType)) return filter;
@@ -38,5 +38,5 @@ UFileFilter* UFileFilter::findByFileType(const FFileType& fileType) {
 }
 
 int32 UFileFilter::countFilters() {
-    return static_cast<int32>(fileFilters().filters.size());
+    return static_cast<int32>(registeredFileFilters().filters.size());
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr const char8* kAnyObjectClass = "CmObject";
+constexpr const char8* kAnyDataObjectClass = "CmObject";
 
 // What a converter made, as the object it is (the caller's reference handed over), or null; a
 // made object of the wrong kind is released.
-CmObject* madeOfClass(FUnknown* made, const char8* className) {
+CmObject* convertedOfClass(FUnknown* made, const char8* className) {
     if (!made) return nullptr;
     CmObject* object = castToCmObject(made);
     if (object && object->isTypeOf(className)) return object;
@@ -20,14 +20,15 @@ CmObject* madeOfClass(FUnknown* made, const char8* className) {
 }
 
 // object converted to any program object, or object itself with a reference added.
-FObject* asProgramObject(FObject* object) {
-    if (CmObject* made = madeOfClass(Converter::instance().convert(object, kAnyObjectClass), kAnyObjectClass))
+FObject* asDataObject(FObject* object) {
+    if (CmObject* made =
+            convertedOfClass(Converter::instance().convert(object, kAnyDataObjectClass), kAnyDataObjectClass))
         return made;
     object->addRef();
     return object;
 }
 
-FUnknown* sourceUnknown(IDataSource* source) {
+FUnknown* dataSourceUnknown(IDataSource* source) {
     return source;
 }
 
@@ -97,11 +98,11 @@ void UDataConverter::makeObjects() {
     if (!objects.empty() || conversionFlag != kConvertAll) return;
     const int32 files = source->fileCount();
     for (int32 i = 0; i < files; i++)
-        if (FPath* file = source->fileAt(i)) objects.push_back(asProgramObject(file));
+        if (FPath* file = source->fileAt(i)) objects.push_back(asDataObject(file));
     String text;
     if (source->hasText() && source->getText(text)) {
         auto* held = new CmString(text);
-        objects.push_back(asProgramObject(held));
+        objects.push_back(asDataObject(held));
         held->release();
     }
     if (source->hasBitmap())
@@ -128,7 +129,7 @@ bool UDataConverter::getText(String& text) {
 bool UDataConverter::canMakeString() {
     if (string) return true;
     Converter& converters = Converter::instance();
-    if (converters.canConvertToString(sourceUnknown(source))) return true;
+    if (converters.canConvertToString(dataSourceUnknown(source))) return true;
     if (!source->hasObjects()) return false;
     const int32 count = source->objectCount();
     for (int32 i = 0; i < count; i++)
@@ -140,9 +141,9 @@ bool UDataConverter::canMakeString() {
 void UDataConverter::makeString() {
     if (string) return;
     Converter& converters = Converter::instance();
-    if (converters.canConvertToString(sourceUnknown(source))) {
+    if (converters.canConvertToString(dataSourceUnknown(source))) {
         string = static_cast<CmString*>(
-            madeOfClass(converters.convertToString(sourceUnknown(source)), Converter::kStringClass));
+            convertedOfClass(converters.convertToString(dataSourceUnknown(source)), Converter::kStringClass));
         return;
     }
     if (!source->hasObjects()) return;
@@ -150,8 +151,8 @@ void UDataConverter::makeString() {
     for (int32 i = 0; i < count && !string; i++) {
         FObject* object = source->objectAt(i);
         if (!object || !converters.canConvertToString(object)) continue;
-        auto* made =
-            static_cast<CmString*>(madeOfClass(converters.convertToString(object), Converter::kStringClass));
+        auto* made = static_cast<CmString*>(
+            convertedOfClass(converters.convertToString(object), Converter::kStringClass));
         if (made && made->getString().isEmpty()) {
             made->release();
             made = nullptr;
@@ -207,7 +208,7 @@ void UDataConverter::makePaths() {
     for (int32 i = 0; i < count; i++) {
         FObject* object = source->objectAt(i);
         if (!object || !converters.canConvertToPath(object)) continue;
-        if (CmObject* path = madeOfClass(converters.convertToPath(object), Converter::kPathClass))
+        if (CmObject* path = convertedOfClass(converters.convertToPath(object), Converter::kPathClass))
             paths.push_back(path);
     }
 }
@@ -243,8 +244,8 @@ void UDataConverter::makeBitmap() {
     Converter& converters = Converter::instance();
     auto tryOne = [&](FObject* object) {
         if (!object || !converters.canConvertToBitmap(object)) return false;
-        bitmap =
-            static_cast<UBitmap*>(madeOfClass(converters.convertToBitmap(object), Converter::kBitmapClass));
+        bitmap = static_cast<UBitmap*>(
+            convertedOfClass(converters.convertToBitmap(object), Converter::kBitmapClass));
         return bitmap != nullptr;
     };
     if (source->hasObjects()) {

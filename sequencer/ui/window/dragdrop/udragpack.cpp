@@ -214,7 +214,7 @@ bool destroyDragObservers() {
 const OneTimeProcedure dragObserversShutDown(false, &destroyDragObservers, "UDragPack", 50);
 
 // Each observer is told; one that goes away meanwhile is not asked again.
-void tellObservers(int32 (IDragObserver::*call)(UDragPack*), UDragPack* pack) {
+void tellDragObservers(int32 (IDragObserver::*call)(UDragPack*), UDragPack* pack) {
     if (!dragObservers) return;
     std::vector<IDragObserver*> observers = *dragObservers;
     for (IDragObserver* observer : observers) observer->addRef();
@@ -226,16 +226,16 @@ void tellObservers(int32 (IDragObserver::*call)(UDragPack*), UDragPack* pack) {
     }
 }
 
-UController* controller() {
+UController* dragController() {
     return UController::instance();
 }
 
-int32 currentModifiers() {
-    UController* ui = controller();
+int32 dragModifiers() {
+    UController* ui = dragController();
     return ui ? ui->getModifiers() : 0;
 }
 
-UPoint toClient(const UView* view, const UPoint& screen) {
+UPoint dragPointIn(const UView* view, const UPoint& screen) {
     UPoint where(screen);
     view->screenToClient(where);
     return where;
@@ -289,9 +289,9 @@ void UDragPack::startSetUp(int32 startFlags) {
     if (startFlags & kAllowHorizontal) flags |= kMayHoldHorizontal;
     if (startFlags & kAllowCopy) flags |= kCopyByModifier;
     if (startFlags & kHoldAlways) flags |= kHoldWithoutModifier;
-    if (UController* ui = controller()) ui->getMousePosition(startPoint);
+    if (UController* ui = dragController()) ui->getMousePosition(startPoint);
     lastPoint = startPoint;
-    if (source) sourceStartPoint = toClient(source, startPoint);
+    if (source) sourceStartPoint = dragPointIn(source, startPoint);
     scroller.setMargin(kStartedScrollMargin);
 }
 
@@ -319,13 +319,13 @@ UDragPack* UDragPack::dragEnter(IDataSource* data, UWindow* window) {
         pack = new UDragPack(data);
     }
     pack->window = window;
-    tellObservers(&IDragObserver::dragStarted, pack);
+    tellDragObservers(&IDragObserver::dragStarted, pack);
     pack->flags |= kStarted;
     return pack;
 }
 
 void UDragPack::readModifiers(int32 modifiers) {
-    UController* ui = controller();
+    UController* ui = dragController();
     if (!ui) return;
     if (modifiers == -1)
         ui->updateModifiers();
@@ -347,7 +347,7 @@ void UDragPack::dragOver(const UPoint& point, int32 modifiers, bool loop) {
     readModifiers(modifiers);
     if (window) {
         if (target) {
-            const UPoint inTarget = toClient(target, point);
+            const UPoint inTarget = dragPointIn(target, point);
             URect visible;
             const bool inside =
                 target->getVisibleClientRect(visible) && visible.rect.pointInside(inTarget.toPoint());
@@ -394,9 +394,10 @@ bool UDragPack::holdAxis(int32 modifiers) {
 }
 
 void UDragPack::overTarget(UPoint point, bool loop) {
-    if (holdAxis(currentModifiers()) && !(flags & (kHeldVertical | kHeldHorizontal))) {
+    const UPoint given = point;
+    if (holdAxis(dragModifiers()) && !(flags & (kHeldVertical | kHeldHorizontal))) {
         // The axis follows the way the mouse has gone furthest from the start.
-        const UPoint moved = source ? toClient(source, point) : point;
+        const UPoint moved = source ? dragPointIn(source, point) : point;
         const UPoint& start = source ? sourceStartPoint : startPoint;
         if (std::abs(start.y - moved.y) < std::abs(start.x - moved.x))
             flags |= kHeldHorizontal;
@@ -412,7 +413,7 @@ void UDragPack::overTarget(UPoint point, bool loop) {
         if (flags & kHeldVertical) point.x = held.x;
         if (flags & kHeldHorizontal) point.y = held.y;
     }
-    setAccepted(target->onDragInside(toClient(target, point), this));
+    setAccepted(target->onDragInside(dragPointIn(target, point), this));
     if (isAccepted()) {
         if (feedback && !(flags & kFeedbackShown)) {
             lastPoint = point;
@@ -425,19 +426,49 @@ void UDragPack::overTarget(UPoint point, bool loop) {
         hideFeedback();
     }
     lastPoint = point;
-    if (target && !(target->getFlags() & UView::kNoDragScroll)) autoScroll(point, loop);
+    if (target && !(target->getFlags() & UView::kNoDragScroll)) autoScroll(given, loop);
 }
 
-void UDragPack::autoScroll(const UPoint&, bool) {}
+void UDragPack::autoScroll(const UPoint& point, bool loop) {
+    UController* ui = dragController();
+    while (target && scroller.prepare(target)) {
+        const bool hides = feedback && feedback->hideWhileScrolling();
+        if (isAccepted() && hides) hideFeedback();
+        scroller.scroll();
+        if (isAccepted() && feedback) {
+            if (!hides)
+                feedback->move(this, target, lastPoint);
+            else
+                showFeedback();
+        } else if (!isAccepted()) {
+            hideFeedback();
+        }
+        // Only while the mouse stands still with a button held: a move is the next dragOver's.
+        if (!loop || !ui || ui->getMouseButtons() == 0) return;
+        IPlatformEventHandler* platform = platformEventHandler();
+        UPoint now;
+        if (!platform || !platform->getMousePosition(now) || now.x != point.x || now.y != point.y) return;
+        if (!target) return;
+        const bool accepted = target->onDragInside(dragPointIn(target, now), this);
+        if (accepted != isAccepted()) {
+            setAccepted(accepted);
+            if (accepted)
+                showFeedback();
+            else
+                hideFeedback();
+        }
+        ui->processPendingEvent();
+    }
+}
 
 void UDragPack::findTarget(const UPoint& point) {
     CmArray under;
-    window->collectSubViewsAt(toClient(window, point), under, true, nullptr);
+    window->collectSubViewsAt(dragPointIn(window, point), under, true, nullptr);
     lastPoint = point;
     for (int32 i = under.count() - 1; i >= 0; i--) {
         auto* candidate = static_cast<UView*>(under.at(i));
         if (!candidate->isEnabled()) continue;
-        const UPoint inCandidate = toClient(candidate, point);
+        const UPoint inCandidate = dragPointIn(candidate, point);
         setTarget(candidate);
         if (candidate->onDragEnter(inCandidate, this)) {
             // The target may have gone during its own answer.
@@ -456,7 +487,7 @@ void UDragPack::updateCopyState() {
         flags |= kCopy;
         return;
     }
-    const int32 modifiers = currentModifiers();
+    const int32 modifiers = dragModifiers();
     const bool copy = isCopyModifier(modifiers);
     if (copy == isCopy() && modifiers == lastModifiers) return;
     if (copy)
@@ -469,10 +500,10 @@ void UDragPack::updateCopyState() {
 }
 
 int32 UDragPack::dragLeave(const UPoint& point) {
-    tellObservers(&IDragObserver::dragFinished, this);
+    tellDragObservers(&IDragObserver::dragFinished, this);
     flags &= ~uint32(kStarted);
     if (target) {
-        target->onDragLeave(toClient(target, point), this);
+        target->onDragLeave(dragPointIn(target, point), this);
         hideFeedback();
         clearFeedback();
         forgetTarget();
@@ -489,7 +520,7 @@ int32 UDragPack::drop(const UPoint& point, int32 modifiers) {
     if (isAccepted() && target) {
         hideFeedback();
         UView* onto = target;
-        result = onto->onDrop(toClient(onto, point), this);
+        result = onto->onDrop(dragPointIn(onto, point), this);
         dropResult = result;
         if (result != kNothingDropped)
             if (UWindow* of = onto == target ? onto->getWindow() : nullptr) of->bringToFront();
@@ -508,7 +539,7 @@ void UDragPack::setData(IDataSource* newData) {
     data = newData;
     if (old) {
         old->release();
-        if (flags & kStarted) tellObservers(&IDragObserver::dragPackChanged, this);
+        if (flags & kStarted) tellDragObservers(&IDragObserver::dragPackChanged, this);
     }
 }
 

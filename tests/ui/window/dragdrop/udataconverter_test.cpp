@@ -12,9 +12,12 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -33,7 +36,7 @@ public:
 
 CMOBJECT_REGISTER(DataTestObject, CmObject, 0)
 
-int32 kindOf(FUnknown* object) {
+int32 dataKindOf(FUnknown* object) {
     CmObject* known = castToCmObject(object);
     return known && known->isTypeOf("DataTestObject") ? static_cast<DataTestObject*>(known)->kind : 0;
 }
@@ -50,7 +53,7 @@ public:
     explicit DataTestConverter(bool vetoes) : vetoes(vetoes) {}
     tresult canConvert(FUnknown* object, const char8* className) override {
         const std::string wanted = className;
-        const int32 kind = kindOf(object);
+        const int32 kind = dataKindOf(object);
         if (vetoes) return kind == 4 && wanted == "CmString" ? kResultFailed : kResultFalse;
         // A path named "picture.bmp" becomes a bitmap.
         if (wanted == "UBitmap" && isPathNamed(object, u"picture.bmp")) return kResultOk;
@@ -64,7 +67,7 @@ public:
         const std::string wanted = className;
         if (wanted == "FPath") return static_cast<FObject*>(new FNPath(u"/data/one.wav", FPath::kFile));
         if (wanted == "UBitmap") return static_cast<FObject*>(new UBitmap(UPoint(2, 2), 0));
-        const int32 kind = kindOf(object);
+        const int32 kind = dataKindOf(object);
         return static_cast<FObject*>(new CmString(kind == 2 ? u"two" : kind == 4 ? u"four" : u""));
     }
     bool vetoes;
@@ -82,34 +85,34 @@ void registerDataTestConverters() {
 }
 
 // A memory source filled by the test; the test's reference is released at the end.
-struct Filled {
-    Filled() : source(static_cast<MemoryDataSource*>(MemoryDataSource::create())) {}
-    ~Filled() { source->release(); }
-    Filled& object(int32 kind) {
+struct FilledSource {
+    FilledSource() : source(static_cast<MemoryDataSource*>(MemoryDataSource::create())) {}
+    ~FilledSource() { source->release(); }
+    FilledSource& object(int32 kind) {
         auto* made = new DataTestObject(kind);
         source->addObject(made);
         made->release();
         return *this;
     }
-    Filled& text(const char16* value) {
+    FilledSource& text(const char16* value) {
         source->setText(String(value));
         return *this;
     }
-    Filled& file(const char16* path) {
+    FilledSource& file(const char16* path) {
         source->addFile(new FNPath(path, FPath::kFile));
         return *this;
     }
     MemoryDataSource* source;
 };
 
-std::string textOf(IDataSource& data) {
+std::string dataTextOf(IDataSource& data) {
     String text;
     if (!data.getText(text)) return "<none>";
     return std::string(text.text8());
 }
 
 TEST(MemoryDataSourceTest, answersItsFormsAndBothIdsWithOneInterface) {
-    Filled filled;
+    FilledSource filled;
     MemoryDataSource& data = *filled.source;
     EXPECT_FALSE(data.hasObjects() || data.hasText() || data.hasRichText() || data.hasFiles() ||
                  data.hasBitmap());
@@ -138,8 +141,30 @@ TEST(MemoryDataSourceTest, answersItsFormsAndBothIdsWithOneInterface) {
     EXPECT_FALSE(IDataSource::iid == IMutableDataSource::iid);
 }
 
+std::string dataSourceIdText() {
+    std::string text;
+    for (uint8 byte : IDataSource::iid.bytes) text += std::to_string(byte) + ".";
+    return text;
+}
+
+// A second start of the program (the test program run again) makes another id, so a data source
+// of one process is never taken for one of another.
+TEST(MemoryDataSourceTest, theDataSourceIdIsNewAtEveryStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program run again runs this test from its start too: there the parent's id is set.
+    std::unique_ptr<ScopedEnv> parent;
+    if (!std::getenv("SEQ_TEST_PARENT_DATA_SOURCE_ID"))
+        parent = std::make_unique<ScopedEnv>("SEQ_TEST_PARENT_DATA_SOURCE_ID", dataSourceIdText());
+    EXPECT_EXIT(
+        {
+            const char* first = std::getenv("SEQ_TEST_PARENT_DATA_SOURCE_ID");
+            std::_Exit(first && dataSourceIdText() != first ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(MemoryDataSourceTest, aBitmapSetAgainKeepsOneReference) {
-    Filled filled;
+    FilledSource filled;
     auto* bitmap = new UBitmap(UPoint(1, 1), 0);
     bitmap->addRef();
     filled.source->setBitmap(bitmap);
@@ -161,7 +186,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
                  {"text, own objects only", UDataConverter::kOwnObjectsOnly, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Filled filled;
+        FilledSource filled;
         filled.text(u"plain");
         UDataConverter converter(filled.source, c.flag);
         EXPECT_EQ(converter.hasObjects(), c.hasObjects);
@@ -176,7 +201,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
     }
 
     // Files, then text, then the bitmap, in that order; the source's own objects win over all.
-    Filled mixed;
+    FilledSource mixed;
     mixed.file(u"/data/b.wav").text(u"t");
     mixed.source->setBitmap(new UBitmap(UPoint(1, 1), 0));
     UDataConverter all(mixed.source, UDataConverter::kConvertAll);
@@ -187,7 +212,7 @@ TEST(UDataConverterTest, objectsMadeFromTheOtherFormsFollowTheConversionFlag) {
     mixed.object(9);
     UDataConverter own(mixed.source, UDataConverter::kConvertAll);
     EXPECT_EQ(own.objectCount(), 1);
-    EXPECT_EQ(kindOf(own.objectAt(0)), 9);
+    EXPECT_EQ(dataKindOf(own.objectAt(0)), 9);
 }
 
 TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
@@ -208,11 +233,11 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Filled filled;
+        FilledSource filled;
         for (int32 kind : c.kinds) filled.object(kind);
         UDataConverter converter(filled.source, UDataConverter::kOwnObjectsOnly);
         EXPECT_EQ(converter.hasText(), c.hasText);
-        EXPECT_EQ(textOf(converter), c.text);
+        EXPECT_EQ(dataTextOf(converter), c.text);
         EXPECT_EQ(converter.hasFiles(), c.files > 0);
         EXPECT_EQ(converter.fileCount(), c.files);
         if (c.files > 0) {
@@ -226,7 +251,7 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
     }
 
     // A file of the source that makes a bitmap, when no object does.
-    Filled withFile;
+    FilledSource withFile;
     withFile.file(u"/data/picture.bmp");
     UDataConverter converter(withFile.source, UDataConverter::kOwnObjectsOnly);
     EXPECT_TRUE(converter.hasBitmap());
@@ -235,23 +260,23 @@ TEST(UDataConverterTest, textPathsAndBitmapsAreMadeFromObjects) {
 
 TEST(UDataConverterTest, theSourcesOwnFormsPassThroughAndCopiesShareWhatWasMade) {
     registerDataTestConverters();
-    Filled filled;
+    FilledSource filled;
     filled.object(2).text(u"own");
     filled.source->setRichText(String(u"{\\rtf1 own}"));
     UDataConverter converter(filled.source, UDataConverter::kConvertAll);
-    EXPECT_EQ(textOf(converter), "own") << "the source's text, not the object's";
+    EXPECT_EQ(dataTextOf(converter), "own") << "the source's text, not the object's";
     EXPECT_TRUE(converter.hasRichText());
     String rich;
     EXPECT_TRUE(converter.getRichText(rich));
     EXPECT_EQ(rich, String(u"{\\rtf1 own}"));
 
-    Filled objectsOnly;
+    FilledSource objectsOnly;
     objectsOnly.object(2);
     auto* first = new UDataConverter(objectsOnly.source, UDataConverter::kConvertAll);
-    EXPECT_EQ(textOf(*first), "two");
+    EXPECT_EQ(dataTextOf(*first), "two");
     auto* copy = static_cast<UDataConverter*>(first->clone());
     first->release();
-    EXPECT_EQ(textOf(*copy), "two") << "the copy keeps the made string after the original is gone";
+    EXPECT_EQ(dataTextOf(*copy), "two") << "the copy keeps the made string after the original is gone";
     EXPECT_EQ(copy->getSource(), objectsOnly.source);
     copy->release();
 

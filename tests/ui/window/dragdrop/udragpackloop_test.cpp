@@ -4,16 +4,22 @@
 // for a target from the innermost view outwards, and the observers' started and finished pairs.
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/dragdrop/uglobaldragobserverview.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +27,15 @@ namespace {
 
 std::vector<std::string> dragJournal;
 
-std::string at(const UPoint& p) {
+// The platform drop target's enter for a drag of ours: it hands the pack its own data again,
+// with a reference.
+UDragPack* enterWith(UDragPack& pack, UWindow* window) {
+    IDataSource* data = pack.getData();
+    if (data) data->addRef();
+    return UDragPack::dragEnter(data, window);
+}
+
+std::string dragPointText(const UPoint& p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
@@ -31,20 +45,21 @@ public:
     DragTargetView(const char* label, const FRect& frame) : UView(URect(frame), nullptr), label(label) {}
 
     bool onDragEnter(const UPoint& where, UDragPack* drag) override {
-        dragJournal.push_back(label + " enter " + at(where));
+        dragJournal.push_back(label + " enter " + dragPointText(where));
         if (makeFeedback && takes) drag->setFeedback(makeFeedback());
         return takes;
     }
     bool onDragLeave(const UPoint& where, UDragPack*) override {
-        dragJournal.push_back(label + " leave " + at(where));
+        dragJournal.push_back(label + " leave " + dragPointText(where));
         return true;
     }
     bool onDragInside(const UPoint& where, UDragPack*) override {
-        inside.push_back(at(where));
+        inside.push_back(dragPointText(where));
+        if (onInside) onInside();
         return accepts;
     }
     int32 onDrop(const UPoint& where, UDragPack*) override {
-        dragJournal.push_back(label + " drop " + at(where));
+        dragJournal.push_back(label + " drop " + dragPointText(where));
         return dropAnswer;
     }
     int32 handleMessage(FMessage* message) override {
@@ -63,6 +78,9 @@ public:
     int32 constrainAsks = 0;
     UDragFeedback* (*makeFeedback)() = nullptr;
     std::vector<std::string> inside; // the points of onDragInside
+    std::function<void()> onInside;
+
+    void refuseDragScroll() { flags |= kNoDragScroll; }
 };
 
 // Writes its calls to the journal as "<name> show|hide|move x,y" (screen points).
@@ -74,7 +92,7 @@ public:
     void show(UDragPack*, UView*) override { dragJournal.push_back(name + " show"); }
     void hide(UDragPack*, UView*) override { dragJournal.push_back(name + " hide"); }
     void move(UDragPack* pack, UView*, const UPoint& where) override {
-        dragJournal.push_back(name + " move " + at(where) + (pack->isCopy() ? " copy" : " move"));
+        dragJournal.push_back(name + " move " + dragPointText(where) + (pack->isCopy() ? " copy" : " move"));
     }
     bool hideWhileScrolling() override { return hidesWhileScrolling; }
     std::string name;
@@ -172,7 +190,7 @@ TEST_F(DragLoop, theAxisIsHeldByTheConstrainModifierOrAlways) {
         target->inside.clear();
         target->allowsConstrain = c.allows;
         UDragPack pack(static_cast<FObject*>(item), source, c.flags);
-        ASSERT_EQ(UDragPack::dragEnter(nullptr, window), &pack);
+        ASSERT_EQ(enterWith(pack, window), &pack);
         std::vector<std::string> expected;
         for (const Step& step : c.steps) {
             pack.dragOver(moved(step.dx, step.dy), step.modifiers, false);
@@ -188,7 +206,7 @@ TEST_F(DragLoop, theAxisIsHeldByTheConstrainModifierOrAlways) {
 
 TEST_F(DragLoop, aTargetThatIsTheSourceIsNotAskedToAllowTheAxis) {
     UDragPack pack(static_cast<FObject*>(item), source, 11);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(-30, 5), 4, false);
     pack.dragOver(moved(-40, 6), 4, false);
     EXPECT_EQ(pack.getTarget(), source);
@@ -199,7 +217,7 @@ TEST_F(DragLoop, aTargetThatIsTheSourceIsNotAskedToAllowTheAxis) {
 
 TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("outline")); };
-    const std::string movedTo = "outline move " + at(moved(30, 5));
+    const std::string movedTo = "outline move " + dragPointText(moved(30, 5));
     struct Case {
         const char* name;
         int32 flags;
@@ -219,7 +237,7 @@ TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
         SCOPED_TRACE(c.name);
         dragJournal.clear();
         UDragPack pack(static_cast<FObject*>(item), source, c.flags);
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         pack.dragOver(moved(30, 5), 0, false);
         EXPECT_FALSE(pack.isCopy());
         pack.dragOver(moved(30, 5), 2, false);
@@ -229,6 +247,28 @@ TEST_F(DragLoop, theCopyModifierSwitchesToCopyAndMovesTheFeedbackAtOnce) {
         pack.dragLeave(moved(31, 5));
         EXPECT_EQ(dragJournal, c.journal);
     }
+}
+
+// Shift copies and Alt constrains, as a view's own key bindings might say.
+class ShiftCopiesAltHolds : public UDragModifierFilter {
+public:
+    bool isCopy(int32 modifiers) override { return (modifiers & 1) != 0; }
+    bool isConstrain(int32 modifiers) override { return (modifiers & 2) != 0; }
+};
+
+TEST_F(DragLoop, aModifierFilterTakesTheKeysOverFromAltAndControl) {
+    UDragPack pack(static_cast<FObject*>(item), source, UDragPack::kAllowCopy | 11);
+    pack.setModifierFilter(new ShiftCopiesAltHolds);
+    EXPECT_FALSE(pack.isCopyModifier(2));
+    EXPECT_TRUE(pack.isCopyModifier(1));
+    EXPECT_FALSE(pack.isConstrainModifier(4));
+    EXPECT_TRUE(pack.isConstrainModifier(2));
+    enterWith(pack, window);
+    pack.dragOver(moved(30, 5), 0, false);
+    pack.dragOver(moved(30, 5), 1 | 2, false);
+    EXPECT_TRUE(pack.isCopy());
+    EXPECT_EQ(target->inside.back(), "25,50") << "Alt held the axis";
+    pack.dragLeave(moved(30, 5));
 }
 
 TEST_F(DragLoop, outsideDataIsAlwaysACopyAndItsPackEndsWithTheDrag) {
@@ -260,7 +300,7 @@ TEST_F(DragLoop, aMoveDropAnswersOneAndARefusingViewPassesTheDragOutwards) {
     inner->takes = false;
     target->addSubView(inner);
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     EXPECT_EQ(pack.getTarget(), target) << "the inner view refused, its parent took it";
     EXPECT_EQ(pack.drop(moved(30, 5), 0), UDragPack::kMoved);
@@ -274,7 +314,7 @@ TEST_F(DragLoop, aDestroyedTargetIsForgottenAndTheNextMoveFindsAnother) {
     auto* inner = new DragTargetView("inner", FRect(10, 10, 60, 60));
     target->addSubView(inner);
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     ASSERT_EQ(pack.getTarget(), inner);
     target->removeSubView(inner);
@@ -288,7 +328,7 @@ TEST_F(DragLoop, aDestroyedTargetIsForgottenAndTheNextMoveFindsAnother) {
 TEST_F(DragLoop, aNewFeedbackTakesTheShownOnesPlace) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("first")); };
     UDragPack pack(static_cast<FObject*>(item), source, 0);
-    UDragPack::dragEnter(nullptr, window);
+    enterWith(pack, window);
     pack.dragOver(moved(30, 5), 0, false);
     pack.setFeedback(new JournalFeedback("second"));
     EXPECT_TRUE(pack.getFlags() & UDragPack::kFeedbackShown);
@@ -304,12 +344,12 @@ TEST_F(DragLoop, leavingTheTargetHidesItsFeedbackAndTheObserversSeePairs) {
     target->makeFeedback = [] { return static_cast<UDragFeedback*>(new JournalFeedback("outline")); };
     {
         UDragPack pack(static_cast<FObject*>(item), source, 0);
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         pack.dragOver(moved(30, 5), 0, false);
         pack.dragOver(moved(-10, 5), 0, false); // back over the source, which takes it too
         EXPECT_EQ(pack.getTarget(), source);
         pack.dragLeave(moved(-10, 5));
-        UDragPack::dragEnter(nullptr, window);
+        enterWith(pack, window);
         EXPECT_EQ(pack.dragLeave(moved(-10, 5)), 1);
     }
     EXPECT_EQ(UDragPack::getCurrent(), nullptr);
@@ -323,12 +363,144 @@ TEST_F(DragLoop, leavingTheTargetHidesItsFeedbackAndTheObserversSeePairs) {
     observer->release();
 }
 
+TEST_F(DragLoop, newDataDuringTheDragIsToldToTheObserversAndTheSameDataKeepsOneReference) {
+    auto* observer = new CountingObserver;
+    UDragPack::addObserver(observer);
+    UDragPack pack(static_cast<FObject*>(item), source, 0);
+    EXPECT_EQ(item->getRefCount(), 2) << "held by the pack's data";
+    pack.setData(UDragPack::makeDataSource());
+    EXPECT_EQ(item->getRefCount(), 1) << "the old data was released";
+    EXPECT_TRUE(dragJournal.empty()) << "not started yet: nobody is told";
+    IDataSource* data = pack.getData();
+    enterWith(pack, window);
+    EXPECT_EQ(pack.getData(), data);
+    data->addRef();
+    EXPECT_EQ(data->release(), 1u) << "the enter handed the same data again: still one reference";
+    pack.setData(UDragPack::makeDataSource());
+    EXPECT_EQ(dragJournal, (std::vector<std::string>{"observer started", "observer changed"}));
+    pack.dragLeave(moved(0, 0));
+    UDragPack::removeObserver(observer);
+    observer->release();
+}
+
+// Answers 1 to everything and writes what it hears to the journal.
+class ObserverListener : public FController {
+public:
+    int32 handleMessage(FMessage* message) override {
+        dragJournal.push_back(std::string("listener ") + message->getID());
+        return 1;
+    }
+};
+
+TEST_F(DragLoop, anObserverViewHearsOfEveryDragWhileItIsInAWindow) {
+    auto* listener = new ObserverListener;
+    auto* observerView =
+        new UGlobalDragObserverView(URect(FRect(0, 200, 10, 210)), listener->getController());
+    window->addSubView(observerView);
+    EXPECT_EQ(UDragPack::countObservers(), 1);
+    {
+        UDragPack pack(static_cast<FObject*>(item), source, 0);
+        enterWith(pack, window);
+        pack.dragLeave(moved(0, 0));
+    }
+    window->removeSubView(observerView);
+    EXPECT_EQ(UDragPack::countObservers(), 0) << "taken out when removed from the window";
+    {
+        UDragPack pack(static_cast<FObject*>(item), source, 0);
+        enterWith(pack, window);
+        pack.dragLeave(moved(0, 0));
+    }
+    EXPECT_EQ(dragJournal,
+              (std::vector<std::string>{"listener GDOVDragStarted", "listener GDOVDragFinished"}));
+    observerView->release();
+    listener->release();
+}
+
 TEST_F(DragLoop, withoutDataOrSourceNothingIsDragged) {
     UDragPack noData(static_cast<FObject*>(nullptr), source, 0);
     EXPECT_EQ(noData.startDrag(nullptr, nullptr), 0);
     UDragPack noSource(static_cast<FObject*>(item), nullptr, 0);
     EXPECT_EQ(noSource.startDrag(nullptr, nullptr), 0);
     EXPECT_TRUE(dragJournal.empty());
+}
+
+// A 3000-pixel table in a scroll view 300 pixels high at the window's origin, and a source
+// beside it; the clock is the test's, so the steps' pauses are recorded, not slept.
+class AutoScrollDrag : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dragJournal.clear();
+        scheme = new UScheme;
+        scheme->setMetric(UScheme::kScrollBarWidth, 16);
+        UScheme::setDefaultScheme(scheme);
+        window = openWindow("main");
+        table = new DragTargetView("table", FRect(0, 0, 200, 3000));
+        scroll = new UScrollView(URect(FRect(0, 0, 216, 300)), 0, table);
+        window->addSubView(scroll);
+        source = new DragTargetView("source", FRect(250, 0, 350, 50));
+        window->addSubView(source);
+        UPoint start(20, 20);
+        source->clientToScreen(start);
+        controller.setMouseEvent(start, 1);
+        item = new CmString(u"row");
+    }
+    void TearDown() override {
+        item->release();
+        if (window->isWindowOpen()) window->close();
+        deliverPosted();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+        dragJournal.clear();
+        WindowTest::TearDown();
+    }
+    // The screen point 10 pixels above the bottom edge of the table's visible area.
+    UPoint nearTheBottom() const {
+        URect visible;
+        table->getVisibleClientRect(visible);
+        UPoint where(100, visible.rect.bottom - 10);
+        table->clientToScreen(where);
+        return where;
+    }
+
+    ScopedTestClock clock;
+    FakeEventHandler platform;
+    UScheme* scheme = nullptr;
+    JournalWindow* window = nullptr;
+    DragTargetView* table = nullptr;
+    UScrollView* scroll = nullptr;
+    DragTargetView* source = nullptr;
+    CmString* item = nullptr;
+};
+
+TEST_F(AutoScrollDrag, aDragHeldNearTheBottomEdgeScrollsEvery25MsUntilTheMouseMoves) {
+    UDragPack pack(static_cast<FObject*>(item), source, 0);
+    enterWith(pack, window);
+    const UPoint held = nearTheBottom();
+    platform.mouse = held;
+    platform.buttons = 1;
+    pack.dragOver(held, 0, true);
+    ASSERT_EQ(pack.getTarget(), table);
+    EXPECT_EQ(scroll->getVScrollPos(), 0) << "finding the target scrolls nothing";
+    int32 asked = 0;
+    // The first question comes before the first step, one more after each step; the mouse moves
+    // on with the fourth, so the fourth step is the last.
+    table->onInside = [&] {
+        if (++asked == 4) platform.mouse = UPoint(held.x + 1, held.y);
+    };
+    pack.dragOver(held, 0, true);
+    EXPECT_EQ(scroll->getVScrollPos(), 4 * 15) << "four steps of the margin less the distance to the edge";
+    EXPECT_EQ(TestClock::sleeps, (std::vector<int32>{25, 25, 25})) << "the steps 25 ms apart";
+
+    // Without the loop one step per call; a view that says so is never scrolled.
+    table->onInside = nullptr;
+    pack.dragOver(held, 0, false);
+    EXPECT_EQ(scroll->getVScrollPos(), 5 * 15);
+    table->refuseDragScroll();
+    pack.dragOver(held, 0, true);
+    EXPECT_EQ(scroll->getVScrollPos(), 5 * 15);
+    pack.dragLeave(held);
 }
 
 } // namespace
