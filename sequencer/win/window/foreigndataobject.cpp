@@ -27,11 +27,11 @@ constexpr const char* kBmp = "image/bmp";
 // Text read from another client is decoded up to this many characters: the seam's bound.
 constexpr int32 kMaxForeignText = 64 << 20;
 
-bool has(QeltDataObject& data, uint16 format) {
+bool dataOffers(QeltDataObject& data, uint16 format) {
     return data.QueryGetData(ole::formatEtc(format)) == ole::S_OK;
 }
 
-bool block(QeltDataObject& data, uint16 format, std::vector<uint8>& out) {
+bool blockOf(QeltDataObject& data, uint16 format, std::vector<uint8>& out) {
     ole::STGMEDIUM medium;
     const bool got = data.GetData(ole::formatEtc(format), medium) == ole::S_OK;
     if (got) out.swap(medium.hGlobal);
@@ -69,16 +69,16 @@ void putWide(std::vector<uint8>& out, const std::u16string& text) {
 
 std::vector<std::string> exportTargets(QeltDataObject& data, bool clipboard) {
     std::vector<std::string> targets;
-    if (has(data, ole::CF_HDROP)) targets.emplace_back(kUriList);
-    if (has(data, ole::CF_UNICODETEXT)) {
+    if (dataOffers(data, ole::CF_HDROP)) targets.emplace_back(kUriList);
+    if (dataOffers(data, ole::CF_UNICODETEXT)) {
         targets.emplace_back(kUtf8);
         if (!clipboard) {
             targets.emplace_back(kUtf8Mime);
             targets.emplace_back(kLatin1);
         }
     }
-    if (has(data, ole::richTextFormat())) targets.emplace_back(kRtf);
-    if (has(data, ole::CF_DIB)) {
+    if (dataOffers(data, ole::richTextFormat())) targets.emplace_back(kRtf);
+    if (dataOffers(data, ole::CF_DIB)) {
         targets.emplace_back(kPng);
         targets.emplace_back(kBmp);
     }
@@ -89,7 +89,7 @@ bool exportForm(QeltDataObject& data, const std::string& target, std::vector<uin
     out.clear();
     std::vector<uint8> bytes;
     if (target == kUtf8 || target == kUtf8Mime || target == kLatin1) {
-        if (!block(data, ole::CF_UNICODETEXT, bytes)) return false;
+        if (!blockOf(data, ole::CF_UNICODETEXT, bytes)) return false;
         const std::u16string wide = wideOf(bytes);
         if (target == kLatin1) {
             for (char16 unit : wide) out.push_back(unit < 0x100 ? static_cast<uint8>(unit) : uint8('?'));
@@ -100,17 +100,17 @@ bool exportForm(QeltDataObject& data, const std::string& target, std::vector<uin
         return true;
     }
     if (target == kRtf) {
-        if (!block(data, ole::richTextFormat(), bytes)) return false;
+        if (!blockOf(data, ole::richTextFormat(), bytes)) return false;
         out.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(zeroAt(bytes)));
         return true;
     }
     if (target == kUriList) {
-        if (!block(data, ole::CF_HDROP, bytes)) return false;
+        if (!blockOf(data, ole::CF_HDROP, bytes)) return false;
         const std::string list = plat::uriListFromPaths(plat::pathsFromDropFiles(bytes.data(), bytes.size()));
         out.assign(list.begin(), list.end());
         return !out.empty();
     }
-    if (target == kBmp) return block(data, ole::CF_DIB, out);
+    if (target == kBmp) return blockOf(data, ole::CF_DIB, out);
     if (target == kPng) {
         IDataSource* source = data.getSource();
         UBitmap* bitmap = source && source->hasBitmap() ? source->getBitmap() : nullptr;

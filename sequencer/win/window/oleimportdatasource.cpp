@@ -15,7 +15,7 @@
 
 namespace {
 
-bool fetch(ole::IDataObject* data, uint16 format, ole::STGMEDIUM& medium) {
+bool fetchMedium(ole::IDataObject* data, uint16 format, ole::STGMEDIUM& medium) {
     return data && data->GetData(ole::formatEtc(format), medium) == ole::S_OK &&
            medium.tymed == ole::TYMED_HGLOBAL;
 }
@@ -79,11 +79,11 @@ bool OleImportDataSource::hasText() {
 
 bool OleImportDataSource::getText(String& text) {
     ole::STGMEDIUM medium;
-    if (fetch(dataObject, ole::CF_UNICODETEXT, medium)) {
+    if (fetchMedium(dataObject, ole::CF_UNICODETEXT, medium)) {
         takeWide(medium.hGlobal, text);
     } else {
         ole::releaseStgMedium(medium);
-        if (!fetch(dataObject, ole::CF_TEXT, medium)) {
+        if (!fetchMedium(dataObject, ole::CF_TEXT, medium)) {
             ole::releaseStgMedium(medium);
             return false;
         }
@@ -99,7 +99,7 @@ bool OleImportDataSource::hasRichText() {
 
 bool OleImportDataSource::getRichText(String& text) {
     ole::STGMEDIUM medium;
-    const bool got = fetch(dataObject, ole::richTextFormat(), medium);
+    const bool got = fetchMedium(dataObject, ole::richTextFormat(), medium);
     if (got) takeNarrow(medium.hGlobal, text);
     ole::releaseStgMedium(medium);
     return got;
@@ -113,7 +113,7 @@ bool OleImportDataSource::hasFiles() {
 void OleImportDataSource::readFiles() {
     if (filesRead) return;
     ole::STGMEDIUM medium;
-    if (!fetch(dataObject, ole::CF_HDROP, medium)) {
+    if (!fetchMedium(dataObject, ole::CF_HDROP, medium)) {
         ole::releaseStgMedium(medium);
         return;
     }
@@ -154,7 +154,7 @@ bool OleImportDataSource::hasBitmap() {
 UBitmap* OleImportDataSource::getBitmap() {
     if (bitmap) return bitmap;
     ole::STGMEDIUM medium;
-    if (!fetch(dataObject, ole::CF_DIB, medium)) {
+    if (!fetchMedium(dataObject, ole::CF_DIB, medium)) {
         ole::releaseStgMedium(medium);
         return nullptr;
     }

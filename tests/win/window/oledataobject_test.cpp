@@ -2,6 +2,7 @@
 // `QeltDataObject` hands out in each format and to other clients, the format enumerator, and an
 // `OleImportDataSource` over another client's forms.
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include "sequencer/base/strings/codepage.h"
@@ -19,18 +20,13 @@
 
 namespace {
 
-std::string utf8(String& text) {
-    const char16* wide = text.text16();
-    return wide ? utf16ToUtf8(wide, text.length()) : std::string();
-}
-
-std::vector<uint8> bytesOf(std::initializer_list<int> values) {
+std::vector<uint8> byteList(std::initializer_list<int> values) {
     std::vector<uint8> out;
     for (int v : values) out.push_back(static_cast<uint8>(v));
     return out;
 }
 
-std::vector<uint8> getData(ole::IDataObject& data, uint16 format, tresult* answer = nullptr) {
+std::vector<uint8> mediumOf(ole::IDataObject& data, uint16 format, tresult* answer = nullptr) {
     ole::STGMEDIUM medium;
     const tresult result = data.GetData(ole::formatEtc(format), medium);
     if (answer) *answer = result;
@@ -82,16 +78,16 @@ TEST_F(OleDataObjectTest, handsOutEachFormatOfItsSource) {
     source->release();
 
     // UTF-16 with its terminator; the code page (Windows-1252 has the euro at 0x80) with its zero.
-    EXPECT_EQ(getData(*data, ole::CF_UNICODETEXT),
-              bytesOf({'T', 0, 0xE4, 0, 'k', 0, 'e', 0, ' ', 0, 0xAC, 0x20, 0, 0}));
-    EXPECT_EQ(getData(*data, ole::CF_TEXT), bytesOf({'T', 0xE4, 'k', 'e', ' ', 0x80, 0}));
+    EXPECT_EQ(mediumOf(*data, ole::CF_UNICODETEXT),
+              byteList({'T', 0, 0xE4, 0, 'k', 0, 'e', 0, ' ', 0, 0xAC, 0x20, 0, 0}));
+    EXPECT_EQ(mediumOf(*data, ole::CF_TEXT), byteList({'T', 0xE4, 'k', 'e', ' ', 0x80, 0}));
     const std::string rtf = "{\\rtf1 x}";
     std::vector<uint8> rtfBytes(rtf.begin(), rtf.end());
     rtfBytes.push_back(0);
-    EXPECT_EQ(getData(*data, ole::richTextFormat()), rtfBytes);
+    EXPECT_EQ(mediumOf(*data, ole::richTextFormat()), rtfBytes);
     // DROPFILES: pFiles 20, point 0, 0, fNC 0, fWide 1, then the paths as UTF-16, each with its
     // zero, and one more zero.
-    std::vector<uint8> drop = bytesOf({20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    std::vector<uint8> drop = byteList({20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     for (const char* path : {"/tmp/a", "/tmp/b c"}) {
         for (const char* c = path; *c; c++) {
             drop.push_back(static_cast<uint8>(*c));
@@ -102,12 +98,12 @@ TEST_F(OleDataObjectTest, handsOutEachFormatOfItsSource) {
     }
     drop.push_back(0);
     drop.push_back(0);
-    EXPECT_EQ(getData(*data, ole::CF_HDROP), drop);
+    EXPECT_EQ(mediumOf(*data, ole::CF_HDROP), drop);
     tresult answer = 0;
-    EXPECT_TRUE(getData(*data, ole::CF_DIB, &answer).empty());
+    EXPECT_TRUE(mediumOf(*data, ole::CF_DIB, &answer).empty());
     EXPECT_EQ(answer, ole::E_UNEXPECTED); // no bitmap
     EXPECT_EQ(data->QueryGetData(ole::formatEtc(ole::CF_DIB)), ole::DV_E_FORMATETC);
-    getData(*data, 99, &answer);
+    mediumOf(*data, 99, &answer);
     EXPECT_EQ(answer, ole::E_UNEXPECTED);
     for (uint16 format :
          std::vector<uint16>{ole::CF_TEXT, ole::CF_UNICODETEXT, ole::CF_HDROP, ole::richTextFormat()})
@@ -135,7 +131,7 @@ TEST_F(OleDataObjectTest, handsOutEachFormatOfItsSource) {
 TEST_F(OleDataObjectTest, withoutASourceItOffersNothingAndAnswersItsSourcesInterfaces) {
     auto* empty = new QeltDataObject(nullptr);
     tresult answer = 0;
-    getData(*empty, ole::CF_UNICODETEXT, &answer);
+    mediumOf(*empty, ole::CF_UNICODETEXT, &answer);
     EXPECT_EQ(answer, ole::E_UNEXPECTED);
     EXPECT_EQ(empty->QueryGetData(ole::formatEtc(ole::CF_UNICODETEXT)), ole::DV_E_FORMATETC);
     void* found = nullptr;
@@ -166,7 +162,7 @@ TEST_F(OleDataObjectTest, aPictureGoesOutAsBmpAndPngAndTheDragImageIsDimmed) {
     source->setBitmap(makeFilledBitmap(4, 3, 0xFF204080));
     auto* data = new QeltDataObject(source);
     source->release();
-    const std::vector<uint8> dib = getData(*data, ole::CF_DIB);
+    const std::vector<uint8> dib = mediumOf(*data, ole::CF_DIB);
     ASSERT_GT(dib.size(), 54u);
     EXPECT_EQ(dib[0], 'B');
     EXPECT_EQ(dib[1], 'M');

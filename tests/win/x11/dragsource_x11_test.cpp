@@ -1,3 +1,4 @@
+#include "tests/support/waitfor.h"
 #include "tests/support/xdnd/foreigntarget.h"
 #include "tests/win/x11/x11fixture.h"
 
@@ -16,15 +17,6 @@ using namespace plat;
 namespace {
 
 using seamtest::ForeignTarget;
-
-bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // A drag of ours offering text and a file list, with an OLE-shaped drop source's answers.
 struct TestSource : DragSource {

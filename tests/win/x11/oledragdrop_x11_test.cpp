@@ -5,6 +5,7 @@
 // The program's own controller and event handler run.
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/waitfor.h"
 #include "tests/support/windowpicture.h"
 #include "tests/support/xdnd/foreignsource.h"
 #include "tests/support/xdnd/foreigntarget.h"
@@ -40,15 +41,6 @@ namespace {
 using seamtest::ForeignSource;
 using seamtest::ForeignTarget;
 using seamtest::TypedWindow;
-
-bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // Takes every drag and keeps what the drop brought: the paths (with their kinds) and the text.
 class DropZone : public UView {
