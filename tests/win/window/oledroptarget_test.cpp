@@ -107,6 +107,7 @@ TEST(OleDropTarget, ourOwnDataReachesThePackAsItsSourceAndOutsideDataThroughARea
     pack = UDragPack::getCurrent();
     ASSERT_NE(pack, nullptr);
     EXPECT_TRUE(pack->isExternal());
+    EXPECT_EQ(target->getFeedbackWindow(), 0u); // another client's drag shows no image of ours
     IDataSource* read = pack->getData();
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read, static_cast<IDataSource*>(source));
