@@ -104,6 +104,7 @@
 #include "tests/fuzz/audiotrackseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
+#include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
@@ -1938,5 +1939,6 @@ int main(int argc, char** argv) {
     poolseeds::write(seed);
     lanetrackseeds::write(seed);
     interpolatorseeds::write(seed);
+    clipboardimportseeds::write(seed);
     return 0;
 }
