@@ -228,6 +228,12 @@ TEST_F(FormLayouterTest, equalizeWidthsGivesEveryViewTheWidest) {
     EXPECT_EQ(UFormLayouter::equalizeWidths(views, view, 0), 260);
     EXPECT_EQ(view->countSubViews(), 3);
     for (int32 i = 0; i < 3; i++) EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.getWidth(), 60);
+    // A minimum above every width is the width; without a target the views stay where they are.
+    EXPECT_EQ(UFormLayouter::equalizeWidths(views, nullptr, 75), 275);
+    for (int32 i = 0; i < 3; i++) {
+        EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.left, 100 * i);
+        EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.getWidth(), 75);
+    }
     CmArray none;
     EXPECT_EQ(UFormLayouter::equalizeWidths(none, nullptr, 70), 0);
 }
