@@ -209,12 +209,14 @@ TEST_F(FormLayouterTest, addsItemsToTheView) {
     EXPECT_EQ(static_cast<UControl*>(ok)->getTag(), 1);
     EXPECT_EQ(static_cast<UControl*>(cancel)->getTag(), -1);
     EXPECT_EQ(form.getLineHeight(), 24);
+    EXPECT_EQ(form.addLabel(40, u"Right", 0)->getAlignment(), ULabel::kLeft)
+        << "right-aligned labels are left-aligned text";
 
     // Centred labels are centred text.
     form.setAlignment(UFormLayouter::kCenter);
     EXPECT_EQ(form.addLabel(40, u"Mid", 0)->getAlignment(), 0);
     EXPECT_NE(form.addText(u"Measured", 0), nullptr);
-    EXPECT_EQ(view->countSubViews(), 9);
+    EXPECT_EQ(view->countSubViews(), 10);
 }
 
 TEST_F(FormLayouterTest, equalizeWidthsGivesEveryViewTheWidest) {
