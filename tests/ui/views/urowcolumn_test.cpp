@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -418,12 +419,29 @@ TEST(URowColumn, answersItsTypeChainButIsNotMadeByName) {
 }
 
 TEST(URowColumn, readsTheSkinStyleWords) {
-    EXPECT_EQ(RC::styleOfWords("horizontal clip, stretchviews|resizeParents"),
-              uint32(RC::kHorizontal | RC::kClip | RC::kStretchViews | RC::kResizeParents));
-    EXPECT_EQ(RC::styleOfWords("fitinparentattached wrapkeepsaspect nonsense"),
-              uint32(RC::kFitInParentAttached | RC::kWrapKeepsAspect));
-    EXPECT_EQ(RC::styleOfWord("Horizontal"), 0u);
-    EXPECT_EQ(RC::styleOfWords(nullptr), 0u);
+    const std::pair<const char*, uint32> words[] = {
+        {"horizontal", RC::kHorizontal},
+        {"vertical", RC::kVertical},
+        {"sizewindow", RC::kSizeWindow},
+        {"wordwrap", RC::kWordWrap},
+        {"clip", RC::kClip},
+        {"clipfirst", RC::kClipFirst},
+        {"equalsize", RC::kEqualSize},
+        {"equalsizeattached", RC::kEqualSizeAttached},
+        {"table", RC::kTable},
+        {"wrapkeepsaspect", RC::kWrapKeepsAspect},
+        {"stretchmargin", RC::kStretchMargin},
+        {"stretchspacing", RC::kStretchSpacing},
+        {"stretchviews", RC::kStretchViews},
+        {"fitinparent", RC::kFitInParent},
+        {"fitinparentattached", RC::kFitInParentAttached},
+        {"resizeParents", RC::kResizeParents},
+        {"Horizontal", 0},
+        {"resizeparents", 0},
+        {"nonsense", 0},
+    };
+    for (const auto& [word, bit] : words) EXPECT_EQ(RC::styleOfWord(word), bit) << word;
+    EXPECT_EQ(RC::styleOfWord(nullptr), 0u);
 }
 
 TEST(URowColumn, laysOutOutsideAWindowToo) {
