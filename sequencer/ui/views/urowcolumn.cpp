@@ -66,26 +66,6 @@ uint32 URowColumnLayout::styleOfWord(const char8* word) {
     return 0;
 }
 
-uint32 URowColumnLayout::styleOfWords(const char8* words) {
-    if (!words) return 0;
-    uint32 result = 0;
-    char8 token[32];
-    const char8* p = words;
-    while (*p) {
-        while (*p == ' ' || *p == ',' || *p == '|' || *p == '\t') p++;
-        size_t length = 0;
-        while (p[length] && p[length] != ' ' && p[length] != ',' && p[length] != '|' && p[length] != '\t')
-            length++;
-        if (length > 0 && length < sizeof(token)) {
-            std::memcpy(token, p, length);
-            token[length] = '\0';
-            result |= styleOfWord(token);
-        }
-        p += length;
-    }
-    return result;
-}
-
 URowColumnLayout::URowColumnLayout(const URowColumnLayout& other)
     : marginX(other.marginX), marginY(other.marginY), gapX(other.gapX), gapY(other.gapY),
       cellSize(other.cellSize), offset(other.offset.x, other.offset.y), style(other.style) {}

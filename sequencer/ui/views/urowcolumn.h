@@ -42,10 +42,9 @@ public:
         kStretchAny = kStretchMargin | kStretchSpacing | kStretchViews,
     };
 
-    // The style word of a bit and the bit of a word (exact, as the skins write them); a word
-    // list separated by blanks, commas or '|' gives the union of its known words.
+    // The bit of a style word (exact, as the skins write them); 0 for an unknown word. The skin
+    // reader splits an element's word list (`UIViewClasses::rowColumnStyleOf`).
     static uint32 styleOfWord(const char8* word);
-    static uint32 styleOfWords(const char8* words);
 
     explicit URowColumnLayout(uint32 style = 0) : style(style) {}
     // The copy is not busy.

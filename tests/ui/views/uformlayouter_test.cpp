@@ -209,12 +209,14 @@ TEST_F(FormLayouterTest, addsItemsToTheView) {
     EXPECT_EQ(static_cast<UControl*>(ok)->getTag(), 1);
     EXPECT_EQ(static_cast<UControl*>(cancel)->getTag(), -1);
     EXPECT_EQ(form.getLineHeight(), 24);
+    EXPECT_EQ(form.addLabel(40, u"Right", 0)->getAlignment(), ULabel::kLeft)
+        << "right-aligned labels are left-aligned text";
 
     // Centred labels are centred text.
     form.setAlignment(UFormLayouter::kCenter);
     EXPECT_EQ(form.addLabel(40, u"Mid", 0)->getAlignment(), 0);
     EXPECT_NE(form.addText(u"Measured", 0), nullptr);
-    EXPECT_EQ(view->countSubViews(), 9);
+    EXPECT_EQ(view->countSubViews(), 10);
 }
 
 TEST_F(FormLayouterTest, equalizeWidthsGivesEveryViewTheWidest) {
@@ -228,6 +230,12 @@ TEST_F(FormLayouterTest, equalizeWidthsGivesEveryViewTheWidest) {
     EXPECT_EQ(UFormLayouter::equalizeWidths(views, view, 0), 260);
     EXPECT_EQ(view->countSubViews(), 3);
     for (int32 i = 0; i < 3; i++) EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.getWidth(), 60);
+    // A minimum above every width is the width; without a target the views stay where they are.
+    EXPECT_EQ(UFormLayouter::equalizeWidths(views, nullptr, 75), 275);
+    for (int32 i = 0; i < 3; i++) {
+        EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.left, 100 * i);
+        EXPECT_EQ(view->getSubViewAt(i)->getFrameRect().rect.getWidth(), 75);
+    }
     CmArray none;
     EXPECT_EQ(UFormLayouter::equalizeWidths(none, nullptr, 70), 0);
 }

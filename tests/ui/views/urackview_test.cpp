@@ -1,6 +1,6 @@
 // The rack of expandable panels: which panels it lists, how their open states are stored with
 // the window's view states and come back, how the panels find it and how their toggles reach
-// its value; and the rack a skin's "Rack" element makes.
+// its value.
 #include "sequencer/ui/views/urackview.h"
 
 #include "sequencer/base/values/upoint.h"

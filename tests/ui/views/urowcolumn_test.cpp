@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +274,21 @@ const RowColumnCase kRowColumnCases[] = {
      20,
      {},
      true},
+    // Under "clip" hidden children take their place in the fit too.
+    {"fitInParentCountsHiddenChildrenUnderClip",
+     RC::kHorizontal | RC::kFitInParent | RC::kClip,
+     {0, 0, 100, 20},
+     0,
+     0,
+     0,
+     0,
+     -1,
+     {{{0, 0, 20, 20}}, {{0, 0, 30, 20}, true}, {{0, 0, 25, 20}, false, UView::kAttachRight}},
+     {{0, 0, 20, 20}, {20, 0, 50, 20}, {50, 0, 100, 20}},
+     100,
+     20,
+     {},
+     true},
     {"fitInParentAttachedShares",
      RC::kHorizontal | RC::kFitInParentAttached,
      {0, 0, 100, 30},
@@ -330,6 +346,17 @@ const RowColumnCase kRowColumnCases[] = {
       {60, 10, 80, 20},
       {0, 20, 20, 30},
       {20, 20, 40, 30}}},
+    // Four per line would fit, but three need no more lines: rows of 3 and 3, not 4 and 2.
+    {"wrapKeepsAspectTakesTheFewestPerLine",
+     RC::kWordWrap | RC::kWrapKeepsAspect,
+     {0, 0, 100, 20},
+     0,
+     0,
+     0,
+     0,
+     -1,
+     std::vector<RowColumnChild>(6, RowColumnChild{{0, 0, 20, 10}}),
+     {{0, 0, 20, 10}, {20, 0, 40, 10}, {40, 0, 60, 10}, {0, 10, 20, 20}, {20, 10, 40, 20}, {40, 10, 60, 20}}},
     {"wrapStretchesAlongAndAcrossTheLines",
      RC::kWordWrap | RC::kStretchSpacing,
      {0, 0, 100, 40},
@@ -392,12 +419,29 @@ TEST(URowColumn, answersItsTypeChainButIsNotMadeByName) {
 }
 
 TEST(URowColumn, readsTheSkinStyleWords) {
-    EXPECT_EQ(RC::styleOfWords("horizontal clip, stretchviews|resizeParents"),
-              uint32(RC::kHorizontal | RC::kClip | RC::kStretchViews | RC::kResizeParents));
-    EXPECT_EQ(RC::styleOfWords("fitinparentattached wrapkeepsaspect nonsense"),
-              uint32(RC::kFitInParentAttached | RC::kWrapKeepsAspect));
-    EXPECT_EQ(RC::styleOfWord("Horizontal"), 0u);
-    EXPECT_EQ(RC::styleOfWords(nullptr), 0u);
+    const std::pair<const char*, uint32> words[] = {
+        {"horizontal", RC::kHorizontal},
+        {"vertical", RC::kVertical},
+        {"sizewindow", RC::kSizeWindow},
+        {"wordwrap", RC::kWordWrap},
+        {"clip", RC::kClip},
+        {"clipfirst", RC::kClipFirst},
+        {"equalsize", RC::kEqualSize},
+        {"equalsizeattached", RC::kEqualSizeAttached},
+        {"table", RC::kTable},
+        {"wrapkeepsaspect", RC::kWrapKeepsAspect},
+        {"stretchmargin", RC::kStretchMargin},
+        {"stretchspacing", RC::kStretchSpacing},
+        {"stretchviews", RC::kStretchViews},
+        {"fitinparent", RC::kFitInParent},
+        {"fitinparentattached", RC::kFitInParentAttached},
+        {"resizeParents", RC::kResizeParents},
+        {"Horizontal", 0},
+        {"resizeparents", 0},
+        {"nonsense", 0},
+    };
+    for (const auto& [word, bit] : words) EXPECT_EQ(RC::styleOfWord(word), bit) << word;
+    EXPECT_EQ(RC::styleOfWord(nullptr), 0u);
 }
 
 TEST(URowColumn, laysOutOutsideAWindowToo) {
@@ -447,6 +491,30 @@ TEST_F(RowColumnTest, refusedAddsAnswerFalse) {
     EXPECT_FALSE(row->insertSubView(0, a));
     EXPECT_FALSE(row->addSubView(row, nullptr));
     EXPECT_FALSE(row->removeSubView(window));
+}
+
+TEST_F(RowColumnTest, aChildSizingItselfInAnAttachedFitIsNotLaidOutAgain) {
+    auto* row = new URowColumn(URect(FRect(0, 0, 100, 30)), RC::kHorizontal | RC::kFitInParentAttached);
+    ASSERT_TRUE(window->addSubView(row));
+    UView* shared = rowColumnCell(FRect(0, 0, 1, 1));
+    shared->setAttach(UView::kAttachLeft | UView::kAttachRight);
+    UView* own = rowColumnCell(FRect(0, 0, 20, 8));
+    own->setAttach(UView::kAttachLeft);
+    row->addSubView(shared);
+    row->addSubView(own);
+    ASSERT_EQ(own->getFrameRect().rect, FRect(80, 0, 100, 30));
+
+    // Sizing itself (its sizing flag set), the child keeps the frame it asked for.
+    own->suspendLayout(true, false);
+    row->setSubViewSize(own, URect(FRect(80, 0, 110, 30)), true);
+    own->suspendLayout(false, false);
+    EXPECT_EQ(own->getFrameRect().rect, FRect(80, 0, 110, 30));
+    EXPECT_EQ(shared->getFrameRect().rect, FRect(0, 0, 80, 30));
+
+    // Any other resize through the row lays it out again: the shared child gives way.
+    row->setSubViewSize(own, URect(FRect(80, 0, 110, 30)), true);
+    EXPECT_EQ(shared->getFrameRect().rect, FRect(0, 0, 70, 30));
+    EXPECT_EQ(own->getFrameRect().rect, FRect(70, 0, 100, 30));
 }
 
 TEST_F(RowColumnTest, resizedDoesNothingWhileTheViewSizesItself) {

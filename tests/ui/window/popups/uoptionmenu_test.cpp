@@ -96,6 +96,14 @@ TEST(UOptionMenu, theWheelStepsThroughTheChoicesPastSeparators) {
         EXPECT_EQ(control.getValue()->getValue(), c.after) << c.what;
         menu->release();
     }
+    // A value of orientation code 4 steps the other way round.
+    UMenu* flipped = optionSeparatedMenu();
+    UOptionMenu upright(URect(FRect(0, 0, 80, 18)), 0, flipped, nullptr, 0, 2);
+    upright.getValue()->setKind(4);
+    optionWheel(upright, -1.0);
+    EXPECT_EQ(upright.getValue()->getValue(), 0);
+    flipped->release();
+
     // A plain list value whose text is the separator title is stepped past as well.
     const char16* texts[] = {u"A", u"~-~", u"B", nullptr};
     auto* list = new UStringListValue(texts);
@@ -127,6 +135,8 @@ TEST(UOptionMenu, keysChooseTheFirstLastPreviousAndNextChoice) {
         {"with a modifier the key is not handled", UKeyCode(0, UKeyCode::kDown, UKeyCode::kShift), 0, 1, 1,
          false},
         {"a command menu takes no keys", down, UOptionMenu::kCommandMenu, 1, 1, false},
+        {"Space opens nothing on a control that takes no focus", UKeyCode(0, UKeyCode::kSpace, 0), 0, 1, 1,
+         false},
     };
     for (const Case& c : cases) {
         auto* value = new UIntValue(0, 4);
@@ -211,4 +221,25 @@ TEST(UOptionMenu, showsTheChosenEntryAndACommandMenuItsTitleWithoutOne) {
     ASSERT_NE(bare.getMenu(), nullptr);
     EXPECT_EQ(bare.getMenu()->countItems(), 0) << "the value made for it has no choices";
     EXPECT_EQ(UOptionMenu::popupValueMenu(UPoint(0, 0), nullptr, false, false), -1);
+}
+
+TEST(UOptionMenu, fitsItsTextAreaTitleAndArrowAllowance) {
+    // Without a scheme the title measures 0 and metric 5 is 0: the width is the text area (the
+    // text display's 100, less the arrow area) plus 18, or 13 with the compact arrow, plus 1 for
+    // a framed compact control.
+    struct Case {
+        uint32 style;
+        int32 width;
+    };
+    const Case cases[] = {
+        {0, 100 - UOptionMenu::kArrowWidth + 18},
+        {UOptionMenu::kCompactArrow, 100 - UOptionMenu::kCompactArrowWidth + 13},
+        {UOptionMenu::kFramed, 100 - UOptionMenu::kArrowWidth + 18},
+        {UOptionMenu::kFramed | UOptionMenu::kCompactArrow, 100 - UOptionMenu::kCompactArrowWidth + 13 + 1},
+        {UOptionMenu::kNoArrow, 100 + 18},
+    };
+    for (const Case& c : cases) {
+        UOptionMenu control(URect(FRect(0, 0, 300, 18)), c.style, nullptr, u"Mode", 0);
+        EXPECT_EQ(control.getFrameRect().rect.getWidth(), c.width) << c.style;
+    }
 }
