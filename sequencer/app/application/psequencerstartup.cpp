@@ -301,15 +301,15 @@ void PSequencerApplication::runStartupAction() {
         const CmLinkedList& recent = getRecentDocuments();
         if (FNPath* last = castToFNPath(recent.getFirst())) {
             FNPath path(*last);
-            openDocument(&path, 0);
+            openDocument(&path, false);
         }
         break;
     }
     case kOpenDefaultTemplate:
-        openDocument(nullptr, 1);
+        openDefaultTemplate();
         break;
     case kShowOpenDialog:
-        openDocument(nullptr, 0);
+        openDocument(nullptr, false);
         break;
     case kShowTemplateDialog:
         newDocument(0);
