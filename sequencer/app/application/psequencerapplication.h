@@ -411,6 +411,10 @@ public:
     GDocument* openDocument(const FNPath* path, bool reopen) override;
     // The default template opened as a new project, as openDocument answers.
     virtual GDocument* openDefaultTemplate();
+    // A project is written to the next free version of its file's name as a save to a new path
+    // (the project moves there only when the file was written, and the recent list names it);
+    // its name follows the new file's. Other documents save as the frame does.
+    bool saveNewVersion(GDocument* document) override;
     using GApplication::openDocument;
     // Saves a project document to path, or to its own path when path is null; false for
     // anything that is not a project document and without any path.

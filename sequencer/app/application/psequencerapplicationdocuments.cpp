@@ -134,6 +134,17 @@ bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path
     return writeProject(static_cast<PArrangement*>(document), *target);
 }
 
+bool PSequencerApplication::saveNewVersion(GDocument* document) {
+    auto* project = dynamic_cast<PArrangement*>(document);
+    if (!project || !project->getPath()) return GApplication::saveNewVersion(document);
+    FNPath next(*project->getPath());
+    next.makeUniqueName();
+    if (!saveDocument(project, &next)) return false;
+    String name;
+    if (next.getNameWithoutExtension(name, false) && !name.isEmpty()) project->setTitle(name);
+    return true;
+}
+
 void PSequencerApplication::setEditorProjectHook(EditorProjectHook hook) {
     editorProjectHook = hook;
 }
