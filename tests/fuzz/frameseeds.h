@@ -1,7 +1,7 @@
 // Seeds of the application frame's harnesses, written with the frame's own writers: the window
 // layouts' binary record, a link collection with two languages (first byte: the language
-// choice), the recent-projects list in its three forms and the user's key commands as their
-// settings files. The
+// choice), the recent-projects list in its three forms, the help map, the documentation list and
+// the user's key commands as their settings files. The
 // generator passes its writer of one seed file; the settings files go to the folder the
 // generator's settings live in.
 #pragma once
@@ -97,6 +97,18 @@ template <class Write> void write(Write seed, GApplication&) {
             seed("recentfiles", "earlier-two-projects",
                  std::string(1, '\2') + settingsFileText(GRecentDocumentPaths::kLegacySettingsName));
     }
+
+    // The help map and the documentation list have no writer in the program: their seeds are
+    // the forms the help folder ships.
+    seed("helpmap", "two-documents",
+         "// the windows' help keys\n<Live Help>\nmixerWindow: mixer.html#faders\n  two  words : a  "
+         "page.html \n"
+         "<Reference>\nprojectWindow:project.html\n");
+    seed("helpdocuments", "two-documents",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<documents>\n"
+         " <doc file=\"Manual.pdf\" title=\"Manual\"><translation id=\"de\" file=\"Manual_de.pdf\" "
+         "title=\"Handbuch\"/></doc>\n <doc file=\"Live.pdf\" title=\"Live\" condition=\"live\"/>\n"
+         "</documents>\n");
 
     const GCommandRow rows[] = {
         {"File", "Save", 'S', 0, 4, nullptr, nullptr},
