@@ -169,8 +169,8 @@ public:
 
     // "UpdateEditMenus"; "ServiceAction" (a "Command" "OpenFile" opens its "Path" with its
     // "ProjectDir" through openFile and answers 1; another command answers 0); "Interpret" /
-    // "CanInterpret" of the "File" commands; "MenuSelect" / "MenuCanSelect" of the File items and
-    // the recent menus; else `UApplication`'s handling.
+    // "CanInterpret" of the "File" commands; "MenuSelect" / "MenuCanSelect" of the File items (the
+    // recent documents menus are the list's); else `UApplication`'s handling.
     int32 handleMessage(FMessage* message) override;
     // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save As",
     // "Quit"): execute carries it out; 0 for another name.
