@@ -1,5 +1,6 @@
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -355,6 +356,29 @@ TEST_F(RecentDocumentsSettings, theDefaultsPoolKeepsTheListUnderItsClassName) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getListCount(GRecentDocumentPaths::kPathsList), 1);
     pool.removeAutoSaver(list);
+}
+
+TEST(RecentDocumentsClasses, areMadeByTheirRegisteredNames) {
+    const struct {
+        const char* name;
+        const char* base;
+    } classes[] = {{"GRecentDocumentPaths", "CmObject"},
+                   {"GMaxUndoValue", "UValue"},
+                   {"UOnlineHelp", "CmObject"},
+                   {"UDocumentationEntry", "CmObject"}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.name);
+        FUnknown* made = ClassFactory::instance()->createInstance(c.name);
+        CmObject* object = castToCmObject(made);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->isTypeOf(c.name, false));
+        EXPECT_TRUE(object->isTypeOf(c.base));
+        if (auto* list = dynamic_cast<GRecentDocumentPaths*>(object)) {
+            EXPECT_EQ(list->getMaximum(), 100);
+            EXPECT_EQ(list->count(), 0);
+        }
+        made->release();
+    }
 }
 
 TEST(GMaxUndoValue, theLargestValueStandsForUnlimitedAndShowsAsInfinity) {
