@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/app/psequencerapplicationtesting.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@
 
 class TestLiveApplication : public PMarrickLiveApplication {
 public:
-    TestLiveApplication() { setStoreRecentPaths(false); }
+    TestLiveApplication() {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
 
     FNPath* selectNewProjectFolder(FNPath* start) override {
         ++folderChoices;

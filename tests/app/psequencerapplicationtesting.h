@@ -6,6 +6,7 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -27,7 +28,8 @@ struct PrivateSettingsFolders {
 class RecordingApplication : public PSequencerApplication {
 public:
     explicit RecordingApplication(const char16* name = u"Show") : PSequencerApplication(name) {
-        setStoreRecentPaths(false);
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
     }
 
     void loadEditionTable() override { ++editionLoads; }

@@ -230,8 +230,6 @@ bool PMarrickLiveApplication::startup() {
         wizard->addDefine(kSkinCondition);
         wizard->addDefine(kLiveSkinCondition);
     }
-    // The recent projects of the last run; from now on the list is stored as it changes.
-    restoreRecentPaths();
     // A take started during a cycle pass runs on straight through the right locator.
     if (TGTransport* transport = TGTransport::getTransport()) transport->setKeepCycleOnRecord(false);
     if (PluxDeck* deck = PluxDeck::instance()) {

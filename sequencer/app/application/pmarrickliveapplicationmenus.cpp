@@ -22,6 +22,7 @@ TRANSLATED(kEditTitle, "Edit");
 TRANSLATED(kProjectTitle, "Project");
 TRANSLATED(kHelpTitle, "Help");
 TRANSLATED(kLanguageTitle, "Language");
+TRANSLATED(kRecentProjectsTitle, "Recent Projects");
 TRANSLATED(kAboutText, "About %s");
 TRANSLATED(kExportFilterText, "Export %s File");
 
@@ -162,7 +163,8 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
     menu->addItem(languages);
 
     addSeparator(menu);
-    if (UMenu* recent = createRecentProjectsMenu()) menu->addItem(recent);
+    if (UMenu* recent = createRecentDocumentsMenu(FTranslatedString::get(kRecentProjectsTitle)))
+        menu->addItem(recent);
     addSeparator(menu);
     addCommand(*this, menu, {"Quit", GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
     return menu;

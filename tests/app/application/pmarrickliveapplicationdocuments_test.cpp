@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
@@ -36,10 +37,9 @@ protected:
     void closeDocument(PArrangement* document) { app->removeDocument(document); }
 
     bool isRecent(const std::string& native) const {
-        const CmLinkedList& recent = app->getRecentDocuments();
-        for (const CmLink* link = recent.getHead(); link; link = link->next)
-            if (utf8(pathText(*static_cast<FNPath*>(link->object))) == utf8(pathText(projects.path(native))))
-                return true;
+        GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+        for (int32 i = 0; recent && i < recent->count(); ++i)
+            if (utf8(pathText(*recent->at(i))) == utf8(pathText(projects.path(native)))) return true;
         return false;
     }
 

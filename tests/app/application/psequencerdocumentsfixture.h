@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/fakeeventhandler.h"
@@ -27,7 +28,10 @@
 
 class DocumentsTestApplication : public PSequencerApplication {
 public:
-    DocumentsTestApplication() : PSequencerApplication(u"Marrick Live") { setStoreRecentPaths(false); }
+    DocumentsTestApplication() : PSequencerApplication(u"Marrick Live") {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
 
     void loadEditionTable() override {}
 

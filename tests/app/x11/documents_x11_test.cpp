@@ -85,13 +85,13 @@ protected:
     std::vector<MappedView> trackNames;
 };
 
-// The recent list as the program keeps it: its settings file's text.
+// The recent list as the program keeps it: the text of the defaults file that holds it.
 std::string recentListText(const LiveProgram& program) {
     const std::string settings = program.settingsFolder();
     std::string text;
     if (DIR* dir = opendir(settings.c_str())) {
         while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name).rfind("Recent Files", 0) == 0)
+            if (std::string(entry->d_name).rfind("Defaults", 0) == 0)
                 text += fileBytes(settings + "/" + entry->d_name);
         closedir(dir);
     }

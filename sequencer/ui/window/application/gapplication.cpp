@@ -29,6 +29,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -42,8 +43,6 @@
 
 namespace {
 
-TRANSLATED(kRemoveText, "Remove");
-TRANSLATED(kKeepText, "Keep");
 TRANSLATED(kSaveButtonText, "Save");
 TRANSLATED(kDontSaveText, "Don't Save");
 TRANSLATED(kCancelText, "Cancel");
@@ -130,61 +129,7 @@ bool isName(const char8* name, const char8* text) {
     return name && std::strcmp(name, text) == 0;
 }
 
-// The path in program form, as the list stores it.
-String fullPathOf(const FNPath& path) {
-    String text;
-    path.getFullPath(text);
-    return text;
-}
-
-// The path as the user knows it: the system's own text where there is one.
-String displayPathOf(const FNPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    return fullPathOf(path);
-}
-
-// The title a recent entry shows: the file name, or the whole path when another entry has the
-// same name.
-String recentTitle(const CmLinkedList& list, int32 index) {
-    auto* path = castToFNPath(list.at(index));
-    if (!path) return String();
-    for (int32 i = 0; i < list.count(); ++i) {
-        if (i == index) continue;
-        auto* other = castToFNPath(list.at(i));
-        if (other && other->getName() == path->getName()) return displayPathOf(*path);
-    }
-    return path->getName();
-}
-
-// Removes every entry equal to path (exact comparison); whether there was one.
-bool removeEqualPaths(CmLinkedList& list, const FNPath& path) {
-    bool removed = false;
-    for (int32 i = 0; i < list.count();) {
-        if (list.at(i)->isEqual(&path)) {
-            list.removeAtIndex(i);
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
-}
-
 } // namespace
-
-// The recent-projects submenu: refilled by the application whenever the list changes; it tells
-// the application when it goes so that the application no longer refills it.
-class GRecentMenu : public UMenu {
-public:
-    FOBJECT_TYPE(GRecentMenu, UMenu)
-
-    explicit GRecentMenu(const ConstString& title) : UMenu(title) {}
-    ~GRecentMenu() override {
-        if (GApplication* application = GApplication::instance()) application->forgetRecentMenu(this);
-    }
-};
 
 // The running application as the host of the action processors, installed when the program
 // starts: the edit menu updates go to the application object, and the application keeps the
@@ -212,9 +157,9 @@ namespace {
 GApplicationProcessorHost applicationProcessorHost;
 } // namespace
 
-GApplication::GApplication(int32 applicationMode, const char16* name)
-    : UApplication(applicationMode, name), recentPaths(new CmLinkedList) {
-    recentPaths->setOwnership(CmContainer::kOwning);
+GApplication::GApplication(int32 applicationMode, const char16* name) : UApplication(applicationMode, name) {
+    // The recent list opens its chosen entries through the running application.
+    if (GRecentDocumentPaths* recent = GRecentDocumentPaths::instance()) recent->setApplication(this);
     // Edits made with no project or window processor of their own are recorded by the
     // process-wide default processor, which the application provides.
     if (!GActionProcessorBase::getDefaultProcessor()) {
@@ -233,7 +178,8 @@ GApplication::~GApplication() {
     open.swap(documents);
     for (GDocument* document : open) document->release();
     recentMenus.clear();
-    recentPaths->release();
+    if (GRecentDocumentPaths* recent = GRecentDocumentPaths::instance())
+        if (recent->getApplication() == this) recent->setApplication(nullptr);
     // Its destructor withdraws it as default processor; no edit menu update is posted to an
     // application that goes.
     chosenProcessor = nullptr;
@@ -332,7 +278,7 @@ GDocument* GApplication::openDocument(const FNPath* path, bool reopen) {
     if (!hasDocument(document)) addDocument(document);
     document->release();
     document->openWindow(0);
-    if (FNPath* own = document->getPath()) addRecentPath(*own);
+    if (FNPath* own = document->getPath()) addRecentDocument(own);
     return document;
 }
 
@@ -385,7 +331,7 @@ bool GApplication::saveDocument(GDocument* document, const FNPath* path, int32) 
         UAlertController::alert(text.text16(), UAlertController::kInformation, nullptr);
         return false;
     }
-    if (!path && document->getPath()) addRecentPath(*document->getPath());
+    if (!path && document->getPath()) addRecentDocument(document->getPath());
     document->clearModified();
     return true;
 }
@@ -538,124 +484,6 @@ bool GApplication::isDocumentFile(const FNPath& path) const {
     for (int32 i = 0; i < types.count(); ++i)
         if (auto* type = dynamic_cast<FFileType*>(types.at(i)); type && type->matches(fileType)) return true;
     return false;
-}
-
-// ---- Recent paths
-
-void GApplication::addRecentPath(const FNPath& path) {
-    // An equal entry (exact comparison) moves to the front instead of appearing twice.
-    removeEqualPaths(*recentPaths, path);
-    recentPaths->prepend(new FNPath(path));
-    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-}
-
-bool GApplication::removeRecentPath(const FNPath& path) {
-    if (!removeEqualPaths(*recentPaths, path)) return false;
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-    return true;
-}
-
-void GApplication::clearRecentPaths() {
-    recentPaths->removeAll();
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-}
-
-bool GApplication::checkRecentDocument(const FNPath& path) {
-    FNPath probe(path);
-    FNFileSystem* files = FNFileSystem::instance();
-    if (files && files->fileExists(&probe)) return true;
-    const String question = withText(kMissingRecentText, displayPathOf(path));
-    const int32 answer =
-        UAlertController::alert(question.text16(), UAlertController::kQuestion,
-                                FTranslatedString::get(kRemoveText), FTranslatedString::get(kKeepText));
-    if (answer == 1) removeRecentPath(path);
-    return false;
-}
-
-UMenu* GApplication::createRecentProjectsMenu(const char16* title) {
-    auto* menu = new GRecentMenu(String(title ? title : kRecentProjectsTitle));
-    recentMenus.push_back(menu);
-    updateRecentMenus();
-    return menu;
-}
-
-void GApplication::forgetRecentMenu(UMenu* menu) {
-    recentMenus.erase(std::remove(recentMenus.begin(), recentMenus.end(), menu), recentMenus.end());
-}
-
-bool GApplication::isRecentMenuItem(const CmObject* item) const {
-    // Another menu's item may carry a tag of the recent range: only the recent menus' own open
-    // their entries.
-    if (!item) return false;
-    for (UMenu* menu : recentMenus)
-        for (int32 i = 0; i < menu->countItems(); ++i)
-            if (menu->getItem(i) == item) return true;
-    return false;
-}
-
-void GApplication::updateRecentMenus() {
-    for (UMenu* menu : recentMenus) {
-        menu->removeAllItems();
-        for (int32 i = 0; i < recentPaths->count(); ++i)
-            menu->addItem(recentTitle(*recentPaths, i), kRecentTagBase + i, this);
-    }
-}
-
-bool GApplication::restoreRecentPaths() {
-    storeRecent = true;
-    // Paths listed before the read (a project opened while the program started) are newer than
-    // the file's: they stay in front, and the merged list is written at once, so that a program
-    // that never ends normally still leaves them in the file.
-    std::vector<FNPath> earlier;
-    for (int32 i = 0; i < recentPaths->count(); ++i)
-        if (auto* path = castToFNPath(recentPaths->at(i))) earlier.emplace_back(*path);
-    FAttributes tree;
-    if (!loadSettingsTree(kRecentSettingsName, kRecentRoot, &tree)) {
-        if (!earlier.empty()) storeRecentPaths();
-        return false;
-    }
-    recentPaths->removeAll();
-    const int32 count = std::min(tree.getListCount(kRecentList), kMaxRecentPaths * 4);
-    tree.rewindList(kRecentList);
-    for (int32 i = 0; i < count && recentPaths->count() < kMaxRecentPaths; ++i) {
-        String text;
-        if (!tree.getNextFromStringList(kRecentList, text)) break;
-        if (text.isEmpty()) continue;
-        auto* path = new FNPath(text.text16(), FPath::kFile);
-        bool repeated = false;
-        for (int32 k = 0; k < recentPaths->count(); ++k)
-            if (recentPaths->at(k)->isEqual(path)) repeated = true;
-        if (!path->isAbsolute() || repeated) {
-            path->release();
-            continue;
-        }
-        recentPaths->append(path);
-    }
-    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-        removeEqualPaths(*recentPaths, *it);
-        recentPaths->prepend(new FNPath(*it));
-    }
-    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
-    ++recentChanges;
-    updateRecentMenus();
-    return earlier.empty() || storeRecentPaths();
-}
-
-bool GApplication::storeRecentPaths() const {
-    FAttributes tree;
-    for (int32 i = 0; i < recentPaths->count(); ++i)
-        if (auto* path = castToFNPath(recentPaths->at(i))) {
-            const String text = fullPathOf(*path);
-            tree.addToStringList(kRecentList, text.text16(), true);
-        }
-    return saveSettingsTree(kRecentSettingsName, kRecentRoot, &tree, false);
 }
 
 // ---- Menus and commands
@@ -872,23 +700,6 @@ int32 GApplication::handleMessage(FMessage* message) {
             if (answer != 0) return answer;
         }
         return UApplication::handleMessage(message);
-    }
-    const bool select = message->isMessage(UMenuItem::kSelectMessage);
-    if ((select || message->isMessage(UMenuItem::kCanSelectMessage)) &&
-        message->hasAttribute(UMenuItem::kTagAttribute)) {
-        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
-        const int64 index = tag - kRecentTagBase;
-        if (index >= 0 && index < kMaxRecentPaths &&
-            isRecentMenuItem(message->getObject(UMenuItem::kItemAttribute))) {
-            auto* entry = castToFNPath(recentPaths->at(static_cast<int32>(index)));
-            if (!entry) return select ? 1 : -1;
-            if (select) {
-                // The entry may leave the list while it is checked: work on a copy.
-                FNPath path(*entry);
-                if (checkRecentDocument(path)) openDocument(&path, false);
-            }
-            return 1;
-        }
     }
     return UApplication::handleMessage(message);
 }

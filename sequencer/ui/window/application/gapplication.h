@@ -1,7 +1,7 @@
 // `GApplication`: the document application of the UI framework, a `UApplication` that keeps
 // - the open documents (`GDocument`, in opening order; the list holds one reference on each),
-// - the recent document paths (entry 0 the most recent; at most kMaxRecentPaths, each path once,
-//   compared exactly) with the "Recent Projects" menus that show them,
+// - the recent documents menus over the process-wide `GRecentDocumentPaths`, and the application
+//   preferences (knob and slider mode, tips, drag delay, undo) of the settings group "GApplication",
 // - the document operations the File commands call ("New", "Open", "Close", "Save",
 //   "Save New Version", "Save As", "Revert", "Quit"): a document file holds one root object of
 //   the archive (`CmStreamArchive`), which must be a `GDocument` before anything of it is made; a
@@ -20,11 +20,6 @@
 // handled here, -1 known but not available now. The File menu items of the framework menu bar
 // (tags 1-7) perform the same commands.
 //
-// The recent paths live in the settings file "Recent Files", written at every change. Paths listed
-// before the file was first read (a project opened while the program started) are newer: they stay
-// in front of the file's, and the merged list is written at once, so that a program that never ends
-// normally still leaves them in the file.
-//
 // One instance per process, made and released like `UApplication`. Processors are not held: a
 // processor that goes away while chosen or current resets that itself. Main thread only.
 #pragma once
@@ -40,6 +35,7 @@ class FMessage;
 class FNPath;
 class GActionProcessorBase;
 class GDocument;
+class GRecentDocumentPaths;
 class UMenu;
 class UWindow;
 
@@ -48,7 +44,7 @@ public:
     FOBJECT_TYPE(GApplication, UApplication)
 
     explicit GApplication(int32 applicationMode = 1, const char16* name = nullptr);
-    // Releases the documents still listed and the recent paths.
+    // Releases the documents still listed; the recent list forgets the application.
     ~GApplication() override;
 
     // The application object when it is a `GApplication`, else null.
@@ -134,50 +130,59 @@ public:
     // Whether the path's file type matches one of the document file types.
     bool isDocumentFile(const FNPath& path) const;
 
-    // ---- Recent paths
-    static constexpr int32 kMaxRecentPaths = 10;
-    // Puts a copy of path at the front (an equal entry moves there), drops entries beyond
-    // kMaxRecentPaths, refills the recent menus and stores the list.
-    void addRecentPath(const FNPath& path);
-    // False when the path is not in the list.
-    bool removeRecentPath(const FNPath& path);
-    void clearRecentPaths();
-    // The recent paths (`FNPath` objects), entry 0 the most recent.
-    const CmLinkedList& getRecentDocuments() const { return *recentPaths; }
-    // Raised by every change of the recent list (add, remove, clear, restore), also one that
-    // keeps its length (a path moved to the front, the oldest dropped for a new one): a view of
-    // the list refills when the number differs from the one it filled at.
-    uint32 getRecentPathsChangeCount() const { return recentChanges; }
-    // True when the file exists. Otherwise asks kMissingRecentText with "Remove" / "Keep",
-    // removes the path on "Remove" and answers false.
-    bool checkRecentDocument(const FNPath& path);
-    // A new "Recent Projects" submenu titled title (null: "Recent Projects"): one entry per
-    // recent path (tags from kRecentTagBase), kept up to date while it lives. Owned by the
-    // caller; the application forgets it when it is destroyed.
-    UMenu* createRecentProjectsMenu(const char16* title = nullptr);
-    // Refills every registered recent menu from the list.
-    void updateRecentMenus();
-    // Whether item is an entry of one of the recent menus (only those open recent entries).
-    bool isRecentMenuItem(const CmObject* item) const;
-    // The recent list in the settings file kRecentSettingsName (root kRecentRoot, the string
-    // list kRecentList). Reading takes the file's entries, drops those that are not absolute paths
-    // or repeat one, puts the paths listed before the read in front (newer than the file's; the
-    // merged list is written at once), keeps at most kMaxRecentPaths and switches the automatic
-    // store on: from then on every change of the list is written at once. Until then nothing is
-    // written (tests and tools never touch the user's list). False when the file could not be
-    // read or written.
-    bool restoreRecentPaths();
-    bool storeRecentPaths() const;
-    bool isStoringRecentPaths() const { return storeRecent; }
-    void setStoreRecentPaths(bool state) { storeRecent = state; }
+    // ---- Recent documents and preferences (the list is `GRecentDocumentPaths`)
+    // The process-wide recent documents list; null once the singletons are gone.
+    static GRecentDocumentPaths* getRecentDocuments();
+    static int32 getMaxRecentDocuments();
+    // Puts path at the front of the list (`GRecentDocumentPaths::add`) and, when that changed the
+    // list, rebuilds every recent documents menu and, once the defaults were read, writes them
+    // (a program that is killed keeps the paths it opened). True.
+    bool addRecentDocument(const FNPath* path);
+    // A new recent documents menu titled title (tag 0, menu flag 0x100), rebuilt with the list
+    // while it lives. With application mode 0 it is placed in the File menu before the separator
+    // in front of "Quit" (tag 7) with a separator of its own in front, else appended with a
+    // separator; otherwise it is filled at once and the caller places it. The caller owns it.
+    UMenu* createRecentDocumentsMenu(const char16* title);
+    // Rebuilds menu, or every recent documents menu when null: at most kMaxRecentMenuEntries
+    // entries "%d %s" (index + 1, the full path, one over kMaxRecentTitleLength characters
+    // shortened to its first and last kRecentTitleHalf characters around "..."), tag = index,
+    // target = the list; enabled when it got an entry.
+    void updateRecentDocumentsMenus(UMenu* menu = nullptr);
+    // True when the file exists. A missing file that is listed asks kMissingRecentText with
+    // "Remove" / "Keep" (removing it on "Remove"); false then, and false without a question for
+    // null or a path that is not listed.
+    bool checkRecentDocument(FNPath* path);
+    // A recent documents menu that goes is no longer rebuilt.
+    void forgetRecentMenu(UMenu* menu);
+    // The menu title a list entry shows.
+    static String recentMenuTitle(int32 index, const FNPath& path);
 
-    static constexpr const char16* kRecentProjectsTitle = u"Recent Projects";
+    static constexpr int32 kMaxRecentMenuEntries = 30;
+    static constexpr int32 kMaxRecentTitleLength = 95;
+    static constexpr int32 kRecentTitleHalf = 47;
     static constexpr const char16* kMissingRecentText =
         u"File \"%s\" does not exist. Do you want to remove it from the recent file list?";
-    static constexpr const char16* kRecentSettingsName = u"Recent Files";
-    static constexpr const char8* kRecentRoot = "RecentFiles";
-    static constexpr const char8* kRecentList = "Paths";
-    static constexpr int32 kRecentTagBase = 3000;
+
+    // The preferences registerPreferences offers, by flag bit.
+    enum PreferenceFlags : int32 {
+        kKnobModePreference = 0x1,
+        kShowTipsPreference = 0x2,
+        kMaximumUndoPreference = 0x4,
+        kUndoBranchesPreference = 0x8,
+        kDragDelayPreference = 0x10,
+        kSliderModePreference = 0x20
+    };
+    // The settings group of the application preferences.
+    static constexpr const char8* kPreferenceGroup = "GApplication";
+    // Registers the preferences whose bits are set with the preference manager; nothing without
+    // one, and nothing already registered.
+    static void registerPreferences(int32 flags);
+    // Called when the "Knob Mode" preference changes; nothing here.
+    virtual void knobModeChanged(int32 mode);
+    // The controls' knob mode (0 Circular, 1 Relative Circular, 2 Linear) and slider mode (0 Jump
+    // (Control), 1 Touch (Control), 2 Ramp, 3 Relative), process-wide.
+    static int16 knobMode;
+    static int16 sliderMode;
 
     // ---- Menus and commands
     // The framework menu bar: File and Edit of `UApplication` with the File items (tags 1-7)
@@ -217,7 +222,8 @@ public:
     // "Path" with its "ProjectDir" through openFile and answers 1; another command answers 0);
     // "Interpret" / "CanInterpret" of the "File" and "Edit" commands of the frame and of the
     // "Windows" commands (the application menu bar answers them first); "MenuSelect" /
-    // "MenuCanSelect" of the recent menus; else `UApplication`'s handling.
+    // "MenuCanSelect" of the File items (the recent documents menus are the list's); else
+    // `UApplication`'s handling.
     int32 handleMessage(FMessage* message) override;
     // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save New Version",
     // "Save As", "Revert", "Preferences", "Key Commands", "Quit"): execute carries it out; 0 for
@@ -277,16 +283,10 @@ private:
     // The process-wide default processor this application made (owned; null when one was
     // installed before the application started).
     GActionProcessorBase* ownDefaultProcessor = nullptr;
-    std::vector<GDocument*> documents;   // one reference each, opening order
-    CmLinkedList* recentPaths = nullptr; // owning, of FNPath
-    std::vector<UMenu*> recentMenus;     // not referenced; each removes itself when destroyed
-    bool storeRecent = false;
-    uint32 recentChanges = 0;
+    std::vector<GDocument*> documents; // one reference each, opening order
+    std::vector<UMenu*> recentMenus;   // not referenced; each removes itself when destroyed
 
     void storeCurrentProcessor(GActionProcessorBase* processor);
     // Saves the document as its new path; a failed save gives it its former path back.
     bool saveUnderPath(GDocument* document, FNPath* path);
-
-    friend class GRecentMenu;
-    void forgetRecentMenu(UMenu* menu);
 };

@@ -21,6 +21,7 @@
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -56,7 +57,12 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
         (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter))
         return closeBy(WindowMessage::kCloseEnter);
     if (key.virtualKey == kF1 && (key.modifiers == 0 || key.modifiers == 7)) {
-        // Shown by the help service; without one the key goes on.
+        // Shown by the help service; without one, or without a help key, the key goes on.
+        UOnlineHelp* help = UOnlineHelp::instance();
+        if (help && !helpKey.isEmpty()) {
+            help->showHelp(helpKey.text8());
+            return true;
+        }
     }
     if (key.virtualKey == kAppKey && showContextMenu(focusView ? focusView : this, false)) return true;
     if (UBaseView* base = getBaseViewContent()) return base->onKeyDown(key);

@@ -26,6 +26,7 @@
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/support/privatetmpfs.h"
 #include "tests/support/tempfolder.h"
@@ -511,9 +512,10 @@ TEST_F(DocumentFrame, aSavedDocumentIsReadBackAsANewDocumentOfItsFile) {
     EXPECT_TRUE(document->getPath()->isEqual(&path));
     EXPECT_TRUE(application->hasDocument(document));
     EXPECT_EQ(document->windowsOpened, 1);
-    const CmLinkedList& recent = application->getRecentDocuments();
-    ASSERT_GE(recent.count(), 1);
-    EXPECT_TRUE(recent.at(0)->isEqual(&path)) << "the file opened is the most recent";
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_TRUE(recent->at(0)->isEqual(&path)) << "the file opened is the most recent";
 }
 
 // Fault: a path handed in (a recent entry, "OpenFile", a drop) was always read into a new
@@ -604,9 +606,10 @@ TEST_F(DocumentFrame, saveNewVersionWritesTheNextNumberedFileAndMovesTheDocument
     ASSERT_NE(document->getPath(), nullptr);
     EXPECT_EQ(nativeText(*document->getPath()), temp.nativeOf("Show-01.ftd"));
     EXPECT_FALSE(document->isModified());
-    const CmLinkedList& recent = application->getRecentDocuments();
-    ASSERT_GE(recent.count(), 1);
-    EXPECT_EQ(nativeText(*castToFNPath(recent.at(0))), temp.nativeOf("Show-01.ftd"));
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_EQ(nativeText(*recent->at(0)), temp.nativeOf("Show-01.ftd"));
 
     document->setModified();
     EXPECT_EQ(command("File", "Save New Version", true), 1);
