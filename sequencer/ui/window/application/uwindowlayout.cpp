@@ -465,8 +465,13 @@ bool UWindowLayout::restoreAttributes(FAttributes& attributes) {
         tree->release();
         states.push_back(state);
     }
+    // As in the binary form, the z-order has at most one entry per state (a capture makes one
+    // per state); further entries of a tree from outside are dropped, so that what was read is
+    // also written in a form that reads back.
     attributes.rewindList(kZOrderKey);
-    for (int32 entry = 0; attributes.getNextFromIntList(kZOrderKey, entry);) zOrder.push_back(entry);
+    for (int32 entry = 0; countStates() > static_cast<int32>(zOrder.size()) &&
+                          attributes.getNextFromIntList(kZOrderKey, entry);)
+        zOrder.push_back(entry);
     int32 width = 0, height = 0;
     attributes.getInt(kScreenWidthKey, width);
     attributes.getInt(kScreenHeightKey, height);

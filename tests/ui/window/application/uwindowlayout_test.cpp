@@ -716,6 +716,25 @@ TEST(WindowLayoutForm, theAttributeFormKeepsWhatItNames) {
     EXPECT_FALSE(read.isLocked());
     EXPECT_EQ(read.getScreenWidth(), 0);
 
+    // A z-order longer than the states (which no capture makes) is cut to them, as the binary
+    // form requires, so that the layout is written in a form that reads back.
+    FAttributes overlong;
+    auto* stateTree = new FAttributes;
+    stateTree->setString8(UWindowState::kFactoryIDKey, "ToolWindow");
+    overlong.addToSubList(UWindowLayout::kWindowStatesKey, stateTree);
+    for (int64 entry : {0, 1, 2}) overlong.addToIntList(UWindowLayout::kZOrderKey, entry);
+    read.restoreAttributes(overlong);
+    EXPECT_EQ(read.getZOrder(), std::vector<int32>{0});
+    FMemoryStream written;
+    {
+        CmBinaryArchive writer(&written, true);
+        ASSERT_TRUE(read.save(writer));
+    }
+    written.rewind();
+    CmBinaryArchive reader(&written, false);
+    UWindowLayout again;
+    EXPECT_TRUE(again.load(reader));
+
     // A copy keeps everything and owns its own states.
     UWindowLayout* copy = static_cast<UWindowLayout*>(layout.clone());
     EXPECT_TRUE(copy->isEqual(&layout));
