@@ -16,7 +16,9 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
+#include "tests/support/ui/windowlayoutbytes.h"
 
 #include <fstream>
 #include <iterator>
@@ -34,25 +36,34 @@ inline std::string settingsFileText(const char16* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The window layouts harness: its first byte chooses the form (windowlayoutbytes.h), the rest is
+// what the writers write: a layout of two tool windows in the binary form, the same in the
+// attribute form as XML, a legacy layout list holding it, the flat record of earlier project
+// files and the binary forms of versions 0 to 4 (legacy blocks included) that old files carry.
+template <class Write> void windowLayoutSeeds(Write seed) {
+    using windowlayoutbytes::Form;
+    UWindowLayout layout;
+    windowlayoutbytes::fillTwoToolWindows(layout);
+    seed("windowlayouts", "binary-two-windows",
+         windowlayoutbytes::tagged(Form::kBinary, windowlayoutbytes::binary(layout)));
+    seed("windowlayouts", "attributes-two-windows",
+         windowlayoutbytes::tagged(Form::kXml, windowlayoutbytes::xml(layout)));
+    seed("windowlayouts", "legacy-list",
+         windowlayoutbytes::tagged(Form::kLegacyList,
+                                   windowlayoutbytes::legacyList({windowlayoutbytes::binary(layout)}, 0)));
+    UWindowLayouts flat;
+    for (int32 i = 0; i < layout.countStates(); ++i) flat.addState(new UWindowState(*layout.getState(i)));
+    seed("windowlayouts", "flat-record",
+         windowlayoutbytes::tagged(Form::kFlat, windowlayoutbytes::binary(flat)));
+    for (int32 version = 0; version <= 4; ++version)
+        seed("windowlayouts", ("binary-version-" + std::to_string(version)).c_str(),
+             windowlayoutbytes::tagged(Form::kBinary, windowlayoutbytes::olderBinary(version, layout)));
+}
+
 // The generator's application object is running meanwhile; the recent list written is one of the
 // seeds' own.
 template <class Write> void write(Write seed, GApplication&) {
-    {
-        UWindowLayouts layouts;
-        for (const char* name : {"ProjectWindow", "MixerWindow"}) {
-            auto* state = new FAttributes;
-            state->setString8("Name", name);
-            state->setInt("Left", 40);
-            layouts.addEntry(name, state);
-        }
-        FMemoryStream stream;
-        {
-            CmBinaryArchive writer(&stream, true);
-            layouts.save(writer);
-        }
-        seed("windowlayouts", "two-windows",
-             std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize())));
-    }
+    windowLayoutSeeds(seed);
     seed("linkcollection", "two-languages",
          std::string(1, '\1') + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LinkCollection>\n"
                                 " <languages><language code=\"us\"/><language code=\"de\"/></languages>\n"

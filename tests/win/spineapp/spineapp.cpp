@@ -18,6 +18,7 @@
 //   SPINE_QUIT_AFTER_MS=<ms>  posts "Quit" to the controller that long after the start
 //   SPINE_IDLE_STEPS=<n>      reports "idle steps <n> in <ms>" once n idle steps have run
 //   SPINE_FONT_FAMILY=<name>  reports whether that font family is listed (see above)
+//   SPINE_LAYOUT_FILE=<path>  keeps the window layout in that file (spinelayouts.h)
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -30,6 +31,7 @@
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"
+#include "tests/win/spineapp/spinelayouts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +116,7 @@ class DocumentWindow : public UDocWindow {
 public:
     DocumentWindow(const URect& frame, const char16* title) : UDocWindow(frame, 0, title) {}
     void close() override {
+        spinelayouts::save(&report);
         report("window closed");
         UDocWindow::close();
         if (UController* controller = UController::instance()) controller->postQuit();
@@ -134,6 +137,7 @@ public:
         const bool opened = window->open();
         report(opened ? "window opened" : "window failed");
         if (!opened) window->release();
+        if (opened) spinelayouts::start(window, &report);
         UDesktop* desktop = UDesktop::instance();
         report("desktop windows " + std::to_string(desktop ? desktop->getWindowCount() : 0));
     }
