@@ -387,12 +387,12 @@ bool GApplication::saveDocumentAs(GDocument* document) {
     // names a file that exists (the file selector window): the name it answers is the one saved.
     FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &types, 0, folder);
     if (!chosen) return false;
-    const bool saved = saveUnderPath(document, chosen);
+    const bool saved = saveUnderNewPath(document, chosen);
     chosen->release();
     return saved;
 }
 
-bool GApplication::saveUnderPath(GDocument* document, FNPath* path) {
+bool GApplication::saveUnderNewPath(GDocument* document, FNPath* path) {
     // A document that could not be saved stays where its file is: its path must keep naming
     // the file that holds its last saved state.
     SharedPtr<FNPath> former(document->getPath());
@@ -408,7 +408,7 @@ bool GApplication::saveNewVersion(GDocument* document) {
     if (!own) return saveDocumentAs(document);
     auto* next = new FNPath(*own);
     next->makeUniqueName();
-    const bool saved = saveUnderPath(document, next);
+    const bool saved = saveUnderNewPath(document, next);
     next->release();
     return saved;
 }

@@ -112,6 +112,9 @@ public:
     // read again into a new document and, when that worked, the old document's window closes.
     // True when the file was read again.
     virtual bool revertDocument(GDocument* document);
+    // Save As and Save New Version: the document saved as its new path; a failed save gives it
+    // its former path back.
+    virtual bool saveUnderNewPath(GDocument* document, FNPath* path);
     // The key command editor (`GCommandEditController`), brought to the front when open.
     virtual void openKeyCommandEditor();
     // The preferences dialog; it comes with the preference pages, nothing opens until then.
@@ -287,6 +290,4 @@ private:
     std::vector<UMenu*> recentMenus;   // not referenced; each removes itself when destroyed
 
     void storeCurrentProcessor(GActionProcessorBase* processor);
-    // Saves the document as its new path; a failed save gives it its former path back.
-    bool saveUnderPath(GDocument* document, FNPath* path);
 };
