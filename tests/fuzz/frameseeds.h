@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/cmstreamarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -15,6 +16,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
@@ -64,6 +66,30 @@ template <class Write> void windowLayoutSeeds(Write seed) {
 // seeds' own.
 template <class Write> void write(Write seed, GApplication&) {
     windowLayoutSeeds(seed);
+    {
+        // A document file as the frame saves one: a document with a title as its root.
+        auto* document = new GDocument;
+        document->setTitle(String(u"Show"));
+        FMemoryStream stream;
+        {
+            CmStreamArchive writer(&stream, true);
+            writer.writeRoot(document);
+        }
+        document->release();
+        seed("documentfile", "plain-document",
+             std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize())));
+        // A root of another class, which the reader refuses before making it.
+        FMemoryStream foreign;
+        {
+            CmStreamArchive writer(&foreign, true);
+            auto* path = new FNPath(u"/shows/Show.rlpr", FPath::kFile);
+            writer.writeRoot(path);
+            path->release();
+        }
+        seed(
+            "documentfile", "foreign-root",
+            std::string(static_cast<const char*>(foreign.getData()), static_cast<size_t>(foreign.getSize())));
+    }
     seed("linkcollection", "two-languages",
          std::string(1, '\1') + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LinkCollection>\n"
                                 " <languages><language code=\"us\"/><language code=\"de\"/></languages>\n"
