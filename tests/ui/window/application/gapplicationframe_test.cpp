@@ -201,7 +201,7 @@ public:
 };
 
 // An action with such a step, titled.
-GAction* titledAction(const char16* title) {
+GAction* frameTitledAction(const char16* title) {
     auto* action = new GAction("Edit", "Test Step");
     action->addTarget((new FrameStepTarget)->getInterface(), false);
     action->setTitle(title);
@@ -402,7 +402,7 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
     auto* processor = new GActionProcessor;
     application->setCurrentActionProcessor(processor);
     EXPECT_EQ(command("Edit", "Undo", false), 0) << "nothing to undo";
-    GAction* step = titledAction(u"Rename Track");
+    GAction* step = frameTitledAction(u"Rename Track");
     ASSERT_TRUE(processor->perform(step));
     step->release();
     EXPECT_EQ(command("Edit", "Undo", false), 1);
@@ -418,10 +418,10 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
 
 TEST_F(DocumentFrame, theUndoItemsNameTheStepsOfTheProcessor) {
     auto* processor = new GActionProcessor;
-    GAction* done = titledAction(u"Rename Track");
+    GAction* done = frameTitledAction(u"Rename Track");
     ASSERT_TRUE(processor->perform(done));
     done->release();
-    GAction* undone = titledAction(u"Add Marker");
+    GAction* undone = frameTitledAction(u"Add Marker");
     ASSERT_TRUE(processor->perform(undone));
     undone->release();
     ASSERT_TRUE(processor->undo());
