@@ -55,7 +55,7 @@ public:
     int32 pending = -1;
 };
 
-class Session {
+class LayoutBenchSession {
 public:
     bool open(int32 count) {
         if (!plat::open("")) return false;
@@ -71,7 +71,7 @@ public:
         pump();
         return true;
     }
-    ~Session() {
+    ~LayoutBenchSession() {
         if (factory) {
             for (UWindow* panel : factory->panels) panel->close();
             if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
@@ -93,7 +93,7 @@ public:
 };
 
 void captureLayout(benchmark::State& state) {
-    Session session;
+    LayoutBenchSession session;
     if (!session.open(int32(state.range(0)))) {
         state.SkipWithError("no X display");
         return;
@@ -107,7 +107,7 @@ void captureLayout(benchmark::State& state) {
 }
 
 void restoreLayout(benchmark::State& state) {
-    Session session;
+    LayoutBenchSession session;
     if (!session.open(int32(state.range(0)))) {
         state.SkipWithError("no X display");
         return;

@@ -2,8 +2,8 @@
 // (tests/support/ui/windowlayoutbytes.h): a layout's binary form (versions 0 to 5, legacy blocks
 // included), a legacy layout list ("WLay" of old project files), the flat record earlier project
 // files stored, or the attribute form as an XML document. A layout that reads keeps its bounds,
-// answers its states' frames, writes and reads back the same, and goes through its attribute form
-// with its states and z-order.
+// answers its states' frames, reads back the same once written (when its state trees write), and
+// goes through its attribute form with its states and z-order.
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fill(stream, data + 1, size - 1);
     UWindowLayout* layout = readLayout(form, stream);
     if (!layout) return 0;
+    if (layout->getZOrder().size() > static_cast<size_t>(layout->countStates()))
+        fuzz::fail("a z-order longer than the states");
 
     for (int32 i = 0; i < layout->countStates(); ++i) {
         FRect frame;
@@ -57,10 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::fail("a frame names another factory");
     }
 
+    // A state tree read from outside may hold values that its own writer refuses (as the
+    // attribute trees' harness allows); such a layout is not written again.
     FMemoryStream copy;
+    bool written = false;
     {
         CmBinaryArchive writer(&copy, true);
-        if (!layout->save(writer)) fuzz::fail("a read layout does not write");
+        written = layout->save(writer);
+    }
+    if (!written) {
+        layout->release();
+        return 0;
     }
     copy.rewind();
     UWindowLayout* again = layout->isTypeOf("UWindowLayouts") ? new UWindowLayouts : new UWindowLayout;

@@ -19,6 +19,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 
@@ -290,5 +291,12 @@ void PSequencerApplication::loadHelpMap() {
     if (!helpUrlMenu)
         helpUrlMenu = new LinkCollectionMenuController(kHelpUrlFirstCommand, &programFolderProvider);
     FNPath path(u"help-urls.xml", FNPath::kProgramFolder, FPath::kFile, u"help");
-    helpUrlMenu->load(path);
+    helpUrlMenu->loadLinks(path);
+    // The help map of the windows' help keys (F1) and the documentation list.
+    UOnlineHelp::loadHelpMap();
+    if (UOnlineHelp* help = UOnlineHelp::instance()) {
+        FNPath list(u"helpdocuments.xml", FNPath::kProgramFolder, FPath::kFile,
+                    UOnlineHelp::kDocumentationFolderName);
+        help->loadDocumentationList(&list, nullptr);
+    }
 }

@@ -103,7 +103,15 @@ bool PSequencerApplication::canOpenFile(const FNPath& path) {
     return false;
 }
 
-GDocument* PSequencerApplication::openDocument(const FNPath* path, int32 mode) {
+GDocument* PSequencerApplication::openDocument(const FNPath* path, bool) {
+    return openProjectDocument(path, 0);
+}
+
+GDocument* PSequencerApplication::openDefaultTemplate() {
+    return openProjectDocument(nullptr, 1);
+}
+
+GDocument* PSequencerApplication::openProjectDocument(const FNPath* path, int32 mode) {
     if (path && isPoolFile(*path)) return nullptr;
     if (openingDocument) return nullptr;
     openingDocument = true;
@@ -119,11 +127,28 @@ GDocument* PSequencerApplication::openDocument(const FNPath* path, int32 mode) {
     return document;
 }
 
-bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path) {
+bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path, int32) {
     if (!document) return false;
     const FNPath* target = path ? path : document->getPath();
     if (!target || !document->isTypeOf("PArrangement")) return false;
     return writeProject(static_cast<PArrangement*>(document), *target);
+}
+
+bool PSequencerApplication::saveUnderNewPath(GDocument* document, FNPath* path) {
+    if (!dynamic_cast<PArrangement*>(document)) return GApplication::saveUnderNewPath(document, path);
+    return path && saveDocument(document, path);
+}
+
+bool PSequencerApplication::saveNewVersion(GDocument* document) {
+    auto* project = dynamic_cast<PArrangement*>(document);
+    FNPath* before = project ? project->getPath() : nullptr;
+    const bool hadPath = before != nullptr;
+    if (!GApplication::saveNewVersion(document)) return false;
+    String name;
+    if (hadPath && project->getPath() && project->getPath()->getNameWithoutExtension(name, false) &&
+        !name.isEmpty())
+        project->setTitle(name);
+    return true;
 }
 
 void PSequencerApplication::setEditorProjectHook(EditorProjectHook hook) {

@@ -26,7 +26,7 @@ namespace {
 int32 projectWindowsOpened = 0;
 
 // The project's window as the document opens it.
-UWindow* openProjectWindow(PArrangement*, const char8*) {
+UWindow* openLayoutProjectWindow(PArrangement*, const char8*) {
     ++projectWindowsOpened;
     auto* window = new JournalWindow("project", UWindow::kDocument, FRect(50, 50, 850, 650));
     window->open();
@@ -35,9 +35,10 @@ UWindow* openProjectWindow(PArrangement*, const char8*) {
 
 // Windows labelled with the factory's ID; the project window's factory only finds the open one,
 // the tool windows' makes new ones.
-class LabelledFactory : public UWindowFactory {
+class ProjectLayoutFactory : public UWindowFactory {
 public:
-    LabelledFactory(const char* id, const char* label, bool tools) : id(id), label(label), tools(tools) {}
+    ProjectLayoutFactory(const char* id, const char* label, bool tools)
+        : id(id), label(label), tools(tools) {}
     const char8* getFactoryID() override { return id.c_str(); }
     bool isFactoryOf(UWindow* window) override {
         auto* journal = dynamic_cast<JournalWindow*>(window);
@@ -63,10 +64,10 @@ protected:
         temp.makeFolder("Show");
         platform.setMonitors({FRect(0, 0, 1920, 1080)});
         desktop->updateScreenRect();
-        PArrangement::setOpenWindowHook(&openProjectWindow);
+        PArrangement::setOpenWindowHook(&openLayoutProjectWindow);
         projectWindowsOpened = 0;
-        factories = {new LabelledFactory("TestProjectWindow", "project", false),
-                     new LabelledFactory("TestTool", "tool", true)};
+        factories = {new ProjectLayoutFactory("TestProjectWindow", "project", false),
+                     new ProjectLayoutFactory("TestTool", "tool", true)};
     }
     void TearDown() override {
         while (app->countDocuments() > 0) app->removeDocument(app->getDocument(0));

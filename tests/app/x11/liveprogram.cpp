@@ -10,6 +10,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 
@@ -284,16 +285,16 @@ bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePath
     FAttributes tree;
     for (const std::string& path : nativePaths) {
         const String text = FNFileSystem::fromNativePath(path.c_str());
-        tree.addToStringList(GApplication::kRecentList, text.text16(), true);
+        tree.addToStringList(GRecentDocumentPaths::kPathsList, text.text16(), true);
     }
-    const bool saved =
-        saveSettingsTree(GApplication::kRecentSettingsName, GApplication::kRecentRoot, &tree, false);
+    const bool saved = saveSettingsTree(GRecentDocumentPaths::kLegacySettingsName,
+                                        GRecentDocumentPaths::kLegacyRoot, &tree, false);
     FNPath::setApplicationFolderNames(nullptr, nullptr);
     struct stat info {};
-    return saved &&
-           ::stat(
-               (settingsFolder() + "/" + String(GApplication::kRecentSettingsName).text8() + ".xml").c_str(),
-               &info) == 0;
+    return saved && ::stat((settingsFolder() + "/" +
+                            String(GRecentDocumentPaths::kLegacySettingsName).text8() + ".xml")
+                               .c_str(),
+                           &info) == 0;
 }
 
 bool LiveProgram::writeDefaults(const char* group,
@@ -564,6 +565,10 @@ void collectTitled(const LiveDisplay& live, Window window, int depth, std::vecto
 }
 
 } // namespace
+
+WindowId LiveDisplay::rootWindow() const {
+    return display ? DefaultRootWindow(display) : 0;
+}
 
 std::string LiveDisplay::titleOf(WindowId window) const {
     if (!display) return {};

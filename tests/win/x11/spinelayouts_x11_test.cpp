@@ -23,18 +23,18 @@
 
 namespace {
 
-constexpr const char* kToolA = "Spine Tool A";
-constexpr const char* kToolB = "Spine Tool B";
+constexpr const char* kSpineToolA = "Spine Tool A";
+constexpr const char* kSpineToolB = "Spine Tool B";
 
 // Where the program put a tool window, from its "tool <title> x y w h m" line.
-struct Placed {
+struct SpinePlaced {
     int x = -1, y = -1, width = -1, height = -1;
     bool minimized = false;
     bool found = false;
 };
 
-Placed placedFrom(const std::vector<std::string>& lines, const std::string& title) {
-    Placed placed;
+SpinePlaced spinePlacedFrom(const std::vector<std::string>& lines, const std::string& title) {
+    SpinePlaced placed;
     const std::string prefix = "tool " + title + " ";
     for (const std::string& line : lines) {
         if (line.rfind(prefix, 0) != 0) continue;
@@ -177,18 +177,18 @@ TEST_F(SpineLayouts, twoToolWindowsMovedAndSavedComeBackAfterCloseAndReopen) {
     else
         GTEST_SKIP() << "no X display";
     runAndClose(defaultDisplay(), {}, [](Display* display) {
-        moveTo(display, kToolA, 120, 60);
-        moveTo(display, kToolB, 700, 300);
+        moveTo(display, kSpineToolA, 120, 60);
+        moveTo(display, kSpineToolB, 700, 300);
     });
     int xA = -1, yA = -1;
     const std::vector<std::string> lines = reopen(defaultDisplay(), [&](Display* display) {
-        const Window window = shown(display, kToolA);
+        const Window window = shown(display, kSpineToolA);
         Window child = 0;
         if (window)
             XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &xA, &yA, &child);
     });
     EXPECT_NE(std::find(lines.begin(), lines.end(), "layout restored 1"), lines.end());
-    const Placed a = placedFrom(lines, kToolA), b = placedFrom(lines, kToolB);
+    const SpinePlaced a = spinePlacedFrom(lines, kSpineToolA), b = spinePlacedFrom(lines, kSpineToolB);
     ASSERT_TRUE(a.found && b.found);
     EXPECT_EQ(std::make_pair(a.x, a.y), std::make_pair(120, 60));
     EXPECT_EQ(std::make_pair(b.x, b.y), std::make_pair(700, 300));
@@ -203,16 +203,16 @@ TEST_F(SpineLayouts, aLayoutSavedOnALargerScreenIsScaledAndAMinimisedWindowIsNot
         const char* behaviour;
         const char* minimize;
     };
-    const Case cases[] = {{"both shown", ""}, {"tool B minimised", kToolB}};
+    const Case cases[] = {{"both shown", ""}, {"tool B minimised", kSpineToolB}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         ::unlink(layoutFile.c_str());
         runAndClose(large.name(), {{"SPINE_MINIMIZE", c.minimize}}, [&](Display* display) {
-            moveTo(display, kToolA, 800, 400);
-            if (!*c.minimize) moveTo(display, kToolB, 1600, 1000);
+            moveTo(display, kSpineToolA, 800, 400);
+            if (!*c.minimize) moveTo(display, kSpineToolB, 1600, 1000);
         });
         const std::vector<std::string> lines = reopen(small.name(), [](Display*) {});
-        const Placed a = placedFrom(lines, kToolA), b = placedFrom(lines, kToolB);
+        const SpinePlaced a = spinePlacedFrom(lines, kSpineToolA), b = spinePlacedFrom(lines, kSpineToolB);
         ASSERT_TRUE(a.found && b.found);
         EXPECT_EQ(std::make_pair(a.x, a.y), std::make_pair(600, 300)) << "0.75 times the saved position";
         EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(150, 90))
@@ -241,14 +241,14 @@ TEST_F(SpineLayouts, theSavedStackingComesBackAlsoWhenTheFirstStateOpensNoWindow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         ::unlink(layoutFile.c_str());
-        std::map<std::string, std::string> more{{"SPINE_FRONT", kToolA}};
+        std::map<std::string, std::string> more{{"SPINE_FRONT", kSpineToolA}};
         if (c.emptyFirst) more["SPINE_FIRST_STATE_EMPTY"] = "1";
         // Tool B opens after tool A and would lie above it; tool A was brought to the front.
         runAndClose(defaultDisplay(), more, [](Display*) {});
         int indexA = -1, indexB = -1;
         const std::vector<std::string> lines = reopen(defaultDisplay(), [&](Display* display) {
-            indexA = stackingIndex(display, kToolA);
-            indexB = stackingIndex(display, kToolB);
+            indexA = stackingIndex(display, kSpineToolA);
+            indexB = stackingIndex(display, kSpineToolB);
         });
         EXPECT_NE(std::find(lines.begin(), lines.end(), "layout restored 1"), lines.end());
         ASSERT_GE(indexA, 0);

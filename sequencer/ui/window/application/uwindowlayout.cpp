@@ -24,12 +24,12 @@ namespace {
 // The record version of the flat layouts object that earlier project files carry.
 constexpr int16 kFlatLayoutsVersion = 1;
 
-UWindowManager* layoutManager() {
+UWindowManager* windowLayoutManager() {
     return UWindowManager::instance();
 }
 
 // The screen's width and height, (0, 0) without a desktop.
-std::pair<int32, int32> screenSize(UDesktop* desktop) {
+std::pair<int32, int32> layoutScreenSize(UDesktop* desktop) {
     if (!desktop) return {0, 0};
     const FRect& screen = desktop->getScreenRect().rect;
     return {screen.right - screen.left, screen.bottom - screen.top};
@@ -63,7 +63,7 @@ bool UWindowState::readLegacyData(CmArchive& archive, int32 length, int16 dataFo
 }
 
 bool UWindowState::restoreInto(UWindow* window) {
-    UWindowManager* manager = layoutManager();
+    UWindowManager* manager = windowLayoutManager();
     UWindowFactory* factory = manager ? manager->findFactory(factoryID.c_str()) : nullptr;
     if (!factory || !state || !window) return false;
     state->rewindLists();
@@ -143,10 +143,10 @@ void UWindowLayout::removeStates() {
 }
 
 bool UWindowLayout::capture(FObject* context) {
-    UWindowManager* manager = layoutManager();
+    UWindowManager* manager = windowLayoutManager();
     UDesktop* desktop = UDesktop::instance();
     if (manager && manager->isRestoring() && desktop) {
-        const auto [width, height] = screenSize(desktop);
+        const auto [width, height] = layoutScreenSize(desktop);
         setScreenSize(width, height);
     }
     removeStates();
@@ -211,7 +211,7 @@ bool UWindowLayout::capture(FObject* context) {
 
 bool UWindowLayout::restore(FObject* context) {
     UDesktop* desktop = UDesktop::instance();
-    UWindowManager* manager = layoutManager();
+    UWindowManager* manager = windowLayoutManager();
     UWindow* keptWindow = mainWindow;
     UWindowState* keptState = mainState;
     mainWindow = nullptr;
@@ -222,7 +222,7 @@ bool UWindowLayout::restore(FObject* context) {
     // Only a smaller screen scales; both factors follow once either dimension shrank.
     bool scaling = false;
     double xFactor = 1.0, yFactor = 1.0;
-    const auto [width, height] = screenSize(desktop);
+    const auto [width, height] = layoutScreenSize(desktop);
     if (screenWidth > 0 && screenHeight > 0 && (screenWidth > width || screenHeight > height)) {
         scaling = true;
         xFactor = double(width) / double(screenWidth);
@@ -322,7 +322,7 @@ bool UWindowLayout::restore(FObject* context) {
 bool UWindowLayout::restoreMainWindow(UWindow* window) {
     mainWindow = nullptr;
     mainState = nullptr;
-    UWindowManager* manager = layoutManager();
+    UWindowManager* manager = windowLayoutManager();
     UDesktop* desktop = UDesktop::instance();
     UWindowFactory* factory = manager && window ? manager->findFactoryFor(window) : nullptr;
     const char8* factoryID = factory ? factory->getFactoryID() : nullptr;
@@ -465,8 +465,13 @@ bool UWindowLayout::restoreAttributes(FAttributes& attributes) {
         tree->release();
         states.push_back(state);
     }
+    // As in the binary form, the z-order has at most one entry per state (a capture makes one
+    // per state); further entries of a tree from outside are dropped, so that what was read is
+    // also written in a form that reads back.
     attributes.rewindList(kZOrderKey);
-    for (int32 entry = 0; attributes.getNextFromIntList(kZOrderKey, entry);) zOrder.push_back(entry);
+    for (int32 entry = 0; countStates() > static_cast<int32>(zOrder.size()) &&
+                          attributes.getNextFromIntList(kZOrderKey, entry);)
+        zOrder.push_back(entry);
     int32 width = 0, height = 0;
     attributes.getInt(kScreenWidthKey, width);
     attributes.getInt(kScreenHeightKey, height);

@@ -20,7 +20,7 @@
 namespace {
 
 // A journal window that also notes when it is brought to the front.
-class StackedWindow : public JournalWindow {
+class LayoutStackedWindow : public JournalWindow {
 public:
     using JournalWindow::JournalWindow;
     void bringToFront() override {
@@ -29,9 +29,9 @@ public:
     }
 };
 
-class StackedPanel : public UPanel {
+class LayoutStackedPanel : public UPanel {
 public:
-    explicit StackedPanel(const char* label)
+    explicit LayoutStackedPanel(const char* label)
         : UPanel(URect(FRect(10, 10, 110, 110)), 0, u"panel"), label(label) {}
     void bringToFront() override {
         windowJournal.push_back(label + " front");
@@ -43,9 +43,9 @@ public:
 // Knows the windows whose label starts with its ID. Each state names the label of the window
 // it opens ("label"); a state without one opens nothing. Windows it opens are floating and
 // sizable; their position and size come from the state.
-class LabelFactory : public UWindowFactory {
+class LayoutLabelFactory : public UWindowFactory {
 public:
-    LabelFactory(const char* id, bool disposable, bool panels = false)
+    LayoutLabelFactory(const char* id, bool disposable, bool panels = false)
         : id(id), disposable(disposable), panels(panels) {}
     const char8* getFactoryID() override { return id.c_str(); }
     bool isFactoryOf(UWindow* window) override { return labelOf(window).rfind(id, 0) == 0; }
@@ -63,10 +63,11 @@ public:
     UWindow* createWindow(FObject*) override {
         UWindow* window = nullptr;
         if (panels)
-            window = new StackedPanel(pendingLabel.c_str());
+            window = new LayoutStackedPanel(pendingLabel.c_str());
         else
-            window = new StackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
-                                       UWindow::kSizable | UWindow::kMinimizeBox | UWindow::kMaximizeBox);
+            window =
+                new LayoutStackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
+                                        UWindow::kSizable | UWindow::kMinimizeBox | UWindow::kMaximizeBox);
         return window;
     }
     bool storeWindowState(UWindow* window, FAttributes& state, FObject* context) override {
@@ -75,7 +76,7 @@ public:
     }
     static std::string labelOf(UWindow* window) {
         if (auto* journal = dynamic_cast<JournalWindow*>(window)) return journal->label;
-        if (auto* panel = dynamic_cast<StackedPanel*>(window)) return panel->label;
+        if (auto* panel = dynamic_cast<LayoutStackedPanel*>(window)) return panel->label;
         return "";
     }
 
@@ -100,14 +101,14 @@ protected:
         WindowTest::TearDown();
     }
     UWindowManager& manager() { return *UWindowManager::instance(); }
-    LabelFactory* addFactory(const char* id, bool disposable, bool panels = false) {
-        auto* factory = new LabelFactory(id, disposable, panels);
+    LayoutLabelFactory* addFactory(const char* id, bool disposable, bool panels = false) {
+        auto* factory = new LayoutLabelFactory(id, disposable, panels);
         factories.push_back(factory);
         return factory;
     }
-    StackedWindow* open(const char* label, int32 type = UWindow::kFloating,
-                        const FRect& frame = FRect(0, 0, 200, 100), uint32 style = UWindow::kSizable) {
-        auto* window = new StackedWindow(label, type, frame, style);
+    LayoutStackedWindow* open(const char* label, int32 type = UWindow::kFloating,
+                              const FRect& frame = FRect(0, 0, 200, 100), uint32 style = UWindow::kSizable) {
+        auto* window = new LayoutStackedWindow(label, type, frame, style);
         EXPECT_TRUE(window->open());
         return window;
     }
@@ -115,7 +116,7 @@ protected:
     std::vector<std::string> desktopLabels() {
         std::vector<std::string> labels;
         for (int32 i = 0; i < desktop->getWindowCount(); ++i)
-            labels.push_back(LabelFactory::labelOf(desktop->getWindowAt(i)));
+            labels.push_back(LayoutLabelFactory::labelOf(desktop->getWindowAt(i)));
         return labels;
     }
     std::vector<std::string> journalWith(const std::string& word) {
@@ -126,26 +127,26 @@ protected:
     }
     UWindow* windowLabelled(const std::string& label) {
         for (int32 i = 0; i < desktop->getWindowCount(); ++i)
-            if (LabelFactory::labelOf(desktop->getWindowAt(i)) == label) return desktop->getWindowAt(i);
+            if (LayoutLabelFactory::labelOf(desktop->getWindowAt(i)) == label) return desktop->getWindowAt(i);
         return nullptr;
     }
 
     std::vector<UWindowFactory*> factories;
 };
 
-std::pair<int32, int32> xy(const UPoint& point) {
+std::pair<int32, int32> layoutXY(const UPoint& point) {
     return {point.x, point.y};
 }
 
-UWindowState* labelledState(const char* factoryID, const char* label, int32 x, int32 y,
-                            bool minimized = false) {
+UWindowState* labelledLayoutState(const char* factoryID, const char* label, int32 x, int32 y,
+                                  bool minimized = false) {
     UWindowState* state = windowlayoutbytes::windowState(factoryID, x, y, 200, 100, minimized);
     if (label) state->getState()->setString8("label", label);
     return state;
 }
 
 TEST_F(WindowLayoutTest, factoriesAreHeldByTheManagerUntilUnregistered) {
-    auto* factory = new LabelFactory("tool", true);
+    auto* factory = new LayoutLabelFactory("tool", true);
     EXPECT_EQ(manager().countFactories(), 1);
     EXPECT_EQ(factory->getRefCount(), 2u) << "the registry holds a reference";
     EXPECT_EQ(manager().findFactory("tool"), factory);
@@ -180,9 +181,9 @@ TEST_F(WindowLayoutTest, aCaptureStoresFloatingWindowsFirstAndOwnersBeforeTheirW
     addFactory("doc", false);
     // Desktop order, front-most first: tool B, doc, tool A, other.
     open("other");
-    StackedWindow* toolA = open("tool A");
-    StackedWindow* document = open("doc", UWindow::kDocument);
-    StackedWindow* toolB = open("tool B");
+    LayoutStackedWindow* toolA = open("tool A");
+    LayoutStackedWindow* document = open("doc", UWindow::kDocument);
+    LayoutStackedWindow* toolB = open("tool B");
     // tool B belongs to the document window, which comes later among the candidates.
     document->addChildWindow(toolB);
     ASSERT_EQ(desktopLabels(), (std::vector<std::string>{"tool B", "doc", "tool A", "other"}));
@@ -207,9 +208,9 @@ TEST_F(WindowLayoutTest, aRestoreOpensTheStatesClosesDisposableWindowsAndRestack
     open("stranger");
     UWindowLayout layout;
     layout.setFlag(UWindowLayout::kCaptured, true);
-    layout.addState(labelledState("tool", "tool A", 10, 20));
-    layout.addState(labelledState("tool", "tool B", 30, 40));
-    layout.addState(labelledState("unknown", "nobody", 0, 0));
+    layout.addState(labelledLayoutState("tool", "tool A", 10, 20));
+    layout.addState(labelledLayoutState("tool", "tool B", 30, 40));
+    layout.addState(labelledLayoutState("unknown", "nobody", 0, 0));
     layout.addZOrder(1);
     layout.addZOrder(0);
 
@@ -221,7 +222,7 @@ TEST_F(WindowLayoutTest, aRestoreOpensTheStatesClosesDisposableWindowsAndRestack
     EXPECT_EQ(journalWith("front"), (std::vector<std::string>{"tool A front", "tool B front"}));
     UPoint position;
     windowLabelled("tool B")->getPosition(position);
-    EXPECT_EQ(xy(position), xy(UPoint(30, 40)));
+    EXPECT_EQ(layoutXY(position), layoutXY(UPoint(30, 40)));
     EXPECT_FALSE(desktop->hasDesktopFlag(UDesktop::kRestoringLayout));
 
     // A second restore: the open tool windows are disposable and not the ones the states open,
@@ -261,9 +262,9 @@ TEST_F(WindowLayoutTest, theZOrderFindsTheWindowOfItsOwnStateWhenAnEarlierStateO
         SCOPED_TRACE(c.behaviour);
         UWindowLayout layout;
         layout.setFlag(UWindowLayout::kCaptured, true);
-        layout.addState(labelledState("tool", nullptr, 0, 0));
-        layout.addState(labelledState("tool", "tool B", 10, 10));
-        layout.addState(labelledState("tool", "tool C", 20, 20));
+        layout.addState(labelledLayoutState("tool", nullptr, 0, 0));
+        layout.addState(labelledLayoutState("tool", "tool B", 10, 10));
+        layout.addState(labelledLayoutState("tool", "tool C", 20, 20));
         for (int32 entry : c.zOrder) layout.addZOrder(entry);
         windowJournal.clear();
         ASSERT_TRUE(layout.restore(nullptr));
@@ -276,9 +277,9 @@ TEST_F(WindowLayoutTest, panelsEndAboveTheOtherWindowsAndMinimisedWindowsStayBeh
     addFactory("panel", true, true);
     UWindowLayout layout;
     layout.setFlag(UWindowLayout::kCaptured, true);
-    layout.addState(labelledState("panel", "panel P", 10, 10));
-    layout.addState(labelledState("tool", "tool A", 20, 20));
-    layout.addState(labelledState("tool", "tool M", 30, 30, true));
+    layout.addState(labelledLayoutState("panel", "panel P", 10, 10));
+    layout.addState(labelledLayoutState("tool", "tool A", 20, 20));
+    layout.addState(labelledLayoutState("tool", "tool M", 30, 30, true));
     for (int32 entry : {0, 1, 2}) layout.addZOrder(entry);
     windowJournal.clear();
     ASSERT_TRUE(layout.restore(nullptr));
@@ -292,13 +293,14 @@ TEST_F(WindowLayoutTest, withAFrameWindowMaximisingWaitsForTheEndAndTheFirstInTh
     addFactory("tool", true);
     addFactory("doc", false);
     desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
-    StackedWindow* kept = open("doc kept", UWindow::kDocument, FRect(0, 0, 300, 200), UWindow::kMaximizeBox);
+    LayoutStackedWindow* kept =
+        open("doc kept", UWindow::kDocument, FRect(0, 0, 300, 200), UWindow::kMaximizeBox);
     kept->setMaximized(true);
     ASSERT_TRUE(kept->isMaximized());
     UWindowLayout layout;
     layout.setFlag(UWindowLayout::kCaptured, true);
     for (const char* label : {"tool A", "tool B"}) {
-        UWindowState* state = labelledState("tool", label, 10, 10);
+        UWindowState* state = labelledLayoutState("tool", label, 10, 10);
         state->getState()->setInt("Maximized", 1);
         layout.addState(state);
     }
@@ -342,16 +344,17 @@ TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
         UWindowLayout layout;
         layout.setFlag(UWindowLayout::kCaptured, true);
         layout.setScreenSize(c.storedWidth, c.storedHeight);
-        layout.addState(labelledState("tool", "tool S", 1000, 500));
-        layout.addState(labelledState("tool", "tool M", 1000, 500, true));
+        layout.addState(labelledLayoutState("tool", "tool S", 1000, 500));
+        layout.addState(labelledLayoutState("tool", "tool M", 1000, 500, true));
         ASSERT_TRUE(layout.restore(nullptr));
         UPoint position, size;
         windowLabelled("tool S")->getPosition(position);
         windowLabelled("tool S")->getSize(size);
-        EXPECT_EQ(xy(position), xy(c.position));
-        EXPECT_EQ(xy(size), xy(c.size));
+        EXPECT_EQ(layoutXY(position), layoutXY(c.position));
+        EXPECT_EQ(layoutXY(size), layoutXY(c.size));
         windowLabelled("tool M")->getPosition(position);
-        EXPECT_EQ(xy(position), xy(UPoint(1000, 500))) << "a minimised window is not moved by the scaling";
+        EXPECT_EQ(layoutXY(position), layoutXY(UPoint(1000, 500)))
+            << "a minimised window is not moved by the scaling";
     }
 }
 
@@ -359,7 +362,7 @@ TEST_F(WindowLayoutTest, aStateTreeIsRewoundBeforeEachRestore) {
     addFactory("tool", true);
     UWindowLayout layout;
     layout.setFlag(UWindowLayout::kCaptured, true);
-    UWindowState* state = labelledState("tool", "tool A", 0, 0);
+    UWindowState* state = labelledLayoutState("tool", "tool A", 0, 0);
     state->getState()->addToStringList("notes", "first");
     state->getState()->addToStringList("notes", "second");
     layout.addState(state);
@@ -373,7 +376,7 @@ TEST_F(WindowLayoutTest, aStateTreeIsRewoundBeforeEachRestore) {
 TEST_F(WindowLayoutTest, theDocumentLayoutGoesAroundTheExistingMainWindow) {
     addFactory("main", false);
     addFactory("tool", true);
-    StackedWindow* mainWindow = open("main", UWindow::kDocument, FRect(0, 0, 800, 600));
+    LayoutStackedWindow* mainWindow = open("main", UWindow::kDocument, FRect(0, 0, 800, 600));
     open("tool A");
     ASSERT_FALSE(manager().isRestoring());
 
@@ -400,7 +403,7 @@ TEST_F(WindowLayoutTest, theDocumentLayoutGoesAroundTheExistingMainWindow) {
     ASSERT_NE(windowLabelled("tool A"), nullptr);
     UPoint position;
     mainWindow->getPosition(position);
-    EXPECT_EQ(xy(position), xy(UPoint(0, 0))) << "the main window's own state, scaled";
+    EXPECT_EQ(layoutXY(position), layoutXY(UPoint(0, 0))) << "the main window's own state, scaled";
 
     // Anything but a layout: the main window is shown and brought to the front.
     windowJournal.clear();
@@ -455,7 +458,7 @@ TEST(WindowState, theFrameComesFromPositionAndSize) {
 }
 
 // The bytes with the int32 at `at` replaced, in the archive's byte order.
-std::string withInt32(std::string bytes, size_t at, int32 value) {
+std::string layoutWithInt32(std::string bytes, size_t at, int32 value) {
     FMemoryStream field;
     field.writeInt32(value);
     bytes.replace(at, 4, static_cast<const char*>(field.getData()), 4);
@@ -463,7 +466,7 @@ std::string withInt32(std::string bytes, size_t at, int32 value) {
 }
 
 // What a read layout holds.
-struct Read {
+struct LayoutRead {
     bool ok;
     int32 states;
     std::vector<int32> zOrder;
@@ -473,21 +476,21 @@ struct Read {
     int64 legacyBytes; // the first state's legacy block, -1 without one
 };
 
-Read readBinary(const std::string& bytes) {
+LayoutRead readLayoutBinary(const std::string& bytes) {
     FMemoryStream stream;
     stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
     stream.rewind();
     CmBinaryArchive reader(&stream, false);
     UWindowLayout layout;
     layout.setScreenSize(9, 9);
-    Read read{layout.load(reader),
-              layout.countStates(),
-              layout.getZOrder(),
-              layout.getFlags(),
-              layout.getScreenWidth(),
-              layout.getScreenHeight(),
-              false,
-              -1};
+    LayoutRead read{layout.load(reader),
+                    layout.countStates(),
+                    layout.getZOrder(),
+                    layout.getFlags(),
+                    layout.getScreenWidth(),
+                    layout.getScreenHeight(),
+                    false,
+                    -1};
     if (UWindowState* first = layout.getState(0)) {
         read.trees = first->getState() != nullptr;
         if (first->getLegacyData()) read.legacyBytes = first->getLegacyData()->getSize();
@@ -504,12 +507,12 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
     struct Case {
         const char* behaviour;
         std::string bytes;
-        Read expected;
+        LayoutRead expected;
     };
     const std::vector<Case> cases = {
         {"version 5", windowlayoutbytes::binary(layout), {true, 2, {1, 0}, flags, 2560, 1440, true, -1}},
         {"above 5 reads as 5",
-         withInt32(windowlayoutbytes::binary(layout), 0, 9),
+         layoutWithInt32(windowlayoutbytes::binary(layout), 0, 9),
          {true, 2, {1, 0}, flags, 2560, 1440, true, -1}},
         {"version 4: no screen size", olderBinary(4, layout), {true, 2, {1, 0}, flags, 0, 0, true, -1}},
         {"version 3: the data word, then the flags",
@@ -530,7 +533,7 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
          olderBinary(2, layout, 4, 400),
          {false, 1, {}, 0, 0, 0, false, 0}},
         {"a negative version",
-         withInt32(windowlayoutbytes::binary(layout), 0, -5),
+         layoutWithInt32(windowlayoutbytes::binary(layout), 0, -5),
          {false, 0, {}, 0, 0, 0, false, -1}},
         // The z-order count and entries, the flags and the screen size follow the states.
         {"cut inside the second state",
@@ -539,7 +542,7 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        const Read read = readBinary(c.bytes);
+        const LayoutRead read = readLayoutBinary(c.bytes);
         EXPECT_EQ(read.ok, c.expected.ok);
         EXPECT_EQ(read.states, c.expected.states) << "the states read so far are kept";
         if (!c.expected.ok) continue;
@@ -559,7 +562,7 @@ TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
     const size_t countAt = 4 + 4 + 10;
     const std::string v5 = windowlayoutbytes::binary(layout);
     const std::string v2 = windowlayoutbytes::olderBinary(2, layout);
-    auto withCount = withInt32;
+    auto withCount = layoutWithInt32;
     const size_t zOrderAt = v5.size() - 2 - 8 - 8 - 4; // before entries, flags and screen size
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"1001 states", withCount(v5, countAt, UWindowLayout::kMaxStates + 1)},
@@ -568,10 +571,10 @@ TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
         {"a z-order longer than the states", withCount(v5, zOrderAt, 3)},
         {"a negative z-order count", withCount(v5, zOrderAt, -2)},
     };
-    EXPECT_TRUE(readBinary(withCount(v5, zOrderAt, 2)).ok) << "the unchanged count reads";
+    EXPECT_TRUE(readLayoutBinary(withCount(v5, zOrderAt, 2)).ok) << "the unchanged count reads";
     for (const auto& [behaviour, bytes] : cases) {
         SCOPED_TRACE(behaviour);
-        EXPECT_FALSE(readBinary(bytes).ok);
+        EXPECT_FALSE(readLayoutBinary(bytes).ok);
     }
 }
 
@@ -715,6 +718,25 @@ TEST(WindowLayoutForm, theAttributeFormKeepsWhatItNames) {
     EXPECT_EQ(read.countStates(), 0);
     EXPECT_FALSE(read.isLocked());
     EXPECT_EQ(read.getScreenWidth(), 0);
+
+    // A z-order longer than the states (which no capture makes) is cut to them, as the binary
+    // form requires, so that the layout is written in a form that reads back.
+    FAttributes overlong;
+    auto* stateTree = new FAttributes;
+    stateTree->setString8(UWindowState::kFactoryIDKey, "ToolWindow");
+    overlong.addToSubList(UWindowLayout::kWindowStatesKey, stateTree);
+    for (int64 entry : {0, 1, 2}) overlong.addToIntList(UWindowLayout::kZOrderKey, entry);
+    read.restoreAttributes(overlong);
+    EXPECT_EQ(read.getZOrder(), std::vector<int32>{0});
+    FMemoryStream written;
+    {
+        CmBinaryArchive writer(&written, true);
+        ASSERT_TRUE(read.save(writer));
+    }
+    written.rewind();
+    CmBinaryArchive reader(&written, false);
+    UWindowLayout again;
+    EXPECT_TRUE(again.load(reader));
 
     // A copy keeps everything and owns its own states.
     UWindowLayout* copy = static_cast<UWindowLayout*>(layout.clone());
