@@ -171,10 +171,20 @@ TEST_F(MarkersRoad, InsertMarkerNumbersEachAsAnUndoStepAndLocateNextMarkerGoesTo
     for (int seconds : {2, 5, 9}) ASSERT_NO_FATAL_FAILURE(insertMarkerAt(seconds));
     ASSERT_NO_FATAL_FAILURE(expectSavedMarkers("1@2 2@5 3@9"));
 
-    // Edit, Undo in the menu takes the last marker away.
+    // Edit, Undo in the menu (its entry names the step: "Undo" and the step's title) takes the
+    // last marker away.
     ASSERT_NO_FATAL_FAILURE(openMenu(kMarkersEditTitleX));
     std::string error;
-    ASSERT_TRUE(clickView(program, "Undo", &error)) << error;
+    MappedView undo;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const MappedView& view : program.viewMap())
+            if (view.name.rfind("Undo ", 0) == 0 && view.width > 0) {
+                undo = view;
+                return true;
+            }
+        return false;
+    })) << "the Edit menu shows no entry that undoes a step";
+    ASSERT_TRUE(clickAt(undo.centerX(), undo.centerY(), &error)) << error;
     ASSERT_NO_FATAL_FAILURE(expectSavedMarkers("1@2 2@5"));
 
     // Each insertion was a step of its own: undo and redo go one marker at a time.
