@@ -43,9 +43,9 @@ public:
         ++recoveries;
         return recovered;
     }
-    bool saveDocument(GDocument* document, const FNPath* path) override {
+    bool saveDocument(GDocument* document, const FNPath* path, int32 flags = 0) override {
         ++saves;
-        return PMarrickLiveApplication::saveDocument(document, path);
+        return PMarrickLiveApplication::saveDocument(document, path, flags);
     }
     int32 askProjectQuestion(const ConstString& text, int32, const char16*, const char16*,
                              const char16*) override {

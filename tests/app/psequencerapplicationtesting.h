@@ -37,9 +37,14 @@ public:
         calls.push_back("newDocument " + std::to_string(mode));
         return nullptr;
     }
-    GDocument* openDocument(const FNPath* path, int32 mode) override {
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
         calls.push_back("openDocument " + (path ? utf8(pathText(*path)) : std::string("null")) + " " +
-                        std::to_string(mode));
+                        std::to_string(reopen ? 1 : 0));
+        return nullptr;
+    }
+    // Journaled as the template open it stands for.
+    GDocument* openDefaultTemplate() override {
+        calls.push_back("openDocument template");
         return nullptr;
     }
     using PSequencerApplication::openDocument;

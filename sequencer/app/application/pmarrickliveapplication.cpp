@@ -520,7 +520,7 @@ void PMarrickLiveApplication::keepUnsavedChangesInBackups() {
         }
         // What the Quit question would have asked about.
         if (!document->hasChanges(false)) continue;
-        const String& title = document->getName();
+        const String& title = document->GDocument::getTitle();
         const std::string name = utf16ToUtf8(title.text16(), static_cast<int32>(title.length()));
         FNPath* base = getBackupPath(document, 0);
         if (!base) {

@@ -115,7 +115,14 @@ constexpr int32 kEditMenuFlag = 0x80;
 } // namespace
 
 void PMarrickLiveApplication::registerCommandTable() {
-    PLiveCommandTable::registerWith(GCommandManager::instance());
+    GCommandManager* commands = GCommandManager::instance();
+    PLiveCommandTable::registerWith(commands);
+    // The frame's commands too ("Save New Version" with Ctrl+Alt+S among them); rows the live
+    // table has already change nothing.
+    const bool locked = commands->isLocked();
+    commands->setLocked(false);
+    GApplication::registerCommands();
+    commands->setLocked(locked);
 }
 
 UMenuBar* PMarrickLiveApplication::createMenuBar() {

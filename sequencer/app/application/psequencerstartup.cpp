@@ -310,15 +310,15 @@ void PSequencerApplication::runStartupAction() {
         GRecentDocumentPaths* recent = getRecentDocuments();
         if (FNPath* last = recent ? recent->at(0) : nullptr) {
             FNPath path(*last);
-            openDocument(&path, 0);
+            openDocument(&path, false);
         }
         break;
     }
     case kOpenDefaultTemplate:
-        openDocument(nullptr, 1);
+        openDefaultTemplate();
         break;
     case kShowOpenDialog:
-        openDocument(nullptr, 0);
+        openDocument(nullptr, false);
         break;
     case kShowTemplateDialog:
         newDocument(0);

@@ -56,7 +56,7 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     EXPECT_EQ(content.compare(0, 5, "<?xml"), 0);
     EXPECT_NE(content.find(PSequencerApplication::kProjectXmlRootElement), std::string::npos);
     EXPECT_EQ(app->saves, 1);
-    EXPECT_EQ(utf8(document->getName()), "Gig");
+    EXPECT_EQ(utf8(document->getTitle()), "Gig");
     EXPECT_TRUE(isRecent("Gig/Gig.rlpr"));
     EXPECT_EQ(MProject::instance()->getActiveProject(), document->getRoot());
     EXPECT_FALSE(document->hasChanges(false));
@@ -273,7 +273,7 @@ TEST_F(LiveDocumentsTest, aProjectReadAgainIsNamedAfterItsFileAsWhenItWasMade) {
             ASSERT_NE(app->openDocument(&file, 0), nullptr);
         PArrangement* read = app->findDocumentOfRoot(MProject::instance()->getActiveProject());
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(utf8(read->getName()), name);
+        EXPECT_EQ(utf8(read->getTitle()), name);
         closeDocument(read);
     }
 }

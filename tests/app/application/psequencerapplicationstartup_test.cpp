@@ -244,7 +244,7 @@ TEST_F(StartupActionTest, eachActionOpensWhatItNames) {
     } cases[] = {
         {0, {}, 0},
         {1, {"openDocument " + recentText + " 0"}, 0},
-        {2, {"openDocument null 1"}, 0},
+        {2, {"openDocument template"}, 0},
         {3, {"openDocument null 0"}, 0},
         {4, {"newDocument 0"}, 0},
         {5, {}, 1},

@@ -757,7 +757,7 @@ TEST_F(ProjectFileTest, aTemplateReadIntoANewFolderBecomesAnUntitledProjectOfTha
     EXPECT_EQ(first->getPath(), nullptr) << "it is saved under a name of its own later";
     EXPECT_EQ(first->getReadVersion(), nullptr);
     EXPECT_EQ(utf8(first->getAuthor()), "Template");
-    EXPECT_EQ(utf8(first->getName()).rfind("Untitled", 0), 0u) << utf8(first->getName());
+    EXPECT_EQ(utf8(first->getTitle()).rfind("Untitled", 0), 0u) << utf8(first->getTitle());
     ASSERT_NE(first->getRoot()->getWorkingDirectory(), nullptr);
     EXPECT_EQ(utf8(pathText(*first->getRoot()->getWorkingDirectory())), utf8(pathText(fresh)));
     EXPECT_EQ(GApplication::getRecentDocuments()->count(), recent) << "a template is not a recent project";
@@ -765,7 +765,7 @@ TEST_F(ProjectFileTest, aTemplateReadIntoANewFolderBecomesAnUntitledProjectOfTha
     PArrangement* second = app->openProject(&path, 0, &fresh);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first) << "a template is read again for every new project";
-    EXPECT_NE(utf8(second->getName()), utf8(first->getName()));
+    EXPECT_NE(utf8(second->getTitle()), utf8(first->getTitle()));
     first->release();
     second->release();
 }

@@ -2,11 +2,16 @@
 // - the open documents (`GDocument`, in opening order; the list holds one reference on each),
 // - the recent documents menus over the process-wide `GRecentDocumentPaths`, and the application
 //   preferences (knob and slider mode, tips, drag delay, undo) of the settings group "GApplication",
-// - the document operations the File commands call ("New", "Open", "Close", "Save", "Save As",
-//   "Quit"), whose document-making parts a product fills in (`newDocument`, `openDocument`,
-//   `saveDocument`, the document file type),
-// - the action processor its Edit menu works on: the chosen one, else the process-wide default
-//   processor. "UpdateEditMenus" is taken and, until menus are refreshed, changes nothing. The
+// - the document operations the File commands call ("New", "Open", "Close", "Save",
+//   "Save New Version", "Save As", "Revert", "Quit"): a document file holds one root object of
+//   the archive (`CmStreamArchive`), which must be a `GDocument` before anything of it is made; a
+//   save writes beside the file and renames over it, so a failed save keeps the old file whole,
+//   keeps the document modified and tells the user why,
+// - the command table of the "File", "Edit" and "Navigate" categories and the binding of the
+//   framework menu items to those commands,
+// - the action processors the Edit menu works on: the current one (the active window's, else the
+//   chosen one, else the application's own processor), whose undo and redo steps the Edit menu
+//   names; "UpdateEditMenus" (posted once however many changes come together) renames them. The
 //   undo preferences of the "edit undo" section ("Maximum Undo", "Undo Branches") are applied
 //   here to the processors' history limit and branching switch.
 //
@@ -16,19 +21,23 @@
 // (tags 1-7) perform the same commands.
 //
 // One instance per process, made and released like `UApplication`. Processors are not held: a
-// processor that goes away while chosen resets the choice itself. Main thread only.
+// processor that goes away while chosen or current resets that itself. Main thread only.
 #pragma once
 
 #include "sequencer/win/uapplication.h"
 
 #include <vector>
 
+struct GCommandRow;
+
 class FFileType;
 class FMessage;
+class FNPath;
 class GActionProcessorBase;
 class GDocument;
 class GRecentDocumentPaths;
 class UMenu;
+class UWindow;
 
 class GApplication : public UApplication {
 public:
@@ -58,12 +67,22 @@ public:
 
     // A new document; none here (a product makes its own). mode is the product's.
     virtual GDocument* newDocument(int32 mode = 0);
-    // Opens the document at path; a null path lets the user choose. None here.
-    virtual GDocument* openDocument(const FNPath* path, int32 mode);
-    // `UApplication`'s form: true when openDocument(&path, flags) gave a document.
+    // Opens the document file at path; a null path lets the user choose one in the file selector
+    // titled "Open" (starting in the default path kProjectDefaultPath, which then keeps the
+    // chosen folder). Unless reopen is set, a document already open from an equal path answers,
+    // its window brought to the front, and the file is not read again. The file's root object is
+    // read only when its class is a `GDocument`; a document that is not valid afterwards is
+    // dropped. A document read opens its window (`GDocument::openWindow`) and its path goes to
+    // the recent paths. Null when cancelled or nothing usable was read; nothing is shown.
+    virtual GDocument* openDocument(const FNPath* path, bool reopen);
+    // `UApplication`'s form: true when openDocument(&path, false) gave a document.
     bool openDocument(const FNPath& path, int32 flags) final;
-    // Saves the document to path (null: the document's own path); false here.
-    virtual bool saveDocument(GDocument* document, const FNPath* path);
+    // Writes the document as the root object of its file: at path when one is given, else at its
+    // own path (false without either). The data go to a file beside the target, are synced and
+    // renamed over it, so the old file stays whole until the new one is; a failed save keeps the
+    // document modified and shows the system's reason. A save to the document's own path lists
+    // it in the recent paths. flags are the product's.
+    virtual bool saveDocument(GDocument* document, const FNPath* path, int32 flags = 0);
     // The document the File commands work on: the last listed one here, else null.
     virtual GDocument* getActiveDocument();
     // Opens a file of any kind (projectFolder may be null): a document file opens as a
@@ -79,16 +98,35 @@ public:
     // then deactivates it and takes it out of the list. True when it was closed.
     virtual bool closeDocument(GDocument* document);
     // "Save As": asks for a file of the document file type (the file selector titled
-    // "Save As"), then saveDocument with the path it answers; false when cancelled or not saved.
-    // The selector gives a name without the type's extension that extension and asks "Replace" /
-    // "Cancel" before it answers a file that exists.
+    // "Save As"), then saves the document there as its new path; false when cancelled or not
+    // saved, and a document that could not be saved keeps its old path. The selector gives a name
+    // without the type's extension that extension and asks "Replace" / "Cancel" before it answers
+    // a file that exists.
     virtual bool saveDocumentAs(GDocument* document);
+    // "Save New Version": the document saved under the next free version of its name (a "-01"
+    // counter before the extension, or the one there raised), which becomes its path; the old
+    // file stays untouched. A document without a path is saved as "Save As" does. False when
+    // cancelled or not saved; a failed save keeps the old path.
+    virtual bool saveNewVersion(GDocument* document);
+    // "Revert": asks kRevertQuestion ("Revert" / "Cancel"); on "Revert" the document's file is
+    // read again into a new document and, when that worked, the old document's window closes.
+    // True when the file was read again.
+    virtual bool revertDocument(GDocument* document);
+    // The key command editor (`GCommandEditController`), brought to the front when open.
+    virtual void openKeyCommandEditor();
+    // The preferences dialog; it comes with the preference pages, nothing opens until then.
+    virtual void openPreferences() {}
+
+    static constexpr const char16* kRevertQuestion = u"Revert to the previously saved version?";
+    // The default path the Open selector starts in and keeps the chosen folder in.
+    static constexpr const char8* kProjectDefaultPath = "Project";
 
     // ---- Document file types
     // The type of the documents; an unset type here.
     virtual const FFileType& getDocumentFileType() const;
-    // Adds a copy of every document file type to list (of `FFileType`); true when it added one.
-    virtual bool addDocumentFileTypes(CmContainer& list) const;
+    // Adds a copy of every document file type that can be opened (forOpening) or saved to list
+    // (of `FFileType`); true when it added one.
+    virtual bool collectFileTypes(bool forOpening, CmContainer& list) const;
     // Whether the path's file type matches one of the document file types.
     bool isDocumentFile(const FNPath& path) const;
 
@@ -149,40 +187,81 @@ public:
     // ---- Menus and commands
     // The framework menu bar: File and Edit of `UApplication` with the File items (tags 1-7)
     // bound to the "File" commands "New", "Open", "Close", "Save", "Save As", "Revert", "Quit"
-    // and the Edit items (tags 8-15) to the "Edit" commands; after Revert a separator, File /
-    // "Preferences" (item name "preferences item") and File / "Key Commands". The commands are
-    // registered with the command manager (the registration lock is lifted meanwhile).
+    // and the Edit items (tags 8-15) to the "Edit" commands, each keeping its identifier
+    // ("kNewMenuItem" and so on); after Revert a separator, File / "Preferences" (item name
+    // "preferences item") and File / "Key Commands". The commands are registered with the command
+    // manager (the registration lock is lifted meanwhile).
     UMenuBar* createMenuBar() override;
     // A menu item that performs the command (category, name), registered with the command
-    // manager when missing, showing the command's first key. index -1 appends; icon may be
-    // null. Null for a null menu, category or name.
+    // manager when missing and bound as bindMenuItem does. index -1 appends; icon may be null.
+    // Null for a null menu, category or name.
     UMenuItem* insertCommandItem(UMenu* menu, const char8* category, const char8* name, const char16* title,
                                  int32 index, int32 tag, const char16* icon = nullptr, int32 flags = 0);
-    // Registers the frame's commands with the command manager: "File" / "New", "Open", "Close",
-    // "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands" and the "Edit" commands
-    // of the framework menu. Their default keys come with the framework menu bar's items.
-    static void registerDefaultCommands();
+    // The menu's first item with the tag (submenus searched) bound as bindMenuItem does (its own
+    // title kept); null when there is none.
+    UMenuItem* bindMenuItemByTag(UMenu* menu, int32 tag, const char8* category, const char8* name);
+    // Binds the item to the command (category, name), registered when missing; title (when given)
+    // becomes the item's title. A command that cannot be disabled (`GCommand::canBeDisabled`
+    // false) marks the item kItemCommandKeepsState; an item without that mark is disabled while
+    // its command is not enabled. The command's first key is the item's shortcut, a letter shown
+    // in upper case. Nothing without an item or a command.
+    void bindMenuItem(UMenuItem* item, const char8* category, const char8* name,
+                      const char16* title = nullptr);
+    // Registers the frame's command table with the command manager: 30 rows of "File", "Edit"
+    // and "Navigate" with their default keys ("Delete" has two: Del and Backspace). Called once by
+    // the product while it starts.
+    static void registerCommands();
+    // The rows registerCommands registers.
+    static const GCommandRow* getCommandTable(int32& count);
     // The menu-by-name hook of the document application: none for every name.
     virtual UMenu* createNamedMenu(const char8* name, FObject* context);
     // The key commands (the command bound to the stroke is performed), then the menu bar.
     bool handleKey(const UKeyCode& key) override;
 
-    // "UpdateEditMenus"; "ServiceAction" (a "Command" "OpenFile" opens its "Path" with its
-    // "ProjectDir" through openFile and answers 1; another command answers 0); "Interpret" /
-    // "CanInterpret" of the "File" commands; "MenuSelect" / "MenuCanSelect" of the File items (the
-    // recent documents menus are the list's); else `UApplication`'s handling.
+    // "UpdateEditMenus" (updateEditMenus, 1); "ServiceAction" (a "Command" "OpenFile" opens its
+    // "Path" with its "ProjectDir" through openFile and answers 1; another command answers 0);
+    // "Interpret" / "CanInterpret" of the "File" and "Edit" commands of the frame and of the
+    // "Windows" commands (the application menu bar answers them first); "MenuSelect" /
+    // "MenuCanSelect" of the File items (the recent documents menus are the list's); else `UApplication`'s
+    // handling.
     int32 handleMessage(FMessage* message) override;
-    // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save As",
-    // "Quit"): execute carries it out; 0 for another name.
+    // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save New Version",
+    // "Save As", "Revert", "Preferences", "Key Commands", "Quit"): execute carries it out; 0 for
+    // another name.
     virtual int32 interpretFileCommand(const char8* name, bool execute);
+    // The answer to "Edit" / "Undo", "Redo" and "History"; 0 for another name (the views answer
+    // the others). Undo and redo work on the current processor; "History" answers 0 while the
+    // program has no edit history dialog.
+    virtual int32 interpretEditCommand(const char8* name, bool execute);
 
-    // ---- Edit menu processor and undo preferences
-    // The chosen processor, else the default processor; null when there is neither.
+    // ---- Edit menu processors and undo preferences
+    // The processors: the application's own (the default processor, which records edits made
+    // with no processor of their own), the chosen one (a project's, set with setActionProcessor)
+    // and the current one, whose steps the Edit menu undoes, redoes and names.
+    // The chosen processor, else the application's own; null when there is neither.
     GActionProcessorBase* getActionProcessor() const;
     GActionProcessorBase* getChosenActionProcessor() const { return chosenProcessor; }
-    // Null falls back to the default processor; a change of the current one posts
-    // "UpdateEditMenus".
+    GActionProcessorBase* getCurrentActionProcessor() const;
+    // Chooses the processor (null clears the choice). A processor chosen while the application's
+    // own is current becomes current; a choice cleared while the chosen one is current gives the
+    // application's own back; otherwise the current processor stays (an active window's).
+    // "UpdateEditMenus" is posted when the current processor changed.
     void setActionProcessor(GActionProcessorBase* processor);
+    // Makes processor current (null: the chosen one, else the application's own) and posts
+    // "UpdateEditMenus" when that changed it. Windows call it as they become active (with their
+    // controller's processor) and inactive (with null); a processor that goes away calls it with
+    // null while it is current.
+    void setCurrentActionProcessor(GActionProcessorBase* processor);
+    // The Undo and Redo items of the menu bars: with application mode 1 those of every open
+    // window that has a menu bar and an action processor (each named from its own processor),
+    // else those of the UI controller's menu bar from the current processor.
+    void updateEditMenus();
+    // Names the first items tagged kUndoTag and kRedoTag of the bar's menus (in order, stopping
+    // once two items were named) from processor: an item whose title begins with the translated
+    // "Undo" ("Redo") becomes "Undo" and the title of the step to undo, enabled, or "Undo" alone,
+    // disabled, when there is none or the processor is busy. Items with other titles are the
+    // menus' own and are left alone. Nothing for a null bar.
+    static void updateUndoItems(UMenuBar* bar, GActionProcessorBase* processor);
 
     static constexpr const char8* kUndoSection = "edit undo";
     static constexpr const char8* kMaximumUndo = "Maximum Undo";
@@ -199,9 +278,15 @@ public:
 
 private:
     GActionProcessorBase* chosenProcessor = nullptr;
+    // The current processor; none while it is the application's own.
+    GActionProcessorBase* currentProcessor = nullptr;
     // The process-wide default processor this application made (owned; null when one was
     // installed before the application started).
     GActionProcessorBase* ownDefaultProcessor = nullptr;
     std::vector<GDocument*> documents; // one reference each, opening order
     std::vector<UMenu*> recentMenus;   // not referenced; each removes itself when destroyed
+
+    void storeCurrentProcessor(GActionProcessorBase* processor);
+    // Saves the document as its new path; a failed save gives it its former path back.
+    bool saveUnderPath(GDocument* document, FNPath* path);
 };

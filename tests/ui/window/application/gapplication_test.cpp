@@ -39,12 +39,12 @@ namespace {
 class JournalDocument : public GDocument {
 public:
     JournalDocument(std::vector<std::string>& journal, const char* name) : journal(journal) {
-        setName(String(name));
+        setTitle(String(name));
     }
-    ~JournalDocument() override { journal.push_back(text8(getName()) + " destroyed"); }
+    ~JournalDocument() override { journal.push_back(text8(getTitle()) + " destroyed"); }
     bool canClose() override { return closable; }
     bool deactivate() override {
-        journal.push_back(text8(getName()) + " deactivated");
+        journal.push_back(text8(getTitle()) + " deactivated");
         return true;
     }
     std::vector<std::string>& journal;
@@ -61,14 +61,17 @@ public:
         return nullptr;
     }
     using GApplication::openDocument;
-    GDocument* openDocument(const FNPath* path, int32 mode) override {
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
         journal.push_back("open " + (path ? nativeText(*path) : std::string("(choose)")) + " " +
-                          std::to_string(mode));
+                          std::to_string(reopen ? 1 : 0));
         return opened;
     }
-    bool saveDocument(GDocument* document, const FNPath* path) override {
-        std::string target = path ? nativeText(*path) : (document->getPath() ? "own path" : "no path");
-        journal.push_back("save " + text8(document->getName()) + " to " + target);
+    bool saveDocument(GDocument* document, const FNPath* path, int32) override {
+        // The frame saves a document at its own path (Save As and Save New Version move it there
+        // first): the journal names the file written.
+        const FNPath* written = path ? path : document->getPath();
+        std::string target = written ? nativeText(*written) : "no path";
+        journal.push_back("save " + text8(document->getTitle()) + " to " + target);
         if (saveAnswer) document->clearModified();
         return saveAnswer;
     }
@@ -181,7 +184,7 @@ TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
     const std::vector<Case> empty = {
         {"New", false, 1, {}},     {"New", true, 1, {"new 0"}}, {"Open", true, 1, {"open (choose) 0"}},
         {"Close", false, -1, {}},  {"Close", true, -1, {}},     {"Save", false, -1, {}},
-        {"Save As", true, -1, {}}, {"Quit", false, 1, {}},      {"Revert", true, 0, {}},
+        {"Save As", true, -1, {}}, {"Quit", false, 1, {}},      {"Revert", true, -1, {}},
     };
     for (const Case& c : empty) {
         SCOPED_TRACE(std::string(c.name) + (c.execute ? " interpret" : " can"));
@@ -209,7 +212,7 @@ TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
     application->journal.clear();
     EXPECT_EQ(command("File", "Save", false), 1);
     EXPECT_EQ(command("File", "Save", true), 1);
-    EXPECT_EQ(application->journal, std::vector<std::string>{"save Saved to own path"});
+    EXPECT_EQ(application->journal, std::vector<std::string>{"save Saved to /shows/Saved.fdoc"});
     EXPECT_EQ(command("File", "Close", true), 1);
     EXPECT_EQ(application->countDocuments(), 0);
     saved->release();
@@ -309,8 +312,8 @@ TEST_F(ApplicationFrame, closingAModifiedDocumentNeverLosesItsChangesUnasked) {
         std::vector<std::string> saves;
     };
     const std::vector<Case> cases = {
-        {"Save, saved", 1, true, true, {"save Show to own path"}},
-        {"Save, but the save failed: it stays open", 1, false, false, {"save Show to own path"}},
+        {"Save, saved", 1, true, true, {"save Show to /shows/Show.fdoc"}},
+        {"Save, but the save failed: it stays open", 1, false, false, {"save Show to /shows/Show.fdoc"}},
         {"Don't Save", 2, true, true, {}},
         {"Cancel", 3, true, false, {}},
         {"closed without a choice", 0, true, false, {}},
@@ -432,11 +435,11 @@ TEST_F(ApplicationFrame, documentFilesAreToldByTheDocumentType) {
     EXPECT_FALSE(application->openFile(nullptr, nullptr));
     EXPECT_EQ(application->journal, std::vector<std::string>{"open /shows/Show.fdoc 0"});
     EXPECT_TRUE(application->openDocument(document, 3)) << "the framework's form answers whether one opened";
-    EXPECT_EQ(application->journal.back(), "open /shows/Show.fdoc 3");
+    EXPECT_EQ(application->journal.back(), "open /shows/Show.fdoc 0") << "an open document is not read again";
 
     CmLinkedList types;
     types.setOwnership(CmContainer::kOwning);
-    EXPECT_TRUE(application->addDocumentFileTypes(types));
+    EXPECT_TRUE(application->collectFileTypes(true, types));
     ASSERT_EQ(types.count(), 1);
     EXPECT_EQ(text8(static_cast<FFileType*>(types.at(0))->getExtension()), "fdoc");
     application->opened->release();
@@ -495,7 +498,7 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
 }
 
 TEST_F(ApplicationFrame, theFramesCommandsAreRegisteredByName) {
-    GApplication::registerDefaultCommands();
+    GApplication::registerCommands();
     GCommandManager* commands = GCommandManager::instance();
     for (const char* name :
          {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands"})

@@ -35,8 +35,8 @@ class RecentFrameApplication : public GApplication {
 public:
     explicit RecentFrameApplication(int32 mode = 1) : GApplication(mode, u"Recent Frame") {}
     using GApplication::openDocument;
-    GDocument* openDocument(const FNPath* path, int32 mode) override {
-        opened.push_back((path ? nativeText(*path) : std::string("(choose)")) + " " + std::to_string(mode));
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
+        opened.push_back((path ? nativeText(*path) : std::string("(choose)")) + (reopen ? " reopen" : " 0"));
         return nullptr;
     }
     std::vector<std::string> opened;
