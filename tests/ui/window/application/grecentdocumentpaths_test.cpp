@@ -52,7 +52,7 @@ std::vector<std::string> pathsOf(const GRecentDocumentPaths& list) {
     return out;
 }
 
-std::vector<std::string> titlesOf(const UMenu& menu) {
+std::vector<std::string> recentMenuTitles(const UMenu& menu) {
     std::vector<std::string> out;
     for (int32 i = 0; i < menu.countItems(); ++i) out.push_back(text8(menu.getItem(i)->getTitle()));
     return out;
@@ -187,7 +187,7 @@ TEST_F(RecentDocuments, withOneMenuBarTheMenuIsPlacedBeforeQuit) {
     EXPECT_EQ(file->getItem(quit - 2), menu);
     EXPECT_EQ(text8(file->getItem(quit - 1)->getTitle()), "~-~");
     EXPECT_EQ(text8(file->getItem(quit - 3)->getTitle()), "~-~");
-    EXPECT_EQ(titlesOf(*menu), std::vector<std::string>{"1 /shows/a.fdoc"}) << "filled at once";
+    EXPECT_EQ(recentMenuTitles(*menu), std::vector<std::string>{"1 /shows/a.fdoc"}) << "filled at once";
     menu->release();
     bar->release();
 }

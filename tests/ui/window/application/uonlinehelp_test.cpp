@@ -24,7 +24,7 @@ bool recordHelpSpawn(const std::vector<std::string>& argv) {
     return true;
 }
 
-struct MapLine {
+struct HelpMapLine {
     const char* locator;
     int32 document;
     const char* topic;
@@ -46,14 +46,14 @@ TEST(HelpMap, documentLinesPrefixTheirTopicsAndCommentsAndSpacesAreDropped) {
     ASSERT_EQ(help.countDocuments(), 2);
     EXPECT_EQ(help.getDocumentName(0), "Main Help");
     EXPECT_EQ(help.getDocumentName(1), "Mixer");
-    const MapLine lines[] = {
+    const HelpMapLine lines[] = {
         {"early", 0, "start.htm"},
         {"edit", 0, "editing.htm"},
         {"two  inner  spaces", 0, "a  topic  here"},
         {"/slash", 0, "slashed.htm"},
         {"mixer", 1, "mixer.htm#faders"},
     };
-    for (const MapLine& line : lines) {
+    for (const HelpMapLine& line : lines) {
         SCOPED_TRACE(line.locator);
         int32 document = -1;
         std::string topic;
