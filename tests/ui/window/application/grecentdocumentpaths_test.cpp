@@ -358,6 +358,42 @@ TEST_F(RecentDocumentsSettings, theDefaultsPoolKeepsTheListUnderItsClassName) {
     pool.removeAutoSaver(list);
 }
 
+// The start-up reads the settings file of earlier builds only when the defaults held no list.
+TEST_F(RecentDocumentsSettings, theDefaultsTellWhetherTheyHeldAList) {
+    GRecentDocumentPaths kept;
+    const FNPath path = showPath("kept");
+    kept.add(&path);
+    FDefaultPool writer;
+    writer.addAutoSaver(&kept);
+    FAttributes withList;
+    ASSERT_TRUE(writer.storeAttributes(withList));
+    writer.removeAutoSaver(&kept);
+
+    const struct {
+        const char* behaviour;
+        FAttributes* file;
+        bool restored;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"defaults with the list", &withList, true, {"/shows/kept.fdoc"}},
+        {"defaults without it", nullptr, false, {"/shows/before.fdoc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        GRecentDocumentPaths read;
+        const FNPath before = showPath("before");
+        read.add(&before);
+        FDefaultPool pool;
+        FAttributes empty;
+        pool.restoreAttributes(c.file ? *c.file : empty);
+        pool.addAutoSaver(&read);
+        pool.afterLoad();
+        pool.removeAutoSaver(&read);
+        EXPECT_EQ(read.wasRestored(), c.restored);
+        EXPECT_EQ(pathsOf(read), c.paths);
+    }
+}
+
 TEST(RecentDocumentsClasses, areMadeByTheirRegisteredNames) {
     const struct {
         const char* name;
