@@ -4,6 +4,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -297,6 +299,29 @@ TEST_F(OnlineHelpFolder, helpControlsShowTheirLocatorsHelpWhenPressed) {
     UHelpSwitch* copy = static_cast<UHelpSwitch*>(helpSwitch.clone());
     EXPECT_EQ(text8(copy->getHelpLocator()), "mixer");
     copy->release();
+}
+
+TEST_F(OnlineHelpFolder, theSkinMakesHelpControlsWithTheirLocators) {
+    const struct {
+        const char8* skinClass;
+        const char* type;
+    } classes[] = {{UHelpButton::kSkinClass, "UHelpButton"}, {UHelpSwitch::kSkinClass, "UHelpSwitch"}};
+    ASSERT_TRUE(UHelpButton::registerSkinClasses());
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.skinClass);
+        UIViewElement element(c.skinClass, "help", FRect(0, 0, 60, 20));
+        element.setProperty("help", "mixer");
+        UIViewClasses::Factory factory = UIViewClasses::find(c.skinClass);
+        ASSERT_NE(factory, nullptr);
+        UView* view = factory(element, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isTypeOf(c.type));
+        const String locator = std::string(c.type) == "UHelpButton"
+                                   ? static_cast<UHelpButton*>(view)->getHelpLocator()
+                                   : static_cast<UHelpSwitch*>(view)->getHelpLocator();
+        EXPECT_EQ(text8(locator), "mixer");
+        view->release();
+    }
 }
 
 } // namespace
