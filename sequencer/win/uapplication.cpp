@@ -569,6 +569,20 @@ bool UApplication::openDocuments(const CmContainer& list) {
     return opened;
 }
 
+bool UApplication::canOpenFile(const FNPath&) {
+    return false;
+}
+
+bool UApplication::canOpenItem(FObject* item) {
+    const FNPath* path = FNPath::fromUnknown(item);
+    return path && canOpenFile(*path);
+}
+
+bool UApplication::openItem(FObject* item, int32) {
+    const FNPath* path = FNPath::fromUnknown(item);
+    return path && canOpenFile(*path) && openFile(path, nullptr);
+}
+
 bool UApplication::handleKey(const UKeyCode& key) {
     UController* c = UController::instance();
     UMenuBar* bar = c ? c->getMenuBar() : nullptr;

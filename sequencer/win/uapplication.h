@@ -172,6 +172,12 @@ public:
     virtual bool openFile(const FNPath* path, const FNPath* projectFolder);
     // openDocument(entry, 0) for every FNPath of the list; true when one of them opened.
     virtual bool openDocuments(const CmContainer& list);
+    // Whether openFile can take the file; none here.
+    virtual bool canOpenFile(const FNPath& path);
+    // An item dropped on the desktop: whether the application can open it (a path that
+    // canOpenFile takes), and opening it (openFile without a project folder).
+    virtual bool canOpenItem(FObject* item);
+    virtual bool openItem(FObject* item, int32 flags);
     // The menu bar of the controller handles the key; false when it does not.
     virtual bool handleKey(const UKeyCode& key);
     // A document named on the command line or handed over by a second start: double quotes

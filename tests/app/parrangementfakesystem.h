@@ -10,6 +10,7 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include <gtest/gtest.h>
@@ -141,9 +142,9 @@ public:
     void giveProjectLayouts(CmObject* layouts) override { givenLayouts = layouts; }
     CmObject* takeProjectLayouts() override { return nullptr; }
     // The window manager's own reader: the layouts form is the one a real file holds.
-    CmObject* readWindowLayouts(CmArchive& archive) override {
+    CmObject* readLegacyLayouts(CmArchive& archive) override {
         UWindowManager* manager = UWindowManager::instance();
-        return manager ? manager->readWindowLayouts(archive) : nullptr;
+        return manager ? manager->readLegacyLayouts(archive) : nullptr;
     }
 
     // Installs a system for the scope's life.

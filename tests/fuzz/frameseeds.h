@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/cmstreamarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -15,8 +16,11 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
+#include "tests/support/ui/windowlayoutbytes.h"
 
 #include <fstream>
 #include <iterator>
@@ -34,24 +38,57 @@ inline std::string settingsFileText(const char16* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The window layouts harness: its first byte chooses the form (windowlayoutbytes.h), the rest is
+// what the writers write: a layout of two tool windows in the binary form, the same in the
+// attribute form as XML, a legacy layout list holding it, the flat record of earlier project
+// files and the binary forms of versions 0 to 4 (legacy blocks included) that old files carry.
+template <class Write> void windowLayoutSeeds(Write seed) {
+    using windowlayoutbytes::Form;
+    UWindowLayout layout;
+    windowlayoutbytes::fillTwoToolWindows(layout);
+    seed("windowlayouts", "binary-two-windows",
+         windowlayoutbytes::tagged(Form::kBinary, windowlayoutbytes::binary(layout)));
+    seed("windowlayouts", "attributes-two-windows",
+         windowlayoutbytes::tagged(Form::kXml, windowlayoutbytes::xml(layout)));
+    seed("windowlayouts", "legacy-list",
+         windowlayoutbytes::tagged(Form::kLegacyList,
+                                   windowlayoutbytes::legacyList({windowlayoutbytes::binary(layout)}, 0)));
+    UWindowLayouts flat;
+    for (int32 i = 0; i < layout.countStates(); ++i) flat.addState(new UWindowState(*layout.getState(i)));
+    seed("windowlayouts", "flat-record",
+         windowlayoutbytes::tagged(Form::kFlat, windowlayoutbytes::binary(flat)));
+    for (int32 version = 0; version <= 4; ++version)
+        seed("windowlayouts", ("binary-version-" + std::to_string(version)).c_str(),
+             windowlayoutbytes::tagged(Form::kBinary, windowlayoutbytes::olderBinary(version, layout)));
+}
+
 // The generator's application object is running meanwhile; the recent list written is one of the
 // seeds' own.
 template <class Write> void write(Write seed, GApplication&) {
+    windowLayoutSeeds(seed);
     {
-        UWindowLayouts layouts;
-        for (const char* name : {"ProjectWindow", "MixerWindow"}) {
-            auto* state = new FAttributes;
-            state->setString8("Name", name);
-            state->setInt("Left", 40);
-            layouts.addEntry(name, state);
-        }
+        // A document file as the frame saves one: a document with a title as its root.
+        auto* document = new GDocument;
+        document->setTitle(String(u"Show"));
         FMemoryStream stream;
         {
-            CmBinaryArchive writer(&stream, true);
-            layouts.save(writer);
+            CmStreamArchive writer(&stream, true);
+            writer.writeRoot(document);
         }
-        seed("windowlayouts", "two-windows",
+        document->release();
+        seed("documentfile", "plain-document",
              std::string(static_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize())));
+        // A root of another class, which the reader refuses before making it.
+        FMemoryStream foreign;
+        {
+            CmStreamArchive writer(&foreign, true);
+            auto* path = new FNPath(u"/shows/Show.rlpr", FPath::kFile);
+            writer.writeRoot(path);
+            path->release();
+        }
+        seed(
+            "documentfile", "foreign-root",
+            std::string(static_cast<const char*>(foreign.getData()), static_cast<size_t>(foreign.getSize())));
     }
     seed("linkcollection", "two-languages",
          std::string(1, '\1') + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LinkCollection>\n"

@@ -104,6 +104,7 @@
 #include "tests/fuzz/audiotrackseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
+#include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
@@ -114,6 +115,7 @@
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
+#include "tests/fuzz/windowstateseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/model/earlierclipform.h"
 #include "tests/support/speakertypes.h"
@@ -787,18 +789,16 @@ void handOverSeeds() {
 }
 
 // The "Defaults" file after a remembering panel closed: its group holds the size, position,
-// opacity and subview states the window saved, and a "Layout" tree of the window's own.
+// opacity and subview states the window saved (a rack with one panel closed, a moved divider),
+// and a "Layout" tree of the window's own.
 void windowStateSeeds(TempFolder& temp) {
     FakePlatformWindowFactory factory;
-    const uint32 style = UWindow::kSizable | UWindow::kMaximizeBox | UWindow::kMenu | UWindow::kRememberSize |
-                         UWindow::kRememberPos | UWindow::kRememberViews | UWindow::kTransparent;
-    auto* panel = new UPanel(URect(FRect(40, 40, 440, 340)), style, u"Fuzz");
-    panel->setPersistenceName("FuzzWindow");
-    auto* child = new UView(URect(FRect(10, 10, 110, 90)), u"child");
-    child->setPersistent(true);
-    if (!panel->addSubView(child)) child->release();
+    const windowstateseeds::Panel made = windowstateseeds::makePanel();
+    UPanel* panel = made.panel;
     panel->addRef();
     if (panel->open()) {
+        made.rack->getExpandView(1)->collapse();
+        made.divider->moveDivider(-20, false);
         panel->setOpacity(0.75f);
         panel->setPosition(UPoint(120, 90));
         auto* layout = new FAttributes;
@@ -1938,5 +1938,6 @@ int main(int argc, char** argv) {
     poolseeds::write(seed);
     lanetrackseeds::write(seed);
     interpolatorseeds::write(seed);
+    clipboardimportseeds::write(seed);
     return 0;
 }

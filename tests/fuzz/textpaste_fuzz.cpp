@@ -76,15 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Dropped from another program: the drop target decodes the bytes, the view cleans them.
     const std::u16string decoded = MsTextEdit::decodeOutsideText(bytes.data(), bytes.size(), 1 << 20);
-    auto* drag = new UDragPack;
     auto* item = new CmString;
     item->setText16(decoded.c_str());
-    drag->addItem(item);
+    auto* drag = new UDragPack(static_cast<FObject*>(item), nullptr, 0);
     item->release();
     auto* editValue = new UStringValue(u"Take 12");
     auto* edit = new UTextEdit(URect(FRect(0, 0, 200, 20)), UTextDisplay::kAcceptsDrops, editValue, nullptr);
     edit->setMaxLength(maxLength);
-    check(edit->onDrop(drag) == 2);
+    check(edit->onDrop(UPoint(), drag) == 2);
     const char16* edited = editValue->getString().text16();
     checkText(edited ? edited : u"", maxLength);
     edit->release();
@@ -92,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* shownValue = new UStringValue;
     auto* display =
         new UTextDisplay(URect(FRect(0, 0, 200, 20)), UTextDisplay::kAcceptsDrops, shownValue, nullptr);
-    check(display->onDrop(drag) == 2);
+    check(display->onDrop(UPoint(), drag) == 2);
     const char16* shown = shownValue->getString().text16();
     checkText(shown ? shown : u"", MsTextEdit::kDefaultMaxLength);
     display->release();

@@ -1,7 +1,8 @@
 // A window's saved state: the input is the settings file "Defaults" as the program loads it at
 // start. A panel that remembers its size, position, subviews and opacity opens from the group
-// named after it, takes the "Layout" tree of that group as a stored window layout, and closes,
-// which stores its state into the group again.
+// named after it (its views' states too: plain views, a rack's open panels, a divider's place),
+// takes the "Layout" tree of that group as a stored window layout, and closes, which stores its
+// state into the group again.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
@@ -9,26 +10,8 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/windowstateseeds.h"
 #include "tests/support/ui/fakeplatformwindow.h"
-
-namespace {
-
-constexpr uint32 kRemembering = UWindow::kSizable | UWindow::kMaximizeBox | UWindow::kMenu |
-                                UWindow::kRememberSize | UWindow::kRememberPos | UWindow::kRememberViews |
-                                UWindow::kTransparent;
-
-UPanel* makePanel() {
-    auto* panel = new UPanel(URect(FRect(40, 40, 440, 340)), kRemembering, u"Fuzz");
-    panel->setPersistenceName("FuzzWindow");
-    for (int32 i = 0; i < 3; ++i) {
-        auto* child = new UView(URect(FRect(10 * i, 10 * i, 100 + 10 * i, 80 + 10 * i)), u"child");
-        child->setPersistent(true);
-        if (!panel->addSubView(child)) child->release();
-    }
-    return panel;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FakePlatformWindowFactory factory;
@@ -46,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // An open window holds itself (the creator's reference) until it closes; the harness keeps
     // one more to look at it afterwards.
-    UPanel* panel = makePanel();
+    UPanel* panel = windowstateseeds::makePanel().panel;
     panel->addRef();
     const bool opened = panel->open();
     if (opened) {

@@ -217,6 +217,8 @@ public:
     GDocument* openDocument(const FNPath* path, bool reopen) override;
     // The default template, after the same closing steps.
     GDocument* openDefaultTemplate() override;
+    // As the family saves a new version; the main window's title then names it.
+    bool saveNewVersion(GDocument* document) override;
     // The closing steps before a project opens: false when a close was refused.
     bool closeForOpening();
     // Closes every listed document (a changed one asks Save / Don't Save / Cancel first), so

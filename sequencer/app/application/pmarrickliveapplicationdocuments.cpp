@@ -130,6 +130,15 @@ GDocument* PMarrickLiveApplication::openDefaultTemplate() {
     return PSequencerApplication::openDefaultTemplate();
 }
 
+bool PMarrickLiveApplication::saveNewVersion(GDocument* document) {
+    if (!PSequencerApplication::saveNewVersion(document)) return false;
+    if (RLMainController* controller = getMainController()) {
+        controller->updateTitle();
+        controller->release();
+    }
+    return true;
+}
+
 bool PMarrickLiveApplication::closeForOpening() {
     if (RLMainController* controller = getMainController()) {
         const bool closed = controller->closeProject();

@@ -411,6 +411,12 @@ public:
     GDocument* openDocument(const FNPath* path, bool reopen) override;
     // The default template opened as a new project, as openDocument answers.
     virtual GDocument* openDefaultTemplate();
+    // A project is saved to a new path (Save As, Save New Version) as writeProject does: it moves
+    // there only when the file was written, and the recent list names it. Other documents save
+    // as the frame does.
+    bool saveUnderNewPath(GDocument* document, FNPath* path) override;
+    // As the frame does; a project's name then follows the new file's.
+    bool saveNewVersion(GDocument* document) override;
     using GApplication::openDocument;
     // Saves a project document to path, or to its own path when path is null; false for
     // anything that is not a project document and without any path.

@@ -134,6 +134,23 @@ bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path
     return writeProject(static_cast<PArrangement*>(document), *target);
 }
 
+bool PSequencerApplication::saveUnderNewPath(GDocument* document, FNPath* path) {
+    if (!dynamic_cast<PArrangement*>(document)) return GApplication::saveUnderNewPath(document, path);
+    return path && saveDocument(document, path);
+}
+
+bool PSequencerApplication::saveNewVersion(GDocument* document) {
+    auto* project = dynamic_cast<PArrangement*>(document);
+    FNPath* before = project ? project->getPath() : nullptr;
+    const bool hadPath = before != nullptr;
+    if (!GApplication::saveNewVersion(document)) return false;
+    String name;
+    if (hadPath && project->getPath() && project->getPath()->getNameWithoutExtension(name, false) &&
+        !name.isEmpty())
+        project->setTitle(name);
+    return true;
+}
+
 void PSequencerApplication::setEditorProjectHook(EditorProjectHook hook) {
     editorProjectHook = hook;
 }

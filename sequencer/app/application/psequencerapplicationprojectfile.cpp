@@ -42,6 +42,7 @@
 #include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/busycursorguard.h"
@@ -279,8 +280,9 @@ bool writeProjectStream(PSequencerApplication& app, FStream& file, PArrangement*
     auto version = SharedPtr<PAppVersion>::adopt(
         new PAppVersion(app.getName().text16(), app.getVersion().text16(), app.getInternalVersion(), u""));
     UWindowManager* windows = UWindowManager::instance();
-    auto layouts = SharedPtr<CmObject>::adopt(windows ? windows->makeWindowLayouts(root) : nullptr);
-    if (!layouts) layouts = SharedPtr<CmObject>::adopt(new FAttributes);
+    // The windows' arrangement, taken at every save.
+    auto layouts = SharedPtr<CmObject>::adopt(
+        windows ? static_cast<CmObject*>(windows->createDocumentLayout(root)) : new UWindowLayout);
     auto devices = SharedPtr<FAttributes>::adopt(root->getDeviceSnapshot());
     CmObject* projectLayouts =
         windows && windows->isPerProjectLayout() ? document->getProjectLayouts() : nullptr;
@@ -297,10 +299,7 @@ bool writeProjectStream(PSequencerApplication& app, FStream& file, PArrangement*
             archive.addRootReference(PSequencerApplication::kVersionRoot, version.get());
             archive.addRootReference(kXmlProjectRoot, document);
             if (devices) archive.addRootReference(PSequencerApplication::kDevicesRoot, devices.get());
-            // Only layouts of the attribute form go into this form (the window manager's have a
-            // binary form only); a reader without them shows the project's window as it is.
-            if (layouts->isTypeOf("FAttributes"))
-                archive.addRootReference(PSequencerApplication::kWindowLayoutsRoot, layouts.get());
+            archive.addRootReference(PSequencerApplication::kWindowLayoutsRoot, layouts.get());
             if (projectLayouts)
                 archive.addRootReference(PSequencerApplication::kProjectLayoutsRoot, projectLayouts);
             app.writeExtraRoots(archive);
@@ -366,8 +365,8 @@ void readXmlProject(PSequencerApplication& app, FStream& stream, ReadResult& res
     if (!root) return;
     if (CmObject* devices = archive->getRootReference(PSequencerApplication::kDevicesRoot, "FAttributes"))
         root->setDeviceSnapshot(static_cast<FAttributes*>(devices));
-    result.windowLayouts =
-        SharedPtr<CmObject>::adopt(archive->getRootReference(PSequencerApplication::kWindowLayoutsRoot));
+    result.windowLayouts = SharedPtr<CmObject>::adopt(
+        archive->getRootReference(PSequencerApplication::kWindowLayoutsRoot, "UWindowLayout"));
     UWindowManager* windows = UWindowManager::instance();
     if (windows && windows->isPerProjectLayout())
         result.document->setProjectLayouts(
@@ -433,7 +432,7 @@ bool readChunkProject(PSequencerApplication& app, FStream& stream, const FNPath&
         root->setDeviceArchive(block);
     }
     result.windowLayouts = SharedPtr<CmObject>::adopt(
-        takeRoot(archive, PSequencerApplication::kWindowLayoutsRoot, "UWindowLayouts", &listener));
+        takeRoot(archive, PSequencerApplication::kWindowLayoutsRoot, "UWindowLayout", &listener));
     UWindowManager* windows = UWindowManager::instance();
     if (windows && windows->isPerProjectLayout())
         result.document->setProjectLayouts(
@@ -513,11 +512,18 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
             }
         }
         CmObject* layouts = windowLayouts ? windowLayouts : legacyLayouts.get();
-        // Layouts the window manager cannot apply (of another class) leave the window shown as
-        // it is, in front.
+        // The windows that open with the project see that a layout is being restored; the layout
+        // is then applied around the project window. Without one (or for an imported project)
+        // the window is shown as it is, in front.
+        const bool restoring = layouts && !imported && windows;
+        if (restoring) windows->setRestoring();
         if (UWindow* window = document->openWindow(0)) {
-            if (!layouts || imported || !windows || !windows->applyWindowLayouts(window, root, layouts))
+            if (restoring)
+                windows->restoreDocumentLayout(window, root, layouts);
+            else
                 window->bringToFront();
+        } else if (restoring) {
+            windows->setRestoring(false);
         }
     }
 

@@ -403,10 +403,10 @@ bool PArrangement::load(CmArchive& archive) {
     }
     if (stored == 2) {
         // The window layouts of that version travel inside the document; the reader takes them
-        // from the root's attributes after loading.
-        CmObject* layouts = getSystem().readWindowLayouts(archive);
-        if (!layouts) return false;
-        root->setAttributeObjectByKind(kLayoutsAttribute, layouts, EventAttributes::kOwnedObject);
+        // from the root's attributes after loading. An empty or unreadable list only loses the
+        // arrangement of the windows.
+        if (CmObject* layouts = getSystem().readLegacyLayouts(archive))
+            root->setAttributeObjectByKind(kLayoutsAttribute, layouts, EventAttributes::kOwnedObject);
     }
     return archive.checkStream() == 0;
 }

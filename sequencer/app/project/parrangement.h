@@ -11,8 +11,8 @@
 //
 // Binary form (the "Arrangement1" root of the chunk form): the model root and the setup as
 // objects, then author, company and default title (class version 1 and later), then with class
-// version 2 the window layouts in the window manager's form, kept in the root's attributes under
-// 'WLay' for the reader. Attribute form (the "Project" root of the XML form): "Data Root",
+// version 2 the window manager's legacy layout list, whose selected layout is kept in the root's
+// attributes under 'WLay' for the reader. Attribute form (the "Project" root of the XML form): "Data Root",
 // "Setup", and "Author", "Company", "Def-Title" when not empty.
 //
 // What the document asks of the running system (audio device, mixer, transport, studio and
@@ -100,9 +100,9 @@ public:
     // defaults), and taken back (the caller receives a reference; null when none remain).
     virtual void giveProjectLayouts(CmObject* layouts) = 0;
     virtual CmObject* takeProjectLayouts() = 0;
-    // The window layouts a project file of class version 2 carries, read with the window
-    // manager's layout reader (the caller receives a reference); null when they are damaged.
-    virtual CmObject* readWindowLayouts(CmArchive& archive) = 0;
+    // The window layout a project file of class version 2 carries (the window manager's legacy
+    // layout list; the caller receives a reference); null for an empty or damaged list.
+    virtual CmObject* readLegacyLayouts(CmArchive& archive) = 0;
 };
 
 class PArrangement : public GDocument, public ISampleRateProvider, public IProjectDocument {

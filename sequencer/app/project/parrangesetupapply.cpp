@@ -25,6 +25,7 @@
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include <cmath>
@@ -169,9 +170,9 @@ public:
         UWindowManager* manager = UWindowManager::instance();
         return manager ? manager->takeProjectLayouts() : nullptr;
     }
-    CmObject* readWindowLayouts(CmArchive& archive) override {
+    CmObject* readLegacyLayouts(CmArchive& archive) override {
         UWindowManager* manager = UWindowManager::instance();
-        return manager ? manager->readWindowLayouts(archive) : nullptr;
+        return manager ? manager->readLegacyLayouts(archive) : nullptr;
     }
 };
 

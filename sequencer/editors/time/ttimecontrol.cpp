@@ -841,12 +841,12 @@ int32 TTimeControl::handleMessage(FMessage* message) {
 
 // --- drag and drop ---
 
-bool TTimeControl::onDragEnter(UDragPack* drag) {
+bool TTimeControl::onDragEnter(const UPoint&, UDragPack* drag) {
     // Only what the drop takes: a time, onto a position that can be edited.
     return drag && isEditable() && TTimeValue::cast(getValue()) && drag->getDragObject(0, "TTime") != nullptr;
 }
 
-int32 TTimeControl::onDrop(UDragPack* drag) {
+int32 TTimeControl::onDrop(const UPoint&, UDragPack* drag) {
     if (!drag || !isEditable()) return 0;
     auto* time = static_cast<TTime*>(drag->getDragObject(0, "TTime"));
     if (!time) return 0;

@@ -185,8 +185,8 @@ public:
     bool onKeyDown(const UKeyCode& key) override;
     void onFocusGained() override;
     void onFocusLost() override;
-    bool onDragEnter(UDragPack* drag) override;
-    int32 onDrop(UDragPack* drag) override;
+    bool onDragEnter(const UPoint& where, UDragPack* drag) override;
+    int32 onDrop(const UPoint& where, UDragPack* drag) override;
     void removed(UView* parent) override;
     void attached(UView* parent) override;
     void setValue(UValue* newValue) override;

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr const char8* kPathClass = "FPath";
-
 void takeIntoConverter(void* context, IObjectConverter* converter) {
     auto* list = static_cast<std::vector<IObjectConverter*>*>(context);
     // The pending list hands its reference over.
@@ -62,28 +60,53 @@ FUnknown* Converter::convert(FUnknown* object, const char8* className) {
 
 namespace {
 
-CmObject* pathItself(FUnknown* object) {
+// The object itself when it is of className (asked through its interface query).
+CmObject* convertibleItself(FUnknown* object, const char8* className) {
     CmObject* source = castToCmObject(object);
-    return source && source->isTypeOf(kPathClass) ? source : nullptr;
+    return source && source->isTypeOf(className) ? source : nullptr;
 }
 
 } // namespace
 
-bool Converter::canConvertToPath(FUnknown* object) {
+bool Converter::canConvertTo(FUnknown* object, const char8* className) {
     if (!object) return false;
     takePending();
     for (IObjectConverter* converter : converters) {
-        const tresult answer = converter->canConvert(object, kPathClass);
+        const tresult answer = converter->canConvert(object, className);
         if (answer == kResultOk) return true;
         if (answer == kResultFailed) break;
     }
-    return pathItself(object) != nullptr;
+    return convertibleItself(object, className) != nullptr;
+}
+
+FUnknown* Converter::convertTo(FUnknown* object, const char8* className) {
+    if (FUnknown* made = convert(object, className)) return made;
+    CmObject* itself = convertibleItself(object, className);
+    if (!itself) return nullptr;
+    itself->addRef();
+    return static_cast<FObject*>(itself);
+}
+
+bool Converter::canConvertToPath(FUnknown* object) {
+    return canConvertTo(object, kPathClass);
 }
 
 FUnknown* Converter::convertToPath(FUnknown* object) {
-    if (FUnknown* made = convert(object, kPathClass)) return made;
-    CmObject* path = pathItself(object);
-    if (!path) return nullptr;
-    path->addRef();
-    return static_cast<FObject*>(path);
+    return convertTo(object, kPathClass);
+}
+
+bool Converter::canConvertToString(FUnknown* object) {
+    return canConvertTo(object, kStringClass);
+}
+
+FUnknown* Converter::convertToString(FUnknown* object) {
+    return convertTo(object, kStringClass);
+}
+
+bool Converter::canConvertToBitmap(FUnknown* object) {
+    return canConvertTo(object, kBitmapClass);
+}
+
+FUnknown* Converter::convertToBitmap(FUnknown* object) {
+    return convertTo(object, kBitmapClass);
 }

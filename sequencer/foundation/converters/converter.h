@@ -30,6 +30,16 @@ public:
     // (convertToPath gives it with a reference added) when no converter does.
     bool canConvertToPath(FUnknown* object);
     FUnknown* convertToPath(FUnknown* object);
+    // The same pairs for "CmString" and "UBitmap".
+    bool canConvertToString(FUnknown* object);
+    FUnknown* convertToString(FUnknown* object);
+    bool canConvertToBitmap(FUnknown* object);
+    FUnknown* convertToBitmap(FUnknown* object);
+
+    // The class names of the typed pairs.
+    static constexpr const char8* kStringClass = "CmString";
+    static constexpr const char8* kPathClass = "FPath";
+    static constexpr const char8* kBitmapClass = "UBitmap";
 
     int32 countConverters();
 
@@ -40,6 +50,10 @@ private:
     Converter() = default;
     ~Converter();
     void takePending();
+    // A typed pair: the converters first (a kResultFailed ends their search), then the object
+    // itself when it is of className.
+    bool canConvertTo(FUnknown* object, const char8* className);
+    FUnknown* convertTo(FUnknown* object, const char8* className);
 
     std::vector<IObjectConverter*> converters;
 };

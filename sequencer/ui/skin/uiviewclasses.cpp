@@ -10,10 +10,14 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
+#include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -139,6 +143,25 @@ UView* makeOptionMenu(const UIViewElement& element, UValue* value, IController*)
                                 value, title.isEmpty() ? nullptr : title.text16(), 0);
 }
 
+// A row or column of the element's children (`rowColumnStyleOf`, `applyRowColumnLayout`); "title"
+// names the view.
+UView* makeRowColumn(const UIViewElement& element, UValue*, IController*) {
+    auto* view = new URowColumn(frameOf(element), UIViewClasses::rowColumnStyleOf(element));
+    UIViewClasses::applyRowColumnLayout(element, view->getLayout());
+    const String title = titleOf(element);
+    if (!title.isEmpty()) view->setName(title.text16());
+    return view;
+}
+
+// A rack of expandable panels: the row/column style words and spacing as for "RowColumn"; the
+// bound value hears the panels' toggles.
+UView* makeRack(const UIViewElement& element, UValue* value, IController*) {
+    auto* rack = new URackView(frameOf(element), UIViewClasses::rowColumnStyleOf(element), value);
+    UIViewClasses::applyRowColumnLayout(element, rack->getLayout());
+    rack->setName(element.getName().text16());
+    return rack;
+}
+
 std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry() {
     static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
         {"View", makeView},
@@ -151,7 +174,9 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
         {"TextEdit", makeTextEdit},
         {"OptionMenu", makeOptionMenu},
         {"ValueBox", makeValueBox},
-        {"RationalValueBox", makeRationalValueBox}};
+        {"RationalValueBox", makeRationalValueBox},
+        {"RowColumn", makeRowColumn},
+        {"rack", makeRack}};
     return classes;
 }
 
@@ -170,6 +195,42 @@ uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
         at = end + 1;
     }
     return style;
+}
+
+uint32 UIViewClasses::rowColumnStyleOf(const UIViewElement& element) {
+    const String* text = element.findPropertyValue("style");
+    if (!text) return 0;
+    const std::string words = text->text8();
+    uint32 style = 0;
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = words.find_first_of(" ,|", at);
+        const std::string token = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!token.empty() && token[0] >= '0' && token[0] <= '9')
+            style |= textStyleToken(token);
+        else if (!token.empty())
+            style |= URowColumnLayout::styleOfWord(token.c_str());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return style;
+}
+
+void UIViewClasses::applyRowColumnLayout(const UIViewElement& element, URowColumnLayout& layout) {
+    int32 spacing[4] = {0, 0, 0, 0};
+    const std::string numbers = element.getPropertyText("spacing");
+    const char8* p = numbers.c_str();
+    for (int32 i = 0; i < 4 && *p; i++) {
+        char* end = nullptr;
+        const long number = std::strtol(p, &end, 10);
+        if (end == p) break;
+        spacing[i] = static_cast<int32>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+        p = end;
+        while (*p == ',' || *p == ' ') p++;
+    }
+    layout.setMargins(spacing[0], spacing[1], spacing[2], spacing[3]);
+    const bool row = (layout.getStyle() & URowColumnLayout::kHorizontal) != 0;
+    layout.setCellSize(element.getPropertyInt(row ? "colwidth" : "rowheight", -1));
 }
 
 void UIViewClasses::registerClass(const char8* className, Factory factory) {

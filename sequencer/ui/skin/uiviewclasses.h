@@ -17,6 +17,10 @@
 //                width "displaywidth"
 //   "RationalValueBox" a fraction as text with a stepper for each part (`URationalValueBox`),
 //                "style" (`textStyleOf`), "title" and "just"
+//   "RowColumn"  the children in a row or column (`URowColumn`): `rowColumnStyleOf`,
+//                `applyRowColumnLayout`, name "title"
+//   "rack"       a row or column of expandable panels (`URackView`): `rowColumnStyleOf`,
+//                `applyRowColumnLayout`
 // A view that takes a font takes the element's. Registering a name again replaces its factory.
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.
@@ -28,6 +32,7 @@
 
 class IController;
 class UIViewElement;
+class URowColumnLayout;
 class UValue;
 class UView;
 
@@ -50,4 +55,13 @@ public:
     // number among them (decimal or "0x" hexadecimal) adds its bits as they are. Unknown words
     // add nothing; no "style" is 0.
     static uint32 textStyleOf(const UIViewElement& element);
+
+    // The layout style of a row/column element (also the rack's): its "style" names the layout
+    // bits by their words ("horizontal", "clip", "stretchviews", ...; `URowColumnLayout`), and a
+    // number among them adds its bits. No "style" is 0.
+    static uint32 rowColumnStyleOf(const UIViewElement& element);
+    // Gives the layout the element's "spacing" (x margin, y margin, x gap, y gap, separated by
+    // commas or blanks; missing numbers are 0) and its cell size: "rowheight" for a column,
+    // "colwidth" for a row (the layout's style decides), -1 when missing.
+    static void applyRowColumnLayout(const UIViewElement& element, URowColumnLayout& layout);
 };

@@ -14,6 +14,7 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/window/dragdrop/idatasource.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/win/window/mstextedit.h"
 
@@ -543,9 +544,9 @@ bool UTextDisplay::getTooltip(String& out, const UPoint* where) {
 
 bool UTextDisplay::textOfDrag(UDragPack* drag, String& out) {
     if (!drag) return false;
-    const DragItemList& items = drag->getItems();
-    for (int32 i = 0; i < items.count(); ++i) {
-        FObject* item = items.at(i);
+    const int32 count = drag->getObjectCount();
+    for (int32 i = 0; i < count; ++i) {
+        FObject* item = drag->getDragObject(i);
         auto* object = item ? castToCmObject(item) : nullptr;
         if (object && object->isTypeOf("CmString")) {
             out = static_cast<CmString*>(object)->getString();
@@ -556,22 +557,24 @@ bool UTextDisplay::textOfDrag(UDragPack* drag, String& out) {
             return true;
         }
     }
-    return false;
+    // Text from another program, or made from the dragged objects.
+    IDataSource* data = drag->getData();
+    return data && data->hasText() && data->getText(out);
 }
 
-bool UTextDisplay::onDragEnter(UDragPack* drag) {
+bool UTextDisplay::onDragEnter(const UPoint&, UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return false;
     String text;
     if (textOfDrag(drag, text)) setCursor("copy");
     return true;
 }
 
-bool UTextDisplay::onDragLeave(UDragPack*) {
+bool UTextDisplay::onDragLeave(const UPoint&, UDragPack*) {
     resetCursor();
     return true;
 }
 
-bool UTextDisplay::onDragOver(UDragPack*) {
+bool UTextDisplay::onDragInside(const UPoint&, UDragPack*) {
     return (getStyle() & kAcceptsDrops) != 0;
 }
 
@@ -583,7 +586,7 @@ String UTextDisplay::cleanedOutsideText(const String& text, int32 room) {
     return String(clean.c_str(), int32(clean.size()));
 }
 
-int32 UTextDisplay::onDrop(UDragPack* drag) {
+int32 UTextDisplay::onDrop(const UPoint&, UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return 0;
     String text;
     if (!textOfDrag(drag, text)) return 0;

@@ -111,10 +111,10 @@ public:
     void notify(CmObject* sender, int32 message) override;
     bool hasTooltip() const override;
     bool getTooltip(String& out, const UPoint* where) override;
-    bool onDragEnter(UDragPack* drag) override;
-    bool onDragLeave(UDragPack* drag) override;
-    bool onDragOver(UDragPack* drag) override;
-    int32 onDrop(UDragPack* drag) override;
+    bool onDragEnter(const UPoint& where, UDragPack* drag) override;
+    bool onDragLeave(const UPoint& where, UDragPack* drag) override;
+    bool onDragInside(const UPoint& where, UDragPack* drag) override;
+    int32 onDrop(const UPoint& where, UDragPack* drag) override;
     void setEnabled(bool enabled) override;
     void setName(const char16* text) override;
     // A display shows what it is bound to; no plug binds to it.

@@ -449,15 +449,12 @@ int32 UTextEdit::handleMessage(FMessage* message) {
     return message && nativeEdit && UAutoCompleteController::handleListMessage(*message) ? 1 : 0;
 }
 
-int32 UTextEdit::onDrop(UDragPack* drag) {
+int32 UTextEdit::onDrop(const UPoint& where, UDragPack* drag) {
     if (!(getStyle() & kAcceptsDrops)) return 0;
     String text;
     if (!textOfDrag(drag, text)) return 0;
     if (nativeEdit) {
-        // The text goes where the pointer is: the middle of the drag's rectangle.
-        const FRect& rect = drag->getDragRect();
-        UPoint where((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-        screenToClient(where);
+        // The text goes where the pointer is.
         return nativeEdit->dropText(utf8Bytes(text), where) ? 2 : 0;
     }
     // Dropped text is cleaned and cut as pasted text is.

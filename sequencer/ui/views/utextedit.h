@@ -102,7 +102,7 @@ public:
     bool drawSubViews(const URect& update) override;
     void notify(CmObject* sender, int32 message) override;
     int32 handleMessage(FMessage* message) override;
-    int32 onDrop(UDragPack* drag) override;
+    int32 onDrop(const UPoint& where, UDragPack* drag) override;
     bool acceptsPlug() const override { return true; }
 
 private:

@@ -311,19 +311,19 @@ void UView::drawFocus(bool focused) {
 
 void UView::onIdle(int64) {}
 
-bool UView::onDragEnter(UDragPack*) {
+bool UView::onDragEnter(const UPoint&, UDragPack*) {
     return false;
 }
 
-bool UView::onDragLeave(UDragPack*) {
+bool UView::onDragLeave(const UPoint&, UDragPack*) {
     return false;
 }
 
-bool UView::onDragOver(UDragPack*) {
+bool UView::onDragInside(const UPoint&, UDragPack*) {
     return true;
 }
 
-int32 UView::onDrop(UDragPack*) {
+int32 UView::onDrop(const UPoint&, UDragPack*) {
     return 0;
 }
 

@@ -55,6 +55,7 @@ public:
         kAttachBottom = 0x800,
         kAttachAll = 0xF00,
         kPersistent = 0x1000,
+        kNoDragScroll = 0x2000,
         kMouseOver = 0x4000,
         kLayoutVisibleOnly = 0x8000,
         kNoRemoteFocus = 0x10000,
@@ -130,11 +131,13 @@ public:
     virtual void drawFocus(bool focused);
     // tick: the idle step's millisecond count; for views registered with the desktop.
     virtual void onIdle(int64 tick);
-    virtual bool onDragEnter(UDragPack* drag);
-    virtual bool onDragLeave(UDragPack* drag);
-    virtual bool onDragOver(UDragPack* drag);
-    // 0: nothing dropped.
-    virtual int32 onDrop(UDragPack* drag);
+    // The drag calls of the drag pack, where in client coordinates. Enter: true to become the
+    // drag's target (the base takes no drags); inside: true when the target accepts the drag at
+    // where; drop: 0 nothing done, 1 moved, 2 copied.
+    virtual bool onDragEnter(const UPoint& where, UDragPack* drag);
+    virtual bool onDragLeave(const UPoint& where, UDragPack* drag);
+    virtual bool onDragInside(const UPoint& where, UDragPack* drag);
+    virtual int32 onDrop(const UPoint& where, UDragPack* drag);
     // The parent takes over the caller's reference on success.
     virtual bool addSubView(UView* view);
     // Index count appends; an index out of range refuses and the caller keeps its reference.

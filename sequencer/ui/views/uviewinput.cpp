@@ -10,6 +10,7 @@
 #include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include <memory>
@@ -141,8 +142,10 @@ bool UView::onMouseUp(const UPoint& where) {
 bool UView::onKeyDown(const UKeyCode& key) {
     if (key.modifiers != 0) return false;
     if (key.virtualKey != UKeyCode::kPageUp && key.virtualKey != UKeyCode::kPageDown) return false;
-    // Turning the page is the nearest scroll view ancestor's; the scroll view has no page steps
-    // yet (it holds its positions but moves no content), so no ancestor takes the key.
+    // Turning the page is the nearest scroll view ancestor's.
+    for (UView* p = parent; p; p = p->parent)
+        if (p->isTypeOf("UScrollView"))
+            return static_cast<UScrollView*>(p)->scrollPage(key.virtualKey == UKeyCode::kPageUp ? -2 : 2);
     return false;
 }
 

@@ -27,6 +27,7 @@
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/window/iplatformwindow.h"
+#include "sequencer/win/window/oledroptarget.h"
 
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,8 @@ using namespace plat;
 
 // Process-wide values of the frame, shared by the handler and the frame procedure. Main thread.
 HWnd frameWindow = 0;
+// The desktop's drop target on the frame window; the seam's registration holds it.
+OleDropTarget* frameDropTarget = nullptr;
 int32 applicationMode = 1;
 std::string frameClass;
 bool keyOffered = false;
@@ -247,7 +250,11 @@ bool MsEventHandler::initialize(int32 mode) {
     // before stays.
     if (UCustomMenuBar::MenuPopup previous = UCustomMenuBar::setMenuPopup(&runMenuPopup))
         UCustomMenuBar::setMenuPopup(previous);
-    if (UDesktop* desktop = UDesktop::instance()) desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
+    if (UDesktop* desktop = UDesktop::instance()) {
+        desktop->setDesktopFlag(UDesktop::kFrameWindowExists, true);
+        // Drops on the frame go to the desktop, which opens what the application can open.
+        frameDropTarget = OleDropTarget::registerFor(frameWindow, desktop);
+    }
     // From now on a second start asks this frame whether it may hand over.
     if (instanceSocket) {
         instanceSocket->setFrame(frameWindow);
@@ -263,6 +270,8 @@ void MsEventHandler::terminate(bool /*keepPlacement*/) {
         screenSaverChanged = false;
     }
     if (frameWindow) {
+        if (frameDropTarget) OleDropTarget::revoke(frameWindow, frameDropTarget);
+        frameDropTarget = nullptr;
         killTimer(frameWindow, kIdleTimerId);
         destroyWindow(frameWindow);
         frameWindow = 0;

@@ -33,7 +33,9 @@ State::SelectionAtoms& atoms() {
     return a;
 }
 
-Window transferWindow() {
+} // namespace
+
+Window x11::transferWindow() {
     State& s = state();
     if (!s.transferWindow) {
         XSetWindowAttributes attributes{};
@@ -44,6 +46,8 @@ Window transferWindow() {
     }
     return s.transferWindow;
 }
+
+namespace {
 
 bool isTextAlias(Atom target) {
     const State::SelectionAtoms& a = atoms();
@@ -101,6 +105,29 @@ size_t maxPropertyBytes() {
     long units = XExtendedMaxRequestSize(d);
     if (units <= 0) units = XMaxRequestSize(d);
     return static_cast<size_t>(units) * 4 - 1024;
+}
+
+// A transfer too large for one property, sent in pieces (ICCCM's INCR): each piece goes when
+// the requestor has deleted the last one; an empty piece ends it.
+struct IncrTransfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::vector<uint8> bytes;
+    size_t sent = 0;
+    bool done = false; // the empty piece is out
+    int64 lastActivity = 0;
+};
+// A requestor that stops reading for this long loses its transfer.
+constexpr int64 kIncrIdleMs = 10000;
+std::vector<IncrTransfer> gIncrTransfers;
+
+void dropIdleTransfers() {
+    const int64 now = nowMs();
+    gIncrTransfers.erase(
+        std::remove_if(gIncrTransfers.begin(), gIncrTransfers.end(),
+                       [now](const IncrTransfer& t) { return now - t.lastActivity > kIncrIdleMs; }),
+        gIncrTransfers.end());
 }
 
 bool matchTimestamp(const XEvent& ev, void* context) {
@@ -213,12 +240,8 @@ void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEve
         n.property = property;
     } else if (r.target == s.atoms.utf8String || isTextAlias(r.target)) {
         const std::vector<uint8> bytes = r.target == XA_STRING ? latin1FromUtf8(s.primary) : s.primary;
-        if (bytes.size() <= maxPropertyBytes()) {
-            const Atom type = r.target == a.text ? s.atoms.utf8String : r.target;
-            XChangeProperty(s.display, r.requestor, property, type, 8, PropModeReplace, bytes.data(),
-                            static_cast<int>(bytes.size()));
-            n.property = property;
-        }
+        const Atom type = r.target == a.text ? s.atoms.utf8String : r.target;
+        if (x11::sendSelectionBytes(r.requestor, property, type, bytes)) n.property = property;
     }
 }
 
@@ -226,7 +249,48 @@ void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEve
 
 namespace x11 {
 
+bool sendSelectionBytes(Window requestor, Atom property, Atom type, const std::vector<uint8>& bytes) {
+    State& s = state();
+    if (bytes.size() > kMaxTransferBytes) return false;
+    if (bytes.size() <= maxPropertyBytes()) {
+        XChangeProperty(s.display, requestor, property, type, 8, PropModeReplace, bytes.data(),
+                        static_cast<int>(bytes.size()));
+        return true;
+    }
+    dropIdleTransfers();
+    // The requestor's property changes tell us when to send the next piece.
+    XSelectInput(s.display, requestor, PropertyChangeMask);
+    const long size = static_cast<long>(bytes.size());
+    XChangeProperty(s.display, requestor, property, atoms().incr, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    gIncrTransfers.push_back({requestor, property, type, bytes, 0, false, nowMs()});
+    return true;
+}
+
+bool handleIncrProperty(const XPropertyEvent& ev) {
+    if (ev.state != PropertyDelete) return false;
+    for (size_t i = 0; i < gIncrTransfers.size(); ++i) {
+        IncrTransfer& t = gIncrTransfers[i];
+        if (t.requestor != ev.window || t.property != ev.atom) continue;
+        State& s = state();
+        if (t.done) {
+            gIncrTransfers.erase(gIncrTransfers.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+        const size_t piece = std::min(maxPropertyBytes(), t.bytes.size() - t.sent);
+        XChangeProperty(s.display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        t.bytes.data() + t.sent, static_cast<int>(piece));
+        t.sent += piece;
+        t.done = piece == 0;
+        t.lastActivity = nowMs();
+        XFlush(s.display);
+        return true;
+    }
+    return false;
+}
+
 void handleSelectionRequest(const XSelectionRequestEvent& r) {
+    if (answerDragSelection(r)) return;
     State& s = state();
     const State::SelectionAtoms& a = atoms();
     XEvent reply{};
@@ -261,14 +325,9 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
             const std::vector<uint8> latin =
                 r.target == XA_STRING ? latin1FromUtf8(item->bytes) : std::vector<uint8>{};
             const std::vector<uint8>& bytes = r.target == XA_STRING ? latin : item->bytes;
-            // Larger data would need the INCR protocol, which we do not offer: refused
-            // rather than cut.
-            if (bytes.size() <= maxPropertyBytes()) {
-                const Atom type = r.target == a.text ? state().atoms.utf8String : r.target;
-                XChangeProperty(s.display, r.requestor, property, type, 8, PropModeReplace, bytes.data(),
-                                static_cast<int>(bytes.size()));
-                n.property = property;
-            }
+            // Larger data goes in pieces (INCR).
+            const Atom type = r.target == a.text ? state().atoms.utf8String : r.target;
+            if (sendSelectionBytes(r.requestor, property, type, bytes)) n.property = property;
         }
     }
     XSendEvent(s.display, r.requestor, False, NoEventMask, &reply);
@@ -291,6 +350,7 @@ void handleSelectionClear(const XSelectionClearEvent& clear) {
 }
 
 void closeSelections() {
+    gIncrTransfers.clear();
     State& s = state();
     if (s.transferWindow) XDestroyWindow(s.display, s.transferWindow);
     s.transferWindow = 0;
@@ -352,6 +412,26 @@ std::vector<std::string> clipboardTargets(uint32 timeoutMs) {
         if (!name.empty()) names.push_back(name);
     }
     return names;
+}
+
+bool clipboardStamp(uint64& stamp, uint32 timeoutMs) {
+    State& s = state();
+    stamp = 0;
+    if (!s.display) return false;
+    const Window owner = XGetSelectionOwner(s.display, atoms().clipboard);
+    if (!owner) return false;
+    Atom type = 0;
+    int format = 0;
+    std::vector<uint8> bytes;
+    long time = 0;
+    if (s.ownsClipboard) {
+        time = static_cast<long>(s.clipboardTime);
+    } else if (convert(atoms().timestamp, type, format, bytes, timeoutMs) && format == 32 &&
+               bytes.size() >= sizeof(long)) {
+        std::copy_n(bytes.data(), sizeof(long), reinterpret_cast<uint8*>(&time));
+    }
+    if (time) stamp = (static_cast<uint64>(owner) << 32) | static_cast<uint32>(time);
+    return true;
 }
 
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs) {

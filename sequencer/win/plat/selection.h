@@ -24,7 +24,8 @@ struct ClipboardItem {
 };
 
 // Takes the clipboard with these forms; the owner hears WM_DESTROYCLIPBOARD when another
-// client takes it. An item "UTF8_STRING" is also offered as "text/plain;charset=utf-8",
+// client takes it. A form larger than one request of the server goes to a reader in pieces
+// (INCR); more than 64 MiB is refused. An item "UTF8_STRING" is also offered as "text/plain;charset=utf-8",
 // "STRING" and "TEXT". False when the server refused the ownership.
 bool setClipboard(HWnd owner, const std::vector<ClipboardItem>& items);
 // Gives up what we offer (as EmptyClipboard with no new data).
@@ -33,6 +34,9 @@ void clearClipboard();
 bool ownsClipboard();
 // The targets the clipboard's owner offers; empty when nobody owns it or it did not answer.
 std::vector<std::string> clipboardTargets(uint32 timeoutMs = 1000);
+// Who offers the clipboard's content and since when: its owner window and the TIMESTAMP it
+// answers, 0 when it does not answer one. False when nobody owns the clipboard.
+bool clipboardStamp(uint64& stamp, uint32 timeoutMs = 1000);
 // The clipboard in one form; false when nobody owns it, the owner refused or did not answer
 // in time, or the data would exceed 64 MiB.
 bool getClipboard(const std::string& target, std::vector<uint8>& out, uint32 timeoutMs = 1000);

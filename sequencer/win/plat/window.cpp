@@ -504,8 +504,9 @@ HWnd createWindow(const CreateParams& params) {
             writeTopLevelProperties(rec);
         else
             setAtomProperty(hwnd, s.atoms.netWmWindowType, {windowTypeOf(rec)});
-        // Overlays show and never take input: clicks fall through to what lies below.
-        if (rec.role == Role::Overlay)
+        // Overlays and the drag feedback show and never take input: clicks fall through to
+        // what lies below.
+        if (rec.role == Role::Overlay || rec.role == Role::DragFeedback)
             XShapeCombineRectangles(s.display, hwnd, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     }
     setWindowText(hwnd, params.title);

@@ -598,6 +598,7 @@ void handleEvent(XEvent& ev) {
             noteState(*rec, true, rec->zoomed);
         return;
     case PropertyNotify: {
+        if (handleIncrProperty(ev.xproperty)) return;
         // Panels and docks changed the work area: the monitors' work rectangles follow.
         if (ev.xproperty.window == s.root && ev.xproperty.atom == s.atoms.netWorkarea)
             s.monitorsValid = false;

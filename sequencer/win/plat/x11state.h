@@ -178,6 +178,17 @@ std::string atomName(Atom atom);
 // as the loop handles it (queued, answered), never dispatched. False on timeout.
 using EventMatch = bool (*)(const XEvent& event, void* context);
 bool waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutMs);
+// The unmapped window of ours that owns what we offer (the clipboard, PRIMARY, XdndSelection)
+// and receives what we ask for; made on first use.
+Window transferWindow();
+// Answers a request for XdndSelection while a drag of ours runs; false for any other request.
+bool answerDragSelection(const XSelectionRequestEvent& request);
+// Puts bytes of type into the requestor's property: at once when they fit one request, else in
+// pieces (INCR) as the requestor reads them. False for more than 64 MiB.
+bool sendSelectionBytes(Window requestor, Atom property, Atom type, const std::vector<uint8>& bytes);
+// A requestor deleted the property of an INCR transfer of ours: the next piece goes. True when
+// the event belonged to such a transfer.
+bool handleIncrProperty(const XPropertyEvent& event);
 // Selection events, answered as they are read.
 void handleSelectionRequest(const XSelectionRequestEvent& request);
 void handleSelectionClear(const XSelectionClearEvent& clear);

@@ -1,24 +1,50 @@
 #include "sequencer/win/window/oledroptarget.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/foundation/containers/cmstring.h"
-#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/window/dragdrop/udataconverter.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/windows/uwindow.h"
-#include "sequencer/win/window/mstextedit.h"
+#include "sequencer/win/plat/window.h"
+#include "sequencer/win/window/foreigndataobject.h"
+#include "sequencer/win/window/oleimportdatasource.h"
+#include "sequencer/win/window/qeltdataobject.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
-// The text forms read, best first.
-const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8"};
-// A dropped text is read up to this many characters; the view that takes it cuts it further.
-constexpr int32 kMaxDroppedText = 1 << 20;
-constexpr int32 kDragRectHalf = 10;
+// WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST.
+constexpr uint32 kFeedbackExStyle = 0x080800A8;
+constexpr uint32 kPopupStyle = 0x80000000; // WS_POPUP
 
-bool offersText(const plat::DropOffer& offer) {
-    for (const char* name : kTextTargets)
-        if (offer.offers(name)) return true;
-    return false;
+UPoint clientPoint(UWindow* window, plat::Point point) {
+    UPoint where(point.x, point.y);
+    if (window) window->screenToClient(where);
+    return where;
+}
+
+// The premultiplied ARGB32 pixels of bitmap, row by row; empty without an image.
+std::vector<uint32> premultipliedPixels(UBitmap& bitmap, int32& width, int32& height) {
+    std::vector<uint32> pixels;
+    Graphics::IBitmap* image = bitmap.getNativeBitmap();
+    if (!image) return pixels;
+    Graphics::Point size;
+    image->getSize(&size);
+    width = static_cast<int32>(size.x);
+    height = static_cast<int32>(size.y);
+    if (width <= 0 || height <= 0) return pixels;
+    Graphics::IBitmapAccessor* access = image->lock(Graphics::IBitmap::kPremultiplied);
+    if (!access) return pixels;
+    pixels.resize(static_cast<size_t>(width) * height);
+    for (int32 y = 0; y < height; y++) {
+        const void* row = access->getRow(y);
+        if (row) std::memcpy(&pixels[static_cast<size_t>(y) * width], row, static_cast<size_t>(width) * 4);
+    }
+    access->release();
+    return pixels;
 }
 
 } // namespace
@@ -26,86 +52,170 @@ bool offersText(const plat::DropOffer& offer) {
 OleDropTarget::OleDropTarget(UWindow* window) : window(window) {}
 
 OleDropTarget::~OleDropTarget() {
-    clear();
+    destroyFeedback();
+    forgetOffer();
 }
 
-UView* OleDropTarget::findTarget(plat::Point point) {
-    if (!window || !pack) return nullptr;
-    pack->setDragRect(FRect(point.x - kDragRectHalf, point.y - kDragRectHalf, point.x + kDragRectHalf,
-                            point.y + kDragRectHalf));
-    UPoint where(point.x, point.y);
-    window->screenToClient(where);
-    UView* view = window->findSubViewAt(where, true, nullptr);
-    // From the innermost view outwards, the first that takes the drag.
-    for (; view && view != window; view = view->getParent())
-        if (view->onDragOver(pack)) return view;
-    return nullptr;
+void OleDropTarget::mapKeyState(uint32 keyState, int32& buttons, int32& modifiers) {
+    modifiers = 0;
+    if (keyState & ole::MK_SHIFT) modifiers |= 1;
+    if (keyState & ole::MK_ALT) modifiers |= 2;
+    if (keyState & ole::MK_CONTROL) modifiers |= 4;
+    buttons = 0;
+    if (keyState & ole::MK_LBUTTON) buttons |= 1;
+    if (keyState & ole::MK_MBUTTON) buttons |= 2;
+    if (keyState & ole::MK_RBUTTON) buttons |= 4;
 }
 
-void OleDropTarget::setTarget(UView* view) {
-    if (view == target) return;
-    if (target) {
-        target->onDragLeave(pack);
-        target->release();
+tresult OleDropTarget::DragEnter(ole::IDataObject* dataObject, uint32 keyState, plat::Point point,
+                                 uint32* effect) {
+    // A drag without a data object has nothing to hand on (OLE would have faulted here).
+    if (!dataObject) return ole::S_FALSE;
+    IDataSource* data = nullptr;
+    void* found = nullptr;
+    if (dataObject->queryInterface(IDataSource::iid, &found) == kResultOk && found) {
+        // Data of this process: its own source, and its drag image beside the mouse.
+        data = static_cast<IDataSource*>(found);
+        showFeedback(dataObject, point);
+    } else {
+        auto* import = new OleImportDataSource(dataObject);
+        data = new UDataConverter(import, UDataConverter::kConvertAll);
+        import->release();
     }
-    target = view;
-    if (target) {
-        target->addRef();
-        target->onDragEnter(pack);
+    int32 buttons = 0, modifiers = 0;
+    mapKeyState(keyState, buttons, modifiers);
+    if (window) window->handleMouseEvent(UWindow::kDragEnter, clientPoint(window, point), buttons, modifiers);
+    UDragPack::dragEnter(data, window);
+    if (!UDragPack::getCurrent()) return ole::S_FALSE;
+    return DragOver(keyState, point, effect);
+}
+
+tresult OleDropTarget::DragOver(uint32 keyState, plat::Point point, uint32* effect) {
+    if (feedbackWindow)
+        plat::setWindowPos(feedbackWindow, 0, point.x + imageOffsetX, point.y + imageOffsetY, 0, 0,
+                           plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    UDragPack* pack = UDragPack::getCurrent();
+    if (!pack) return ole::E_UNEXPECTED;
+    int32 buttons = 0, modifiers = 0;
+    mapKeyState(keyState, buttons, modifiers);
+    if (window) window->handleMouseEvent(UWindow::kDragOver, clientPoint(window, point), buttons, modifiers);
+    pack->dragOver(UPoint(point.x, point.y), modifiers, true);
+    // The pack may be gone once the views were asked.
+    pack = UDragPack::getCurrent();
+    if (effect) {
+        if (!pack || !pack->isAccepted())
+            *effect = ole::DROPEFFECT_NONE;
+        else
+            *effect = pack->isCopy() ? ole::DROPEFFECT_COPY : ole::DROPEFFECT_MOVE;
     }
+    return ole::S_OK;
 }
 
-void OleDropTarget::clear() {
-    setTarget(nullptr);
-    if (pack) pack->release();
-    pack = nullptr;
+tresult OleDropTarget::DragLeave() {
+    destroyFeedback();
+    UDragPack* pack = UDragPack::getCurrent();
+    if (!pack) return ole::E_UNEXPECTED;
+    if (window) window->handleMouseEvent(UWindow::kMouseLeave, UPoint(0, 0), 0, 0);
+    UPoint last;
+    pack->getLastPoint(last);
+    pack->dragLeave(last);
+    return ole::S_OK;
 }
 
-uint32 OleDropTarget::dragEnter(plat::HWnd, const plat::DropOffer& offer, uint32, plat::Point point,
+tresult OleDropTarget::Drop(ole::IDataObject*, uint32 keyState, plat::Point point, uint32* effect) {
+    destroyFeedback();
+    UDragPack* pack = UDragPack::getCurrent();
+    if (!pack) return ole::S_OK;
+    int32 buttons = 0, modifiers = 0;
+    mapKeyState(keyState, buttons, modifiers);
+    const int32 result = pack->drop(UPoint(point.x, point.y), modifiers);
+    if (effect) {
+        *effect = result == UDragPack::kMoved    ? ole::DROPEFFECT_MOVE
+                  : result == UDragPack::kCopied ? ole::DROPEFFECT_COPY
+                                                 : ole::DROPEFFECT_NONE;
+    }
+    return ole::S_OK;
+}
+
+ole::IDataObject* OleDropTarget::dataObjectOf(const plat::DropOffer& offer) {
+    if (FUnknown* local = offer.localObject()) {
+        void* found = nullptr;
+        if (local->queryInterface(ole::IDataObject::iid, &found) == kResultOk && found)
+            return static_cast<ole::IDataObject*>(found);
+    }
+    forgetOffer();
+    offerReader = new DropOfferReader(offer);
+    return new ForeignDataObject(offerReader);
+}
+
+void OleDropTarget::forgetOffer() {
+    // The data object may outlive the drag (a view may keep the pack's data): it reads nothing
+    // more once the offer has gone.
+    if (offerReader) offerReader->detach();
+    offerReader = nullptr;
+}
+
+uint32 OleDropTarget::dragEnter(plat::HWnd, const plat::DropOffer& offer, uint32 keyState, plat::Point point,
                                 uint32 allowed) {
-    clear();
-    if (!offersText(offer) || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
-    pack = new UDragPack;
-    pack->setFlags(UDragPack::kExternal | UDragPack::kCopy);
-    auto* text = new CmString;
-    pack->addItem(text);
-    text->release();
-    setTarget(findTarget(point));
-    return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
+    ole::IDataObject* dataObject = dataObjectOf(offer);
+    uint32 effect = allowed;
+    const tresult answer = DragEnter(dataObject, keyState, point, &effect);
+    dataObject->release();
+    return answer == ole::S_OK ? effect & allowed : plat::DROPEFFECT_NONE;
 }
 
-uint32 OleDropTarget::dragOver(plat::HWnd, uint32, plat::Point point, uint32 allowed) {
-    if (!pack || !(allowed & plat::DROPEFFECT_COPY)) return plat::DROPEFFECT_NONE;
-    setTarget(findTarget(point));
-    return target ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
+uint32 OleDropTarget::dragOver(plat::HWnd, uint32 keyState, plat::Point point, uint32 allowed) {
+    uint32 effect = allowed;
+    return DragOver(keyState, point, &effect) == ole::S_OK ? effect & allowed : plat::DROPEFFECT_NONE;
 }
 
 void OleDropTarget::dragLeave(plat::HWnd) {
-    clear();
+    DragLeave();
+    forgetOffer();
 }
 
-uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer& offer, uint32, plat::Point point,
+uint32 OleDropTarget::drop(plat::HWnd, const plat::DropOffer&, uint32 keyState, plat::Point point,
                            uint32 allowed) {
     uint32 effect = plat::DROPEFFECT_NONE;
-    if (pack && (allowed & plat::DROPEFFECT_COPY)) {
-        setTarget(findTarget(point));
-        std::vector<uint8> bytes;
-        bool read = false;
-        for (const char* name : kTextTargets)
-            if (!read && offer.offers(name)) read = offer.getData(name, bytes);
-        if (target && read) {
-            // Decoded as the clipboard's text is: invalid UTF-8 replaced, bounded.
-            const std::u16string text =
-                MsTextEdit::decodeOutsideText(bytes.data(), bytes.size(), kMaxDroppedText);
-            static_cast<CmString*>(pack->getItems().at(0))->setText16(text.c_str());
-            UView* view = target;
-            view->addRef();
-            if (view->onDrop(pack) != 0) effect = plat::DROPEFFECT_COPY;
-            view->release();
-        }
-    }
-    clear();
-    return effect;
+    Drop(nullptr, keyState, point, &effect);
+    forgetOffer();
+    return effect & allowed;
+}
+
+void OleDropTarget::showFeedback(ole::IDataObject* dataObject, plat::Point point) {
+    void* found = nullptr;
+    if (dataObject->queryInterface(ole::kDragImageIid, &found) != kResultOk || !found) return;
+    auto* data = static_cast<QeltDataObject*>(found);
+    UBitmap* image = data->getDragImage();
+    const UPoint offset = data->getImageOffset();
+    data->release();
+    if (!image) return;
+    imageOffsetX = offset.x < kMinFeedbackOffsetX ? kMinFeedbackOffsetX : offset.x;
+    imageOffsetY = offset.y;
+    int32 width = 0, height = 0;
+    const std::vector<uint32> pixels = premultipliedPixels(*image, width, height);
+    if (pixels.empty()) return;
+    static const bool registered = plat::registerClass(kFeedbackWindowClass, &plat::defWindowProc);
+    if (!registered) return;
+    destroyFeedback();
+    const plat::Point at{static_cast<int16>(point.x + imageOffsetX),
+                         static_cast<int16>(point.y + imageOffsetY)};
+    plat::CreateParams params;
+    params.exStyle = kFeedbackExStyle;
+    params.cls = kFeedbackWindowClass;
+    params.style = kPopupStyle;
+    params.role = plat::Role::DragFeedback;
+    params.client = {at.x, at.y, at.x + width, at.y + height};
+    params.argb = true;
+    feedbackWindow = plat::createWindow(params);
+    if (!feedbackWindow) return;
+    plat::showWindow(feedbackWindow, plat::SW_SHOWNOACTIVATE);
+    plat::presentLayered(feedbackWindow, pixels.data(), width, height, at, 255);
+}
+
+void OleDropTarget::destroyFeedback() {
+    if (feedbackWindow) plat::destroyWindow(feedbackWindow);
+    feedbackWindow = 0;
 }
 
 OleDropTarget* OleDropTarget::registerFor(plat::HWnd hwnd, UWindow* window) {
@@ -120,6 +230,7 @@ OleDropTarget* OleDropTarget::registerFor(plat::HWnd hwnd, UWindow* window) {
 void OleDropTarget::revoke(plat::HWnd hwnd, OleDropTarget* target) {
     if (!target) return;
     plat::revokeDragDrop(hwnd);
-    target->clear();
+    target->destroyFeedback();
+    target->forgetOffer();
     target->release();
 }

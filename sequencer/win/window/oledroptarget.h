@@ -1,10 +1,18 @@
 // `OleDropTarget`: the drop target of one native top-level window (or of the frame window, for
-// the desktop). The seam tells it about drags from other clients in the shape of OLE's
-// IDropTarget. Text is all it takes so far: a drag that offers text becomes a drag pack holding
-// one `CmString` (its text read only at the drop), offered to the views under the pointer from
-// the innermost outwards; the first whose `onDragOver` accepts it gets the enter, the drop and
-// the leave. The pack's drag rectangle is centred on the pointer (screen coordinates). Every
-// other drag is refused (DROPEFFECT_NONE).
+// the desktop). The seam tells it about drags over the window in the shape of OLE's IDropTarget,
+// and it hands them to the current drag pack (`UDragPack`), which asks the views under the mouse.
+//
+// A drag of this process brings its data object (`QeltDataObject`), which answers the drag's
+// `IDataSource` itself and carries the drag image: while such a drag is over the window a feedback
+// window shows the image beside the mouse (an ARGB, click-through, override-redirect window at the
+// mouse plus the image offset, its horizontal offset raised to 20, at the image's own alpha,
+// which `QeltDataObject::setDragImage` made 80 % of what it was). Data of another client is read
+// through an `OleImportDataSource` and a `UDataConverter` (conversion flag 0), so that its text,
+// files and bitmap also count as objects.
+//
+// `DragEnter`, `DragOver`, `DragLeave` and `Drop` are OLE's; without a current pack they answer
+// S_FALSE, E_UNEXPECTED, E_UNEXPECTED and S_OK (effect untouched). The key state's MK_* bits map
+// to the framework's buttons (1 left, 2 middle, 4 right) and modifiers (1 Shift, 2 Alt, 4 Ctrl).
 //
 // Reference counted: the creator registers it with `plat::registerDragDrop` and keeps one
 // reference until it revokes the registration. UI thread only.
@@ -12,9 +20,9 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/win/plat/dragdrop.h"
+#include "sequencer/win/window/oletypes.h"
 
-class UDragPack;
-class UView;
+class DropOfferReader;
 class UWindow;
 
 class OleDropTarget : public FObject, public plat::DropTarget {
@@ -23,6 +31,14 @@ public:
     explicit OleDropTarget(UWindow* window);
     ~OleDropTarget() override;
 
+    // The OLE-shaped operations; point in screen coordinates, effect in and out.
+    tresult DragEnter(ole::IDataObject* dataObject, uint32 keyState, plat::Point point, uint32* effect);
+    tresult DragOver(uint32 keyState, plat::Point point, uint32* effect);
+    tresult DragLeave();
+    tresult Drop(ole::IDataObject* dataObject, uint32 keyState, plat::Point point, uint32* effect);
+
+    // The seam's calls: the data object is the drag's own (a drag of this process) or one over
+    // the other client's offer.
     uint32 dragEnter(plat::HWnd hwnd, const plat::DropOffer& offer, uint32 keyState, plat::Point point,
                      uint32 allowed) override;
     uint32 dragOver(plat::HWnd hwnd, uint32 keyState, plat::Point point, uint32 allowed) override;
@@ -31,6 +47,14 @@ public:
                 uint32 allowed) override;
 
     UWindow* getWindow() const { return window; }
+    // The feedback window while it is shown, else 0.
+    plat::HWnd getFeedbackWindow() const { return feedbackWindow; }
+
+    // The framework's buttons and modifiers of an OLE key state.
+    static void mapKeyState(uint32 keyState, int32& buttons, int32& modifiers);
+    // The smallest horizontal offset of the feedback window from the mouse.
+    static constexpr int32 kMinFeedbackOffsetX = 20;
+    static constexpr const char* kFeedbackWindowClass = "DragFeedbackWindowClass";
 
     // Registers a new target for hwnd; the seam's registration holds the answered reference
     // (release it after revoking). Null when the seam refused the registration.
@@ -39,12 +63,14 @@ public:
     static void revoke(plat::HWnd hwnd, OleDropTarget* target);
 
 private:
-    // The view under point (screen coordinates) that takes the pack, or null.
-    UView* findTarget(plat::Point point);
-    void setTarget(UView* view);
-    void clear();
+    ole::IDataObject* dataObjectOf(const plat::DropOffer& offer);
+    void forgetOffer();
+    void showFeedback(ole::IDataObject* dataObject, plat::Point point);
+    void destroyFeedback();
 
     UWindow* window = nullptr;
-    UDragPack* pack = nullptr;
-    UView* target = nullptr; // referenced while the drag is over it
+    plat::HWnd feedbackWindow = 0;
+    int32 imageOffsetX = 0;
+    int32 imageOffsetY = 0;
+    DropOfferReader* offerReader = nullptr; // the other client's offer while its drag is over us
 };

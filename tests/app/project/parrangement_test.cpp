@@ -32,6 +32,7 @@
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/time/signature/tsignaturetrack.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/tempfolder.h"
@@ -246,17 +247,19 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
     PArrangement* document = newProject();
     document->setAuthor(ConstString("Ann"));
     std::string saved = saveBinary(*document);
-    // What a program of version 2 wrote after the texts: the window layouts in the window
-    // manager's own form (no class tag).
+    // What a program of version 2 wrote after the texts: the window manager's legacy layout
+    // list (no class tag) with one layout, which the index selects.
     {
         FMemoryStream extra;
         CmBinaryArchive writer(&extra, true);
-        auto* layouts = new UWindowLayouts;
+        auto* layout = new UWindowLayout;
         auto* state = new FAttributes;
         state->setInt("Windows", 3);
-        layouts->addEntry(PArrangement::kWindowClass, state);
-        ASSERT_TRUE(layouts->save(writer));
-        layouts->release();
+        layout->addState(new UWindowState(PArrangement::kWindowClass, state));
+        ASSERT_TRUE(extra.writeInt32(0) && extra.writeInt32(1));
+        ASSERT_TRUE(layout->save(writer));
+        ASSERT_TRUE(extra.writeInt32(0));
+        layout->release();
         saved.append(static_cast<const char*>(extra.getData()), size_t(extra.getSize()));
     }
     const int32 layoutId = eventAttributeId("WLay");
@@ -278,10 +281,10 @@ TEST_F(PArrangementTest, olderClassVersionsLackTheTextsAndVersionTwoCarriesItsWi
         FIntIDAttribute* cell = findAttributeById(loaded->getRoot()->getAttributeList(), layoutId);
         EXPECT_EQ(cell != nullptr, c.layouts);
         if (cell && c.layouts) {
-            auto* layouts = dynamic_cast<UWindowLayouts*>(cell->getObject());
-            ASSERT_NE(layouts, nullptr);
-            ASSERT_EQ(layouts->countEntries(), 1);
-            EXPECT_STREQ(layouts->getClassName(0), PArrangement::kWindowClass);
+            auto* layout = dynamic_cast<UWindowLayout*>(cell->getObject());
+            ASSERT_NE(layout, nullptr);
+            ASSERT_EQ(layout->countStates(), 1);
+            EXPECT_EQ(layout->getState(0)->getFactoryID(), PArrangement::kWindowClass);
             // Exactly the layouts were read: nothing is left.
             EXPECT_EQ(stream.tell(), int64(saved.size()));
         }

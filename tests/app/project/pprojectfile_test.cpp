@@ -138,7 +138,7 @@ TEST_F(ProjectFileTest, theChunkFormHasOnePairOfChunksPerRootInOrder) {
     EXPECT_EQ(chunks[0].payload, rootPayload(PSequencerApplication::kVersionRoot, "PAppVersion"));
     EXPECT_EQ(chunks[2].payload, rootPayload(PSequencerApplication::kChunkProjectRoot, "PArrangement"));
     EXPECT_EQ(chunks[4].payload, rootPayload(PSequencerApplication::kDevicesRoot, "FAttributes"));
-    EXPECT_EQ(chunks[6].payload, rootPayload(PSequencerApplication::kWindowLayoutsRoot, "UWindowLayouts"));
+    EXPECT_EQ(chunks[6].payload, rootPayload(PSequencerApplication::kWindowLayoutsRoot, "UWindowLayout"));
     EXPECT_EQ(chunks[8].payload, rootPayload(PSequencerApplication::kMetadataRoot, "TolMedia::PAttributes"));
 }
 

@@ -572,6 +572,10 @@ void collectTitled(const LiveDisplay& live, Window window, int depth, std::vecto
 
 } // namespace
 
+WindowId LiveDisplay::rootWindow() const {
+    return display ? DefaultRootWindow(display) : 0;
+}
+
 std::string LiveDisplay::titleOf(WindowId window) const {
     if (!display) return {};
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);

@@ -212,6 +212,8 @@ public:
     // Waits until one such window is mapped; 0 when none was within timeoutMs.
     WindowId waitForWindow(const std::string& title, bool prefix = false, pid_t pid = 0,
                            int timeoutMs = kStartTimeoutMs) const;
+    // The screen's root window (for pictures of the whole screen).
+    WindowId rootWindow() const;
     // The window's title (_NET_WM_NAME, else WM_NAME); "" when it has none or is gone.
     std::string titleOf(WindowId window) const;
     // Whether the window is still viewable.

@@ -10,6 +10,7 @@
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -21,7 +22,9 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
+#include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
@@ -459,6 +462,24 @@ TEST_F(ViewBuilder, anOptionMenuIsMadeOverItsValueWithTitleAndStyle) {
     view->release();
 }
 
+TEST_F(ViewBuilder, aRackIsMadeWithItsLayoutAndValueAndListsItsPanels) {
+    UValue* panelsValue = controller->publish("panels", new UIntValue(0, 3));
+    UIViewElement* rack = description->addTemplate(element("rack", "panels", FRect(0, 0, 200, 300)));
+    rack->setProperty("style", "horizontal");
+    rack->setProperty("spacing", "4, 3, 2, 1");
+    UView* view = build("panels");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isTypeOf("URackView"));
+    auto* made = static_cast<URackView*>(view);
+    EXPECT_EQ(made->getValue(), panelsValue);
+    EXPECT_EQ(made->getLayout().getStyle(), uint32(URowColumnLayout::kHorizontal));
+    EXPECT_EQ(made->getLayout().getMarginX(), 4);
+    EXPECT_EQ(made->getLayout().getGapX(), 2);
+    made->addSubView(new UExpandView(URect(FRect(0, 0, 50, 100)), u"Inputs", u"inputs", true));
+    EXPECT_EQ(made->countExpandViews(), 1);
+    view->release();
+}
+
 // A control whose value nobody publishes would act on a private value and do nothing: it is
 // offered disabled; controls over published values and views that take no value are not.
 TEST_F(ViewBuilder, aControlOverAValueNobodyPublishesIsDisabled) {
@@ -568,5 +589,43 @@ TEST_F(ViewBuilder, aFieldsStyleIsReadFromItsWordsAndNumbers) {
     auto* rational = static_cast<URationalValueBox*>(view->getSubViewAt(1));
     EXPECT_EQ(rational->getStyle() & UTextDisplay::kLed, uint32(UTextDisplay::kLed));
     EXPECT_EQ(rational->getTextEdit()->getAlignment(), UTextDisplay::kAlignLeft) << "the text field aligns";
+    view->release();
+}
+
+// A row/column element lays its children out with the style words, spacing and cell size given.
+TEST_F(ViewBuilder, aRowColumnLaysOutItsChildrenByItsStyleSpacingAndCellSize) {
+    UIViewElement* row = description->addTemplate(element("RowColumn", "bar", FRect(0, 0, 10, 10)));
+    row->setProperty("style", "horizontal, equalsize 0x20000");
+    row->setProperty("spacing", "4,3,2");
+    row->setProperty("colwidth", 50);
+    row->setProperty("title", "Bar");
+    row->addView(element("View", "a", FRect(0, 0, 30, 10)));
+    row->addView(element("View", "b", FRect(0, 0, 40, 20)));
+    UView* view = build("bar");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isA("URowColumn"));
+    const URowColumnLayout& layout = static_cast<URowColumn*>(view)->getLayout();
+    EXPECT_EQ(layout.getStyle(), uint32(URowColumnLayout::kHorizontal | URowColumnLayout::kEqualSize |
+                                        URowColumnLayout::kResizeParents));
+    EXPECT_EQ(layout.getMarginX(), 4);
+    EXPECT_EQ(layout.getMarginY(), 3);
+    EXPECT_EQ(layout.getGapX(), 2);
+    EXPECT_EQ(layout.getGapY(), 0);
+    EXPECT_EQ(layout.getCellSize(), 50);
+    EXPECT_TRUE(view->getName() == u"Bar");
+    ASSERT_EQ(view->countSubViews(), 2);
+    EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, FRect(4, 3, 34, 23));
+    EXPECT_EQ(view->getSubViewAt(1)->getFrameRect().rect, FRect(56, 3, 96, 23));
+    EXPECT_EQ(view->getClientWidth(), 100);
+
+    // A column takes its cell size from "rowheight".
+    UIViewElement* column = description->addTemplate(element("RowColumn", "list", FRect(0, 0, 10, 10)));
+    column->setProperty("rowheight", 18);
+    column->setProperty("colwidth", 99);
+    UView* list = build("list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<URowColumn*>(list)->getLayout().getCellSize(), 18);
+    EXPECT_EQ(static_cast<URowColumn*>(list)->getLayout().getStyle(), 0u);
+    list->release();
     view->release();
 }

@@ -717,27 +717,25 @@ TEST_F(TextEntry, aValueChangeWhileTheFieldIsOpenShowsUnlessTheUserTyped) {
 TEST_F(TextEntry, aDroppedTextIsCleanedAndCutToTheMaximumLength) {
     UTextEdit* edit = addEdit(UTextDisplay::kAcceptsDrops, value);
     edit->setMaxLength(8);
-    auto* drag = new UDragPack;
     auto* dropped = new UStringValue(u"Line one\nLine two");
-    drag->addItem(dropped);
+    auto* drag = new UDragPack(dropped, nullptr, 0);
     dropped->release();
-    EXPECT_TRUE(edit->onDragOver(drag));
-    EXPECT_EQ(edit->onDrop(drag), 2);
+    EXPECT_TRUE(edit->onDragInside(UPoint(), drag));
+    EXPECT_EQ(edit->onDrop(UPoint(), drag), 2);
     EXPECT_EQ(utf8(value->getString()), "Line one");
     edit->setStyle(0);
-    EXPECT_FALSE(edit->onDragOver(drag)) << "only with the drop style";
-    EXPECT_EQ(edit->onDrop(drag), 0);
+    EXPECT_FALSE(edit->onDragInside(UPoint(), drag)) << "only with the drop style";
+    EXPECT_EQ(edit->onDrop(UPoint(), drag), 0);
     drag->release();
 
     // A display that takes drops cleans them as well, and cuts them to the fields' length.
     auto* display =
         new UTextDisplay(URect(FRect(10, 40, 200, 60)), UTextDisplay::kAcceptsDrops, value, nullptr);
     window->addSubView(display);
-    drag = new UDragPack;
     auto* outside = new CmString((u"Tab\tand\x01line\r\n" + std::u16string(3000, u'x')).c_str());
-    drag->addItem(outside);
+    drag = new UDragPack(static_cast<FObject*>(outside), nullptr, 0);
     outside->release();
-    EXPECT_EQ(display->onDrop(drag), 2);
+    EXPECT_EQ(display->onDrop(UPoint(), drag), 2);
     const std::u16string shown(value->getString().text16());
     EXPECT_EQ(shown.substr(0, 16), u"Tab\tand line  xx");
     EXPECT_EQ(int32(shown.size()), MsTextEdit::kDefaultMaxLength);

@@ -18,11 +18,15 @@
 //   SPINE_QUIT_AFTER_MS=<ms>  posts "Quit" to the controller that long after the start
 //   SPINE_IDLE_STEPS=<n>      reports "idle steps <n> in <ms>" once n idle steps have run
 //   SPINE_FONT_FAMILY=<name>  reports whether that font family is listed (see above)
+//   SPINE_LAYOUT_FILE=<path>  keeps the window layout in that file (spinelayouts.h)
+//   SPINE_DOCUMENTS=1         the File commands work on test documents (spinedocuments.h)
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/udocumentwindow.h"
@@ -30,6 +34,8 @@
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/uapplication.h"
 #include "sequencer/win/urect.h"
+#include "tests/win/spineapp/spinedocuments.h"
+#include "tests/win/spineapp/spinelayouts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,18 +120,20 @@ class DocumentWindow : public UDocWindow {
 public:
     DocumentWindow(const URect& frame, const char16* title) : UDocWindow(frame, 0, title) {}
     void close() override {
+        spinelayouts::save(&report);
         report("window closed");
         UDocWindow::close();
         if (UController* controller = UController::instance()) controller->postQuit();
     }
 };
 
-class SpineApplication : public UApplication {
+class SpineApplication : public GApplication {
 public:
-    SpineApplication() : UApplication(1, u"Spine App") {}
+    SpineApplication() : GApplication(1, u"Spine App") {}
 
     void started() override {
         report("started");
+        if (spinedocuments::enabled()) spinedocuments::start(&report);
         if (envNumber("SPINE_NO_WINDOW", 0)) return;
         URect frame;
         frame.rect = FRect{100, 100, 420, 340};
@@ -134,18 +142,39 @@ public:
         const bool opened = window->open();
         report(opened ? "window opened" : "window failed");
         if (!opened) window->release();
+        if (opened) spinelayouts::start(window, &report);
         UDesktop* desktop = UDesktop::instance();
         report("desktop windows " + std::to_string(desktop ? desktop->getWindowCount() : 0));
     }
 
-    bool openDocument(const FNPath& path, int32) override {
-        String full;
-        path.getFullPath(full);
-        std::string native(full.text8());
-        for (char& c : native)
-            if (c == '\\') c = '/';
-        report("open " + native);
-        return true;
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
+        if (path) report("open " + spinedocuments::nativePath(*path));
+        if (!spinedocuments::enabled()) return nullptr;
+        GDocument* document = GApplication::openDocument(path, reopen);
+        if (!document || !document->getPath())
+            report("open failed");
+        else
+            report("opened " + spinedocuments::nativePath(*document->getPath()) + " " +
+                   std::to_string(countDocuments()));
+        return document;
+    }
+    GDocument* newDocument(int32) override {
+        return spinedocuments::enabled() ? spinedocuments::newDocument(*this, &report) : nullptr;
+    }
+    bool saveDocument(GDocument* document, const FNPath* path, int32 flags) override {
+        const bool saved = GApplication::saveDocument(document, path, flags);
+        const FNPath* target = path ? path : document ? document->getPath() : nullptr;
+        if (target) report("saved " + spinedocuments::nativePath(*target) + (saved ? " 1" : " 0"));
+        return saved;
+    }
+    const FFileType& getDocumentFileType() const override {
+        return spinedocuments::enabled() ? spinedocuments::fileType() : GApplication::getDocumentFileType();
+    }
+    bool handleKey(const UKeyCode& key) override {
+        if (!spinedocuments::enabled()) return GApplication::handleKey(key);
+        const bool handled = spinedocuments::handleKey(*this, key, &report) || GApplication::handleKey(key);
+        spinedocuments::afterKey(*this, &report);
+        return handled;
     }
 
 protected:

@@ -5,6 +5,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
@@ -42,11 +43,13 @@ public:
     bool isDefault() const override { return defaultLook; }
     bool defaultLook = false;
 };
-class UScrollBar : public UControl, public IPlatformControlOwner {
+// The program's scroll bar, vertical, with steps of its own.
+class StepsScrollBar : public UScrollBar {
 public:
-    CMOBJECT_CLASS(UScrollBar, UControl)
-    using UControl::UControl;
-    bool isVerticalScrollBar() const override { return true; }
+    CMOBJECT_CLASS(StepsScrollBar, UScrollBar)
+    StepsScrollBar() = default;
+    StepsScrollBar(const URect& frame, const char16*, UValue* value, uint32)
+        : UScrollBar(frame, kVertical, value) {}
     int32 getScrollPageSize() const override { return 10; }
     int32 getScrollLineStep() const override { return 2; }
     int32 getScrollPageStep() const override { return 10; }
@@ -55,7 +58,7 @@ public:
 CMOBJECT_REGISTER(UPlatformCheckBox, UControl, 0)
 CMOBJECT_REGISTER(UPlatformRadioButton, UControl, 0)
 CMOBJECT_REGISTER(UPlatformProgressBar, UControl, 0)
-CMOBJECT_REGISTER(UScrollBar, UControl, 0)
+CMOBJECT_REGISTER(StepsScrollBar, UScrollBar, 0)
 
 namespace {
 
@@ -85,7 +88,7 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
         {ownerIn<UPlatformCheckBox>(window, nullptr), "MsCheckBox"},
         {ownerIn<UPlatformRadioButton>(window, nullptr), "MsRadioButton"},
         {ownerIn<UPlatformProgressBar>(window, nullptr), "MsProgressBar"},
-        {ownerIn<UScrollBar>(window, nullptr), "MsScrollBar"},
+        {ownerIn<StepsScrollBar>(window, nullptr), "MsScrollBar"},
         {plain, nullptr},
     };
     for (const Case& c : cases) {
@@ -294,7 +297,7 @@ TEST_F(PlatformControls, aScrollSequenceIsBracketedOnceAndStepsTheValueWithinIts
     window->setController(journal);
     auto* value = new UIntValue(0, 50);
     value->setValue(20);
-    auto* bar = static_cast<MsScrollBar*>(wrap(ownerIn<UScrollBar>(window, value)));
+    auto* bar = static_cast<MsScrollBar*>(wrap(ownerIn<StepsScrollBar>(window, value)));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVertical());
     bar->setValue(value);

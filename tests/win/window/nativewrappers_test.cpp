@@ -1,6 +1,8 @@
 // The small native wrappers: stock cursors by kind, the control type tests and interface ids,
 // the drop target that refuses what is not text and the clipboard that offers nothing yet.
 #include "sequencer/base/objects/fuid.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/window/dragdrop/memorydatasource.h"
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/dragdrop.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -87,40 +89,27 @@ TEST(NativeControls, theInterfacesKeepTheirPublishedIds) {
     }
 }
 
-class NoOffer final : public plat::DropOffer {
-public:
-    const std::vector<std::string>& targets() const override { return list; }
-    bool getData(const std::string&, std::vector<uint8>&, uint32) const override { return false; }
-    std::vector<std::string> list{"text/uri-list"};
-};
-
-TEST(OleDropTarget, refusesADragThatOffersNoText) {
-    auto* target = new OleDropTarget(nullptr);
-    NoOffer offer;
-    const uint32 all = plat::DROPEFFECT_COPY | plat::DROPEFFECT_MOVE | plat::DROPEFFECT_LINK;
-    EXPECT_EQ(target->dragEnter(1, offer, 0, {5, 5}, all), plat::DROPEFFECT_NONE);
-    EXPECT_EQ(target->dragOver(1, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
-    EXPECT_EQ(target->drop(1, offer, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
-    target->dragLeave(1);
-    target->release();
-}
-
 TEST(OleDropTarget, refusedRegistrationLeavesNoTarget) {
     ASSERT_FALSE(plat::open(nullptr));
     EXPECT_EQ(OleDropTarget::registerFor(42, nullptr), nullptr);
     plat::close();
 }
 
-TEST(QeltClipboard, takesOverTheSourceReference) {
+TEST(QeltClipboard, takesOverTheSourceReferenceAndReadsAnEmptyReaderHeadless) {
     QeltClipboard* clipboard = QeltClipboard::instance();
     ASSERT_EQ(clipboard, QeltClipboard::instance());
-    auto* source = new CmObject;
+    IMutableDataSource* source = MemoryDataSource::create();
+    source->setText(String("x"));
     source->addRef(); // ours, to watch the count
-    clipboard->setData(static_cast<FObject*>(source));
-    EXPECT_EQ(source->getRefCount(), 1);
+    clipboard->setData(source);
+    // Headless nothing is offered: the clipboard kept no reference.
+    EXPECT_EQ(source->release(), 0u);
+    IDataSource* read = clipboard->getData();
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->hasText());
+    EXPECT_FALSE(read->hasObjects());
+    EXPECT_EQ(clipboard->getData(), read); // the empty reader is kept
     clipboard->setData(nullptr);
-    EXPECT_EQ(clipboard->getData(), nullptr);
-    source->release();
 }
 
 } // namespace

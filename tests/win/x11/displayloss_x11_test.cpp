@@ -7,6 +7,7 @@
 #include "sequencer/win/plat/desktop.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"
+#include "tests/support/privatexserver.h"
 
 #include <gtest/gtest.h>
 
@@ -28,38 +29,6 @@ extern char** environ;
 using namespace plat;
 
 namespace {
-
-// Xvfb on the first free display of :140..:149; its pid (0 when none started) and name.
-pid_t startServer(std::string& name) {
-    for (int number = 140; number <= 149; ++number) {
-        if (::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
-        name = ":" + std::to_string(number);
-        std::string args[] = {"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
-        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
-                        args[5].data(), args[6].data(), args[7].data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return 0;
-        // Generous for a loaded machine; a server that ended lost the display to another.
-        for (int i = 0; i < 600; ++i) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) break;
-            if (Display* probe = XOpenDisplay(name.c_str())) {
-                XCloseDisplay(probe);
-                return pid;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    return 0;
-}
 
 int64 frameProc(HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
     if (message == WM_ENDSESSION && wParam == 1 && (lParam & ENDSESSION_CRITICAL)) {
@@ -111,16 +80,12 @@ void runUntilTheDisplayGoes(const std::string& name, pid_t server) {
 } // namespace
 
 TEST(DisplayLoss, theFrameHearsTheCriticalEndAndTheProcessEndsNamingTheDisplay) {
-    std::string name;
-    const pid_t server = startServer(name);
-    ASSERT_GT(server, 0) << "Xvfb could not be started on :140..:149 (is it installed?)";
+    PrivateXServer xserver("640x480x24", 140, 149);
+    ASSERT_TRUE(xserver.ok()) << "Xvfb could not be started on :140..:149 (is it installed?)";
+    const std::string name = xserver.name();
+    const pid_t server = xserver.getPid();
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(runUntilTheDisplayGoes(name, server), ::testing::ExitedWithCode(1),
                 "the frame heard the critical end.*the connection to the X display \"" + name +
                     "\" was lost");
-    ::kill(server, SIGKILL);
-    ::waitpid(server, nullptr, 0);
-    const std::string number = name.substr(1);
-    ::unlink(("/tmp/.X" + number + "-lock").c_str());
-    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
 }

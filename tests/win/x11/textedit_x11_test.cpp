@@ -3,7 +3,7 @@
 // clipboard and PRIMARY are read by xclip and pasted from what xclip offers, composed text that
 // xdotool types arrives whole, and a text dropped by another client lands where it was dropped.
 // The program's own controller and event handler run.
-#include "tests/win/x11/foreignsource.h"
+#include "tests/support/xdnd/foreignsource.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"

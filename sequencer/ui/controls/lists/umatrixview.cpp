@@ -4,14 +4,14 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/values/columns/ucolumn.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 
@@ -40,6 +40,9 @@ UMatrixView::UMatrixView(const URect& frame, uint32 style, UMatrixDef* definitio
     if (definition) definition->addRef();
     if (columns) columns->addRef();
     setFocusable(true);
+    // The matrix draws its rows itself and scrolls no client view: the clip view stays out of
+    // sight and out of the way of the mouse.
+    getClipView()->hide();
     this->definition->setMatrixView(this);
     this->definition->setColors();
 }

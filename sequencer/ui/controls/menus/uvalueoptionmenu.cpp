@@ -3,9 +3,6 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/menus/umenupopup.h"
-#include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -14,13 +11,6 @@
 #include <algorithm>
 
 CMOBJECT_REGISTER(UValueOptionMenu, UOptionPopup, 0)
-
-namespace {
-
-constexpr int32 kOptionMenuInset = 3;
-constexpr int32 kOptionMarkWidth = 14;
-
-} // namespace
 
 UMenu* UValueOptionMenu::makeChoices(UMenuItem*& current) const {
     current = nullptr;
@@ -90,22 +80,4 @@ bool UValueOptionMenu::openPopup() {
     choices->release();
     release();
     return true;
-}
-
-bool UValueOptionMenu::drawSubViews(const URect& update) {
-    {
-        UScheme* scheme = getScheme();
-        UDrawPort port(this);
-        const URect box(FRect(0, 0, getClientWidth(), getClientHeight()));
-        if (scheme) scheme->drawElement(port, box, UScheme::kDataField, nullptr);
-        const UFont fallback;
-        port.setFont(scheme ? scheme->getFont(UScheme::kDataFont) : fallback);
-        String text;
-        if (UValue* value = getValue()) value->toString(text);
-        const URect inner(FRect(kOptionMenuInset, 0, box.rect.right - kOptionMarkWidth, box.rect.bottom));
-        port.drawString(text.text16(), inner, 0x1, 0);
-        const URect mark(FRect(box.rect.right - kOptionMarkWidth, 0, box.rect.right, box.rect.bottom));
-        port.drawString(u"\u25BE", mark, 0x1, 0);
-    }
-    return UOptionPopup::drawSubViews(update);
 }

@@ -1,7 +1,7 @@
-// `UValueOptionMenu`: the option menu of a value's choices. It shows the value's text with a drop
-// mark; a press on an enabled value pops up one entry per state of the value's range (at most
-// kMaxChoices, each with the text the value gives that state, `UValue::textForValue`), the current
-// state highlighted, below the control and at least as wide; the entry chosen there becomes the
+// `UValueOptionMenu`: the option menu of a value's choices. It shows the value's text with the
+// option menu's drop-down arrow; a press on an enabled value pops up one entry per state of the
+// value's range (at most kMaxChoices, each with the text the value gives that state, `UValue::textForValue`),
+// the current state highlighted, below the control and at least as wide; the entry chosen there becomes the
 // value's state as a user edit. A `UMenuValue` offers its menu's leaves instead (separators stay
 // separators). Nothing changes on a cancel.
 //
@@ -26,7 +26,6 @@ public:
 
     CmObject* clone() const override { return new UValueOptionMenu(*this); }
 
-    bool drawSubViews(const URect& update) override;
     bool openPopup() override;
 
     // The choices as the popup offers them: a new menu (the caller's reference) whose entries'

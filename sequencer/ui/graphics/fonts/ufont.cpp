@@ -43,10 +43,12 @@ struct CacheEntry {
     Graphics::IFontFace* font;
 };
 
-// Main thread only; emptied at shut-down before the back end goes.
+// Main thread only; emptied at shut-down before the back end goes. The list itself lives for the
+// whole process, so that a program which never runs its shut-down still holds what is cached (the
+// faces stay reachable, and no face is released after the back end went at exit).
 std::vector<CacheEntry>& cacheEntries() {
-    static std::vector<CacheEntry> entries;
-    return entries;
+    static auto* entries = new std::vector<CacheEntry>;
+    return *entries;
 }
 
 bool clearFaceCache() {

@@ -49,13 +49,13 @@ TRANSLATED(kCancelText, "Cancel");
 TRANSLATED(kSaveAsTitle, "Save As");
 TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
-TRANSLATED(kOpenTitle, "Open");
-TRANSLATED(kRevertButtonText, "Revert");
-TRANSLATED(kUndoText, "Undo");
-TRANSLATED(kRedoText, "Redo");
-TRANSLATED(kKeyCommandsTitle, "Key Commands");
-TRANSLATED(kDocumentNotSavedText, "The document could not be saved: ");
-TRANSLATED(kPreviousFileKeptText, " The previous file is unchanged.");
+TRANSLATED(kFrameOpenTitle, "Open");
+TRANSLATED(kFrameRevertButton, "Revert");
+TRANSLATED(kFrameUndoWord, "Undo");
+TRANSLATED(kFrameRedoWord, "Redo");
+TRANSLATED(kFrameKeyCommandsTitle, "Key Commands");
+TRANSLATED(kFrameNotSavedText, "The document could not be saved: ");
+TRANSLATED(kFramePreviousKeptText, " The previous file is unchanged.");
 
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
 
@@ -64,20 +64,20 @@ constexpr const char16* kSaveChangesText = u"Do you want to save the changes to 
 constexpr const char8* kFileCommandNames[] = {
     GCommand::kNewName,    GCommand::kOpenName,   GCommand::kCloseName, GCommand::kSaveName,
     GCommand::kSaveAsName, GCommand::kRevertName, GCommand::kQuitName};
-constexpr const char8* kFileItemNames[] = {"kNewMenuItem",  "kOpenMenuItem",   "kCloseMenuItem",
-                                           "kSaveMenuItem", "kSaveAsMenuItem", "kRevertMenuItem",
-                                           "quit item"};
+constexpr const char8* kFrameFileItemNames[] = {"kNewMenuItem",  "kOpenMenuItem",   "kCloseMenuItem",
+                                                "kSaveMenuItem", "kSaveAsMenuItem", "kRevertMenuItem",
+                                                "quit item"};
 constexpr const char8* kEditCommandNames[] = {
     GCommand::kUndoName,  GCommand::kRedoName,   GCommand::kCutName,       GCommand::kCopyName,
     GCommand::kPasteName, GCommand::kDeleteName, GCommand::kSelectAllName, GCommand::kSelectNoneName};
-constexpr const char8* kEditItemNames[] = {"kUndoMenuItem",      "kRedoMenuItem",      "kCutMenuItem",
-                                           "kCopyMenuItem",      "kPasteMenuItem",     "kDeleteMenuItem",
-                                           "kSelectAllMenuItem", "kSelectNoneMenuItem"};
+constexpr const char8* kFrameEditItemNames[] = {"kUndoMenuItem",      "kRedoMenuItem",      "kCutMenuItem",
+                                                "kCopyMenuItem",      "kPasteMenuItem",     "kDeleteMenuItem",
+                                                "kSelectAllMenuItem", "kSelectNoneMenuItem"};
 
-constexpr const char8* kNavigateCategory = "Navigate";
-constexpr uint8 kShiftKey = UKeyCode::kShift;
-constexpr uint8 kAltKey = UKeyCode::kAlternate;
-constexpr uint8 kCtrlKey = UKeyCode::kControl;
+constexpr const char8* kFrameNavigateCategory = "Navigate";
+constexpr uint8 kFrameShift = UKeyCode::kShift;
+constexpr uint8 kFrameAlt = UKeyCode::kAlternate;
+constexpr uint8 kFrameCtrl = UKeyCode::kControl;
 
 constexpr GCommandRow frameKey(const char8* category, const char8* name, char8 character, uint8 modifiers) {
     return {category, name, static_cast<int8>(character), 0, modifiers, nullptr, nullptr};
@@ -93,39 +93,39 @@ constexpr GCommandRow frameNoKey(const char8* category, const char8* name) {
 // The frame's commands with their default keys. The views and editors carry out the "Navigate"
 // commands and the clipboard and selection commands of "Edit".
 const GCommandRow kFrameCommands[] = {
-    frameKey(GCommand::kFileCategory, GCommand::kNewName, 'N', kCtrlKey),
-    frameKey(GCommand::kFileCategory, GCommand::kOpenName, 'O', kCtrlKey),
-    frameKey(GCommand::kFileCategory, GCommand::kCloseName, 'W', kCtrlKey),
-    frameKey(GCommand::kFileCategory, GCommand::kSaveName, 'S', kCtrlKey),
-    frameKey(GCommand::kFileCategory, GCommand::kSaveNewVersionName, 'S', kCtrlKey | kAltKey),
-    frameKey(GCommand::kFileCategory, GCommand::kSaveAsName, 'S', kCtrlKey | kShiftKey),
+    frameKey(GCommand::kFileCategory, GCommand::kNewName, 'N', kFrameCtrl),
+    frameKey(GCommand::kFileCategory, GCommand::kOpenName, 'O', kFrameCtrl),
+    frameKey(GCommand::kFileCategory, GCommand::kCloseName, 'W', kFrameCtrl),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveName, 'S', kFrameCtrl),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveNewVersionName, 'S', kFrameCtrl | kFrameAlt),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveAsName, 'S', kFrameCtrl | kFrameShift),
     frameNoKey(GCommand::kFileCategory, GCommand::kRevertName),
-    frameKey(GCommand::kFileCategory, GCommand::kQuitName, 'Q', kCtrlKey),
+    frameKey(GCommand::kFileCategory, GCommand::kQuitName, 'Q', kFrameCtrl),
     frameNoKey(GCommand::kFileCategory, GCommand::kPreferencesName),
     frameNoKey(GCommand::kFileCategory, GCommand::kKeyCommandsName),
-    frameKey(GCommand::kEditCategory, GCommand::kUndoName, 'Z', kCtrlKey),
-    frameKey(GCommand::kEditCategory, GCommand::kRedoName, 'Z', kCtrlKey | kShiftKey),
+    frameKey(GCommand::kEditCategory, GCommand::kUndoName, 'Z', kFrameCtrl),
+    frameKey(GCommand::kEditCategory, GCommand::kRedoName, 'Z', kFrameCtrl | kFrameShift),
     frameNoKey(GCommand::kEditCategory, GCommand::kHistoryName),
-    frameKey(GCommand::kEditCategory, GCommand::kCutName, 'X', kCtrlKey),
-    frameKey(GCommand::kEditCategory, GCommand::kCopyName, 'C', kCtrlKey),
-    frameKey(GCommand::kEditCategory, GCommand::kPasteName, 'V', kCtrlKey),
+    frameKey(GCommand::kEditCategory, GCommand::kCutName, 'X', kFrameCtrl),
+    frameKey(GCommand::kEditCategory, GCommand::kCopyName, 'C', kFrameCtrl),
+    frameKey(GCommand::kEditCategory, GCommand::kPasteName, 'V', kFrameCtrl),
     frameVirtualKey(GCommand::kEditCategory, GCommand::kDeleteName, UKeyCode::kDelete),
     frameVirtualKey(GCommand::kEditCategory, GCommand::kDeleteName, UKeyCode::kBackspace),
-    frameKey(GCommand::kEditCategory, GCommand::kSelectAllName, 'A', kCtrlKey),
-    frameKey(GCommand::kEditCategory, GCommand::kSelectNoneName, 'A', kCtrlKey | kShiftKey),
-    frameVirtualKey(kNavigateCategory, "Left", UKeyCode::kLeft),
-    frameVirtualKey(kNavigateCategory, "Right", UKeyCode::kRight),
-    frameVirtualKey(kNavigateCategory, "Up", UKeyCode::kUp),
-    frameVirtualKey(kNavigateCategory, "Down", UKeyCode::kDown),
-    frameVirtualKey(kNavigateCategory, "Add Left", UKeyCode::kLeft, kShiftKey),
-    frameVirtualKey(kNavigateCategory, "Add Right", UKeyCode::kRight, kShiftKey),
-    frameVirtualKey(kNavigateCategory, "Add Up", UKeyCode::kUp, kShiftKey),
-    frameVirtualKey(kNavigateCategory, "Add Down", UKeyCode::kDown, kShiftKey),
-    frameVirtualKey(kNavigateCategory, "Top", UKeyCode::kHome),
-    frameVirtualKey(kNavigateCategory, "Bottom", UKeyCode::kEnd),
+    frameKey(GCommand::kEditCategory, GCommand::kSelectAllName, 'A', kFrameCtrl),
+    frameKey(GCommand::kEditCategory, GCommand::kSelectNoneName, 'A', kFrameCtrl | kFrameShift),
+    frameVirtualKey(kFrameNavigateCategory, "Left", UKeyCode::kLeft),
+    frameVirtualKey(kFrameNavigateCategory, "Right", UKeyCode::kRight),
+    frameVirtualKey(kFrameNavigateCategory, "Up", UKeyCode::kUp),
+    frameVirtualKey(kFrameNavigateCategory, "Down", UKeyCode::kDown),
+    frameVirtualKey(kFrameNavigateCategory, "Add Left", UKeyCode::kLeft, kFrameShift),
+    frameVirtualKey(kFrameNavigateCategory, "Add Right", UKeyCode::kRight, kFrameShift),
+    frameVirtualKey(kFrameNavigateCategory, "Add Up", UKeyCode::kUp, kFrameShift),
+    frameVirtualKey(kFrameNavigateCategory, "Add Down", UKeyCode::kDown, kFrameShift),
+    frameVirtualKey(kFrameNavigateCategory, "Top", UKeyCode::kHome),
+    frameVirtualKey(kFrameNavigateCategory, "Bottom", UKeyCode::kEnd),
 };
 
-bool isName(const char8* name, const char8* text) {
+bool isFrameCommandName(const char8* name, const char8* text) {
     return name && std::strcmp(name, text) == 0;
 }
 
@@ -242,7 +242,7 @@ GDocument* GApplication::openDocument(const FNPath* path, bool reopen) {
         CmLinkedList types;
         types.setOwnership(CmContainer::kOwning);
         collectFileTypes(true, types);
-        FNPath* chosen = FShellActions::selectFileToOpen(FTranslatedString::get(kOpenTitle), &types, 0,
+        FNPath* chosen = FShellActions::selectFileToOpen(FTranslatedString::get(kFrameOpenTitle), &types, 0,
                                                          remembered ? &start : nullptr);
         if (!chosen) return nullptr;
         target = SharedPtr<FNPath>::adopt(chosen);
@@ -325,9 +325,9 @@ bool GApplication::saveDocument(GDocument* document, const FNPath* path, int32) 
         document->setModified(true);
         String reason;
         if (error != 0) FNFileSystem::formatSystemError(error, reason);
-        String text(FTranslatedString::get(kDocumentNotSavedText));
+        String text(FTranslatedString::get(kFrameNotSavedText));
         text.append(reason);
-        if (files->fileExists(&destination)) text.append(FTranslatedString::get(kPreviousFileKeptText));
+        if (files->fileExists(&destination)) text.append(FTranslatedString::get(kFramePreviousKeptText));
         UAlertController::alert(text.text16(), UAlertController::kInformation, nullptr);
         return false;
     }
@@ -387,12 +387,12 @@ bool GApplication::saveDocumentAs(GDocument* document) {
     // names a file that exists (the file selector window): the name it answers is the one saved.
     FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &types, 0, folder);
     if (!chosen) return false;
-    const bool saved = saveUnderPath(document, chosen);
+    const bool saved = saveUnderNewPath(document, chosen);
     chosen->release();
     return saved;
 }
 
-bool GApplication::saveUnderPath(GDocument* document, FNPath* path) {
+bool GApplication::saveUnderNewPath(GDocument* document, FNPath* path) {
     // A document that could not be saved stays where its file is: its path must keep naming
     // the file that holds its last saved state.
     SharedPtr<FNPath> former(document->getPath());
@@ -408,7 +408,7 @@ bool GApplication::saveNewVersion(GDocument* document) {
     if (!own) return saveDocumentAs(document);
     auto* next = new FNPath(*own);
     next->makeUniqueName();
-    const bool saved = saveUnderPath(document, next);
+    const bool saved = saveUnderNewPath(document, next);
     next->release();
     return saved;
 }
@@ -416,7 +416,7 @@ bool GApplication::saveNewVersion(GDocument* document) {
 bool GApplication::revertDocument(GDocument* document) {
     if (!document || !document->getPath()) return false;
     const int32 answer = UAlertController::alert(kRevertQuestion, UAlertController::kQuestion,
-                                                 FTranslatedString::get(kRevertButtonText),
+                                                 FTranslatedString::get(kFrameRevertButton),
                                                  FTranslatedString::get(kCancelText));
     if (answer != 1) return false;
     BusyCursorGuard busy;
@@ -450,7 +450,7 @@ void GApplication::openKeyCommandEditor() {
     } else {
         const FRect& frame = view->getFrameRect().rect;
         const URect size(FRect(0, 0, frame.getWidth(), frame.getHeight()));
-        content = new UBaseView(size, UWindow::kPanelStyle, FTranslatedString::get(kKeyCommandsTitle));
+        content = new UBaseView(size, UWindow::kPanelStyle, FTranslatedString::get(kFrameKeyCommandsTitle));
         content->setController(list->getController());
         view->setSize(size, false);
         view->setAttach(UView::kAttachAll);
@@ -553,8 +553,8 @@ UMenuBar* GApplication::createMenuBar() {
                 item->setName(String(identifiers[i]));
         }
     };
-    bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kFileItemNames, kNewTag, 7);
-    bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kEditItemNames, kUndoTag, 8);
+    bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kFrameFileItemNames, kNewTag, 7);
+    bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kFrameEditItemNames, kUndoTag, 8);
     if (UMenu* file = getFileMenu()) {
         const int32 revert = file->indexOf(file->findItemByTag(kRevertTag));
         if (revert >= 0) {
@@ -593,7 +593,7 @@ bool GApplication::handleKey(const UKeyCode& key) {
 
 int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
     if (!name) return 0;
-    auto is = [name](const char8* text) { return isName(name, text); };
+    auto is = [name](const char8* text) { return isFrameCommandName(name, text); };
     if (is(GCommand::kNewName)) {
         if (execute) newDocument(0);
         return 1;
@@ -649,8 +649,8 @@ int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
 }
 
 int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
-    const bool undo = isName(name, GCommand::kUndoName);
-    if (undo || isName(name, GCommand::kRedoName)) {
+    const bool undo = isFrameCommandName(name, GCommand::kUndoName);
+    if (undo || isFrameCommandName(name, GCommand::kRedoName)) {
         GActionProcessorBase* processor = getCurrentActionProcessor();
         if (!processor || processor->isBusy()) return 0;
         if (!execute) return (undo ? processor->getUndoAction() : processor->getRedoAction()) ? 1 : 0;
@@ -661,7 +661,7 @@ int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
         return 1;
     }
     // The edit history comes with its dialog; until then there is nothing to open.
-    if (isName(name, GCommand::kHistoryName)) return 0;
+    if (isFrameCommandName(name, GCommand::kHistoryName)) return 0;
     return 0;
 }
 
@@ -690,11 +690,11 @@ int32 GApplication::handleMessage(FMessage* message) {
             const String category(action->getCategory());
             const String name(action->getName());
             int32 answer = 0;
-            if (isName(category.text8(), GCommand::kFileCategory))
+            if (isFrameCommandName(category.text8(), GCommand::kFileCategory))
                 answer = interpretFileCommand(name.text8(), interpret);
-            else if (isName(category.text8(), GCommand::kEditCategory))
+            else if (isFrameCommandName(category.text8(), GCommand::kEditCategory))
                 answer = interpretEditCommand(name.text8(), interpret);
-            else if (isName(category.text8(), "Windows"))
+            else if (isFrameCommandName(category.text8(), "Windows"))
                 if (UController* controller = UController::instance())
                     if (UMenuBar* bar = controller->getMenuBar()) answer = bar->handleMessage(message);
             if (answer != 0) return answer;
@@ -760,8 +760,8 @@ void GApplication::updateEditMenus() {
 
 void GApplication::updateUndoItems(UMenuBar* bar, GActionProcessorBase* processor) {
     if (!bar) return;
-    const String undoWord(FTranslatedString::get(kUndoText));
-    const String redoWord(FTranslatedString::get(kRedoText));
+    const String undoWord(FTranslatedString::get(kFrameUndoWord));
+    const String redoWord(FTranslatedString::get(kFrameRedoWord));
     int32 updated = 0;
     auto update = [&](UMenuItem* item, const String& word, GAction* step) {
         if (!item || !item->getTitle().startsWith(word)) return;

@@ -112,6 +112,9 @@ public:
     // read again into a new document and, when that worked, the old document's window closes.
     // True when the file was read again.
     virtual bool revertDocument(GDocument* document);
+    // Save As and Save New Version: the document saved as its new path; a failed save gives it
+    // its former path back.
+    virtual bool saveUnderNewPath(GDocument* document, FNPath* path);
     // The key command editor (`GCommandEditController`), brought to the front when open.
     virtual void openKeyCommandEditor();
     // The preferences dialog; it comes with the preference pages, nothing opens until then.
@@ -222,8 +225,8 @@ public:
     // "Path" with its "ProjectDir" through openFile and answers 1; another command answers 0);
     // "Interpret" / "CanInterpret" of the "File" and "Edit" commands of the frame and of the
     // "Windows" commands (the application menu bar answers them first); "MenuSelect" /
-    // "MenuCanSelect" of the File items (the recent documents menus are the list's); else `UApplication`'s
-    // handling.
+    // "MenuCanSelect" of the File items (the recent documents menus are the list's); else
+    // `UApplication`'s handling.
     int32 handleMessage(FMessage* message) override;
     // The answer to one "File" command (name "New", "Open", "Close", "Save", "Save New Version",
     // "Save As", "Revert", "Preferences", "Key Commands", "Quit"): execute carries it out; 0 for
@@ -287,6 +290,4 @@ private:
     std::vector<UMenu*> recentMenus;   // not referenced; each removes itself when destroyed
 
     void storeCurrentProcessor(GActionProcessorBase* processor);
-    // Saves the document as its new path; a failed save gives it its former path back.
-    bool saveUnderPath(GDocument* document, FNPath* path);
 };

@@ -1,31 +1,40 @@
 #include "sequencer/ui/window/application/uwindowfactory.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+
+CMOBJECT_REGISTER_ABSTRACT(UWindowFactory, CmObject, 1)
 
 UWindowFactory::UWindowFactory() {
     if (UWindowManager* manager = UWindowManager::instance()) manager->addFactory(this);
 }
 
-UWindowFactory::~UWindowFactory() {
-    if (UWindowManager* manager = UWindowManager::instance()) manager->removeFactory(this);
+UWindowFactory::~UWindowFactory() = default;
+
+UWindow* UWindowFactory::createWindow(FObject*) {
+    return nullptr;
 }
 
-bool UWindowFactory::belongsToModel(UWindow*, FObject*) const {
-    return false;
-}
-
-UWindow* UWindowFactory::restoreWindow(FAttributes& attributes, FObject* model) {
-    UWindow* window = getWindow(model);
-    if (window) restoreWindowState(window, attributes);
+UWindow* UWindowFactory::openWindow(FAttributes& state, FObject* context) {
+    UWindow* window = createWindow(context);
+    if (window) restoreWindowState(window, state);
     return window;
 }
 
-bool UWindowFactory::restoreWindowState(UWindow* window, FAttributes& attributes) {
-    return window && window->restoreAttributes(attributes);
+bool UWindowFactory::restoreWindowState(UWindow* window, FAttributes& state) {
+    if (!window) return true;
+    const bool collecting = window->isCollectingUpdates();
+    window->collectUpdates(true);
+    window->restoreAttributes(state);
+    window->setStateFlags(UWindow::kStateRestored, true);
+    window->collectUpdates(collecting);
+    if (!collecting) window->redraw();
+    window->open();
+    return true;
 }
 
-bool UWindowFactory::storeWindowState(UWindow* window, FAttributes& attributes, FObject*) {
-    return window && window->storeAttributes(attributes);
+bool UWindowFactory::storeWindowState(UWindow* window, FAttributes& state, FObject*) {
+    return window && window->storeAttributes(state);
 }

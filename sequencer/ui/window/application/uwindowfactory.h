@@ -1,9 +1,11 @@
-// `UWindowFactory`: the base of the window factories. A factory knows one kind of window: its
-// class name (the name stored window states are filed under), how to tell its windows, whether a
-// window belongs to a model, how to open a window for a model and how to store and restore a
-// window's state. Its constructor adds the factory to the window manager's factory list and its
-// destructor takes it out again. Factories live for the whole program (static objects) or, in
-// tests, for a scope. Main thread only.
+// `UWindowFactory`: the base of the window factories. A factory stands for one kind of persistent
+// window: it names the kind with its factory ID (the ID window states are filed under), tells its
+// own windows, says whether a restore that leaves a window out may close it, writes a window's
+// state into an attribute tree and opens (or finds) a window again from such a tree.
+//
+// The constructor registers the factory with the window manager, which keeps a reference until
+// `UWindowManager::unregisterFactory`; the destructor does not unregister. A factory that can go
+// while the program runs is unregistered by its owner first. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -11,26 +13,28 @@
 class FAttributes;
 class UWindow;
 
-class UWindowFactory {
+class UWindowFactory : public CmObject {
 public:
+    CMOBJECT_CLASS(UWindowFactory, CmObject)
+
     UWindowFactory();
-    virtual ~UWindowFactory();
+    ~UWindowFactory() override;
     UWindowFactory(const UWindowFactory&) = delete;
     UWindowFactory& operator=(const UWindowFactory&) = delete;
 
-    // The name stored window states are filed under; never null.
-    virtual const char8* getWindowClassName() const = 0;
-    // Whether the window is one this factory makes.
-    virtual bool isWindowOfKind(UWindow* window) const = 0;
-    // Whether the window shows the model (closed when a layout without it is restored).
-    virtual bool belongsToModel(UWindow* window, FObject* model) const;
-    // The factory's window for the model, opened when needed; null when none can be made.
-    virtual UWindow* getWindow(FObject* model) = 0;
-    // Opens the window for the model and gives it the stored state: getWindow, then
-    // restoreWindowState. Null when no window was made.
-    virtual UWindow* restoreWindow(FAttributes& attributes, FObject* model);
-    // The window takes its stored attributes; true here.
-    virtual bool restoreWindowState(UWindow* window, FAttributes& attributes);
-    // The window stores its attributes; false when there is nothing to store.
-    virtual bool storeWindowState(UWindow* window, FAttributes& attributes, FObject* model);
+    // The kind's ID; compared byte for byte. Null: the factory stores nothing.
+    virtual const char8* getFactoryID() = 0;
+    // Whether the window is one of this factory's.
+    virtual bool isFactoryOf(UWindow* window) = 0;
+    // Whether a restore whose layout does not hold the window may close it.
+    virtual bool isDisposable(UWindow* window, FObject* context) = 0;
+    // A new (or the existing) window of the kind for the context; null here.
+    virtual UWindow* createWindow(FObject* context);
+    // createWindow, then restoreWindowState on the window that came back. Null when none did.
+    virtual UWindow* openWindow(FAttributes& state, FObject* context);
+    // Collects the window's geometry changes, lets it restore its attributes, marks it restored,
+    // applies the geometry (and redraws when nothing collected before) and opens it. True.
+    virtual bool restoreWindowState(UWindow* window, FAttributes& state);
+    // The window's own attributes; their result.
+    virtual bool storeWindowState(UWindow* window, FAttributes& state, FObject* context);
 };

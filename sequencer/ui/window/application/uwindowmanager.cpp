@@ -1,96 +1,23 @@
 #include "sequencer/ui/window/application/uwindowmanager.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
+#include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 FObject* theWindowManager = nullptr;
 
-constexpr int16 kLayoutsVersion = 1;
 // Workspace names read from settings are outside data: bounded in number.
 constexpr int32 kMaxWorkspaces = 64;
 } // namespace
-
-// ---- UWindowLayouts
-
-CMOBJECT_REGISTER(UWindowLayouts, CmObject, kLayoutsVersion)
-
-UWindowLayouts::UWindowLayouts(const UWindowLayouts& other) : CmObject(other) {
-    for (const auto& [name, attributes] : other.entries) addEntry(name.c_str(), new FAttributes(*attributes));
-}
-
-UWindowLayouts::~UWindowLayouts() {
-    removeAll();
-}
-
-const char8* UWindowLayouts::getClassName(int32 index) const {
-    if (index < 0 || index >= countEntries()) return nullptr;
-    return entries[static_cast<size_t>(index)].first.c_str();
-}
-
-FAttributes* UWindowLayouts::getAttributes(int32 index) const {
-    if (index < 0 || index >= countEntries()) return nullptr;
-    return entries[static_cast<size_t>(index)].second;
-}
-
-void UWindowLayouts::addEntry(const char8* className, FAttributes* attributes) {
-    if (!attributes) return;
-    if (!className || static_cast<int32>(entries.size()) >= kMaxEntries) {
-        attributes->release();
-        return;
-    }
-    entries.emplace_back(className, attributes);
-}
-
-void UWindowLayouts::removeAll() {
-    for (auto& entry : entries) entry.second->release();
-    entries.clear();
-}
-
-bool UWindowLayouts::save(CmArchive& archive) {
-    FStream* stream = archive.getStream();
-    if (!stream || !stream->writeInt16(kLayoutsVersion) || !stream->writeInt32(countEntries())) return false;
-    for (auto& [name, attributes] : entries)
-        if (!stream->writeStringRecord(name.c_str()) || !attributes->save(archive)) return false;
-    return archive.checkStream() == 0;
-}
-
-bool UWindowLayouts::load(CmArchive& archive) {
-    removeAll();
-    FStream* stream = archive.getStream();
-    int16 version = 0;
-    int32 count = 0;
-    if (!stream || !stream->readInt16(version) || version != kLayoutsVersion || !stream->readInt32(count) ||
-        count < 0 || count > kMaxEntries)
-        return false;
-    for (int32 i = 0; i < count; ++i) {
-        String name;
-        auto* attributes = new FAttributes;
-        if (!stream->readStringRecord(name) || name.isEmpty() || !attributes->load(archive)) {
-            attributes->release();
-            removeAll();
-            return false;
-        }
-        addEntry(name.text8(), attributes);
-    }
-    return archive.checkStream() == 0;
-}
-
-bool UWindowLayouts::isEqual(const CmObject* other) const {
-    auto* layouts = dynamic_cast<const UWindowLayouts*>(other);
-    if (!layouts || layouts->countEntries() != countEntries()) return false;
-    for (int32 i = 0; i < countEntries(); ++i)
-        if (!isSameText(getClassName(i), layouts->getClassName(i))) return false;
-    return true;
-}
 
 // ---- UWindowManager
 
@@ -100,6 +27,9 @@ UWindowManager::UWindowManager() {
 }
 
 UWindowManager::~UWindowManager() {
+    std::vector<UWindowFactory*> registered;
+    registered.swap(factories);
+    for (UWindowFactory* factory : registered) factory->release();
     if (projectLayouts) projectLayouts->release();
     if (projectLayoutSettings) projectLayoutSettings->release();
 }
@@ -126,79 +56,84 @@ void UWindowManager::setDocumentOpen(bool open) {
 }
 
 void UWindowManager::addFactory(UWindowFactory* factory) {
-    if (factory && std::find(factories.begin(), factories.end(), factory) == factories.end())
-        factories.push_back(factory);
+    if (!factory || std::find(factories.begin(), factories.end(), factory) != factories.end()) return;
+    factory->addRef();
+    factories.push_back(factory);
 }
 
-void UWindowManager::removeFactory(UWindowFactory* factory) {
-    factories.erase(std::remove(factories.begin(), factories.end(), factory), factories.end());
+void UWindowManager::unregisterFactory(UWindowFactory* factory) {
+    auto found = std::find(factories.begin(), factories.end(), factory);
+    if (found == factories.end()) return;
+    factories.erase(found);
+    factory->release();
 }
 
-UWindowFactory* UWindowManager::findFactoryForWindow(UWindow* window) const {
+UWindowFactory* UWindowManager::findFactoryFor(UWindow* window) const {
     if (!window) return nullptr;
     for (UWindowFactory* factory : factories)
-        if (factory->isWindowOfKind(window)) return factory;
+        if (factory->isFactoryOf(window)) return factory;
     return nullptr;
 }
 
-UWindowFactory* UWindowManager::findFactory(const char8* windowClassName) const {
-    if (!windowClassName) return nullptr;
-    for (UWindowFactory* factory : factories)
-        if (isSameText(factory->getWindowClassName(), windowClassName)) return factory;
+UWindowFactory* UWindowManager::findFactory(const char8* factoryID) const {
+    if (!factoryID) return nullptr;
+    for (UWindowFactory* factory : factories) {
+        const char8* id = factory->getFactoryID();
+        if (id && std::strcmp(id, factoryID) == 0) return factory;
+    }
     return nullptr;
 }
 
-UWindowLayouts* UWindowManager::makeWindowLayouts(FObject* root) {
-    auto* layouts = new UWindowLayouts;
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop || factories.empty()) return layouts;
-    for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
-        UWindow* window = desktop->getWindowAt(i);
-        UWindowFactory* factory = findFactoryForWindow(window);
-        if (!factory || (root && !factory->belongsToModel(window, root))) continue;
-        auto* attributes = new FAttributes;
-        if (factory->storeWindowState(window, *attributes, root))
-            layouts->addEntry(factory->getWindowClassName(), attributes);
-        else
-            attributes->release();
-    }
-    return layouts;
+void UWindowManager::setRestoring(bool state) {
+    flags = state ? (flags | kBusy) : (flags & ~uint32(kBusy));
 }
 
-bool UWindowManager::applyWindowLayouts(UWindow* window, FObject* root, CmObject* layouts) {
-    auto* stored = dynamic_cast<UWindowLayouts*>(layouts);
-    if (!stored) return false;
-    UDesktop* desktop = UDesktop::instance();
-    if (desktop && !factories.empty()) {
-        // Windows of the root that the layout does not name close; collect first, since closing
-        // changes the desktop's list.
-        std::vector<UWindow*> closing;
-        for (int32 i = 0; i < desktop->getWindowCount(); ++i) {
-            UWindow* open = desktop->getWindowAt(i);
-            UWindowFactory* factory = findFactoryForWindow(open);
-            if (!factory || open == window || (root && !factory->belongsToModel(open, root))) continue;
-            bool named = false;
-            for (int32 k = 0; k < stored->countEntries() && !named; ++k)
-                named = isSameText(stored->getClassName(k), factory->getWindowClassName());
-            if (!named) closing.push_back(open);
-        }
-        for (UWindow* open : closing)
-            if (desktop->hasWindow(open)) open->close();
-    }
-    for (int32 k = 0; k < stored->countEntries(); ++k)
-        if (UWindowFactory* factory = findFactory(stored->getClassName(k)))
-            factory->restoreWindow(*stored->getAttributes(k), root);
-    if (window && desktop && desktop->hasWindow(window)) desktop->moveToFront(window);
-    return true;
+UWindowLayout* UWindowManager::createDocumentLayout(FObject* context) {
+    auto* layout = new UWindowLayout;
+    const bool wasRestoring = isRestoring();
+    setRestoring(true);
+    layout->capture(context);
+    setRestoring(wasRestoring);
+    return layout;
 }
 
-UWindowLayouts* UWindowManager::readWindowLayouts(CmArchive& archive) {
-    auto* layouts = new UWindowLayouts;
-    if (!layouts->load(archive)) {
-        layouts->release();
-        return nullptr;
+bool UWindowManager::restoreDocumentLayout(UWindow* mainWindow, FObject* context, CmObject* object) {
+    bool applied = false;
+    if (object && object->isTypeOf("UWindowLayout")) {
+        auto* layout = static_cast<UWindowLayout*>(object);
+        setRestoring(true);
+        if (mainWindow && layout->restoreMainWindow(mainWindow)) applied = layout->restore(context);
     }
-    return layouts;
+    setRestoring(false);
+    if (!applied && mainWindow) {
+        mainWindow->open();
+        mainWindow->bringToFront();
+    }
+    return applied;
+}
+
+UWindowLayout* UWindowManager::readLegacyLayouts(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 marker = 0;
+    if (!stream || !stream->readInt32(marker) || marker == -1) return nullptr;
+    int32 count = 0;
+    if (!stream->readInt32(count) || count < 0) return nullptr;
+    std::vector<UWindowLayout*> layouts;
+    bool read = true;
+    for (int32 i = 0; i < count && read; ++i) {
+        auto* layout = new UWindowLayout;
+        layouts.push_back(layout);
+        read = layout->load(archive);
+    }
+    int32 index = -1;
+    if (read) read = stream->readInt32(index) && archive.checkStream() == 0;
+    UWindowLayout* selected = nullptr;
+    if (read && index >= 0 && index < count) {
+        selected = layouts[static_cast<size_t>(index)];
+        selected->addRef();
+    }
+    for (UWindowLayout* layout : layouts) layout->release();
+    return selected;
 }
 
 void UWindowManager::setWorkspaces(FAttributes& attributes) {

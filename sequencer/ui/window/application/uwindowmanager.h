@@ -2,10 +2,12 @@
 // - Whether a project document is open (flag 0x8). The project manager sets it when the first
 //   project is opened and clears it when the last one is removed; a change is announced to the
 //   manager's dependents (message 1) so that windows showing the state update.
-// - The window factories (`UWindowFactory`, which add and remove themselves) and the window
-//   layouts made from them: a layout stores, per open window that a registered factory knows,
-//   the factory's class name and the window's state. Windows without a factory are not stored,
-//   so a program without factories stores an empty set.
+// - The window factories (`UWindowFactory`, which register themselves as they are made and are
+//   held with a reference until unregistered) and the document layout: the `UWindowLayout`
+//   (uwindowlayout.h) a project stores as "WindowLayouts", captured with the busy flag (0x4)
+//   set so that it records the screen size, and restored around the project's main window.
+//   Windows without a factory are not stored, so a program without factories stores an empty
+//   layout.
 // - The workspaces: named layouts, the active one's index and the per-project layout switch
 //   (off; the project-layout settings are kept as read and written back unchanged).
 // - The current project (not referenced; the project document sets and clears it) and the
@@ -25,39 +27,7 @@ class CmArchive;
 class FAttributes;
 class UWindow;
 class UWindowFactory;
-
-// The stored states of a set of windows: per window its factory's class name and attributes.
-// Binary form: class version 1, then the count (bounded by kMaxEntries) and per entry the class
-// name and the attributes.
-class UWindowLayouts : public CmObject {
-public:
-    CMOBJECT_CLASS(UWindowLayouts, CmObject)
-
-    static constexpr int32 kMaxEntries = 1024;
-
-    UWindowLayouts() = default;
-    UWindowLayouts(const UWindowLayouts& other);
-    UWindowLayouts& operator=(const UWindowLayouts&) = delete;
-    ~UWindowLayouts() override;
-    CmObject* clone() const override { return new UWindowLayouts(*this); }
-
-    int32 countEntries() const { return static_cast<int32>(entries.size()); }
-    // Null when out of range.
-    const char8* getClassName(int32 index) const;
-    FAttributes* getAttributes(int32 index) const;
-    // Takes the caller's reference on attributes.
-    void addEntry(const char8* className, FAttributes* attributes);
-    void removeAll();
-
-    bool save(CmArchive& archive) override;
-    // False for another class version, a count beyond kMaxEntries or a damaged entry; the
-    // object is then empty.
-    bool load(CmArchive& archive) override;
-    bool isEqual(const CmObject* other) const override;
-
-private:
-    std::vector<std::pair<std::string, FAttributes*>> entries;
-};
+class UWindowLayout;
 
 class UWindowManager : public FObject {
 public:
@@ -68,7 +38,7 @@ public:
     static constexpr const char8* kActiveWorkspaceKey = "Active Workspace Index";
     static constexpr const char8* kProjectLayoutsKey = "Project Layouts";
 
-    enum Flags : uint32 { kDocumentOpen = 0x8 };
+    enum Flags : uint32 { kBusy = 0x4, kDocumentOpen = 0x8 };
 
     // The process-wide manager; null once the singletons were released.
     static UWindowManager* instance();
@@ -82,24 +52,35 @@ public:
     // Sets or clears kDocumentOpen; a change tells the dependents.
     void setDocumentOpen(bool open);
 
-    // ---- Factories (called by `UWindowFactory`)
+    // ---- Factories
+    // Appends the factory and keeps a reference (the factory's constructor calls it).
     void addFactory(UWindowFactory* factory);
-    void removeFactory(UWindowFactory* factory);
+    // Removes the factory and drops the reference the list held.
+    void unregisterFactory(UWindowFactory* factory);
     int32 countFactories() const { return static_cast<int32>(factories.size()); }
-    UWindowFactory* findFactoryForWindow(UWindow* window) const;
-    UWindowFactory* findFactory(const char8* windowClassName) const;
+    // The first registered factory whose isFactoryOf answers true, else null.
+    UWindowFactory* findFactoryFor(UWindow* window) const;
+    // The first registered factory with that ID (compared byte for byte), else null.
+    UWindowFactory* findFactory(const char8* factoryID) const;
 
-    // ---- Layouts
-    // A new layouts object (owned by the caller) of the open windows a factory knows and that
-    // belong to root (all such windows when root is null).
-    UWindowLayouts* makeWindowLayouts(FObject* root);
-    // Restores the layouts for root: windows of a factory that belong to root but are not in
-    // layouts close, every entry whose factory is registered reopens with its state. window is
-    // the window to keep in front afterwards (may be null). False when layouts is not a
-    // `UWindowLayouts`.
-    bool applyWindowLayouts(UWindow* window, FObject* root, CmObject* layouts);
-    // A layouts object read from the archive (owned by the caller), null when it is damaged.
-    UWindowLayouts* readWindowLayouts(CmArchive& archive);
+    // ---- Document layouts
+    // A new layout (one reference for the caller) of the present windows, captured with the
+    // busy flag set: empty name, ID -1, the screen size recorded.
+    UWindowLayout* createDocumentLayout(FObject* context);
+    // Restores a layout read from a project around the project's existing main window: the
+    // main window takes its own state first, then the rest of the layout follows. When nothing
+    // could be restored (object is no layout, the main window's state is missing or failed) the
+    // main window is opened and brought to the front. Clears the busy flag in every case.
+    // Whether the layout was applied.
+    bool restoreDocumentLayout(UWindow* mainWindow, FObject* context, CmObject* object);
+    // The busy flag: set by the project reader before it opens a project with a layout, read by
+    // windows that open meanwhile.
+    bool isRestoring() const { return (flags & kBusy) != 0; }
+    void setRestoring(bool state = true);
+    // The layout a legacy layout list selects ("WLay" of old project files: int32 marker, -1
+    // for an empty list; int32 count, the layouts in their binary form, int32 index), with one
+    // reference for the caller; null when the list does not read or the index selects nothing.
+    UWindowLayout* readLegacyLayouts(CmArchive& archive);
 
     // ---- Workspaces
     // Takes "Workspaces" (a list of names), "Active Workspace Index" and "Project Layouts" (kept
@@ -138,7 +119,7 @@ private:
     UWindowManager();
 
     uint32 flags = 0;
-    std::vector<UWindowFactory*> factories; // not owned
+    std::vector<UWindowFactory*> factories; // each held with a reference
     std::vector<std::string> workspaces;
     int32 activeWorkspace = 0;
     FAttributes* projectLayoutSettings = nullptr; // "Project Layouts" as read

@@ -14,7 +14,10 @@
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/ifocusnavigation.h"
 #include "sequencer/ui/window/desktop/udesktopviewmap.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/win/events/iplatformeventhandler.h"
+#include "sequencer/win/events/modality.h"
+#include "sequencer/win/uapplication.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/uscreen.h"
 
@@ -915,21 +918,36 @@ bool UDesktop::getMousePosition(UPoint& out) {
     return getMouseLocation(out);
 }
 
-bool UDesktop::onDragEnter(UDragPack*) {
+bool UDesktop::onDragEnter(const UPoint&, UDragPack*) {
     return true;
 }
 
-bool UDesktop::onDragLeave(UDragPack*) {
+bool UDesktop::onDragLeave(const UPoint&, UDragPack*) {
     return true;
 }
 
-bool UDesktop::onDragOver(UDragPack*) {
-    // Drag packs carry no items until drag and drop is built: nothing the application could open.
+bool UDesktop::onDragInside(const UPoint&, UDragPack* drag) {
+    UApplication* application = UApplication::instance();
+    if (!drag || !application) return false;
+    const int32 count = drag->getObjectCount();
+    for (int32 i = 0; i < count; i++)
+        if (application->canOpenItem(drag->getDragObject(i))) return true;
     return false;
 }
 
-int32 UDesktop::onDrop(UDragPack*) {
-    return 0;
+int32 UDesktop::onDrop(const UPoint&, UDragPack* drag) {
+    UApplication* application = UApplication::instance();
+    if (!drag || !application) return UDragPack::kNothingDropped;
+    bool opened = false;
+    const int32 count = drag->getObjectCount();
+    for (int32 i = 0; i < count; i++) {
+        FObject* item = drag->getDragObject(i);
+        if (!item) continue;
+        // The application comes to the front before each item opens.
+        ::bringToFront();
+        if (application->openItem(item, 0)) opened = true;
+    }
+    return opened ? UDragPack::kCopied : UDragPack::kNothingDropped;
 }
 
 void UDesktop::close() {}

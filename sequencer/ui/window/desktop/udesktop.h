@@ -207,10 +207,12 @@ public:
     // The mouse in screen coordinates: asked of the window under the mouse, else the platform.
     bool getMouseLocation(UPoint& out);
     bool getMousePosition(UPoint& out) override;
-    bool onDragEnter(UDragPack* drag) override;
-    bool onDragLeave(UDragPack* drag) override;
-    bool onDragOver(UDragPack* drag) override;
-    int32 onDrop(UDragPack* drag) override;
+    bool onDragEnter(const UPoint& where, UDragPack* drag) override;
+    bool onDragLeave(const UPoint& where, UDragPack* drag) override;
+    // True when the drag carries an item the application can open.
+    bool onDragInside(const UPoint& where, UDragPack* drag) override;
+    // Brings the application to the front and opens each item it can open: 2 when any opened.
+    int32 onDrop(const UPoint& where, UDragPack* drag) override;
     // The desktop is never closed like a window.
     void close() override;
     bool open() override { return false; }

@@ -4,10 +4,19 @@
 // item and answers its default item (null in a new list) wherever it has no item to answer.
 // `DragItemIterator` walks it; the list hands out iterators that the caller deletes.
 //
-// `UDragPack` is one drag: the items dragged, the reference object the drag source names, the
-// dragged item's rectangle, the drag flags and the auto-scroller. This is the part of the pack
-// that its copies and the drop targets rely on; the drag loop itself is built with the platform's
-// drag and drop.
+// `UDragPack` is one drag: what is dragged (an `IDataSource`), the view it comes from, the view
+// under the mouse that is asked to take it (the target), the drop feedback, the constraint of the
+// movement to one axis, the copy-or-move decision and the auto-scrolling of scroll views under
+// the mouse. A view that starts a drag makes a pack (usually a local object) and calls
+// `startDrag`; the platform's drag loop (doDragDrop, oledropsource.h) calls `dragEnter`,
+// `dragOver`, `dragLeave` and `drop` on the current pack while the mouse is over our windows, and
+// the pack turns them into the four drag calls of the views under the mouse. Data dragged in from
+// another program gets a pack of its own (flag kExternal, always a copy) for as long as the mouse
+// is over the program.
+//
+// There is at most one current pack: every constructed pack becomes it, and the destructor of any
+// pack clears it. Global drag observers (`IDragObserver`) hear when a drag enters and leaves one
+// of our windows, and when its data changes meanwhile.
 //
 // Main thread only. An iterator must not outlive its list, and removing the node an iterator
 // stands on through another way than `removeAtIterator` leaves that iterator dangling.
@@ -15,10 +24,38 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/window/scroll/uscroller.h"
 
 class DragItemIterator;
+class IDataSource;
+class UBitmap;
 class UDragPack;
+class UView;
+class UWindow;
+
+// What a target shows while a drag is over it (an outline, an insertion mark). The pack owns it:
+// it is deleted when replaced and when the target is left.
+class UDragFeedback {
+public:
+    virtual ~UDragFeedback() = default;
+    virtual void show(UDragPack* pack, UView* target) = 0;
+    virtual void hide(UDragPack* pack, UView* target) = 0;
+    // where: screen coordinates.
+    virtual void move(UDragPack* pack, UView* target, const UPoint& where) = 0;
+    // True: hidden while auto-scrolling moves the content, shown again after each step.
+    virtual bool hideWhileScrolling() = 0;
+};
+
+// Which modifier keys ask for a copy and which hold the movement to an axis; the view that starts
+// a drag makes one from its own key bindings. Without one, Alt copies and Control constrains. The
+// pack owns it.
+class UDragModifierFilter {
+public:
+    virtual ~UDragModifierFilter() = default;
+    virtual bool isCopy(int32 modifiers) = 0;
+    virtual bool isConstrain(int32 modifiers) = 0;
+};
 
 // Told about every drag, not only those over itself: a global drag observer. Each answer is
 // ignored by the pack.
@@ -113,57 +150,168 @@ class UDragPack : public CmObject {
 public:
     FOBJECT_TYPE(UDragPack, CmObject)
 
-    // Drag flags that drop targets read.
-    enum Flags : uint32 {
-        kExternal = 0x1,
-        kHeldVertical = 0x4,
-        kHeldHorizontal = 0x10,
-        kAccepted = 0x20,
-        kCopy = 0x200,
+    // Flags of the ordinary constructors.
+    enum StartFlags : int32 {
+        kAllowVertical = 0x1,   // the movement may be held to the vertical axis
+        kAllowHorizontal = 0x2, // ... to the horizontal axis
+        kHoldAlways = 0x4,      // the axis is held without the constrain modifier
+        kAllowCopy = 0x8,       // the copy modifier makes the drop a copy
     };
 
-    // The scroller's edge margin of a new pack.
-    static constexpr int32 kScrollMargin = 20;
+    // The pack's flags; drop targets read them (kHeldVertical and kHeldHorizontal to hold what
+    // they move to the chosen axis).
+    enum Flags : uint32 {
+        kExternal = 0x1,          // data that entered from another program
+        kMayHoldVertical = 0x2,   // from kAllowVertical
+        kHeldVertical = 0x4,      // the point keeps the start's x
+        kMayHoldHorizontal = 0x8, // from kAllowHorizontal
+        kHeldHorizontal = 0x10,   // the point keeps the start's y
+        kAccepted = 0x20,         // the target accepts the drag at the current point
+        kFeedbackShown = 0x40,
+        kCopyByModifier = 0x80,       // from kAllowCopy
+        kHoldWithoutModifier = 0x100, // from kHoldAlways
+        kCopy = 0x200,                // the drop is a copy, not a move
+        kStarted = 0x800,             // the observers were told that the drag started
+    };
 
-    UDragPack();
-    // Copies the items (each with its own reference), the reference object, the drag rectangle,
-    // the flags, the drop result and the scroller.
+    // Drop results: what the target's onDrop did.
+    enum DropResult : int32 { kNothingDropped = 0, kMoved = 1, kCopied = 2 };
+
+    // The scroller's edge margin of a new pack, of an ordinary drag once it is set up, and the
+    // answer a target gives to "AllowDragConstrain" to let the pack hold the axis over it.
+    static constexpr int32 kScrollMargin = 20;
+    static constexpr int32 kStartedScrollMargin = 25;
+    static constexpr const char8* kAllowDragConstrain = "AllowDragConstrain";
+    static constexpr const char8* kDragPackAttribute = "DragPack";
+
+    // A drag of one program object (none: the pack has no data) from source.
+    UDragPack(FObject* object, UView* source, int32 startFlags);
+    // The same with ready data, whose reference the pack takes over.
+    UDragPack(IDataSource* data, UView* source, int32 startFlags);
+    // Data from another program (reference taken over): no source, kExternal, no start set-up.
+    explicit UDragPack(IDataSource* data);
+    // Shares the data (with a reference of its own) and copies the reference object, the
+    // rectangle, the points, the source, the flags, the drop result and the scroller; the copy has
+    // no target, window, feedback or filter. It becomes the current pack, as every pack does.
     UDragPack(const UDragPack& other);
     UDragPack& operator=(const UDragPack&) = delete;
+    // Stops observing the target, releases the data, deletes the feedback and the filter; no
+    // current pack afterwards.
     ~UDragPack() override;
 
     CmObject* clone() const override { return new UDragPack(*this); }
 
-    // The dragged items; the pack keeps a reference to each.
-    DragItemList& getItems() { return items; }
-    const DragItemList& getItems() const { return items; }
-    bool addItem(FObject* item) { return items.append(item); }
-    // The first item that is this very object, else the list's default item.
-    FObject* findItem(FObject* item) const;
-    // How many items are this very object.
-    int32 countItem(FObject* item) const;
-    int32 getObjectCount() const { return items.count(); }
-    // The item at index (not owned by the caller); with a class name only when the item passes
-    // the type test with bases; null otherwise.
-    FObject* getDragObject(int32 index, const char8* className = nullptr) const;
+    // The pack of the drag under way, or null.
+    static UDragPack* getCurrent();
+    // A new, empty memory data source (one reference for the caller) to fill and hand to the
+    // second constructor.
+    static IDataSource* makeDataSource();
 
+    // Runs the platform drag; answers kNothingDropped, kMoved or kCopied. 0 at once without data
+    // or without a source view. dragImage and imageOffset may be null.
+    int32 startDrag(UBitmap* dragImage, const UPoint* imageOffset);
+
+    // The platform drop target's calls while a drag is over window. dragEnter takes over a
+    // reference to data and answers the current pack (a new one for outside data). Points are in
+    // screen coordinates; modifiers -1 reads them from the platform. loop: auto-scroll for as long
+    // as the mouse stands still with a button held. dragLeave answers the pack's remaining
+    // reference count (a pack made for outside data is gone at 0); drop ends with dragLeave and
+    // answers the target's drop result.
+    static UDragPack* dragEnter(IDataSource* data, UWindow* window);
+    void dragOver(const UPoint& point, int32 modifiers, bool loop);
+    int32 dragLeave(const UPoint& point);
+    int32 drop(const UPoint& point, int32 modifiers);
+
+    // Takes over the caller's reference; see the observers' dragPackChanged.
+    void setData(IDataSource* newData);
+    IDataSource* getData() const { return data; }
+
+    int32 getObjectCount() const;
+    // The data's object at index (not owned by the caller); with a class name only when the
+    // object passes the type test with bases; null otherwise.
+    FObject* getDragObject(int32 index, const char8* className = nullptr) const;
+    // The data's object at index as className: itself with a reference added, or what the
+    // converters make of it; the caller owns the result. Null without such an object.
+    FObject* getConvertedObject(int32 index, const char8* className) const;
+    // The first of the data's objects that is this very object, else null.
+    FObject* findItem(FObject* item) const;
+    // How many of the data's objects are this very object.
+    int32 countItem(FObject* item) const;
+
+    bool isSource(const UView* view) const { return view && view == source; }
+    UView* getSource() const { return source; }
+    UView* getTarget() const { return target; }
+    UWindow* getWindow() const { return window; }
+    bool isExternal() const { return (flags & kExternal) != 0; }
+    bool isAccepted() const { return (flags & kAccepted) != 0; }
+    bool isCopy() const { return (flags & kCopy) != 0; }
+    int32 getDropResult() const { return dropResult; }
+    void setDropResult(int32 result) { dropResult = result; }
+    void getLastPoint(UPoint& out) const { out = lastPoint; }
+    const UPoint& getStartPoint() const { return startPoint; }
+    const UPoint& getSourceStartPoint() const { return sourceStartPoint; }
+
+    // The dragged item's rectangle in the source's coordinates; (0, 0, 20, 20) until set.
     const FRect& getDragRect() const { return dragRect; }
     void setDragRect(const FRect& rect) { dragRect = rect; }
     uint32 getFlags() const { return flags; }
     void setFlags(uint32 newFlags) { flags = newFlags; }
-    bool isExternal() const { return (flags & kExternal) != 0; }
-    bool isAccepted() const { return (flags & kAccepted) != 0; }
-    int32 getDropResult() const { return dropResult; }
-    void setDropResult(int32 result) { dropResult = result; }
     UScroller& getScroller() { return scroller; }
     const UScroller& getScroller() const { return scroller; }
+
+    // Hides a shown old feedback, deletes it and shows the new one in its place.
+    void setFeedback(UDragFeedback* newFeedback);
+    // Hides and deletes the feedback.
+    void clearFeedback();
+    UDragFeedback* getFeedback() const { return feedback; }
+    // Deletes the old filter.
+    void setModifierFilter(UDragModifierFilter* filter);
+
+    // Only with kCopyByModifier: the filter's answer, else Alt.
+    bool isCopyModifier(int32 modifiers) const;
+    // The filter's answer, else Control.
+    bool isConstrainModifier(int32 modifiers) const;
+
+    // Global drag observers: a reference is held while registered.
+    static void addObserver(IDragObserver* observer);
+    static void removeObserver(IDragObserver* observer);
+    static int32 countObservers();
+
+    // The target going away (2) is forgotten.
+    void update(FUnknown* changed, int32 message) override;
 
     // Set by the drag source for the drop targets to read; the pack holds no reference.
     FObject* referenceObject = nullptr;
 
 private:
-    DragItemList items;
+    void startSetUp(int32 startFlags);
+    void becomeCurrent();
+    void readModifiers(int32 modifiers);
+    void setTarget(UView* view);
+    void forgetTarget();
+    void showFeedback();
+    void hideFeedback();
+    void setAccepted(bool accepted);
+    // Over the target: the axis, the acceptance, the feedback and the auto-scrolling.
+    void overTarget(UPoint point, bool loop);
+    // False when the axis flags stay as they are; true when an axis is to be chosen if none is.
+    bool holdAxis(int32 modifiers);
+    void autoScroll(const UPoint& point, bool loop);
+    void findTarget(const UPoint& point);
+    void updateCopyState();
+    static UWindow* windowOf(UView* view);
+
+    IDataSource* data = nullptr;
+    int32 lastModifiers = 0;
+    UDragFeedback* feedback = nullptr;
+    UDragModifierFilter* modifierFilter = nullptr;
     FRect dragRect{0, 0, 20, 20};
+    UPoint lastPoint;
+    UPoint startPoint;
+    UPoint sourceStartPoint;
+    UView* target = nullptr;
+    UView* source = nullptr;
+    UWindow* window = nullptr;
     UScroller scroller{kScrollMargin};
     uint32 flags = 0;
     int32 dropResult = 0;

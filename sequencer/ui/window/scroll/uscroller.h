@@ -3,8 +3,8 @@
 // reference, its edge margin (in pixels, and the pause between steps in ms) and the horizontal
 // and vertical step it computed; it must not be used after that scroll view is gone.
 //
-// This is the state its copies carry; finding the scroll view and stepping it are built with the
-// scroll views. Main thread only.
+// A drag loop calls `prepare` with the view under the mouse on each pass and, when it answers
+// true, `scroll`; steps then come at most once per margin milliseconds. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -24,6 +24,12 @@ public:
 
     // Forgets the scroll view and sets both steps to 0.
     void reset();
+    // Finds the nearest scroll view around view and the steps that bring the mouse, grown by the
+    // margin on every side, into its visible area; true when either step is not 0.
+    bool prepare(UView* view);
+    // Applies the steps once (as the user's changes), lets the content move at once, then waits
+    // out the margin in milliseconds since the last step. Nothing without a scroll view.
+    void scroll();
 
     UView* getScrollView() const { return scrollView; }
     int32 getMargin() const { return margin; }

@@ -290,7 +290,7 @@ TEST(UScheme, findColorOrFallsBackByKind) {
     scheme->release();
 }
 
-TEST(UScheme, createsTheTextButtonAndTheDrawnCheckBoxAndNoOtherControlYet) {
+TEST(UScheme, createsTheTextButtonTheDrawnCheckBoxAndTheScrollBarAndNoOtherControlYet) {
     UScheme* scheme = readyScheme<UScheme>();
     USystemScheme* system = readyScheme<USystemScheme>();
     const URect size(FRect(0, 0, 80, 22));
@@ -303,7 +303,7 @@ TEST(UScheme, createsTheTextButtonAndTheDrawnCheckBoxAndNoOtherControlYet) {
                           {2, "UCustomCheckBox", nullptr},
                           {1, nullptr, nullptr},
                           {3, nullptr, nullptr},
-                          {4, nullptr, nullptr},
+                          {4, "UScrollBar", "UScrollBar"},
                           {5, nullptr, nullptr},
                           {6, nullptr, nullptr},
                           {7, nullptr, nullptr},

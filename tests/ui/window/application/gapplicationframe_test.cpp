@@ -201,7 +201,7 @@ public:
 };
 
 // An action with such a step, titled.
-GAction* titledAction(const char16* title) {
+GAction* frameTitledAction(const char16* title) {
     auto* action = new GAction("Edit", "Test Step");
     action->addTarget((new FrameStepTarget)->getInterface(), false);
     action->setTitle(title);
@@ -402,7 +402,7 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
     auto* processor = new GActionProcessor;
     application->setCurrentActionProcessor(processor);
     EXPECT_EQ(command("Edit", "Undo", false), 0) << "nothing to undo";
-    GAction* step = titledAction(u"Rename Track");
+    GAction* step = frameTitledAction(u"Rename Track");
     ASSERT_TRUE(processor->perform(step));
     step->release();
     EXPECT_EQ(command("Edit", "Undo", false), 1);
@@ -418,10 +418,10 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
 
 TEST_F(DocumentFrame, theUndoItemsNameTheStepsOfTheProcessor) {
     auto* processor = new GActionProcessor;
-    GAction* done = titledAction(u"Rename Track");
+    GAction* done = frameTitledAction(u"Rename Track");
     ASSERT_TRUE(processor->perform(done));
     done->release();
-    GAction* undone = titledAction(u"Add Marker");
+    GAction* undone = frameTitledAction(u"Add Marker");
     ASSERT_TRUE(processor->perform(undone));
     undone->release();
     ASSERT_TRUE(processor->undo());
@@ -512,9 +512,10 @@ TEST_F(DocumentFrame, aSavedDocumentIsReadBackAsANewDocumentOfItsFile) {
     EXPECT_TRUE(document->getPath()->isEqual(&path));
     EXPECT_TRUE(application->hasDocument(document));
     EXPECT_EQ(document->windowsOpened, 1);
-    const CmLinkedList& recent = GApplication::getRecentDocuments()->getPaths();
-    ASSERT_GE(recent.count(), 1);
-    EXPECT_TRUE(recent.at(0)->isEqual(&path)) << "the file opened is the most recent";
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_TRUE(recent->at(0)->isEqual(&path)) << "the file opened is the most recent";
 }
 
 // Fault: a path handed in (a recent entry, "OpenFile", a drop) was always read into a new
@@ -605,9 +606,10 @@ TEST_F(DocumentFrame, saveNewVersionWritesTheNextNumberedFileAndMovesTheDocument
     ASSERT_NE(document->getPath(), nullptr);
     EXPECT_EQ(nativeText(*document->getPath()), temp.nativeOf("Show-01.ftd"));
     EXPECT_FALSE(document->isModified());
-    const CmLinkedList& recent = GApplication::getRecentDocuments()->getPaths();
-    ASSERT_GE(recent.count(), 1);
-    EXPECT_EQ(nativeText(*castToFNPath(recent.at(0))), temp.nativeOf("Show-01.ftd"));
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_EQ(nativeText(*recent->at(0)), temp.nativeOf("Show-01.ftd"));
 
     document->setModified();
     EXPECT_EQ(command("File", "Save New Version", true), 1);

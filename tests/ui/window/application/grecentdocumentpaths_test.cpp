@@ -36,7 +36,8 @@ public:
     explicit RecentFrameApplication(int32 mode = 1) : GApplication(mode, u"Recent Frame") {}
     using GApplication::openDocument;
     GDocument* openDocument(const FNPath* path, bool reopen) override {
-        opened.push_back((path ? nativeText(*path) : std::string("(choose)")) + (reopen ? " reopen" : " 0"));
+        opened.push_back((path ? nativeText(*path) : std::string("(choose)")) + " " +
+                         std::to_string(reopen ? 1 : 0));
         return nullptr;
     }
     std::vector<std::string> opened;

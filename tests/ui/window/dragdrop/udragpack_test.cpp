@@ -3,6 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/dragdrop/memorydatasource.h"
 #include "sequencer/ui/window/dragdrop/uglobaldragobserverview.h"
 #include "sequencer/ui/window/scroll/iscrollview.h"
 #include "sequencer/ui/window/scroll/uscroller.h"
@@ -216,39 +217,41 @@ TEST_F(DragItemListTest, copiesAndEmptyListsOwnTheirReferences) {
 }
 
 TEST_F(DragItemListTest, packQueriesAndCopiesCarryTheItems) {
-    auto pack = new UDragPack;
+    IDataSource* data = UDragPack::makeDataSource();
+    auto* filled = static_cast<MemoryDataSource*>(data);
+    for (int32 i : {0, 1, 0}) filled->addObject(&items[i]);
+    auto pack = new UDragPack(data, nullptr, 0);
     EXPECT_EQ(pack->getDragRect(), FRect(0, 0, 20, 20));
-    EXPECT_EQ(pack->getScroller().getMargin(), UDragPack::kScrollMargin);
-    ASSERT_TRUE(pack->addItem(&items[0]));
-    ASSERT_TRUE(pack->addItem(&items[1]));
-    ASSERT_TRUE(pack->addItem(&items[0]));
+    EXPECT_EQ(pack->getScroller().getMargin(), UDragPack::kStartedScrollMargin);
     pack->referenceObject = &items[2];
     pack->setDragRect(FRect(1, 2, 30, 40));
     pack->setFlags(UDragPack::kAccepted | UDragPack::kCopy);
     pack->setDropResult(2);
-    pack->getScroller().setMargin(25);
 
     EXPECT_EQ(pack->countItem(&items[0]), 2);
     EXPECT_EQ(pack->countItem(&items[3]), 0);
     EXPECT_EQ(pack->findItem(&items[1]), &items[1]);
     EXPECT_EQ(pack->findItem(&items[3]), nullptr);
-    pack->getItems().setDefaultItem(&items[4]);
-    EXPECT_EQ(pack->findItem(&items[3]), &items[4]);
-    pack->getItems().setDefaultItem(nullptr);
     EXPECT_EQ(pack->getObjectCount(), 3);
     EXPECT_EQ(pack->getDragObject(1), &items[1]);
     EXPECT_EQ(pack->getDragObject(1, "CmObject"), &items[1]);
     EXPECT_EQ(pack->getDragObject(1, "UView"), nullptr);
     EXPECT_EQ(pack->getDragObject(3), nullptr);
     EXPECT_EQ(pack->getDragObject(-1), nullptr);
+    FObject* same = pack->getConvertedObject(1, "CmObject");
+    EXPECT_EQ(same, &items[1]) << "an object of the class is itself, with a reference";
+    same->release();
+    EXPECT_EQ(pack->getConvertedObject(1, "UView"), nullptr) << "no converter makes a view";
+    EXPECT_EQ(pack->getConvertedObject(5, "CmObject"), nullptr);
 
     CmObject* cloned = pack->clone();
     ASSERT_NE(cloned, nullptr);
     ASSERT_TRUE(cloned->isA("UDragPack"));
     auto copy = static_cast<UDragPack*>(cloned);
+    EXPECT_EQ(UDragPack::getCurrent(), copy) << "every new pack is the current one";
+    EXPECT_EQ(copy->getData(), data) << "the copy shares the data";
     EXPECT_EQ(copy->countItem(&items[0]), 2);
-    EXPECT_EQ(copy->getObjectCount(), 3);
-    EXPECT_EQ(items[0].getRefCount(), 5); // two nodes in each pack
+    EXPECT_EQ(items[0].getRefCount(), 3); // twice in the one data source
     EXPECT_EQ(copy->referenceObject, &items[2]);
     EXPECT_EQ(items[2].getRefCount(), 1); // the reference object is not counted
     EXPECT_EQ(copy->getDragRect(), FRect(1, 2, 30, 40));
@@ -256,11 +259,13 @@ TEST_F(DragItemListTest, packQueriesAndCopiesCarryTheItems) {
     EXPECT_TRUE(copy->isAccepted());
     EXPECT_FALSE(copy->isExternal());
     EXPECT_EQ(copy->getDropResult(), 2);
-    EXPECT_EQ(copy->getScroller().getMargin(), 25);
+    EXPECT_EQ(copy->getScroller().getMargin(), UDragPack::kStartedScrollMargin);
 
     pack->release();
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr) << "a pack's end leaves no current pack";
     EXPECT_EQ(items[0].getRefCount(), 3);
     copy->release();
+    EXPECT_EQ(items[0].getRefCount(), 1);
 }
 
 TEST(UScrollerTest, copiesCarryTheScrollViewMarginAndSteps) {
@@ -294,6 +299,8 @@ public:
         received.id = message->getID();
         received.view = message->getObject("GDOVView");
         received.pack = message->getObject("GDOVDragPack");
+        if (auto* where = static_cast<UPoint*>(message->getObject("GDOVDragPos")))
+            received.where = std::to_string(where->x) + "," + std::to_string(where->y);
         messages.push_back(received);
         return answer;
     }
@@ -302,6 +309,7 @@ public:
         std::string id;
         CmObject* view;
         CmObject* pack;
+        std::string where;
     };
     std::vector<Received> messages;
     int32 answer = 1;
@@ -311,7 +319,7 @@ TEST(UGlobalDragObserverViewTest, tellsItsListenerAboutEachDragEvent) {
     auto listener = new RecordingListener;
     listener->answer = 7;
     auto view = new UGlobalDragObserverView(URect(FRect(0, 0, 10, 10)), listener->getController());
-    UDragPack pack;
+    UDragPack pack(static_cast<IDataSource*>(nullptr));
 
     IDragObserver* observer = nullptr;
     ASSERT_EQ(view->queryInterface(IDragObserver::iid, reinterpret_cast<void**>(&observer)), kResultOk);
@@ -334,6 +342,34 @@ TEST(UGlobalDragObserverViewTest, tellsItsListenerAboutEachDragEvent) {
         EXPECT_EQ(listener->messages[0].view, view) << c.message;
         EXPECT_EQ(listener->messages[0].pack, &pack) << c.message;
     }
+    // The view's own drag calls: true (or 2 for the drop) only when the listener answers 1.
+    struct DragCall {
+        const char8* message;
+        int32 answer;
+        int32 expected;
+    };
+    const DragCall dragCalls[] = {{"GDOVOnDragEnter", 1, 1},  {"GDOVOnDragEnter", 7, 0},
+                                  {"GDOVOnDragLeave", 1, 1},  {"GDOVOnDragInside", 1, 1},
+                                  {"GDOVOnDragInside", 0, 0}, {"GDOVOnDrop", 1, 2},
+                                  {"GDOVOnDrop", 2, 0}};
+    for (const DragCall& c : dragCalls) {
+        SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.answer));
+        listener->messages.clear();
+        listener->answer = c.answer;
+        const UPoint where(3, 4);
+        const std::string id = c.message;
+        const int32 got = id == "GDOVOnDragEnter"    ? view->onDragEnter(where, &pack)
+                          : id == "GDOVOnDragLeave"  ? view->onDragLeave(where, &pack)
+                          : id == "GDOVOnDragInside" ? view->onDragInside(where, &pack)
+                                                     : view->onDrop(where, &pack);
+        EXPECT_EQ(got, c.expected);
+        ASSERT_EQ(listener->messages.size(), 1u);
+        EXPECT_EQ(listener->messages[0].id, id);
+        EXPECT_EQ(listener->messages[0].pack, &pack);
+        EXPECT_EQ(listener->messages[0].where, "3,4");
+    }
+    listener->answer = 7;
+
     listener->messages.clear();
     EXPECT_EQ(observer->dragStarted(nullptr), 7);
     ASSERT_EQ(listener->messages.size(), 1u);
@@ -362,7 +398,7 @@ TEST(UGlobalDragObserverViewTest, copiesShareTheListenerAndWithoutOneAnswerMinus
     EXPECT_EQ(copy->getListener(), listener->getController());
     EXPECT_EQ(listener->getRefCount(), 3);
     EXPECT_EQ(copy->getFrameRect().rect, FRect(5, 6, 25, 36));
-    UDragPack pack;
+    UDragPack pack(static_cast<IDataSource*>(nullptr));
     EXPECT_EQ(copy->dragFinished(&pack), 1);
     ASSERT_EQ(listener->messages.size(), 1u);
     EXPECT_EQ(listener->messages[0].view, copy); // the copy names itself
@@ -373,6 +409,9 @@ TEST(UGlobalDragObserverViewTest, copiesShareTheListenerAndWithoutOneAnswerMinus
 
     UGlobalDragObserverView lonely(URect(FRect(0, 0, 1, 1)), nullptr);
     EXPECT_EQ(lonely.dragStarted(&pack), -1);
+    EXPECT_FALSE(lonely.onDragEnter(UPoint(), &pack));
+    EXPECT_FALSE(lonely.onDragInside(UPoint(), &pack));
+    EXPECT_EQ(lonely.onDrop(UPoint(), &pack), 0);
     EXPECT_EQ(lonely.dragFinished(&pack), -1);
     EXPECT_EQ(lonely.dragPackChanged(&pack), -1);
 }

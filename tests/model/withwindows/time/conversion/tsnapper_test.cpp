@@ -179,8 +179,7 @@ TEST_F(SnapperTest, theCursorTakesTheDraggedEventsNearerEdge) {
     // The cursor at 10 s, the event 2 s long: at 9.5 s its start lies 0.5 s from the cursor and
     // its end 1.5 s, at 8.5 s its start 1.5 s and its end 0.5 s; at 9 s both 1 s, and the start wins.
     const Case cases[] = {{9.5, 10.0}, {8.5, 8.0}, {9.0, 10.0}};
-    UDragPack* pack = new UDragPack;
-    pack->addItem(event);
+    UDragPack* pack = new UDragPack(event, nullptr, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dragged);
         for (FObject* dragged : {static_cast<FObject*>(event), static_cast<FObject*>(pack)}) {
@@ -241,8 +240,7 @@ TEST_F(SnapperTest, theEdgeSearchFollowsToolModifiersAndDrag) {
     GSelectTool select;
     GScissorsTool scissors;
     UController controller;
-    UDragPack* pack = new UDragPack;
-    pack->addItem(event);
+    UDragPack* pack = new UDragPack(event, nullptr, 0);
     struct Case {
         const char* what;
         FObject* tool;

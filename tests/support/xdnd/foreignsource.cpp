@@ -1,4 +1,4 @@
-#include "tests/win/x11/foreignsource.h"
+#include "tests/support/xdnd/foreignsource.h"
 
 #include <X11/Xlib.h>
 
