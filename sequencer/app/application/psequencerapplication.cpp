@@ -287,16 +287,32 @@ bool PSequencerApplication::ProgramFolderProvider::getBaseFolder(FNPath& folder)
     return folder.setStandardFolder(FNPath::kProgramFolder, nullptr, false);
 }
 
+namespace {
+
+// A documentation entry's condition holds while the skin defines it.
+class SkinHelpConditions : public IHelpConditions {
+public:
+    bool holds(const char8* condition) override {
+        UIWizard* wizard = UIWizard::instance();
+        return wizard && condition && wizard->isDefined(condition);
+    }
+};
+
+} // namespace
+
 void PSequencerApplication::loadHelpMap() {
     if (!helpUrlMenu)
         helpUrlMenu = new LinkCollectionMenuController(kHelpUrlFirstCommand, &programFolderProvider);
     FNPath path(u"help-urls.xml", FNPath::kProgramFolder, FPath::kFile, u"help");
     helpUrlMenu->loadLinks(path);
-    // The help map of the windows' help keys (F1) and the documentation list.
+    // The help map of the windows' help keys (F1) and the documentation list, whose conditional
+    // entries are offered when the skin defines their condition.
+    setSplashText(u"Help System");
     UOnlineHelp::loadHelpMap();
     if (UOnlineHelp* help = UOnlineHelp::instance()) {
         FNPath list(u"helpdocuments.xml", FNPath::kProgramFolder, FPath::kFile,
                     UOnlineHelp::kDocumentationFolderName);
-        help->loadDocumentationList(&list, nullptr);
+        SkinHelpConditions conditions;
+        help->loadDocumentationList(&list, &conditions);
     }
 }

@@ -1,8 +1,11 @@
 #include "sequencer/ui/window/application/uhelpcontrols.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -24,9 +27,37 @@ bool turnedOn(UControl& control, CmObject* sender, int32 message) {
     return message == UValue::kChanged && value && sender == value && value->getValue() != 0;
 }
 
+// The skin's help controls: "title" (else "Help"), "help" the locator.
+String helpPropertyOf(const UIViewElement& element, const char8* name) {
+    const String* text = element.findPropertyValue(name);
+    return text ? *text : String();
+}
+
+UView* makeHelpButton(const UIViewElement& element, UValue*, IController*) {
+    const String title = helpPropertyOf(element, "title");
+    const String locator = helpPropertyOf(element, "help");
+    return new UHelpButton(URect(element.getSizeRect()), title.isEmpty() ? nullptr : title.text16(),
+                           locator.text8());
+}
+
+UView* makeHelpSwitch(const UIViewElement& element, UValue* value, IController*) {
+    const String title = helpPropertyOf(element, "title");
+    const String locator = helpPropertyOf(element, "help");
+    return new UHelpSwitch(URect(element.getSizeRect()), title.isEmpty() ? nullptr : title.text16(),
+                           locator.text8(), value);
+}
+
+const OneTimeProcedure helpControlsStartUp(true, &UHelpButton::registerSkinClasses, "UHelpButton", 50);
+
 } // namespace
 
 // ---- UHelpButton
+
+bool UHelpButton::registerSkinClasses() {
+    UIViewClasses::registerClass(UHelpButton::kSkinClass, &makeHelpButton);
+    UIViewClasses::registerClass(UHelpSwitch::kSkinClass, &makeHelpSwitch);
+    return true;
+}
 
 UHelpButton::UHelpButton(const URect& size, const char16* title, const char8* text)
     : UTextButton(size, nullptr, helpTitleOr(title), 0), locator(text ? text : "") {}

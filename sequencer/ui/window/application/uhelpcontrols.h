@@ -3,7 +3,8 @@
 // shows the help of its locator, or, when that is empty, of its window's help key; turning the
 // switch on shows the help of its locator. Both show help only once `UOnlineHelp` exists. When
 // attached to a window, a button with a locator, and a switch always, give the window their
-// locator as its help key. A missing title is the translated "Help". Main thread only.
+// locator as its help key. A missing title is the translated "Help". The skin makes them as the
+// view classes kSkinClass, with the properties "title" and "help" (the locator). Main thread only.
 #pragma once
 
 #include "sequencer/ui/controls/buttons/utextbutton.h"
@@ -11,6 +12,10 @@
 class UHelpButton : public UTextButton {
 public:
     CMOBJECT_CLASS(UHelpButton, UTextButton)
+
+    static constexpr const char8* kSkinClass = "HelpButton";
+    // Registers both help controls with the skin's view classes (the start-up does).
+    static bool registerSkinClasses();
 
     UHelpButton(const URect& size = URect(), const char16* title = nullptr, const char8* locator = nullptr);
     UHelpButton(const UHelpButton& other) = default;
@@ -29,6 +34,8 @@ private:
 class UHelpSwitch : public UTextButton {
 public:
     CMOBJECT_CLASS(UHelpSwitch, UTextButton)
+
+    static constexpr const char8* kSkinClass = "HelpSwitch";
 
     // value: see `UControl` (null makes one of its own).
     UHelpSwitch(const URect& size = URect(), const char16* title = nullptr, const char8* locator = nullptr,

@@ -53,7 +53,7 @@ std::vector<std::string> pathsOf(const GRecentDocumentPaths& list) {
     return out;
 }
 
-std::vector<std::string> titlesOf(const UMenu& menu) {
+std::vector<std::string> recentMenuTitles(const UMenu& menu) {
     std::vector<std::string> out;
     for (int32 i = 0; i < menu.countItems(); ++i) out.push_back(text8(menu.getItem(i)->getTitle()));
     return out;
@@ -188,7 +188,7 @@ TEST_F(RecentDocuments, withOneMenuBarTheMenuIsPlacedBeforeQuit) {
     EXPECT_EQ(file->getItem(quit - 2), menu);
     EXPECT_EQ(text8(file->getItem(quit - 1)->getTitle()), "~-~");
     EXPECT_EQ(text8(file->getItem(quit - 3)->getTitle()), "~-~");
-    EXPECT_EQ(titlesOf(*menu), std::vector<std::string>{"1 /shows/a.fdoc"}) << "filled at once";
+    EXPECT_EQ(recentMenuTitles(*menu), std::vector<std::string>{"1 /shows/a.fdoc"}) << "filled at once";
     menu->release();
     bar->release();
 }
@@ -357,6 +357,42 @@ TEST_F(RecentDocumentsSettings, theDefaultsPoolKeepsTheListUnderItsClassName) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getListCount(GRecentDocumentPaths::kPathsList), 1);
     pool.removeAutoSaver(list);
+}
+
+// The start-up reads the settings file of earlier builds only when the defaults held no list.
+TEST_F(RecentDocumentsSettings, theDefaultsTellWhetherTheyHeldAList) {
+    GRecentDocumentPaths kept;
+    const FNPath path = showPath("kept");
+    kept.add(&path);
+    FDefaultPool writer;
+    writer.addAutoSaver(&kept);
+    FAttributes withList;
+    ASSERT_TRUE(writer.storeAttributes(withList));
+    writer.removeAutoSaver(&kept);
+
+    const struct {
+        const char* behaviour;
+        FAttributes* file;
+        bool restored;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"defaults with the list", &withList, true, {"/shows/kept.fdoc"}},
+        {"defaults without it", nullptr, false, {"/shows/before.fdoc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        GRecentDocumentPaths read;
+        const FNPath before = showPath("before");
+        read.add(&before);
+        FDefaultPool pool;
+        FAttributes empty;
+        pool.restoreAttributes(c.file ? *c.file : empty);
+        pool.addAutoSaver(&read);
+        pool.afterLoad();
+        pool.removeAutoSaver(&read);
+        EXPECT_EQ(read.wasRestored(), c.restored);
+        EXPECT_EQ(pathsOf(read), c.paths);
+    }
 }
 
 TEST(RecentDocumentsClasses, areMadeByTheirRegisteredNames) {

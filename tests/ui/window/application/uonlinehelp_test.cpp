@@ -4,6 +4,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -24,7 +26,7 @@ bool recordHelpSpawn(const std::vector<std::string>& argv) {
     return true;
 }
 
-struct MapLine {
+struct HelpMapLine {
     const char* locator;
     int32 document;
     const char* topic;
@@ -46,14 +48,14 @@ TEST(HelpMap, documentLinesPrefixTheirTopicsAndCommentsAndSpacesAreDropped) {
     ASSERT_EQ(help.countDocuments(), 2);
     EXPECT_EQ(help.getDocumentName(0), "Main Help");
     EXPECT_EQ(help.getDocumentName(1), "Mixer");
-    const MapLine lines[] = {
+    const HelpMapLine lines[] = {
         {"early", 0, "start.htm"},
         {"edit", 0, "editing.htm"},
         {"two  inner  spaces", 0, "a  topic  here"},
         {"/slash", 0, "slashed.htm"},
         {"mixer", 1, "mixer.htm#faders"},
     };
-    for (const MapLine& line : lines) {
+    for (const HelpMapLine& line : lines) {
         SCOPED_TRACE(line.locator);
         int32 document = -1;
         std::string topic;
@@ -297,6 +299,29 @@ TEST_F(OnlineHelpFolder, helpControlsShowTheirLocatorsHelpWhenPressed) {
     UHelpSwitch* copy = static_cast<UHelpSwitch*>(helpSwitch.clone());
     EXPECT_EQ(text8(copy->getHelpLocator()), "mixer");
     copy->release();
+}
+
+TEST_F(OnlineHelpFolder, theSkinMakesHelpControlsWithTheirLocators) {
+    const struct {
+        const char8* skinClass;
+        const char* type;
+    } classes[] = {{UHelpButton::kSkinClass, "UHelpButton"}, {UHelpSwitch::kSkinClass, "UHelpSwitch"}};
+    ASSERT_TRUE(UHelpButton::registerSkinClasses());
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.skinClass);
+        UIViewElement element(c.skinClass, "help", FRect(0, 0, 60, 20));
+        element.setProperty("help", "mixer");
+        UIViewClasses::Factory factory = UIViewClasses::find(c.skinClass);
+        ASSERT_NE(factory, nullptr);
+        UView* view = factory(element, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isTypeOf(c.type));
+        const String locator = std::string(c.type) == "UHelpButton"
+                                   ? static_cast<UHelpButton*>(view)->getHelpLocator()
+                                   : static_cast<UHelpSwitch*>(view)->getHelpLocator();
+        EXPECT_EQ(text8(locator), "mixer");
+        view->release();
+    }
 }
 
 } // namespace
