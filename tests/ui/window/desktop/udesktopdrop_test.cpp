@@ -4,6 +4,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
 #include "sequencer/ui/window/dragdrop/udataconverter.h"
