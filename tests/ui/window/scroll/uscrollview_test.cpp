@@ -68,13 +68,16 @@ TEST(UScrollView, itsPositionValuesBroadcastTheirChanges) {
 
     auto* shared = new UIntValue(0, 10);
     scroll.setHScrollValue(shared);
-    scroll.setVScrollValue(nullptr);
     EXPECT_EQ(scroll.getHScrollValue(), shared);
-    EXPECT_EQ(scroll.getVScrollValue(), values[1]) << "null keeps the current value";
     EXPECT_EQ(shared->getRefCount(), 2);
     UScrollView copy(scroll);
     EXPECT_NE(copy.getHScrollValue(), shared) << "a copy scrolls on values of its own";
     EXPECT_EQ(copy.getVScrollValue()->getValue(), 120);
+    scroll.setVScrollValue(nullptr);
+    EXPECT_EQ(scroll.getVScrollValue(), nullptr) << "null leaves the axis without a value";
+    EXPECT_EQ(scroll.getVScrollPos(), 0);
+    UScrollView bare(scroll);
+    EXPECT_EQ(bare.getVScrollValue(), nullptr);
     shared->release();
 }
 
@@ -406,6 +409,28 @@ TEST_F(ScrollWheel, anEmptyRangeIsNotHandledAndUnitsDivideTheStep) {
     units->setVScrollPos(50);
     EXPECT_EQ(wheel(units, 1, 1.0), 1);
     EXPECT_EQ(units->getVScrollPos(), 44) << "30 units a clip, a fifth of them";
+}
+
+TEST_F(ScrollWheel, anAxisWithoutAValueIsNeverScrolled) {
+    // Only a horizontal value: the vertical wheel scrolls horizontally.
+    UScrollView* across =
+        addScroll(FRect(0, 0, 300, 300), UScrollView::kVerticalBar, FRect(0, 0, 1000, 1000));
+    across->setVScrollValue(nullptr);
+    across->setHScrollPos(100);
+    EXPECT_EQ(wheel(across, 1, 1.0), 1);
+    EXPECT_EQ(across->getHScrollPos(), 128) << "a tenth of the clip, 300 less the bar";
+    EXPECT_FALSE(across->scrollPage(2));
+    // No horizontal value: the horizontal wheel is handled and changes nothing.
+    UScrollView* down =
+        addScroll(FRect(0, 0, 300, 300), UScrollView::kHorizontalBar, FRect(0, 0, 1000, 1000));
+    down->setHScrollValue(nullptr);
+    down->setVScrollPos(100);
+    EXPECT_EQ(wheel(down, 2, 1.0), 1);
+    EXPECT_EQ(down->getVScrollPos(), 100);
+    EXPECT_EQ(down->getHScrollPos(), 0);
+    EXPECT_FALSE(down->makeVisible(URect(FRect(500, 120, 510, 130)), 0)) << "nothing to the right";
+    deliver();
+    EXPECT_EQ(down->getClientView()->getFrameRect().rect, FRect(0, -100, 1000, 900));
 }
 
 TEST_F(ScrollWheel, otherMessagesGoToTheClientButTheContextMenuDoesNot) {
