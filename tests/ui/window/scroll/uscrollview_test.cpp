@@ -9,7 +9,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
@@ -209,6 +211,21 @@ TEST_F(ScrollLayout, barsHeaderGapAndFrameShareTheArea) {
     EXPECT_FALSE(plain->setHeaderView(refused)) << "a header needs the header style";
     refused->release();
     plain->release();
+}
+
+TEST_F(ScrollLayout, theDefaultHeaderHeightAndTheClipBackgroundComeFromTheScheme) {
+    scheme->setMetric(UScheme::getMetricIndex("columnheaderheight"), 24);
+    const UColor workArea(0xFF123456u);
+    scheme->setColor(UScheme::getColorIndex("workarea"), workArea);
+    auto* scroll = new UScrollView(URect(FRect(0, 0, 102, 102)), UScrollView::kHeader | UScrollView::kBorder,
+                                   new UView(URect(FRect(0, 0, 500, 500)), nullptr));
+    EXPECT_EQ(scroll->getHeaderHeight(), 24);
+    EXPECT_EQ(scroll->getClientRect().rect, FRect(1, 1, 101, 101)) << "the border insets by 1";
+    URect clip;
+    scroll->getClipFrame(clip);
+    EXPECT_EQ(clip.rect, FRect(0, 24, 100, 100));
+    EXPECT_EQ(scroll->getClipView()->getBrush().getColor(), workArea);
+    scroll->release();
 }
 
 TEST_F(ScrollLayout, anAutomaticBarComesWithAWideClientAndGoesWithItReturningToTheLeftEdge) {
