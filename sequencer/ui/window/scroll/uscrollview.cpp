@@ -486,14 +486,22 @@ void UScrollView::notify(CmObject* sender, int32 message) {
 void UScrollView::scrollContent() {
     if (!clientView) return;
     const FRect f = clientView->getFrameRect().rect;
+    // The offsets are compared in pixels: in units, a position equal to the last offset (5
+    // units of 16 after an offset of 80 pixels) is still a move.
     int32 dx = 0, dy = 0;
-    if (hValue && hValue->getValue() != lastHOffset) {
-        lastHOffset = hValue->getValue() * (hUnit > 0 ? hUnit : 1);
-        dx = f.left + lastHOffset;
+    if (hValue) {
+        const int32 offset = hValue->getValue() * (hUnit > 0 ? hUnit : 1);
+        if (offset != lastHOffset) {
+            lastHOffset = offset;
+            dx = f.left + offset;
+        }
     }
-    if (vValue && vValue->getValue() != lastVOffset) {
-        lastVOffset = vValue->getValue() * (vUnit > 0 ? vUnit : 1);
-        dy = f.top + lastVOffset;
+    if (vValue) {
+        const int32 offset = vValue->getValue() * (vUnit > 0 ? vUnit : 1);
+        if (offset != lastVOffset) {
+            lastVOffset = offset;
+            dy = f.top + offset;
+        }
     }
     if (dx == 0 && dy == 0) return;
 

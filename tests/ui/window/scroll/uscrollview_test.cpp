@@ -345,7 +345,10 @@ TEST_F(ScrollContent, theClientOriginFollowsThePositionsInPixelsAndUnits) {
     scroll->setVScrollPos(5);
     deliver();
     EXPECT_EQ(client->getFrameRect().rect.top, -80) << "5 units of 16";
-    EXPECT_EQ(client->getFrameRect().rect.left, -40);
+    EXPECT_EQ(client->getFrameRect().rect.left, -400) << "the kept position 40 now counts units of 10";
+    scroll->setVScrollPos(80);
+    deliver();
+    EXPECT_EQ(client->getFrameRect().rect.top, -1280) << "a position equal to the last offset in pixels";
 }
 
 TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsTheClipView) {
