@@ -356,20 +356,24 @@ TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsT
         const char* name;
         UScrollView::StyleBits style;
         int32 to;
-        const char* expected; // the platform's scroll call, or empty for a repaint
+        const char* expected;    // the platform's scroll call, or empty for a repaint
+        bool collecting = false; // the window collects its updates meanwhile
     };
     const Case cases[] = {
         {"a step", 0, 30, "scroll 10 20 210 120 0 -30"},
         {"a jump of the clip's height", 0, 100, ""},
         {"the repaint style", UScrollView::kRepaintOnScroll, 30, ""},
+        {"a step while the window collects updates", 0, 30, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UScrollView* scroll = addScroll(FRect(10, 20, 210, 120), c.style, FRect(0, 0, 200, 1000));
         platformWindow()->calls.clear();
         platformWindow()->invalidated.clear();
+        if (c.collecting) window->collectUpdates(true);
         scroll->setVScrollPos(c.to);
         deliver();
+        if (c.collecting) window->collectUpdates(false);
         const std::vector<std::string> scrolls = platformWindow()->callsStartingWith("scroll");
         if (*c.expected) {
             ASSERT_EQ(scrolls.size(), 1u);
