@@ -390,6 +390,34 @@ TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsT
     }
 }
 
+TEST_F(ScrollContent, theHeaderFollowsTheRowsAndTheViewUnderTheMouseIsLetGoUnlessKept) {
+    struct Case {
+        const char* name;
+        UScrollView::StyleBits style;
+        int32 headerLeft;
+        bool hoverKept;
+    };
+    const Case cases[] = {
+        {"a header that follows", UScrollView::kHeader | UScrollView::kHeaderFollows, -40, false},
+        {"a header that stays, the view under the mouse kept",
+         UScrollView::kHeader | UScrollView::kKeepMouseView, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UScrollView* scroll = addScroll(FRect(0, 0, 200, 120), c.style, FRect(0, 0, 1000, 1000));
+        auto* header = new UView(URect(FRect(0, 0, 1000, 20)), nullptr);
+        scroll->setHeaderView(header);
+        window->setMouseOverView(scroll->getClientView());
+        scroll->setHScrollPos(40);
+        deliver();
+        EXPECT_EQ(header->getFrameRect().rect.left, c.headerLeft);
+        EXPECT_EQ(window->getMouseOverView() == scroll->getClientView(), c.hoverKept);
+        window->setMouseOverView(nullptr);
+        window->removeSubView(scroll);
+        scroll->release();
+    }
+}
+
 using ScrollWheel = ScrollViewTest;
 
 TEST_F(ScrollWheel, movesTheVerticalOrHorizontalPositionByAFifthOrATenthOfTheClip) {
