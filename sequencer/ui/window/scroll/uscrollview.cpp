@@ -69,6 +69,10 @@ UScrollView::UScrollView(const UScrollView& other)
     for (bool vertical : {false, true}) {
         UValue* from = vertical ? other.vValue : other.hValue;
         UValue* to = valueSlot(vertical);
+        if (!from) {
+            replaceValue(vertical, nullptr);
+            continue;
+        }
         to->setMax(from->getMax());
         to->setValue(from->getValue());
     }
@@ -163,7 +167,7 @@ FRect UScrollView::barRect(bool vertical) {
 
 UView* UScrollView::makeBar(bool vertical) {
     UValue* value = valueSlot(vertical);
-    value->setMax(kNewBarMaximum);
+    if (value) value->setMax(kNewBarMaximum);
     UScheme* scheme = schemeFor(this);
     UView* bar = scheme ? scheme->createControl(UScheme::kScrollBar, URect(barRect(vertical)),
                                                 vertical ? 1 : 0, value, nullptr)
@@ -329,12 +333,15 @@ void UScrollView::setHeaderHeight(int32 height) {
 
 void UScrollView::replaceValue(bool vertical, UValue* value) {
     UValue*& slot = valueSlot(vertical);
-    if (!value || value == slot) return;
-    slot->removeDependent(this);
-    slot->release();
-    value->addRef();
+    if (value == slot) return;
+    // The new reference first: the old value may be what keeps the new one alive.
+    if (value) value->addRef();
+    if (slot) {
+        slot->removeDependent(this);
+        slot->release();
+    }
     slot = value;
-    slot->addDependent(this);
+    if (slot) slot->addDependent(this);
     if (UView* bar = vertical ? vBar : hBar)
         if (bar->isTypeOf("UControl")) static_cast<UControl*>(bar)->setValue(value);
     updateAutomaticBars();
@@ -479,14 +486,22 @@ void UScrollView::notify(CmObject* sender, int32 message) {
 void UScrollView::scrollContent() {
     if (!clientView) return;
     const FRect f = clientView->getFrameRect().rect;
+    // The offsets are compared in pixels: in units, a position equal to the last offset (5
+    // units of 16 after an offset of 80 pixels) is still a move.
     int32 dx = 0, dy = 0;
-    if (hValue && hValue->getValue() != lastHOffset) {
-        lastHOffset = hValue->getValue() * (hUnit > 0 ? hUnit : 1);
-        dx = f.left + lastHOffset;
+    if (hValue) {
+        const int32 offset = hValue->getValue() * (hUnit > 0 ? hUnit : 1);
+        if (offset != lastHOffset) {
+            lastHOffset = offset;
+            dx = f.left + offset;
+        }
     }
-    if (vValue && vValue->getValue() != lastVOffset) {
-        lastVOffset = vValue->getValue() * (vUnit > 0 ? vUnit : 1);
-        dy = f.top + lastVOffset;
+    if (vValue) {
+        const int32 offset = vValue->getValue() * (vUnit > 0 ? vUnit : 1);
+        if (offset != lastVOffset) {
+            lastVOffset = offset;
+            dy = f.top + offset;
+        }
     }
     if (dx == 0 && dy == 0) return;
 

@@ -128,8 +128,9 @@ public:
     // The position values; no reference added.
     UValue* getHScrollValue() const { return hValue; }
     UValue* getVScrollValue() const { return vValue; }
-    // Nothing for the current value (or null); otherwise the view lets the old one go, takes a
-    // reference on the new one, hands it to that axis' bar and re-evaluates the automatic bars.
+    // Nothing for the current value; otherwise the view lets the old one go, takes a reference
+    // on the new one, hands it to that axis' bar and re-evaluates the automatic bars. Null leaves
+    // the axis without a value: position 0, and nothing scrolls it.
     void setHScrollValue(UValue* value);
     void setVScrollValue(UValue* value);
     void setHScrollPos(int32 position);

@@ -9,7 +9,9 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
@@ -68,13 +70,16 @@ TEST(UScrollView, itsPositionValuesBroadcastTheirChanges) {
 
     auto* shared = new UIntValue(0, 10);
     scroll.setHScrollValue(shared);
-    scroll.setVScrollValue(nullptr);
     EXPECT_EQ(scroll.getHScrollValue(), shared);
-    EXPECT_EQ(scroll.getVScrollValue(), values[1]) << "null keeps the current value";
     EXPECT_EQ(shared->getRefCount(), 2);
     UScrollView copy(scroll);
     EXPECT_NE(copy.getHScrollValue(), shared) << "a copy scrolls on values of its own";
     EXPECT_EQ(copy.getVScrollValue()->getValue(), 120);
+    scroll.setVScrollValue(nullptr);
+    EXPECT_EQ(scroll.getVScrollValue(), nullptr) << "null leaves the axis without a value";
+    EXPECT_EQ(scroll.getVScrollPos(), 0);
+    UScrollView bare(scroll);
+    EXPECT_EQ(bare.getVScrollValue(), nullptr);
     shared->release();
 }
 
@@ -208,6 +213,21 @@ TEST_F(ScrollLayout, barsHeaderGapAndFrameShareTheArea) {
     plain->release();
 }
 
+TEST_F(ScrollLayout, theDefaultHeaderHeightAndTheClipBackgroundComeFromTheScheme) {
+    scheme->setMetric(UScheme::getMetricIndex("columnheaderheight"), 24);
+    const UColor workArea(0xFF123456u);
+    scheme->setColor(UScheme::getColorIndex("workarea"), workArea);
+    auto* scroll = new UScrollView(URect(FRect(0, 0, 102, 102)), UScrollView::kHeader | UScrollView::kBorder,
+                                   new UView(URect(FRect(0, 0, 500, 500)), nullptr));
+    EXPECT_EQ(scroll->getHeaderHeight(), 24);
+    EXPECT_EQ(scroll->getClientRect().rect, FRect(1, 1, 101, 101)) << "the border insets by 1";
+    URect clip;
+    scroll->getClipFrame(clip);
+    EXPECT_EQ(clip.rect, FRect(0, 24, 100, 100));
+    EXPECT_EQ(scroll->getClipView()->getBrush().getColor(), workArea);
+    scroll->release();
+}
+
 TEST_F(ScrollLayout, anAutomaticBarComesWithAWideClientAndGoesWithItReturningToTheLeftEdge) {
     UScrollView* scroll =
         addScroll(FRect(0, 0, 200, 100), UScrollView::kAutoHorizontalBar, FRect(0, 0, 150, 80));
@@ -325,7 +345,10 @@ TEST_F(ScrollContent, theClientOriginFollowsThePositionsInPixelsAndUnits) {
     scroll->setVScrollPos(5);
     deliver();
     EXPECT_EQ(client->getFrameRect().rect.top, -80) << "5 units of 16";
-    EXPECT_EQ(client->getFrameRect().rect.left, -40);
+    EXPECT_EQ(client->getFrameRect().rect.left, -400) << "the kept position 40 now counts units of 10";
+    scroll->setVScrollPos(80);
+    deliver();
+    EXPECT_EQ(client->getFrameRect().rect.top, -1280) << "a position equal to the last offset in pixels";
 }
 
 TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsTheClipView) {
@@ -333,20 +356,24 @@ TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsT
         const char* name;
         UScrollView::StyleBits style;
         int32 to;
-        const char* expected; // the platform's scroll call, or empty for a repaint
+        const char* expected;    // the platform's scroll call, or empty for a repaint
+        bool collecting = false; // the window collects its updates meanwhile
     };
     const Case cases[] = {
         {"a step", 0, 30, "scroll 10 20 210 120 0 -30"},
         {"a jump of the clip's height", 0, 100, ""},
         {"the repaint style", UScrollView::kRepaintOnScroll, 30, ""},
+        {"a step while the window collects updates", 0, 30, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UScrollView* scroll = addScroll(FRect(10, 20, 210, 120), c.style, FRect(0, 0, 200, 1000));
         platformWindow()->calls.clear();
         platformWindow()->invalidated.clear();
+        if (c.collecting) window->collectUpdates(true);
         scroll->setVScrollPos(c.to);
         deliver();
+        if (c.collecting) window->collectUpdates(false);
         const std::vector<std::string> scrolls = platformWindow()->callsStartingWith("scroll");
         if (*c.expected) {
             ASSERT_EQ(scrolls.size(), 1u);
@@ -358,6 +385,34 @@ TEST_F(ScrollContent, aSmallStepMovesThePixelsAndAJumpOrTheRepaintStyleRepaintsT
                 << "the clip view is invalid";
         }
         EXPECT_EQ(scroll->getClientView()->getFrameRect().rect.top, -c.to);
+        window->removeSubView(scroll);
+        scroll->release();
+    }
+}
+
+TEST_F(ScrollContent, theHeaderFollowsTheRowsAndTheViewUnderTheMouseIsLetGoUnlessKept) {
+    struct Case {
+        const char* name;
+        UScrollView::StyleBits style;
+        int32 headerLeft;
+        bool hoverKept;
+    };
+    const Case cases[] = {
+        {"a header that follows", UScrollView::kHeader | UScrollView::kHeaderFollows, -40, false},
+        {"a header that stays, the view under the mouse kept",
+         UScrollView::kHeader | UScrollView::kKeepMouseView, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UScrollView* scroll = addScroll(FRect(0, 0, 200, 120), c.style, FRect(0, 0, 1000, 1000));
+        auto* header = new UView(URect(FRect(0, 0, 1000, 20)), nullptr);
+        scroll->setHeaderView(header);
+        window->setMouseOverView(scroll->getClientView());
+        scroll->setHScrollPos(40);
+        deliver();
+        EXPECT_EQ(header->getFrameRect().rect.left, c.headerLeft);
+        EXPECT_EQ(window->getMouseOverView() == scroll->getClientView(), c.hoverKept);
+        window->setMouseOverView(nullptr);
         window->removeSubView(scroll);
         scroll->release();
     }
@@ -406,6 +461,28 @@ TEST_F(ScrollWheel, anEmptyRangeIsNotHandledAndUnitsDivideTheStep) {
     units->setVScrollPos(50);
     EXPECT_EQ(wheel(units, 1, 1.0), 1);
     EXPECT_EQ(units->getVScrollPos(), 44) << "30 units a clip, a fifth of them";
+}
+
+TEST_F(ScrollWheel, anAxisWithoutAValueIsNeverScrolled) {
+    // Only a horizontal value: the vertical wheel scrolls horizontally.
+    UScrollView* across =
+        addScroll(FRect(0, 0, 300, 300), UScrollView::kVerticalBar, FRect(0, 0, 1000, 1000));
+    across->setVScrollValue(nullptr);
+    across->setHScrollPos(100);
+    EXPECT_EQ(wheel(across, 1, 1.0), 1);
+    EXPECT_EQ(across->getHScrollPos(), 128) << "a tenth of the clip, 300 less the bar";
+    EXPECT_FALSE(across->scrollPage(2));
+    // No horizontal value: the horizontal wheel is handled and changes nothing.
+    UScrollView* down =
+        addScroll(FRect(0, 0, 300, 300), UScrollView::kHorizontalBar, FRect(0, 0, 1000, 1000));
+    down->setHScrollValue(nullptr);
+    down->setVScrollPos(100);
+    EXPECT_EQ(wheel(down, 2, 1.0), 1);
+    EXPECT_EQ(down->getVScrollPos(), 100);
+    EXPECT_EQ(down->getHScrollPos(), 0);
+    EXPECT_FALSE(down->makeVisible(URect(FRect(500, 120, 510, 130)), 0)) << "nothing to the right";
+    deliver();
+    EXPECT_EQ(down->getClientView()->getFrameRect().rect, FRect(0, -100, 1000, 900));
 }
 
 TEST_F(ScrollWheel, otherMessagesGoToTheClientButTheContextMenuDoesNot) {
