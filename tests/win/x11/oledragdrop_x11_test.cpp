@@ -272,9 +272,9 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         ASSERT_FALSE(followed.empty());
         EXPECT_EQ(followed[0], 0xCCCCCCu);
         if (withControl) {
-            ASSERT_TRUE(makeFolderPath(SEQ_UI_ARTEFACTS_DIR));
+            ASSERT_TRUE(makeFolderPath(SEQ_FRAME_ARTEFACTS_DIR));
             seamtest::savePng(
-                std::string(SEQ_UI_ARTEFACTS_DIR) + "/drag-feedback.png",
+                std::string(SEQ_FRAME_ARTEFACTS_DIR) + "/drag-feedback.png",
                 seamtest::readPixels(tester, DefaultRootWindow(tester), at.x - 10, at.y - 10, 60, 40), 60,
                 40);
         }
