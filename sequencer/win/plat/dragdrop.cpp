@@ -678,7 +678,9 @@ bool isDragging() {
 bool doDragDrop(DragSource& source, uint32 allowed, uint32& effect) {
     effect = DROPEFFECT_NONE;
     State& s = state();
-    if (!s.display || x11::isConnectionBroken() || isDragging() || source.targets().empty()) return false;
+    // A source with no form for other clients (objects of the program alone) still drags onto
+    // our own windows; other clients are offered nothing and refuse it.
+    if (!s.display || x11::isConnectionBroken() || isDragging()) return false;
     DragState& d = dragState();
     const Window own = transferWindow();
     // The selection (clipboard) atoms are made on first use of the selections.

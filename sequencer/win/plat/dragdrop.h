@@ -84,6 +84,7 @@ protected:
 // dropped on a target that took it, with effect the DROPEFFECT the target answered; false when it
 // was cancelled, dropped where nothing took it, or could not start (headless, a drag already
 // running, the pointer grabbed by another client), with effect DROPEFFECT_NONE.
+// A source with no forms (objects of the program alone) still drags onto our own windows.
 bool doDragDrop(DragSource& source, uint32 allowed, uint32& effect);
 // True while doDragDrop runs.
 bool isDragging();

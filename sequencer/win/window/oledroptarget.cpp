@@ -72,20 +72,30 @@ tresult OleDropTarget::DragEnter(ole::IDataObject* dataObject, uint32 keyState, 
     // A drag without a data object has nothing to hand on (OLE would have faulted here).
     if (!dataObject) return ole::S_FALSE;
     IDataSource* data = nullptr;
-    void* found = nullptr;
-    if (dataObject->queryInterface(IDataSource::iid, &found) == kResultOk && found) {
-        // Data of this process: its own source, and its drag image beside the mouse.
-        data = static_cast<IDataSource*>(found);
-        showFeedback(dataObject, point);
-    } else {
-        auto* import = new OleImportDataSource(dataObject);
-        data = new UDataConverter(import, UDataConverter::kConvertAll);
-        import->release();
+    // What the views and observers raise stays here, as nothing may pass the drop target: the
+    // drag goes on without this window.
+    try {
+        void* found = nullptr;
+        if (dataObject->queryInterface(IDataSource::iid, &found) == kResultOk && found) {
+            // Data of this process: its own source, and its drag image beside the mouse.
+            data = static_cast<IDataSource*>(found);
+            showFeedback(dataObject, point);
+        } else {
+            auto* import = new OleImportDataSource(dataObject);
+            data = new UDataConverter(import, UDataConverter::kConvertAll);
+            import->release();
+        }
+        int32 buttons = 0, modifiers = 0;
+        mapKeyState(keyState, buttons, modifiers);
+        if (window)
+            window->handleMouseEvent(UWindow::kDragEnter, clientPoint(window, point), buttons, modifiers);
+        IDataSource* handed = data; // the pack takes the reference over
+        data = nullptr;
+        UDragPack::dragEnter(handed, window);
+    } catch (...) {
+        if (data) data->release();
+        return ole::S_FALSE;
     }
-    int32 buttons = 0, modifiers = 0;
-    mapKeyState(keyState, buttons, modifiers);
-    if (window) window->handleMouseEvent(UWindow::kDragEnter, clientPoint(window, point), buttons, modifiers);
-    UDragPack::dragEnter(data, window);
     if (!UDragPack::getCurrent()) return ole::S_FALSE;
     return DragOver(keyState, point, effect);
 }
@@ -115,10 +125,14 @@ tresult OleDropTarget::DragLeave() {
     destroyFeedback();
     UDragPack* pack = UDragPack::getCurrent();
     if (!pack) return ole::E_UNEXPECTED;
-    if (window) window->handleMouseEvent(UWindow::kMouseLeave, UPoint(0, 0), 0, 0);
-    UPoint last;
-    pack->getLastPoint(last);
-    pack->dragLeave(last);
+    try {
+        if (window) window->handleMouseEvent(UWindow::kMouseLeave, UPoint(0, 0), 0, 0);
+        UPoint last;
+        pack->getLastPoint(last);
+        pack->dragLeave(last);
+    } catch (...) {
+        // Ignored: the drag has left this window either way.
+    }
     return ole::S_OK;
 }
 
@@ -128,7 +142,13 @@ tresult OleDropTarget::Drop(ole::IDataObject*, uint32 keyState, plat::Point poin
     if (!pack) return ole::S_OK;
     int32 buttons = 0, modifiers = 0;
     mapKeyState(keyState, buttons, modifiers);
-    const int32 result = pack->drop(UPoint(point.x, point.y), modifiers);
+    int32 result = UDragPack::kNothingDropped;
+    try {
+        result = pack->drop(UPoint(point.x, point.y), modifiers);
+    } catch (...) {
+        // What a view raised while it took the drop counts as nothing dropped.
+        result = UDragPack::kNothingDropped;
+    }
     if (effect) {
         *effect = result == UDragPack::kMoved    ? ole::DROPEFFECT_MOVE
                   : result == UDragPack::kCopied ? ole::DROPEFFECT_COPY

@@ -11,7 +11,9 @@
 // files and bitmap also count as objects.
 //
 // `DragEnter`, `DragOver`, `DragLeave` and `Drop` are OLE's; without a current pack they answer
-// S_FALSE, E_UNEXPECTED, E_UNEXPECTED and S_OK (effect untouched). The key state's MK_* bits map
+// S_FALSE, E_UNEXPECTED, E_UNEXPECTED and S_OK (effect untouched). What the views or the drag
+// observers raise while the drag enters, leaves or drops stays here: entering answers S_FALSE,
+// leaving goes on, a drop counts as nothing dropped. The key state's MK_* bits map
 // to the framework's buttons (1 left, 2 middle, 4 right) and modifiers (1 Shift, 2 Alt, 4 Ctrl).
 //
 // Reference counted: the creator registers it with `plat::registerDragDrop` and keeps one

@@ -31,6 +31,7 @@ void QeltClipboard::setData(IDataSource* source) {
     replaceCache(nullptr);
     if (held) held->release();
     held = nullptr;
+    heldStamp = 0;
     if (!source) {
         if (plat::ownsClipboard()) plat::clearClipboard();
         return;
@@ -44,20 +45,24 @@ void QeltClipboard::setData(IDataSource* source) {
     }
     if (!items.empty() && plat::setClipboard(0, items)) {
         held = data;
+        plat::clipboardStamp(heldStamp);
         return;
     }
     data->release();
 }
 
 IDataSource* QeltClipboard::getData() {
+    uint64 stamp = 0;
+    const bool owned = plat::clipboardStamp(stamp);
     if (held) {
-        // Our own data, as long as no other client took the clipboard from us.
-        if (plat::ownsClipboard() && held->getSource()) return held->getSource();
+        // Our own data, as long as nobody took the clipboard since: neither another client nor
+        // a copy of ours that went to the clipboard directly (a text field's).
+        if (owned && plat::ownsClipboard() && stamp == heldStamp && held->getSource())
+            return held->getSource();
         held->release();
         held = nullptr;
     }
-    uint64 stamp = 0;
-    if (!plat::clipboardStamp(stamp)) {
+    if (!owned) {
         // Nothing to read: an empty reader.
         if (!cache || cache->getSource())
             replaceCache(new UDataConverter(nullptr, UDataConverter::kConvertAll));

@@ -3,11 +3,12 @@
 //
 // Putting a data source there offers it to every client in the forms of `QeltDataObject`
 // (foreigndataobject.h: UTF8_STRING with its aliases, text/rtf, text/uri-list, image/png and
-// image/bmp), converted when it is put. Reading answers, while the program owns the clipboard,
-// the very source it put there; otherwise a reader (`UDataConverter`, conversion flag 0) over an
-// `OleImportDataSource` over what the owner offers, kept while the same owner offers the same
-// content (its window and TIMESTAMP), so that files and bitmap already read stay; with nothing
-// readable, an empty reader, never none.
+// image/bmp), converted when it is put. Reading answers, while the clipboard still holds what was
+// put there (the program owns it with the same time stamp: no other client and no copy of a text
+// field took it since), the very source put there; otherwise a reader (`UDataConverter`, conversion
+// flag 0) over an `OleImportDataSource` over what the owner offers, kept while the same owner
+// offers the same content (its window and TIMESTAMP), so that files and bitmap already read stay;
+// with nothing readable, an empty reader, never none.
 //
 // UI thread only.
 #pragma once
@@ -44,4 +45,5 @@ private:
     UDataConverter* cache = nullptr; // the cached reader
     uint64 cacheStamp = 0;           // the owner and time stamp it was made for; 0: none
     QeltDataObject* held = nullptr;  // what the program put there, while it owns the clipboard
+    uint64 heldStamp = 0;            // the owner and time stamp it went there with
 };

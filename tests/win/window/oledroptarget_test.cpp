@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 TEST(OleDropTarget, withoutADragPackItAnswersAsOleDoes) {
@@ -118,6 +120,53 @@ TEST(OleDropTarget, ourOwnDataReachesThePackAsItsSourceAndOutsideDataThroughARea
     EXPECT_EQ(got, String("hi"));
     EXPECT_EQ(target->drop(1, text, 0, {6, 6}, all), plat::DROPEFFECT_NONE);
     EXPECT_EQ(UDragPack::getCurrent(), nullptr);
+    target->release();
+    data->release();
+    source->release();
+}
+
+// A global drag observer that raises from the calls it is told to: it stands for a view or an
+// observer that fails while a drag of another program is over us. Not counted.
+class RaisingObserver final : public IDragObserver {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    int32 dragStarted(UDragPack*) override {
+        if (onStart) throw std::runtime_error("start");
+        return 0;
+    }
+    int32 dragFinished(UDragPack*) override {
+        if (onFinish) throw std::runtime_error("finish");
+        return 0;
+    }
+    int32 dragPackChanged(UDragPack*) override { return 0; }
+    bool onStart = false;
+    bool onFinish = false;
+};
+
+TEST(OleDropTarget, whatTheDragRaisesStaysInTheTargetAndADropThatRaisedDroppedNothing) {
+    RaisingObserver observer;
+    UDragPack::addObserver(&observer);
+    IMutableDataSource* source = MemoryDataSource::create();
+    source->setText(String("ours"));
+    auto* data = new QeltDataObject(source);
+    auto* target = new OleDropTarget(nullptr);
+    uint32 effect = 77;
+    observer.onStart = true;
+    EXPECT_EQ(target->DragEnter(data, ole::MK_LBUTTON, {5, 5}, &effect), ole::S_FALSE);
+    observer.onStart = false;
+    observer.onFinish = true;
+    EXPECT_EQ(target->DragLeave(), ole::S_OK);
+    effect = ole::DROPEFFECT_COPY | ole::DROPEFFECT_MOVE;
+    EXPECT_EQ(target->Drop(data, 0, {6, 6}, &effect), ole::S_OK);
+    EXPECT_EQ(effect, ole::DROPEFFECT_NONE);
+    UDragPack::removeObserver(&observer);
+    // The pack whose leave was cut short goes now.
+    while (UDragPack* pack = UDragPack::getCurrent()) pack->dragLeave(UPoint());
     target->release();
     data->release();
     source->release();

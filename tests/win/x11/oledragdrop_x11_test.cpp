@@ -59,6 +59,7 @@ public:
     bool onDragInside(const UPoint&, UDragPack*) override { return true; }
     int32 onDrop(const UPoint&, UDragPack* pack) override {
         IDataSource* data = pack->getData();
+        objects = data ? data->objectCount() : 0;
         for (int32 i = 0; data && i < data->fileCount(); i++) {
             FPath* path = data->fileAt(i);
             if (!path) continue;
@@ -73,6 +74,7 @@ public:
     std::atomic<int> drawn{0};
     std::vector<std::string> paths;
     std::vector<std::string> typeNames;
+    int32 objects = 0;
 };
 
 // Control copies.
@@ -270,9 +272,9 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         ASSERT_FALSE(followed.empty());
         EXPECT_EQ(followed[0], 0xCCCCCCu);
         if (withControl) {
-            ASSERT_TRUE(makeFolderPath(SEQ_UI_ARTEFACTS_DIR));
+            ASSERT_TRUE(makeFolderPath(SEQ_FRAME_ARTEFACTS_DIR));
             seamtest::savePng(
-                std::string(SEQ_UI_ARTEFACTS_DIR) + "/drag-feedback.png",
+                std::string(SEQ_FRAME_ARTEFACTS_DIR) + "/drag-feedback.png",
                 seamtest::readPixels(tester, DefaultRootWindow(tester), at.x - 10, at.y - 10, 60, 40), 60,
                 40);
         }
@@ -280,6 +282,33 @@ TEST_F(OleDragDropX11, overOurWindowsTheImageFollowsTheMouseAtFourFifthsAlphaAnd
         pack->release();
         image->release();
     }
+}
+
+TEST_F(OleDragDropX11, aProgramObjectWithNoFormForOtherClientsStillDragsOntoOurWindows) {
+    auto* source = new UView(URect(FRect(0, 230, 40, 250)), u"source");
+    window->addSubView(source);
+    // An object of the program that no converter turns into text, files or a picture: other
+    // clients are offered nothing, our own windows get the object.
+    IMutableDataSource* data = MemoryDataSource::create();
+    auto* object = new FObject;
+    data->addObject(object);
+    object->release();
+    auto* pack = new UDragPack(static_cast<IDataSource*>(data), source, 0);
+    const UPoint at = zonePoint(60, 60);
+    const int32 result = drag(
+        nullptr, zonePoint(5, 215),
+        [&] {
+            moveMouse(at.x, at.y);
+            waitFor([&] { return zone->entered > 0; });
+            moveMouse(at.x + 2, at.y + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            button(1, false);
+        },
+        nullptr, nullptr, pack);
+    EXPECT_GT(zone->entered, 0);
+    EXPECT_EQ(zone->objects, 1);
+    EXPECT_EQ(result, 1); // moved: no modifier asked for a copy
+    pack->release();
 }
 
 } // namespace

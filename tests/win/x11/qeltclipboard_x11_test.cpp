@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -111,6 +112,23 @@ TEST_F(QeltClipboardX11, theProgramsOwnCopyComesBackAsItsSource) {
     source->setText(String("ours"));
     QeltClipboard::instance()->setData(source); // the clipboard took our reference
     EXPECT_EQ(QeltClipboard::instance()->getData(), static_cast<IDataSource*>(source));
+}
+
+TEST_F(QeltClipboardX11, aTextFieldsCopyAfterOursReadsBackAsThatText) {
+    IMutableDataSource* source = MemoryDataSource::create();
+    source->setText(String("ours"));
+    QeltClipboard::instance()->setData(source);
+    // A user's next copy comes later: the clipboard is taken again at a later server time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A text field copies straight to the clipboard, as the edit field does.
+    const std::string typed = "typed";
+    ASSERT_TRUE(plat::setClipboard(0, {{"UTF8_STRING", std::vector<uint8>(typed.begin(), typed.end())}}));
+    IDataSource* read = QeltClipboard::instance()->getData();
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, static_cast<IDataSource*>(source));
+    String text;
+    ASSERT_TRUE(read->getText(text));
+    EXPECT_EQ(utf16ToUtf8(text.text16(), text.length()), typed);
 }
 
 TEST_F(QeltClipboardX11, textCopiedByAnotherClientReadsBackAsText) {
