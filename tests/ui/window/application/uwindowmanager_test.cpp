@@ -1,7 +1,16 @@
 #include "sequencer/ui/window/application/uwindowmanager.h"
 
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,77 +19,482 @@
 
 namespace {
 
-TEST(Workspaces, areReadBoundedAndWrittenBack) {
-    UWindowManager& manager = *UWindowManager::instance();
-    manager.setDefaultWorkspaces();
-    ASSERT_EQ(manager.countWorkspaces(), 1);
-    EXPECT_EQ(manager.getWorkspaceName(0), "Main");
-    EXPECT_EQ(manager.getWorkspaceName(1), "");
-    EXPECT_FALSE(manager.isPerProjectLayout());
+// Knows the journal windows whose label starts with "ws"; a state names the window's label and
+// an open window of that label is reused, so a restore moves the windows it finds.
+class WorkspaceWindowFactory : public UWindowFactory {
+public:
+    const char8* getFactoryID() override { return "ws"; }
+    bool isFactoryOf(UWindow* window) override { return labelOf(window).rfind("ws", 0) == 0; }
+    bool isDisposable(UWindow*, FObject*) override { return true; }
+    UWindow* openWindow(FAttributes& state, FObject* context) override {
+        String label;
+        if (!state.getString("label", label)) return nullptr;
+        pending = text8(label);
+        return UWindowFactory::openWindow(state, context);
+    }
+    UWindow* createWindow(FObject*) override {
+        if (UDesktop* desktop = UDesktop::instance())
+            for (int32 i = 0; i < desktop->getWindowCount(); ++i)
+                if (labelOf(desktop->getWindowAt(i)) == pending) return desktop->getWindowAt(i);
+        return new JournalWindow(pending.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
+                                 UWindow::kSizable);
+    }
+    bool storeWindowState(UWindow* window, FAttributes& state, FObject* context) override {
+        state.setString8("label", labelOf(window).c_str());
+        return UWindowFactory::storeWindowState(window, state, context);
+    }
+    static std::string labelOf(UWindow* window) {
+        auto* journal = dynamic_cast<JournalWindow*>(window);
+        return journal ? journal->label : std::string();
+    }
+    std::string pending;
+};
 
+UWindowLayout* namedLayout(const char* name, int32 id = -1) {
+    auto* layout = new UWindowLayout;
+    layout->setName(String(name));
+    layout->setID(id);
+    layout->setFlag(UWindowLayout::kCaptured, true);
+    return layout;
+}
+
+std::vector<std::string> namesOf(const UWindowManager::LayoutList& list) {
+    std::vector<std::string> names;
+    for (UWindowLayout* layout : list) names.push_back(text8(layout->getName()));
+    return names;
+}
+
+// The settings-file form with the given global layouts and options.
+void setGlobals(UWindowManager& manager, const std::vector<const char*>& names, bool autoInstantiate = true,
+                bool useIDs = false, bool projectLayouts = false) {
+    FAttributes tree;
+    int32 id = 1;
+    for (const char* name : names) {
+        UWindowLayout* layout = namedLayout(name, id++);
+        auto* entry = new FAttributes;
+        layout->storeAttributes(*entry);
+        layout->release();
+        tree.addToSubList(UWindowManager::kLayoutsKey, entry);
+    }
+    tree.setInt(UWindowManager::kAutoInstantiateKey, autoInstantiate ? 1 : 0);
+    tree.setInt(UWindowManager::kUseLayoutIDsKey, useIDs ? 1 : 0);
+    tree.setInt(UWindowManager::kUseProjectLayoutsKey, projectLayouts ? 1 : 0);
+    manager.restoreAttributes(tree);
+}
+
+int32 dialogAnswer = 0; // 1 confirm, 0 cancel
+std::vector<std::string> dialogTitles;
+bool recordingLayoutDialog(UWindowLayout& layout, const char16* title) {
+    dialogTitles.push_back(text8(title));
+    if (dialogAnswer) layout.setName(String("Named"));
+    return dialogAnswer != 0;
+}
+
+class WorkspacesTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        platform.setMonitors({FRect(0, 0, 1920, 1080)});
+        desktop->updateScreenRect();
+        UWindowManager::enable();
+        UWindowManager::setLayoutDialog(&recordingLayoutDialog);
+        dialogTitles.clear();
+        dialogAnswer = 0;
+        factory = new WorkspaceWindowFactory;
+        reset();
+    }
+    void TearDown() override {
+        reset();
+        manager().setDocumentOpen(false);
+        manager().unregisterFactory(factory);
+        factory->release();
+        UWindowManager::setLayoutDialog(nullptr);
+        UWindowManager::switchOff();
+        WindowTest::TearDown();
+    }
+    UWindowManager& manager() { return *UWindowManager::instance(); }
+    // No global layouts, the default options, one workspace "Main", nothing modified.
+    void reset() {
+        setGlobals(manager(), {});
+        manager().resetWorkspaces();
+        manager().setCurrentProject(nullptr);
+        manager().clearModified();
+    }
+    JournalWindow* openAt(const char* label, int32 x, int32 y) {
+        auto* window =
+            new JournalWindow(label, UWindow::kFloating, FRect(x, y, x + 200, y + 100), UWindow::kSizable);
+        EXPECT_TRUE(window->open());
+        return window;
+    }
+    JournalWindow* find(const char* label) {
+        for (int32 i = 0; i < desktop->getWindowCount(); ++i)
+            if (WorkspaceWindowFactory::labelOf(desktop->getWindowAt(i)) == label)
+                return static_cast<JournalWindow*>(desktop->getWindowAt(i));
+        return nullptr;
+    }
+    // "x,y"; "none" without a window.
+    static std::string positionOf(UWindow* window) {
+        if (!window) return "none";
+        UPoint position;
+        window->getPosition(position);
+        return std::to_string(position.x) + "," + std::to_string(position.y);
+    }
+    // The labels stored in a layout's states, in list order.
+    static std::vector<std::string> labelsIn(const UWindowLayout* layout) {
+        std::vector<std::string> labels;
+        for (int32 i = 0; layout && i < layout->countStates(); ++i) {
+            String label;
+            if (layout->getState(i)->getState()) layout->getState(i)->getState()->getString("label", label);
+            labels.push_back(text8(label));
+        }
+        return labels;
+    }
+    WorkspaceWindowFactory* factory = nullptr;
+};
+
+TEST_F(WorkspacesTest, aNewProjectGetsOneWorkspacePerGlobalLayoutOrMain) {
     struct Case {
         const char* behaviour;
-        std::vector<const char*> names;
-        int64 active;
+        std::vector<const char*> globals;
+        bool autoInstantiate;
         std::vector<std::string> expected;
-        int32 expectedActive;
     };
     const std::vector<Case> cases = {
-        {"as stored", {"Main", "Mix", "Record"}, 2, {"Main", "Mix", "Record"}, 2},
-        {"an index beyond the list is the first", {"Main", "Mix"}, 5, {"Main", "Mix"}, 0},
-        {"a negative index is the first", {"Main", "Mix"}, -1, {"Main", "Mix"}, 0},
-        {"empty names are dropped", {"", "Mix"}, 0, {"Mix"}, 0},
-        {"no names give the default", {}, 0, {"Main"}, 0},
+        {"copies of the global layouts", {"Mix", "Record", "Edit"}, true, {"Mix", "Record", "Edit"}},
+        {"the option off", {"Mix", "Record", "Edit"}, false, {"Main"}},
+        {"no global layouts", {}, true, {"Main"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        FAttributes stored;
-        for (const char* name : c.names) stored.addToStringList(UWindowManager::kWorkspacesKey, name);
-        stored.setInt(UWindowManager::kActiveWorkspaceKey, c.active);
-        manager.setWorkspaces(stored);
-        std::vector<std::string> names;
-        for (int32 i = 0; i < manager.countWorkspaces(); ++i) names.push_back(manager.getWorkspaceName(i));
-        EXPECT_EQ(names, c.expected);
-        EXPECT_EQ(manager.getActiveWorkspaceIndex(), c.expectedActive);
+        setGlobals(manager(), c.globals, c.autoInstantiate);
+        manager().resetWorkspaces();
+        EXPECT_EQ(namesOf(manager().getWorkspaces()), c.expected);
+        EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
+        for (UWindowLayout* workspace : manager().getWorkspaces()) {
+            EXPECT_TRUE(workspace->hasFlag(UWindowLayout::kWorkspace));
+            for (UWindowLayout* global : manager().getGlobalLayouts())
+                EXPECT_NE(workspace, global) << "copies";
+        }
+        // The project layouts are the global layout objects themselves.
+        ASSERT_EQ(manager().getProjectLayoutList().size(), manager().getGlobalLayouts().size());
+        for (size_t i = 0; i < manager().getGlobalLayouts().size(); ++i) {
+            EXPECT_EQ(manager().getProjectLayoutList()[i], manager().getGlobalLayouts()[i]);
+            EXPECT_EQ(manager().getGlobalLayouts()[i]->getRefCount(), 2);
+        }
     }
-
-    FAttributes many;
-    for (int i = 0; i < 500; ++i)
-        many.addToStringList(UWindowManager::kWorkspacesKey, ("W" + std::to_string(i)).c_str());
-    auto* projectLayouts = new FAttributes;
-    projectLayouts->setInt("Kept", 7);
-    many.setObject(UWindowManager::kProjectLayoutsKey, projectLayouts, true);
-    manager.setWorkspaces(many);
-    EXPECT_LT(manager.countWorkspaces(), 500) << "a stored list is bounded";
-    EXPECT_TRUE(manager.hasChanges());
-    manager.refresh();
-    EXPECT_FALSE(manager.hasChanges());
-
-    FAttributes written;
-    manager.fillWorkspaces(written);
-    EXPECT_EQ(written.getListCount(UWindowManager::kWorkspacesKey), manager.countWorkspaces());
-    FAttributes* kept = written.getAttributes(UWindowManager::kProjectLayoutsKey);
-    ASSERT_NE(kept, nullptr) << "the project-layout settings go back unchanged";
-    EXPECT_EQ(kept->getIntValue("Kept"), 7);
-    manager.setDefaultWorkspaces();
-    manager.refresh();
 }
 
-TEST(WindowManagerProject, theActiveDocumentsLayoutsAreHeldUntilTakenBack) {
-    UWindowManager& manager = *UWindowManager::instance();
+TEST_F(WorkspacesTest, aStoredProjectTreeRestoresItsWorkspaces) {
+    // Stored: one workspace "Stage" (ID 4) and a project layout, active index as given.
+    auto stored = [](int64 active, bool withProjectLayouts) {
+        auto* tree = new FAttributes;
+        auto* spaces = new FAttributes;
+        UWindowLayout* stage = namedLayout("Stage", 4);
+        auto* entry = new FAttributes;
+        stage->storeAttributes(*entry);
+        stage->release();
+        spaces->addToSubList(UWindowManager::kLayoutsKey, entry);
+        spaces->setInt(UWindowManager::kActiveWorkspaceKey, active);
+        tree->setObject(UWindowManager::kWorkspacesKey, spaces, true);
+        if (withProjectLayouts) {
+            auto* layouts = new FAttributes;
+            UWindowLayout* own = namedLayout("Own");
+            auto* layoutEntry = new FAttributes;
+            own->storeAttributes(*layoutEntry);
+            own->release();
+            layouts->addToSubList(UWindowManager::kLayoutsKey, layoutEntry);
+            tree->setObject(UWindowManager::kProjectLayoutsKey, layouts, true);
+        }
+        return tree;
+    };
+    setGlobals(manager(), {"G1", "G2", "G3", "G4"});
+    FAttributes* tree = stored(0, true);
+    ASSERT_TRUE(manager().restoreWorkspaces(*tree));
+    tree->release();
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Stage", "G2", "G3", "G4"}))
+        << "the stored workspace, then copies of global layouts 2 to 4";
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
+    EXPECT_EQ(manager().getWorkspaces()[0]->getID(), 4);
+    EXPECT_EQ(namesOf(manager().getProjectLayoutList()), (std::vector<std::string>{"Own"}));
+
+    tree = stored(7, false);
+    setGlobals(manager(), {"G1"});
+    ASSERT_TRUE(manager().restoreWorkspaces(*tree));
+    tree->release();
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Stage"}));
+    EXPECT_EQ(manager().getActiveWorkspace(), nullptr) << "an index outside the list selects none";
+    EXPECT_EQ(namesOf(manager().getProjectLayoutList()), (std::vector<std::string>{"Own"})) << "kept";
+
+    FAttributes empty;
+    EXPECT_FALSE(manager().restoreWorkspaces(empty));
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Stage"})) << "unchanged";
+}
+
+TEST_F(WorkspacesTest, storedWorkspacesAndCurrentLayoutsReadBack) {
+    setGlobals(manager(), {"Mix", "Record"});
+    manager().resetWorkspaces();
+    FAttributes tree;
+    manager().storeWorkspaces(tree);
+    FAttributes* layouts = tree.getAttributes(UWindowManager::kProjectLayoutsKey);
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_EQ(layouts->getListCount(UWindowManager::kLayoutsKey), 2)
+        << "with the project layouts off, the global layouts are written";
+    FAttributes* spaces = tree.getAttributes(UWindowManager::kWorkspacesKey);
+    ASSERT_NE(spaces, nullptr);
+    EXPECT_EQ(spaces->getIntValue(UWindowManager::kActiveWorkspaceKey), 0);
+    EXPECT_EQ(spaces->getListCount(UWindowManager::kLayoutsKey), 2);
+
+    manager().setAutoInstantiate(false);
+    manager().resetWorkspaces();
+    ASSERT_TRUE(manager().restoreWorkspaces(tree));
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Mix", "Record"}));
+}
+
+TEST_F(WorkspacesTest, activatingCapturesTheLeftWorkspaceAndALockedOneComesBack) {
+    manager().setAutoInstantiate(false);
+    manager().resetWorkspaces();
+    ASSERT_EQ(manager().newWorkspace(false), 1);
+    ASSERT_TRUE(manager().activateWorkspace(0));
+    openAt("wsA", 100, 100);
+    manager().clearModified();
+
+    ASSERT_TRUE(manager().activateWorkspace(1));
+    EXPECT_EQ(labelsIn(manager().getWorkspaces()[0]), (std::vector<std::string>{"wsA"}))
+        << "the left workspace holds the windows it was left with";
+    EXPECT_TRUE(manager().getWorkspaces()[0]->hasFlag(UWindowLayout::kWorkspace));
+    EXPECT_EQ(text8(manager().getWorkspaceName(0)), "Main");
+    EXPECT_EQ(find("wsA"), nullptr) << "the second workspace was left without windows";
+    EXPECT_FALSE(manager().isModified()) << "switching is no change of the project";
+    EXPECT_FALSE(manager().activateWorkspace(1)) << "the active, unlocked workspace again does nothing";
+    EXPECT_FALSE(manager().isRestoring());
+
+    // Locking the active workspace keeps the present arrangement.
+    openAt("wsB", 300, 300);
+    ASSERT_TRUE(manager().toggleWorkspaceLock(1));
+    UWindowLayout* locked = manager().getWorkspaces()[1];
+    EXPECT_TRUE(locked->isLocked());
+    EXPECT_EQ(manager().getActiveWorkspace(), locked);
+    EXPECT_EQ(locked->getScreenWidth(), 1920) << "captured while busy: the screen size is recorded";
+    EXPECT_FALSE(manager().isModified()) << "lock changes are no change of the project";
+
+    find("wsB")->setPosition(UPoint(700, 600));
+    ASSERT_TRUE(manager().activateWorkspace(1)) << "a locked active workspace restores again";
+    EXPECT_EQ(positionOf(find("wsB")), "300,300");
+
+    // Back to the first: the arrangement it was left with.
+    ASSERT_TRUE(manager().activateWorkspace(0));
+    EXPECT_EQ(positionOf(find("wsA")), "100,100");
+    EXPECT_EQ(find("wsB"), nullptr) << "a disposable window the workspace does not hold is closed";
+    EXPECT_TRUE(manager().getWorkspaces()[1]->isLocked()) << "a locked workspace is not recaptured";
+    EXPECT_EQ(labelsIn(manager().getWorkspaces()[1]), (std::vector<std::string>{"wsB"}));
+
+    // Unlocking and locking an inactive workspace change only the flag.
+    ASSERT_TRUE(manager().toggleWorkspaceLock(1));
+    EXPECT_FALSE(manager().getWorkspaces()[1]->isLocked());
+    ASSERT_TRUE(manager().toggleWorkspaceLock(1));
+    EXPECT_TRUE(manager().getWorkspaces()[1]->isLocked());
+    EXPECT_EQ(labelsIn(manager().getWorkspaces()[1]), (std::vector<std::string>{"wsB"}));
+}
+
+TEST_F(WorkspacesTest, newWorkspacesAndLayoutsAreNamedNumberedAndAnswered) {
+    manager().setAutoInstantiate(false);
+    manager().resetWorkspaces();
+    ASSERT_EQ(manager().newWorkspace(false), 1);
+    EXPECT_EQ(manager().newWorkspace(false), 2);
+    EXPECT_EQ(text8(manager().getWorkspaceName(2)), "Workspace 3");
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2) << "a new workspace becomes active";
+    EXPECT_TRUE(manager().isModified());
+    EXPECT_EQ(text8(manager().getWorkspaceName(3)), "Not found");
+
+    struct Case {
+        const char* behaviour;
+        bool withDialog;
+        int32 answer;
+        int32 expected;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"without dialog: the new position", false, 0, 0, {"Layout 1"}},
+        {"a cancelled dialog changes nothing", true, 0, -1, {"Layout 1"}},
+        {"a confirmed dialog names it", true, 1, 1, {"Layout 1", "Named"}},
+        {"without dialog again", false, 0, 2, {"Layout 1", "Named", "Layout 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        dialogAnswer = c.answer;
+        dialogTitles.clear();
+        EXPECT_EQ(manager().newLayout(c.withDialog), c.expected);
+        EXPECT_EQ(namesOf(manager().getGlobalLayouts()), c.names);
+        EXPECT_EQ(dialogTitles,
+                  c.withDialog ? std::vector<std::string>{"New Window Layout"} : std::vector<std::string>{});
+        if (c.expected >= 0) {
+            EXPECT_TRUE(manager().getCurrentLayout()->isCaptured());
+        }
+    }
+    dialogAnswer = 0;
+    dialogTitles.clear();
+    EXPECT_EQ(manager().newWorkspace(true), -1);
+    EXPECT_EQ(manager().countWorkspaces(), 3);
+    EXPECT_FALSE(manager().recaptureLayout());
+    EXPECT_EQ(dialogTitles, (std::vector<std::string>{"New Workspace", "Recapture Layout"}));
+}
+
+TEST_F(WorkspacesTest, restoringALayoutMovesTheActiveWorkspaceAlong) {
+    manager().setAutoInstantiate(false);
+    manager().resetWorkspaces();
+    openAt("wsA", 100, 100);
+    ASSERT_EQ(manager().newLayout(false), 0);
+    manager().setLayoutID(0, 8);
+    find("wsA")->setPosition(UPoint(400, 400));
+
+    ASSERT_TRUE(manager().restoreLayout(0));
+    EXPECT_EQ(positionOf(find("wsA")), "100,100");
+    UWindowLayout* active = manager().getActiveWorkspace();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
+    EXPECT_EQ(text8(active->getName()), "Main") << "the workspace keeps its name";
+    EXPECT_EQ(active->getID(), 8) << "and takes the layout's ID";
+    EXPECT_TRUE(active->hasFlag(UWindowLayout::kWorkspace));
+    EXPECT_NE(active, manager().getGlobalLayouts()[0]);
+
+    // A locked workspace stays as it is.
+    manager().toggleWorkspaceLock(0);
+    active = manager().getActiveWorkspace();
+    manager().setLayoutID(0, 9);
+    ASSERT_TRUE(manager().restoreLayout(0));
+    EXPECT_EQ(manager().getActiveWorkspace(), active);
+    EXPECT_EQ(active->getID(), 8);
+
+    EXPECT_FALSE(manager().restoreLayout(5));
+}
+
+TEST_F(WorkspacesTest, removingTheCurrentLayoutOrTheActiveWorkspace) {
+    setGlobals(manager(), {"Mix", "Record"});
+    manager().resetWorkspaces();
+    ASSERT_TRUE(manager().restoreLayout(1));
+    EXPECT_EQ(manager().getCurrentLayoutIndex(), 1);
+    manager().removeLayout(1);
+    EXPECT_EQ(manager().getCurrentLayout(), nullptr);
+    EXPECT_EQ(namesOf(manager().getGlobalLayouts()), (std::vector<std::string>{"Mix"}));
+
+    EXPECT_FALSE(manager().removeWorkspace(0)) << "the active workspace stays";
+    EXPECT_TRUE(manager().removeWorkspace(1));
+    EXPECT_FALSE(manager().removeWorkspace(1));
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Mix"}));
+
+    // Copies between the lists.
+    manager().layoutToWorkspace(0);
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Mix", "Mix"}));
+    EXPECT_TRUE(manager().getWorkspaces()[1]->hasFlag(UWindowLayout::kWorkspace));
+    ASSERT_TRUE(manager().workspaceToLayout(1));
+    EXPECT_FALSE(manager().getGlobalLayouts()[1]->hasFlag(UWindowLayout::kWorkspace));
+    openAt("wsA", 10, 10);
+    ASSERT_TRUE(manager().workspaceToLayout(0)) << "the active workspace: the present windows";
+    EXPECT_EQ(labelsIn(manager().getGlobalLayouts()[2]), (std::vector<std::string>{"wsA"}));
+    EXPECT_FALSE(manager().workspaceToLayout(9));
+}
+
+TEST_F(WorkspacesTest, idsSelectTheFirstMatchingEntry) {
+    manager().setAutoInstantiate(false);
+    manager().resetWorkspaces();
+    manager().newWorkspace(false);
+    manager().newWorkspace(false);
+    manager().setWorkspaceID(1, 5);
+    manager().setWorkspaceID(2, 5);
+    setGlobals(manager(), {"A", "B"}, false); // IDs 1 and 2
+    const struct {
+        int32 id;
+        bool inWorkspaces;
+        int32 expected;
+    } cases[] = {{5, true, 1}, {-1, true, 0}, {7, true, -1}, {2, false, 1}, {5, false, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(manager().indexOfID(c.id, c.inWorkspaces), c.expected) << c.id << " " << c.inWorkspaces;
+}
+
+TEST_F(WorkspacesTest, theSettingsAndBinaryFormsReadBack) {
+    setGlobals(manager(), {"Mix", "Record"}, false, true, false);
+    FAttributes settings;
+    manager().storeAttributes(settings);
+    EXPECT_EQ(settings.getIntValue(UWindowManager::kUseLayoutIDsKey), 1);
+    EXPECT_EQ(settings.getIntValue(UWindowManager::kAutoInstantiateKey), 0);
+
+    FMemoryStream stream;
+    {
+        CmBinaryArchive archive(&stream, true);
+        ASSERT_TRUE(manager().save(archive));
+    }
+    auto* copy = new UWindowManager;
+    EXPECT_TRUE(copy->hasOption(UWindowManager::kAutoInstantiate)) << "on by default";
+    stream.rewind();
+    {
+        CmBinaryArchive archive(&stream, false);
+        ASSERT_TRUE(copy->load(archive));
+    }
+    EXPECT_EQ(namesOf(copy->getGlobalLayouts()), (std::vector<std::string>{"Mix", "Record"}));
+    EXPECT_TRUE(copy->hasOption(UWindowManager::kUseLayoutIDs));
+    EXPECT_FALSE(copy->hasOption(UWindowManager::kAutoInstantiate));
+
+    // Another version reads nothing more; the -1 marker is an empty list.
+    struct Case {
+        const char* behaviour;
+        int32 version;
+        int32 marker;
+        bool expected;
+        size_t layouts;
+    };
+    const Case cases[] = {{"version 2", 2, 0, true, 2}, {"empty list", 1, -1, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        setGlobals(*copy, {"Mix", "Record"});
+        FMemoryStream bytes;
+        bytes.writeInt32(c.version);
+        bytes.writeInt16(0);
+        bytes.writeInt32(c.marker);
+        bytes.writeInt16(-1);
+        bytes.rewind();
+        CmBinaryArchive archive(&bytes, false);
+        EXPECT_EQ(copy->load(archive), c.expected);
+        EXPECT_EQ(copy->getGlobalLayouts().size(), c.layouts);
+    }
+
+    EXPECT_FALSE(copy->hasOption(UWindowManager::kAutoInstantiate)) << "the options word read";
+    copy->setAutoInstantiate(true);
+    FAttributes partial;
+    partial.setInt(UWindowManager::kUseLayoutIDsKey, 0);
+    copy->restoreAttributes(partial);
+    EXPECT_TRUE(copy->getGlobalLayouts().empty());
+    EXPECT_FALSE(copy->hasOption(UWindowManager::kUseLayoutIDs));
+    EXPECT_TRUE(copy->hasOption(UWindowManager::kAutoInstantiate)) << "an absent option is left";
+    copy->release();
+}
+
+TEST_F(WorkspacesTest, theProjectDocumentHandsItsTreeOverOnlyWhileSwitchedOn) {
+    setGlobals(manager(), {"Mix", "Record"});
     FObject root;
-    manager.setCurrentProject(&root);
-    EXPECT_EQ(manager.getCurrentProject(), &root);
-    auto* layouts = new UWindowLayout;
-    manager.setProjectLayouts(layouts);
-    EXPECT_EQ(layouts->getRefCount(), 2);
-    CmObject* taken = manager.takeProjectLayouts();
-    EXPECT_EQ(taken, layouts);
-    EXPECT_EQ(manager.takeProjectLayouts(), nullptr) << "taken once";
-    taken->release();
-    layouts->release();
-    manager.setCurrentProject(nullptr);
-    EXPECT_EQ(manager.getCurrentProject(), nullptr);
+    manager().setCurrentProject(&root);
+    manager().setProjectLayouts(nullptr);
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Mix", "Record"})) << "reset";
+    EXPECT_FALSE(manager().isModified());
+    EXPECT_TRUE(manager().isPerProjectLayout());
+    CmObject* tree = manager().takeProjectLayouts();
+    ASSERT_NE(tree, nullptr);
+    manager().resetWorkspaces();
+    manager().newWorkspace(false);
+    manager().setProjectLayouts(tree);
+    EXPECT_EQ(manager().countWorkspaces(), 2) << "restored from the tree";
+    tree->release();
+
+    UWindowManager::switchOff();
+    EXPECT_FALSE(manager().isPerProjectLayout());
+    EXPECT_EQ(manager().takeProjectLayouts(), nullptr);
+    manager().setProjectLayouts(nullptr);
+    EXPECT_EQ(manager().countWorkspaces(), 2) << "nothing happens while off";
+    FMessage message(GAction::kInterpretMessage);
+    EXPECT_EQ(manager().handleMessage(&message), -1);
+    EXPECT_FALSE(manager().readSettings());
+    EXPECT_FALSE(manager().writeSettings());
+    UWindowManager::enable();
+    manager().setCurrentProject(nullptr);
 }
 
 } // namespace
