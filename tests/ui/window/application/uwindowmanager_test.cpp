@@ -6,6 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
@@ -495,6 +496,190 @@ TEST_F(WorkspacesTest, theProjectDocumentHandsItsTreeOverOnlyWhileSwitchedOn) {
     EXPECT_FALSE(manager().writeSettings());
     UWindowManager::enable();
     manager().setCurrentProject(nullptr);
+}
+
+// ---- Workspaces menus and commands
+
+// "title" per item; "[x]" marks a checked item, "(off)" a disabled one.
+std::vector<std::string> itemsOf(const UMenu& menu) {
+    std::vector<std::string> items;
+    for (int32 i = 0; i < menu.countItems(); ++i) {
+        UMenuItem* item = menu.getItem(i);
+        std::string text = text8(item->getTitle());
+        if (item->isChecked()) text += " [x]";
+        if (!item->isEnabled()) text += " (off)";
+        items.push_back(text);
+    }
+    return items;
+}
+
+int32 sendCommand(UWindowManager& manager, const char8* category, const char8* name) {
+    FMessage message(GAction::kInterpretMessage);
+    if (category) message.setObject(GAction::kActionAttribute, new GAction(category, name), true);
+    return manager.handleMessage(&message);
+}
+
+int32 selectTag(UWindowManager& manager, int32 tag) {
+    FMessage message(UMenuItem::kSelectMessage);
+    message.setInt(UMenuItem::kTagAttribute, tag);
+    return manager.handleMessage(&message);
+}
+
+class WorkspaceCommandsTest : public WorkspacesTest {
+protected:
+    void SetUp() override {
+        WorkspacesTest::SetUp();
+        manager().setAutoInstantiate(false);
+        manager().resetWorkspaces();
+        manager().setDocumentOpen(true);
+    }
+    // Workspaces "Main", "Workspace 2" ... up to count, with the IDs given (the rest -1), the
+    // first active.
+    void makeWorkspaces(int32 count, const std::vector<int32>& ids = {}) {
+        while (manager().countWorkspaces() < count) manager().newWorkspace(false);
+        for (size_t i = 0; i < ids.size(); ++i) manager().setWorkspaceID(static_cast<int32>(i), ids[i]);
+        manager().activateWorkspace(0);
+    }
+};
+
+TEST_F(WorkspaceCommandsTest, theMenuListsNineWorkspacesAndMarksTheActiveAndLockedOnes) {
+    makeWorkspaces(12);
+    manager().toggleWorkspaceLock(1);
+    UMenu* menu = manager().createWorkspacesMenu();
+    std::vector<std::string> expected = {"Lock Active Workspace", "New Workspace",     "Organize...", "~-~",
+                                         "(1) - Main [x]",        "(2.) - Workspace 2"};
+    for (int32 n = 3; n <= 9; ++n)
+        expected.push_back("(" + std::to_string(n) + ") - Workspace " + std::to_string(n));
+    expected.push_back("More...");
+    EXPECT_EQ(itemsOf(*menu), expected);
+    EXPECT_EQ(menu->getItem(13)->getTag(), UWindowManager::kOrganizeTag);
+    EXPECT_EQ(menu->getItem(5)->getTag(), UWindowManager::kNewWorkspaceTag + 2);
+    EXPECT_EQ(menu->getItem(4)->getTarget(), &manager());
+
+    // Every change refills the menus; the Window menu names the active workspace.
+    EXPECT_EQ(text8(manager().getWindowMenuTitle()), "Window (1)");
+    manager().activateWorkspace(1);
+    EXPECT_EQ(text8(manager().getWindowMenuTitle()), "Window (2.)");
+    EXPECT_EQ(itemsOf(*menu)[0], "Unlock Active Workspace");
+    EXPECT_EQ(itemsOf(*menu)[5], "(2.) - Workspace 2 [x]");
+
+    // Without a project the menu is empty and disabled, the title plain.
+    manager().setDocumentOpen(false);
+    EXPECT_EQ(menu->countItems(), 0);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_EQ(text8(manager().getWindowMenuTitle()), "Window");
+    manager().setDocumentOpen(true);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_EQ(menu->countItems(), 14);
+
+    manager().removeWorkspacesMenu(menu);
+    menu->release();
+}
+
+TEST_F(WorkspaceCommandsTest, keyCommandsSelectWorkspacesByPositionOrID) {
+    makeWorkspaces(3, {3, -1, 7});
+    struct Case {
+        const char* behaviour;
+        bool useIDs;
+        const char8* category;
+        const char8* name;
+        int32 expected;
+        int32 active;
+    };
+    const std::vector<Case> cases = {
+        {"by position", false, "Workspaces", "Workspace 2", 1, 1},
+        {"by ID", true, "Workspaces", "Workspace 7", 1, 2},
+        {"an ID nobody has", true, "Workspaces", "Workspace 2", 1, 2},
+        {"ID 3", true, "Workspaces", "Workspace 3", 1, 0},
+        {"number 0", false, "Workspaces", "Workspace 0", 1, 0},
+        {"an unknown name", false, "Workspaces", "Foo", 1, 0},
+        {"a position outside", false, "Workspaces", "Workspace 9", 1, 0},
+        {"another category", false, "Transport", "Workspace 2", 0, 0},
+        {"no action", false, nullptr, nullptr, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        manager().setUseLayoutIDs(c.useIDs);
+        EXPECT_EQ(sendCommand(manager(), c.category, c.name), c.expected);
+        EXPECT_EQ(manager().getActiveWorkspaceIndex(), c.active);
+    }
+    manager().setUseLayoutIDs(false);
+    ASSERT_EQ(sendCommand(manager(), "Workspaces", "Lock/Unlock Active Workspace"), 1);
+    EXPECT_TRUE(manager().getActiveWorkspace()->isLocked());
+
+    // Layouts: "Layout N" restores position N - 1 (or the layout of ID N).
+    setGlobals(manager(), {"A", "B"}, false); // IDs 1, 2
+    EXPECT_EQ(sendCommand(manager(), "Window Layout", "Layout 2"), 1);
+    EXPECT_EQ(manager().getCurrentLayoutIndex(), 1);
+    manager().setUseLayoutIDs(true);
+    EXPECT_EQ(sendCommand(manager(), "Window Layout", "Layout 1"), 1);
+    EXPECT_EQ(manager().getCurrentLayoutIndex(), 0);
+    EXPECT_EQ(sendCommand(manager(), "Window Layout", "New"), 1);
+    EXPECT_EQ(dialogTitles, (std::vector<std::string>{"New Window Layout"}));
+    EXPECT_EQ(manager().countLayouts(), 2) << "the cancelled dialog adds nothing";
+
+    manager().setDocumentOpen(false);
+    EXPECT_EQ(sendCommand(manager(), "Workspaces", "Workspace 2"), 0) << "not interpreted without a project";
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
+}
+
+TEST_F(WorkspaceCommandsTest, menuTagsChooseWhatTheyName) {
+    makeWorkspaces(3);
+    setGlobals(manager(), {"A", "B"}, false);
+    struct Case {
+        const char* behaviour;
+        int32 tag;
+        int32 active;
+        int32 current;
+    };
+    const std::vector<Case> cases = {
+        {"a workspace item", UWindowManager::kFirstWorkspaceTag + 2, 2, -1},
+        {"a layout item", UWindowManager::kFirstLayoutTag + 1, 2, 1},
+        {"new workspace, cancelled", UWindowManager::kNewWorkspaceTag, 2, 1},
+        {"a tag outside both lists", UWindowManager::kFirstWorkspaceTag + 50, 2, 1},
+        {"an unknown tag", 77777, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        EXPECT_EQ(selectTag(manager(), c.tag), 1);
+        EXPECT_EQ(manager().getActiveWorkspaceIndex(), c.active);
+        EXPECT_EQ(manager().getCurrentLayoutIndex(), c.current);
+    }
+    EXPECT_EQ(manager().countWorkspaces(), 3);
+    EXPECT_EQ(selectTag(manager(), UWindowManager::kLockTag), 1);
+    EXPECT_TRUE(manager().getActiveWorkspace()->isLocked());
+    manager().setDocumentOpen(false);
+    EXPECT_EQ(selectTag(manager(), UWindowManager::kFirstWorkspaceTag), -1);
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
+}
+
+TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
+    struct Case {
+        const char8* name;
+        UKeyCode key;
+    };
+    const Case cases[] = {
+        {"New", UKeyCode(0, UKeyCode::kPad0, UKeyCode::kControl)},
+        {"Lock/Unlock Active Workspace", UKeyCode(0, UKeyCode::kPad0, UKeyCode::kAlternate)},
+        {"Organize", UKeyCode(u'W', 0, 0)},
+        {"Workspace 1", UKeyCode(0, UKeyCode::kPad0 + 1, UKeyCode::kAlternate)},
+        {"Workspace 9", UKeyCode(0, UKeyCode::kPad9, UKeyCode::kAlternate)},
+        {"Workspace X", UKeyCode(0, UKeyCode::kPad0, UKeyCode::kAlternate | UKeyCode::kControl)},
+    };
+    GCommandManager* commands = GCommandManager::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UKeyCode> keys;
+        ASSERT_TRUE(commands->getKeyCommands("Workspaces", c.name, keys));
+        EXPECT_TRUE(keys.front().isEqual(c.key));
+    }
+    // A key command reaches the manager through the command targets.
+    makeWorkspaces(2);
+    GAction action("Workspaces", "Workspace 2");
+    FMessage message(GAction::kInterpretMessage);
+    message.setObject(GAction::kActionAttribute, &action, false);
+    EXPECT_EQ(commands->handleMessage(&message), 1);
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
 }
 
 } // namespace
