@@ -114,6 +114,7 @@
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
+#include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/model/earlierclipform.h"
 #include "tests/support/speakertypes.h"
@@ -1938,5 +1939,6 @@ int main(int argc, char** argv) {
     poolseeds::write(seed);
     lanetrackseeds::write(seed);
     interpolatorseeds::write(seed);
+    workspaceseeds::write(seed);
     return 0;
 }
