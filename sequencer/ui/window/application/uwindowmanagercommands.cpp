@@ -8,9 +8,12 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
+#include "sequencer/ui/window/application/uwindowmanagercontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -222,7 +225,26 @@ int32 UWindowManager::handleMessage(FMessage* message) {
     return 0;
 }
 
-void UWindowManager::openOrganizer() {}
+void UWindowManager::openOrganizer() {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return;
+    if (UWindow* open = desktop->findWindowByControllerClass("UWindowManagerController")) {
+        open->bringToFront();
+        return;
+    }
+    UIWizard* skin = UIWizard::instance();
+    if (!skin) return;
+    auto* controller = new UWindowManagerController;
+    UView* view = skin->createView(kOrganizerTemplate, nullptr, controller->getController());
+    // A skin without the template shows no organizer.
+    if (view && view->isTypeOf("UBaseView"))
+        if (UWindow* window = UWindow::openView(static_cast<UBaseView*>(view), UBaseView::kFloatingWindow)) {
+            desktop->addChildWindow(window);
+            desktop->activateFocusOf(window);
+        }
+    if (view) view->release();
+    controller->release();
+}
 
 // ---- The layout dialog
 

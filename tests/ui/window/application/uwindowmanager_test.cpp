@@ -1,5 +1,6 @@
 #include "sequencer/ui/window/application/uwindowmanager.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -7,9 +8,12 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
+#include "sequencer/ui/window/application/uwindowmanagercontroller.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -680,6 +684,169 @@ TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
     message.setObject(GAction::kActionAttribute, &action, false);
     EXPECT_EQ(commands->handleMessage(&message), 1);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
+}
+
+// ---- The organizer
+
+int32 alertsShown = 0;
+std::string lastAlert;
+int32 countingAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
+    ++alertsShown;
+    lastAlert = text8(text);
+    return 1;
+}
+
+class OrganizerTest : public WorkspaceCommandsTest {
+protected:
+    void SetUp() override {
+        WorkspaceCommandsTest::SetUp();
+        alertsShown = 0;
+        previousAlert = setAlertHook(&countingAlert);
+    }
+    void TearDown() override {
+        if (workspaces) workspaces->release();
+        if (layouts) layouts->release();
+        if (organizer) organizer->release();
+        setAlertHook(previousAlert);
+        WorkspaceCommandsTest::TearDown();
+    }
+    void openOrganizer() {
+        organizer = new UWindowManagerController;
+        workspaces = organizer->makeList(true, FRect());
+        layouts = organizer->makeList(false, FRect());
+    }
+    void press(const char8* name) {
+        UValue* value = organizer->findValue(name);
+        ASSERT_NE(value, nullptr) << name;
+        value->setValueWith(value->getMax(), true);
+        value->setValueWith(0, true);
+    }
+    static std::vector<int32> selectedRows(UMatrixView* view) {
+        std::vector<int32> rows;
+        for (int32 row = 0; row < view->getRowCount(); ++row)
+            if (view->isRowSelected(row)) rows.push_back(row);
+        return rows;
+    }
+    AlertHook previousAlert = nullptr;
+    UWindowManagerController* organizer = nullptr;
+    UMatrixView* workspaces = nullptr;
+    UMatrixView* layouts = nullptr;
+};
+
+TEST_F(OrganizerTest, theListsShowTheManagersEntriesAndFollowIt) {
+    makeWorkspaces(3, {-1, 4, -1});
+    setGlobals(manager(), {"A", "B"}, false);
+    manager().activateWorkspace(2);
+    manager().restoreLayout(1); // the active workspace takes the layout's ID 2
+    openOrganizer();
+    EXPECT_EQ(organizer->findValue("keepOpen")->getValue(), 1);
+    EXPECT_EQ(organizer->findValue("useIDs")->getValue(), 0);
+    EXPECT_EQ(workspaces->getRowCount(), 3);
+    EXPECT_EQ(workspaces->getColumnCount(), 4);
+    EXPECT_EQ(layouts->getColumnCount(), 3);
+    EXPECT_EQ(selectedRows(workspaces), (std::vector<int32>{2})) << "the active workspace";
+    EXPECT_EQ(selectedRows(layouts), (std::vector<int32>{1})) << "the current layout";
+
+    auto* def = static_cast<ULayoutMatrixDef*>(workspaces->getDefinition());
+    struct Case {
+        bool useIDs;
+        int32 column;
+        int32 row;
+        std::string expected;
+    };
+    const Case cases[] = {{false, 0, 1, "2"}, {false, 1, 0, "Main"}, {false, 3, 1, "4"},
+                          {false, 3, 0, ""},  {true, 3, 0, "-"},     {false, 1, 7, "Not found"}};
+    for (const Case& c : cases) {
+        manager().setUseLayoutIDs(c.useIDs);
+        String text;
+        EXPECT_TRUE(def->getCellText(c.column, c.row, text));
+        EXPECT_EQ(text8(text), c.expected) << c.column << "/" << c.row << " ids " << c.useIDs;
+    }
+    manager().setUseLayoutIDs(false);
+
+    manager().newWorkspace(false);
+    EXPECT_EQ(workspaces->getRowCount(), 4) << "the manager's changes reach the lists";
+
+    // The ID popup's entries: "Undefined", a separator, 1 to 9.
+    const struct {
+        int32 leaf;
+        int32 id;
+    } choices[] = {
+        {0, -1}, {1, ULayoutMatrixDef::kNoChoice}, {2, 1}, {10, 9}, {-1, ULayoutMatrixDef::kNoChoice}};
+    for (const auto& choice : choices)
+        EXPECT_EQ(ULayoutMatrixDef::idForChoice(choice.leaf), choice.id) << choice.leaf;
+}
+
+TEST_F(OrganizerTest, buttonsAddRemoveAndCopyTheSelectedRows) {
+    makeWorkspaces(3);
+    manager().activateWorkspace(1);
+    openOrganizer();
+
+    press("newWorkspace");
+    EXPECT_EQ(manager().countWorkspaces(), 4);
+    EXPECT_EQ(workspaces->getRowCount(), 4);
+    EXPECT_EQ(selectedRows(workspaces), (std::vector<int32>{3})) << "the new row is selected";
+    manager().activateWorkspace(1);
+
+    // Rows 1 to 3 selected while row 2 is active: rows 1 and 3 go, the alert shows once.
+    workspaces->selectRow(0, true);
+    workspaces->selectRow(1, false);
+    workspaces->selectRow(2, false);
+    press("removeWorkspace");
+    EXPECT_EQ(alertsShown, 1);
+    EXPECT_EQ(lastAlert, "The active workspace cannot be removed!");
+    EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Workspace 2", "Workspace 4"}));
+    EXPECT_EQ(workspaces->getRowCount(), 2);
+
+    press("newLayout");
+    EXPECT_EQ(namesOf(manager().getGlobalLayouts()), (std::vector<std::string>{"Layout 1"}));
+    EXPECT_EQ(selectedRows(layouts), (std::vector<int32>{0}));
+    press("layout2workspace");
+    EXPECT_EQ(manager().countWorkspaces(), 3);
+    workspaces->selectRow(1, true);
+    press("workspace2layout");
+    EXPECT_EQ(namesOf(manager().getGlobalLayouts()), (std::vector<std::string>{"Layout 1", "Workspace 4"}));
+
+    // Switches act on every change.
+    organizer->findValue("useIDs")->setValueWith(1, true);
+    EXPECT_TRUE(manager().hasOption(UWindowManager::kUseLayoutIDs));
+    manager().clearModified();
+    organizer->findValue("autoInstantiateLayouts")->setValueWith(0, true);
+    EXPECT_FALSE(manager().hasOption(UWindowManager::kAutoInstantiate));
+    EXPECT_FALSE(manager().isModified()) << "the option bit only";
+    organizer->findValue("projectLayouts")->setValueWith(1, true);
+    EXPECT_TRUE(manager().hasOption(UWindowManager::kUseProjectLayouts));
+    EXPECT_EQ(layouts->getRowCount(), manager().countLayouts());
+    organizer->findValue("projectLayouts")->setValueWith(0, true);
+}
+
+TEST_F(OrganizerTest, theLockColumnAndTheKeysActOnTheSelection) {
+    makeWorkspaces(3);
+    openOrganizer();
+    auto* def = static_cast<ULayoutMatrixDef*>(workspaces->getDefinition());
+    workspaces->selectRow(1, true);
+    workspaces->selectRow(2, false);
+    EXPECT_TRUE(def->cellClicked(workspaces, ULayoutMatrixDef::kLockColumn, 2, false)) << "handled first";
+    EXPECT_FALSE(manager().getWorkspaces()[0]->isLocked());
+    EXPECT_TRUE(manager().getWorkspaces()[1]->isLocked());
+    EXPECT_TRUE(manager().getWorkspaces()[2]->isLocked());
+    EXPECT_EQ(selectedRows(workspaces), (std::vector<int32>{1, 2})) << "the selection stays";
+    EXPECT_FALSE(def->cellClicked(workspaces, ULayoutMatrixDef::kNameColumn, 2, false));
+
+    EXPECT_TRUE(def->keyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1) << "the first selected row";
+    workspaces->deselectAll();
+    EXPECT_TRUE(def->keyDown(UKeyCode(0, UKeyCode::kEnter, 0)))
+        << "nothing selected: handled, nothing happens";
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
+    EXPECT_FALSE(def->keyDown(UKeyCode(0, UKeyCode::kEscape, 0)));
+    EXPECT_FALSE(def->keyDown(UKeyCode(u'a', 0, 0)));
+
+    // With "keepOpen" off an activation closes the organizer; without its window nothing else.
+    organizer->findValue("keepOpen")->setValueWith(0, true);
+    workspaces->selectRow(2, true);
+    press("activateWorkspace");
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
 }
 
 } // namespace
