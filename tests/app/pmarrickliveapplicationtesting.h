@@ -14,6 +14,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/app/psequencerapplicationtesting.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@
 
 class TestLiveApplication : public PMarrickLiveApplication {
 public:
-    TestLiveApplication() { setStoreRecentPaths(false); }
+    TestLiveApplication() {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
 
     FNPath* selectNewProjectFolder(FNPath* start) override {
         ++folderChoices;
@@ -39,9 +43,9 @@ public:
         ++recoveries;
         return recovered;
     }
-    bool saveDocument(GDocument* document, const FNPath* path) override {
+    bool saveDocument(GDocument* document, const FNPath* path, int32 flags = 0) override {
         ++saves;
-        return PMarrickLiveApplication::saveDocument(document, path);
+        return PMarrickLiveApplication::saveDocument(document, path, flags);
     }
     int32 askProjectQuestion(const ConstString& text, int32, const char16*, const char16*,
                              const char16*) override {

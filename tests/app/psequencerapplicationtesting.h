@@ -6,6 +6,7 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -27,7 +28,8 @@ struct PrivateSettingsFolders {
 class RecordingApplication : public PSequencerApplication {
 public:
     explicit RecordingApplication(const char16* name = u"Show") : PSequencerApplication(name) {
-        setStoreRecentPaths(false);
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
     }
 
     void loadEditionTable() override { ++editionLoads; }
@@ -35,9 +37,14 @@ public:
         calls.push_back("newDocument " + std::to_string(mode));
         return nullptr;
     }
-    GDocument* openDocument(const FNPath* path, int32 mode) override {
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
         calls.push_back("openDocument " + (path ? utf8(pathText(*path)) : std::string("null")) + " " +
-                        std::to_string(mode));
+                        std::to_string(reopen ? 1 : 0));
+        return nullptr;
+    }
+    // Journaled as the template open it stands for.
+    GDocument* openDefaultTemplate() override {
+        calls.push_back("openDocument template");
         return nullptr;
     }
     using PSequencerApplication::openDocument;

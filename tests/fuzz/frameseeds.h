@@ -1,6 +1,7 @@
 // Seeds of the application frame's harnesses, written with the frame's own writers: the window
-// layouts' binary record, a link collection with two languages (first byte: the language
-// choice), the recent-projects list and the user's key commands as their settings files. The
+// layouts in their stored forms, a link collection with two languages (first byte: the language
+// choice), the recent-projects list in its three forms, the help map, the documentation list and
+// the user's key commands as their settings files. The
 // generator passes its writer of one seed file; the settings files go to the folder the
 // generator's settings live in.
 #pragma once
@@ -9,9 +10,12 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "tests/support/ui/windowlayoutbytes.h"
@@ -56,8 +60,9 @@ template <class Write> void windowLayoutSeeds(Write seed) {
              windowlayoutbytes::tagged(Form::kBinary, windowlayoutbytes::olderBinary(version, layout)));
 }
 
-// application: the generator's application object, whose recent list is written and emptied again.
-template <class Write> void write(Write seed, GApplication& application) {
+// The generator's application object is running meanwhile; the recent list written is one of the
+// seeds' own.
+template <class Write> void write(Write seed, GApplication&) {
     windowLayoutSeeds(seed);
     seed("linkcollection", "two-languages",
          std::string(1, '\1') + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LinkCollection>\n"
@@ -69,15 +74,52 @@ template <class Write> void write(Write seed, GApplication& application) {
                                 "<category>Help Files</category></all></entry>\n"
                                 "</LinkCollection>\n");
 
-    const bool storing = application.isStoringRecentPaths();
-    application.setStoreRecentPaths(false);
-    application.clearRecentPaths();
-    for (const char16* path : {u"/shows/Festival/Festival.rlpr", u"/shows/Club/Club.rlpr"})
-        application.addRecentPath(FNPath(path, FPath::kFile));
-    if (application.storeRecentPaths())
-        seed("recentfiles", "two-projects", settingsFileText(GApplication::kRecentSettingsName));
-    application.clearRecentPaths();
-    application.setStoreRecentPaths(storing);
+    {
+        // The recent list in its three forms (first byte): 0 its binary record, 1 the "Defaults"
+        // file that keeps it, 2 the settings file of earlier builds.
+        GRecentDocumentPaths list;
+        for (const char16* path : {u"/shows/Club/Club.rlpr", u"/shows/Festival/Festival.rlpr"}) {
+            const FNPath entry(path, FPath::kFile);
+            list.add(&entry);
+        }
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            list.save(writer);
+        }
+        seed("recentfiles", "binary-two-projects",
+             std::string(1, '\0') + std::string(static_cast<const char*>(stream.getData()),
+                                                static_cast<size_t>(stream.getSize())));
+        FDefaultPool pool;
+        pool.addAutoSaver(&list);
+        pool.afterLoad();
+        if (pool.save(false))
+            seed("recentfiles", "defaults-two-projects",
+                 std::string(1, '\1') + settingsFileText(u"Defaults"));
+        pool.removeAutoSaver(&list);
+        FAttributes tree;
+        for (int32 i = 0; i < list.count(); ++i) {
+            String text;
+            list.at(i)->getFullPath(text);
+            tree.addToStringList(GRecentDocumentPaths::kPathsList, text.text16(), true);
+        }
+        if (saveSettingsTree(GRecentDocumentPaths::kLegacySettingsName, GRecentDocumentPaths::kLegacyRoot,
+                             &tree, false))
+            seed("recentfiles", "earlier-two-projects",
+                 std::string(1, '\2') + settingsFileText(GRecentDocumentPaths::kLegacySettingsName));
+    }
+
+    // The help map and the documentation list have no writer in the program: their seeds are
+    // the forms the help folder ships.
+    seed("helpmap", "two-documents",
+         "// the windows' help keys\n<Live Help>\nmixerWindow: mixer.html#faders\n  two  words : a  "
+         "page.html \n"
+         "<Reference>\nprojectWindow:project.html\n");
+    seed("helpdocuments", "two-documents",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<documents>\n"
+         " <doc file=\"Manual.pdf\" title=\"Manual\"><translation id=\"de\" file=\"Manual_de.pdf\" "
+         "title=\"Handbuch\"/></doc>\n <doc file=\"Live.pdf\" title=\"Live\" condition=\"live\"/>\n"
+         "</documents>\n");
 
     const GCommandRow rows[] = {
         {"File", "Save", 'S', 0, 4, nullptr, nullptr},

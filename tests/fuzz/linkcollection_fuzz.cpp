@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (collection.countEntries() > ULinkCollection::kMaxEntries) fuzz::fail("more entries than the bound");
     UMenu menu(String("Help"));
-    controller.addToMenu(&menu);
+    controller.fillMenu(&menu);
     for (int32 i = 0; i < collection.countEntries(); ++i) {
         String target;
         if (!controller.getLinkTarget(i, target)) continue;

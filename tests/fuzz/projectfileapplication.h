@@ -5,13 +5,17 @@
 
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/pappversion.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace fuzz {
 
 class ProjectFileApplication : public PSequencerApplication {
 public:
-    ProjectFileApplication() : PSequencerApplication(u"Marrick Live") { setStoreRecentPaths(false); }
+    ProjectFileApplication() : PSequencerApplication(u"Marrick Live") {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
     void loadEditionTable() override {}
     bool canReadVersion(const PAppVersion* version) const override {
         return acceptsLiveVersion(version, getInternalVersion());

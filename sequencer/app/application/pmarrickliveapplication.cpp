@@ -230,8 +230,6 @@ bool PMarrickLiveApplication::startup() {
         wizard->addDefine(kSkinCondition);
         wizard->addDefine(kLiveSkinCondition);
     }
-    // The recent projects of the last run; from now on the list is stored as it changes.
-    restoreRecentPaths();
     // A take started during a cycle pass runs on straight through the right locator.
     if (TGTransport* transport = TGTransport::getTransport()) transport->setKeepCycleOnRecord(false);
     if (PluxDeck* deck = PluxDeck::instance()) {
@@ -522,7 +520,7 @@ void PMarrickLiveApplication::keepUnsavedChangesInBackups() {
         }
         // What the Quit question would have asked about.
         if (!document->hasChanges(false)) continue;
-        const String& title = document->getName();
+        const String& title = document->GDocument::getTitle();
         const std::string name = utf16ToUtf8(title.text16(), static_cast<int32>(title.length()));
         FNPath* base = getBackupPath(document, 0);
         if (!base) {

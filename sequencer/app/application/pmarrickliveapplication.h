@@ -209,12 +209,16 @@ public:
     // open project could not be closed.
     GDocument* newDocument(int32 mode = 0) override;
     using PSequencerApplication::openDocument;
-    // Without a path (mode 0) the user chooses the file first (a cancelled choice keeps the
-    // current project open). Then the main controller is asked to close the project (a changed
-    // one asks whether to save it); the file is opened only when there is none or it closed.
-    // The projects still listed are closed (closeOpenProjects) and the file is read. After an
-    // open the interrupted takes of the project are put back and it is saved.
-    GDocument* openDocument(const FNPath* path, int32 mode) override;
+    // Without a path the user chooses the file first (a cancelled choice keeps the current
+    // project open). Then the main controller is asked to close the project (a changed one asks
+    // whether to save it); the file is opened only when there is none or it closed. The
+    // projects still listed are closed (closeOpenProjects) and the file is read. After an open
+    // the interrupted takes of the project are put back and it is saved.
+    GDocument* openDocument(const FNPath* path, bool reopen) override;
+    // The default template, after the same closing steps.
+    GDocument* openDefaultTemplate() override;
+    // The closing steps before a project opens: false when a close was refused.
+    bool closeForOpening();
     // Closes every listed document (a changed one asks Save / Don't Save / Cancel first), so
     // that one project at a time is open: its document leaves the list and its root the project
     // manager. False, with the rest kept, while a take runs or when a close was refused.
@@ -234,7 +238,7 @@ public:
     virtual int32 recoverInterruptedTakes(MRoot& root);
     // The saved project holds its takes: the take journal lets them go (RLTakeRecovery).
     void projectFileWritten(PArrangement* document) override;
-    bool addDocumentFileTypes(CmContainer& list) const override;
+    bool collectFileTypes(bool forOpening, CmContainer& list) const override;
     const FFileType& getDocumentFileType() const override;
     // "Marrick Live" named (case ignored) and an internal number at most the program's own.
     bool canReadVersion(const PAppVersion* version) const override;
@@ -341,7 +345,8 @@ protected:
     virtual void showCommandNotification(const String& text, int32 durationMs);
     virtual int32 askAudioTrackCount();
     virtual void runMixdownExport();
-    virtual void openKeyCommandList();
+    // The frame's key command editor, over the main window.
+    void openKeyCommandEditor() override;
     virtual void openAboutBox();
 
 public:

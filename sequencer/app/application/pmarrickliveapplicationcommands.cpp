@@ -149,10 +149,6 @@ int32 PMarrickLiveApplication::interpretLiveCommand(GAction& action, FMessage& m
     };
 
     if (isSameText(category, GCommand::kFileCategory)) {
-        if (isSameText(name, GCommand::kKeyCommandsName)) {
-            if (execute) openKeyCommandList();
-            return 1;
-        }
         if (isSameText(name, kCommandExportAudioMixdown)) {
             // The export renders offline, which would stop a running take.
             if (!project || recording) return -1;
@@ -423,7 +419,7 @@ void PMarrickLiveApplication::runMixdownExport() {
     exporter.exportActiveProject();
 }
 
-void PMarrickLiveApplication::openKeyCommandList() {
+void PMarrickLiveApplication::openKeyCommandEditor() {
     UDesktop* desktop = UDesktop::instance();
     if (!desktop) return;
     if (UWindow* open = desktop->findWindowByControllerClass("GCommandEditController")) {

@@ -73,7 +73,7 @@ GDocument* PMarrickLiveApplication::newDocument(int32) {
     chosen->storeAsDefaultPath(kProjectDirKey);
 
     auto* document = new PArrangement(chosen);
-    document->setName(folderName);
+    document->setTitle(folderName);
     document->setPath(file);
     file->release();
     chosen->release();
@@ -113,21 +113,30 @@ bool PMarrickLiveApplication::confirmProjectReplacement(const FNPath& file) {
 //------------------------------------------------------------------------------------------------
 // Opening
 
-GDocument* PMarrickLiveApplication::openDocument(const FNPath* path, int32 mode) {
+GDocument* PMarrickLiveApplication::openDocument(const FNPath* path, bool reopen) {
     // The file is chosen first, so that a cancelled choice keeps the current project open.
     SharedPtr<FNPath> chosen;
-    if (!path && mode == 0) {
+    if (!path) {
         chosen = SharedPtr<FNPath>::adopt(selectProjectFile());
         if (!chosen) return nullptr;
         path = chosen.get();
     }
+    if (!closeForOpening()) return nullptr;
+    return PSequencerApplication::openDocument(path, reopen);
+}
+
+GDocument* PMarrickLiveApplication::openDefaultTemplate() {
+    if (!closeForOpening()) return nullptr;
+    return PSequencerApplication::openDefaultTemplate();
+}
+
+bool PMarrickLiveApplication::closeForOpening() {
     if (RLMainController* controller = getMainController()) {
         const bool closed = controller->closeProject();
         controller->release();
-        if (!closed) return nullptr;
+        if (!closed) return false;
     }
-    if (!closeOpenProjects()) return nullptr;
-    return PSequencerApplication::openDocument(path, mode);
+    return closeOpenProjects();
 }
 
 bool PMarrickLiveApplication::closeOpenProjects() {
@@ -199,7 +208,7 @@ const FFileType& PMarrickLiveApplication::getDocumentFileType() const {
     return PProjectFileTypes::liveProject();
 }
 
-bool PMarrickLiveApplication::addDocumentFileTypes(CmContainer& list) const {
+bool PMarrickLiveApplication::collectFileTypes(bool, CmContainer& list) const {
     list.add(new FFileType(getDocumentFileType()));
     return true;
 }

@@ -22,6 +22,7 @@ TRANSLATED(kEditTitle, "Edit");
 TRANSLATED(kProjectTitle, "Project");
 TRANSLATED(kHelpTitle, "Help");
 TRANSLATED(kLanguageTitle, "Language");
+TRANSLATED(kRecentProjectsTitle, "Recent Projects");
 TRANSLATED(kAboutText, "About %s");
 TRANSLATED(kExportFilterText, "Export %s File");
 
@@ -114,7 +115,14 @@ constexpr int32 kEditMenuFlag = 0x80;
 } // namespace
 
 void PMarrickLiveApplication::registerCommandTable() {
-    PLiveCommandTable::registerWith(GCommandManager::instance());
+    GCommandManager* commands = GCommandManager::instance();
+    PLiveCommandTable::registerWith(commands);
+    // The frame's commands too ("Save New Version" with Ctrl+Alt+S among them); rows the live
+    // table has already change nothing.
+    const bool locked = commands->isLocked();
+    commands->setLocked(false);
+    GApplication::registerCommands();
+    commands->setLocked(locked);
 }
 
 UMenuBar* PMarrickLiveApplication::createMenuBar() {
@@ -155,7 +163,8 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
     menu->addItem(languages);
 
     addSeparator(menu);
-    if (UMenu* recent = createRecentProjectsMenu()) menu->addItem(recent);
+    if (UMenu* recent = createRecentDocumentsMenu(FTranslatedString::get(kRecentProjectsTitle)))
+        menu->addItem(recent);
     addSeparator(menu);
     addCommand(*this, menu, {"Quit", GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
     return menu;

@@ -19,6 +19,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 
@@ -286,9 +287,32 @@ bool PSequencerApplication::ProgramFolderProvider::getBaseFolder(FNPath& folder)
     return folder.setStandardFolder(FNPath::kProgramFolder, nullptr, false);
 }
 
+namespace {
+
+// A documentation entry's condition holds while the skin defines it.
+class SkinHelpConditions : public IHelpConditions {
+public:
+    bool holds(const char8* condition) override {
+        UIWizard* wizard = UIWizard::instance();
+        return wizard && condition && wizard->isDefined(condition);
+    }
+};
+
+} // namespace
+
 void PSequencerApplication::loadHelpMap() {
     if (!helpUrlMenu)
         helpUrlMenu = new LinkCollectionMenuController(kHelpUrlFirstCommand, &programFolderProvider);
     FNPath path(u"help-urls.xml", FNPath::kProgramFolder, FPath::kFile, u"help");
-    helpUrlMenu->load(path);
+    helpUrlMenu->loadLinks(path);
+    // The help map of the windows' help keys (F1) and the documentation list, whose conditional
+    // entries are offered when the skin defines their condition.
+    setSplashText(u"Help System");
+    UOnlineHelp::loadHelpMap();
+    if (UOnlineHelp* help = UOnlineHelp::instance()) {
+        FNPath list(u"helpdocuments.xml", FNPath::kProgramFolder, FPath::kFile,
+                    UOnlineHelp::kDocumentationFolderName);
+        SkinHelpConditions conditions;
+        help->loadDocumentationList(&list, &conditions);
+    }
 }

@@ -275,6 +275,9 @@ public:
     // document list, with one more reference for the caller), the open document of that path
     // (also with one more reference for the caller), or null after telling the user why.
     PArrangement* openProject(FNPath* path, int32 flag, FNPath* newProjectFolder);
+    // openProject for the document operations (flag as there): the document list holds the
+    // document, the caller gets no reference; pool files and re-entry are refused.
+    GDocument* openProjectDocument(const FNPath* path, int32 flag);
     // Writes the project to path: a new file beside it first, then renamed over the old one, so
     // that a failure or a kill leaves the previous version whole. An existing file keeps its
     // form, a new one takes the XML form when its type is of that form. A project save makes
@@ -402,14 +405,16 @@ public:
     bool openFile(const FNPath* path, const FNPath* projectFolder) override;
     bool canOpenFile(const FNPath& path) override;
     // A project document (a `PArrangement`), or null: pool files and re-entry are refused; a
-    // null path with mode 1 opens the default template, else shows the file selector. The
-    // document list holds the document (also when it was open already); the caller gets no
-    // reference of its own.
-    GDocument* openDocument(const FNPath* path, int32 mode) override;
+    // null path shows the file selector. A project open from the file answers (reopen is not
+    // needed: the live product closes its project before it opens one). The document list holds
+    // the document (also when it was open already); the caller gets no reference of its own.
+    GDocument* openDocument(const FNPath* path, bool reopen) override;
+    // The default template opened as a new project, as openDocument answers.
+    virtual GDocument* openDefaultTemplate();
     using GApplication::openDocument;
     // Saves a project document to path, or to its own path when path is null; false for
     // anything that is not a project document and without any path.
-    bool saveDocument(GDocument* document, const FNPath* path) override;
+    bool saveDocument(GDocument* document, const FNPath* path, int32 flags = 0) override;
     // Closes a document as the base does; a project document whose model has changes since its
     // last save (`PArrangement::hasChanges`: a renamed track, a take) asks "Save" / "Don't Save"
     // / "Cancel" first just as one with its own modified flag, so no edit goes unasked.

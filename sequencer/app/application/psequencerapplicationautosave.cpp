@@ -266,7 +266,7 @@ FNPath* PSequencerApplication::getBackupPath(PArrangement* document, int32 mode)
         return result;
     }
     MRoot* root = document->getRoot();
-    return root ? untitledBackupBase(document->getName(), root->getWorkingDirectory()) : nullptr;
+    return root ? untitledBackupBase(document->GDocument::getTitle(), root->getWorkingDirectory()) : nullptr;
 }
 
 FNPath* PSequencerApplication::makeBackupCopyPath(const FNPath& basePath, int32 n) {
@@ -321,7 +321,7 @@ void PSequencerApplication::cleanUpBackups(GDocument* document) {
 
 void PSequencerApplication::renameBackups(PArrangement* document, const FNPath* formerFolder) {
     FNPath* oldBase = !formerFolder ? getBackupPath(document, 1)
-                      : document    ? untitledBackupBase(document->getName(), formerFolder)
+                      : document    ? untitledBackupBase(document->GDocument::getTitle(), formerFolder)
                                     : nullptr;
     FNPath* newBase = getBackupPath(document, 0);
     if (oldBase && newBase && !oldBase->isEqual(newBase)) {

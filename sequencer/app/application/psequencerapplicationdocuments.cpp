@@ -103,7 +103,15 @@ bool PSequencerApplication::canOpenFile(const FNPath& path) {
     return false;
 }
 
-GDocument* PSequencerApplication::openDocument(const FNPath* path, int32 mode) {
+GDocument* PSequencerApplication::openDocument(const FNPath* path, bool) {
+    return openProjectDocument(path, 0);
+}
+
+GDocument* PSequencerApplication::openDefaultTemplate() {
+    return openProjectDocument(nullptr, 1);
+}
+
+GDocument* PSequencerApplication::openProjectDocument(const FNPath* path, int32 mode) {
     if (path && isPoolFile(*path)) return nullptr;
     if (openingDocument) return nullptr;
     openingDocument = true;
@@ -119,7 +127,7 @@ GDocument* PSequencerApplication::openDocument(const FNPath* path, int32 mode) {
     return document;
 }
 
-bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path) {
+bool PSequencerApplication::saveDocument(GDocument* document, const FNPath* path, int32) {
     if (!document) return false;
     const FNPath* target = path ? path : document->getPath();
     if (!target || !document->isTypeOf("PArrangement")) return false;

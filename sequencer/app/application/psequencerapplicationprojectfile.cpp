@@ -480,7 +480,7 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
     if (!newProjectFolder) {
         setDocumentPath(document, path);
         if (connectedFolder) pool->setWorkingDirectory(connectedFolder.get());
-        if (!imported) app.addRecentPath(path);
+        if (!imported) app.addRecentDocument(&path);
     }
     const bool legacyMixer = version && version->getInternalNumber() < kCurrentMixerNumber;
     if (legacyMixer) app.convertLegacyMixer(document);
@@ -1116,7 +1116,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
 
     if ((!exists || newName) && projectSave) {
         if (!newName) renameBackups(document, formerFolder.get());
-        if (FNPath* saved = document->getPath()) addRecentPath(*saved);
+        if (FNPath* saved = document->getPath()) addRecentDocument(saved);
     }
     if (projectSave) projectFileWritten(document);
     return true;

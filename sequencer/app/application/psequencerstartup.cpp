@@ -21,6 +21,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/window/platforminfo.h"
@@ -212,6 +213,9 @@ bool PSequencerApplication::startup() {
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->load();
     // The frame's start-up: the level-0 one-time procedures.
     const bool started = GApplication::startup();
+    // Every application preference but the undo branches (nothing without a preference manager).
+    registerPreferences(kKnobModePreference | kShowTipsPreference | kMaximumUndoPreference |
+                        kDragDelayPreference | kSliderModePreference);
 
     if (!startGuiResources()) return false;
     return started;
@@ -240,6 +244,11 @@ void PSequencerApplication::finishStartup() {
 void PSequencerApplication::postStartup() {
     setSplashText(u"Global Settings");
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->afterLoad();
+    // Earlier builds kept the recent projects in a settings file of their own: when the defaults
+    // held no list, that file starts it, once (it is not written again).
+    if (GRecentDocumentPaths* recent = getRecentDocuments(); recent && !recent->wasRestored())
+        recent->importSettingsFile();
+    updateRecentDocumentsMenus(nullptr);
     // The user's key bindings, once every command table is registered (the start-up's
     // procedures did that); while the file is switched off nothing is read.
     if (GCommandManager* commands = GCommandManager::instance())
@@ -298,18 +307,18 @@ void PSequencerApplication::runStartupAction() {
     case kDoNothing:
         break;
     case kOpenLastProject: {
-        const CmLinkedList& recent = getRecentDocuments();
-        if (FNPath* last = castToFNPath(recent.getFirst())) {
+        GRecentDocumentPaths* recent = getRecentDocuments();
+        if (FNPath* last = recent ? recent->at(0) : nullptr) {
             FNPath path(*last);
-            openDocument(&path, 0);
+            openDocument(&path, false);
         }
         break;
     }
     case kOpenDefaultTemplate:
-        openDocument(nullptr, 1);
+        openDefaultTemplate();
         break;
     case kShowOpenDialog:
-        openDocument(nullptr, 0);
+        openDocument(nullptr, false);
         break;
     case kShowTemplateDialog:
         newDocument(0);

@@ -12,6 +12,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
@@ -105,10 +106,11 @@ void PPathListDef::fill() {
     entries.push_back(new SpecialPath(FTranslatedString::get(newProjectText), kNewProjectKey));
     specialCount = 1;
     if (application) {
-        filledAtChange = application->getRecentPathsChangeCount();
-        const CmLinkedList& recent = application->getRecentDocuments();
-        for (int32 i = 0; i < recent.count(); ++i) {
-            FNPath* path = castToFNPath(recent.at(i));
+        GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+        filledAtChange = recent ? recent->getChangeCount() : 0;
+        const int32 shown = recent ? std::min(recent->count(), kMaxShownPaths) : 0;
+        for (int32 i = 0; i < shown; ++i) {
+            FNPath* path = recent->at(i);
             if (!path) continue;
             if (!duplicateNames)
                 for (FPath* entry : entries)
@@ -128,8 +130,9 @@ void PPathListDef::refresh() {
     if (!application) return;
     // A full list keeps its size when a path comes in or moves to the front: the change count
     // tells every change.
-    if (application->getRecentPathsChangeCount() != filledAtChange ||
-        application->getRecentDocuments().count() + specialCount != countEntries())
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    const int32 shown = recent ? std::min(recent->count(), kMaxShownPaths) : 0;
+    if ((recent ? recent->getChangeCount() : 0) != filledAtChange || shown + specialCount != countEntries())
         fill();
 }
 

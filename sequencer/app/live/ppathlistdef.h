@@ -62,7 +62,9 @@ public:
 
     CmObject* clone() const override { return new PPathListDef(*this); }
 
-    // Rebuilds the entries: the special entries first, then every recent path.
+    // The start-up list shows the newest kMaxShownPaths recent paths, whatever the list keeps.
+    static constexpr int32 kMaxShownPaths = 10;
+    // Rebuilds the entries: the special entries first, then the newest recent paths.
     void fill();
     // Fills again when the recent list changed since the last fill (paths, order or size).
     void refresh();
@@ -97,7 +99,7 @@ private:
     CmObject* owner;
     std::vector<FPath*> entries;
     int32 specialCount = 0;
-    // The application's recent-list change count at the last fill.
+    // The recent list's change count at the last fill.
     uint32 filledAtChange = 0;
     bool duplicateNames = false;
     UFont* font;

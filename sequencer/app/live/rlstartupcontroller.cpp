@@ -127,7 +127,7 @@ void RLStartupController::openPath(const FNPath& path) {
     if (!application) return;
     // The check may take the path out of the recent list: work on a copy.
     FNPath copy(path);
-    if (!application->checkRecentDocument(copy)) return;
+    if (!application->checkRecentDocument(&copy)) return;
     tellMain();
     application->openDocument(&copy, 0);
 }

@@ -300,7 +300,7 @@ void PArrangement::assignUntitledName() {
             }
         }
         if (!taken) {
-            setName(candidate);
+            setTitle(candidate);
             return;
         }
     }
@@ -588,9 +588,9 @@ void PArrangement::setPath(FNPath* path) {
     // A project read from its file has no name of its own yet: it takes the file's, without the
     // extension, as a new project takes its folder's (the window title and the backups' names
     // use it).
-    if (path && getName().isEmpty()) {
+    if (path && GDocument::getTitle().isEmpty()) {
         String name;
-        if (path->getNameWithoutExtension(name, false) && !name.isEmpty()) setName(name);
+        if (path->getNameWithoutExtension(name, false) && !name.isEmpty()) setTitle(name);
     }
     if (!root) return;
     if (MDataNode* node = root->getDataNode()) {
@@ -600,11 +600,11 @@ void PArrangement::setPath(FNPath* path) {
     if (PPool* pool = root->getPool()) pool->setDocumentPath(path);
 }
 
-bool PArrangement::getDefaultFolder(FNPath& out) const {
+bool PArrangement::getDefaultPath(FNPath& out) const {
     FNPath* folder = root ? root->getWorkingDirectory() : nullptr;
     if (!folder) return false;
     out.assign(*folder);
-    const String& name = getName();
+    const String& name = getTitle();
     const ConstString untitled(FTranslator::instance()->translate(u"Untitled"));
     if (!name.isEmpty() && name.compare(untitled, untitled.length()) != 0)
         out.append(name.text16(), FPath::kFile);
@@ -675,12 +675,12 @@ void PArrangement::clipRateChanged(double factor) {
 // --- IProjectDocument ---
 
 const char16* PArrangement::getTitle() {
-    titleText = getName();
+    titleText = GDocument::getTitle();
     return titleText.text16();
 }
 
 void PArrangement::setTitle(const char16* title) {
-    setName(ConstString(title ? title : u""));
+    GDocument::setTitle(ConstString(title ? title : u""));
 }
 
 void PArrangement::filePathChanged(const FNPath& path) {

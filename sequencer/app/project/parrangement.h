@@ -259,7 +259,7 @@ public:
     void setPath(FNPath* path) override;
     // The root's working directory, with the document name appended as the file name unless it
     // is empty or an "Untitled" name. False without root or working directory.
-    bool getDefaultFolder(FNPath& out) const override;
+    bool getDefaultPath(FNPath& out) const override;
     bool canBeSaved() const override { return true; }
     // Studio and windows up to date, the root's undo state marked saved, the flag cleared.
     void clearModified() override;
@@ -290,8 +290,11 @@ public:
 
     // --- IProjectDocument ---
     void rootChanged(IRoot* changed, int32 code) override;
+    // The interface's title is the document's (`GDocument::getTitle`).
     const char16* getTitle() override;
     void setTitle(const char16* title) override;
+    using GDocument::getTitle;
+    using GDocument::setTitle;
     const FNPath* getFilePath() override { return getPath(); }
     // Marks the document changed (deferred).
     void setChanged() override;

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
@@ -36,9 +37,9 @@ POpenDocumentOptions::POpenDocumentOptions(GApplication* application, FMessage**
       result(result) {
     if (result) *result = nullptr;
     if (!application) return;
-    std::unique_ptr<CmIterator> it(application->getRecentDocuments().newIterator());
-    while (CmObject* object = it ? it->next() : nullptr) {
-        FNPath* path = castToFNPath(object);
+    GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+    for (int32 i = 0; recent && i < recent->count(); ++i) {
+        FNPath* path = recent->at(i);
         if (!path) continue;
         entries.push_back({new FNPath(*path), String(path->getName())});
     }

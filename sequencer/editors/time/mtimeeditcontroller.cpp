@@ -70,7 +70,7 @@ void MTimeEditController::appendTitle(String& title) const {
     MRoot* root = getRoot();
     if (!root) return;
     String name;
-    if (PArrangement* document = getDocument()) name.assign(document->getName());
+    if (PArrangement* document = getDocument()) name.assign(document->GDocument::getTitle());
     if (name.isEmpty()) name.assign(root->getName());
     if (name.isEmpty()) return;
     title.append(u" - ");

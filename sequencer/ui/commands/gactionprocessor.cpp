@@ -66,8 +66,9 @@ void freeEntry(GActionNode* entry) {
 GActionProcessorBase::~GActionProcessorBase() {
     if (defaultProcessor == this) defaultProcessor = nullptr;
     // The application must not keep working on a processor that is gone, the default one
-    // included when it was chosen.
+    // included when it was chosen or current.
     withdrawChoice(this);
+    if (processorHost) processorHost->processorDestroyed(this);
 }
 
 bool GActionProcessorBase::perform(GAction* action, const char16* title) {

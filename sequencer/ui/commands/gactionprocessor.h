@@ -45,6 +45,8 @@ public:
     virtual GActionProcessorBase* getChosenProcessor() = 0;
     // Chooses the processor (null: the default one again).
     virtual void chooseProcessor(GActionProcessorBase* processor) = 0;
+    // Told by every processor as it goes, before anything of it is gone: the host stops using it.
+    virtual void processorDestroyed(GActionProcessorBase* processor) = 0;
 
 protected:
     ~IActionProcessorHost() = default;

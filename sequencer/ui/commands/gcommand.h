@@ -35,12 +35,14 @@ public:
     static constexpr const char8* kOpenName = "Open";
     static constexpr const char8* kCloseName = "Close";
     static constexpr const char8* kSaveName = "Save";
+    static constexpr const char8* kSaveNewVersionName = "Save New Version";
     static constexpr const char8* kSaveAsName = "Save As";
     static constexpr const char8* kRevertName = "Revert";
     static constexpr const char8* kQuitName = "Quit";
     static constexpr const char8* kPreferencesName = "Preferences";
     static constexpr const char8* kUndoName = "Undo";
     static constexpr const char8* kRedoName = "Redo";
+    static constexpr const char8* kHistoryName = "History";
     static constexpr const char8* kCutName = "Cut";
     static constexpr const char8* kCopyName = "Copy";
     static constexpr const char8* kPasteName = "Paste";

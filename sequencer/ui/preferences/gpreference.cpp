@@ -46,7 +46,8 @@ GPreferenceValue::GPreferenceValue(int32 newType, const char16* newTitle, Handle
 GPreferenceValue::GPreferenceValue(const GPreferenceValue& other)
     : GPreference(other), type(other.type), handler(other.handler), tag(other.tag),
       value(static_cast<UValue*>(other.value->clone())), section(other.section), key(other.key),
-      unit(other.unit), group(other.group), defaultValue(other.defaultValue), defaultSet(other.defaultSet) {}
+      unit(other.unit), group(other.group), sortKey(other.sortKey), defaultValue(other.defaultValue),
+      defaultSet(other.defaultSet) {}
 
 GPreferenceValue::~GPreferenceValue() {
     value->release();
@@ -63,6 +64,10 @@ void GPreferenceValue::setUnit(const char16* text) {
 
 void GPreferenceValue::setGroup(const char16* text) {
     group.assign(text ? text : u"");
+}
+
+void GPreferenceValue::setSortKey(const char16* text) {
+    sortKey.assign(text ? text : u"");
 }
 
 void GPreferenceValue::setDefaultValue(int32 state) {

@@ -82,6 +82,9 @@ public:
     // The heading the dialog files the value under on its page; empty: none.
     void setGroup(const char16* text);
     const char16* getGroup() const { return group.text16(); }
+    // The text the dialog orders the values of a page by; empty by default.
+    void setSortKey(const char16* text);
+    const char16* getSortKey() const { return sortKey.text16(); }
     // The value a missing settings entry and `resetToDefaults` give; without one a missing entry
     // leaves the program's state as it is.
     void setDefaultValue(int32 value);
@@ -117,6 +120,7 @@ private:
     String key;
     String unit;
     String group;
+    String sortKey;
     int32 defaultValue = 0;
     bool defaultSet = false;
 };

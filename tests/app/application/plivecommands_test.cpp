@@ -71,7 +71,7 @@ protected:
 public:
     bool askThroughDialog = false;
     void runMixdownExport() override { ++mixdowns; }
-    void openKeyCommandList() override { ++keyLists; }
+    void openKeyCommandEditor() override { ++keyLists; }
 };
 
 bool commandsRecordingNow = false;

@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
@@ -36,10 +37,9 @@ protected:
     void closeDocument(PArrangement* document) { app->removeDocument(document); }
 
     bool isRecent(const std::string& native) const {
-        const CmLinkedList& recent = app->getRecentDocuments();
-        for (const CmLink* link = recent.getHead(); link; link = link->next)
-            if (utf8(pathText(*static_cast<FNPath*>(link->object))) == utf8(pathText(projects.path(native))))
-                return true;
+        GRecentDocumentPaths* recent = GApplication::getRecentDocuments();
+        for (int32 i = 0; recent && i < recent->count(); ++i)
+            if (utf8(pathText(*recent->at(i))) == utf8(pathText(projects.path(native)))) return true;
         return false;
     }
 
@@ -56,7 +56,7 @@ TEST_F(LiveDocumentsTest, aNewProjectIsOnDiskAndListedBeforeItsFirstTake) {
     EXPECT_EQ(content.compare(0, 5, "<?xml"), 0);
     EXPECT_NE(content.find(PSequencerApplication::kProjectXmlRootElement), std::string::npos);
     EXPECT_EQ(app->saves, 1);
-    EXPECT_EQ(utf8(document->getName()), "Gig");
+    EXPECT_EQ(utf8(document->getTitle()), "Gig");
     EXPECT_TRUE(isRecent("Gig/Gig.rlpr"));
     EXPECT_EQ(MProject::instance()->getActiveProject(), document->getRoot());
     EXPECT_FALSE(document->hasChanges(false));
@@ -273,7 +273,7 @@ TEST_F(LiveDocumentsTest, aProjectReadAgainIsNamedAfterItsFileAsWhenItWasMade) {
             ASSERT_NE(app->openDocument(&file, 0), nullptr);
         PArrangement* read = app->findDocumentOfRoot(MProject::instance()->getActiveProject());
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(utf8(read->getName()), name);
+        EXPECT_EQ(utf8(read->getTitle()), name);
         closeDocument(read);
     }
 }

@@ -235,7 +235,7 @@ protected:
 
 TEST_F(StartupActionTest, eachActionOpensWhatItNames) {
     FNPath recent(u"\\tmp\\show\\show.rlpr", FPath::kFile);
-    app->addRecentPath(recent);
+    app->addRecentDocument(&recent);
     const std::string recentText = utf8(pathText(recent));
     const struct {
         int32 action;
@@ -244,7 +244,7 @@ TEST_F(StartupActionTest, eachActionOpensWhatItNames) {
     } cases[] = {
         {0, {}, 0},
         {1, {"openDocument " + recentText + " 0"}, 0},
-        {2, {"openDocument null 1"}, 0},
+        {2, {"openDocument template"}, 0},
         {3, {"openDocument null 0"}, 0},
         {4, {"newDocument 0"}, 0},
         {5, {}, 1},
@@ -343,8 +343,8 @@ TEST_F(OpenDocumentOptionsTest, emptyRecentListMakesNewProjectTheDefault) {
 TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
     FNPath a(u"\\tmp\\a\\Show.rlpr", FPath::kFile);
     FNPath b(u"\\tmp\\b\\Show.rlpr", FPath::kFile);
-    app->addRecentPath(a);
-    app->addRecentPath(b);
+    app->addRecentDocument(&a);
+    app->addRecentDocument(&b);
     auto dialog = makeDialog();
     ASSERT_EQ(dialog->countEntries(), 2);
     EXPECT_TRUE(dialog->showsFullPaths());
@@ -360,8 +360,10 @@ TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
 }
 
 TEST_F(OpenDocumentOptionsTest, distinctNamesShowNames) {
-    app->addRecentPath(FNPath(u"\\tmp\\a\\Show.rlpr", FPath::kFile));
-    app->addRecentPath(FNPath(u"\\tmp\\b\\Gig.rlpr", FPath::kFile));
+    const FNPath show(u"\\tmp\\a\\Show.rlpr", FPath::kFile);
+    const FNPath gig(u"\\tmp\\b\\Gig.rlpr", FPath::kFile);
+    app->addRecentDocument(&show);
+    app->addRecentDocument(&gig);
     auto dialog = makeDialog();
     EXPECT_FALSE(dialog->showsFullPaths());
     EXPECT_EQ(utf8(dialog->getEntryText(0)), "Gig.rlpr");
@@ -375,7 +377,7 @@ TEST_F(OpenDocumentOptionsTest, buttonWidthFitsTheLongestTitle) {
 
 TEST_F(OpenDocumentOptionsTest, buttonsLeaveTheirMessage) {
     FNPath recent(u"\\tmp\\a\\Show.rlpr", FPath::kFile);
-    app->addRecentPath(recent);
+    app->addRecentDocument(&recent);
     const struct {
         const char* label;
         int32 selection;

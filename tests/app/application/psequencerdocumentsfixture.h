@@ -15,6 +15,7 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/fakeeventhandler.h"
@@ -27,7 +28,10 @@
 
 class DocumentsTestApplication : public PSequencerApplication {
 public:
-    DocumentsTestApplication() : PSequencerApplication(u"Marrick Live") { setStoreRecentPaths(false); }
+    DocumentsTestApplication() : PSequencerApplication(u"Marrick Live") {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
 
     void loadEditionTable() override {}
 
@@ -40,8 +44,8 @@ public:
         return 1;
     }
 
-    bool saveDocument(GDocument* document, const FNPath* path) override {
-        if (!fakeSaves) return PSequencerApplication::saveDocument(document, path);
+    bool saveDocument(GDocument* document, const FNPath* path, int32 flags = 0) override {
+        if (!fakeSaves) return PSequencerApplication::saveDocument(document, path, flags);
         String full;
         if (path) path->getFullPath(full);
         savedTo.push_back(std::u16string(full.text16(), static_cast<size_t>(full.length())));
@@ -139,7 +143,7 @@ protected:
     PArrangement* makeProject(const std::string& file, const char16* name = u"Show") {
         FNPath projectFolder = folder.folder();
         PArrangement* document = new PArrangement(&projectFolder);
-        document->setName(ConstString(name));
+        document->setTitle(ConstString(name));
         if (!file.empty()) {
             // The document holds a reference on its path.
             FNPath* path = new FNPath(folder.path(file));

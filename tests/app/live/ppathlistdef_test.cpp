@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/text.h"
 
@@ -28,7 +29,10 @@ protected:
             messenger->cancelMessages(static_cast<CmObject*>(application));
         application->release();
     }
-    void addRecent(const std::string& name) { application->addRecentPath(settings.temp.path(name)); }
+    void addRecent(const std::string& name) {
+        const FNPath path = settings.temp.path(name);
+        application->addRecentDocument(&path);
+    }
     // The entries' names after "New Project...".
     static std::vector<std::string> names(const PPathListDef& list) {
         std::vector<std::string> out;
@@ -55,17 +59,16 @@ TEST_F(PathListTest, aFullRecentListShowsEveryChangeAfterARefresh) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        application->clearRecentPaths();
-        for (int32 i = 0; i < GApplication::kMaxRecentPaths; ++i)
-            addRecent("p" + std::to_string(i) + ".rlpr");
+        GApplication::getRecentDocuments()->removeAll();
+        for (int32 i = 0; i < PPathListDef::kMaxShownPaths; ++i) addRecent("p" + std::to_string(i) + ".rlpr");
         PPathListDef list(application, nullptr);
-        ASSERT_EQ(names(list).size(), size_t(GApplication::kMaxRecentPaths));
+        ASSERT_EQ(names(list).size(), size_t(PPathListDef::kMaxShownPaths));
         ASSERT_EQ(names(list).front(), "p9.rlpr");
 
         addRecent(c.added);
         list.refresh();
         const std::vector<std::string> shown = names(list);
-        ASSERT_EQ(shown.size(), size_t(GApplication::kMaxRecentPaths)) << "the count stayed";
+        ASSERT_EQ(shown.size(), size_t(PPathListDef::kMaxShownPaths)) << "the count stayed";
         EXPECT_EQ(shown.front(), c.first);
         if (!c.gone.empty()) {
             EXPECT_EQ(std::find(shown.begin(), shown.end(), c.gone), shown.end())

@@ -15,6 +15,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
@@ -71,7 +72,8 @@ protected:
             settings.temp.makeFolder(relative.substr(0, relative.rfind('/')));
             std::ofstream(native) << "x";
         }
-        application->addRecentPath(settings.temp.path(relative));
+        const FNPath path = settings.temp.path(relative);
+        application->addRecentDocument(&path);
         return native;
     }
     // The recent list's view, made the way the start-up view's template asks for it.
@@ -169,7 +171,7 @@ TEST_F(StartupTest, theListIsWidenedToItsContentButNoFurtherThan290) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        application->clearRecentPaths();
+        GApplication::getRecentDocuments()->removeAll();
         addRecent(c.name);
         ASSERT_NE(makeList(c.elementWidth), nullptr);
         const int32 width = view->getFrameRect().rect.getWidth();
@@ -219,7 +221,7 @@ TEST_F(StartupTest, aMissingRecentProjectIsNotOpenedAndMayLeaveTheList) {
         int32 recentAfter;
     };
     for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
-        application->clearRecentPaths();
+        GApplication::getRecentDocuments()->removeAll();
         addRecent("gone/Show.rlpr", false);
         UAlertController::setAnswer(c.answer);
         ASSERT_NE(makeList(), nullptr);
@@ -227,7 +229,7 @@ TEST_F(StartupTest, aMissingRecentProjectIsNotOpenedAndMayLeaveTheList) {
         press("loadSelected");
         EXPECT_TRUE(main.messages.empty()) << c.answer;
         EXPECT_TRUE(application->calls.empty()) << c.answer;
-        EXPECT_EQ(application->getRecentDocuments().count(), c.recentAfter) << c.answer;
+        EXPECT_EQ(GApplication::getRecentDocuments()->count(), c.recentAfter) << c.answer;
         view->release();
         view = nullptr;
     }

@@ -110,17 +110,17 @@ protected:
 TEST_F(PArrangementTest, untitledNamesCountUpWhileAnotherProjectWithoutFileBearsThem) {
     PArrangement* first = newProject();
     PArrangement* second = newProject();
-    EXPECT_EQ(text8(first->getName()), "Untitled1");
-    EXPECT_EQ(text8(second->getName()), "Untitled2");
+    EXPECT_EQ(text8(first->getTitle()), "Untitled1");
+    EXPECT_EQ(text8(second->getTitle()), "Untitled2");
 
     // A saved project no longer blocks its name; an unsaved one still does.
     auto* file = new FNPath(temp.path("Untitled1.rlpr"));
     first->setPath(file);
     file->release();
     PArrangement* third = newProject();
-    EXPECT_EQ(text8(third->getName()), "Untitled1");
+    EXPECT_EQ(text8(third->getTitle()), "Untitled1");
     PArrangement* fourth = newProject();
-    EXPECT_EQ(text8(fourth->getName()), "Untitled3");
+    EXPECT_EQ(text8(fourth->getTitle()), "Untitled3");
 }
 
 TEST_F(PArrangementTest, aNewProjectHasRootSetupAndRegistrationAndFollowsTheTransportsFormat) {
@@ -446,13 +446,13 @@ TEST_F(PArrangementTest, theDefaultFolderIsTheWorkingDirectoryWithTheNameUnlessU
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        document->setName(ConstString(c.name));
+        document->setTitle(ConstString(c.name));
         FNPath out;
-        ASSERT_TRUE(document->getDefaultFolder(out));
+        ASSERT_TRUE(document->getDefaultPath(out));
         EXPECT_EQ(pathText(&out), c.expected);
     }
     FNPath out;
-    EXPECT_FALSE(newProject()->getDefaultFolder(out));
+    EXPECT_FALSE(newProject()->getDefaultPath(out));
 }
 
 TEST_F(PArrangementTest, theCreatorTextIsTheReadVersionsApplication) {

@@ -12,6 +12,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/app/pprojectfiletesting.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/outsidetool.h"
@@ -750,21 +751,21 @@ TEST_F(ProjectFileTest, aTemplateReadIntoANewFolderBecomesAnUntitledProjectOfTha
     temp.makeFolder("Fresh");
     FNPath fresh = temp.path("Fresh", FPath::kFolder);
     FNPath path = temp.path("Show/Template.rlpr");
-    const int32 recent = app->getRecentDocuments().count();
+    const int32 recent = GApplication::getRecentDocuments()->count();
     PArrangement* first = app->openProject(&path, 0, &fresh);
     ASSERT_NE(first, nullptr) << lastText();
     EXPECT_EQ(first->getPath(), nullptr) << "it is saved under a name of its own later";
     EXPECT_EQ(first->getReadVersion(), nullptr);
     EXPECT_EQ(utf8(first->getAuthor()), "Template");
-    EXPECT_EQ(utf8(first->getName()).rfind("Untitled", 0), 0u) << utf8(first->getName());
+    EXPECT_EQ(utf8(first->getTitle()).rfind("Untitled", 0), 0u) << utf8(first->getTitle());
     ASSERT_NE(first->getRoot()->getWorkingDirectory(), nullptr);
     EXPECT_EQ(utf8(pathText(*first->getRoot()->getWorkingDirectory())), utf8(pathText(fresh)));
-    EXPECT_EQ(app->getRecentDocuments().count(), recent) << "a template is not a recent project";
+    EXPECT_EQ(GApplication::getRecentDocuments()->count(), recent) << "a template is not a recent project";
 
     PArrangement* second = app->openProject(&path, 0, &fresh);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first) << "a template is read again for every new project";
-    EXPECT_NE(utf8(second->getName()), utf8(first->getName()));
+    EXPECT_NE(utf8(second->getTitle()), utf8(first->getTitle()));
     first->release();
     second->release();
 }

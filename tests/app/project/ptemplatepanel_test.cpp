@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -46,7 +47,10 @@ private:
 // A document application whose documents are live projects.
 class TemplateTestApplication : public GApplication {
 public:
-    TemplateTestApplication() : GApplication(1, u"Show") { setStoreRecentPaths(false); }
+    TemplateTestApplication() : GApplication(1, u"Show") {
+        // Every test starts with an empty recent list.
+        if (GRecentDocumentPaths* recent = getRecentDocuments()) recent->removeAll();
+    }
     const FFileType& getDocumentFileType() const override { return PProjectFileTypes::liveProject(); }
 };
 

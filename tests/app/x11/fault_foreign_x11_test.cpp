@@ -62,7 +62,7 @@ TEST_P(ForeignFileFromCommandLine, showsItsMessageAndOpensNothing) {
     EXPECT_TRUE(program.running()) << program.endText() << "; it wrote:\n" << program.log();
     EXPECT_EQ(projectMessages(program.log()).size(), 1u) << program.log();
     EXPECT_EQ(fileBytes(path), before) << "the refused file was changed";
-    const std::string recent = fileBytes(program.settingsFolder() + "/Recent Files.xml");
+    const std::string recent = fileBytes(program.settingsFolder() + "/Defaults.xml");
     EXPECT_EQ(recent.find(c.file), std::string::npos) << "the refused file is in the recent list";
 }
 

@@ -178,17 +178,18 @@ TEST_F(TakeCut, aKillMidTakeIsPutBackWhenTheProjectOpensAgain) {
     easyRecord(2);
 }
 
-// The recent list is written when it changes: after a kill it holds the project made before.
+// The recent list is written with the defaults when it changes: after a kill it holds the project
+// made before.
 TEST_F(TakeCut, theStartAfterAKillMidTakeListsTheProject) {
     killMidTake();
     if (HasFatalFailure()) return;
     std::string error;
     window = startPastSplash(program, x, {}, &error);
     ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
-    // The settings file keeps paths in the program's own form, with backslashes.
+    // The defaults file keeps paths in the program's own form, with backslashes.
     std::string stored = project;
     std::replace(stored.begin(), stored.end(), '/', '\\');
-    EXPECT_NE(fileBytes(program.settingsFolder() + "/Recent Files.xml").find(stored), std::string::npos)
+    EXPECT_NE(fileBytes(program.settingsFolder() + "/Defaults.xml").find(stored), std::string::npos)
         << "the recent list does not hold the project";
 }
 

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 
@@ -275,25 +276,31 @@ std::string LiveProgram::log() const {
 
 bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePaths) const {
     if (!ok()) return false;
-    // The program's own settings writer, pointed at the child's settings folder for this call.
+    // The program's own writers, pointed at the child's settings folder for this call: the list
+    // goes where the defaults pool keeps it, beside what the file holds already.
     ScopedEnv config("XDG_CONFIG_HOME", configHome());
     makeFolders(settingsFolder());
     PSequencerApplication::setSettingsName();
     const String application = PSequencerApplication::getSettingsName();
     FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
-    FAttributes tree;
-    for (const std::string& path : nativePaths) {
-        const String text = FNFileSystem::fromNativePath(path.c_str());
-        tree.addToStringList(GApplication::kRecentList, text.text16(), true);
+    GRecentDocumentPaths list;
+    for (auto it = nativePaths.rbegin(); it != nativePaths.rend(); ++it) {
+        const FNPath path(FNFileSystem::fromNativePath(it->c_str()).text16(), FPath::kFile);
+        list.add(&path);
     }
-    const bool saved =
-        saveSettingsTree(GApplication::kRecentSettingsName, GApplication::kRecentRoot, &tree, false);
+    FAttributes tree;
+    loadSettingsTree(u"Defaults", "Defaults", &tree);
+    FAttributes* savers = tree.getAttributes("AutoSavers");
+    if (!savers) {
+        savers = new FAttributes;
+        tree.setObject("AutoSavers", savers, true);
+    }
+    auto* state = new FAttributes;
+    list.storeAttributes(*state);
+    savers->setObject(list.getClassName(), state, true);
+    const bool saved = saveSettingsTree(u"Defaults", "Defaults", &tree, false);
     FNPath::setApplicationFolderNames(nullptr, nullptr);
-    struct stat info {};
-    return saved &&
-           ::stat(
-               (settingsFolder() + "/" + String(GApplication::kRecentSettingsName).text8() + ".xml").c_str(),
-               &info) == 0;
+    return saved;
 }
 
 bool LiveProgram::writeDefaults(const char* group,

@@ -124,9 +124,9 @@ public:
     // The standard output and error written so far.
     std::string log() const;
 
-    // The "Recent Files" settings file the program reads at start, written by the program's own
-    // settings writer: paths are native and absolute, the most recent first. False when it
-    // could not be written. Call before start().
+    // The recent projects the program reads at start, written by the program's own writers into
+    // the "Defaults" file (its other contents stay): paths are native and absolute, the most
+    // recent first. False when it could not be written. Call before start().
     bool writeRecentProjects(const std::vector<std::string>& nativePaths) const;
 
     // The "Defaults" settings file the program's defaults pool reads at start, holding one

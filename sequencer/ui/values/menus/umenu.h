@@ -69,7 +69,10 @@ public:
         // On an entry: its mnemonic is never reassigned. On a menu: its entries show no
         // mnemonic; a submenu inserted takes the flag over.
         kItemNoMnemonic = 0x400,
-        kItemOwnsTarget = 0x800
+        kItemOwnsTarget = 0x800,
+        // The entry's enabled state is not taken from its command's (a command that cannot be
+        // disabled, `GApplication::bindMenuItem`).
+        kItemCommandKeepsState = 0x1000
     };
     static constexpr int32 kMaxTitleLength = 100;
     // The messages an entry sends its target, and their attributes: the entry and its tag.

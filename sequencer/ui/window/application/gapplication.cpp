@@ -1,107 +1,135 @@
 #include "sequencer/ui/window/application/gapplication.h"
 
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/foundation/archives/cmstreamarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/foundation/streams/ffilestream.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/urect.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-TRANSLATED(kRemoveText, "Remove");
-TRANSLATED(kKeepText, "Keep");
 TRANSLATED(kSaveButtonText, "Save");
 TRANSLATED(kDontSaveText, "Don't Save");
 TRANSLATED(kCancelText, "Cancel");
 TRANSLATED(kSaveAsTitle, "Save As");
 TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");
+TRANSLATED(kOpenTitle, "Open");
+TRANSLATED(kRevertButtonText, "Revert");
+TRANSLATED(kUndoText, "Undo");
+TRANSLATED(kRedoText, "Redo");
+TRANSLATED(kKeyCommandsTitle, "Key Commands");
+TRANSLATED(kDocumentNotSavedText, "The document could not be saved: ");
+TRANSLATED(kPreviousFileKeptText, " The previous file is unchanged.");
 
 constexpr const char16* kSaveChangesText = u"Do you want to save the changes to \"%s\" before closing?";
 
-// The command names of the framework menu's File (tags 1-7) and Edit (tags 8-15) items.
+// The command names of the framework menu's File (tags 1-7) and Edit (tags 8-15) items, and the
+// identifiers the items keep.
 constexpr const char8* kFileCommandNames[] = {
     GCommand::kNewName,    GCommand::kOpenName,   GCommand::kCloseName, GCommand::kSaveName,
     GCommand::kSaveAsName, GCommand::kRevertName, GCommand::kQuitName};
+constexpr const char8* kFileItemNames[] = {"kNewMenuItem",  "kOpenMenuItem",   "kCloseMenuItem",
+                                           "kSaveMenuItem", "kSaveAsMenuItem", "kRevertMenuItem",
+                                           "quit item"};
 constexpr const char8* kEditCommandNames[] = {
     GCommand::kUndoName,  GCommand::kRedoName,   GCommand::kCutName,       GCommand::kCopyName,
     GCommand::kPasteName, GCommand::kDeleteName, GCommand::kSelectAllName, GCommand::kSelectNoneName};
+constexpr const char8* kEditItemNames[] = {"kUndoMenuItem",      "kRedoMenuItem",      "kCutMenuItem",
+                                           "kCopyMenuItem",      "kPasteMenuItem",     "kDeleteMenuItem",
+                                           "kSelectAllMenuItem", "kSelectNoneMenuItem"};
 
-// The path in program form, as the list stores it.
-String fullPathOf(const FNPath& path) {
-    String text;
-    path.getFullPath(text);
-    return text;
+constexpr const char8* kNavigateCategory = "Navigate";
+constexpr uint8 kShiftKey = UKeyCode::kShift;
+constexpr uint8 kAltKey = UKeyCode::kAlternate;
+constexpr uint8 kCtrlKey = UKeyCode::kControl;
+
+constexpr GCommandRow frameKey(const char8* category, const char8* name, char8 character, uint8 modifiers) {
+    return {category, name, static_cast<int8>(character), 0, modifiers, nullptr, nullptr};
+}
+constexpr GCommandRow frameVirtualKey(const char8* category, const char8* name, uint8 virtualKey,
+                                      uint8 modifiers = 0) {
+    return {category, name, 0, virtualKey, modifiers, nullptr, nullptr};
+}
+constexpr GCommandRow frameNoKey(const char8* category, const char8* name) {
+    return {category, name, 0, 0, 0, nullptr, nullptr};
 }
 
-// The path as the user knows it: the system's own text where there is one.
-String displayPathOf(const FNPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    return fullPathOf(path);
-}
+// The frame's commands with their default keys. The views and editors carry out the "Navigate"
+// commands and the clipboard and selection commands of "Edit".
+const GCommandRow kFrameCommands[] = {
+    frameKey(GCommand::kFileCategory, GCommand::kNewName, 'N', kCtrlKey),
+    frameKey(GCommand::kFileCategory, GCommand::kOpenName, 'O', kCtrlKey),
+    frameKey(GCommand::kFileCategory, GCommand::kCloseName, 'W', kCtrlKey),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveName, 'S', kCtrlKey),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveNewVersionName, 'S', kCtrlKey | kAltKey),
+    frameKey(GCommand::kFileCategory, GCommand::kSaveAsName, 'S', kCtrlKey | kShiftKey),
+    frameNoKey(GCommand::kFileCategory, GCommand::kRevertName),
+    frameKey(GCommand::kFileCategory, GCommand::kQuitName, 'Q', kCtrlKey),
+    frameNoKey(GCommand::kFileCategory, GCommand::kPreferencesName),
+    frameNoKey(GCommand::kFileCategory, GCommand::kKeyCommandsName),
+    frameKey(GCommand::kEditCategory, GCommand::kUndoName, 'Z', kCtrlKey),
+    frameKey(GCommand::kEditCategory, GCommand::kRedoName, 'Z', kCtrlKey | kShiftKey),
+    frameNoKey(GCommand::kEditCategory, GCommand::kHistoryName),
+    frameKey(GCommand::kEditCategory, GCommand::kCutName, 'X', kCtrlKey),
+    frameKey(GCommand::kEditCategory, GCommand::kCopyName, 'C', kCtrlKey),
+    frameKey(GCommand::kEditCategory, GCommand::kPasteName, 'V', kCtrlKey),
+    frameVirtualKey(GCommand::kEditCategory, GCommand::kDeleteName, UKeyCode::kDelete),
+    frameVirtualKey(GCommand::kEditCategory, GCommand::kDeleteName, UKeyCode::kBackspace),
+    frameKey(GCommand::kEditCategory, GCommand::kSelectAllName, 'A', kCtrlKey),
+    frameKey(GCommand::kEditCategory, GCommand::kSelectNoneName, 'A', kCtrlKey | kShiftKey),
+    frameVirtualKey(kNavigateCategory, "Left", UKeyCode::kLeft),
+    frameVirtualKey(kNavigateCategory, "Right", UKeyCode::kRight),
+    frameVirtualKey(kNavigateCategory, "Up", UKeyCode::kUp),
+    frameVirtualKey(kNavigateCategory, "Down", UKeyCode::kDown),
+    frameVirtualKey(kNavigateCategory, "Add Left", UKeyCode::kLeft, kShiftKey),
+    frameVirtualKey(kNavigateCategory, "Add Right", UKeyCode::kRight, kShiftKey),
+    frameVirtualKey(kNavigateCategory, "Add Up", UKeyCode::kUp, kShiftKey),
+    frameVirtualKey(kNavigateCategory, "Add Down", UKeyCode::kDown, kShiftKey),
+    frameVirtualKey(kNavigateCategory, "Top", UKeyCode::kHome),
+    frameVirtualKey(kNavigateCategory, "Bottom", UKeyCode::kEnd),
+};
 
-// The title a recent entry shows: the file name, or the whole path when another entry has the
-// same name.
-String recentTitle(const CmLinkedList& list, int32 index) {
-    auto* path = castToFNPath(list.at(index));
-    if (!path) return String();
-    for (int32 i = 0; i < list.count(); ++i) {
-        if (i == index) continue;
-        auto* other = castToFNPath(list.at(i));
-        if (other && other->getName() == path->getName()) return displayPathOf(*path);
-    }
-    return path->getName();
-}
-
-// Removes every entry equal to path (exact comparison); whether there was one.
-bool removeEqualPaths(CmLinkedList& list, const FNPath& path) {
-    bool removed = false;
-    for (int32 i = 0; i < list.count();) {
-        if (list.at(i)->isEqual(&path)) {
-            list.removeAtIndex(i);
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+bool isName(const char8* name, const char8* text) {
+    return name && std::strcmp(name, text) == 0;
 }
 
 } // namespace
-
-// The recent-projects submenu: refilled by the application whenever the list changes; it tells
-// the application when it goes so that the application no longer refills it.
-class GRecentMenu : public UMenu {
-public:
-    FOBJECT_TYPE(GRecentMenu, UMenu)
-
-    explicit GRecentMenu(const ConstString& title) : UMenu(title) {}
-    ~GRecentMenu() override {
-        if (GApplication* application = GApplication::instance()) application->forgetRecentMenu(this);
-    }
-};
 
 // The running application as the host of the action processors, installed when the program
 // starts: the edit menu updates go to the application object, and the application keeps the
@@ -118,15 +146,20 @@ public:
     void chooseProcessor(GActionProcessorBase* processor) override {
         if (GApplication* application = GApplication::instance()) application->setActionProcessor(processor);
     }
+    void processorDestroyed(GActionProcessorBase* processor) override {
+        GApplication* application = GApplication::instance();
+        if (application && application->getCurrentActionProcessor() == processor)
+            application->setCurrentActionProcessor(nullptr);
+    }
 };
 
 namespace {
 GApplicationProcessorHost applicationProcessorHost;
 } // namespace
 
-GApplication::GApplication(int32 applicationMode, const char16* name)
-    : UApplication(applicationMode, name), recentPaths(new CmLinkedList) {
-    recentPaths->setOwnership(CmContainer::kOwning);
+GApplication::GApplication(int32 applicationMode, const char16* name) : UApplication(applicationMode, name) {
+    // The recent list opens its chosen entries through the running application.
+    if (GRecentDocumentPaths* recent = GRecentDocumentPaths::instance()) recent->setApplication(this);
     // Edits made with no project or window processor of their own are recorded by the
     // process-wide default processor, which the application provides.
     if (!GActionProcessorBase::getDefaultProcessor()) {
@@ -145,10 +178,12 @@ GApplication::~GApplication() {
     open.swap(documents);
     for (GDocument* document : open) document->release();
     recentMenus.clear();
-    recentPaths->release();
+    if (GRecentDocumentPaths* recent = GRecentDocumentPaths::instance())
+        if (recent->getApplication() == this) recent->setApplication(nullptr);
     // Its destructor withdraws it as default processor; no edit menu update is posted to an
     // application that goes.
     chosenProcessor = nullptr;
+    currentProcessor = nullptr;
     if (ownDefaultProcessor) ownDefaultProcessor->release();
 }
 
@@ -197,16 +232,108 @@ GDocument* GApplication::newDocument(int32) {
     return nullptr;
 }
 
-GDocument* GApplication::openDocument(const FNPath*, int32) {
-    return nullptr;
+GDocument* GApplication::openDocument(const FNPath* path, bool reopen) {
+    SharedPtr<FNPath> target;
+    if (path) {
+        target = SharedPtr<FNPath>::adopt(new FNPath(*path));
+    } else {
+        FNPath start(FPath::kFolder);
+        const bool remembered = start.restoreDefaultPath(kProjectDefaultPath);
+        CmLinkedList types;
+        types.setOwnership(CmContainer::kOwning);
+        collectFileTypes(true, types);
+        FNPath* chosen = FShellActions::selectFileToOpen(FTranslatedString::get(kOpenTitle), &types, 0,
+                                                         remembered ? &start : nullptr);
+        if (!chosen) return nullptr;
+        target = SharedPtr<FNPath>::adopt(chosen);
+        // The next Open starts where this one ended, also when the file turns out unreadable.
+        FNPath folder(target->getFolder().text16(), FPath::kFolder);
+        folder.storeAsDefaultPath(kProjectDefaultPath);
+    }
+    // One file is one document: two documents of one file would overwrite each other's saves.
+    if (!reopen)
+        if (GDocument* open = findDocument(*target.get())) {
+            if (UWindow* window = open->getWindow()) window->bringToFront();
+            return open;
+        }
+
+    GDocument* document = nullptr;
+    FNFileSystem* files = FNFileSystem::instance();
+    if (FStream* stream =
+            files->openStream(target.get(), FFileSystem::kRead | FFileSystem::kShareRead, nullptr)) {
+        {
+            CmStreamArchive archive(stream, false);
+            // The file's own class name makes nothing but a document.
+            document = static_cast<GDocument*>(archive.readRoot("GDocument"));
+        }
+        files->closeStream(stream);
+    }
+    if (!document) return nullptr;
+    if (!document->isValid()) {
+        document->release();
+        return nullptr;
+    }
+    document->setPath(target.get());
+    // The list holds the document from now on; the archive's reference goes.
+    if (!hasDocument(document)) addDocument(document);
+    document->release();
+    document->openWindow(0);
+    if (FNPath* own = document->getPath()) addRecentDocument(own);
+    return document;
 }
 
-bool GApplication::openDocument(const FNPath& path, int32 flags) {
-    return openDocument(&path, flags) != nullptr;
+bool GApplication::openDocument(const FNPath& path, int32) {
+    return openDocument(&path, false) != nullptr;
 }
 
-bool GApplication::saveDocument(GDocument*, const FNPath*) {
-    return false;
+bool GApplication::saveDocument(GDocument* document, const FNPath* path, int32) {
+    if (!document) return false;
+    const FNPath* target = path ? path : document->getPath();
+    if (!target) return false;
+    // The data go beside the file and take its place only once they are whole on the disk: a
+    // full disk or a failing write leaves the old file as it was.
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath destination(*target);
+    FNPath saving(destination);
+    String besideName(u".");
+    besideName.append(destination.getName());
+    besideName.append(fdurable::kSavingSuffix);
+    saving.setName(besideName.text16());
+    files->deleteFile(&saving);
+    int32 error = 0;
+    bool written = false;
+    if (FStream* stream = files->createStream(&saving, FFileSystem::kRead | FFileSystem::kWrite, &error)) {
+        {
+            CmStreamArchive archive(stream, true);
+            written = archive.writeRoot(document);
+        }
+        stream->flush();
+        if (auto* file = dynamic_cast<FFileStream*>(stream)) {
+            if (int32 streamError = file->getError(true)) {
+                error = streamError;
+                written = false;
+            }
+        }
+        files->closeStream(stream);
+        if (written && !files->replaceFile(&saving, &destination)) {
+            written = false;
+            error = FNFileSystem::mapErrno(errno != 0 ? errno : EIO, FNFileSystem::kIoOther);
+        }
+        if (!written) files->deleteFile(&saving);
+    }
+    if (!written) {
+        document->setModified(true);
+        String reason;
+        if (error != 0) FNFileSystem::formatSystemError(error, reason);
+        String text(FTranslatedString::get(kDocumentNotSavedText));
+        text.append(reason);
+        if (files->fileExists(&destination)) text.append(FTranslatedString::get(kPreviousFileKeptText));
+        UAlertController::alert(text.text16(), UAlertController::kInformation, nullptr);
+        return false;
+    }
+    if (!path && document->getPath()) addRecentDocument(document->getPath());
+    document->clearModified();
+    return true;
 }
 
 GDocument* GApplication::getActiveDocument() {
@@ -215,7 +342,7 @@ GDocument* GApplication::getActiveDocument() {
 
 bool GApplication::openFile(const FNPath* path, const FNPath*) {
     if (!path || !isDocumentFile(*path)) return false;
-    return openDocument(path, 0) != nullptr;
+    return openDocument(path, false) != nullptr;
 }
 
 bool GApplication::canOpenFile(const FNPath& path) {
@@ -228,14 +355,14 @@ bool GApplication::closeDocument(GDocument* document) {
     if (!document || !hasDocument(document)) return false;
     if (!document->canClose()) return false;
     if (document->isModified() && document->canBeSaved()) {
-        const String question = withText(kSaveChangesText, document->getName());
+        const String question = withText(kSaveChangesText, document->getTitle());
         const int32 answer = UAlertController::alert(
             question.text16(), UAlertController::kQuestion, FTranslatedString::get(kSaveButtonText),
             FTranslatedString::get(kDontSaveText), FTranslatedString::get(kCancelText));
         if (answer == 1) {
             // A document that could not be saved stays open, so nothing is lost.
             const bool saved =
-                document->getPath() ? saveDocument(document, nullptr) : saveDocumentAs(document);
+                document->getPath() ? saveDocument(document, nullptr, 0) : saveDocumentAs(document);
             if (!saved) return false;
         } else if (answer != 2) {
             return false;
@@ -251,16 +378,87 @@ bool GApplication::closeDocument(GDocument* document) {
 
 bool GApplication::saveDocumentAs(GDocument* document) {
     if (!document) return false;
-    FFileType type(getDocumentFileType());
+    CmLinkedList types;
+    types.setOwnership(CmContainer::kOwning);
+    collectFileTypes(false, types);
     FNPath start(FPath::kFolder);
-    FNPath* folder = document->getDefaultFolder(start) ? &start : nullptr;
+    FNPath* folder = document->getDefaultPath(start) ? &start : nullptr;
     // The selector gives a name without the type's extension that extension and asks before it
     // names a file that exists (the file selector window): the name it answers is the one saved.
-    FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &type, folder);
+    FNPath* chosen = FShellActions::selectFileToSave(FTranslatedString::get(kSaveAsTitle), &types, 0, folder);
     if (!chosen) return false;
-    const bool saved = saveDocument(document, chosen);
+    const bool saved = saveUnderPath(document, chosen);
     chosen->release();
     return saved;
+}
+
+bool GApplication::saveUnderPath(GDocument* document, FNPath* path) {
+    // A document that could not be saved stays where its file is: its path must keep naming
+    // the file that holds its last saved state.
+    SharedPtr<FNPath> former(document->getPath());
+    document->setPath(path);
+    if (saveDocument(document, nullptr, 0)) return true;
+    document->setPath(former.get());
+    return false;
+}
+
+bool GApplication::saveNewVersion(GDocument* document) {
+    if (!document) return false;
+    FNPath* own = document->getPath();
+    if (!own) return saveDocumentAs(document);
+    auto* next = new FNPath(*own);
+    next->makeUniqueName();
+    const bool saved = saveUnderPath(document, next);
+    next->release();
+    return saved;
+}
+
+bool GApplication::revertDocument(GDocument* document) {
+    if (!document || !document->getPath()) return false;
+    const int32 answer = UAlertController::alert(kRevertQuestion, UAlertController::kQuestion,
+                                                 FTranslatedString::get(kRevertButtonText),
+                                                 FTranslatedString::get(kCancelText));
+    if (answer != 1) return false;
+    BusyCursorGuard busy;
+    // The old document keeps its place until the file was read again.
+    SharedPtr<GDocument> old(document);
+    FNPath path(*document->getPath());
+    if (!openDocument(&path, true)) return false;
+    old->closeWindow();
+    return true;
+}
+
+void GApplication::openKeyCommandEditor() {
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop) return;
+    if (UWindow* open = desktop->findWindowByControllerClass("GCommandEditController")) {
+        open->bringToFront();
+        return;
+    }
+    auto* list = new GCommandEditController(GCommandManager::instance());
+    UView* view = UIWizard::instance()->createViewFromTemplate(GCommandEditController::kTemplateName,
+                                                               list->getController());
+    if (!view) view = list->createView(GCommandEditController::kTemplateName, nullptr);
+    if (!view) {
+        list->release();
+        return;
+    }
+    UBaseView* content = nullptr;
+    if (view->isTypeOf("UBaseView")) {
+        content = static_cast<UBaseView*>(view);
+        if (!content->getController()) content->setController(list->getController());
+    } else {
+        const FRect& frame = view->getFrameRect().rect;
+        const URect size(FRect(0, 0, frame.getWidth(), frame.getHeight()));
+        content = new UBaseView(size, UWindow::kPanelStyle, FTranslatedString::get(kKeyCommandsTitle));
+        content->setController(list->getController());
+        view->setSize(size, false);
+        view->setAttach(UView::kAttachAll);
+        if (!content->addSubView(view)) view->release();
+    }
+    // The window takes over the content's reference.
+    if (!UWindow::openView(content, UBaseView::kFloatingWindow, true, true, nullptr)) content->release();
+    list->release();
 }
 
 // ---- Document file types
@@ -270,7 +468,7 @@ const FFileType& GApplication::getDocumentFileType() const {
     return none;
 }
 
-bool GApplication::addDocumentFileTypes(CmContainer& list) const {
+bool GApplication::collectFileTypes(bool, CmContainer& list) const {
     const FFileType& type = getDocumentFileType();
     if (!type.isSet()) return false;
     list.add(new FFileType(type));
@@ -280,7 +478,7 @@ bool GApplication::addDocumentFileTypes(CmContainer& list) const {
 bool GApplication::isDocumentFile(const FNPath& path) const {
     CmLinkedList types;
     types.setOwnership(CmContainer::kOwning);
-    if (!addDocumentFileTypes(types)) return false;
+    if (!collectFileTypes(true, types)) return false;
     FNPath probe(path);
     const FFileType& fileType = probe.getFileType();
     for (int32 i = 0; i < types.count(); ++i)
@@ -288,138 +486,49 @@ bool GApplication::isDocumentFile(const FNPath& path) const {
     return false;
 }
 
-// ---- Recent paths
-
-void GApplication::addRecentPath(const FNPath& path) {
-    // An equal entry (exact comparison) moves to the front instead of appearing twice.
-    removeEqualPaths(*recentPaths, path);
-    recentPaths->prepend(new FNPath(path));
-    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-}
-
-bool GApplication::removeRecentPath(const FNPath& path) {
-    if (!removeEqualPaths(*recentPaths, path)) return false;
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-    return true;
-}
-
-void GApplication::clearRecentPaths() {
-    recentPaths->removeAll();
-    ++recentChanges;
-    updateRecentMenus();
-    if (storeRecent) storeRecentPaths();
-}
-
-bool GApplication::checkRecentDocument(const FNPath& path) {
-    FNPath probe(path);
-    FNFileSystem* files = FNFileSystem::instance();
-    if (files && files->fileExists(&probe)) return true;
-    const String question = withText(kMissingRecentText, displayPathOf(path));
-    const int32 answer =
-        UAlertController::alert(question.text16(), UAlertController::kQuestion,
-                                FTranslatedString::get(kRemoveText), FTranslatedString::get(kKeepText));
-    if (answer == 1) removeRecentPath(path);
-    return false;
-}
-
-UMenu* GApplication::createRecentProjectsMenu(const char16* title) {
-    auto* menu = new GRecentMenu(String(title ? title : kRecentProjectsTitle));
-    recentMenus.push_back(menu);
-    updateRecentMenus();
-    return menu;
-}
-
-void GApplication::forgetRecentMenu(UMenu* menu) {
-    recentMenus.erase(std::remove(recentMenus.begin(), recentMenus.end(), menu), recentMenus.end());
-}
-
-bool GApplication::isRecentMenuItem(const CmObject* item) const {
-    // Another menu's item may carry a tag of the recent range: only the recent menus' own open
-    // their entries.
-    if (!item) return false;
-    for (UMenu* menu : recentMenus)
-        for (int32 i = 0; i < menu->countItems(); ++i)
-            if (menu->getItem(i) == item) return true;
-    return false;
-}
-
-void GApplication::updateRecentMenus() {
-    for (UMenu* menu : recentMenus) {
-        menu->removeAllItems();
-        for (int32 i = 0; i < recentPaths->count(); ++i)
-            menu->addItem(recentTitle(*recentPaths, i), kRecentTagBase + i, this);
-    }
-}
-
-bool GApplication::restoreRecentPaths() {
-    storeRecent = true;
-    // Paths listed before the read (a project opened while the program started) are newer than
-    // the file's: they stay in front, and the merged list is written at once, so that a program
-    // that never ends normally still leaves them in the file.
-    std::vector<FNPath> earlier;
-    for (int32 i = 0; i < recentPaths->count(); ++i)
-        if (auto* path = castToFNPath(recentPaths->at(i))) earlier.emplace_back(*path);
-    FAttributes tree;
-    if (!loadSettingsTree(kRecentSettingsName, kRecentRoot, &tree)) {
-        if (!earlier.empty()) storeRecentPaths();
-        return false;
-    }
-    recentPaths->removeAll();
-    const int32 count = std::min(tree.getListCount(kRecentList), kMaxRecentPaths * 4);
-    tree.rewindList(kRecentList);
-    for (int32 i = 0; i < count && recentPaths->count() < kMaxRecentPaths; ++i) {
-        String text;
-        if (!tree.getNextFromStringList(kRecentList, text)) break;
-        if (text.isEmpty()) continue;
-        auto* path = new FNPath(text.text16(), FPath::kFile);
-        bool repeated = false;
-        for (int32 k = 0; k < recentPaths->count(); ++k)
-            if (recentPaths->at(k)->isEqual(path)) repeated = true;
-        if (!path->isAbsolute() || repeated) {
-            path->release();
-            continue;
-        }
-        recentPaths->append(path);
-    }
-    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-        removeEqualPaths(*recentPaths, *it);
-        recentPaths->prepend(new FNPath(*it));
-    }
-    while (recentPaths->count() > kMaxRecentPaths) recentPaths->removeAtIndex(recentPaths->count() - 1);
-    ++recentChanges;
-    updateRecentMenus();
-    return earlier.empty() || storeRecentPaths();
-}
-
-bool GApplication::storeRecentPaths() const {
-    FAttributes tree;
-    for (int32 i = 0; i < recentPaths->count(); ++i)
-        if (auto* path = castToFNPath(recentPaths->at(i))) {
-            const String text = fullPathOf(*path);
-            tree.addToStringList(kRecentList, text.text16(), true);
-        }
-    return saveSettingsTree(kRecentSettingsName, kRecentRoot, &tree, false);
-}
-
 // ---- Menus and commands
+
+void GApplication::bindMenuItem(UMenuItem* item, const char8* category, const char8* name,
+                                const char16* title) {
+    if (!item) return;
+    GCommandManager* commands = GCommandManager::instance();
+    GCommand* command = commands->registerCommand(category, name, title);
+    if (!command) return;
+    item->setTarget(command);
+    if (title && *title) item->setTitle(String(title));
+    // The standard commands are always offered: their items do not follow the command's state.
+    uint32 flags = item->getFlags();
+    if (command->canBeDisabled())
+        flags &= ~UMenuItem::kItemCommandKeepsState;
+    else
+        flags |= UMenuItem::kItemCommandKeepsState;
+    item->setFlags(flags);
+    if (!command->isEnabled() && !item->hasFlag(UMenuItem::kItemCommandKeepsState)) item->setEnabled(false);
+    std::vector<UKeyCode> keys;
+    if (commands->getKeyCommands(category, name, keys)) {
+        UKeyCode shown = keys.front();
+        if (shown.character >= u'a' && shown.character <= u'z')
+            shown.character = static_cast<char16>(shown.character - u'a' + u'A');
+        item->setKey(shown);
+    }
+}
+
+UMenuItem* GApplication::bindMenuItemByTag(UMenu* menu, int32 tag, const char8* category, const char8* name) {
+    UMenuItem* item = menu ? menu->findItemByTag(tag) : nullptr;
+    if (item) bindMenuItem(item, category, name, nullptr);
+    return item;
+}
 
 UMenuItem* GApplication::insertCommandItem(UMenu* menu, const char8* category, const char8* name,
                                            const char16* title, int32 index, int32 tag, const char16* icon,
                                            int32 flags) {
     if (!menu || !category || !*category || !name || !*name) return nullptr;
-    GCommandManager* commands = GCommandManager::instance();
-    GCommand* command = commands->registerCommand(category, name, title);
+    GCommand* command = GCommandManager::instance()->registerCommand(category, name, title);
     if (!command) return nullptr;
     auto* item = new UCommandMenuItem(String(title && *title ? title : command->getTitle().text16()), tag,
-                                      command, String(), static_cast<uint32>(flags));
+                                      nullptr, String(), static_cast<uint32>(flags));
     if (icon) item->setIcon(String(icon));
-    std::vector<UKeyCode> keys;
-    if (commands->getKeyCommands(category, name, keys)) item->setKey(keys.front());
+    bindMenuItem(item, category, name, nullptr);
     if (!menu->insertItem(item, index)) return nullptr;
     return item;
 }
@@ -432,21 +541,20 @@ UMenuBar* GApplication::createMenuBar() {
     commands->setLocked(false);
     // The framework's File and Edit items perform their commands; the items' keys become the
     // commands' default keys unless a key is bound already.
-    auto bindItems = [&](UMenu* menu, const char8* category, const char8* const* names, int32 firstTag,
-                         int32 count) {
+    auto bindItems = [&](UMenu* menu, const char8* category, const char8* const* names,
+                         const char8* const* identifiers, int32 firstTag, int32 count) {
         if (!menu) return;
         for (int32 i = 0; i < count; ++i) {
             UMenuItem* item = menu->findItemByTag(firstTag + i);
             if (!item) continue;
             UKeyCode key;
-            const bool hasKey = item->getKey(key);
-            GCommand* command =
-                commands->registerCommand(category, names[i], nullptr, hasKey ? &key : nullptr);
-            if (command) item->setTarget(command);
+            if (item->getKey(key)) commands->registerCommand(category, names[i], nullptr, &key);
+            if (bindMenuItemByTag(menu, firstTag + i, category, names[i]))
+                item->setName(String(identifiers[i]));
         }
     };
-    bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kNewTag, 7);
-    bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kUndoTag, 8);
+    bindItems(getFileMenu(), GCommand::kFileCategory, kFileCommandNames, kFileItemNames, kNewTag, 7);
+    bindItems(getEditMenu(), GCommand::kEditCategory, kEditCommandNames, kEditItemNames, kUndoTag, 8);
     if (UMenu* file = getFileMenu()) {
         const int32 revert = file->indexOf(file->findItemByTag(kRevertTag));
         if (revert >= 0) {
@@ -463,12 +571,15 @@ UMenuBar* GApplication::createMenuBar() {
     return bar;
 }
 
-void GApplication::registerDefaultCommands() {
-    GCommandManager* commands = GCommandManager::instance();
-    for (const char8* name : kFileCommandNames) commands->registerCommand(GCommand::kFileCategory, name);
-    for (const char8* name : {GCommand::kPreferencesName, GCommand::kKeyCommandsName})
-        commands->registerCommand(GCommand::kFileCategory, name);
-    for (const char8* name : kEditCommandNames) commands->registerCommand(GCommand::kEditCategory, name);
+const GCommandRow* GApplication::getCommandTable(int32& count) {
+    count = static_cast<int32>(sizeof(kFrameCommands) / sizeof(kFrameCommands[0]));
+    return kFrameCommands;
+}
+
+void GApplication::registerCommands() {
+    int32 count = 0;
+    const GCommandRow* rows = getCommandTable(count);
+    GCommandManager::instance()->registerCommands(rows, count);
 }
 
 UMenu* GApplication::createNamedMenu(const char8*, FObject*) {
@@ -482,13 +593,13 @@ bool GApplication::handleKey(const UKeyCode& key) {
 
 int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
     if (!name) return 0;
-    auto is = [name](const char8* text) { return std::strcmp(name, text) == 0; };
+    auto is = [name](const char8* text) { return isName(name, text); };
     if (is(GCommand::kNewName)) {
         if (execute) newDocument(0);
         return 1;
     }
     if (is(GCommand::kOpenName)) {
-        if (execute) openDocument(nullptr, 0);
+        if (execute) openDocument(nullptr, false);
         return 1;
     }
     if (is(GCommand::kQuitName)) {
@@ -500,27 +611,66 @@ int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
         }
         return 1;
     }
-    if (is(GCommand::kCloseName) || is(GCommand::kSaveName) || is(GCommand::kSaveAsName)) {
+    if (is(GCommand::kKeyCommandsName)) {
+        if (execute) openKeyCommandEditor();
+        return 1;
+    }
+    if (is(GCommand::kPreferencesName)) {
+        // The dialog shows the manager's preferences: without a manager there is nothing to show.
+        if (!GPreferenceManager::instance()) return -1;
+        if (execute) openPreferences();
+        return 1;
+    }
+    if (is(GCommand::kRevertName)) {
+        GDocument* document = getActiveDocument();
+        if (!document || !document->getPath()) return -1;
+        if (!execute) return 1;
+        revertDocument(document);
+        return -1;
+    }
+    const bool saveNew = is(GCommand::kSaveNewVersionName);
+    if (is(GCommand::kCloseName) || is(GCommand::kSaveName) || saveNew || is(GCommand::kSaveAsName)) {
         GDocument* document = getActiveDocument();
         if (!document) return -1;
-        if (is(GCommand::kSaveName) && !document->canBeSaved()) return -1;
+        if ((is(GCommand::kSaveName) || saveNew) && !document->canBeSaved()) return -1;
         if (!execute) return 1;
         bool done = false;
         if (is(GCommand::kCloseName))
             done = closeDocument(document);
+        else if (saveNew)
+            done = saveNewVersion(document);
         else if (is(GCommand::kSaveAsName) || !document->getPath())
             done = saveDocumentAs(document);
         else
-            done = saveDocument(document, nullptr);
+            done = saveDocument(document, nullptr, 0);
         return done ? 1 : -1;
     }
     return 0;
 }
 
+int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
+    const bool undo = isName(name, GCommand::kUndoName);
+    if (undo || isName(name, GCommand::kRedoName)) {
+        GActionProcessorBase* processor = getCurrentActionProcessor();
+        if (!processor || processor->isBusy()) return 0;
+        if (!execute) return (undo ? processor->getUndoAction() : processor->getRedoAction()) ? 1 : 0;
+        if (undo)
+            processor->undo();
+        else
+            processor->redo();
+        return 1;
+    }
+    // The edit history comes with its dialog; until then there is nothing to open.
+    if (isName(name, GCommand::kHistoryName)) return 0;
+    return 0;
+}
+
 int32 GApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
-    // The Edit menus are rebuilt here once they exist.
-    if (message->isMessage(IActionProcessorHost::kUpdateEditMenusMessage)) return 1;
+    if (message->isMessage(IActionProcessorHost::kUpdateEditMenusMessage)) {
+        updateEditMenus();
+        return 1;
+    }
     if (message->isMessage(IApplicationServices::kServiceActionMessage)) {
         // What a module asked for while documents could not be opened at once.
         const char8* command = message->getString8(IApplicationServices::kCommandKey);
@@ -536,42 +686,104 @@ int32 GApplication::handleMessage(FMessage* message) {
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
-        if (action && action->getCategory() == ConstString(GCommand::kFileCategory)) {
+        if (action) {
+            const String category(action->getCategory());
             const String name(action->getName());
-            if (int32 answer = interpretFileCommand(name.text8(), interpret)) return answer;
+            int32 answer = 0;
+            if (isName(category.text8(), GCommand::kFileCategory))
+                answer = interpretFileCommand(name.text8(), interpret);
+            else if (isName(category.text8(), GCommand::kEditCategory))
+                answer = interpretEditCommand(name.text8(), interpret);
+            else if (isName(category.text8(), "Windows"))
+                if (UController* controller = UController::instance())
+                    if (UMenuBar* bar = controller->getMenuBar()) answer = bar->handleMessage(message);
+            if (answer != 0) return answer;
         }
         return UApplication::handleMessage(message);
-    }
-    const bool select = message->isMessage(UMenuItem::kSelectMessage);
-    if ((select || message->isMessage(UMenuItem::kCanSelectMessage)) &&
-        message->hasAttribute(UMenuItem::kTagAttribute)) {
-        const int64 tag = message->getInt(UMenuItem::kTagAttribute);
-        const int64 index = tag - kRecentTagBase;
-        if (index >= 0 && index < kMaxRecentPaths &&
-            isRecentMenuItem(message->getObject(UMenuItem::kItemAttribute))) {
-            auto* entry = castToFNPath(recentPaths->at(static_cast<int32>(index)));
-            if (!entry) return select ? 1 : -1;
-            if (select) {
-                // The entry may leave the list while it is checked: work on a copy.
-                FNPath path(*entry);
-                if (checkRecentDocument(path)) openDocument(&path, 0);
-            }
-            return 1;
-        }
     }
     return UApplication::handleMessage(message);
 }
 
-// ---- Edit menu processor and undo preferences
+// ---- Edit menu processors and undo preferences
 
 GActionProcessorBase* GApplication::getActionProcessor() const {
     return chosenProcessor ? chosenProcessor : GActionProcessorBase::getDefaultProcessor();
 }
 
+GActionProcessorBase* GApplication::getCurrentActionProcessor() const {
+    return currentProcessor ? currentProcessor : GActionProcessorBase::getDefaultProcessor();
+}
+
+void GApplication::storeCurrentProcessor(GActionProcessorBase* processor) {
+    // The application's own processor is kept as none, so that it stays current when the
+    // process-wide default processor is replaced.
+    currentProcessor = processor == GActionProcessorBase::getDefaultProcessor() ? nullptr : processor;
+}
+
 void GApplication::setActionProcessor(GActionProcessorBase* processor) {
-    GActionProcessorBase* before = getActionProcessor();
+    GActionProcessorBase* before = getCurrentActionProcessor();
+    GActionProcessorBase* formerChoice = chosenProcessor;
     chosenProcessor = processor;
-    if (getActionProcessor() != before) GActionProcessorBase::postEditMenuUpdate();
+    if (processor && !currentProcessor)
+        storeCurrentProcessor(processor);
+    else if (!processor && formerChoice && currentProcessor == formerChoice)
+        storeCurrentProcessor(nullptr);
+    if (getCurrentActionProcessor() != before) GActionProcessorBase::postEditMenuUpdate();
+}
+
+void GApplication::setCurrentActionProcessor(GActionProcessorBase* processor) {
+    GActionProcessorBase* before = getCurrentActionProcessor();
+    storeCurrentProcessor(processor ? processor : chosenProcessor);
+    if (getCurrentActionProcessor() != before) GActionProcessorBase::postEditMenuUpdate();
+}
+
+void GApplication::updateEditMenus() {
+    if (getApplicationMode() == 1) {
+        UDesktop* desktop = UDesktop::instance();
+        CmLinkedList windows;
+        if (desktop && desktop->collectWindowsOfClass("UWindow", &windows)) {
+            for (int32 i = 0; i < windows.count(); ++i) {
+                auto* window = dynamic_cast<UWindow*>(windows.at(i));
+                GActionProcessorBase* processor = window ? window->getContextProcessor() : nullptr;
+                if (window && window->getMenuBar() && processor)
+                    updateUndoItems(window->getMenuBar(), processor);
+            }
+        }
+        // The application menu bar of the separate windows follows the current processor.
+        if (UController* controller = UController::instance())
+            updateUndoItems(controller->getMenuBar(), getCurrentActionProcessor());
+        return;
+    }
+    UController* controller = UController::instance();
+    updateUndoItems(controller ? controller->getMenuBar() : nullptr, getCurrentActionProcessor());
+}
+
+void GApplication::updateUndoItems(UMenuBar* bar, GActionProcessorBase* processor) {
+    if (!bar) return;
+    const String undoWord(FTranslatedString::get(kUndoText));
+    const String redoWord(FTranslatedString::get(kRedoText));
+    int32 updated = 0;
+    auto update = [&](UMenuItem* item, const String& word, GAction* step) {
+        if (!item || !item->getTitle().startsWith(word)) return;
+        if (!processor || !step || processor->isBusy()) {
+            item->setTitle(word);
+            item->setEnabled(false);
+        } else {
+            String title(word);
+            title.append(u" ");
+            title.append(step->getTitle());
+            item->setTitle(title);
+            item->setEnabled(true);
+        }
+        ++updated;
+    };
+    for (int32 i = 0; i < bar->countMenus() && updated < 2; ++i) {
+        UMenu* menu = bar->getMenu(i);
+        if (!menu) continue;
+        update(menu->findItemByTag(kUndoTag), undoWord, processor ? processor->getUndoAction() : nullptr);
+        if (updated >= 2) break;
+        update(menu->findItemByTag(kRedoTag), redoWord, processor ? processor->getRedoAction() : nullptr);
+    }
 }
 
 bool GApplication::setUndoPreference(const char8* key, int64 value) {

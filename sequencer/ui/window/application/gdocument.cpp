@@ -4,12 +4,13 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 CMOBJECT_REGISTER(GDocument, CmObject, 0)
 
 GDocument::GDocument() = default;
 
-GDocument::GDocument(const GDocument& other) : CmObject(other), name(other.name), modified(other.modified) {
+GDocument::GDocument(const GDocument& other) : CmObject(other), title(other.title), modified(other.modified) {
     setPath(other.path);
 }
 
@@ -18,12 +19,12 @@ GDocument::~GDocument() {
     if (path) path->release();
 }
 
-void GDocument::setName(const ConstString& text) {
-    name = text;
+void GDocument::setTitle(const ConstString& text) {
+    title = text;
 }
 
-const String& GDocument::getName() const {
-    return name;
+const String& GDocument::getTitle() const {
+    return title;
 }
 
 void GDocument::setPath(FNPath* newPath) {
@@ -37,7 +38,7 @@ FNPath* GDocument::getPath() const {
     return path;
 }
 
-bool GDocument::getDefaultFolder(FNPath& out) const {
+bool GDocument::getDefaultPath(FNPath& out) const {
     if (path) {
         out.assign(*path);
         return true;
@@ -63,6 +64,14 @@ void GDocument::clearModified() {
 UWindow* GDocument::getWindow() const {
     UDesktop* desktop = UDesktop::instance();
     return desktop ? desktop->findWindowByModel(nullptr, const_cast<GDocument*>(this)) : nullptr;
+}
+
+void GDocument::closeWindow() {
+    // The window may hold the last reference to its model: keep this document until the close
+    // is through.
+    addRef();
+    if (UWindow* window = getWindow()) window->close();
+    release();
 }
 
 bool GDocument::activate() {

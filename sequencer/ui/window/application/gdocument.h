@@ -1,4 +1,4 @@
-// `GDocument`: the document base of the application frame. A document has a name, a modified
+// `GDocument`: the document base of the application frame. A document has a title, a modified
 // flag and a path (held with a reference of its own). The application keeps the open documents
 // in its document list (`GApplication::addDocument`); a document that is destroyed while listed
 // takes itself out of the list.
@@ -18,21 +18,21 @@ public:
     CMOBJECT_CLASS(GDocument, CmObject)
 
     GDocument();
-    // Copies the name and the modified flag and holds its own reference to the path.
+    // Copies the title and the modified flag and holds its own reference to the path.
     GDocument(const GDocument& other);
     GDocument& operator=(const GDocument&) = delete;
     // Tells the application that the document goes away, then releases the path.
     ~GDocument() override;
     CmObject* clone() const override { return new GDocument(*this); }
 
-    virtual void setName(const ConstString& text);
-    virtual const String& getName() const;
+    virtual void setTitle(const ConstString& text);
+    virtual const String& getTitle() const;
     // Adds a reference to path (null clears it) and releases the old one.
     virtual void setPath(FNPath* path);
     virtual FNPath* getPath() const;
     // A copy of the path; without one, the path stored under the default-path key
     // kDefaultFolderKey. False when neither is known (out is left as it was).
-    virtual bool getDefaultFolder(FNPath& out) const;
+    virtual bool getDefaultPath(FNPath& out) const;
     virtual void setModified(bool state = true);
     bool isModified() const { return modified; }
     // Whether the save commands may save the document: the modified flag here.
@@ -41,6 +41,8 @@ public:
     // The first open window that shows this document (its "ModelCompare" answers 1 for the
     // document), else null.
     virtual UWindow* getWindow() const;
+    // Closes that window at once, without asking its controller first; nothing without one.
+    virtual void closeWindow();
     // Called when the document becomes the active one, stops being it, and before it closes
     // (false keeps it open); true here.
     virtual bool activate();
@@ -56,7 +58,7 @@ public:
     static constexpr const char8* kDefaultFolderKey = "Project Path";
 
 private:
-    String name;
+    String title;
     bool modified = false;
     FNPath* path = nullptr;
 };

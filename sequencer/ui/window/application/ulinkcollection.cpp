@@ -68,12 +68,26 @@ String fieldOf(Element* entry, const String& language, const char16* field) {
     return fromAll;
 }
 
-bool isAbsoluteUrl(const String& text) {
+// The schemes a link may open; every other is refused.
+bool isAllowedUrl(const String& text) {
     std::string narrow = text.text8();
-    for (const char8* scheme : {"http://", "https://", "file://", "mailto:"})
+    for (const char8* scheme : {"http://", "https://", "file://"})
         if (narrow.size() >= std::strlen(scheme) &&
             strncasecmp(narrow.c_str(), scheme, std::strlen(scheme)) == 0)
             return true;
+    return false;
+}
+
+// Whether the text begins with a URL scheme ("name:" before any "/" or "\").
+bool hasScheme(const String& text) {
+    const char16* chars = text.text16();
+    for (int32 i = 0; chars[i]; ++i) {
+        const char16 c = chars[i];
+        if (c == u':') return i > 0;
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!letter && !(i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')))
+            return false;
+    }
     return false;
 }
 
@@ -166,7 +180,7 @@ void LinkCollectionMenuController::setOpenHook(OpenHook hook) {
     openHook.store(hook);
 }
 
-bool LinkCollectionMenuController::load(const FNPath& path) {
+bool LinkCollectionMenuController::loadLinks(const FNPath& path) {
     if (loaded) return loadedOk;
     loaded = true;
     FNFileSystem* files = FNFileSystem::instance();
@@ -179,7 +193,7 @@ bool LinkCollectionMenuController::load(const FNPath& path) {
     return loadedOk;
 }
 
-void LinkCollectionMenuController::addToMenu(UMenu* menu) {
+void LinkCollectionMenuController::fillMenu(UMenu* menu) {
     if (!menu) return;
     for (int32 i = 0; i < collection.countEntries(); ++i) {
         ULinkCollectionEntry* entry = collection.getEntry(i);
@@ -198,7 +212,8 @@ void LinkCollectionMenuController::addToMenu(UMenu* menu) {
         if (entry->isSeparator())
             target->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
         else
-            target->addItem(entry->title, firstCommandId + i, this, String(), kFixedEnable);
+            target->addItem(entry->title, firstCommandId + i, this, String(),
+                            kFixedEnable | (entry->url.isEmpty() ? 0u : uint32(UMenuItem::kItemEnabled)));
     }
 }
 
@@ -209,14 +224,14 @@ int32 LinkCollectionMenuController::handleMessage(FMessage* message) {
     if (!message->hasAttribute(UMenuItem::kTagAttribute)) return 0;
     const int64 index = message->getInt(UMenuItem::kTagAttribute) - firstCommandId;
     if (index < 0 || index >= collection.countEntries()) return 0;
-    if (select) open(static_cast<int32>(index));
+    if (select) openLink(static_cast<int32>(index));
     return 1;
 }
 
 bool LinkCollectionMenuController::handleKey(const UKeyCode&) {
     for (int32 i = 0; i < collection.countEntries(); ++i) {
         String target;
-        if (getLinkTarget(i, target)) return open(i);
+        if (getLinkTarget(i, target)) return openLink(i);
     }
     return false;
 }
@@ -224,10 +239,11 @@ bool LinkCollectionMenuController::handleKey(const UKeyCode&) {
 bool LinkCollectionMenuController::getLinkTarget(int32 index, String& target) const {
     ULinkCollectionEntry* entry = collection.getEntry(index);
     if (!entry || entry->isSeparator() || entry->url.isEmpty()) return false;
-    if (isAbsoluteUrl(entry->url)) {
+    if (isAllowedUrl(entry->url)) {
         target = entry->url;
         return true;
     }
+    if (hasScheme(entry->url)) return false;
     // A relative link names a file below the provider's folder, component by component; it may
     // not climb out of that folder.
     FNPath path(FPath::kFolder);
@@ -251,7 +267,7 @@ bool LinkCollectionMenuController::getLinkTarget(int32 index, String& target) co
     return file.getFullPath(target);
 }
 
-bool LinkCollectionMenuController::open(int32 index) {
+bool LinkCollectionMenuController::openLink(int32 index) {
     String target;
     if (!getLinkTarget(index, target)) return false;
     if (OpenHook hook = openHook.load()) return hook(target);

@@ -76,8 +76,8 @@ class LinkCollectionMenuController : public CmObject {
 public:
     FOBJECT_TYPE(LinkCollectionMenuController, CmObject)
 
-    // The menu items' flag that keeps them enabled whatever a command target says.
-    static constexpr int32 kFixedEnable = 0x100;
+    // The menu items' flag: they keep their own enabled state (asked of no target).
+    static constexpr int32 kFixedEnable = 0x40;
 
     // pathProvider is not owned (may be null: links are taken as absolute).
     LinkCollectionMenuController(int32 firstCommandId, ILinkPathProvider* pathProvider);
@@ -87,25 +87,28 @@ public:
 
     // Reads the collection from the file, once: later calls do nothing and answer whether the
     // first one succeeded. A missing or unreadable file leaves the collection empty.
-    bool load(const FNPath& path);
+    bool loadLinks(const FNPath& path);
     bool isLoaded() const { return loaded; }
     ULinkCollection& getCollection() { return collection; }
     int32 getFirstCommandId() const { return firstCommandId; }
 
     // One item per entry: title, tag firstCommandId + index, this controller as target,
-    // kFixedEnable; "Separator" entries become separators; an entry with a category goes into
-    // the submenu of that title (found among the menu's items, else appended where the
-    // category's first entry comes).
-    void addToMenu(UMenu* menu);
+    // kFixedEnable, disabled when the entry has no link; "Separator" entries become separators;
+    // an entry with a category goes into the submenu of that title (found among the menu's
+    // items, else appended where the category's first entry comes).
+    void fillMenu(UMenu* menu);
+    // Opens the link of the entry at index; false when it has none or it could not be opened.
+    bool openLink(int32 index);
     // "MenuSelect" of one of its tags opens that entry's link (answers 1); "MenuCanSelect" of
     // one of its tags answers 1; anything else 0.
     int32 handleMessage(FMessage* message) override;
     // The help key: opens the first entry with a link; true when one was opened.
     bool handleKey(const UKeyCode& key);
 
-    // The link target of the entry: an absolute URL ("scheme:...") as it is, else the text as a
-    // path below the provider's folder; false for a separator, an entry without a link or a
-    // relative link that leaves the folder ("..").
+    // The link target of the entry: an http, https or file URL as it is, else the text as a
+    // path below the provider's folder; false for a separator, an entry without a link, a link
+    // of any other scheme ("mailto:", "javascript:") and a relative link that leaves the folder
+    // ("..").
     bool getLinkTarget(int32 index, String& target) const;
 
     // Test seam: called instead of the system's URL handler; null restores it.
@@ -113,8 +116,6 @@ public:
     static void setOpenHook(OpenHook hook);
 
 private:
-    bool open(int32 index);
-
     ULinkCollection collection;
     int32 firstCommandId;
     ILinkPathProvider* pathProvider;

@@ -200,6 +200,9 @@ public:
     // to start a drag: before dragDelay has passed out of a 40-pixel box around the press, after
     // it out of the 2-pixel box (both half-open). Pumps with flushEvents while it waits.
     bool isDragStarted();
+    // The drag delay in milliseconds (the "Drag Delay" preference); negative is taken as 0.
+    void setDragDelay(int32 milliseconds) { dragDelay = milliseconds < 0 ? 0 : milliseconds; }
+    int32 getDragDelay() const { return dragDelay; }
     // Virtual keys of the bare modifier keys.
     enum ModifierKey : uint8 { kShiftKey = 54, kControlKey = 55, kAltKey = 56 };
     // The buttons held now (1 primary, 2 middle, 4 secondary); 0 without a platform.

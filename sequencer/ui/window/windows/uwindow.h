@@ -34,6 +34,7 @@
 #include <vector>
 
 class FMessage;
+class GActionProcessorBase;
 class IPlatformWindow;
 class UBaseView;
 class UColor;
@@ -334,6 +335,9 @@ public:
     // The controller (held with a reference; the window itself is never kept).
     void setController(FUnknown* controller);
     FUnknown* getController() const { return controller; }
+    // The action processor the controller's context interface (IWindowContext) answers, when it
+    // is one; null otherwise. No reference added.
+    GActionProcessorBase* getContextProcessor() const;
     // Sends a message with "Window" set to this window to the controller; 0 without one.
     int32 sendToController(const char8* messageId);
     int32 sendToController(FMessage* message);

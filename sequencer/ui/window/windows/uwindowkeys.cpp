@@ -6,6 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -19,6 +20,8 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -54,7 +57,12 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
         (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter))
         return closeBy(WindowMessage::kCloseEnter);
     if (key.virtualKey == kF1 && (key.modifiers == 0 || key.modifiers == 7)) {
-        // Shown by the help service; without one the key goes on.
+        // Shown by the help service; without one, or without a help key, the key goes on.
+        UOnlineHelp* help = UOnlineHelp::instance();
+        if (help && !helpKey.isEmpty()) {
+            help->showHelp(helpKey.text8());
+            return true;
+        }
     }
     if (key.virtualKey == kAppKey && showContextMenu(focusView ? focusView : this, false)) return true;
     if (UBaseView* base = getBaseViewContent()) return base->onKeyDown(key);
@@ -145,9 +153,27 @@ int32 UWindow::handleMessage(FMessage* message) {
 
 // --- activation --------------------------------------------------------------------------------
 
+GActionProcessorBase* UWindow::getContextProcessor() const {
+    IWindowContext* context = nullptr;
+    if (!controller ||
+        controller->queryInterface(IWindowContext::iid, reinterpret_cast<void**>(&context)) != kResultOk ||
+        !context)
+        return nullptr;
+    FUnknown* object = context->getActionProcessor();
+    context->release();
+    CmObject* found = object ? castToCmObject(object) : nullptr;
+    return found && found->isTypeOf("GActionProcessorBase", true) ? static_cast<GActionProcessorBase*>(found)
+                                                                  : nullptr;
+}
+
 bool UWindow::activate(bool active) {
     if (active && windowdesk::activeWindow() == this) return true;
     windowdesk::windowActivated(this, active);
+    // The Edit menu works on the active window's history while it is active; an inactive window
+    // gives the application's chosen or own processor back.
+    if (GActionProcessorBase* processor = getContextProcessor())
+        if (GApplication* application = GApplication::instance())
+            application->setCurrentActionProcessor(active ? processor : nullptr);
     if (controller) {
         auto* message = new FMessage(WindowMessage::kOnActivate);
         message->setObject("Window", this, 0);

@@ -39,12 +39,12 @@ namespace {
 class JournalDocument : public GDocument {
 public:
     JournalDocument(std::vector<std::string>& journal, const char* name) : journal(journal) {
-        setName(String(name));
+        setTitle(String(name));
     }
-    ~JournalDocument() override { journal.push_back(text8(getName()) + " destroyed"); }
+    ~JournalDocument() override { journal.push_back(text8(getTitle()) + " destroyed"); }
     bool canClose() override { return closable; }
     bool deactivate() override {
-        journal.push_back(text8(getName()) + " deactivated");
+        journal.push_back(text8(getTitle()) + " deactivated");
         return true;
     }
     std::vector<std::string>& journal;
@@ -61,14 +61,17 @@ public:
         return nullptr;
     }
     using GApplication::openDocument;
-    GDocument* openDocument(const FNPath* path, int32 mode) override {
+    GDocument* openDocument(const FNPath* path, bool reopen) override {
         journal.push_back("open " + (path ? nativeText(*path) : std::string("(choose)")) + " " +
-                          std::to_string(mode));
+                          std::to_string(reopen ? 1 : 0));
         return opened;
     }
-    bool saveDocument(GDocument* document, const FNPath* path) override {
-        std::string target = path ? nativeText(*path) : (document->getPath() ? "own path" : "no path");
-        journal.push_back("save " + text8(document->getName()) + " to " + target);
+    bool saveDocument(GDocument* document, const FNPath* path, int32) override {
+        // The frame saves a document at its own path (Save As and Save New Version move it there
+        // first): the journal names the file written.
+        const FNPath* written = path ? path : document->getPath();
+        std::string target = written ? nativeText(*written) : "no path";
+        journal.push_back("save " + text8(document->getTitle()) + " to " + target);
         if (saveAnswer) document->clearModified();
         return saveAnswer;
     }
@@ -130,17 +133,6 @@ protected:
     std::vector<std::string> journal;
 };
 
-std::vector<std::string> recentList(const GApplication& application) {
-    std::vector<std::string> out;
-    const CmLinkedList& list = application.getRecentDocuments();
-    for (int32 i = 0; i < list.count(); ++i) out.push_back(nativeText(*castToFNPath(list.at(i))));
-    return out;
-}
-
-FNPath projectPath(const char* name) {
-    return FNPath(String((std::string("/shows/") + name + ".fdoc").c_str()).text16(), FPath::kFile);
-}
-
 TEST_F(ApplicationFrame, theDocumentListHoldsOneReferenceAndForgetsADocumentThatGoes) {
     auto* a = new JournalDocument(journal, "A");
     auto* b = new JournalDocument(journal, "B");
@@ -180,244 +172,6 @@ TEST_F(ApplicationFrame, documentsAreFoundByTheirExactPath) {
     application->removeDocument(document);
 }
 
-TEST_F(ApplicationFrame, recentPathsKeepTheNewestFirstEachOnceAndAtMostTen) {
-    struct Step {
-        const char* behaviour;
-        std::vector<const char*> added;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Step> steps = {
-        {"the newest first", {"a", "b"}, {"/shows/b.fdoc", "/shows/a.fdoc"}},
-        {"an equal path moves to the front", {"a"}, {"/shows/a.fdoc", "/shows/b.fdoc"}},
-        {"a path of other case is another path", {"A"}, {"/shows/A.fdoc", "/shows/a.fdoc", "/shows/b.fdoc"}},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.behaviour);
-        for (const char* name : step.added) application->addRecentPath(projectPath(name));
-        EXPECT_EQ(recentList(*application), step.expected);
-    }
-    for (int i = 0; i < 12; ++i) application->addRecentPath(projectPath(("n" + std::to_string(i)).c_str()));
-    const std::vector<std::string> list = recentList(*application);
-    ASSERT_EQ(list.size(), size_t(GApplication::kMaxRecentPaths));
-    EXPECT_EQ(list.front(), "/shows/n11.fdoc");
-    EXPECT_EQ(list.back(), "/shows/n2.fdoc") << "the oldest go first";
-
-    EXPECT_TRUE(application->removeRecentPath(projectPath("n5")));
-    EXPECT_FALSE(application->removeRecentPath(projectPath("n5")));
-    EXPECT_EQ(recentList(*application).size(), size_t(GApplication::kMaxRecentPaths - 1));
-    application->clearRecentPaths();
-    EXPECT_TRUE(recentList(*application).empty());
-}
-
-TEST_F(ApplicationFrame, aMissingRecentFileIsRemovedOnlyWhenTheUserSaysSo) {
-    TempFolder temp;
-    ASSERT_TRUE(temp.ok());
-    temp.writeFile("Here.fdoc", "x");
-    const FNPath here = temp.path("Here.fdoc");
-    const FNPath gone = temp.path("Gone.fdoc");
-    application->addRecentPath(gone);
-    application->addRecentPath(here);
-
-    const int32 alertsBefore = UAlertController::countAlerts();
-    EXPECT_TRUE(application->checkRecentDocument(here));
-    EXPECT_EQ(UAlertController::countAlerts(), alertsBefore) << "an existing file asks nothing";
-
-    struct Case {
-        const char* behaviour;
-        int32 answer;
-        bool stays;
-    };
-    for (const Case& c :
-         {Case{"Keep", 2, true}, Case{"closed without a choice", 0, true}, Case{"Remove", 1, false}}) {
-        SCOPED_TRACE(c.behaviour);
-        UAlertController::setAnswer(c.answer);
-        EXPECT_FALSE(application->checkRecentDocument(gone));
-        EXPECT_EQ(text8(UAlertController::getLastText()),
-                  "File \"" + nativeText(gone) +
-                      "\" does not exist. Do you want to remove it from the recent file list?");
-        EXPECT_EQ(recentList(*application).size(), c.stays ? 2u : 1u);
-    }
-}
-
-TEST_F(ApplicationFrame, aPercentSignInAMissingPathIsShownAsItIs) {
-    const FNPath odd(u"/shows/100%s %d.fdoc", FPath::kFile);
-    UAlertController::setAnswer(2);
-    EXPECT_FALSE(application->checkRecentDocument(odd));
-    EXPECT_EQ(
-        text8(UAlertController::getLastText()),
-        "File \"/shows/100%s %d.fdoc\" does not exist. Do you want to remove it from the recent file list?");
-}
-
-// A view of the recent list refills when the change count moved: every change counts, also one
-// that keeps the list's length (the full list taking a new path, a path moved to the front).
-TEST_F(ApplicationFrame, everyChangeOfTheRecentListRaisesItsChangeCount) {
-    for (int i = 0; i < GApplication::kMaxRecentPaths; ++i)
-        application->addRecentPath(projectPath(("n" + std::to_string(i)).c_str()));
-    struct Step {
-        const char* behaviour;
-        std::function<void()> change;
-        bool counted;
-    };
-    const Step steps[] = {
-        {"a new path to the full list", [&] { application->addRecentPath(projectPath("new")); }, true},
-        {"an older path moved to the front", [&] { application->addRecentPath(projectPath("n5")); }, true},
-        {"a path removed", [&] { application->removeRecentPath(projectPath("n6")); }, true},
-        {"a path that is not listed", [&] { application->removeRecentPath(projectPath("gone")); }, false},
-        {"the list cleared", [&] { application->clearRecentPaths(); }, true},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.behaviour);
-        const uint32 count = application->getRecentPathsChangeCount();
-        step.change();
-        EXPECT_EQ(application->getRecentPathsChangeCount() != count, step.counted);
-    }
-}
-
-TEST_F(ApplicationFrame, recentMenusFollowTheListAndOpenAnEntryThatExists) {
-    TempFolder temp;
-    ASSERT_TRUE(temp.ok());
-    temp.makeFolder("one");
-    temp.makeFolder("two");
-    temp.writeFile("one/Show.fdoc", "x");
-    temp.writeFile("two/Show.fdoc", "x");
-    temp.writeFile("Solo.fdoc", "x");
-    UMenu* recent = application->createRecentProjectsMenu();
-    EXPECT_EQ(text8(recent->getTitle()), "Recent Projects");
-    EXPECT_EQ(recent->countItems(), 0);
-
-    application->addRecentPath(temp.path("Solo.fdoc"));
-    ASSERT_EQ(recent->countItems(), 1);
-    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), "Solo.fdoc");
-    application->addRecentPath(temp.path("one/Show.fdoc"));
-    application->addRecentPath(temp.path("two/Show.fdoc"));
-    ASSERT_EQ(recent->countItems(), 3);
-    EXPECT_EQ(text8(recent->getItem(0)->getTitle()), nativeText(temp.path("two/Show.fdoc")))
-        << "equal names show their whole paths";
-    EXPECT_EQ(text8(recent->getItem(2)->getTitle()), "Solo.fdoc");
-    EXPECT_EQ(recent->getItem(1)->getTag(), GApplication::kRecentTagBase + 1);
-
-    EXPECT_TRUE(recent->getItem(2)->select());
-    EXPECT_EQ(application->journal,
-              std::vector<std::string>{"open " + nativeText(temp.path("Solo.fdoc")) + " 0"});
-
-    // An entry whose file went asks, and opens nothing.
-    std::remove(temp.nativeOf("Solo.fdoc").c_str());
-    application->journal.clear();
-    UAlertController::setAnswer(1);
-    EXPECT_TRUE(recent->getItem(2)->select());
-    EXPECT_TRUE(application->journal.empty());
-    EXPECT_EQ(recent->countItems(), 2) << "removed from the list and the menu";
-    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, recent->getItem(1)), 1);
-    EXPECT_EQ(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 5, recent->getItem(1)), -1)
-        << "no entry there";
-    // An item of another menu with a tag of the recent range opens nothing.
-    UCommandMenuItem stranger(String(u"Stranger"), GApplication::kRecentTagBase + 1);
-    application->journal.clear();
-    EXPECT_NE(menu(UMenuItem::kCanSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
-    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1, &stranger), 1);
-    EXPECT_NE(menu(UMenuItem::kSelectMessage, GApplication::kRecentTagBase + 1), 1)
-        << "nor a message without its item";
-    EXPECT_TRUE(application->journal.empty());
-
-    // A menu that went is no longer filled.
-    recent->release();
-    application->addRecentPath(temp.path("Solo.fdoc"));
-    EXPECT_EQ(recentList(*application).size(), 3u);
-}
-
-// The user's list in a settings folder of the test's own.
-class RecentSettings : public ApplicationFrame {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.ok());
-        configHome.set(temp.nativeOf("config").c_str());
-        FNPath::setApplicationFolderNames(u"Tolvane", u"Frame Test");
-        ApplicationFrame::SetUp();
-    }
-    void TearDown() override {
-        ApplicationFrame::TearDown();
-        FNPath::setApplicationFolderNames(nullptr, nullptr);
-    }
-    std::string fileText() { return temp.readFile(kFile); }
-
-    static constexpr const char* kFile = "config/Tolvane/Frame_64/Recent Files.xml";
-    TempFolder temp;
-    ScopedEnv configHome{"XDG_CONFIG_HOME", nullptr};
-};
-
-TEST_F(RecentSettings, nothingIsWrittenUntilTheListWasRead) {
-    application->addRecentPath(projectPath("a"));
-    EXPECT_FALSE(temp.exists(kFile)) << "a program that never read the list leaves the user's file alone";
-    EXPECT_FALSE(application->restoreRecentPaths()) << "no file yet";
-    EXPECT_TRUE(application->isStoringRecentPaths());
-    application->addRecentPath(projectPath("b"));
-    EXPECT_TRUE(temp.exists(kFile));
-
-    // The next start reads the list back in its order.
-    auto* next = new FrameApplication;
-    EXPECT_TRUE(next->restoreRecentPaths());
-    EXPECT_EQ(recentList(*next), (std::vector<std::string>{"/shows/b.fdoc", "/shows/a.fdoc"}));
-    next->release();
-}
-
-TEST_F(RecentSettings, pathsListedBeforeTheReadStayInFrontAndAreWrittenAtOnce) {
-    // A project opened while the program starts is listed before the list is read: the read must
-    // neither drop it nor leave it unwritten until a later change (a kill would lose it).
-    const struct {
-        const char* name;
-        bool fileBefore;
-        std::vector<std::string> expected;
-    } cases[] = {
-        {"with no file yet", false, {"/shows/new.fdoc"}},
-        {"over the file of the last run", true, {"/shows/new.fdoc", "/shows/old.fdoc", "/shows/older.fdoc"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(temp.exists(kFile), c.fileBefore);
-        if (c.fileBefore) {
-            auto* last = new FrameApplication;
-            last->restoreRecentPaths();
-            last->clearRecentPaths();
-            last->addRecentPath(projectPath("older"));
-            last->addRecentPath(projectPath("old"));
-            last->release();
-        }
-        auto* starting = new FrameApplication;
-        starting->addRecentPath(projectPath("new"));
-        EXPECT_EQ(starting->restoreRecentPaths(), c.fileBefore);
-        EXPECT_EQ(recentList(*starting), c.expected);
-        // The next start (after a kill: nothing else was written) reads the same list.
-        auto* next = new FrameApplication;
-        EXPECT_TRUE(next->restoreRecentPaths());
-        EXPECT_EQ(recentList(*next), c.expected);
-        next->release();
-        starting->release();
-    }
-}
-
-TEST_F(RecentSettings, aDamagedListKeepsOnlyAbsoluteDistinctPathsUpToTheLimit) {
-    std::string items;
-    for (const char* entry : {"/shows/a.fdoc", "relative/b.fdoc", "", "/shows/a.fdoc", "/shows/c.fdoc"})
-        items += std::string("   <item value=\"") + entry + "\"/>\n";
-    for (int i = 0; i < 20; ++i) items += "   <item value=\"/shows/m" + std::to_string(i) + ".fdoc\"/>\n";
-    temp.makeFolder("config");
-    temp.makeFolder("config/Tolvane");
-    temp.makeFolder("config/Tolvane/Frame_64");
-    temp.writeFile(kFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RecentFiles>\n"
-                          "  <list name=\"Paths\" type=\"string\">\n" +
-                              items + "  </list>\n</RecentFiles>\n");
-    ASSERT_TRUE(application->restoreRecentPaths());
-    const std::vector<std::string> list = recentList(*application);
-    ASSERT_EQ(list.size(), size_t(GApplication::kMaxRecentPaths));
-    EXPECT_EQ(list[0], "/shows/a.fdoc");
-    EXPECT_EQ(list[1], "/shows/c.fdoc");
-    EXPECT_EQ(list[2], "/shows/m0.fdoc");
-
-    temp.writeFile(kFile, "<RecentFiles><list name=\"Paths\"");
-    EXPECT_FALSE(application->restoreRecentPaths()) << "a broken file";
-    EXPECT_EQ(recentList(*application).size(), size_t(GApplication::kMaxRecentPaths)) << "keeps the list";
-}
-
 TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
     auto* saved = new JournalDocument(journal, "Saved");
     struct Case {
@@ -430,7 +184,7 @@ TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
     const std::vector<Case> empty = {
         {"New", false, 1, {}},     {"New", true, 1, {"new 0"}}, {"Open", true, 1, {"open (choose) 0"}},
         {"Close", false, -1, {}},  {"Close", true, -1, {}},     {"Save", false, -1, {}},
-        {"Save As", true, -1, {}}, {"Quit", false, 1, {}},      {"Revert", true, 0, {}},
+        {"Save As", true, -1, {}}, {"Quit", false, 1, {}},      {"Revert", true, -1, {}},
     };
     for (const Case& c : empty) {
         SCOPED_TRACE(std::string(c.name) + (c.execute ? " interpret" : " can"));
@@ -458,7 +212,7 @@ TEST_F(ApplicationFrame, fileCommandsReachTheDocumentOperations) {
     application->journal.clear();
     EXPECT_EQ(command("File", "Save", false), 1);
     EXPECT_EQ(command("File", "Save", true), 1);
-    EXPECT_EQ(application->journal, std::vector<std::string>{"save Saved to own path"});
+    EXPECT_EQ(application->journal, std::vector<std::string>{"save Saved to /shows/Saved.fdoc"});
     EXPECT_EQ(command("File", "Close", true), 1);
     EXPECT_EQ(application->countDocuments(), 0);
     saved->release();
@@ -558,8 +312,8 @@ TEST_F(ApplicationFrame, closingAModifiedDocumentNeverLosesItsChangesUnasked) {
         std::vector<std::string> saves;
     };
     const std::vector<Case> cases = {
-        {"Save, saved", 1, true, true, {"save Show to own path"}},
-        {"Save, but the save failed: it stays open", 1, false, false, {"save Show to own path"}},
+        {"Save, saved", 1, true, true, {"save Show to /shows/Show.fdoc"}},
+        {"Save, but the save failed: it stays open", 1, false, false, {"save Show to /shows/Show.fdoc"}},
         {"Don't Save", 2, true, true, {}},
         {"Cancel", 3, true, false, {}},
         {"closed without a choice", 0, true, false, {}},
@@ -681,11 +435,11 @@ TEST_F(ApplicationFrame, documentFilesAreToldByTheDocumentType) {
     EXPECT_FALSE(application->openFile(nullptr, nullptr));
     EXPECT_EQ(application->journal, std::vector<std::string>{"open /shows/Show.fdoc 0"});
     EXPECT_TRUE(application->openDocument(document, 3)) << "the framework's form answers whether one opened";
-    EXPECT_EQ(application->journal.back(), "open /shows/Show.fdoc 3");
+    EXPECT_EQ(application->journal.back(), "open /shows/Show.fdoc 0") << "an open document is not read again";
 
     CmLinkedList types;
     types.setOwnership(CmContainer::kOwning);
-    EXPECT_TRUE(application->addDocumentFileTypes(types));
+    EXPECT_TRUE(application->collectFileTypes(true, types));
     ASSERT_EQ(types.count(), 1);
     EXPECT_EQ(text8(static_cast<FFileType*>(types.at(0))->getExtension()), "fdoc");
     application->opened->release();
@@ -744,7 +498,7 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
 }
 
 TEST_F(ApplicationFrame, theFramesCommandsAreRegisteredByName) {
-    GApplication::registerDefaultCommands();
+    GApplication::registerCommands();
     GCommandManager* commands = GCommandManager::instance();
     for (const char* name :
          {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands"})

@@ -11,9 +11,9 @@ namespace {
 TEST(Document, theBaseOperationsAnswerThePlainDefaults) {
     GDocument document;
     EXPECT_TRUE(document.isTypeOf("GDocument") && document.isTypeOf("CmObject"));
-    EXPECT_TRUE(document.getName().isEmpty());
-    document.setName(String("Show"));
-    EXPECT_EQ(std::string(document.getName().text8()), "Show");
+    EXPECT_TRUE(document.getTitle().isEmpty());
+    document.setTitle(String("Show"));
+    EXPECT_EQ(std::string(document.getTitle().text8()), "Show");
 
     EXPECT_FALSE(document.isModified());
     EXPECT_FALSE(document.canBeSaved()) << "an unchanged document has nothing to save";
@@ -44,13 +44,13 @@ TEST(Document, thePathIsHeldByAReferenceOfItsOwnAlsoInCopies) {
         EXPECT_EQ(path->getRefCount(), 2);
         document.setPath(path);
         EXPECT_EQ(path->getRefCount(), 2) << "the same path again changes nothing";
-        document.setName(String("Show"));
+        document.setTitle(String("Show"));
         document.setModified();
         {
             GDocument copy(document);
             EXPECT_EQ(copy.getPath(), path);
             EXPECT_EQ(path->getRefCount(), 3);
-            EXPECT_EQ(std::string(copy.getName().text8()), "Show");
+            EXPECT_EQ(std::string(copy.getTitle().text8()), "Show");
             EXPECT_TRUE(copy.isModified());
             copy.setPath(other);
             EXPECT_EQ(path->getRefCount(), 2);
@@ -72,18 +72,18 @@ TEST(Document, theDefaultFolderIsThePathElseTheStoredProjectPath) {
     // Nothing stored under the key yet in this program.
     FNPath probe(FPath::kFolder);
     if (!probe.restoreDefaultPath(GDocument::kDefaultFolderKey)) {
-        EXPECT_FALSE(document.getDefaultFolder(out));
+        EXPECT_FALSE(document.getDefaultPath(out));
         EXPECT_EQ(std::string(out.getName().text8()), "unchanged");
     }
     FNPath stored(u"/projects/Stored", FPath::kFolder);
     stored.storeAsDefaultPath(GDocument::kDefaultFolderKey);
-    ASSERT_TRUE(document.getDefaultFolder(out));
+    ASSERT_TRUE(document.getDefaultPath(out));
     EXPECT_EQ(std::string(out.getName().text8()), "Stored");
 
     auto* path = new FNPath(u"/shows/Show/Show.fdoc", FPath::kFile);
     document.setPath(path);
     path->release();
-    ASSERT_TRUE(document.getDefaultFolder(out));
+    ASSERT_TRUE(document.getDefaultPath(out));
     EXPECT_TRUE(out.isEqual(path)) << "the document's own path wins";
 }
 

@@ -42,6 +42,8 @@ const char* const kLinks = R"(<?xml version="1.0" encoding="utf-8"?>
   </group>
   <entry id="climb"><all><title>Climb</title><url>../../etc/passwd</url></all></entry>
   <entry id="plain"><all><title>No Link</title></all></entry>
+  <entry id="mail"><all><title>Mail</title><url>mailto:help@tolvane.example</url></all></entry>
+  <entry id="script"><all><title>Script</title><url>javascript:alert(1)</url></all></entry>
 </LinkCollection>
 )";
 
@@ -66,11 +68,12 @@ TEST(LinkCollection, readsTheEntriesInOrderInTheChosenLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         ULinkCollection* collection = loaded(c.language);
-        ASSERT_EQ(collection->countEntries(), 6);
+        ASSERT_EQ(collection->countEntries(), 8);
         std::vector<std::string> ids;
         for (int32 i = 0; i < collection->countEntries(); ++i)
             ids.push_back(text8(collection->getEntry(i)->identifier));
-        EXPECT_EQ(ids, (std::vector<std::string>{"manual", "Separator", "local", "forum", "climb", "plain"}));
+        EXPECT_EQ(ids, (std::vector<std::string>{"manual", "Separator", "local", "forum", "climb", "plain",
+                                                 "mail", "script"}));
         EXPECT_EQ(text8(collection->getEntry(0)->title), c.manualTitle);
         EXPECT_EQ(text8(collection->getEntry(0)->url), "https://tolvane.example/manual") << "from \"all\"";
         EXPECT_TRUE(collection->getEntry(1)->isSeparator());
@@ -146,10 +149,10 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     UMenu menu(String("Help"));
     auto* online = new UMenu(String("Online"));
     menu.insertItem(online);
-    controller.addToMenu(&menu);
+    controller.fillMenu(&menu);
 
-    // The existing "Online" submenu, then manual, separator, local, climb, plain.
-    ASSERT_EQ(menu.countItems(), 6);
+    // The existing "Online" submenu, then manual, separator, local, climb, plain, mail, script.
+    ASSERT_EQ(menu.countItems(), 8);
     EXPECT_EQ(menu.getItem(0), online) << "a category's submenu is found among the items";
     ASSERT_EQ(online->countItems(), 1);
     EXPECT_EQ(text8(online->getItem(0)->getTitle()), "Forum");
@@ -162,11 +165,13 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     EXPECT_TRUE(menu.getItem(2)->isSeparator());
     EXPECT_EQ(menu.getItem(3)->getTag(), 1005);
     EXPECT_TRUE(manual->canSelect());
+    EXPECT_TRUE(manual->isEnabled());
+    EXPECT_FALSE(menu.getItem(5)->isEnabled()) << "an entry without a link is disabled";
 
     // A category with no submenu yet gets one where its first entry stands.
     UMenu fresh(String("Help"));
-    controller.addToMenu(&fresh);
-    ASSERT_EQ(fresh.countItems(), 6);
+    controller.fillMenu(&fresh);
+    ASSERT_EQ(fresh.countItems(), 8);
     UMenu* made = UMenu::subMenuOf(fresh.getItem(3));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(text8(made->getTitle()), "Online");
@@ -187,7 +192,9 @@ TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {
         {"a relative link below the program folder", 2, 1, {"\\opt\\marrick\\help\\index.html"}},
         {"a link that climbs out of the folder is refused", 4, 1, {}},
         {"an entry without link", 5, 1, {}},
-        {"a tag of no entry is not ours", 6, 0, {}},
+        {"a mail link is no scheme that opens", 6, 1, {}},
+        {"nor is a script link, also not as a relative path", 7, 1, {}},
+        {"a tag of no entry is not ours", 8, 0, {}},
         {"a tag below the first", -1, 0, {}},
     };
     for (const Case& c : cases) {
@@ -219,17 +226,17 @@ TEST_F(LinkMenu, aFileIsLoadedOnce) {
     ASSERT_TRUE(temp.ok());
     temp.writeFile("urls.xml", text);
     LinkCollectionMenuController missing(1003, nullptr);
-    EXPECT_FALSE(missing.load(temp.path("none.xml")));
+    EXPECT_FALSE(missing.loadLinks(temp.path("none.xml")));
     EXPECT_TRUE(missing.isLoaded());
     EXPECT_EQ(missing.getCollection().countEntries(), 0) << "a missing file leaves the list empty";
-    EXPECT_FALSE(missing.load(temp.path("urls.xml"))) << "the list is loaded only once";
+    EXPECT_FALSE(missing.loadLinks(temp.path("urls.xml"))) << "the list is loaded only once";
 
     LinkCollectionMenuController controller(1003, nullptr);
-    EXPECT_TRUE(controller.load(temp.path("urls.xml")));
+    EXPECT_TRUE(controller.loadLinks(temp.path("urls.xml")));
     const int32 count = controller.getCollection().countEntries();
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, 8);
     temp.writeFile("urls.xml", "<LinkCollection/>");
-    EXPECT_TRUE(controller.load(temp.path("urls.xml")));
+    EXPECT_TRUE(controller.loadLinks(temp.path("urls.xml")));
     EXPECT_EQ(controller.getCollection().countEntries(), count);
 }
 
