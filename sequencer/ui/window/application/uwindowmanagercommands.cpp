@@ -12,6 +12,7 @@
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -102,12 +103,20 @@ void UWindowManager::removeWorkspacesMenu(UMenu* menu) {
 }
 
 void UWindowManager::fillWorkspacesMenu(UMenu& menu) {
+    // Bound items perform their key command and show its key; only a GApplication binds.
+    GApplication* application = GApplication::instance();
+    auto bind = [application](UMenuItem* item, const char8* name) {
+        if (application && item) application->bindMenuItem(item, kWorkspacesCategory, name);
+    };
     const bool locked = activeWorkspace && activeWorkspace->isLocked();
     UMenuItem* lock = menu.addItem(
         String(FTranslatedString::get(locked ? kUnlockWorkspaceText : kLockWorkspaceText)), kLockTag, this);
+    bind(lock, kLockCommand);
     if (lock && !activeWorkspace) lock->setEnabled(false);
-    menu.addItem(String(FTranslatedString::get(kNewWorkspaceText)), kNewWorkspaceTag, this);
-    menu.addItem(String(FTranslatedString::get(kOrganizeWorkspacesText)), kOrganizeTag, this);
+    bind(menu.addItem(String(FTranslatedString::get(kNewWorkspaceText)), kNewWorkspaceTag, this),
+         kNewCommand);
+    bind(menu.addItem(String(FTranslatedString::get(kOrganizeWorkspacesText)), kOrganizeTag, this),
+         kOrganizeCommand);
     menu.addItem(String(UMenuItem::kSeparatorTitle), 0, this);
     const int32 shown = std::min(countWorkspaces(), kMaxMenuWorkspaces);
     for (int32 n = 1; n <= shown; ++n) {
@@ -118,6 +127,12 @@ void UWindowManager::fillWorkspacesMenu(UMenu& menu) {
         title.append(workspace->getName());
         UMenuItem* item = menu.addItem(title, kNewWorkspaceTag + n, this);
         if (item && workspace == activeWorkspace) item->setChecked(true);
+        const int32 k = hasOption(kUseLayoutIDs) ? workspace->getID() : n;
+        if (k >= 1 && k <= kMaxMenuWorkspaces) {
+            char8 command[16];
+            std::snprintf(command, sizeof command, "Workspace %d", static_cast<int>(k));
+            bind(item, command);
+        }
     }
     if (countWorkspaces() > kMaxMenuWorkspaces)
         menu.addItem(String(FTranslatedString::get(kMoreWorkspacesText)), kOrganizeTag, this);

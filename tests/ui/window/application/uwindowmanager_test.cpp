@@ -7,10 +7,12 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
@@ -684,6 +686,38 @@ TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
     message.setObject(GAction::kActionAttribute, &action, false);
     EXPECT_EQ(commands->handleMessage(&message), 1);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
+}
+
+TEST_F(WorkspaceCommandsTest, theApplicationBindsTheItemsToTheirKeyCommands) {
+    makeWorkspaces(3, {3, -1, 7});
+    manager().setUseLayoutIDs(true);
+    auto* application = new GApplication(1, u"Workspaces");
+    ASSERT_EQ(GApplication::instance(), application);
+    UMenu* menu = manager().createWorkspacesMenu();
+    // The command an item performs, "" for an item that is not bound.
+    auto commandOf = [menu](int32 index) {
+        auto* command = dynamic_cast<GCommand*>(menu->getItem(index)->getTarget());
+        return command ? text8(command->getCategory()) + "/" + text8(command->getName()) : std::string();
+    };
+    EXPECT_EQ(commandOf(0), "Workspaces/Lock/Unlock Active Workspace");
+    EXPECT_EQ(commandOf(1), "Workspaces/New");
+    EXPECT_EQ(commandOf(2), "Workspaces/Organize");
+    EXPECT_EQ(commandOf(4), "Workspaces/Workspace 3");
+    EXPECT_EQ(commandOf(5), "") << "no ID: not bound";
+    EXPECT_EQ(commandOf(6), "Workspaces/Workspace 7");
+    UKeyCode key;
+    ASSERT_TRUE(menu->getItem(6)->getKey(key)) << "the item shows the command's key";
+    EXPECT_TRUE(key.isEqual(UKeyCode(0, UKeyCode::kPad0 + 7, UKeyCode::kAlternate)));
+    EXPECT_EQ(text8(menu->getItem(6)->getTitle()), "(3) - Workspace 3") << "its own title stays";
+
+    // Performing the bound command activates the workspace of that ID.
+    auto* command = static_cast<GCommand*>(menu->getItem(6)->getTarget());
+    GCommandManager::instance()->dispatch(*command, 0, true);
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
+
+    manager().removeWorkspacesMenu(menu);
+    menu->release();
+    application->release();
 }
 
 // ---- The organizer
