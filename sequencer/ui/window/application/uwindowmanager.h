@@ -188,7 +188,7 @@ public:
     bool readSettings();
     bool writeSettings();
 
-    // The layout dialog (UNewLayoutDialog) that names a new or recaptured layout; true when
+    // The layout dialog (unewlayoutdialog.h) that names a new or recaptured layout; true when
     // confirmed. Tests put their own in place (null: the dialog).
     using LayoutDialog = bool (*)(UWindowLayout& layout, const char16* title);
     static void setLayoutDialog(LayoutDialog dialog);

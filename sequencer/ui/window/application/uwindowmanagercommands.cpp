@@ -13,6 +13,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/unewlayoutdialog.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -272,5 +273,5 @@ void UWindowManager::setLayoutDialog(LayoutDialog dialog) {
 }
 
 bool UWindowManager::runLayoutDialog(UWindowLayout& layout, const char16* title) {
-    return layoutDialogHook ? layoutDialogHook(layout, title) : false;
+    return layoutDialogHook ? layoutDialogHook(layout, title) : UNewLayoutDialog::runOn(layout, title);
 }

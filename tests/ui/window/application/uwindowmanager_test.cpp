@@ -12,7 +12,9 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/application/unewlayoutdialog.h"
 #include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
@@ -502,6 +504,39 @@ TEST_F(WorkspacesTest, theProjectDocumentHandsItsTreeOverOnlyWhileSwitchedOn) {
     EXPECT_FALSE(manager().writeSettings());
     UWindowManager::enable();
     manager().setCurrentProject(nullptr);
+}
+
+TEST_F(WorkspacesTest, theLayoutDialogNamesTheLayoutOnlyWhenConfirmed) {
+    struct Case {
+        const char* behaviour;
+        bool workspace;
+        int32 result;
+        bool accepted;
+        bool ended;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"OK takes the text", false, UModalDialog::kOkTag, true, true, "Mixing"},
+        {"Cancel keeps the name", true, UModalDialog::kCancelTag, false, true, "Old"},
+        {"another result is ignored", false, 5, false, false, "Old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        UWindowLayout* layout = namedLayout("Old");
+        layout->setFlag(UWindowLayout::kWorkspace, c.workspace);
+        auto* dialog = new UNewLayoutDialog(layout, u"New Workspace");
+        ASSERT_NE(dialog->getField(), nullptr);
+        EXPECT_EQ(text8(dialog->getField()->getText()), "Old");
+        EXPECT_EQ(text8(dialog->getField()->getName()), c.workspace ? "Workspace Name" : "Layout Name");
+        EXPECT_EQ(dialog->getFrameRect().rect.getWidth(), 350);
+        dialog->getField()->setEditText(u"Mixing");
+        dialog->endDialog(c.result);
+        EXPECT_EQ(dialog->isAccepted(), c.accepted);
+        EXPECT_EQ(dialog->hasEnded(), c.ended);
+        EXPECT_EQ(text8(layout->getName()), c.name);
+        dialog->release();
+        layout->release();
+    }
 }
 
 // ---- Workspaces menus and commands
