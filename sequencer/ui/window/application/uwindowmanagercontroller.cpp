@@ -8,6 +8,11 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uielement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -110,6 +115,73 @@ bool ULayoutMatrixDef::getCellText(int32 column, int32 row, String& out) {
     default:
         return false;
     }
+}
+
+void ULayoutMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
+    UWindowManager* manager = organizedManager();
+    if (!manager) return;
+    UMatrixView* view = getMatrixView();
+    UScheme* scheme = view && view->getScheme() ? view->getScheme() : UScheme::getDefaultScheme();
+    const bool useIDs = manager->hasOption(UWindowManager::kUseLayoutIDs);
+    const UPen kept = port.getPen();
+    const UBrush keptBrush = port.getBrush();
+    const UFont keptFont = port.getFont();
+    // The view chose the row's text colour in the font and the pen.
+    auto dimmed = [&] {
+        if (!scheme) return;
+        UFont font = keptFont;
+        font.setColor(scheme->getColor(kDimmedColor));
+        port.setFont(font);
+        port.setPen(UPen(scheme->getColor(kDimmedColor)));
+    };
+    String text;
+    switch (column) {
+    case kNumberColumn:
+        if (workspaces && row == manager->getActiveWorkspaceIndex() && scheme) {
+            FRect fill = rect.rect;
+            fill.inset(1, 1);
+            port.setBrush(UBrush(scheme->getColor(kActiveColor)));
+            port.fillRect(URect(fill));
+        }
+        if (workspaces && useIDs) dimmed();
+        if (getCellText(column, row, text))
+            port.drawString(text.text16(), rect, UDrawDevice::kRight, kTextInset);
+        break;
+    case kNameColumn:
+        if (getCellText(column, row, text))
+            port.drawString(text.text16(), rect, UDrawDevice::kLeft, kTextInset);
+        break;
+    case kLockColumn: {
+        const UWindowManager::LayoutList& list =
+            workspaces ? manager->getWorkspaces() : manager->getCurrentLayouts();
+        if (row < 0 || row >= static_cast<int32>(list.size())) break;
+        FRect box = rect.rect;
+        box.inset(kLockInset, kLockInset);
+        box.right = box.left + box.getHeight();
+        if (scheme) port.setBrush(UBrush(scheme->getColor(kLockBoxColor)));
+        port.fillRect(URect(box));
+        port.setPen(UPen(kept.getColor()));
+        port.frameRect(URect(box));
+        if (list[static_cast<size_t>(row)]->isLocked()) {
+            port.setPen(UPen(kept.getColor(), kCrossWidth));
+            port.moveTo(UPoint(box.left + kCrossWidth, box.top + kCrossWidth));
+            port.lineTo(UPoint(box.right - kCrossWidth, box.bottom - kCrossWidth));
+            port.moveTo(UPoint(box.right - kCrossWidth, box.top + kCrossWidth));
+            port.lineTo(UPoint(box.left + kCrossWidth, box.bottom - kCrossWidth));
+        }
+        break;
+    }
+    case kIDColumn:
+        if (!useIDs) dimmed();
+        if (getCellText(column, row, text))
+            port.drawString(text.text16(), rect, UDrawDevice::kLeft, kTextInset);
+        break;
+    default:
+        break;
+    }
+    port.setFont(keptFont);
+    port.setPen(kept);
+    port.setBrush(keptBrush);
 }
 
 int32 ULayoutMatrixDef::idForChoice(int32 leaf) {

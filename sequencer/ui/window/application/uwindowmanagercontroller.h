@@ -38,11 +38,23 @@ public:
     ULayoutMatrixDef(const ULayoutMatrixDef& other) = default;
     CmObject* clone() const override { return new ULayoutMatrixDef(*this); }
 
+    // Scheme colours: the active workspace's number cell, dimmed text, the lock box.
+    static constexpr int32 kActiveColor = 19;
+    static constexpr int32 kDimmedColor = 7;
+    static constexpr int32 kLockBoxColor = 28;
+    static constexpr int32 kTextInset = 3;
+    static constexpr int32 kLockInset = 2;
+    static constexpr int32 kCrossWidth = 2;
+
     bool listsWorkspaces() const { return workspaces; }
     int32 countRows() const;
     // "#": the position + 1; "Name": the name ("Not found" outside); "ID": the ID when 0 or more,
     // else "-" with "UseLayoutIDs" on and nothing with it off.
     bool getCellText(int32 column, int32 row, String& out) override;
+    // The number right-aligned (the active workspace's cell filled, dimmed while IDs are on),
+    // the name left-aligned, the lock as a filled, framed box with a cross when locked, the ID
+    // left-aligned (dimmed while IDs are off); texts 3 pixels in.
+    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
     // "#" double-clicked: activates the row; "Locked": toggles the lock of every selected row; "ID"
     // (with "UseLayoutIDs"): the ID popup. Each is handled before the selection changes.
     bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override;

@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -19,6 +20,7 @@
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -916,6 +918,64 @@ TEST_F(OrganizerTest, theLockColumnAndTheKeysActOnTheSelection) {
     workspaces->selectRow(2, true);
     press("activateWorkspace");
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
+}
+
+TEST_F(OrganizerTest, cellsMarkTheActiveWorkspaceTheLocksAndDimmedNumbers) {
+    makeWorkspaces(2, {-1, 6});
+    manager().toggleWorkspaceLock(1);
+    openOrganizer();
+    auto* def = static_cast<ULayoutMatrixDef*>(workspaces->getDefinition());
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* scheme = new UScheme;
+    scheme->initColors();
+    scheme->setColor(ULayoutMatrixDef::kActiveColor, UColor(0xFF112233u));
+    scheme->setColor(ULayoutMatrixDef::kDimmedColor, UColor(0xFF445566u));
+    scheme->setColor(ULayoutMatrixDef::kLockBoxColor, UColor(0xFF778899u));
+    UScheme::setDefaultScheme(scheme);
+    scheme->release();
+    const uint32 active = scheme->getColor(ULayoutMatrixDef::kActiveColor).getARGB();
+    const uint32 dimmed = scheme->getColor(ULayoutMatrixDef::kDimmedColor).getARGB();
+    const uint32 box = scheme->getColor(ULayoutMatrixDef::kLockBoxColor).getARGB();
+    const URect cell(FRect(0, 0, 40, 16));
+    struct Case {
+        const char* behaviour;
+        bool useIDs;
+        int32 column;
+        int32 row;
+        std::vector<uint32> fills;
+        std::u16string text;
+        bool dimmedText;
+    };
+    const std::vector<Case> cases = {
+        {"the active workspace's number", false, ULayoutMatrixDef::kNumberColumn, 0, {active}, u"1", false},
+        {"another number", false, ULayoutMatrixDef::kNumberColumn, 1, {}, u"2", false},
+        {"numbers dim while IDs are on", true, ULayoutMatrixDef::kNumberColumn, 1, {}, u"2", true},
+        {"IDs dim while they are off", false, ULayoutMatrixDef::kIDColumn, 1, {}, u"6", true},
+        {"the lock box", false, ULayoutMatrixDef::kLockColumn, 1, {box}, u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        manager().setUseLayoutIDs(c.useIDs);
+        RecordingDrawDevice port;
+        const uint32 plain = port.font.getColor().getARGB();
+        def->drawCell(port, cell, c.column, c.row);
+        std::vector<uint32> fills;
+        for (const auto& fill : port.fills) fills.push_back(fill.color);
+        EXPECT_EQ(fills, c.fills);
+        if (c.text.empty()) {
+            EXPECT_TRUE(port.strings.empty());
+            ASSERT_EQ(port.fills.size(), 1u);
+            EXPECT_EQ(port.fills[0].rect, FRect(2, 2, 14, 14)) << "a square inside the cell";
+        } else {
+            ASSERT_EQ(port.strings.size(), 1u);
+            EXPECT_EQ(port.strings[0], c.text);
+            EXPECT_EQ(port.stringColors[0], c.dimmedText ? dimmed : plain);
+        }
+        EXPECT_EQ(port.font.getColor().getARGB(), plain) << "the row's colour is given back";
+    }
+    UScheme::setDefaultScheme(previous);
+    if (previous) previous->release();
 }
 
 } // namespace
