@@ -4,12 +4,14 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -19,6 +21,8 @@
 #include "sequencer/ui/window/application/uwindowfactory.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
 #include "sequencer/ui/window/application/uwindowmanagercontroller.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -541,6 +545,33 @@ TEST_F(WorkspacesTest, theLayoutDialogNamesTheLayoutOnlyWhenConfirmed) {
     }
 }
 
+TEST_F(WorkspacesTest, theSettingsFileIsReadAndWrittenOnlyWhileSwitchedOn) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Layout Test");
+    const std::string file = "config/Tolvane/Layout Test_64/Window Layouts.xml";
+
+    setGlobals(manager(), {"Mix", "Record"}, false, true);
+    UWindowManager::switchOff();
+    EXPECT_FALSE(manager().writeSettings());
+    EXPECT_FALSE(temp.exists(file)) << "never written while off";
+    UWindowManager::enable();
+    ASSERT_TRUE(manager().writeSettings());
+    EXPECT_TRUE(temp.exists(file));
+
+    setGlobals(manager(), {});
+    UWindowManager::switchOff();
+    EXPECT_FALSE(manager().readSettings());
+    EXPECT_TRUE(manager().getGlobalLayouts().empty()) << "never read while off";
+    UWindowManager::enable();
+    ASSERT_TRUE(manager().readSettings());
+    EXPECT_EQ(namesOf(manager().getGlobalLayouts()), (std::vector<std::string>{"Mix", "Record"}));
+    EXPECT_TRUE(manager().hasOption(UWindowManager::kUseLayoutIDs));
+    EXPECT_FALSE(manager().hasOption(UWindowManager::kAutoInstantiate));
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+}
+
 // ---- Workspaces menus and commands
 
 // "title" per item; "[x]" marks a checked item, "(off)" a disabled one.
@@ -647,6 +678,14 @@ TEST_F(WorkspaceCommandsTest, keyCommandsSelectWorkspacesByPositionOrID) {
         EXPECT_EQ(manager().getActiveWorkspaceIndex(), c.active);
     }
     manager().setUseLayoutIDs(false);
+    // "Workspace X" asks for the number; a cancelled prompt answers -1.
+    UNumericInput::setCancel();
+    EXPECT_EQ(sendCommand(manager(), "Workspaces", "Workspace X"), -1);
+    UNumericInput::setAnswer(true, 3);
+    EXPECT_EQ(sendCommand(manager(), "Workspaces", "Workspace X"), 1);
+    EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
+    UNumericInput::setCancel();
+    manager().activateWorkspace(0);
     ASSERT_EQ(sendCommand(manager(), "Workspaces", "Lock/Unlock Active Workspace"), 1);
     EXPECT_TRUE(manager().getActiveWorkspace()->isLocked());
 
