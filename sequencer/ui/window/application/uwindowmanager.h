@@ -241,8 +241,8 @@ public:
     // The Window menu's title: "Window", with " (n)" or " (n.)" for the active workspace while
     // the workspace commands are available.
     String getWindowMenuTitle() const;
-    // "Interpret" of the layout and workspace key commands, "MenuSelect" of the Workspaces menus;
-    // -1 while switched off.
+    // "Interpret" of the layout and workspace key commands, "MenuSelect" of the Workspaces menus
+    // ("MenuCanSelect": the items keep their own state); -1 while switched off.
     int32 handleMessage(FMessage* message) override;
     // Raises the organizer window, or opens it from the skin template.
     void openOrganizer();

@@ -219,6 +219,9 @@ int32 UWindowManager::handleMessage(FMessage* message) {
         }
         return 0;
     }
+    // The items of the Workspaces menus keep the state their fill gave them (a refresh of the
+    // menu would otherwise disable every item that targets the manager).
+    if (message->isMessage(UMenuItem::kCanSelectMessage)) return UMenuItem::kCanSelectKeepState;
     if (message->isMessage(UMenuItem::kSelectMessage)) {
         if (!isDocumentOpen()) return -1;
         const int64 tag = message->getInt(UMenuItem::kTagAttribute);

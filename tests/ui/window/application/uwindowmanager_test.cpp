@@ -646,6 +646,13 @@ TEST_F(WorkspaceCommandsTest, theMenuListsNineWorkspacesAndMarksTheActiveAndLock
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->countItems(), 14);
 
+    // A refresh of the menu leaves the items as the fill made them.
+    manager().resetWorkspaces();
+    manager().activateWorkspace(0);
+    menu->canSelect();
+    EXPECT_TRUE(menu->getItem(2)->isEnabled());
+    EXPECT_TRUE(menu->getItem(4)->isChecked());
+
     manager().removeWorkspacesMenu(menu);
     menu->release();
 }
