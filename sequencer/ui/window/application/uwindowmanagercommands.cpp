@@ -5,6 +5,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -20,6 +21,7 @@
 #include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/urect.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -254,14 +256,33 @@ void UWindowManager::openOrganizer() {
     UIWizard* skin = UIWizard::instance();
     if (!skin) return;
     auto* controller = new UWindowManagerController;
-    UView* view = skin->createView(kOrganizerTemplate, nullptr, controller->getController());
     // A skin without the template shows no organizer.
-    if (view && view->isTypeOf("UBaseView"))
-        if (UWindow* window = UWindow::openView(static_cast<UBaseView*>(view), UBaseView::kFloatingWindow)) {
-            desktop->addChildWindow(window);
-            desktop->activateFocusOf(window);
-        }
-    if (view) view->release();
+    UView* view = skin->createViewFromTemplate(kOrganizerTemplate, controller->getController());
+    if (!view) {
+        controller->release();
+        return;
+    }
+    UBaseView* content = nullptr;
+    if (view->isTypeOf("UBaseView")) {
+        content = static_cast<UBaseView*>(view);
+        if (!content->getController()) content->setController(controller->getController());
+    } else {
+        const FRect& frame = view->getFrameRect().rect;
+        const URect size(FRect(0, 0, frame.getWidth(), frame.getHeight()));
+        content = new UBaseView(size, UWindow::kPanelStyle, u"");
+        content->setController(controller->getController());
+        view->setSize(size, false);
+        view->setAttach(UView::kAttachAll);
+        if (!content->addSubView(view)) view->release();
+    }
+    // The window takes over the content's reference, the content holds the controller.
+    UWindow* window = UWindow::openView(content, UBaseView::kFloatingWindow);
+    if (window) {
+        desktop->addChildWindow(window);
+        desktop->activateFocusOf(window);
+    } else {
+        content->release();
+    }
     controller->release();
 }
 

@@ -115,6 +115,7 @@ public:
     UValueContainer* getValues() const { return values; }
     UMatrixView* getWorkspaceList() const { return workspaceList; }
     UMatrixView* getLayoutList() const { return layoutList; }
+    ULabel* getLayoutsTitle() const { return layoutsTitle; }
     // A list view (as the template's placeholders make them), with one reference; an empty
     // frame gives the columns' width and 200 pixels.
     UMatrixView* makeList(bool workspaces, const FRect& frame);

@@ -13,8 +13,12 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/unewlayoutdialog.h"
@@ -1022,6 +1026,54 @@ TEST_F(OrganizerTest, cellsMarkTheActiveWorkspaceTheLocksAndDimmedNumbers) {
     }
     UScheme::setDefaultScheme(previous);
     if (previous) previous->release();
+}
+
+TEST_F(OrganizerTest, opensOnceFromTheSkinsTemplate) {
+    manager().openOrganizer();
+    EXPECT_EQ(desktop->findWindowByControllerClass("UWindowManagerController"), nullptr)
+        << "a skin without the template shows nothing";
+
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    auto* wizard = new UIWizard;
+    UIWizard::setInstance(wizard);
+    auto* description = new UIDescription;
+    auto* root = new UIViewElement("View", UWindowManager::kOrganizerTemplate, FRect(0, 0, 600, 300));
+    root->addChild(
+        new UIViewElement("View", UWindowManagerController::kWorkspaceListView, FRect(0, 0, 300, 200)));
+    root->addChild(
+        new UIViewElement("View", UWindowManagerController::kLayoutListView, FRect(300, 0, 600, 200)));
+    root->addChild(
+        new UIViewElement("Label", UWindowManagerController::kLayoutsTitleView, FRect(0, 210, 300, 230)));
+    description->addTemplate(root);
+    wizard->setDescription(description);
+
+    manager().openOrganizer();
+    UWindow* window = desktop->findWindowByControllerClass("UWindowManagerController");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getWindowType(), UWindow::kFloating);
+    const int32 windows = desktop->getWindowCount();
+    manager().openOrganizer();
+    EXPECT_EQ(desktop->getWindowCount(), windows) << "an open organizer is raised, not made again";
+
+    // Its controller made the lists and titled the label.
+    auto* organizer =
+        dynamic_cast<UWindowManagerController*>(FController::fromInterface(window->getController()));
+    ASSERT_NE(organizer, nullptr);
+    ASSERT_NE(organizer->getWorkspaceList(), nullptr);
+    EXPECT_EQ(organizer->getWorkspaceList()->getRowCount(), manager().countWorkspaces());
+    ASSERT_NE(organizer->getLayoutList(), nullptr);
+    ASSERT_NE(organizer->getLayoutsTitle(), nullptr);
+    EXPECT_EQ(text8(organizer->getLayoutsTitle()->getName()), "Workspace Presets (Global)");
+    organizer->findValue("projectLayouts")->setValueWith(1, true);
+    EXPECT_EQ(text8(organizer->getLayoutsTitle()->getName()), "Workspace Presets (in Project)");
+    organizer->findValue("projectLayouts")->setValueWith(0, true);
+    organizer->closeOrganizer();
+    deliverPosted();
+    EXPECT_EQ(desktop->findWindowByControllerClass("UWindowManagerController"), nullptr);
+
+    description->release();
+    UIWizard::setInstance(previous);
 }
 
 } // namespace
