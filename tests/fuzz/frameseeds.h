@@ -1,5 +1,5 @@
 // Seeds of the application frame's harnesses, written with the frame's own writers: the window
-// layouts' binary record, a link collection with two languages (first byte: the language
+// layouts in their stored forms, a link collection with two languages (first byte: the language
 // choice), the recent-projects list in its three forms, the help map, the documentation list and
 // the user's key commands as their settings files. The
 // generator passes its writer of one seed file; the settings files go to the folder the

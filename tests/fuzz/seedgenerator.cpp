@@ -116,6 +116,7 @@
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
+#include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/model/earlierclipform.h"
 #include "tests/support/speakertypes.h"
@@ -1939,5 +1940,6 @@ int main(int argc, char** argv) {
     lanetrackseeds::write(seed);
     interpolatorseeds::write(seed);
     clipboardimportseeds::write(seed);
+    workspaceseeds::write(seed);
     return 0;
 }

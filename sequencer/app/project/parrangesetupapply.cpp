@@ -155,10 +155,10 @@ public:
     }
     bool hasWindowChanges() override {
         UWindowManager* manager = UWindowManager::instance();
-        return manager && manager->hasChanges();
+        return manager && manager->isModified();
     }
     void refreshWindows() override {
-        if (UWindowManager* manager = UWindowManager::instance()) manager->refresh();
+        if (UWindowManager* manager = UWindowManager::instance()) manager->clearModified();
     }
     void setWindowProject(MRoot* root) override {
         if (UWindowManager* manager = UWindowManager::instance()) manager->setCurrentProject(root);

@@ -14,24 +14,17 @@
 
 namespace {
 FObject* theWindowManager = nullptr;
-
-// Workspace names read from settings are outside data: bounded in number.
-constexpr int32 kMaxWorkspaces = 64;
 } // namespace
 
 // ---- UWindowManager
 
-UWindowManager::UWindowManager() {
-    setDefaultWorkspaces();
-    changed = false;
-}
+UWindowManager::UWindowManager() = default;
 
 UWindowManager::~UWindowManager() {
     std::vector<UWindowFactory*> registered;
     registered.swap(factories);
     for (UWindowFactory* factory : registered) factory->release();
-    if (projectLayouts) projectLayouts->release();
-    if (projectLayoutSettings) projectLayoutSettings->release();
+    releaseWorkspaceLists();
 }
 
 UWindowManager* UWindowManager::instance() {
@@ -53,6 +46,7 @@ void UWindowManager::setDocumentOpen(bool open) {
     if (isDocumentOpen() == open) return;
     flags = open ? (flags | kDocumentOpen) : (flags & ~kDocumentOpen);
     notifyChanged(1);
+    updateMenus();
 }
 
 void UWindowManager::addFactory(UWindowFactory* factory) {
@@ -134,65 +128,4 @@ UWindowLayout* UWindowManager::readLegacyLayouts(CmArchive& archive) {
     }
     for (UWindowLayout* layout : layouts) layout->release();
     return selected;
-}
-
-void UWindowManager::setWorkspaces(FAttributes& attributes) {
-    workspaces.clear();
-    const int32 count = std::min(attributes.getListCount(kWorkspacesKey), kMaxWorkspaces);
-    attributes.rewindList(kWorkspacesKey);
-    for (int32 i = 0; i < count; ++i) {
-        String name;
-        if (!attributes.getNextFromStringList(kWorkspacesKey, name)) break;
-        if (!name.isEmpty()) workspaces.emplace_back(name.text8());
-    }
-    if (workspaces.empty()) workspaces.emplace_back(kDefaultWorkspace);
-    int64 active = 0;
-    attributes.getInt(kActiveWorkspaceKey, active);
-    activeWorkspace = (active >= 0 && active < countWorkspaces()) ? static_cast<int32>(active) : 0;
-    if (projectLayoutSettings) projectLayoutSettings->release();
-    projectLayoutSettings = nullptr;
-    if (FAttributes* stored = attributes.getAttributes(kProjectLayoutsKey))
-        projectLayoutSettings = new FAttributes(*stored);
-    changed = true;
-}
-
-void UWindowManager::setDefaultWorkspaces() {
-    workspaces.assign(1, kDefaultWorkspace);
-    activeWorkspace = 0;
-    changed = true;
-}
-
-void UWindowManager::fillWorkspaces(FAttributes& attributes) const {
-    attributes.remove(kWorkspacesKey);
-    for (const std::string& name : workspaces) attributes.addToStringList(kWorkspacesKey, name.c_str());
-    attributes.setInt(kActiveWorkspaceKey, activeWorkspace);
-    if (projectLayoutSettings)
-        attributes.setObject(kProjectLayoutsKey, new FAttributes(*projectLayoutSettings), true);
-}
-
-const std::string& UWindowManager::getWorkspaceName(int32 index) const {
-    static const std::string none;
-    if (index < 0 || index >= countWorkspaces()) return none;
-    return workspaces[static_cast<size_t>(index)];
-}
-
-void UWindowManager::setCurrentProject(FObject* root) {
-    currentProject = root;
-}
-
-void UWindowManager::setProjectLayouts(CmObject* layouts) {
-    if (layouts == projectLayouts) return;
-    if (layouts) layouts->addRef();
-    if (projectLayouts) projectLayouts->release();
-    projectLayouts = layouts;
-}
-
-CmObject* UWindowManager::takeProjectLayouts() {
-    CmObject* layouts = projectLayouts;
-    projectLayouts = nullptr;
-    return layouts;
-}
-
-void UWindowManager::refresh() {
-    changed = false;
 }
