@@ -503,6 +503,7 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
     windowlayoutbytes::fillTwoToolWindows(layout);
     layout.setFlag(UWindowLayout::kLocked, true);
     const int16 flags = layout.getFlags(); // captured and locked
+    EXPECT_EQ(flags, int16(0x000A)) << "files store captured as 0x2 and locked as 0x8";
     using windowlayoutbytes::olderBinary;
     struct Case {
         const char* behaviour;
@@ -558,8 +559,11 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
 TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
     UWindowLayout layout;
     windowlayoutbytes::fillTwoToolWindows(layout);
-    // Header bytes: version (4), the name record (4 + "Two Tools" + terminator), the count (4).
-    const size_t countAt = 4 + 4 + 10;
+    // The state count follows the version and the name record.
+    FMemoryStream header;
+    header.writeInt32(5);
+    header.writeStringRecord(layout.getName());
+    const size_t countAt = static_cast<size_t>(header.getSize());
     const std::string v5 = windowlayoutbytes::binary(layout);
     const std::string v2 = windowlayoutbytes::olderBinary(2, layout);
     auto withCount = layoutWithInt32;
@@ -576,6 +580,80 @@ TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
         SCOPED_TRACE(behaviour);
         EXPECT_FALSE(readLayoutBinary(bytes).ok);
     }
+
+    // Files keep their counts within these numbers: a count at the bound is taken and reading
+    // goes on until the data ends (the states read are kept); one above is refused before any
+    // state is read.
+    struct Bound {
+        const char* behaviour;
+        std::string bytes;
+        bool refused;
+    };
+    const std::vector<Bound> bounds = {
+        {"1000 states", withCount(v5, countAt, 1000), false},
+        {"1001 states", withCount(v5, countAt, 1001), true},
+        {"1000 legacy states", withCount(v2, countAt, 1000), false},
+        {"1001 legacy states", withCount(v2, countAt, 1001), true},
+        {"a legacy block of 1048575 bytes", windowlayoutbytes::olderBinary(0, layout, 4, 1048575), false},
+        {"a legacy block of 1048576 bytes", windowlayoutbytes::olderBinary(0, layout, 4, 1048576), true},
+    };
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.behaviour);
+        const LayoutRead read = readLayoutBinary(bound.bytes);
+        EXPECT_FALSE(read.ok) << "the data ends early";
+        if (bound.refused) {
+            EXPECT_EQ(read.states, 0);
+        } else {
+            EXPECT_GE(read.states, 1);
+        }
+    }
+}
+
+TEST(WindowLayoutForm, theAttributeFormKeepsItsStoredKeys) {
+    // Settings files and the project's XML form hold these names.
+    UWindowLayout layout;
+    windowlayoutbytes::fillTwoToolWindows(layout);
+    layout.setID(3);
+    layout.setFlag(UWindowLayout::kLocked, true);
+    FAttributes tree;
+    layout.storeAttributes(tree);
+    for (const char8* key :
+         {"Name", "Window States", "Z-Order", "ScreenWidth", "ScreenHeight", "Locked", "ID"})
+        EXPECT_TRUE(tree.contains(key)) << key;
+    tree.rewindList("Window States");
+    FAttributes* first = tree.getNextFromSubList("Window States");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(text8(first->getString("Factory ID")), layout.getState(0)->getFactoryID());
+    EXPECT_NE(first->getAttributes("State"), nullptr);
+    first->release();
+
+    // A tree written under those names reads.
+    FAttributes stored;
+    stored.setString("Name", String(u"Stored"));
+    auto* state = new FAttributes;
+    state->setString8("Factory ID", "ToolWindow");
+    auto* frame = new FAttributes;
+    frame->setObject("Position", new UPoint(5, 6), true);
+    state->setObject("State", frame, true);
+    stored.addToSubList("Window States", state);
+    stored.addToIntList("Z-Order", 0);
+    stored.setInt("ScreenWidth", 1600);
+    stored.setInt("ScreenHeight", 900);
+    stored.setInt("Locked", 1);
+    stored.setInt("ID", 7);
+    UWindowLayout read;
+    read.restoreAttributes(stored);
+    EXPECT_EQ(text8(read.getName()), "Stored");
+    ASSERT_EQ(read.countStates(), 1);
+    EXPECT_EQ(read.getState(0)->getFactoryID(), "ToolWindow");
+    FRect rect;
+    std::string name;
+    EXPECT_TRUE(read.getState(0)->getFrame(rect, name));
+    EXPECT_EQ(read.getZOrder(), std::vector<int32>{0});
+    EXPECT_EQ(read.getScreenWidth(), 1600);
+    EXPECT_EQ(read.getScreenHeight(), 900);
+    EXPECT_TRUE(read.isLocked());
+    EXPECT_EQ(read.getID(), 7);
 }
 
 TEST(WindowLayoutForm, theLegacyListSelectsOneLayout) {
