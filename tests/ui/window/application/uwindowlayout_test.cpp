@@ -58,6 +58,8 @@ public:
         state.getNextFromStringList("notes", first);
         windowJournal.push_back("open " + text8(label) + (first.isEmpty() ? "" : " " + text8(first)));
         pendingLabel = text8(label);
+        int64 fixed = 0;
+        pendingSizable = !state.getInt("fixed", fixed) || fixed == 0;
         return UWindowFactory::openWindow(state, context);
     }
     UWindow* createWindow(FObject*) override {
@@ -65,9 +67,9 @@ public:
         if (panels)
             window = new LayoutStackedPanel(pendingLabel.c_str());
         else
-            window =
-                new LayoutStackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
-                                        UWindow::kSizable | UWindow::kMinimizeBox | UWindow::kMaximizeBox);
+            window = new LayoutStackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
+                                             (pendingSizable ? uint32(UWindow::kSizable) : 0u) |
+                                                 UWindow::kMinimizeBox | UWindow::kMaximizeBox);
         return window;
     }
     bool storeWindowState(UWindow* window, FAttributes& state, FObject* context) override {
@@ -84,6 +86,7 @@ public:
     bool disposable;
     bool panels;
     std::string pendingLabel;
+    bool pendingSizable = true;
 };
 
 class WindowLayoutTest : public WindowTest {
@@ -346,6 +349,9 @@ TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
         layout.setScreenSize(c.storedWidth, c.storedHeight);
         layout.addState(labelledLayoutState("tool", "tool S", 1000, 500));
         layout.addState(labelledLayoutState("tool", "tool M", 1000, 500, true));
+        UWindowState* fixed = labelledLayoutState("tool", "tool F", 1000, 500);
+        fixed->getState()->setInt("fixed", 1);
+        layout.addState(fixed);
         ASSERT_TRUE(layout.restore(nullptr));
         UPoint position, size;
         windowLabelled("tool S")->getPosition(position);
@@ -355,6 +361,10 @@ TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
         windowLabelled("tool M")->getPosition(position);
         EXPECT_EQ(layoutXY(position), layoutXY(UPoint(1000, 500)))
             << "a minimised window is not moved by the scaling";
+        windowLabelled("tool F")->getPosition(position);
+        windowLabelled("tool F")->getSize(size);
+        EXPECT_EQ(layoutXY(position), layoutXY(c.position)) << "a window of fixed size is moved";
+        EXPECT_EQ(layoutXY(size), layoutXY(UPoint(200, 100))) << "but keeps its size";
     }
 }
 
