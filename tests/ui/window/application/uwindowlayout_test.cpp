@@ -283,10 +283,13 @@ TEST_F(WindowLayoutTest, panelsEndAboveTheOtherWindowsAndMinimisedWindowsStayBeh
     layout.addState(labelledLayoutState("panel", "panel P", 10, 10));
     layout.addState(labelledLayoutState("tool", "tool A", 20, 20));
     layout.addState(labelledLayoutState("tool", "tool M", 30, 30, true));
-    for (int32 entry : {0, 1, 2}) layout.addZOrder(entry);
+    layout.addState(labelledLayoutState("panel", "panel Q", 40, 40));
+    for (int32 entry : {0, 1, 2, 3}) layout.addZOrder(entry);
     windowJournal.clear();
     ASSERT_TRUE(layout.restore(nullptr));
-    EXPECT_EQ(journalWith("front"), (std::vector<std::string>{"tool A front", "panel P front"}));
+    // In each group the first entry of the order is brought forward last.
+    EXPECT_EQ(journalWith("front"),
+              (std::vector<std::string>{"tool A front", "panel Q front", "panel P front"}));
     UWindow* minimised = windowLabelled("tool M");
     ASSERT_NE(minimised, nullptr) << "a minimised window is reopened";
     EXPECT_TRUE(minimised->isMinimized());
