@@ -513,13 +513,14 @@ PArrangement* completeDocument(PSequencerApplication& app, FNPath& path, int32 f
         }
         CmObject* layouts = windowLayouts ? windowLayouts : legacyLayouts.get();
         // The windows that open with the project see that a layout is being restored; the layout
-        // is then applied around the project window. Without one (or for an imported project)
-        // the window is shown as it is, in front.
+        // is then applied around the project window, with the document as the factories'
+        // context (the capture at a save hands them the project's root). Without one (or for an
+        // imported project) the window is shown as it is, in front.
         const bool restoring = layouts && !imported && windows;
         if (restoring) windows->setRestoring();
         if (UWindow* window = document->openWindow(0)) {
             if (restoring)
-                windows->restoreDocumentLayout(window, root, layouts);
+                windows->restoreDocumentLayout(window, document, layouts);
             else
                 window->bringToFront();
         } else if (restoring) {

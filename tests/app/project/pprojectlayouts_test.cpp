@@ -45,15 +45,22 @@ public:
         return journal && journal->label == label;
     }
     bool isDisposable(UWindow*, FObject*) override { return tools; }
-    UWindow* createWindow(FObject*) override {
+    UWindow* createWindow(FObject* context) override {
+        restoreContext = context;
         return tools ? new JournalWindow(label.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
                                          UWindow::kSizable)
                      : nullptr;
+    }
+    bool storeWindowState(UWindow* window, FAttributes& state, FObject* context) override {
+        captureContext = context;
+        return UWindowFactory::storeWindowState(window, state, context);
     }
 
     std::string id;
     std::string label;
     bool tools;
+    FObject* captureContext = nullptr;
+    FObject* restoreContext = nullptr;
 };
 
 class ProjectLayoutTest : public WindowTest {
@@ -120,6 +127,9 @@ TEST_F(ProjectLayoutTest, aSavedProjectReopensWithItsToolWindowsAroundItsWindow)
             EXPECT_EQ(layout->getScreenWidth(), 1920) << "captured as a document layout";
             layout->release();
         }
+        auto* toolFactory = static_cast<ProjectLayoutFactory*>(factories[1]);
+        EXPECT_EQ(toolFactory->captureContext, static_cast<FObject*>(document->getRoot()))
+            << "a save captures with the project's root";
         tool->close();
         projectWindow->close();
         document->release();
@@ -133,6 +143,8 @@ TEST_F(ProjectLayoutTest, aSavedProjectReopensWithItsToolWindowsAroundItsWindow)
         EXPECT_EQ(projectWindowsOpened, 1) << "the project window is opened once, by the document";
         UWindow* back = windowLabelled("tool");
         ASSERT_NE(back, nullptr) << "the tool window came back";
+        EXPECT_EQ(toolFactory->restoreContext, static_cast<FObject*>(opened))
+            << "the layout is restored with the document";
         UPoint position;
         back->getPosition(position);
         EXPECT_EQ(std::make_pair(position.x, position.y), std::make_pair(300, 200));

@@ -58,6 +58,8 @@ public:
         state.getNextFromStringList("notes", first);
         windowJournal.push_back("open " + text8(label) + (first.isEmpty() ? "" : " " + text8(first)));
         pendingLabel = text8(label);
+        int64 fixed = 0;
+        pendingSizable = !state.getInt("fixed", fixed) || fixed == 0;
         return UWindowFactory::openWindow(state, context);
     }
     UWindow* createWindow(FObject*) override {
@@ -65,9 +67,9 @@ public:
         if (panels)
             window = new LayoutStackedPanel(pendingLabel.c_str());
         else
-            window =
-                new LayoutStackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
-                                        UWindow::kSizable | UWindow::kMinimizeBox | UWindow::kMaximizeBox);
+            window = new LayoutStackedWindow(pendingLabel.c_str(), UWindow::kFloating, FRect(0, 0, 200, 100),
+                                             (pendingSizable ? uint32(UWindow::kSizable) : 0u) |
+                                                 UWindow::kMinimizeBox | UWindow::kMaximizeBox);
         return window;
     }
     bool storeWindowState(UWindow* window, FAttributes& state, FObject* context) override {
@@ -84,6 +86,7 @@ public:
     bool disposable;
     bool panels;
     std::string pendingLabel;
+    bool pendingSizable = true;
 };
 
 class WindowLayoutTest : public WindowTest {
@@ -280,10 +283,13 @@ TEST_F(WindowLayoutTest, panelsEndAboveTheOtherWindowsAndMinimisedWindowsStayBeh
     layout.addState(labelledLayoutState("panel", "panel P", 10, 10));
     layout.addState(labelledLayoutState("tool", "tool A", 20, 20));
     layout.addState(labelledLayoutState("tool", "tool M", 30, 30, true));
-    for (int32 entry : {0, 1, 2}) layout.addZOrder(entry);
+    layout.addState(labelledLayoutState("panel", "panel Q", 40, 40));
+    for (int32 entry : {0, 1, 2, 3}) layout.addZOrder(entry);
     windowJournal.clear();
     ASSERT_TRUE(layout.restore(nullptr));
-    EXPECT_EQ(journalWith("front"), (std::vector<std::string>{"tool A front", "panel P front"}));
+    // In each group the first entry of the order is brought forward last.
+    EXPECT_EQ(journalWith("front"),
+              (std::vector<std::string>{"tool A front", "panel Q front", "panel P front"}));
     UWindow* minimised = windowLabelled("tool M");
     ASSERT_NE(minimised, nullptr) << "a minimised window is reopened";
     EXPECT_TRUE(minimised->isMinimized());
@@ -346,6 +352,9 @@ TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
         layout.setScreenSize(c.storedWidth, c.storedHeight);
         layout.addState(labelledLayoutState("tool", "tool S", 1000, 500));
         layout.addState(labelledLayoutState("tool", "tool M", 1000, 500, true));
+        UWindowState* fixed = labelledLayoutState("tool", "tool F", 1000, 500);
+        fixed->getState()->setInt("fixed", 1);
+        layout.addState(fixed);
         ASSERT_TRUE(layout.restore(nullptr));
         UPoint position, size;
         windowLabelled("tool S")->getPosition(position);
@@ -355,6 +364,10 @@ TEST_F(WindowLayoutTest, aSmallerScreenScalesPositionsAndSizesALargerOneNever) {
         windowLabelled("tool M")->getPosition(position);
         EXPECT_EQ(layoutXY(position), layoutXY(UPoint(1000, 500)))
             << "a minimised window is not moved by the scaling";
+        windowLabelled("tool F")->getPosition(position);
+        windowLabelled("tool F")->getSize(size);
+        EXPECT_EQ(layoutXY(position), layoutXY(c.position)) << "a window of fixed size is moved";
+        EXPECT_EQ(layoutXY(size), layoutXY(UPoint(200, 100))) << "but keeps its size";
     }
 }
 
@@ -503,6 +516,7 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
     windowlayoutbytes::fillTwoToolWindows(layout);
     layout.setFlag(UWindowLayout::kLocked, true);
     const int16 flags = layout.getFlags(); // captured and locked
+    EXPECT_EQ(flags, int16(0x000A)) << "files store captured as 0x2 and locked as 0x8";
     using windowlayoutbytes::olderBinary;
     struct Case {
         const char* behaviour;
@@ -558,8 +572,11 @@ TEST(WindowLayoutForm, everyBinaryVersionReadsWithItsFieldsAndBounds) {
 TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
     UWindowLayout layout;
     windowlayoutbytes::fillTwoToolWindows(layout);
-    // Header bytes: version (4), the name record (4 + "Two Tools" + terminator), the count (4).
-    const size_t countAt = 4 + 4 + 10;
+    // The state count follows the version and the name record.
+    FMemoryStream header;
+    header.writeInt32(5);
+    header.writeStringRecord(layout.getName());
+    const size_t countAt = static_cast<size_t>(header.getSize());
     const std::string v5 = windowlayoutbytes::binary(layout);
     const std::string v2 = windowlayoutbytes::olderBinary(2, layout);
     auto withCount = layoutWithInt32;
@@ -576,6 +593,80 @@ TEST(WindowLayoutForm, countsBeyondTheBoundsFailTheRead) {
         SCOPED_TRACE(behaviour);
         EXPECT_FALSE(readLayoutBinary(bytes).ok);
     }
+
+    // Files keep their counts within these numbers: a count at the bound is taken and reading
+    // goes on until the data ends (the states read are kept); one above is refused before any
+    // state is read.
+    struct Bound {
+        const char* behaviour;
+        std::string bytes;
+        bool refused;
+    };
+    const std::vector<Bound> bounds = {
+        {"1000 states", withCount(v5, countAt, 1000), false},
+        {"1001 states", withCount(v5, countAt, 1001), true},
+        {"1000 legacy states", withCount(v2, countAt, 1000), false},
+        {"1001 legacy states", withCount(v2, countAt, 1001), true},
+        {"a legacy block of 1048575 bytes", windowlayoutbytes::olderBinary(0, layout, 4, 1048575), false},
+        {"a legacy block of 1048576 bytes", windowlayoutbytes::olderBinary(0, layout, 4, 1048576), true},
+    };
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.behaviour);
+        const LayoutRead read = readLayoutBinary(bound.bytes);
+        EXPECT_FALSE(read.ok) << "the data ends early";
+        if (bound.refused) {
+            EXPECT_EQ(read.states, 0);
+        } else {
+            EXPECT_GE(read.states, 1);
+        }
+    }
+}
+
+TEST(WindowLayoutForm, theAttributeFormKeepsItsStoredKeys) {
+    // Settings files and the project's XML form hold these names.
+    UWindowLayout layout;
+    windowlayoutbytes::fillTwoToolWindows(layout);
+    layout.setID(3);
+    layout.setFlag(UWindowLayout::kLocked, true);
+    FAttributes tree;
+    layout.storeAttributes(tree);
+    for (const char8* key :
+         {"Name", "Window States", "Z-Order", "ScreenWidth", "ScreenHeight", "Locked", "ID"})
+        EXPECT_TRUE(tree.contains(key)) << key;
+    tree.rewindList("Window States");
+    FAttributes* first = tree.getNextFromSubList("Window States");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(text8(first->getString("Factory ID")), layout.getState(0)->getFactoryID());
+    EXPECT_NE(first->getAttributes("State"), nullptr);
+    first->release();
+
+    // A tree written under those names reads.
+    FAttributes stored;
+    stored.setString("Name", String(u"Stored"));
+    auto* state = new FAttributes;
+    state->setString8("Factory ID", "ToolWindow");
+    auto* frame = new FAttributes;
+    frame->setObject("Position", new UPoint(5, 6), true);
+    state->setObject("State", frame, true);
+    stored.addToSubList("Window States", state);
+    stored.addToIntList("Z-Order", 0);
+    stored.setInt("ScreenWidth", 1600);
+    stored.setInt("ScreenHeight", 900);
+    stored.setInt("Locked", 1);
+    stored.setInt("ID", 7);
+    UWindowLayout read;
+    read.restoreAttributes(stored);
+    EXPECT_EQ(text8(read.getName()), "Stored");
+    ASSERT_EQ(read.countStates(), 1);
+    EXPECT_EQ(read.getState(0)->getFactoryID(), "ToolWindow");
+    FRect rect;
+    std::string name;
+    EXPECT_TRUE(read.getState(0)->getFrame(rect, name));
+    EXPECT_EQ(read.getZOrder(), std::vector<int32>{0});
+    EXPECT_EQ(read.getScreenWidth(), 1600);
+    EXPECT_EQ(read.getScreenHeight(), 900);
+    EXPECT_TRUE(read.isLocked());
+    EXPECT_EQ(read.getID(), 7);
 }
 
 TEST(WindowLayoutForm, theLegacyListSelectsOneLayout) {
