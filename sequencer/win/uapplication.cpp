@@ -7,6 +7,7 @@
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/threads/fthread.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/converters/converter.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fskinmanager.h"
@@ -573,14 +574,40 @@ bool UApplication::canOpenFile(const FNPath&) {
     return false;
 }
 
+namespace {
+
+// The native path an item stands for, with a reference for the caller: the item itself, or the
+// path the converters make of it (a dropped file arrives among the drag's objects as a "file"
+// URL or an audio clip); null when it names none.
+FNPath* pathOfItem(FObject* item) {
+    if (FNPath* path = FNPath::fromUnknown(item)) {
+        path->addRef();
+        return path;
+    }
+    if (!item) return nullptr;
+    FUnknown* made = Converter::instance().convertToPath(item);
+    if (!made) return nullptr;
+    if (FNPath* path = FNPath::fromUnknown(made)) return path;
+    made->release();
+    return nullptr;
+}
+
+} // namespace
+
 bool UApplication::canOpenItem(FObject* item) {
-    const FNPath* path = FNPath::fromUnknown(item);
-    return path && canOpenFile(*path);
+    FNPath* path = pathOfItem(item);
+    if (!path) return false;
+    const bool can = canOpenFile(*path);
+    path->release();
+    return can;
 }
 
 bool UApplication::openItem(FObject* item, int32) {
-    const FNPath* path = FNPath::fromUnknown(item);
-    return path && canOpenFile(*path) && openFile(path, nullptr);
+    FNPath* path = pathOfItem(item);
+    if (!path) return false;
+    const bool opened = canOpenFile(*path) && openFile(path, nullptr);
+    path->release();
+    return opened;
 }
 
 bool UApplication::handleKey(const UKeyCode& key) {

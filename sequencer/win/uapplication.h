@@ -174,8 +174,9 @@ public:
     virtual bool openDocuments(const CmContainer& list);
     // Whether openFile can take the file; none here.
     virtual bool canOpenFile(const FNPath& path);
-    // An item dropped on the desktop: whether the application can open it (a path that
-    // canOpenFile takes), and opening it (openFile without a project folder).
+    // An item dropped on the desktop: whether the application can open it (a path, or an object
+    // the converters turn into one, such as a "file" URL, that canOpenFile takes), and opening it
+    // (openFile without a project folder).
     virtual bool canOpenItem(FObject* item);
     virtual bool openItem(FObject* item, int32 flags);
     // The menu bar of the controller handles the key; false when it does not.

@@ -6,11 +6,15 @@
 // records follow, each a form index byte, a 32-bit little-endian length and that many bytes.
 //
 // Whatever the bytes, the text holds no zero, every file is an absolute path that fits a native
-// path, asking twice answers the same, and a bitmap has a size.
+// path, asking twice answers the same, and a bitmap has a size. A drop reads the same source
+// through a data converter, where the files (as "file" URLs, through the program's converter),
+// the text and the bitmap are the drag's objects: each of them is there.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/net/urlpathconverter.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/window/dragdrop/udataconverter.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/window/foreigndataobject.h"
 #include "sequencer/win/window/oleimportdatasource.h"
@@ -102,6 +106,18 @@ void readEverything(OleImportDataSource& import) {
     if (bitmap && (bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)) fail("a bitmap without a size");
     if (bitmap && import.getBitmap() != bitmap) fail("the bitmap was not kept");
     if (bitmap && !import.hasBitmap()) fail("a bitmap but no has-bitmap");
+
+    auto* converter = new UDataConverter(&import, UDataConverter::kConvertAll);
+    const int32 objects = converter->objectCount();
+    if (objects > files + 2) fail("more objects than forms");
+    if ((objects > 0) != converter->hasObjects()) fail("objects but no has-objects");
+    for (int32 i = 0; i < objects; i++)
+        if (!converter->objectAt(i)) fail("a missing object");
+    String converted;
+    if (converter->getText(converted) != import.getText(text) || !(converted == text))
+        fail("the converter changed the text");
+    if (converter->fileCount() != files) fail("the converter changed the file list");
+    converter->release();
 }
 
 } // namespace
@@ -110,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         // No input may make the decoders fill a gigabyte.
         win32::core::setImagePixelLimit(uint64_t(1) << 22);
+        // The converter the program registers at start-up, through which dropped files become
+        // "file" URLs.
+        registerUrlPathConverter();
         Graphics::IFactory* factory = Graphics::createFactory(ConstString("GDI+"));
         Graphics::setFactory(factory);
         if (factory) factory->release();

@@ -1,6 +1,7 @@
 // A project file that another client drops on the desktop's drop target (the frame window's) is
 // opened by the application; a file the application does not open is refused before the drop.
-// The program's own controller and event handler run.
+// The program's own controller, event handler and path converter run, so the file reaches the
+// desktop as the "file" URL the converter makes of it.
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/xdnd/foreignsource.h"
@@ -9,6 +10,7 @@
 
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/net/urlpathconverter.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/win/events/modality.h"
@@ -47,6 +49,9 @@ protected:
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ModalWindowStack::reset();
+        // The converters the program registers at start-up: a dropped file becomes a "file" URL
+        // among the drag's objects.
+        registerUrlPathConverter();
         clock = std::make_unique<ScopedTestClock>();
         // The real event handler: it makes the hidden frame with the desktop's drop target.
         application = new DesktopDropApplication;

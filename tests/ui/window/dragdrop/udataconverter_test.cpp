@@ -12,6 +12,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "tests/support/scopedenv.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,25 @@ TEST(UDataConverterTest, typedPairsFallBackToTheObjectItselfUnlessAConverterVeto
     EXPECT_EQ(static_cast<CmString*>(castToCmObject(late))->getString(), String(u"four"));
     late->release();
     vetoed->release();
+}
+
+// A drop target asks the pack for the dragged object as the class it takes: the object itself when
+// it is one, else what a converter makes of it, else nothing.
+TEST(UDataConverterTest, aDragPackHandsOutItsObjectsConvertedToTheClassAsked) {
+    registerDataTestConverters();
+    auto* object = new DataTestObject(1);
+    UDragPack pack(static_cast<FObject*>(object), nullptr, 0);
+    object->release();
+    FObject* path = pack.getConvertedObject(0, "FPath");
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(isPathNamed(path, u"one.wav"));
+    EXPECT_EQ(path->getRefCount(), 1) << "made for the caller";
+    path->release();
+    FObject* itself = pack.getConvertedObject(0, "DataTestObject");
+    EXPECT_EQ(itself, pack.getDragObject(0));
+    itself->release();
+    EXPECT_EQ(pack.getConvertedObject(0, "UBitmap"), nullptr);
+    EXPECT_EQ(pack.getDragObject(0, "FPath"), nullptr) << "the plain query converts nothing";
 }
 
 TEST(UFileFilterTest, theEmptyListFindsNoFilter) {

@@ -295,19 +295,54 @@ TEST_F(DragLoop, outsideDataIsAlwaysACopyAndItsPackEndsWithTheDrag) {
     observer->release();
 }
 
-TEST_F(DragLoop, aMoveDropAnswersOneAndARefusingViewPassesTheDragOutwards) {
-    auto* inner = new DragTargetView("inner", FRect(10, 10, 60, 60));
-    inner->takes = false;
-    target->addSubView(inner);
-    UDragPack pack(static_cast<FObject*>(item), source, 0);
-    enterWith(pack, window);
-    pack.dragOver(moved(30, 5), 0, false);
-    EXPECT_EQ(pack.getTarget(), target) << "the inner view refused, its parent took it";
-    EXPECT_EQ(pack.drop(moved(30, 5), 0), UDragPack::kMoved);
-    EXPECT_EQ(pack.getDropResult(), UDragPack::kMoved);
-    EXPECT_EQ(pack.getTarget(), nullptr);
-    EXPECT_EQ(dragJournal, (std::vector<std::string>{"inner enter 15,45", "target enter 25,55",
-                                                     "target drop 25,55", "target leave 25,55"}));
+TEST_F(DragLoop, aDropBringsItsWindowForwardAndRefusingOrDisabledViewsPassTheDragOutwards) {
+    struct Case {
+        const char* name;
+        bool innerTakes;
+        bool innerEnabled;
+        int32 dropAnswer;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"an inner view that refuses is asked, its parent takes the move",
+         false,
+         true,
+         UDragPack::kMoved,
+         {"inner enter 15,45", "target enter 25,55", "target drop 25,55", "target leave 25,55"}},
+        {"a disabled inner view is not asked",
+         true,
+         false,
+         UDragPack::kMoved,
+         {"target enter 25,55", "target drop 25,55", "target leave 25,55"}},
+        {"a drop that did nothing",
+         false,
+         true,
+         UDragPack::kNothingDropped,
+         {"inner enter 15,45", "target enter 25,55", "target drop 25,55", "target leave 25,55"}},
+    };
+    FakePlatformWindow* fake = factory.fakeOf(window);
+    ASSERT_NE(fake, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragJournal.clear();
+        auto* inner = new DragTargetView("inner", FRect(10, 10, 60, 60));
+        inner->takes = c.innerTakes;
+        inner->setEnabled(c.innerEnabled);
+        target->addSubView(inner);
+        target->dropAnswer = c.dropAnswer;
+        const size_t activations = fake->callsStartingWith("activate").size();
+        UDragPack pack(static_cast<FObject*>(item), source, 0);
+        enterWith(pack, window);
+        pack.dragOver(moved(30, 5), 0, false);
+        EXPECT_EQ(pack.getTarget(), target);
+        EXPECT_EQ(pack.drop(moved(30, 5), 0), c.dropAnswer);
+        EXPECT_EQ(pack.getDropResult(), c.dropAnswer);
+        EXPECT_EQ(pack.getTarget(), nullptr);
+        EXPECT_EQ(dragJournal, c.journal);
+        EXPECT_EQ(fake->callsStartingWith("activate").size() - activations, c.dropAnswer != 0 ? 1u : 0u)
+            << "a view that took the drop has its window brought forward";
+        target->removeSubView(inner);
+        inner->release();
+    }
 }
 
 TEST_F(DragLoop, aDestroyedTargetIsForgottenAndTheNextMoveFindsAnother) {
@@ -501,6 +536,25 @@ TEST_F(AutoScrollDrag, aDragHeldNearTheBottomEdgeScrollsEvery25MsUntilTheMouseMo
     pack.dragOver(held, 0, true);
     EXPECT_EQ(scroll->getVScrollPos(), 5 * 15);
     pack.dragLeave(held);
+}
+
+TEST_F(AutoScrollDrag, outsideDataScrollsEvery20Ms) {
+    IMutableDataSource* data = MemoryDataSource::create();
+    data->setText(String(u"from elsewhere"));
+    UDragPack* pack = UDragPack::dragEnter(data, window);
+    const UPoint held = nearTheBottom();
+    platform.mouse = held;
+    platform.buttons = 1;
+    pack->dragOver(held, 0, true);
+    ASSERT_EQ(pack->getTarget(), table);
+    int32 asked = 0;
+    table->onInside = [&] {
+        if (++asked == 3) platform.mouse = UPoint(held.x + 1, held.y);
+    };
+    pack->dragOver(held, 0, true);
+    EXPECT_EQ(scroll->getVScrollPos(), 3 * 10) << "three steps of the margin less the distance to the edge";
+    EXPECT_EQ(TestClock::sleeps, (std::vector<int32>{20, 20}));
+    EXPECT_EQ(pack->dragLeave(held), 0);
 }
 
 } // namespace
