@@ -111,9 +111,10 @@ protected:
         temp.writeFile("Help/Main/index.html", "<html/>");
         temp.writeFile("Help/Mixer/mixer.htm", "<html/>");
         temp.writeFile("secret.htm", "<html/>");
-        temp.writeFile("Help/help map.txt", "<Main>\nedit: editing.htm#top\nmissing: gone.htm\n"
-                                            "climb: ../../secret.htm\nabsolute: /etc/passwd\n<Mixer>\n"
-                                            "mixer: mixer.htm\n");
+        temp.writeFile("Help/help map.txt",
+                       "<Main>\nedit: editing.htm#top\nmissing: gone.htm\n"
+                       "climb: ../../secret.htm\nabsolute: /etc/passwd\nrooted: /editing.htm\n<Mixer>\n"
+                       "mixer: mixer.htm\n");
         UOnlineHelp::destroyInstance();
     }
     void TearDown() override {
@@ -140,7 +141,8 @@ TEST_F(OnlineHelpFolder, aLocatorOpensThePageOfItsTopicInItsDocumentsFolder) {
         {"mixer", true, {urlOf("Help/Mixer/mixer.htm")}, 1},
         {"missing", true, {}, 0},
         {"climb", true, {}, 0},
-        {"absolute", true, {}, 0},
+        {"absolute", true, {}, 0}, // no "etc" folder in the document's folder
+        {"rooted", true, {urlOf("Help/Main/editing.htm")}, 0},
         {"toc", true, {urlOf("Help/Main/index.html")}, 0},
         {"index", true, {urlOf("Help/Main/index.html")}, 0},
         {"unknown", false, {}, 0},
