@@ -49,7 +49,7 @@ PSequencerApplication::PSequencerApplication(const char16* name) : GApplication(
     // The frame reports quit at once when a running instance took this start over: this
     // instance then neither makes the singletons nor touches the settings.
     startBlocked = isQuitRequested();
-    helpLinkMenu = new LinkCollectionMenuController(kHelpLinkFirstCommand, nullptr);
+    helpLinkMenu = new LinkCollectionMenuController(kHelpLinkFirstCommand, &programFolderProvider);
     if (startBlocked) return;
     setCollectWarnings(true);
     PLUXChannel::setLoadMessageHook(&addChannelLoadMessage);

@@ -6,6 +6,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/ulinkcollection.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/text.h"
 
@@ -86,6 +87,29 @@ TEST_F(LiveMenusTest, theBarHoldsFileEditAndProjectAndTheHelpMenu) {
     EXPECT_EQ(utf8(about->getTitle()), "About " + utf8(app->getName()));
     // The lock the bar was built under is back on.
     EXPECT_TRUE(commands->isLocked());
+}
+
+TEST_F(LiveMenusTest, theHelpMenuShowsTheHelpLinksBeforeTheAboutItem) {
+    // The bar of SetUp read the program folder's "help" / "urls.xml" (there is none here): the
+    // links stand in for that file.
+    LinkCollectionMenuController* links = app->getHelpLinkMenu();
+    ASSERT_NE(links, nullptr);
+    EXPECT_TRUE(links->isLoaded());
+    EXPECT_EQ(bar->getHelpMenu()->countItems(), 1) << "no file, no links";
+    const std::string file = "<LinkCollection><entry id=\"site\"><all><title>Web Site</title>"
+                             "<url>https://tolvane.example/</url></all></entry></LinkCollection>";
+    links->getCollection().setLanguage("us");
+    ASSERT_TRUE(links->getCollection().loadFromText(file.data(), static_cast<int32>(file.size())));
+    UMenuBar* withLinks = app->createMenuBar();
+    UMenu* help = withLinks->getHelpMenu();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->countItems(), 2);
+    UMenuItem* site = help->getItem(0);
+    EXPECT_EQ(utf8(site->getTitle()), "Web Site");
+    EXPECT_EQ(site->getTag(), 1003);
+    EXPECT_EQ(site->getTarget(), links);
+    EXPECT_EQ(help->getItem(1)->getTag(), PMarrickLiveApplication::kAboutTag);
+    withLinks->release();
 }
 
 TEST_F(LiveMenusTest, theFileMenuBindsItsItemsToTheFileCommands) {
