@@ -29,9 +29,6 @@
 
 namespace {
 
-// The virtual key of F1 in the key-name table of `UKeyCode`.
-constexpr uint8 kF1Key = 40;
-
 String& productTitle() {
     static String title;
     return title;
@@ -261,7 +258,7 @@ int32 PSequencerApplication::getEditionLimit(const char8* name) {
 }
 
 bool PSequencerApplication::handleKey(const UKeyCode& key) {
-    if (key.virtualKey == kF1Key && key.modifiers == 0) {
+    if (key.virtualKey == UKeyCode::kF1 && key.modifiers == 0) {
         // The help key is taken even when no help link opens, so it never reaches a command.
         if (helpUrlMenu) helpUrlMenu->handleKey(key);
         return true;
