@@ -302,7 +302,8 @@ public:
     UMenu* createEditMenu();
     UMenu* createProjectMenu();
     // The Help menu: the links of "help" / "urls.xml" in the program folder (the help link
-    // menu's), then "About %s" with the product's name (tag kAboutTag).
+    // menu's), the online help's "Documentation" menu when it has entries, then "About %s" with
+    // the product's name (tag kAboutTag).
     virtual UMenu* createHelpMenu();
 
     // "Interpret" / "CanInterpret" of the live table's commands, the Language items, the about

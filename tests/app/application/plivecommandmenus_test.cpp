@@ -1,12 +1,14 @@
 // The live application's menu bar: File, Edit and Project with their items' titles, commands,
 // tags and identifiers, the Language submenu, and the Help menu's about item.
 
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/ulinkcollection.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/text.h"
 
@@ -100,16 +102,31 @@ TEST_F(LiveMenusTest, theHelpMenuShowsTheHelpLinksBeforeTheAboutItem) {
                              "<url>https://tolvane.example/</url></all></entry></LinkCollection>";
     links->getCollection().setLanguage("us");
     ASSERT_TRUE(links->getCollection().loadFromText(file.data(), static_cast<int32>(file.size())));
+    // The documentation list the start-up loaded.
+    // No help map there: the help exists with no documents.
+    EXPECT_FALSE(UOnlineHelp::loadHelpMap(FNPath(u"/nowhere/Help", FPath::kFolder)));
+    ASSERT_NE(UOnlineHelp::instance(), nullptr);
+    const std::string list = "<documents><doc file=\"Guide.pdf\" title=\"Guide\"/></documents>";
+    ASSERT_TRUE(UOnlineHelp::instance()->readDocumentationList(
+        list.data(), static_cast<int64>(list.size()), FNPath(u"/opt/marrick/documentation", FPath::kFolder),
+        nullptr));
+
     UMenuBar* withLinks = app->createMenuBar();
     UMenu* help = withLinks->getHelpMenu();
     ASSERT_NE(help, nullptr);
-    ASSERT_EQ(help->countItems(), 2);
+    ASSERT_EQ(help->countItems(), 3);
     UMenuItem* site = help->getItem(0);
     EXPECT_EQ(utf8(site->getTitle()), "Web Site");
     EXPECT_EQ(site->getTag(), 1003);
     EXPECT_EQ(site->getTarget(), links);
-    EXPECT_EQ(help->getItem(1)->getTag(), PMarrickLiveApplication::kAboutTag);
+    UMenu* documentation = UMenu::subMenuOf(help->getItem(1));
+    ASSERT_NE(documentation, nullptr);
+    EXPECT_EQ(utf8(documentation->getTitle()), "Documentation");
+    ASSERT_EQ(documentation->countItems(), 1);
+    EXPECT_EQ(utf8(documentation->getItem(0)->getTitle()), "Guide");
+    EXPECT_EQ(help->getItem(2)->getTag(), PMarrickLiveApplication::kAboutTag);
     withLinks->release();
+    UOnlineHelp::destroyInstance();
 }
 
 TEST_F(LiveMenusTest, theFileMenuBindsItsItemsToTheFileCommands) {

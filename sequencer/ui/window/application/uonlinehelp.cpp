@@ -431,7 +431,10 @@ UMenu* UOnlineHelp::createDocumentationMenu(FNPath* file, IHelpConditions* condi
     loadDocumentationList(file, conditions);
     if (entries.empty()) return nullptr;
     auto* menu = new UMenu(String(FTranslatedString::get(kDocumentationTranslated)));
-    for (int32 i = 0; i < countDocumentationEntries(); ++i) menu->addItem(entries[size_t(i)]->title, i, this);
+    // The items keep their own enabled state: the help answers only "MenuSelect".
+    for (int32 i = 0; i < countDocumentationEntries(); ++i)
+        menu->addItem(entries[size_t(i)]->title, i, this, String(),
+                      uint32(UMenuItem::kItemStatic) | uint32(UMenuItem::kItemEnabled));
     return menu;
 }
 
