@@ -95,7 +95,7 @@ template <class Write> void write(Write seed, GApplication&) {
                                 " <languages><language code=\"us\"/><language code=\"de\"/></languages>\n"
                                 " <entry id=\"manual\"><all><url>https://tolvane.example/manual</url></all>"
                                 "<us><title>Manual</title></us><de><title>Handbuch</title></de></entry>\n"
-                                " <entry id=\"Separator\"/>\n"
+                                " <entry id=\"Separator\"><all/></entry>\n"
                                 " <entry id=\"local\"><all><title>Local</title><url>help/index.html</url>"
                                 "<category>Help Files</category></all></entry>\n"
                                 "</LinkCollection>\n");

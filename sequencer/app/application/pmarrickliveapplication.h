@@ -301,7 +301,9 @@ public:
     UMenu* createFileMenu();
     UMenu* createEditMenu();
     UMenu* createProjectMenu();
-    // The least Help menu: "About %s" with the product's name (tag kAboutTag).
+    // The Help menu: the links of "help" / "urls.xml" in the program folder (the help link
+    // menu's), the online help's "Documentation" menu when it has entries, then "About %s" with
+    // the product's name (tag kAboutTag).
     virtual UMenu* createHelpMenu();
 
     // "Interpret" / "CanInterpret" of the live table's commands, the Language items, the about

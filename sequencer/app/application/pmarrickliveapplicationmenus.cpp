@@ -7,11 +7,14 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/ulinkcollection.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 
 #include <algorithm>
 
@@ -193,6 +196,16 @@ UMenu* PMarrickLiveApplication::createProjectMenu() {
 UMenu* PMarrickLiveApplication::createHelpMenu() {
     auto* menu = new UMenu(String(FTranslatedString::get(kHelpTitle)));
     menu->setName(String("Help"));
+    // The links of "urls.xml" in the program folder's "help" folder (read once; a missing file
+    // adds none), the "Documentation" submenu of the documentation list loaded at start-up (when
+    // it has entries), then the about item.
+    if (LinkCollectionMenuController* links = getHelpLinkMenu()) {
+        links->loadLinks(FNPath(u"urls.xml", FNPath::kProgramFolder, FPath::kFile, u"help"));
+        links->fillMenu(menu);
+    }
+    if (UOnlineHelp* help = UOnlineHelp::instance())
+        if (UMenu* documentation = help->createDocumentationMenu(nullptr, nullptr))
+            menu->insertItem(documentation);
     String title;
     const String product(getName());
     title.printf(FTranslatedString::get(kAboutText), product.text16());

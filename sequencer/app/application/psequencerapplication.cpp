@@ -29,9 +29,6 @@
 
 namespace {
 
-// The virtual key of F1 in the key-name table of `UKeyCode`.
-constexpr uint8 kF1Key = 40;
-
 String& productTitle() {
     static String title;
     return title;
@@ -49,7 +46,7 @@ PSequencerApplication::PSequencerApplication(const char16* name) : GApplication(
     // The frame reports quit at once when a running instance took this start over: this
     // instance then neither makes the singletons nor touches the settings.
     startBlocked = isQuitRequested();
-    helpLinkMenu = new LinkCollectionMenuController(kHelpLinkFirstCommand, nullptr);
+    helpLinkMenu = new LinkCollectionMenuController(kHelpLinkFirstCommand, &programFolderProvider);
     if (startBlocked) return;
     setCollectWarnings(true);
     PLUXChannel::setLoadMessageHook(&addChannelLoadMessage);
@@ -261,7 +258,7 @@ int32 PSequencerApplication::getEditionLimit(const char8* name) {
 }
 
 bool PSequencerApplication::handleKey(const UKeyCode& key) {
-    if (key.virtualKey == kF1Key && key.modifiers == 0) {
+    if (key.virtualKey == UKeyCode::kF1 && key.modifiers == 0) {
         // The help key is taken even when no help link opens, so it never reaches a command.
         if (helpUrlMenu) helpUrlMenu->handleKey(key);
         return true;

@@ -33,6 +33,7 @@ public:
         kPadPlus = 35,
         kPadMinus = 37,
         kPadDecimal = 38,
+        kF1 = 40, // the help key
         kAlt = 56,
     };
     enum Modifier : uint8 { kShift = 1, kAlternate = 2, kControl = 4, kMeta = 8 };

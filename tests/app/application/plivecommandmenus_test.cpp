@@ -1,11 +1,14 @@
 // The live application's menu bar: File, Edit and Project with their items' titles, commands,
 // tags and identifiers, the Language submenu, and the Help menu's about item.
 
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/ulinkcollection.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/text.h"
 
@@ -86,6 +89,44 @@ TEST_F(LiveMenusTest, theBarHoldsFileEditAndProjectAndTheHelpMenu) {
     EXPECT_EQ(utf8(about->getTitle()), "About " + utf8(app->getName()));
     // The lock the bar was built under is back on.
     EXPECT_TRUE(commands->isLocked());
+}
+
+TEST_F(LiveMenusTest, theHelpMenuShowsTheHelpLinksBeforeTheAboutItem) {
+    // The bar of SetUp read the program folder's "help" / "urls.xml" (there is none here): the
+    // links stand in for that file.
+    LinkCollectionMenuController* links = app->getHelpLinkMenu();
+    ASSERT_NE(links, nullptr);
+    EXPECT_TRUE(links->isLoaded());
+    EXPECT_EQ(bar->getHelpMenu()->countItems(), 1) << "no file, no links";
+    const std::string file = "<LinkCollection><entry id=\"site\"><all><title>Web Site</title>"
+                             "<url>https://tolvane.example/</url></all></entry></LinkCollection>";
+    links->getCollection().setLanguage("us");
+    ASSERT_TRUE(links->getCollection().loadFromText(file.data(), static_cast<int32>(file.size())));
+    // The documentation list the start-up loaded.
+    // No help map there: the help exists with no documents.
+    EXPECT_FALSE(UOnlineHelp::loadHelpMap(FNPath(u"/nowhere/Help", FPath::kFolder)));
+    ASSERT_NE(UOnlineHelp::instance(), nullptr);
+    const std::string list = "<documents><doc file=\"Guide.pdf\" title=\"Guide\"/></documents>";
+    ASSERT_TRUE(UOnlineHelp::instance()->readDocumentationList(
+        list.data(), static_cast<int64>(list.size()), FNPath(u"/opt/marrick/documentation", FPath::kFolder),
+        nullptr));
+
+    UMenuBar* withLinks = app->createMenuBar();
+    UMenu* help = withLinks->getHelpMenu();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->countItems(), 3);
+    UMenuItem* site = help->getItem(0);
+    EXPECT_EQ(utf8(site->getTitle()), "Web Site");
+    EXPECT_EQ(site->getTag(), 1003);
+    EXPECT_EQ(site->getTarget(), links);
+    UMenu* documentation = UMenu::subMenuOf(help->getItem(1));
+    ASSERT_NE(documentation, nullptr);
+    EXPECT_EQ(utf8(documentation->getTitle()), "Documentation");
+    ASSERT_EQ(documentation->countItems(), 1);
+    EXPECT_EQ(utf8(documentation->getItem(0)->getTitle()), "Guide");
+    EXPECT_EQ(help->getItem(2)->getTag(), PMarrickLiveApplication::kAboutTag);
+    withLinks->release();
+    UOnlineHelp::destroyInstance();
 }
 
 TEST_F(LiveMenusTest, theFileMenuBindsItsItemsToTheFileCommands) {

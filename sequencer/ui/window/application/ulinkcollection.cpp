@@ -46,26 +46,16 @@ bool listsLanguage(Element* languages, const String& code) {
     return false;
 }
 
-// The text of the first element named field below the entry's children named language or
-// "all" (the language's own text wins over "all").
-String fieldOf(Element* entry, const String& language, const char16* field) {
-    String fromAll;
-    for (int32 i = 0; i < entry->countChildren(); ++i) {
-        Element* group = asElement(entry->getChild(i));
-        if (!group) continue;
-        const bool own = group->name == language;
-        if (!own && !nameIs(group, u"all")) continue;
-        for (int32 k = 0; k < group->countChildren(); ++k) {
-            Element* element = asElement(group->getChild(k));
-            if (!element || !nameIs(element, field)) continue;
-            String text;
-            element->getText(text);
-            if (own) return text;
-            if (fromAll.isEmpty()) fromAll = text;
-            break;
-        }
+// The text of the first element named field among the children of group (empty without one).
+String fieldOf(Element* group, const char16* field) {
+    String text;
+    for (int32 k = 0; k < group->countChildren(); ++k) {
+        Element* element = asElement(group->getChild(k));
+        if (!element || !nameIs(element, field)) continue;
+        element->getText(text);
+        break;
     }
-    return fromAll;
+    return text;
 }
 
 // The schemes a link may open; every other is refused.
@@ -156,14 +146,21 @@ bool ULinkCollection::load(IPluxStream* stream) {
     String chosen(kFallbackLanguage);
     std::vector<Element*> found;
     collectEntries(root, 0, wanted, chosen, found);
+    // Each child of an entry named after the language or "all" is one entry of its own, so an
+    // entry element with both gives two; an entry element without "id" gives none.
     for (Element* element : found) {
-        if (countEntries() >= kMaxEntries) break;
-        auto* entry = new ULinkCollectionEntry;
-        if (Attribute* id = element->findAttribute(u"id")) entry->identifier = id->value;
-        entry->title = fieldOf(element, chosen, u"title");
-        entry->url = fieldOf(element, chosen, u"url");
-        entry->category = fieldOf(element, chosen, u"category");
-        entries.push_back(entry);
+        Attribute* id = element->findAttribute(u"id");
+        if (!id) continue;
+        for (int32 i = 0; i < element->countChildren() && countEntries() < kMaxEntries; ++i) {
+            Element* group = asElement(element->getChild(i));
+            if (!group || !(group->name == chosen || nameIs(group, u"all"))) continue;
+            auto* entry = new ULinkCollectionEntry;
+            entry->identifier = id->value;
+            entry->title = fieldOf(group, u"title");
+            entry->url = fieldOf(group, u"url");
+            entry->category = fieldOf(group, u"category");
+            entries.push_back(entry);
+        }
     }
     return true;
 }

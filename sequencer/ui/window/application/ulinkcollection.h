@@ -4,10 +4,12 @@
 //
 // The file form: root element "LinkCollection"; an optional "languages" element lists the
 // language codes the file has texts for (child elements, their text or "code" attribute); each
-// "entry" element has an "id" attribute and, below children named after a language code or
-// "all", the elements "title", "url" and "category". The language is the current UI language
-// when the file lists it, else "us". Files come from the program's folder, but are read as
-// outside data: at most kMaxEntries entries are kept and texts are taken as they are.
+// "entry" element has an "id" attribute and children named after a language code or "all" that
+// hold the elements "title", "url" and "category". Each such child of the chosen language or
+// "all" is one entry (an entry element with both gives two); an entry element without "id"
+// gives none. The language is the current UI language when the file lists it, else "us". Files come from the
+// program's folder, but are read as outside data: at most kMaxEntries entries are kept and texts are taken as
+// they are.
 //
 // Main thread only.
 #pragma once

@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
@@ -122,6 +123,16 @@ UDocumentationEntry::~UDocumentationEntry() {
 }
 
 // ---- UOnlineHelp
+
+const FFileType& UOnlineHelp::helpFileType() {
+    static const FFileType type(u"Help File", u"chm ", u"chm", u"chm", u"chm");
+    return type;
+}
+
+const FFileType& UOnlineHelp::pdfFileType() {
+    static const FFileType type(u"PDF File", u"PDF ", u"pdf", u"pdf", u"pdf");
+    return type;
+}
 
 UOnlineHelp::UOnlineHelp() : helpFolder(new FNPath(FPath::kFolder)) {}
 
@@ -316,7 +327,8 @@ bool UOnlineHelp::getTopicPage(int32 document, const std::string& topic, FNPath&
     FNPath folder(FPath::kFolder);
     if (!pathBelowFolder(*helpFolder, wideOf(getDocumentName(document)), FPath::kFolder, folder))
         return false;
-    const std::string file = topic.substr(0, topic.find('#'));
+    std::string file = topic.substr(0, topic.find('#'));
+    file.erase(0, file.find_first_not_of("/\\"));
     return pathBelowFolder(folder, wideOf(file), FPath::kFile, page);
 }
 
@@ -419,7 +431,10 @@ UMenu* UOnlineHelp::createDocumentationMenu(FNPath* file, IHelpConditions* condi
     loadDocumentationList(file, conditions);
     if (entries.empty()) return nullptr;
     auto* menu = new UMenu(String(FTranslatedString::get(kDocumentationTranslated)));
-    for (int32 i = 0; i < countDocumentationEntries(); ++i) menu->addItem(entries[size_t(i)]->title, i, this);
+    // The items keep their own enabled state: the help answers only "MenuSelect".
+    for (int32 i = 0; i < countDocumentationEntries(); ++i)
+        menu->addItem(entries[size_t(i)]->title, i, this, String(),
+                      uint32(UMenuItem::kItemStatic) | uint32(UMenuItem::kItemEnabled));
     return menu;
 }
 
@@ -447,13 +462,14 @@ bool UOnlineHelp::openManual(const char16* name, FNPath* folder, bool checkOnly)
         base.append(kDocumentationFolderName, FPath::kFolder);
     }
     const std::string code = languageCode();
+    const std::u16string extension = u"." + std::u16string(pdfFileType().getExtension().text16());
     std::u16string file(name);
     const bool suffixed = code != "us";
     if (suffixed) file += u"_" + wideOf(code);
     FNPath manual(FPath::kFile);
-    bool named = pathBelowFolder(base, file + u".pdf", FPath::kFile, manual);
+    bool named = pathBelowFolder(base, file + extension, FPath::kFile, manual);
     if (named && !itemExists(manual) && suffixed)
-        named = pathBelowFolder(base, std::u16string(name) + u".pdf", FPath::kFile, manual);
+        named = pathBelowFolder(base, std::u16string(name) + extension, FPath::kFile, manual);
     if (!named || !itemExists(manual)) {
         if (!checkOnly) {
             String text(FTranslatedString::get(kNoManualTranslated));

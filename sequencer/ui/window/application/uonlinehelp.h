@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+class FFileType;
 class FNPath;
 class UMenu;
 
@@ -80,6 +81,11 @@ public:
     static constexpr int32 kMaxMapEntries = 100000;
     static constexpr int32 kMaxDocumentationEntries = 1000;
 
+    // "Help File" (code "chm ", extensions "chm") names a compiled help file, which a help
+    // document's folder stands in for here; "PDF File" (code "PDF ", extensions "pdf") a manual.
+    static const FFileType& helpFileType();
+    static const FFileType& pdfFileType();
+
     UOnlineHelp();
     UOnlineHelp(const UOnlineHelp&) = delete;
     UOnlineHelp& operator=(const UOnlineHelp&) = delete;
@@ -107,7 +113,9 @@ public:
     // in the map); false when it is not in the map.
     bool lookUp(const char8* locator, int32& document, std::string& topic) const;
     // The page a topic of a document opens: the help folder, the document's folder, the topic's
-    // page (its "#" part left off). False when the topic would leave the document's folder.
+    // page (its "#" part left off). A topic that begins with "/" names its page from the
+    // document's folder, as a compiled help file's "::/" address does from its root. False when
+    // the topic would leave the document's folder.
     bool getTopicPage(int32 document, const std::string& topic, FNPath& page) const;
 
     // Reads a documentation list into the entries (relative to the file's folder); conditions may

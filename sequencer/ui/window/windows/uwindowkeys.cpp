@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint8 kF1 = 40;
 constexpr uint8 kAppKey = 58;
 
 // Sends message to a controller object given as any interface; 0 without one.
@@ -56,7 +55,8 @@ bool UWindow::onKeyDown(const UKeyCode& key) {
     if ((style & kCloseOnEnter) &&
         (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter))
         return closeBy(WindowMessage::kCloseEnter);
-    if (key.virtualKey == kF1 && (key.modifiers == 0 || key.modifiers == 7)) {
+    constexpr uint8 kAllModifiers = UKeyCode::kShift | UKeyCode::kAlternate | UKeyCode::kControl;
+    if (key.virtualKey == UKeyCode::kF1 && (key.modifiers == 0 || key.modifiers == kAllModifiers)) {
         // Shown by the help service; without one, or without a help key, the key goes on.
         UOnlineHelp* help = UOnlineHelp::instance();
         if (help && !helpKey.isEmpty()) {

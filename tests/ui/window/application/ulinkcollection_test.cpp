@@ -22,16 +22,16 @@ bool recordOpen(const String& target) {
     return true;
 }
 
-// An entry with an English and a German title, a shared link and an English-only category.
+// An entry in English and German, entries for all languages, an English-only category, an entry
+// with both an English and an "all" text (two entries in English) and one without "id" (none).
 const char* const kLinks = R"(<?xml version="1.0" encoding="utf-8"?>
 <LinkCollection>
   <languages><language code="us"/><language code="de"/></languages>
   <entry id="manual">
-    <all><url>https://tolvane.example/manual</url></all>
-    <us><title>Manual</title></us>
-    <de><title>Handbuch</title></de>
+    <us><title>Manual</title><url>https://tolvane.example/manual</url></us>
+    <de><title>Handbuch</title><url>https://tolvane.example/handbuch</url></de>
   </entry>
-  <entry id="Separator"/>
+  <entry id="Separator"><all/></entry>
   <entry id="local">
     <all><title>Local Help</title><url>help/index.html</url></all>
   </entry>
@@ -44,6 +44,11 @@ const char* const kLinks = R"(<?xml version="1.0" encoding="utf-8"?>
   <entry id="plain"><all><title>No Link</title></all></entry>
   <entry id="mail"><all><title>Mail</title><url>mailto:help@tolvane.example</url></all></entry>
   <entry id="script"><all><title>Script</title><url>javascript:alert(1)</url></all></entry>
+  <entry id="news">
+    <us><title>News</title><url>https://tolvane.example/news</url></us>
+    <all><title>Shop</title><url>https://tolvane.example/shop</url></all>
+  </entry>
+  <entry><all><title>Nameless</title><url>https://tolvane.example/nameless</url></all></entry>
 </LinkCollection>
 )";
 
@@ -54,32 +59,40 @@ ULinkCollection* loaded(const char* language, const char* text = kLinks) {
     return collection;
 }
 
-TEST(LinkCollection, readsTheEntriesInOrderInTheChosenLanguage) {
+TEST(LinkCollection, eachTextOfTheChosenLanguageOrAllIsAnEntryInFileOrder) {
+    const std::vector<std::string> english = {
+        "manual Manual", "Separator ", "local Local Help", "forum Forum", "climb Climb",
+        "plain No Link", "mail Mail",  "script Script",    "news News",   "news Shop"};
     struct Case {
         const char* language;
-        const char* manualTitle;
-        const char* forumTitle;
+        std::vector<std::string> entries; // id and title
     };
     const std::vector<Case> cases = {
-        {"us", "Manual", "Forum"},
-        {"de", "Handbuch", ""},    // German listed: its own texts, "all" for the rest
-        {"jp", "Manual", "Forum"}, // not listed: English
+        {"us", english},
+        // German is listed: its own texts and those for all languages.
+        {"de",
+         {"manual Handbuch", "Separator ", "local Local Help", "climb Climb", "plain No Link", "mail Mail",
+          "script Script", "news Shop"}},
+        {"jp", english}, // not listed: English
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         ULinkCollection* collection = loaded(c.language);
-        ASSERT_EQ(collection->countEntries(), 8);
-        std::vector<std::string> ids;
+        std::vector<std::string> entries;
         for (int32 i = 0; i < collection->countEntries(); ++i)
-            ids.push_back(text8(collection->getEntry(i)->identifier));
-        EXPECT_EQ(ids, (std::vector<std::string>{"manual", "Separator", "local", "forum", "climb", "plain",
-                                                 "mail", "script"}));
-        EXPECT_EQ(text8(collection->getEntry(0)->title), c.manualTitle);
-        EXPECT_EQ(text8(collection->getEntry(0)->url), "https://tolvane.example/manual") << "from \"all\"";
+            entries.push_back(text8(collection->getEntry(i)->identifier) + " " +
+                              text8(collection->getEntry(i)->title));
+        EXPECT_EQ(entries, c.entries);
         EXPECT_TRUE(collection->getEntry(1)->isSeparator());
-        EXPECT_EQ(text8(collection->getEntry(3)->title), c.forumTitle);
+        EXPECT_EQ(text8(collection->getEntry(0)->url), std::string(c.language) == "de"
+                                                           ? "https://tolvane.example/handbuch"
+                                                           : "https://tolvane.example/manual");
         collection->release();
     }
+    ULinkCollection* inEnglish = loaded("us");
+    EXPECT_EQ(text8(inEnglish->getEntry(3)->category), "Online");
+    EXPECT_EQ(text8(inEnglish->getEntry(9)->url), "https://tolvane.example/shop");
+    inEnglish->release();
 }
 
 TEST(LinkCollection, refusesWhatIsNoLinkCollection) {
@@ -103,9 +116,12 @@ TEST(LinkCollection, refusesWhatIsNoLinkCollection) {
 
 TEST(LinkCollection, keepsABoundedNumberOfEntries) {
     std::string text = "<LinkCollection>";
-    for (int i = 0; i < ULinkCollection::kMaxEntries + 50; ++i) text += "<entry id=\"e\"/>";
+    // Two entries from each element.
+    for (int i = 0; i < ULinkCollection::kMaxEntries / 2 + 50; ++i)
+        text += "<entry id=\"e\"><all/><us/></entry>";
     text += "</LinkCollection>";
     ULinkCollection collection;
+    collection.setLanguage("us");
     EXPECT_TRUE(collection.loadFromText(text.data(), static_cast<int32>(text.size())));
     EXPECT_EQ(collection.countEntries(), ULinkCollection::kMaxEntries);
 }
@@ -151,8 +167,9 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     menu.insertItem(online);
     controller.fillMenu(&menu);
 
-    // The existing "Online" submenu, then manual, separator, local, climb, plain, mail, script.
-    ASSERT_EQ(menu.countItems(), 8);
+    // The existing "Online" submenu, then manual, separator, local, climb, plain, mail, script
+    // and the two news entries.
+    ASSERT_EQ(menu.countItems(), 10);
     EXPECT_EQ(menu.getItem(0), online) << "a category's submenu is found among the items";
     ASSERT_EQ(online->countItems(), 1);
     EXPECT_EQ(text8(online->getItem(0)->getTitle()), "Forum");
@@ -171,7 +188,7 @@ TEST_F(LinkMenu, entriesBecomeItemsSeparatorsAndCategorySubmenus) {
     // A category with no submenu yet gets one where its first entry stands.
     UMenu fresh(String("Help"));
     controller.fillMenu(&fresh);
-    ASSERT_EQ(fresh.countItems(), 8);
+    ASSERT_EQ(fresh.countItems(), 10);
     UMenu* made = UMenu::subMenuOf(fresh.getItem(3));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(text8(made->getTitle()), "Online");
@@ -194,7 +211,8 @@ TEST_F(LinkMenu, choosingAnEntryOpensItsLinkInsideTheProgramFolderOnly) {
         {"an entry without link", 5, 1, {}},
         {"a mail link is no scheme that opens", 6, 1, {}},
         {"nor is a script link, also not as a relative path", 7, 1, {}},
-        {"a tag of no entry is not ours", 8, 0, {}},
+        {"the second entry of one element", 9, 1, {"https://tolvane.example/shop"}},
+        {"a tag of no entry is not ours", 10, 0, {}},
         {"a tag below the first", -1, 0, {}},
     };
     for (const Case& c : cases) {
@@ -234,7 +252,7 @@ TEST_F(LinkMenu, aFileIsLoadedOnce) {
     LinkCollectionMenuController controller(1003, nullptr);
     EXPECT_TRUE(controller.loadLinks(temp.path("urls.xml")));
     const int32 count = controller.getCollection().countEntries();
-    EXPECT_EQ(count, 8);
+    EXPECT_EQ(count, 10);
     temp.writeFile("urls.xml", "<LinkCollection/>");
     EXPECT_TRUE(controller.loadLinks(temp.path("urls.xml")));
     EXPECT_EQ(controller.getCollection().countEntries(), count);

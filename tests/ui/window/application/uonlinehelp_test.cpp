@@ -12,6 +12,7 @@
 #include "sequencer/ui/window/application/uhelpcontrols.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,10 @@ protected:
         temp.writeFile("Help/Main/index.html", "<html/>");
         temp.writeFile("Help/Mixer/mixer.htm", "<html/>");
         temp.writeFile("secret.htm", "<html/>");
-        temp.writeFile("Help/help map.txt", "<Main>\nedit: editing.htm#top\nmissing: gone.htm\n"
-                                            "climb: ../../secret.htm\nabsolute: /etc/passwd\n<Mixer>\n"
-                                            "mixer: mixer.htm\n");
+        temp.writeFile("Help/help map.txt",
+                       "<Main>\nedit: editing.htm#top\nmissing: gone.htm\n"
+                       "climb: ../../secret.htm\nabsolute: /etc/passwd\nrooted: /editing.htm\n<Mixer>\n"
+                       "mixer: mixer.htm\n");
         UOnlineHelp::destroyInstance();
     }
     void TearDown() override {
@@ -140,7 +142,8 @@ TEST_F(OnlineHelpFolder, aLocatorOpensThePageOfItsTopicInItsDocumentsFolder) {
         {"mixer", true, {urlOf("Help/Mixer/mixer.htm")}, 1},
         {"missing", true, {}, 0},
         {"climb", true, {}, 0},
-        {"absolute", true, {}, 0},
+        {"absolute", true, {}, 0}, // no "etc" folder in the document's folder
+        {"rooted", true, {urlOf("Help/Main/editing.htm")}, 0},
         {"toc", true, {urlOf("Help/Main/index.html")}, 0},
         {"index", true, {urlOf("Help/Main/index.html")}, 0},
         {"unknown", false, {}, 0},
@@ -215,6 +218,10 @@ TEST_F(OnlineHelpFolder, theDocumentationListKeepsItsEntriesInsideItsFolder) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(text8(menu->getTitle()), "Documentation");
     ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_EQ(text8(menu->getItem(0)->getTitle()), "Anleitung");
+    EXPECT_EQ(menu->getItem(2)->getTag(), 2);
+    EXPECT_EQ(menu->getItem(0)->getTarget(), &help);
+    EXPECT_TRUE(menu->getItem(0)->canSelect()) << "the items can be chosen";
     menu->release();
 
     FMessage select(UMenuItem::kSelectMessage);
@@ -322,6 +329,48 @@ TEST_F(OnlineHelpFolder, theSkinMakesHelpControlsWithTheirLocators) {
         EXPECT_EQ(text8(locator), "mixer");
         view->release();
     }
+}
+
+class HelpControlsInAWindow : public WindowTest {
+protected:
+    void TearDown() override {
+        UOnlineHelp::destroyInstance();
+        FShellActions::setSpawner(nullptr);
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(HelpControlsInAWindow, attachedControlsGiveTheWindowTheirLocator) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("Help");
+    temp.makeFolder("Help/Main");
+    temp.writeFile("Help/Main/mixer.htm", "<html/>");
+    temp.writeFile("Help/help map.txt", "<Main>\nmixer: mixer.htm\n");
+    helpOpened.clear();
+    FShellActions::setSpawner(&recordHelpSpawn);
+    ASSERT_TRUE(UOnlineHelp::loadHelpMap(temp.path("Help", FPath::kFolder)));
+
+    JournalWindow* window = openWindow("w");
+    window->setHelpKey("mixer");
+    auto* plain = new UHelpButton(URect(FRect(0, 0, 60, 20)));
+    window->addSubView(plain);
+    EXPECT_EQ(window->getHelpKey(), "mixer") << "a button without a locator keeps the window's";
+    pressHelp(*plain, 1);
+    EXPECT_EQ(helpOpened,
+              std::vector<std::string>{FShellActions::fileUrl(temp.nativeOf("Help/Main/mixer.htm"))})
+        << "and shows the window's help";
+
+    auto* located = new UHelpButton(URect(FRect(0, 30, 60, 50)), nullptr, "edit");
+    window->addSubView(located);
+    EXPECT_EQ(window->getHelpKey(), "edit");
+    located->setHelpLocator("tracks");
+    EXPECT_EQ(window->getHelpKey(), "tracks") << "a new locator reaches the window";
+
+    auto* helpSwitch = new UHelpSwitch(URect(FRect(0, 60, 60, 80)));
+    window->addSubView(helpSwitch);
+    EXPECT_EQ(window->getHelpKey(), "") << "a switch always gives its locator, also an empty one";
+    window->close();
 }
 
 } // namespace

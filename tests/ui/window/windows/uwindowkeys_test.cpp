@@ -1,16 +1,22 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/ucontextmenu.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/windows/uwindowredrawmeasure.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <algorithm>
@@ -338,6 +344,60 @@ TEST_F(WindowKeys, titleOpacityAndHelpKeyReachThePlatformAndTheController) {
     EXPECT_EQ(window->getHelpKey(), "mixer.window");
     window->setController(nullptr);
     window->close();
+}
+
+TEST_F(WindowKeys, f1AloneOrWithAllThreeModifiersShowsTheWindowsHelp) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("Help");
+    temp.makeFolder("Help/Live Help");
+    temp.writeFile("Help/Live Help/mixer.html", "<html/>");
+    temp.writeFile("Help/help map.txt", "<Live Help>\nmixer.window: mixer.html\n");
+    static std::vector<std::string> opened;
+    opened.clear();
+    FShellActions::setSpawner([](const std::vector<std::string>& argv) {
+        opened.push_back(argv.size() > 1 ? argv[1] : std::string());
+        return true;
+    });
+    UAlertController::setAnswer(1);
+    JournalWindow* window = openWindow("w");
+    window->setHelpKey("mixer.window");
+    const UKeyCode f1(0, UKeyCode::kF1, 0);
+    EXPECT_FALSE(window->onKeyDown(f1)) << "no help service yet: the key goes on";
+    ASSERT_TRUE(UOnlineHelp::loadHelpMap(temp.path("Help", FPath::kFolder)));
+    const std::string page = FShellActions::fileUrl(temp.nativeOf("Help/Live Help/mixer.html"));
+
+    struct Case {
+        uint8 modifiers;
+        bool consumed;
+        std::vector<std::string> opens;
+        const char* alert; // the alert shown, or null
+    };
+    const Case cases[] = {
+        {0, true, {page}, nullptr},
+        {7, true, {}, "Help Locator: mixer.window"},
+        {UKeyCode::kControl, false, {}, nullptr},
+        {UKeyCode::kShift, false, {}, nullptr},
+        {UKeyCode::kShift | UKeyCode::kControl, false, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.modifiers));
+        opened.clear();
+        const int32 alerts = UAlertController::countAlerts();
+        controller.setModifiers(c.modifiers);
+        EXPECT_EQ(window->onKeyDown(UKeyCode(0, UKeyCode::kF1, c.modifiers)), c.consumed);
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(UAlertController::countAlerts(), alerts + (c.alert ? 1 : 0));
+        if (c.alert) {
+            EXPECT_EQ(text8(UAlertController::getLastText()), c.alert);
+        }
+    }
+    controller.setModifiers(0);
+    window->setHelpKey("");
+    EXPECT_FALSE(window->onKeyDown(f1)) << "a window without a help key lets the key go on";
+    window->close();
+    UOnlineHelp::destroyInstance();
+    FShellActions::setSpawner(nullptr);
 }
 
 TEST_F(WindowKeys, anExclusiveRedrawWindowIsTheOnlyOneInvalidated) {
