@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/streams/ipluxstream.h"
 #include "sequencer/foundation/xml/fxmlparser2.h"
+#include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/foundation/xml/xmlhandler.h"
 
 #include <algorithm>
@@ -123,8 +124,16 @@ public:
         if (root) root->release();
     }
 
-    void startElement(IXmlParser*, const char8* name, const char8** attributeList) override {
+    void startElement(IXmlParser* parser, const char8* name, const char8** attributeList) override {
         if (done) return;
+        // Elements nest no deeper than the streaming reader allows: a tree of outside data is
+        // taken apart recursively, and a document nested without bound would exhaust the stack.
+        if (++depth > FXmlReader::kMaxDepth) {
+            tooDeep = true;
+            done = true;
+            if (parser) parser->stop();
+            return;
+        }
         const String tag = fromUtf8(name);
         auto* element = new Element(tag.text16(), current);
         for (int32 i = 0; attributeList && attributeList[i] && attributeList[i + 1]; i += 2) {
@@ -145,6 +154,7 @@ public:
 
     void endElement(IXmlParser*, const char8*) override {
         if (done || !current) return;
+        --depth;
         if (current == root)
             done = true;
         else
@@ -172,11 +182,14 @@ public:
         root = nullptr;
         return result;
     }
+    bool nestedTooDeep() const { return tooDeep; }
 
 private:
     Element* root = nullptr;
     Element* current = nullptr;
+    int32 depth = 0;
     bool done = false;
+    bool tooDeep = false;
 };
 
 } // namespace
@@ -398,7 +411,7 @@ bool Document::load(IPluxStream* stream) {
     setRoot(nullptr);
     auto* builder = new TreeBuilder;
     auto* parser = new FXmlParser2(builder);
-    const bool parsed = parser->parse(stream);
+    const bool parsed = parser->parse(stream) && !builder->nestedTooDeep();
     Element* built = builder->takeRoot();
     parser->release();
     builder->release();

@@ -130,7 +130,8 @@ public:
     Element* getRoot() const { return root; }
     void setRoot(Element* element);
 
-    // True exactly when a root element was read; malformed input leaves no root.
+    // True exactly when a root element was read; malformed input, and elements nested deeper
+    // than FXmlReader::kMaxDepth, leave no root.
     bool load(IPluxStream* stream);
     // Byte-order mark, declaration, the tree (re-indented first when indent); false without root,
     // at the first failed write or at the first node that cannot be written as XML.

@@ -1,6 +1,7 @@
 #include "sequencer/foundation/xml/document.h"
 
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/xml/fxmlreader.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,28 @@ TEST(Document, failedLoadLeavesNoRoot) {
         document.getRoot()->release();
         EXPECT_FALSE(document.load(&stream));
         EXPECT_EQ(document.getRoot(), nullptr);
+    }
+}
+
+TEST(Document, nestingIsReadUpToTheReadersDepthAndRefusedBeyond) {
+    // Outside data nested without bound would take the stack when the tree is built and freed.
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return text;
+    };
+    struct Case {
+        int depth;
+        bool loads;
+    } cases[] = {{FXmlReader::kMaxDepth, true}, {FXmlReader::kMaxDepth + 1, false}, {500000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        FMemoryStream stream;
+        fill(stream, nested(c.depth));
+        Document document;
+        EXPECT_EQ(document.load(&stream), c.loads);
+        EXPECT_EQ(document.getRoot() != nullptr, c.loads);
     }
 }
 
