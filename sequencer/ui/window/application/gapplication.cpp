@@ -425,6 +425,13 @@ bool GApplication::revertDocument(GDocument* document) {
     FNPath path(*document->getPath());
     if (!openDocument(&path, true)) return false;
     old->closeWindow();
+    // The file's content is the new document's now. The old one leaves the list with its
+    // window: left there it would answer the next open of the file, with the edits the revert
+    // threw away.
+    if (hasDocument(old.get())) {
+        old->deactivate();
+        removeDocument(old.get());
+    }
     return true;
 }
 

@@ -109,8 +109,8 @@ public:
     // cancelled or not saved; a failed save keeps the old path.
     virtual bool saveNewVersion(GDocument* document);
     // "Revert": asks kRevertQuestion ("Revert" / "Cancel"); on "Revert" the document's file is
-    // read again into a new document and, when that worked, the old document's window closes.
-    // True when the file was read again.
+    // read again into a new document and, when that worked, the old document's window closes
+    // and the old document leaves the list. True when the file was read again.
     virtual bool revertDocument(GDocument* document);
     // Save As and Save New Version: the document saved as its new path; a failed save gives it
     // its former path back.
