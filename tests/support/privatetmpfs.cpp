@@ -17,6 +17,15 @@ PrivateTmpfs::PrivateTmpfs(const std::string& folder, uint64 bytes) : folder(fol
         why = "mounting a tmpfs on " + folder + ": " + std::strerror(errno);
 }
 
+bool PrivateTmpfs::setReadOnly(bool readOnly) {
+    if (!mounted) return false;
+    const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, nullptr) == 0) return true;
+    why = "mounting the tmpfs on " + folder + (readOnly ? " read-only: " : " writable: ") +
+          std::strerror(errno);
+    return false;
+}
+
 PrivateTmpfs::~PrivateTmpfs() {
     // Detached: a file a thread of the program still holds open does not keep the mount alive.
     if (mounted) ::umount2(folder.c_str(), MNT_DETACH);

@@ -24,6 +24,9 @@ public:
     PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
 
     bool isMounted() const { return mounted; }
+    // Mounts it again read-only (writes then fail with EROFS) or writable; false when the system
+    // refused (error() says why).
+    bool setReadOnly(bool readOnly);
     // Why the mount failed; empty once mounted.
     const std::string& error() const { return why; }
 

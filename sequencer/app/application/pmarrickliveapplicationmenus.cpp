@@ -53,7 +53,7 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
         return nullptr;
     }
     FTranslatedString title = {wideMenuText(item.title), nullptr};
-    UMenuItem* made = app.insertCommandItem(menu, item.category, item.name, FTranslatedString::get(title), -1,
+    UMenuItem* made = app.insertMenuCommand(menu, item.category, item.name, FTranslatedString::get(title), -1,
                                             item.tag, item.icon ? wideMenuText(item.icon) : nullptr, flags);
     if (made && item.identifier) made->setName(String(item.identifier));
     return made;
@@ -153,7 +153,7 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
             String title;
             title.printf(FTranslatedString::get(kExportFilterText), filter->getName().text16());
             const String name(filter->getName());
-            insertCommandItem(menu, "Export", name.text8(), title.text16(), -1, 0);
+            insertMenuCommand(menu, "Export", name.text8(), title.text16(), -1, 0);
         }
     }
     for (const CommandItem& item : kFileItemsAfterExport) addCommand(*this, menu, item);

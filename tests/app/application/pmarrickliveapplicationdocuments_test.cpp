@@ -2,8 +2,9 @@
 // first take, its take count travels with its file, every read of a project (whichever route)
 // puts the takes a crash cut back and saves them, opening waits for the main controller to
 // close the current project, the project before leaves the document list, and a project read
-// again is named after its file, and a project saved into another folder records into that
-// folder's "Audio" when read again.
+// again is named after its file, a project saved into another folder records into that
+// folder's "Audio" when read again, and a Save As or Save New Version that fails leaves the
+// project on its own file.
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlrecordnamehandler.h"
@@ -11,9 +12,13 @@
 #include "sequencer/audio/device/irecordfolderprompt.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/core/windowmessages.h"
@@ -31,8 +36,25 @@ bool liveDocumentsRecordingNow() {
     return liveDocumentsDeviceRecords.load();
 }
 
+// A save selector that answers one file.
+class LiveDocumentsSaveSelector : public IFileSelector {
+public:
+    int32 run(const FileSelectorRequest&, CmContainer& chosen, int16&) override {
+        if (answer.empty()) return 0;
+        chosen.add(new FNPath(String(answer.c_str()).text16(), FPath::kFile));
+        return 1;
+    }
+    std::string answer;
+};
+
 class LiveDocumentsTest : public LiveApplicationTest {
 protected:
+    int32 fileCommand(const char8* name) {
+        FMessage message(GAction::kInterpretMessage);
+        message.setObject(GAction::kActionAttribute, new GAction(GCommand::kFileCategory, name), 1);
+        return app->handleMessage(&message);
+    }
+
     // The document goes from the application's list (and so its project from the manager).
     void closeDocument(PArrangement* document) { app->removeDocument(document); }
 
@@ -223,6 +245,44 @@ TEST_F(LiveDocumentsTest, aProjectSavedIntoAnotherFolderRecordsIntoThatFoldersAu
     EXPECT_EQ(questions.asked, 0);
     EXPECT_EQ(nativeText(names->getRecordPath()), projects.nativeOf("Copy/Audio"));
     closeDocument(app->findDocumentOfRoot(MProject::instance()->getActiveProject()));
+}
+
+// Fault: Save As answered 1 after a failed save. A project whose new file cannot be written
+// stays on its own file with its changes, the user reads why, and the command answers -1.
+TEST_F(LiveDocumentsTest, aSaveToANewFileThatFailsKeepsTheProjectOnItsFile) {
+    PArrangement* document = makeLiveProject("Gig");
+    ASSERT_NE(document, nullptr);
+    const std::string original = projects.readFile("Gig/Gig.rlpr");
+    const std::string own = projects.nativeOf("Gig/Gig.rlpr");
+    // Save As names a file the system cannot make (too long a name); something that is no file
+    // takes the name the new version is written to first.
+    const std::string tooLong = "Copy/" + std::string(300, 'x') + ".rlpr";
+    projects.makeFolder("Copy");
+    projects.makeFolder("Gig/.Gig-01.rlpr.saving");
+    projects.writeFile("Gig/.Gig-01.rlpr.saving/inside", "x");
+    LiveDocumentsSaveSelector selector;
+    selector.answer = projects.nativeOf(tooLong);
+    FShellActions::setFileSelector(&selector);
+    struct Case {
+        const char8* command;
+        const char* left;
+    };
+    for (const Case& c : {Case{GCommand::kSaveAsName, tooLong.c_str()},
+                          Case{GCommand::kSaveNewVersionName, "Gig/Gig-01.rlpr"}}) {
+        SCOPED_TRACE(c.command);
+        document->setModified();
+        const size_t shown = app->texts.size();
+        EXPECT_EQ(fileCommand(c.command), -1);
+        ASSERT_GT(app->texts.size(), shown) << "the failure was not shown";
+        EXPECT_EQ(app->texts.back().rfind("The project could not be saved, because:", 0), 0u)
+            << app->texts.back();
+        ASSERT_NE(document->getPath(), nullptr);
+        EXPECT_EQ(nativeText(*document->getPath()), own);
+        EXPECT_TRUE(document->hasChanges(false)) << "the change counts as saved";
+        EXPECT_FALSE(projects.exists(c.left));
+        EXPECT_EQ(projects.readFile("Gig/Gig.rlpr"), original);
+    }
+    FShellActions::setFileSelector(nullptr);
 }
 
 TEST_F(LiveDocumentsTest, everyReadOfAProjectPutsInterruptedTakesBackAndSavesThem) {

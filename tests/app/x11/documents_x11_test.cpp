@@ -5,14 +5,22 @@
 // - after a track rename the Edit menu's first entry reads "Undo" and the step's title; after
 //   Ctrl+Z it reads "Undo" alone, greyed, and the second entry "Redo" and the title. The entries
 //   are read from the menu popup's named rows in the view map; the open menus are kept as
-//   <build>/test-artefacts/frame/edit-undo.png and edit-redo.png.
+//   <build>/test-artefacts/frame/edit-undo.png and edit-redo.png;
+// - a save onto a disk that became read-only first offers a new file ("The project file is read
+//   only!"); on "New" it shows "The project could not be saved, because:" with the system's
+//   reason, the file on the disk stays the one saved before, and the change still counts as
+//   unsaved: once the disk is writable again the next Ctrl+S stores it.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
+#include "tests/app/x11/newuserroad.h"
 #include "tests/app/x11/windowpixels.h"
+#include "tests/support/privatetmpfs.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,6 +205,72 @@ TEST_F(LiveDocuments, theEditMenuNamesTheStepToUndoAndAfterCtrlZTheStepToRedo) {
     const MappedView redo = viewStarting("Redo ");
     EXPECT_LT(strongInk(screen, undo) * 2, strongInk(screen, redo)) << "\"Undo\" is not shown disabled";
     ASSERT_NO_FATAL_FAILURE(closeMenu());
+    program.signal(SIGKILL);
+    program.waitForExit();
+}
+
+TEST_F(LiveDocuments, aSaveOnAReadOnlyDiskShowsWhyAndKeepsTheFileAndTheChange) {
+    if (runInPrivateMountNamespace()) return;
+    const std::string disk = program.workFolder("disk");
+    PrivateTmpfs tmpfs(disk, 2 * 1024 * 1024);
+    ASSERT_TRUE(tmpfs.isMounted()) << tmpfs.error();
+    folder = disk + "/Gig";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    projectFile = folder + "/Gig.rlpr";
+
+    std::string error;
+    window = startPastSplash(program, x, {}, &error);
+    ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
+    // The small disk holds less than ten minutes of recording: the folder is taken on "Continue".
+    ASSERT_TRUE(makeNewProject(program, x, folder, &error, 8, true)) << error << "; the program wrote:\n"
+                                                                     << program.log();
+    const std::string saved = fileBytes(projectFile);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(clickView(program, "TrackName", &error)) << error;
+    ASSERT_TRUE(runToolWithin({"xdotool", "key", "--repeat", "20", "--delay", "2", "BackSpace"}).ok());
+    ASSERT_TRUE(runToolWithin({"xdotool", "type", "--delay", "20", "Kick"}).ok());
+    ASSERT_TRUE(pressKeys("Return", &error)) << error;
+
+    ASSERT_TRUE(tmpfs.setReadOnly(true)) << tmpfs.error();
+    ASSERT_TRUE(focusWindow(window, &error)) << error;
+    ASSERT_TRUE(pressKeys("ctrl+s", &error)) << error;
+    // The file cannot be replaced: the program offers a new file beside it first ("New").
+    std::string shown;
+    ASSERT_TRUE(waitForProjectMessage(program, "The project file is read only!", &shown))
+        << "the save did not notice the read-only file; it wrote:\n"
+        << program.log();
+    const WindowId question = waitForAlertWindow(x, program.pid());
+    ASSERT_NE(question, 0u) << "the question was not shown in a window";
+    ASSERT_TRUE(answerWindow(question, "Return", &error)) << error;
+    ASSERT_TRUE(waitForProjectMessage(program, "The project could not be saved, because:\n", &shown))
+        << "the failed save told nothing; it wrote:\n"
+        << program.log();
+    EXPECT_NE(shown.find("Read-only file system"), std::string::npos) << "the system's reason: " << shown;
+    WindowId alert = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = waitForAlertWindow(x, program.pid(), 100);
+        return alert != 0 && alert != question;
+    })) << "the message was not shown in a window";
+    EXPECT_TRUE(x.waitUntilDrawn(alert));
+    EXPECT_FALSE(screenshot(alert, "read-only-save", &error, artefactsFolder("frame")).empty()) << error;
+    ASSERT_TRUE(answerWindow(alert, "Return", &error)) << error;
+    EXPECT_EQ(fileBytes(projectFile), saved) << "the file on the disk was changed";
+    std::vector<std::string> left = namesInFolder(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Audio", "Gig.rlpr"}));
+
+    // Writable again: the change that could not be stored still counts as unsaved.
+    ASSERT_TRUE(tmpfs.setReadOnly(false)) << tmpfs.error();
+    ASSERT_TRUE(waitForNoView(program, "Saving Project...")) << "the notification of the failed save stays";
+    ASSERT_TRUE(focusWindow(window, &error)) << error;
+    ASSERT_TRUE(pressKeys("ctrl+s", &error)) << error;
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<std::string> names = trackNamesOf(projectFile);
+        return !names.empty() && names.front() == "Kick";
+    })) << "the renamed track never reached the file; it wrote:\n"
+        << program.log();
+    EXPECT_EQ(projectMessages(program.log()).size(), 2u) << "the question and the reason only:\n"
+                                                         << program.log();
     program.signal(SIGKILL);
     program.waitForExit();
 }

@@ -2,8 +2,9 @@
 // keys of the frame's command table typed into its window (tests/win/spineapp/spinedocuments.h):
 // New, Save (the selector asks for a file the first time; nothing is saved while the document
 // is unchanged), Save New Version beside the untouched file, Save As, Revert after its question
-// ("Cancel" keeps the document, "Revert" reads the file into a new one), and one document for
-// one file whether it is chosen in the Open selector or in the recent documents list.
+// ("Cancel" keeps the document, "Revert" reads the file into a new one that takes the old one's
+// place), and one document for one file whether it is chosen in the Open selector or in the
+// recent documents list.
 #include "tests/support/tempfolder.h"
 #include "tests/win/x11/spineprogram.h"
 
@@ -156,19 +157,20 @@ TEST_F(SpineDocuments, theFileCommandsWorkThroughTheirKeysAsTheFrameSays) {
     spineWriteFile(alertFile, "1");
     press(XK_r, {ctrl});
     ASSERT_TRUE(program.waitForLine("opened " + other + " 2")) << "Revert did not read the saved version";
+    ASSERT_TRUE(program.waitForLine("documents 1")) << "the reverted document stayed open beside the new one";
 
     // One file, one document: the Open selector and the recent list give the same one.
     spineWriteFile(selectorFile, show);
     press(XK_o, {ctrl});
-    ASSERT_TRUE(program.waitForLine("opened " + show + " 3")) << "Ctrl+O did not open the file";
+    ASSERT_TRUE(program.waitForLine("opened " + show + " 2")) << "Ctrl+O did not open the file";
     press(XK_1, {ctrl});
     ASSERT_TRUE(program.waitForLine("open " + show));
-    EXPECT_EQ(countLines(program, "opened " + show + " 3"), 2)
+    EXPECT_EQ(countLines(program, "opened " + show + " 2"), 2)
         << "the recent entry answered the open document";
-    EXPECT_EQ(countLines(program, "opened " + show + " 4"), 0) << "the file was opened twice";
+    EXPECT_EQ(countLines(program, "opened " + show + " 3"), 0) << "the file was opened twice";
     press(XK_o, {ctrl});
-    EXPECT_EQ(countLines(program, "opened " + show + " 4"), 0) << "the Open selector opened it twice";
-    EXPECT_EQ(lastDocuments(program), "documents 3");
+    EXPECT_EQ(countLines(program, "opened " + show + " 3"), 0) << "the Open selector opened it twice";
+    EXPECT_EQ(lastDocuments(program), "documents 2");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(10000), 0);

@@ -425,6 +425,13 @@ bool GApplication::revertDocument(GDocument* document) {
     FNPath path(*document->getPath());
     if (!openDocument(&path, true)) return false;
     old->closeWindow();
+    // The file's content is the new document's now. The old one leaves the list with its
+    // window: left there it would answer the next open of the file, with the edits the revert
+    // threw away.
+    if (hasDocument(old.get())) {
+        old->deactivate();
+        removeDocument(old.get());
+    }
     return true;
 }
 
@@ -519,7 +526,7 @@ UMenuItem* GApplication::bindMenuItemByTag(UMenu* menu, int32 tag, const char8* 
     return item;
 }
 
-UMenuItem* GApplication::insertCommandItem(UMenu* menu, const char8* category, const char8* name,
+UMenuItem* GApplication::insertMenuCommand(UMenu* menu, const char8* category, const char8* name,
                                            const char16* title, int32 index, int32 tag, const char16* icon,
                                            int32 flags) {
     if (!menu || !category || !*category || !name || !*name) return nullptr;
@@ -560,10 +567,10 @@ UMenuBar* GApplication::createMenuBar() {
         if (revert >= 0) {
             file->insertItem(new UCommandMenuItem(String(UMenuItem::kSeparatorTitle), 0, nullptr),
                              revert + 1);
-            if (UMenuItem* item = insertCommandItem(file, GCommand::kFileCategory, GCommand::kPreferencesName,
+            if (UMenuItem* item = insertMenuCommand(file, GCommand::kFileCategory, GCommand::kPreferencesName,
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
                 item->setName(String("preferences item"));
-            insertCommandItem(file, GCommand::kFileCategory, GCommand::kKeyCommandsName,
+            insertMenuCommand(file, GCommand::kFileCategory, GCommand::kKeyCommandsName,
                               FTranslatedString::get(kKeyCommandsText), revert + 3, 0);
         }
     }

@@ -109,8 +109,8 @@ public:
     // cancelled or not saved; a failed save keeps the old path.
     virtual bool saveNewVersion(GDocument* document);
     // "Revert": asks kRevertQuestion ("Revert" / "Cancel"); on "Revert" the document's file is
-    // read again into a new document and, when that worked, the old document's window closes.
-    // True when the file was read again.
+    // read again into a new document and, when that worked, the old document's window closes
+    // and the old document leaves the list. True when the file was read again.
     virtual bool revertDocument(GDocument* document);
     // Save As and Save New Version: the document saved as its new path; a failed save gives it
     // its former path back.
@@ -198,7 +198,7 @@ public:
     // A menu item that performs the command (category, name), registered with the command
     // manager when missing and bound as bindMenuItem does. index -1 appends; icon may be null.
     // Null for a null menu, category or name.
-    UMenuItem* insertCommandItem(UMenu* menu, const char8* category, const char8* name, const char16* title,
+    UMenuItem* insertMenuCommand(UMenu* menu, const char8* category, const char8* name, const char16* title,
                                  int32 index, int32 tag, const char16* icon = nullptr, int32 flags = 0);
     // The menu's first item with the tag (submenus searched) bound as bindMenuItem does (its own
     // title kept); null when there is none.

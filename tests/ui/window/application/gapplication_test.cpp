@@ -528,7 +528,7 @@ TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {
     GCommandManager* commands = GCommandManager::instance();
     const UKeyCode key(u'K', 0, UKeyCode::kControl | UKeyCode::kShift);
     commands->registerCommand("Test Frame", "Item", nullptr, &key);
-    UMenuItem* item = application->insertCommandItem(&menu, "Test Frame", "Item", u"Item...", 0, 42);
+    UMenuItem* item = application->insertMenuCommand(&menu, "Test Frame", "Item", u"Item...", 0, 42);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(menu.getItem(0), item) << "inserted at its index";
     EXPECT_EQ(text8(item->getTitle()), "Item...");
@@ -536,9 +536,9 @@ TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {
     UKeyCode shown;
     ASSERT_TRUE(item->getKey(shown));
     EXPECT_TRUE(shown.isEqual(key));
-    EXPECT_EQ(application->insertCommandItem(nullptr, "Test Frame", "Item", nullptr, -1, 0), nullptr);
-    EXPECT_EQ(application->insertCommandItem(&menu, "Test Frame", "", nullptr, -1, 0), nullptr);
-    EXPECT_EQ(application->insertCommandItem(&menu, nullptr, "Item", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->insertMenuCommand(nullptr, "Test Frame", "Item", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->insertMenuCommand(&menu, "Test Frame", "", nullptr, -1, 0), nullptr);
+    EXPECT_EQ(application->insertMenuCommand(&menu, nullptr, "Item", nullptr, -1, 0), nullptr);
     EXPECT_EQ(application->createNamedMenu("Project", nullptr), nullptr);
     commands->removeCategory("Test Frame");
 }

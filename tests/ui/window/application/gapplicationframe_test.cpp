@@ -5,6 +5,7 @@
 #include "sequencer/ui/window/application/gapplication.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmstreamarchive.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
@@ -629,12 +630,17 @@ TEST_F(DocumentFrame, revertAsksAndReadsTheSavedVersionIntoANewDocument) {
     EXPECT_EQ(text8(UAlertController::getLastText()), "Revert to the previously saved version?");
     EXPECT_EQ(application->countDocuments(), 1) << "Cancel changes nothing";
 
+    // Fault: the old document stayed listed after the revert, so the next open of the file
+    // answered it, with the edits the revert was asked to throw away.
     UAlertController::setAnswer(1);
+    SharedPtr<GDocument> old(document);
     EXPECT_EQ(command("File", "Revert", true), -1);
-    ASSERT_EQ(application->countDocuments(), 2);
-    auto* reverted = static_cast<FrameTestDocument*>(application->getDocument(1));
+    ASSERT_EQ(application->countDocuments(), 1) << "the old document goes";
+    EXPECT_FALSE(application->hasDocument(old.get()));
+    auto* reverted = static_cast<FrameTestDocument*>(application->getDocument(0));
     EXPECT_EQ(text8(reverted->content), "saved");
-    EXPECT_EQ(text8(document->content), "edited") << "the old document is the window's to close";
+    FNPath path = temp.path("Show.ftd");
+    EXPECT_EQ(application->openDocument(&path, false), reverted) << "the file answers the reverted document";
 
     auto* untitled = new FrameTestDocument;
     application->addDocument(untitled);
