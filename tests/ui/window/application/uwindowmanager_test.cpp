@@ -28,11 +28,13 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/fakeplatformmenu.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1026,6 +1028,38 @@ TEST_F(OrganizerTest, cellsMarkTheActiveWorkspaceTheLocksAndDimmedNumbers) {
     }
     UScheme::setDefaultScheme(previous);
     if (previous) previous->release();
+}
+
+TEST_F(OrganizerTest, theIDPopupSetsTheChosenIDOnlyWhileIDsAreOn) {
+    makeWorkspaces(2, {-1, 5});
+    openOrganizer();
+    auto* def = static_cast<ULayoutMatrixDef*>(workspaces->getDefinition());
+    FakePlatformMenus menus;
+    struct Case {
+        const char* behaviour;
+        bool useIDs;
+        int32 row;
+        std::string choice;
+        bool shown;
+        int32 id;
+    };
+    const std::vector<Case> cases = {
+        {"choosing 4", true, 0, "4", true, 4},
+        {"choosing 9", true, 0, "9", true, 9},
+        {"choosing Undefined", true, 1, "Undefined", true, -1},
+        {"dismissed", true, 0, "", true, 9},
+        {"IDs off: no popup", false, 0, "1", false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        manager().setUseLayoutIDs(c.useIDs);
+        menus.popupChoice = c.choice;
+        menus.takeLog();
+        EXPECT_TRUE(def->cellClicked(workspaces, ULayoutMatrixDef::kIDColumn, c.row, false));
+        const std::vector<std::string> log = menus.takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "popup"), c.shown ? 1 : 0);
+        EXPECT_EQ(manager().getWorkspaces()[static_cast<size_t>(c.row)]->getID(), c.id);
+    }
 }
 
 TEST_F(OrganizerTest, opensOnceFromTheSkinsTemplate) {
