@@ -234,6 +234,8 @@ TEST_F(WorkspacesTest, aStoredProjectTreeRestoresItsWorkspaces) {
     tree->release();
     EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Stage", "G2", "G3", "G4"}))
         << "the stored workspace, then copies of global layouts 2 to 4";
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(manager().getWorkspaces()[i]->hasFlag(UWindowLayout::kWorkspace));
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
     EXPECT_EQ(manager().getWorkspaces()[0]->getID(), 4);
     EXPECT_EQ(namesOf(manager().getProjectLayoutList()), (std::vector<std::string>{"Own"}));
@@ -937,8 +939,11 @@ TEST_F(OrganizerTest, buttonsAddRemoveAndCopyTheSelectedRows) {
     organizer->findValue("autoInstantiateLayouts")->setValueWith(0, true);
     EXPECT_FALSE(manager().hasOption(UWindowManager::kAutoInstantiate));
     EXPECT_FALSE(manager().isModified()) << "the option bit only";
+    ASSERT_NE(manager().getCurrentLayout(), nullptr);
     organizer->findValue("projectLayouts")->setValueWith(1, true);
     EXPECT_TRUE(manager().hasOption(UWindowManager::kUseProjectLayouts));
+    EXPECT_EQ(manager().getCurrentLayout(), nullptr) << "the current layout was one of the other list";
+    EXPECT_FALSE(manager().recaptureLayout());
     EXPECT_EQ(layouts->getRowCount(), manager().countLayouts());
     organizer->findValue("projectLayouts")->setValueWith(0, true);
 }
