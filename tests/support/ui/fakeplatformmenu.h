@@ -2,7 +2,8 @@
 // without a display. `FakePlatformMenus` installs itself as the maker while it lives; every form
 // made then keeps its entries' titles in shown order and logs each call as one line:
 // "insert <title> @<position>", "remove <title>", "update <title> <change>", "default @<position>".
-// A popup answers the entry set with `choose` (null: dismissed).
+// A popup answers the entry set with `chosen`, else the entry titled `FakePlatformMenus::popupChoice`
+// (none: dismissed), for menus that are made and popped up in one go.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -57,9 +58,12 @@ public:
         note("remove " + utf8(item->getTitle()));
         return true;
     }
-    UMenuItem* popup(UMenu*, const UPoint&, UView*) override {
+    UMenuItem* popup(UMenu* menu, const UPoint&, UView*) override {
         note("popup");
-        return chosen;
+        if (chosen || !choice || choice->empty() || !menu) return chosen;
+        for (int32 i = 0; i < menu->countItems(); ++i)
+            if (utf8(menu->getItem(i)->getTitle()) == *choice) return menu->getItem(i);
+        return nullptr;
     }
     void setDefaultItem(int32 position) override { note("default @" + std::to_string(position)); }
     bool complete() override { return true; }
@@ -77,6 +81,7 @@ public:
 
     CmObject* owner;
     UMenuItem* chosen = nullptr;
+    const std::string* choice = nullptr; // the title a popup chooses when nothing is chosen
     bool refuseInsert = false;
     std::vector<UMenuItem*> shown;
 
@@ -111,6 +116,8 @@ public:
     std::vector<FakePlatformMenu*> made;
     // No form is made while set (the window side failing).
     bool failing = false;
+    // The title of the entry that a popup of a form made here chooses ("": dismissed).
+    std::string popupChoice;
 
 private:
     static FakePlatformMenus*& current() {
@@ -120,7 +127,9 @@ private:
     static IPlatformMenu* make(CmObject* owner) {
         FakePlatformMenus* self = current();
         if (!self || self->failing) return nullptr;
-        return new FakePlatformMenu(owner, &self->log, &self->made);
+        auto* menu = new FakePlatformMenu(owner, &self->log, &self->made);
+        menu->choice = &self->popupChoice;
+        return menu;
     }
     PlatformMenuMaker previous = nullptr;
 };

@@ -226,7 +226,7 @@ bool ULayoutMatrixDef::cellClicked(UMatrixView* view, int32 column, int32 row, b
         menu->addItem(String(FTranslatedString::get(kOrganizerUndefinedText)), 0, nullptr);
         menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
         for (int32 id = 1; id <= 9; ++id) {
-            char8 digits[4];
+            char8 digits[16];
             std::snprintf(digits, sizeof digits, "%d", id);
             menu->addItem(String(digits), id, nullptr);
         }

@@ -28,11 +28,13 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/fakeplatformmenu.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,8 @@ TEST_F(WorkspacesTest, aStoredProjectTreeRestoresItsWorkspaces) {
     tree->release();
     EXPECT_EQ(namesOf(manager().getWorkspaces()), (std::vector<std::string>{"Stage", "G2", "G3", "G4"}))
         << "the stored workspace, then copies of global layouts 2 to 4";
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(manager().getWorkspaces()[i]->hasFlag(UWindowLayout::kWorkspace));
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 0);
     EXPECT_EQ(manager().getWorkspaces()[0]->getID(), 4);
     EXPECT_EQ(namesOf(manager().getProjectLayoutList()), (std::vector<std::string>{"Own"}));
@@ -935,8 +939,11 @@ TEST_F(OrganizerTest, buttonsAddRemoveAndCopyTheSelectedRows) {
     organizer->findValue("autoInstantiateLayouts")->setValueWith(0, true);
     EXPECT_FALSE(manager().hasOption(UWindowManager::kAutoInstantiate));
     EXPECT_FALSE(manager().isModified()) << "the option bit only";
+    ASSERT_NE(manager().getCurrentLayout(), nullptr);
     organizer->findValue("projectLayouts")->setValueWith(1, true);
     EXPECT_TRUE(manager().hasOption(UWindowManager::kUseProjectLayouts));
+    EXPECT_EQ(manager().getCurrentLayout(), nullptr) << "the current layout was one of the other list";
+    EXPECT_FALSE(manager().recaptureLayout());
     EXPECT_EQ(layouts->getRowCount(), manager().countLayouts());
     organizer->findValue("projectLayouts")->setValueWith(0, true);
 }
@@ -1026,6 +1033,38 @@ TEST_F(OrganizerTest, cellsMarkTheActiveWorkspaceTheLocksAndDimmedNumbers) {
     }
     UScheme::setDefaultScheme(previous);
     if (previous) previous->release();
+}
+
+TEST_F(OrganizerTest, theIDPopupSetsTheChosenIDOnlyWhileIDsAreOn) {
+    makeWorkspaces(2, {-1, 5});
+    openOrganizer();
+    auto* def = static_cast<ULayoutMatrixDef*>(workspaces->getDefinition());
+    FakePlatformMenus menus;
+    struct Case {
+        const char* behaviour;
+        bool useIDs;
+        int32 row;
+        std::string choice;
+        bool shown;
+        int32 id;
+    };
+    const std::vector<Case> cases = {
+        {"choosing 4", true, 0, "4", true, 4},
+        {"choosing 9", true, 0, "9", true, 9},
+        {"choosing Undefined", true, 1, "Undefined", true, -1},
+        {"dismissed", true, 0, "", true, 9},
+        {"IDs off: no popup", false, 0, "1", false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        manager().setUseLayoutIDs(c.useIDs);
+        menus.popupChoice = c.choice;
+        menus.takeLog();
+        EXPECT_TRUE(def->cellClicked(workspaces, ULayoutMatrixDef::kIDColumn, c.row, false));
+        const std::vector<std::string> log = menus.takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "popup"), c.shown ? 1 : 0);
+        EXPECT_EQ(manager().getWorkspaces()[static_cast<size_t>(c.row)]->getID(), c.id);
+    }
 }
 
 TEST_F(OrganizerTest, opensOnceFromTheSkinsTemplate) {
