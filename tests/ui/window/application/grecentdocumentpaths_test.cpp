@@ -252,18 +252,32 @@ TEST_F(RecentDocuments, theAttributeFormKeepsTheOrderAndReadsOnlyDistinctAbsolut
     EXPECT_EQ(pathsOf(copy), (std::vector<std::string>{"/shows/newer.fdoc", "/shows/older.fdoc"}))
         << "missing files stay: the defaults are not checked against the disk";
 
+    // Each entry is the path's own attribute set: "Name", the folder under "Path", the kind.
+    stored.rewindList(GRecentDocumentPaths::kPathsList);
+    FAttributes* first = stored.getNextFromSubList(GRecentDocumentPaths::kPathsList);
+    ASSERT_NE(first, nullptr);
+    String name;
+    String folder;
+    EXPECT_TRUE(first->getString("Name", name));
+    EXPECT_TRUE(first->getString("Path", folder));
+    EXPECT_EQ(text8(name), "newer.fdoc");
+    EXPECT_EQ(text8(folder), "\\shows\\");
+    first->release();
+
     FAttributes damaged;
-    for (const char16* text :
-         {u"/shows/a.fdoc", u"relative/b.fdoc", u"", u"/shows/a.fdoc", u"/shows/c.fdoc"}) {
-        auto* entry = new FAttributes;
-        entry->setString(GRecentDocumentPaths::kPathKey, text);
-        damaged.addToSubList(GRecentDocumentPaths::kPathsList, entry);
+    const struct {
+        const char16* path;
+        int16 kind;
+    } entries[] = {{u"/shows/a.fdoc", FPath::kFile},   {u"relative/b.fdoc", FPath::kFile},
+                   {u"/shows/folder", FPath::kFolder}, {u"", FPath::kFile},
+                   {u"/shows/a.fdoc", FPath::kFile},   {u"/shows/c.fdoc", FPath::kFile}};
+    for (const auto& e : entries) {
+        FNPath path(e.path, e.kind);
+        damaged.storeObjectToSubList(GRecentDocumentPaths::kPathsList, &path, false);
     }
     for (int i = 0; i < 120; ++i) {
-        auto* entry = new FAttributes;
-        entry->setString(GRecentDocumentPaths::kPathKey,
-                         String(("/shows/m" + std::to_string(i) + ".fdoc").c_str()).text16());
-        damaged.addToSubList(GRecentDocumentPaths::kPathsList, entry);
+        FNPath path(String(("/shows/m" + std::to_string(i) + ".fdoc").c_str()).text16(), FPath::kFile);
+        damaged.storeObjectToSubList(GRecentDocumentPaths::kPathsList, &path, false);
     }
     ASSERT_TRUE(copy.restoreAttributes(damaged));
     const std::vector<std::string> read = pathsOf(copy);
