@@ -476,6 +476,37 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     GApplication::registerPreferences(0x3F & ~0x8);
     EXPECT_EQ(manager.countPreferences(), 5) << "registered once";
 
+    // What the preferences dialog shows and where the settings keep each value.
+    const struct {
+        const char16* path;
+        const char* key;
+        const char* title;
+        const char* sortKey;
+        int32 type;
+        int32 max; // of the value; 0: none checked
+        const char* unit;
+    } rows[] = {
+        {u"Editing/Controls", "Knob Mode", "Knob Mode", "z Controls", GPreferenceValue::kList, 2, ""},
+        {u"Editing/Controls", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kList, 3, ""},
+        {u"General", "Show Tips", "Show Tips", "edit", GPreferenceValue::kBoolean, 0, ""},
+        {u"Editing", "Drag Delay", "Drag Delay", "edit", GPreferenceValue::kInteger, 500, "ms"},
+        {u"General", "Maximum Undo", "Maximum Undo Steps", "edit undo", GPreferenceValue::kInteger, 100000,
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        auto* preference = dynamic_cast<GPreferenceValue*>(manager.findPreference(row.path, row.key));
+        ASSERT_NE(preference, nullptr);
+        EXPECT_EQ(text8(preference->getTitle()), row.title);
+        EXPECT_EQ(text8(preference->getSortKey()), row.sortKey);
+        EXPECT_EQ(std::string(preference->getSection()), "GApplication");
+        EXPECT_EQ(std::string(preference->getKey()), row.key);
+        EXPECT_EQ(preference->getType(), row.type);
+        EXPECT_EQ(text8(preference->getUnit()), row.unit);
+        ASSERT_NE(preference->getValue(), nullptr);
+        if (row.max) EXPECT_EQ(preference->getValue()->getMax(), row.max);
+    }
+
     auto* undo = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"General", "Maximum Undo"));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(text8(undo->getSortKey()), "edit undo");
@@ -485,6 +516,21 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     undo->getValue()->plugSetText(u"unlimited");
     undo->apply();
     EXPECT_EQ(GActionProcessor::getHistoryLimit(), -1) << "\"oo\" turns undo into unlimited";
+    // An unlimited history reads back as the value's maximum, shown as "oo"; a limit as itself.
+    const struct {
+        int32 limit;
+        int32 value;
+        const char* shown;
+    } reads[] = {{-1, 100000, "oo"}, {250, 250, "250"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.limit);
+        GActionProcessor::setHistoryLimit(r.limit);
+        undo->refresh();
+        EXPECT_EQ(undo->getValue()->getValue(), r.value);
+        String shown;
+        undo->getValue()->toString(shown);
+        EXPECT_EQ(text8(shown), r.shown);
+    }
     GActionProcessor::setHistoryLimit(limitBefore);
 
     auto* knob = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"Editing/Controls", "Knob Mode"));
