@@ -409,6 +409,27 @@ TEST_F(RecentDocumentsSettings, theDefaultsTellWhetherTheyHeldAList) {
     }
 }
 
+// A list the user emptied is still a list the defaults hold: the next start does not take the
+// settings file of earlier builds again.
+TEST_F(RecentDocumentsSettings, anEmptiedListIsKeptByTheDefaultsFile) {
+    GRecentDocumentPaths emptied;
+    {
+        FDefaultPool writer;
+        writer.addAutoSaver(&emptied);
+        writer.afterLoad();
+        ASSERT_TRUE(writer.save(false));
+        writer.removeAutoSaver(&emptied);
+    }
+    GRecentDocumentPaths read;
+    FDefaultPool reader;
+    ASSERT_TRUE(reader.load());
+    reader.addAutoSaver(&read);
+    reader.afterLoad();
+    reader.removeAutoSaver(&read);
+    EXPECT_TRUE(read.wasRestored());
+    EXPECT_EQ(read.count(), 0);
+}
+
 TEST(RecentDocumentsClasses, areMadeByTheirRegisteredNames) {
     const struct {
         const char* name;
