@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32 i = 0; i < list->count(); ++i) {
         FNPath* path = list->at(i);
         if (!path) fuzz::fail("a recent entry that is no path");
-        if (form != 0 && !path->isAbsolute()) fuzz::fail("a stored recent entry that is no absolute path");
+        if (form != 0 && (!path->isAbsolute() || path->getKind() != FPath::kFile))
+            fuzz::fail("a stored recent entry that is no absolute file path");
         for (int32 k = 0; k < i; ++k)
             if (list->at(k)->isEqual(path)) fuzz::fail("a recent path listed twice");
     }

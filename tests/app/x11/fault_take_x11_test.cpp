@@ -186,11 +186,19 @@ TEST_F(TakeCut, theStartAfterAKillMidTakeListsTheProject) {
     std::string error;
     window = startPastSplash(program, x, {}, &error);
     ASSERT_NE(window, 0u) << error << "; the program wrote:\n" << program.log();
-    // The defaults file keeps paths in the program's own form, with backslashes.
-    std::string stored = project;
-    std::replace(stored.begin(), stored.end(), '/', '\\');
-    EXPECT_NE(fileBytes(program.settingsFolder() + "/Defaults.xml").find(stored), std::string::npos)
-        << "the recent list does not hold the project";
+    // The defaults file keeps each path in the path's own form: the name, and the folder in the
+    // program's form, with backslashes.
+    const size_t slash = project.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    std::string folder = project.substr(0, slash + 1);
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    const std::string defaults = fileBytes(program.settingsFolder() + "/Defaults.xml");
+    EXPECT_NE(defaults.find("\"" + project.substr(slash + 1) + "\""), std::string::npos)
+        << "the recent list does not hold the project:\n"
+        << defaults;
+    EXPECT_NE(defaults.find("\"" + folder + "\""), std::string::npos)
+        << "the recent list does not hold the project's folder:\n"
+        << defaults;
 }
 
 // The cable is pulled once the take is on the disk (the dummy device is away while its unplug

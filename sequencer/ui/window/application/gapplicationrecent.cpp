@@ -23,6 +23,7 @@
 
 namespace {
 
+FTranslatedString missingRecentText = {GApplication::kMissingRecentText, nullptr};
 TRANSLATED(kRemoveRecentText, "Remove");
 TRANSLATED(kKeepRecentText, "Keep");
 TRANSLATED(kKnobModeTitle, "Knob Mode");
@@ -237,7 +238,7 @@ bool GApplication::checkRecentDocument(FNPath* path) {
     bool listed = false;
     for (int32 i = 0; list && i < list->count() && !listed; ++i) listed = list->at(i)->isEqual(path);
     if (!listed) return false;
-    const String question = withText(kMissingRecentText, path->getName());
+    const String question = withText(FTranslatedString::get(missingRecentText), path->getName());
     const int32 answer = UAlertController::alert(question.text16(), UAlertController::kQuestion,
                                                  FTranslatedString::get(kRemoveRecentText),
                                                  FTranslatedString::get(kKeepRecentText));

@@ -136,15 +136,10 @@ void GRecentDocumentPaths::removeAll() {
 }
 
 bool GRecentDocumentPaths::storeAttributes(FAttributes& attributes) {
-    for (int32 i = 0; i < paths->count(); ++i) {
-        FNPath* path = castToFNPath(paths->at(i));
-        if (!path) continue;
-        String text;
-        path->getFullPath(text);
-        auto* entry = new FAttributes;
-        entry->setString(kPathKey, text.text16());
-        if (!attributes.addToSubList(kPathsList, entry)) entry->release();
-    }
+    // One attribute set per entry, in the path's own form (name, folder, kind, file type).
+    for (int32 i = 0; i < paths->count(); ++i)
+        if (FNPath* path = castToFNPath(paths->at(i)))
+            attributes.storeObjectToSubList(kPathsList, path, false);
     return true;
 }
 
@@ -155,14 +150,13 @@ bool GRecentDocumentPaths::restoreAttributes(FAttributes& attributes) {
     attributes.rewindList(kPathsList);
     const int32 stored = attributes.getListCount(kPathsList);
     for (int32 i = 0; i < stored && paths->count() < maximum; ++i) {
-        FAttributes* entry = attributes.getNextFromSubList(kPathsList);
-        if (!entry) break;
-        String text;
-        entry->getString(kPathKey, text);
-        entry->release();
-        FNPath* path = recentPathFrom(text);
-        if (!path) continue;
-        if (indexOfEqual(*path) >= 0)
+        auto* path = new FNPath;
+        if (!attributes.restoreNextFromSubList(kPathsList, path)) {
+            path->release();
+            break;
+        }
+        if (path->getKind() != FPath::kFile || path->getName().isEmpty() || !path->isAbsolute() ||
+            indexOfEqual(*path) >= 0)
             path->release();
         else
             paths->append(path);

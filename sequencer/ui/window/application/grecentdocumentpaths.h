@@ -6,8 +6,8 @@
 //
 // It survives restarts in the defaults pool: the start-up procedure "GApplication" registers it as
 // an automatically saved object, so the "Defaults" file holds it under "AutoSavers" /
-// "GRecentDocumentPaths" with the sub-list "Paths" (one attribute set per path, each with its full
-// path under "Path"). Paths read back from there are not checked against the disk; paths read
+// "GRecentDocumentPaths" with the sub-list "Paths" (one attribute set per path, in the path's own
+// attribute form). Paths read back from there are not checked against the disk; paths read
 // from a binary archive are, and missing ones are dropped. Earlier builds kept the list in the
 // settings file "Recent Files": when the pool held no list, that file is read once as the list's
 // start (`importSettingsFile`) and never written again.
@@ -27,9 +27,8 @@ public:
     CMOBJECT_DECLARE_STORAGE_OPS
 
     static constexpr int32 kDefaultMaximum = 100;
-    // The sub-list of the attribute form, and the key of one stored path's full path.
+    // The sub-list of the attribute form.
     static constexpr const char8* kPathsList = "Paths";
-    static constexpr const char8* kPathKey = "Path";
     // The settings file earlier builds wrote (root kLegacyRoot, string list kPathsList).
     static constexpr const char16* kLegacySettingsName = u"Recent Files";
     static constexpr const char8* kLegacyRoot = "RecentFiles";

@@ -252,18 +252,32 @@ TEST_F(RecentDocuments, theAttributeFormKeepsTheOrderAndReadsOnlyDistinctAbsolut
     EXPECT_EQ(pathsOf(copy), (std::vector<std::string>{"/shows/newer.fdoc", "/shows/older.fdoc"}))
         << "missing files stay: the defaults are not checked against the disk";
 
+    // Each entry is the path's own attribute set: "Name", the folder under "Path", the kind.
+    stored.rewindList(GRecentDocumentPaths::kPathsList);
+    FAttributes* first = stored.getNextFromSubList(GRecentDocumentPaths::kPathsList);
+    ASSERT_NE(first, nullptr);
+    String name;
+    String folder;
+    EXPECT_TRUE(first->getString("Name", name));
+    EXPECT_TRUE(first->getString("Path", folder));
+    EXPECT_EQ(text8(name), "newer.fdoc");
+    EXPECT_EQ(text8(folder), "\\shows\\");
+    first->release();
+
     FAttributes damaged;
-    for (const char16* text :
-         {u"/shows/a.fdoc", u"relative/b.fdoc", u"", u"/shows/a.fdoc", u"/shows/c.fdoc"}) {
-        auto* entry = new FAttributes;
-        entry->setString(GRecentDocumentPaths::kPathKey, text);
-        damaged.addToSubList(GRecentDocumentPaths::kPathsList, entry);
+    const struct {
+        const char16* path;
+        int16 kind;
+    } entries[] = {{u"/shows/a.fdoc", FPath::kFile},   {u"relative/b.fdoc", FPath::kFile},
+                   {u"/shows/folder", FPath::kFolder}, {u"", FPath::kFile},
+                   {u"/shows/a.fdoc", FPath::kFile},   {u"/shows/c.fdoc", FPath::kFile}};
+    for (const auto& e : entries) {
+        FNPath path(e.path, e.kind);
+        damaged.storeObjectToSubList(GRecentDocumentPaths::kPathsList, &path, false);
     }
     for (int i = 0; i < 120; ++i) {
-        auto* entry = new FAttributes;
-        entry->setString(GRecentDocumentPaths::kPathKey,
-                         String(("/shows/m" + std::to_string(i) + ".fdoc").c_str()).text16());
-        damaged.addToSubList(GRecentDocumentPaths::kPathsList, entry);
+        FNPath path(String(("/shows/m" + std::to_string(i) + ".fdoc").c_str()).text16(), FPath::kFile);
+        damaged.storeObjectToSubList(GRecentDocumentPaths::kPathsList, &path, false);
     }
     ASSERT_TRUE(copy.restoreAttributes(damaged));
     const std::vector<std::string> read = pathsOf(copy);
@@ -395,6 +409,27 @@ TEST_F(RecentDocumentsSettings, theDefaultsTellWhetherTheyHeldAList) {
     }
 }
 
+// A list the user emptied is still a list the defaults hold: the next start does not take the
+// settings file of earlier builds again.
+TEST_F(RecentDocumentsSettings, anEmptiedListIsKeptByTheDefaultsFile) {
+    GRecentDocumentPaths emptied;
+    {
+        FDefaultPool writer;
+        writer.addAutoSaver(&emptied);
+        writer.afterLoad();
+        ASSERT_TRUE(writer.save(false));
+        writer.removeAutoSaver(&emptied);
+    }
+    GRecentDocumentPaths read;
+    FDefaultPool reader;
+    ASSERT_TRUE(reader.load());
+    reader.addAutoSaver(&read);
+    reader.afterLoad();
+    reader.removeAutoSaver(&read);
+    EXPECT_TRUE(read.wasRestored());
+    EXPECT_EQ(read.count(), 0);
+}
+
 TEST(RecentDocumentsClasses, areMadeByTheirRegisteredNames) {
     const struct {
         const char* name;
@@ -462,6 +497,37 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     GApplication::registerPreferences(0x3F & ~0x8);
     EXPECT_EQ(manager.countPreferences(), 5) << "registered once";
 
+    // What the preferences dialog shows and where the settings keep each value.
+    const struct {
+        const char16* path;
+        const char* key;
+        const char* title;
+        const char* sortKey;
+        int32 type;
+        int32 max; // of the value; 0: none checked
+        const char* unit;
+    } rows[] = {
+        {u"Editing/Controls", "Knob Mode", "Knob Mode", "z Controls", GPreferenceValue::kList, 2, ""},
+        {u"Editing/Controls", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kList, 3, ""},
+        {u"General", "Show Tips", "Show Tips", "edit", GPreferenceValue::kBoolean, 0, ""},
+        {u"Editing", "Drag Delay", "Drag Delay", "edit", GPreferenceValue::kInteger, 500, "ms"},
+        {u"General", "Maximum Undo", "Maximum Undo Steps", "edit undo", GPreferenceValue::kInteger, 100000,
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        auto* preference = dynamic_cast<GPreferenceValue*>(manager.findPreference(row.path, row.key));
+        ASSERT_NE(preference, nullptr);
+        EXPECT_EQ(text8(preference->getTitle()), row.title);
+        EXPECT_EQ(text8(preference->getSortKey()), row.sortKey);
+        EXPECT_EQ(std::string(preference->getSection()), "GApplication");
+        EXPECT_EQ(std::string(preference->getKey()), row.key);
+        EXPECT_EQ(preference->getType(), row.type);
+        EXPECT_EQ(text8(preference->getUnit()), row.unit);
+        ASSERT_NE(preference->getValue(), nullptr);
+        if (row.max) EXPECT_EQ(preference->getValue()->getMax(), row.max);
+    }
+
     auto* undo = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"General", "Maximum Undo"));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(text8(undo->getSortKey()), "edit undo");
@@ -471,6 +537,21 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     undo->getValue()->plugSetText(u"unlimited");
     undo->apply();
     EXPECT_EQ(GActionProcessor::getHistoryLimit(), -1) << "\"oo\" turns undo into unlimited";
+    // An unlimited history reads back as the value's maximum, shown as "oo"; a limit as itself.
+    const struct {
+        int32 limit;
+        int32 value;
+        const char* shown;
+    } reads[] = {{-1, 100000, "oo"}, {250, 250, "250"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.limit);
+        GActionProcessor::setHistoryLimit(r.limit);
+        undo->refresh();
+        EXPECT_EQ(undo->getValue()->getValue(), r.value);
+        String shown;
+        undo->getValue()->toString(shown);
+        EXPECT_EQ(text8(shown), r.shown);
+    }
     GActionProcessor::setHistoryLimit(limitBefore);
 
     auto* knob = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"Editing/Controls", "Knob Mode"));
