@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
@@ -96,15 +97,26 @@ UWindowsMenu::UWindowsMenu(UMenuBar* bar, int32 windowMode)
         addItem(String(FTranslatedString::get(kRestoreAllText)), kRestoreAllTag, bar);
     }
     if (windowMode == 0) {
-        // The workspaces of the window manager are never switched on in this program, so their
-        // menu never joins here.
         insertItem(newSeparator(), -1);
+        // The window manager's workspaces, while they are switched on: a menu the manager keeps
+        // up to date itself.
+        if (UWindowManager::isEnabled())
+            if (UWindowManager* manager = UWindowManager::instance()) {
+                workspacesMenu = manager->createWorkspacesMenu();
+                workspacesMenu->setFlags(workspacesMenu->getFlags() | kItemStatic | kMenuNoTidy);
+                insertItem(workspacesMenu, -1);
+            }
         addItem(String(FTranslatedString::get(kBrowserText)), kBrowserTag, bar);
     }
     fixedCount = countItems();
 }
 
-UWindowsMenu::~UWindowsMenu() = default;
+UWindowsMenu::~UWindowsMenu() {
+    // The manager lists the menus it fills without owning them.
+    if (workspacesMenu)
+        if (UWindowManager* manager = UWindowManager::instance())
+            manager->removeWorkspacesMenu(workspacesMenu);
+}
 
 bool UWindowsMenu::isIndenting() const {
     return windowMode != 1 || getRoot() != nullptr;

@@ -94,4 +94,5 @@ private:
     int32 windowMode;
     int32 fixedCount = 0;
     std::vector<UWindow*> overflow;
+    UMenu* workspacesMenu = nullptr; // the window manager's, held as one of the entries
 };

@@ -6,6 +6,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/uwindowmanager.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -108,6 +109,35 @@ TEST_F(WindowsMenuTest, theFixedEntriesFollowTheWindowMode) {
         EXPECT_EQ(menu()->getFixedCount(), static_cast<int32>(c.titles.size()));
         EXPECT_EQ(menu()->getItem(0)->getTag(), UWindowsMenu::kMinimizeTag);
         EXPECT_EQ(menu()->getItem(1)->getTag(), UWindowsMenu::kMaximizeTag);
+    }
+}
+
+TEST_F(WindowsMenuTest, switchedOnWorkspacesJoinTheMenuInTheFirstWindowMode) {
+    // Switched off (as the program runs), the workspaces have no menu; switched on, the window
+    // manager's menu stands before "Windows..." and is forgotten by the manager with the menu.
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        if (on) UWindowManager::enable();
+        bar->release();
+        bar = new UMenuBar;
+        ASSERT_TRUE(bar->addWindowsMenu(0));
+        std::vector<std::string> expected = {"Minimize",     "Maximize",    "-", "Close All",
+                                             "Minimize All", "Restore All", "-"};
+        if (on) expected.push_back(utf8(menu()->getItem(7)->getTitle()));
+        expected.push_back("Windows...");
+        EXPECT_EQ(titles(), expected);
+        if (on) {
+            auto* workspaces = static_cast<UMenu*>(menu()->getItem(7));
+            EXPECT_TRUE(workspaces->isTypeOf("UMenu"));
+            EXPECT_GT(workspaces->countItems(), 0) << "the manager fills its menu";
+            EXPECT_EQ(workspaces->getFlags() & (UMenuItem::kItemStatic | UMenuItem::kMenuNoTidy),
+                      uint32(UMenuItem::kItemStatic | UMenuItem::kMenuNoTidy));
+            // The manager keeps filling the menu while the bar lives, and stops with it.
+            bar->release();
+            bar = new UMenuBar;
+            UWindowManager::instance()->updateMenus();
+            UWindowManager::switchOff();
+        }
     }
 }
 
