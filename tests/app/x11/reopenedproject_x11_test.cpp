@@ -180,6 +180,12 @@ TEST_F(ReopenedProject, TheRulerKeepsItsLabelsAndTheTakesTheirLengthsAfterTheTak
     ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
     std::string error;
     ASSERT_TRUE(clickView(program, RLRecordPanelController::kNameClose, &error)) << error;
+    // On a busy machine the project file has been seen holding the take's events before it
+    // held their whole length: wait for the length, then judge it.
+    const std::string length = "string((//obj[@class='MAudioEvent'])[1]/float[@name='Length']/@value)";
+    EXPECT_TRUE(waitUntil([&] {
+        return std::atof(read(length).c_str()) / sampleRate >= kReopenTakeSeconds - 1.0;
+    })) << "the saved take is shorter than the recorded one";
     const double seconds = takeSeconds();
     EXPECT_GE(seconds, kReopenTakeSeconds - 1.0);
     {
