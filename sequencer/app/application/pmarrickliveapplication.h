@@ -349,8 +349,8 @@ protected:
     virtual void showCommandNotification(const String& text, int32 durationMs);
     virtual int32 askAudioTrackCount();
     virtual void runMixdownExport();
-    // The frame's key command editor, over the main window.
-    void openKeyCommandEditor() override;
+    // The frame's key command editor opens over the main window.
+    UWindow* keyCommandEditorOwner() const override { return findMainWindow(); }
     virtual void openAboutBox();
 
 public:

@@ -6,7 +6,6 @@
 #include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/application/pmarrickliveapplication.h"
 
-#include "sequencer/app/live/panelcontent.h"
 #include "sequencer/app/live/rlaudioporthandler.h"
 #include "sequencer/app/live/rlmaincontroller.h"
 #include "sequencer/app/live/rlmtccontroller.h"
@@ -37,8 +36,6 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
-#include "sequencer/ui/skin/uiwizard.h"
-#include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -61,7 +58,6 @@ TRANSLATED(kGlobalOffText, "Global Editing Disabled");
 TRANSLATED(kFilesTrashedText, "%d files trashed");
 TRANSLATED(kAllFilesUsedText, "All audio files are used");
 TRANSLATED(kNotTrashedText, "These files could not be moved to the trash and stay in the project folder:");
-TRANSLATED(kKeyCommandsTitle, "Key Commands");
 
 MRoot* activeProject() {
     MProject* manager = MProject::instance();
@@ -417,29 +413,6 @@ int32 PMarrickLiveApplication::askAudioTrackCount() {
 void PMarrickLiveApplication::runMixdownExport() {
     PMixdownExport exporter;
     exporter.exportActiveProject();
-}
-
-void PMarrickLiveApplication::openKeyCommandEditor() {
-    UDesktop* desktop = UDesktop::instance();
-    if (!desktop) return;
-    if (UWindow* open = desktop->findWindowByControllerClass("GCommandEditController")) {
-        open->bringToFront();
-        return;
-    }
-    auto* list = new GCommandEditController(GCommandManager::instance());
-    UView* view = UIWizard::instance()->createViewFromTemplate(GCommandEditController::kTemplateName,
-                                                               list->getController());
-    if (!view) view = list->createView(GCommandEditController::kTemplateName, nullptr);
-    if (!view) {
-        list->release();
-        return;
-    }
-    UBaseView* content =
-        windowContentOf(view, FTranslatedString::get(kKeyCommandsTitle), list->getController());
-    // Over the main window; the window takes over the content's reference.
-    UWindow* made = UWindow::openView(content, UBaseView::kFloatingWindow, true, true, findMainWindow());
-    if (!made) content->release();
-    list->release();
 }
 
 void PMarrickLiveApplication::openAboutBox() {

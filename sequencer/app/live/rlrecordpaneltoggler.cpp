@@ -1,8 +1,8 @@
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 
-#include "sequencer/app/live/panelcontent.h"
 #include "sequencer/app/live/rlrecordpanelcontroller.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/views/panelcontent.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"

@@ -2,7 +2,6 @@
 
 #include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/live/ieditorhooks.h"
-#include "sequencer/app/live/panelcontent.h"
 #include "sequencer/app/live/rlsettingscontroller.h"
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -18,6 +17,7 @@
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/panelcontent.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"

@@ -27,6 +27,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/panelcontent.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
@@ -450,21 +451,11 @@ void GApplication::openKeyCommandEditor() {
         list->release();
         return;
     }
-    UBaseView* content = nullptr;
-    if (view->isTypeOf("UBaseView")) {
-        content = static_cast<UBaseView*>(view);
-        if (!content->getController()) content->setController(list->getController());
-    } else {
-        const FRect& frame = view->getFrameRect().rect;
-        const URect size(FRect(0, 0, frame.getWidth(), frame.getHeight()));
-        content = new UBaseView(size, UWindow::kPanelStyle, FTranslatedString::get(kFrameKeyCommandsTitle));
-        content->setController(list->getController());
-        view->setSize(size, false);
-        view->setAttach(UView::kAttachAll);
-        if (!content->addSubView(view)) view->release();
-    }
+    UBaseView* content =
+        windowContentOf(view, FTranslatedString::get(kFrameKeyCommandsTitle), list->getController());
     // The window takes over the content's reference.
-    if (!UWindow::openView(content, UBaseView::kFloatingWindow, true, true, nullptr)) content->release();
+    if (!UWindow::openView(content, UBaseView::kFloatingWindow, true, true, keyCommandEditorOwner()))
+        content->release();
     list->release();
 }
 

@@ -115,8 +115,11 @@ public:
     // Save As and Save New Version: the document saved as its new path; a failed save gives it
     // its former path back.
     virtual bool saveUnderNewPath(GDocument* document, FNPath* path);
-    // The key command editor (`GCommandEditController`), brought to the front when open.
+    // The key command editor (`GCommandEditController`), brought to the front when open, over
+    // keyCommandEditorOwner().
     virtual void openKeyCommandEditor();
+    // The window the key command editor opens over; none in the frame itself.
+    virtual UWindow* keyCommandEditorOwner() const { return nullptr; }
     // The preferences dialog; it comes with the preference pages, nothing opens until then.
     virtual void openPreferences() {}
 

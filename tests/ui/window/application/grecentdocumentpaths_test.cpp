@@ -525,7 +525,9 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
         EXPECT_EQ(preference->getType(), row.type);
         EXPECT_EQ(text8(preference->getUnit()), row.unit);
         ASSERT_NE(preference->getValue(), nullptr);
-        if (row.max) EXPECT_EQ(preference->getValue()->getMax(), row.max);
+        if (row.max) {
+            EXPECT_EQ(preference->getValue()->getMax(), row.max);
+        }
     }
 
     auto* undo = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"General", "Maximum Undo"));

@@ -1,4 +1,4 @@
-#include "sequencer/app/live/panelcontent.h"
+#include "sequencer/ui/views/panelcontent.h"
 
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
