@@ -110,7 +110,9 @@ void readEverything(OleImportDataSource& import) {
     auto* converter = new UDataConverter(&import, UDataConverter::kConvertAll);
     const int32 objects = converter->objectCount();
     if (objects > files + 2) fail("more objects than forms");
-    if ((objects > 0) != converter->hasObjects()) fail("objects but no has-objects");
+    // A source that offers a form answers has-objects even when nothing of it reads (a file
+    // list of no usable path): only objects without has-objects are wrong.
+    if (objects > 0 && !converter->hasObjects()) fail("objects but no has-objects");
     for (int32 i = 0; i < objects; i++)
         if (!converter->objectAt(i)) fail("a missing object");
     String converted;
