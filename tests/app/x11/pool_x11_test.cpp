@@ -245,8 +245,12 @@ TEST_F(PoolMoved, aCopiedProjectAsksForItsFolderAndCancelOpensNothingWhileNewWor
                 << "after \"New (1)\" the screen shows " << poolViewNames(program);
             if (!recordAsked && !told) break;
             ASSERT_LT(answered, 2) << "more alerts than expected: " << poolViewNames(program);
+            // The next alert can follow at once with buttons of the same names: wait for the
+            // answered alert's own window to go.
+            const WindowId asking = waitForAlertWindow(x, program.pid());
+            ASSERT_NE(asking, 0u);
             ASSERT_TRUE(clickView(program, recordAsked ? "alertButton2" : "alertButton1", &error)) << error;
-            ASSERT_TRUE(waitForNoView(program, recordAsked ? "alertButton2" : "alertButton1"));
+            ASSERT_TRUE(waitUntil([&] { return !x.isViewable(asking); })) << "the answered alert stayed";
         }
         ASSERT_NO_FATAL_FAILURE(waitForProjectWindow("Band"));
         projectFile = copiedFile;
