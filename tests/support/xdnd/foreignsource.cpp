@@ -1,5 +1,7 @@
 #include "tests/support/xdnd/foreignsource.h"
 
+#include "tests/support/xdnd/xdndmessage.h"
+
 #include <X11/Xlib.h>
 
 #include <poll.h>
@@ -16,18 +18,7 @@ void ForeignSource::run() {
     const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(d, atom("XdndSelection"), source, CurrentTime);
     auto sendToTarget = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = target;
-        ev.xclient.message_type = atom(type);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(source);
-        ev.xclient.data.l[1] = l1;
-        ev.xclient.data.l[2] = l2;
-        ev.xclient.data.l[3] = l3;
-        ev.xclient.data.l[4] = l4;
-        XSendEvent(d, target, False, NoEventMask, &ev);
-        XFlush(d);
+        xdndtest::sendXdndMessage(d, target, source, type, l1, l2, l3, l4);
     };
     auto formAtom = [&](size_t i) {
         return i < forms.size() ? static_cast<long>(atom(forms[i].c_str())) : 0L;

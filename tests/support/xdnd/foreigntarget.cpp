@@ -1,5 +1,7 @@
 #include "tests/support/xdnd/foreigntarget.h"
 
+#include "tests/support/xdnd/xdndmessage.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -60,18 +62,7 @@ void ForeignTarget::run() {
     Window source = 0;
     std::string chosen;
     auto reply = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = source;
-        ev.xclient.message_type = atom(type);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(window);
-        ev.xclient.data.l[1] = l1;
-        ev.xclient.data.l[2] = l2;
-        ev.xclient.data.l[3] = l3;
-        ev.xclient.data.l[4] = l4;
-        XSendEvent(d, source, False, NoEventMask, &ev);
-        XFlush(d);
+        xdndtest::sendXdndMessage(d, source, window, type, l1, l2, l3, l4);
     };
     const Atom property = atom("SEQ_TEST_DROP");
     while (!stop) {
