@@ -640,23 +640,14 @@ bool x11::answerDragSelection(const XSelectionRequestEvent& r) {
     State& s = state();
     DragState& d = dragState();
     if (!s.display || r.selection != d.atoms.selection) return false;
-    XEvent reply{};
+    Atom property = 0;
+    XEvent reply = selectionReplyTo(r, property);
     XSelectionEvent& n = reply.xselection;
-    n.type = SelectionNotify;
-    n.display = r.display;
-    n.requestor = r.requestor;
-    n.selection = r.selection;
-    n.target = r.target;
-    n.time = r.time;
-    n.property = 0;
-    const Atom property = r.property ? r.property : r.target;
     if (d.own.source && r.owner == s.transferWindow) {
         if (r.target == s.selectionAtoms.targets) {
             std::vector<Atom> list{s.selectionAtoms.targets};
             list.insert(list.end(), d.own.targets.begin(), d.own.targets.end());
-            XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(list.data()),
-                            static_cast<int>(list.size()));
+            putAtomList(r.requestor, property, list.data(), list.size());
             n.property = property;
         } else if (std::find(d.own.targets.begin(), d.own.targets.end(), r.target) != d.own.targets.end()) {
             std::vector<uint8> bytes;
@@ -666,8 +657,7 @@ bool x11::answerDragSelection(const XSelectionRequestEvent& r) {
                 n.property = property;
         }
     }
-    XSendEvent(s.display, r.requestor, False, NoEventMask, &reply);
-    XFlush(s.display);
+    sendSelectionReply(reply);
     return true;
 }
 

@@ -224,19 +224,23 @@ bool convert(Atom target, Atom& type, int& format, std::vector<uint8>& out, uint
     return convertSelection(atoms().clipboard, target, CurrentTime, type, format, out, timeoutMs);
 }
 
+// The time we took a selection, as the answer to TIMESTAMP.
+void putTimestamp(Window requestor, Atom property, Time taken) {
+    const long time = static_cast<long>(taken);
+    XChangeProperty(state().display, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+}
+
 // PRIMARY holds text alone: TARGETS, TIMESTAMP, UTF8_STRING and its aliases.
 void answerPrimary(const XSelectionRequestEvent& r, Atom property, XSelectionEvent& n) {
     State& s = state();
     const State::SelectionAtoms& a = atoms();
     if (r.target == a.targets) {
         const Atom list[] = {a.targets, a.timestamp, s.atoms.utf8String, a.utf8Mime, XA_STRING, a.text};
-        XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list), static_cast<int>(std::size(list)));
+        x11::putAtomList(r.requestor, property, list, std::size(list));
         n.property = property;
     } else if (r.target == a.timestamp) {
-        const long time = static_cast<long>(s.primaryTime);
-        XChangeProperty(s.display, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&time), 1);
+        putTimestamp(r.requestor, property, s.primaryTime);
         n.property = property;
     } else if (r.target == s.atoms.utf8String || isTextAlias(r.target)) {
         const std::vector<uint8> bytes = r.target == XA_STRING ? latin1FromUtf8(s.primary) : s.primary;
@@ -289,10 +293,7 @@ bool handleIncrProperty(const XPropertyEvent& ev) {
     return false;
 }
 
-void handleSelectionRequest(const XSelectionRequestEvent& r) {
-    if (answerDragSelection(r)) return;
-    State& s = state();
-    const State::SelectionAtoms& a = atoms();
+XEvent selectionReplyTo(const XSelectionRequestEvent& r, Atom& property) {
     XEvent reply{};
     XSelectionEvent& n = reply.xselection;
     n.type = SelectionNotify;
@@ -301,8 +302,29 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
     n.selection = r.selection;
     n.target = r.target;
     n.time = r.time;
-    n.property = 0;                                           // refused unless filled below
-    const Atom property = r.property ? r.property : r.target; // clients before ICCCM 2 send none
+    n.property = 0;
+    property = r.property ? r.property : r.target;
+    return reply;
+}
+
+void putAtomList(Window requestor, Atom property, const Atom* list, size_t count) {
+    XChangeProperty(state().display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(list), static_cast<int>(count));
+}
+
+void sendSelectionReply(XEvent& reply) {
+    State& s = state();
+    XSendEvent(s.display, reply.xselection.requestor, False, NoEventMask, &reply);
+    XFlush(s.display);
+}
+
+void handleSelectionRequest(const XSelectionRequestEvent& r) {
+    if (answerDragSelection(r)) return;
+    State& s = state();
+    const State::SelectionAtoms& a = atoms();
+    Atom property = 0;
+    XEvent reply = selectionReplyTo(r, property);
+    XSelectionEvent& n = reply.xselection;
     // A request dated before we took the selection is for the previous owner.
     const bool current = r.time == CurrentTime || static_cast<int32>(r.time - s.clipboardTime) >= 0;
     const bool primaryCurrent = r.time == CurrentTime || static_cast<int32>(r.time - s.primaryTime) >= 0;
@@ -312,14 +334,10 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
                r.target != a.multiple) {
         if (r.target == a.targets) {
             const std::vector<Atom> list = offeredTargets();
-            XChangeProperty(s.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(list.data()),
-                            static_cast<int>(list.size()));
+            putAtomList(r.requestor, property, list.data(), list.size());
             n.property = property;
         } else if (r.target == a.timestamp) {
-            const long time = static_cast<long>(s.clipboardTime);
-            XChangeProperty(s.display, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&time), 1);
+            putTimestamp(r.requestor, property, s.clipboardTime);
             n.property = property;
         } else if (const ClipboardItem* item = offeredItem(r.target)) {
             const std::vector<uint8> latin =
@@ -330,8 +348,7 @@ void handleSelectionRequest(const XSelectionRequestEvent& r) {
             if (sendSelectionBytes(r.requestor, property, type, bytes)) n.property = property;
         }
     }
-    XSendEvent(s.display, r.requestor, False, NoEventMask, &reply);
-    XFlush(s.display);
+    sendSelectionReply(reply);
 }
 
 void handleSelectionClear(const XSelectionClearEvent& clear) {

@@ -183,6 +183,14 @@ bool waitForXEvent(EventMatch match, void* context, XEvent& out, uint32 timeoutM
 Window transferWindow();
 // Answers a request for XdndSelection while a drag of ours runs; false for any other request.
 bool answerDragSelection(const XSelectionRequestEvent& request);
+// The answer to a selection request: a SelectionNotify to its requestor, refused (no property)
+// until the answering code names the property it filled, and the property to fill (the target
+// for clients before ICCCM 2, which name none).
+XEvent selectionReplyTo(const XSelectionRequestEvent& request, Atom& property);
+// Puts a list of atoms (the answer to TARGETS) into the requestor's property.
+void putAtomList(Window requestor, Atom property, const Atom* list, size_t count);
+// Sends the reply selectionReplyTo made.
+void sendSelectionReply(XEvent& reply);
 // Puts bytes of type into the requestor's property: at once when they fit one request, else in
 // pieces (INCR) as the requestor reads them. False for more than 64 MiB.
 bool sendSelectionBytes(Window requestor, Atom property, Atom type, const std::vector<uint8>& bytes);
