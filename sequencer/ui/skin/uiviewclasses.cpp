@@ -182,7 +182,11 @@ std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry()
 
 } // namespace
 
-uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
+namespace {
+
+// The bits of the element's "style": its words and numbers (separated by blanks, commas or "|"),
+// each read by bitsOf.
+template <typename BitsOf> uint32 styleWordsOf(const UIViewElement& element, BitsOf bitsOf) {
     const String* text = element.findPropertyValue("style");
     if (!text) return 0;
     const std::string words = text->text8();
@@ -190,30 +194,25 @@ uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
     size_t at = 0;
     while (at <= words.size()) {
         const size_t end = words.find_first_of(" ,|", at);
-        style |= textStyleToken(words.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        style |= bitsOf(words.substr(at, end == std::string::npos ? std::string::npos : end - at));
         if (end == std::string::npos) break;
         at = end + 1;
     }
     return style;
 }
 
+} // namespace
+
+uint32 UIViewClasses::textStyleOf(const UIViewElement& element) {
+    return styleWordsOf(element, [](const std::string& token) { return textStyleToken(token); });
+}
+
 uint32 UIViewClasses::rowColumnStyleOf(const UIViewElement& element) {
-    const String* text = element.findPropertyValue("style");
-    if (!text) return 0;
-    const std::string words = text->text8();
-    uint32 style = 0;
-    size_t at = 0;
-    while (at <= words.size()) {
-        const size_t end = words.find_first_of(" ,|", at);
-        const std::string token = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!token.empty() && token[0] >= '0' && token[0] <= '9')
-            style |= textStyleToken(token);
-        else if (!token.empty())
-            style |= URowColumnLayout::styleOfWord(token.c_str());
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return style;
+    return styleWordsOf(element, [](const std::string& token) -> uint32 {
+        if (token.empty()) return 0;
+        if (token[0] >= '0' && token[0] <= '9') return textStyleToken(token);
+        return URowColumnLayout::styleOfWord(token.c_str());
+    });
 }
 
 void UIViewClasses::applyRowColumnLayout(const UIViewElement& element, URowColumnLayout& layout) {
