@@ -9,7 +9,8 @@ namespace skintest {
 
 std::unique_ptr<UIAttributeList> attributesOf(const XmlTag& tag) {
     auto list = std::make_unique<UIAttributeList>();
-    for (const auto& attribute : tag.attributes) list->setValue(attribute.first.c_str(), attribute.second.c_str());
+    for (const auto& attribute : tag.attributes)
+        list->setValue(attribute.first.c_str(), attribute.second.c_str());
     return list;
 }
 
