@@ -51,3 +51,15 @@ void UTagList::fillStringList(UStringListValue& value) const {
     value.enableNotification(true);
     value.notifyChanged(UValue::kChanged);
 }
+
+void UITagListElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UITagListElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UITagListElement::createInstance() const {
+    return new UITagListElement;
+}
