@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/window/mstextedit.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/keystrokes.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -38,13 +39,6 @@ public:
     }
     std::vector<std::string> edits;
 };
-
-UKeyCode typed(char16 c) {
-    return UKeyCode(c, 0, 0);
-}
-UKeyCode key(uint8 virtualKey, uint8 modifiers = 0) {
-    return UKeyCode(0, virtualKey, modifiers);
-}
 
 class TextEditTest : public DialogTest {
 protected:
