@@ -202,7 +202,7 @@ TEST_F(ColorTransforms, noListMeansNoTransforms) {
 TEST_F(ColorTransforms, skinCollectionGivesRangesAndDefaults) {
     addCollection(
         u"ColorTransformChassis",
-        {{u"rangeHue", u"90"}, {u"rangeLum", u"0x20"}, {u"deltaSat", u"-10"}, {u"deltaHue", u"15"}});
+        {{u"rangeHue", u"90"}, {u"rangeLum", u"32"}, {u"deltaSat", u"-10"}, {u"deltaHue", u"15"}});
     UColorTransform chassis(kTransformChassis, 1, 2, 3);
     ASSERT_TRUE(chassis.loadDefaults());
     EXPECT_EQ(chassis.getRangeHue(), 90);
