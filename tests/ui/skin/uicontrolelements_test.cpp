@@ -16,13 +16,11 @@ namespace {
 
 class ControlFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = skinfixture::readTree("controls.xml");
-        ASSERT_TRUE(root);
-    }
+    skinfixture::Skin skin{"controls.xml"};
+    void SetUp() override { ASSERT_TRUE(skin); }
 
     template <class Element> Element* find(const char8* name, int32 kind) const {
-        UIElement* found = UIElement::findElement(root.get(), name, kind, true);
+        UIElement* found = UIElement::findElement(&skin.getRoot(), name, kind, true);
         EXPECT_TRUE(found) << name;
         return static_cast<Element*>(found);
     }
@@ -31,12 +29,10 @@ protected:
     }
     // The index-th child of the tag list of that name.
     UIItemElement* item(const char8* list, int32 index) const {
-        UIElement* found = UIElement::findElement(root.get(), list, UIElement::kTagList, true);
+        UIElement* found = UIElement::findElement(&skin.getRoot(), list, UIElement::kTagList, true);
         EXPECT_TRUE(found) << list;
         return found ? static_cast<UIItemElement*>(found->getChild(index)) : nullptr;
     }
-
-    std::unique_ptr<UIElement> root;
 };
 
 const UIKeyword kSizeWords[] = {{"wide", 1}, {"tall", 2}, {nullptr, 0}};
@@ -95,7 +91,11 @@ TEST_F(ControlFixture, aControlIsValidWithAnyClassAttributeAndAMemoWithout) {
     String text(u"stale");
     EXPECT_FALSE(plain->getClassName(text));
     EXPECT_TRUE(text.isEmpty());
-    EXPECT_FALSE(control("noClass")->isValid());
+    EXPECT_EQ(UIElement::findElement(&skin.getRoot(), "noClass", UIElement::kControl, true), nullptr)
+        << "a control without a class is dropped";
+    UIControlElement noClass;
+    noClass.readAttributes(skinfixture::oneAttribute("name", "noClass"));
+    EXPECT_FALSE(noClass.isValid());
 
     const auto* memo = find<UIKeyCommandMemoElement>("memo", UIElement::kKeyCommandMemo);
     ASSERT_TRUE(memo);
@@ -126,7 +126,6 @@ TEST_F(ControlFixture, styleLookupsReadTheStyleWithTheCallersTable) {
         {"plain", true, 0, 0, false},
         {"push", true, 0, 0, true},
         {"nostyle", false, 0, 0, false},
-        {"noClass", false, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -249,7 +248,8 @@ TEST_F(ControlFixture, itemsAreNamedByTemplateWithoutANameAndKeepTheirAttributes
 }
 
 TEST_F(ControlFixture, aSurfaceIsAnItemWithAType) {
-    const auto* deck = static_cast<const UISurfaceElement*>(item("pages", 3));
+    // A surface goes to the resources, wherever it stood.
+    const auto* deck = find<UISurfaceElement>("deck", UIElement::kSurface);
     ASSERT_TRUE(deck);
     EXPECT_EQ(deck->getKind(), UIElement::kSurface);
     EXPECT_TRUE(deck->isKindOf(UIElement::kItem));

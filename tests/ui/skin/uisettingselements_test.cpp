@@ -15,18 +15,14 @@ namespace {
 
 class SettingsFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = skinfixture::readTree("settings.xml");
-        ASSERT_TRUE(root);
-    }
+    skinfixture::Skin skin{"settings.xml"};
+    void SetUp() override { ASSERT_TRUE(skin); }
 
     template <class Element> const Element* find(const char8* name, int32 kind) const {
-        UIElement* found = UIElement::findElement(root.get(), name, kind, true);
+        UIElement* found = UIElement::findElement(&skin.getRoot(), name, kind, true);
         EXPECT_TRUE(found) << name;
         return static_cast<const Element*>(found);
     }
-
-    std::unique_ptr<UIElement> root;
 };
 
 } // namespace

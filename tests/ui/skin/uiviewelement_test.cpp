@@ -18,23 +18,19 @@ namespace {
 
 class ViewFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = skinfixture::readTree("views.xml");
-        ASSERT_TRUE(root);
-    }
+    skinfixture::Skin skin{"views.xml"};
+    void SetUp() override { ASSERT_TRUE(skin); }
 
     UIViewElement* view(const char8* name) const {
-        UIElement* found = UIElement::findElement(root.get(), name, UIElement::kView, true);
+        UIElement* found = UIElement::findElement(&skin.getRoot(), name, UIElement::kView, true);
         EXPECT_TRUE(found) << name;
         return static_cast<UIViewElement*>(found);
     }
     UITemplateElement* templateNamed(const char8* name) const {
-        UIElement* found = UIElement::findElement(root.get(), name, UIElement::kTemplate, true);
+        UIElement* found = UIElement::findElement(&skin.getRoot(), name, UIElement::kTemplate, true);
         EXPECT_TRUE(found) << name;
         return static_cast<UITemplateElement*>(found);
     }
-
-    std::unique_ptr<UIElement> root;
 };
 
 } // namespace
@@ -95,7 +91,7 @@ TEST_F(ViewFixture, readsTheCommonViewAttributes) {
 }
 
 TEST_F(ViewFixture, preparingEvaluatesSizeExpressions) {
-    root->prepare();
+    skin.getRoot().prepare();
     struct Case {
         const char8* name;
         FRect size;
@@ -230,7 +226,7 @@ TEST_F(ViewFixture, readsTemplateAttributesAndPreparesTheSizeLimits) {
     EXPECT_EQ(skinfixture::narrow(window->getHelp()), "help.window");
     EXPECT_EQ(window->getSizeRect(), FRect(0, 0, 400, 300)) << "the common view attributes are read too";
 
-    root->prepare();
+    skin.getRoot().prepare();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const UITemplateElement* element = templateNamed(c.name);
