@@ -2,7 +2,9 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uibuttonelements.h"
 #include "sequencer/ui/skin/uiskintext.h"
+#include "sequencer/ui/skin/uitextelements.h"
 
 namespace {
 
@@ -160,6 +162,28 @@ bool UIControlElement::getJustification(int32& out) const {
     const char8* text = keptValue(keptAttributes, "just");
     if (!isSetText(text)) return false;
     out = parseJustification(text, 0);
+    return true;
+}
+
+bool UIControlElement::getTextStyle(int32& out) const {
+    return keptKeywords(keptAttributes, "style", UITextElement::kStyleKeywords, true, out);
+}
+
+bool UIControlElement::getEditStyle(int32& out) const {
+    const char8* text = keptValue(keptAttributes, "style");
+    out = 0;
+    if (!isSetText(text)) return false;
+    out = static_cast<int32>(parseFlagWords(text, UITextElement::kStyleKeywords) |
+                             parseFlagWords(text, UIEditElement::kStyleKeywords));
+    return true;
+}
+
+bool UIControlElement::getSwitchStyle(int32& out) const {
+    const char8* text = keptValue(keptAttributes, "style");
+    out = 0;
+    if (!isSetText(text)) return false;
+    out = parseEnumWord(text, UISwitchElement::kModeKeywords) |
+          static_cast<int32>(parseFlagWords(text, UISwitchElement::kFlagKeywords));
     return true;
 }
 

@@ -93,6 +93,15 @@ public:
     bool getAttributeInt(const char8* name, int32& out) const;
     // parseJustification of a non-empty "just" with default 0; false (out unchanged) otherwise.
     bool getJustification(int32& out) const;
+    // A non-empty "style" as text style flags (those of the "text" view): out := them and true;
+    // else out := 0 and false (without a kept list out is unchanged).
+    bool getTextStyle(int32& out) const;
+    // The same ORed with the edit flags of the "edit" view; out := 0 and false otherwise, also
+    // without a kept list.
+    bool getEditStyle(int32& out) const;
+    // A non-empty "style" as a switch mode (an enumeration) ORed with the switch flags; out := 0
+    // and false otherwise, also without a kept list.
+    bool getSwitchStyle(int32& out) const;
     // "style" with the caller's table as flags or as an enumeration; out := 0 and false for an
     // absent or empty "style" (without a kept list out is unchanged).
     bool getStyleFlags(const UIKeyword* table, int32& out) const;

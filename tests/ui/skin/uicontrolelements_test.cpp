@@ -141,6 +141,37 @@ TEST_F(ControlFixture, styleLookupsReadTheStyleWithTheCallersTable) {
     }
 }
 
+TEST_F(ControlFixture, textEditAndSwitchStylesUseTheTablesOfThoseViews) {
+    struct Case {
+        const char8* control;
+        bool found;
+        int32 text;
+        int32 edit;
+        int32 switchStyle;
+    };
+    const Case cases[] = {
+        // border and no-title are text flags; immediate is an edit flag and a switch flag.
+        {"meter", true, 0x3, 0x80003, 0x100},
+        {"switcher", true, 0, 0, 0x409},
+        {"push", true, 0, 0, 0x0},
+        {"nostyle", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const UIControlElement* element = control(c.control);
+        ASSERT_TRUE(element);
+        int32 text = -5;
+        int32 edit = -5;
+        int32 switchStyle = -5;
+        EXPECT_EQ(element->getTextStyle(text), c.found);
+        EXPECT_EQ(element->getEditStyle(edit), c.found);
+        EXPECT_EQ(element->getSwitchStyle(switchStyle), c.found);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(edit, c.edit);
+        EXPECT_EQ(switchStyle, c.switchStyle);
+    }
+}
+
 TEST(UIControlElement, keepsAnExactCopyAndReplacesItWhenReadAgain) {
     UIAttributeList first;
     first.add(new FXmlAttribute("class", "A"));
@@ -177,7 +208,14 @@ TEST(UIControlElement, answersWithoutAKeptListAndLeavesMostOutsAlone) {
     EXPECT_FALSE(element.getJustification(out));
     EXPECT_FALSE(element.getStyleFlags(kSizeWords, out));
     EXPECT_FALSE(element.getStyleEnum(kSizeWords, out));
+    EXPECT_FALSE(element.getTextStyle(out));
     EXPECT_EQ(out, -5);
+    EXPECT_FALSE(element.getEditStyle(out));
+    EXPECT_EQ(out, 0) << "the edit style is set to 0";
+    out = -5;
+    EXPECT_FALSE(element.getSwitchStyle(out));
+    EXPECT_EQ(out, 0) << "the switch style is set to 0";
+    out = -5;
     EXPECT_FALSE(element.isDefaultButton());
 
     const UIItemElement item;
