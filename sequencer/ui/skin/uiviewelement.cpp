@@ -419,8 +419,9 @@ std::string UIViewElement::getPropertyText(const char8* name) const {
     return narrow.text8();
 }
 
+// A resource of properties, not a view: only its name and data.
 void UIPropertyCollectionElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
+    UIElement::readAttributes(attributes);
 }
 
 void UIPropertyCollectionElement::writeAttributes(UIAttributeList& attributes) const {

@@ -432,3 +432,18 @@ TEST(UPropertyCollection, isAReferenceCountedViewElementOfProperties) {
     EXPECT_EQ(collection->getRefCount(), 1);
     collection->release();
 }
+
+TEST(UIPropertyCollectionElement, readsOnlyItsNameAndDataAsAResource) {
+    UIAttributeList list;
+    list.setValue("name", "ColorTransforms");
+    list.setValue("data", "d");
+    list.setValue("size", "1,2,3,4");
+    list.setValue("title", "T");
+    UIPropertyCollectionElement element;
+    element.readAttributes(list);
+    EXPECT_EQ(skinfixture::narrow(element.getName()), "ColorTransforms");
+    EXPECT_EQ(skinfixture::narrow(element.getData()), "d");
+    EXPECT_EQ(element.getSizeRect(), FRect());
+    EXPECT_TRUE(element.getTitle().isEmpty());
+    EXPECT_FALSE(element.isKindOf(UIElement::kView));
+}
