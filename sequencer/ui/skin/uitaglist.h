@@ -15,6 +15,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uielement.h"
 
+class UIAttributeList;
 template <class T> class TArray;
 class UIAttributeList;
 class UStringListValue;

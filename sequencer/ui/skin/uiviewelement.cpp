@@ -68,7 +68,7 @@ UITemplateElement* UIViewElement::getTemplate() const {
 
 bool UIViewElement::resolveSize(int32 depth) {
     if (sizeText->isEmpty()) return true;
-    if (depth > 10) return false;
+    if (depth > kMaxSizeDepth) return false;
     URect result;
     if (evaluateSize(sizeText->text8(), result, depth)) {
         sizeRect = result.rect;
