@@ -39,6 +39,7 @@
 class UFont;
 class UIAttributeList;
 class UITemplateElement;
+class UPropertyCollection;
 class URect;
 
 // The justification flags of a "just" text: null gives fallback, exactly "center" 0, else the
@@ -213,6 +214,8 @@ private:
 class UIPropertyCollectionElement : public UIViewElement {
 public:
     explicit UIPropertyCollectionElement(const char16* name = nullptr) : UIViewElement(name) {}
+    // Releases the collection made of it.
+    ~UIPropertyCollectionElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
@@ -222,6 +225,15 @@ public:
     bool isKindOf(int32 kind) const override {
         return kind == kPropertyCollection || UIElement::isKindOf(kind);
     }
+
+    // The collection the description made of this resource on its first lookup (borrowed; the
+    // element holds one reference); null until then. Defined in uitaglist.cpp.
+    UPropertyCollection* getCollection() const { return collection; }
+    // Holds a reference on the collection given (null forgets it) and releases the one before.
+    void setCollection(UPropertyCollection* value);
+
+private:
+    UPropertyCollection* collection = nullptr;
 };
 
 // "template" (kind 47).
