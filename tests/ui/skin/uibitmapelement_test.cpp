@@ -20,20 +20,11 @@ namespace {
 using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
-
-// A new element of the tag's kind that read the tag's attributes; null for a tag without class.
-std::unique_ptr<UIElement> readElement(const XmlTag& tag) {
-    std::unique_ptr<UIElement> element(UIElement::createForKind(UISkinTags::findKind(tag.name.c_str())));
-    if (element) element->readAttributes(*attributesOf(tag));
-    return element;
-}
+using skintest::readElement;
+using skintest::text8;
 
 FPoint sizeOf(const UBitmap& bitmap) {
     return FPoint(bitmap.getSize().x, bitmap.getSize().y);
-}
-
-std::string text8(const String& text) {
-    return String(text).text8();
 }
 
 TEST(UIBitmapElement, readsEveryAttributeOfTheBitmapKinds) {
