@@ -11,15 +11,31 @@
 #include <cstdlib>
 #include <string>
 
+const UIKeyword UIPropertyElement::kStyleWords[] = {{"embedded", 1}, {nullptr, 0}};
+
 UIPropertyElement::UIPropertyElement(const char16* name, const char16* text)
-    : UIElement(name), value(new String(text ? text : u"")) {}
+    : UIElement(name), value(new String(text ? text : u"")), title(new String), extra(new String),
+      condition(new String) {}
 
 UIPropertyElement::~UIPropertyElement() {
+    delete condition;
+    delete extra;
+    delete title;
     delete value;
 }
 
 void UIPropertyElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
+    const auto text = [&attributes](const char8* name) {
+        const char8* found = attributes.getValue(name);
+        return found ? found : "";
+    };
+    *value = text("value");
+    setData(text("value"));
+    *title = text("title");
+    *extra = text("extra");
+    *condition = text("condition");
+    style = int32(parseFlagWords(attributes.getValue("style"), kStyleWords));
 }
 
 void UIPropertyElement::writeAttributes(UIAttributeList& attributes) const {

@@ -31,9 +31,15 @@ class UFont;
 class UIAttributeList;
 class UITemplateElement;
 class URect;
+struct UIKeyword;
 
+// "property" (kind 42): a named value ("value", also kept as the data) with its "title",
+// "extra" and "condition" texts and "style" flags.
 class UIPropertyElement : public UIElement {
 public:
+    // "embedded" 1.
+    static const UIKeyword kStyleWords[];
+
     explicit UIPropertyElement(const char16* name = nullptr, const char16* value = nullptr);
     ~UIPropertyElement() override;
 
@@ -44,9 +50,17 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kProperty || UIElement::isKindOf(kind); }
     const String& getValue() const { return *value; }
     void setValue(const char16* text);
+    const String& getTitle() const { return *title; }
+    const String& getExtra() const { return *extra; }
+    const String& getCondition() const { return *condition; }
+    int32 getStyle() const { return style; }
 
 private:
     String* value;
+    String* title;
+    String* extra;
+    String* condition;
+    int32 style = 0;
 };
 
 class UIViewElement : public UIElement {

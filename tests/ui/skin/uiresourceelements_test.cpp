@@ -8,6 +8,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uiskintags.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "tests/support/bytes.h"
 #include "tests/ui/skin/skinpackfixture.h"
 
@@ -85,6 +86,26 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
     const std::vector<std::unique_ptr<UIElement>> comments = readAll(tags, "comment");
     ASSERT_EQ(comments.size(), 1u);
     EXPECT_EQ(text8(comments.front()->getName()), "kept text");
+
+    struct PropertyCase {
+        const char* name;
+        const char* value;
+        const char* title;
+        const char* extra;
+        const char* condition;
+        int32 style;
+    };
+    for (const PropertyCase& c :
+         {PropertyCase{"p", "12", "Title", "more", "!X", 1}, PropertyCase{"q", "", "", "", "", 0}}) {
+        std::unique_ptr<UIElement> element = readElement(*findTag(tags, "property", c.name));
+        auto& property = static_cast<UIPropertyElement&>(*element);
+        EXPECT_EQ(text8(property.getValue()), c.value) << c.name;
+        EXPECT_EQ(text8(property.getData()), c.value) << "the value is kept as the data";
+        EXPECT_EQ(text8(property.getTitle()), c.title) << c.name;
+        EXPECT_EQ(text8(property.getExtra()), c.extra) << c.name;
+        EXPECT_EQ(text8(property.getCondition()), c.condition) << c.name;
+        EXPECT_EQ(property.getStyle(), c.style) << c.name;
+    }
 
     struct AnimationCase {
         const char* name;
