@@ -20,6 +20,7 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/keystrokes.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -72,13 +73,6 @@ public:
     std::vector<std::string> chosen;
     int32 collected = 0;
 };
-
-UKeyCode typed(char16 c) {
-    return UKeyCode(c, 0, 0);
-}
-UKeyCode key(uint8 virtualKey, uint8 modifiers = 0) {
-    return UKeyCode(0, virtualKey, modifiers);
-}
 
 class AutoCompleteTest : public DialogTest {
 protected:
@@ -153,7 +147,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openField(c.windowTop, source);
-        type({typed(u'K')});
+        type({typedStroke(u'K')});
         ASSERT_NE(list(), nullptr) << "two names match";
         const FRect frame = list()->getFrameRect().rect;
         const FRect place = fieldOnScreen();
@@ -163,7 +157,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
         else
             EXPECT_EQ(frame.top, place.bottom);
         EXPECT_EQ(frame.getHeight(), 2 * UAutoCompleteController::kRowHeight) << "a row per match";
-        type({key(UKeyCode::kEscape)});
+        type({keyStroke(UKeyCode::kEscape)});
         EXPECT_EQ(UAutoCompleteController::getCurrent(), nullptr);
         window->close();
         window = nullptr;
@@ -180,11 +174,11 @@ TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
         SCOPED_TRACE(above ? "above the field" : "below the field");
         auto* names = new CompletingNames({{u"Kick", nullptr}, {u"Kit", nullptr}});
         openField(above ? 800 : 100, names);
-        type({typed(u'K')});
+        type({typedStroke(u'K')});
         ASSERT_NE(list(), nullptr);
         const FRect before = list()->getFrameRect().rect;
         EXPECT_EQ(before.getHeight(), 2 * 20);
-        type({typed(u'i'), typed(u'c')});
+        type({typedStroke(u'i'), typedStroke(u'c')});
         ASSERT_NE(list(), nullptr) << "\"Kic\" still matches Kick";
         const FRect after = list()->getFrameRect().rect;
         EXPECT_EQ(after.getHeight(), 20) << "one row";
@@ -205,17 +199,17 @@ TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
 
 TEST_F(AutoCompleteTest, theListFollowsTheTextAndClosesWhenNothingMatches) {
     openField(100, source);
-    type({typed(u'S')});
+    type({typedStroke(u'S')});
     ASSERT_NE(list(), nullptr);
     UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->getRowCount(), 1) << "only Snare";
-    type({key(UKeyCode::kBackspace)});
+    type({keyStroke(UKeyCode::kBackspace)});
     EXPECT_EQ(list(), nullptr) << "an empty text shows no list";
-    type({typed(u'K')});
+    type({typedStroke(u'K')});
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(UAutoCompleteController::getCurrent()->getListView()->getRowCount(), 2);
-    type({typed(u'x'), typed(u'q')});
+    type({typedStroke(u'x'), typedStroke(u'q')});
     EXPECT_EQ(list(), nullptr) << "nothing matches \"Kxq\"";
     EXPECT_EQ(source->collected, 1) << "the candidates are collected once per completion";
 }
@@ -235,22 +229,27 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
         bool running;
     };
     const Case cases[] = {
-        {"Down selects the next and shows it", {key(UKeyCode::kDown)}, 1, kUnchanged, false, true},
-        {"Down then Up comes back", {key(UKeyCode::kDown), key(UKeyCode::kUp)}, 0, kUnchanged, false, true},
+        {"Down selects the next and shows it", {keyStroke(UKeyCode::kDown)}, 1, kUnchanged, false, true},
+        {"Down then Up comes back",
+         {keyStroke(UKeyCode::kDown), keyStroke(UKeyCode::kUp)},
+         0,
+         kUnchanged,
+         false,
+         true},
         {"Shift+Down is the field's",
-         {key(UKeyCode::kDown, UKeyCode::kShift)},
+         {keyStroke(UKeyCode::kDown, UKeyCode::kShift)},
          kTyped,
          kUnchanged,
          false,
          true},
         {"Return takes the selected, tells the source and ends",
-         {key(UKeyCode::kDown), key(UKeyCode::kReturn)},
+         {keyStroke(UKeyCode::kDown), keyStroke(UKeyCode::kReturn)},
          1,
          1,
          true,
          false},
         {"Escape ends without changing the text",
-         {key(UKeyCode::kEscape)},
+         {keyStroke(UKeyCode::kEscape)},
          kUnchanged,
          kUnchanged,
          false,
@@ -260,7 +259,7 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
         SCOPED_TRACE(c.name);
         source->chosen.clear();
         openField(100, source);
-        type({typed(u'K')});
+        type({typedStroke(u'K')});
         ASSERT_NE(list(), nullptr);
         IStringMatchList* shown = UAutoCompleteController::getCurrent()->getCurrentCandidates();
         ASSERT_EQ(shown->count(), 2);
@@ -290,7 +289,7 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
 // matches inside "Snare" (a prefix match marks no characters).
 TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
     openField(100, source);
-    type({typed(u'n')});
+    type({typedStroke(u'n')});
     ASSERT_NE(list(), nullptr);
     UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
     ASSERT_NE(rows, nullptr);
@@ -317,7 +316,7 @@ TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
 TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
     FakeEventHandler events;
     openField(100, source);
-    type({typed(u'K')});
+    type({typedStroke(u'K')});
     ASSERT_NE(list(), nullptr);
     UAutoCompleteController* running = UAutoCompleteController::getCurrent();
     UMatrixView* rows = running->getListView();
@@ -345,7 +344,7 @@ TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
 
 TEST_F(AutoCompleteTest, returnWithoutAListIsTheFields) {
     openField(100, source);
-    type({typed(u'Z'), key(UKeyCode::kReturn)});
+    type({typedStroke(u'Z'), keyStroke(UKeyCode::kReturn)});
     EXPECT_EQ(utf8(value->getString()), "Z") << "the field committed its own text";
     EXPECT_TRUE(source->chosen.empty());
 }
@@ -353,7 +352,7 @@ TEST_F(AutoCompleteTest, returnWithoutAListIsTheFields) {
 TEST_F(AutoCompleteTest, aControllerWithoutASourceNeverCompletes) {
     auto* plain = new FController;
     openField(100, plain);
-    type({typed(u'K'), key(UKeyCode::kDown)});
+    type({typedStroke(u'K'), keyStroke(UKeyCode::kDown)});
     EXPECT_EQ(UAutoCompleteController::getCurrent(), nullptr);
     EXPECT_EQ(utf8(field->getText()), "K") << "the keys went to the field unchanged";
     window->close();
@@ -370,7 +369,7 @@ TEST_F(AutoCompleteTest, theColumnsFitTheLongestTexts) {
         auto* names =
             new CompletingNames({{u"Kick", withInfo ? u"Drums" : nullptr}, {u"Kick Room", nullptr}});
         openField(100, names);
-        type({typed(u'K')});
+        type({typedStroke(u'K')});
         ASSERT_NE(UAutoCompleteController::getCurrent(), nullptr);
         int32 first = 0, second = 0;
         UAutoCompleteController::getCurrent()->getColumnWidths(first, second);
