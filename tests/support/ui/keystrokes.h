@@ -1,12 +1,12 @@
-// Key strokes for view tests: a typed character and a named key with modifiers.
+// Key codes as tests type them: a character, or a named key with its modifier mask.
 #pragma once
 
 #include "sequencer/ui/commands/ukeycode.h"
 
-inline UKeyCode typedStroke(char16 c) {
+inline UKeyCode typed(char16 c) {
     return UKeyCode(c, 0, 0);
 }
 
-inline UKeyCode keyStroke(uint8 virtualKey, uint8 modifiers = 0) {
+inline UKeyCode key(uint8 virtualKey, uint8 modifiers = 0) {
     return UKeyCode(0, virtualKey, modifiers);
 }

@@ -147,7 +147,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openField(c.windowTop, source);
-        type({typedStroke(u'K')});
+        type({typed(u'K')});
         ASSERT_NE(list(), nullptr) << "two names match";
         const FRect frame = list()->getFrameRect().rect;
         const FRect place = fieldOnScreen();
@@ -157,7 +157,7 @@ TEST_F(AutoCompleteTest, theListOpensBelowTheFieldOrAboveItNearTheScreensBottom)
         else
             EXPECT_EQ(frame.top, place.bottom);
         EXPECT_EQ(frame.getHeight(), 2 * UAutoCompleteController::kRowHeight) << "a row per match";
-        type({keyStroke(UKeyCode::kEscape)});
+        type({key(UKeyCode::kEscape)});
         EXPECT_EQ(UAutoCompleteController::getCurrent(), nullptr);
         window->close();
         window = nullptr;
@@ -174,11 +174,11 @@ TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
         SCOPED_TRACE(above ? "above the field" : "below the field");
         auto* names = new CompletingNames({{u"Kick", nullptr}, {u"Kit", nullptr}});
         openField(above ? 800 : 100, names);
-        type({typedStroke(u'K')});
+        type({typed(u'K')});
         ASSERT_NE(list(), nullptr);
         const FRect before = list()->getFrameRect().rect;
         EXPECT_EQ(before.getHeight(), 2 * 20);
-        type({typedStroke(u'i'), typedStroke(u'c')});
+        type({typed(u'i'), typed(u'c')});
         ASSERT_NE(list(), nullptr) << "\"Kic\" still matches Kick";
         const FRect after = list()->getFrameRect().rect;
         EXPECT_EQ(after.getHeight(), 20) << "one row";
@@ -199,17 +199,17 @@ TEST_F(AutoCompleteTest, anOpenListShrinksToItsRowsOnItsSideOfTheField) {
 
 TEST_F(AutoCompleteTest, theListFollowsTheTextAndClosesWhenNothingMatches) {
     openField(100, source);
-    type({typedStroke(u'S')});
+    type({typed(u'S')});
     ASSERT_NE(list(), nullptr);
     UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->getRowCount(), 1) << "only Snare";
-    type({keyStroke(UKeyCode::kBackspace)});
+    type({key(UKeyCode::kBackspace)});
     EXPECT_EQ(list(), nullptr) << "an empty text shows no list";
-    type({typedStroke(u'K')});
+    type({typed(u'K')});
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(UAutoCompleteController::getCurrent()->getListView()->getRowCount(), 2);
-    type({typedStroke(u'x'), typedStroke(u'q')});
+    type({typed(u'x'), typed(u'q')});
     EXPECT_EQ(list(), nullptr) << "nothing matches \"Kxq\"";
     EXPECT_EQ(source->collected, 1) << "the candidates are collected once per completion";
 }
@@ -229,27 +229,22 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
         bool running;
     };
     const Case cases[] = {
-        {"Down selects the next and shows it", {keyStroke(UKeyCode::kDown)}, 1, kUnchanged, false, true},
-        {"Down then Up comes back",
-         {keyStroke(UKeyCode::kDown), keyStroke(UKeyCode::kUp)},
-         0,
-         kUnchanged,
-         false,
-         true},
+        {"Down selects the next and shows it", {key(UKeyCode::kDown)}, 1, kUnchanged, false, true},
+        {"Down then Up comes back", {key(UKeyCode::kDown), key(UKeyCode::kUp)}, 0, kUnchanged, false, true},
         {"Shift+Down is the field's",
-         {keyStroke(UKeyCode::kDown, UKeyCode::kShift)},
+         {key(UKeyCode::kDown, UKeyCode::kShift)},
          kTyped,
          kUnchanged,
          false,
          true},
         {"Return takes the selected, tells the source and ends",
-         {keyStroke(UKeyCode::kDown), keyStroke(UKeyCode::kReturn)},
+         {key(UKeyCode::kDown), key(UKeyCode::kReturn)},
          1,
          1,
          true,
          false},
         {"Escape ends without changing the text",
-         {keyStroke(UKeyCode::kEscape)},
+         {key(UKeyCode::kEscape)},
          kUnchanged,
          kUnchanged,
          false,
@@ -259,7 +254,7 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
         SCOPED_TRACE(c.name);
         source->chosen.clear();
         openField(100, source);
-        type({typedStroke(u'K')});
+        type({typed(u'K')});
         ASSERT_NE(list(), nullptr);
         IStringMatchList* shown = UAutoCompleteController::getCurrent()->getCurrentCandidates();
         ASSERT_EQ(shown->count(), 2);
@@ -289,7 +284,7 @@ TEST_F(AutoCompleteTest, arrowsChooseReturnTakesAndEscapeEnds) {
 // matches inside "Snare" (a prefix match marks no characters).
 TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
     openField(100, source);
-    type({typedStroke(u'n')});
+    type({typed(u'n')});
     ASSERT_NE(list(), nullptr);
     UMatrixView* rows = UAutoCompleteController::getCurrent()->getListView();
     ASSERT_NE(rows, nullptr);
@@ -316,7 +311,7 @@ TEST_F(AutoCompleteTest, aRowShowsTheMatchedCharactersInBlackAndTheRestInRed) {
 TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
     FakeEventHandler events;
     openField(100, source);
-    type({typedStroke(u'K')});
+    type({typed(u'K')});
     ASSERT_NE(list(), nullptr);
     UAutoCompleteController* running = UAutoCompleteController::getCurrent();
     UMatrixView* rows = running->getListView();
@@ -344,7 +339,7 @@ TEST_F(AutoCompleteTest, aDoubleClickOnARowTakesIt) {
 
 TEST_F(AutoCompleteTest, returnWithoutAListIsTheFields) {
     openField(100, source);
-    type({typedStroke(u'Z'), keyStroke(UKeyCode::kReturn)});
+    type({typed(u'Z'), key(UKeyCode::kReturn)});
     EXPECT_EQ(utf8(value->getString()), "Z") << "the field committed its own text";
     EXPECT_TRUE(source->chosen.empty());
 }
@@ -352,7 +347,7 @@ TEST_F(AutoCompleteTest, returnWithoutAListIsTheFields) {
 TEST_F(AutoCompleteTest, aControllerWithoutASourceNeverCompletes) {
     auto* plain = new FController;
     openField(100, plain);
-    type({typedStroke(u'K'), keyStroke(UKeyCode::kDown)});
+    type({typed(u'K'), key(UKeyCode::kDown)});
     EXPECT_EQ(UAutoCompleteController::getCurrent(), nullptr);
     EXPECT_EQ(utf8(field->getText()), "K") << "the keys went to the field unchanged";
     window->close();
@@ -369,7 +364,7 @@ TEST_F(AutoCompleteTest, theColumnsFitTheLongestTexts) {
         auto* names =
             new CompletingNames({{u"Kick", withInfo ? u"Drums" : nullptr}, {u"Kick Room", nullptr}});
         openField(100, names);
-        type({typedStroke(u'K')});
+        type({typed(u'K')});
         ASSERT_NE(UAutoCompleteController::getCurrent(), nullptr);
         int32 first = 0, second = 0;
         UAutoCompleteController::getCurrent()->getColumnWidths(first, second);
