@@ -25,8 +25,10 @@
 
 class FMessage;
 class FNPath;
+class FUnknown;
 class IController;
 class UBitmap;
+class UColor;
 class UIDescription;
 class UIViewElement;
 class UScheme;
@@ -204,6 +206,28 @@ public:
     // no variables the text itself is answered; else the result lives in this skin manager's
     // buffer until its next substitution.
     const char8* substituteVariables(const char8* text, bool translate);
+
+    // The view builder (uiviewbuilder.cpp).
+
+    // The object a view element's value name stands for, with a reference added; null for none.
+    // The name's variables are substituted; "a/b/c" walks the child controllers "a" and "b" and
+    // asks the last one for "c", then the value-define registry, then the controller's own
+    // values and objects under the whole name, and without a hit the "pref:" accessor.
+    FUnknown* getValue(const char8* name, IController* controller);
+    // A colour name, its variables substituted: a colour literal ("#RRGGBB", "#RRGGBBAA", "$"
+    // HSL), else a colour index name of the default scheme, else one of its named colours.
+    // False (out unchanged) for null and for a name none of them knows.
+    bool resolveColor(const char8* name, UColor& out);
+    // Builds the template and runs it as a modal dialog under the dialog scheme (when there is
+    // one): the view fills the dialog with margin on every side (negative: the scheme's margin
+    // metric), its size is the dialog's minimum, without a maximum; title null takes the view's.
+    // The dialog gets the controller and the template's name. False when the template builds
+    // nothing; true once the dialog has run.
+    bool runDialog(const char8* templateName, IController* controller, uint32 windowFlags,
+                   const char16* title, int32 margin);
+    // A base view with the single-child option and exactly one subview: the subview, taken out
+    // (the container is released, the caller owns the subview). Any other view as it is.
+    static UView* unwrapSingleChild(UView* view);
 
 protected:
     String errorText;
