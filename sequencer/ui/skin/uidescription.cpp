@@ -103,10 +103,10 @@ UBitmap* UIDescription::findBitmap(const char8* name, int32 flag) const {
     return element ? getBitmap(element, flag) : nullptr;
 }
 
-UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32) const {
-    // The skin reader builds file bitmaps into their elements; until then an element answers the
-    // bitmap it was given.
-    return element ? element->getBitmap() : nullptr;
+UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32 flag) const {
+    // Elements build their bitmaps; file bitmaps need the description's file system, which is
+    // not known here yet, so only bitmaps given in code and those made of them are answered.
+    return element ? element->build(*this, nullptr, flag) : nullptr;
 }
 
 UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const {

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/streams/fstreamer.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 
 #include <algorithm>
 
@@ -20,9 +21,15 @@ UIElement::~UIElement() {
     delete data;
 }
 
-void UIElement::readAttributes(const UIAttributeList&) {}
+void UIElement::readAttributes(const UIAttributeList& attributes) {
+    setName(attributes.getValue("name"));
+    setData(attributes.getValue("data"));
+}
 
-void UIElement::writeAttributes(UIAttributeList&) const {}
+void UIElement::writeAttributes(UIAttributeList& attributes) const {
+    attributes.setValue("name", name->text8());
+    attributes.setValue("data", data->text8());
+}
 
 void UIElement::prepare() {
     // A child's prepare may not change this list, but index access stays safe if it does.
@@ -212,6 +219,15 @@ UIElement* UIElement::findChildOrdered(const char8* text, int32 kind) const {
 UIElement* UIElement::findChild(const char8* text, int32 kind) const {
     if (skinLoaderOptions & kSkinOrderedChildren) return findChildOrdered(text, kind);
     return findElement(this, text, kind, false);
+}
+
+UIElement* UIElement::findViewByName(const char8* text) const {
+    if (!text) return nullptr;
+    for (UIElement* child : children) {
+        if (child->isKindOf(kView) && *child->name == text) return child;
+        if (UIElement* found = child->findViewByName(text)) return found;
+    }
+    return nullptr;
 }
 
 UIElement* UIElement::createForKind(int32 kind) {
