@@ -228,7 +228,17 @@ UView* UIWizard::createView(const char8* templateName, UIViewElement* element, I
     UIDescription* loaded = getDescription();
     UIViewElement* found = loaded && templateName ? loaded->findTemplate(templateName) : nullptr;
     if (!found) return nullptr;
-    return buildPlaced(*found, element, controller, 0);
+    // A template read from a skin file is built by the view builder; one made in code as a
+    // tree of classed view elements by the element builder below.
+    if (found->getKind() != UIElement::kTemplate) return buildPlaced(*found, element, controller, 0);
+    UView* view = buildTemplate(static_cast<UITemplateElement&>(*found), controller, nullptr);
+    if (view && element) {
+        const FRect& size = element->getSizeRect();
+        if (size.getWidth() > 0 && size.getHeight() > 0) view->setSize(URect(size), false);
+        if (element->getAttach()) view->setAttach(element->getAttach());
+        if (!element->getName().isEmpty()) view->setName(element->getName().text16());
+    }
+    return view;
 }
 
 void UIWizard::addSkinListener(USkinListener* listener) {

@@ -30,6 +30,8 @@ class IController;
 class UBitmap;
 class UColor;
 class UIDescription;
+class UIElement;
+class UITemplateElement;
 class UIViewElement;
 class UScheme;
 class USkinListener;
@@ -209,6 +211,23 @@ public:
 
     // The view builder (uiviewbuilder.cpp).
 
+    // Templates nest this deep at most (a "view" naming a template, "wallpaper", the "child" of
+    // "mutable" and "scrollview"); a deeper one builds nothing, so a template reaching itself
+    // ends.
+    static constexpr int32 kMaxTemplateDepth = 16;
+    // Builds a template into a new base view (view null; the caller gets the reference) or into
+    // the view given (its subviews are removed first; the answer is that view). Null when the
+    // templates nest too deep.
+    UView* buildTemplate(UITemplateElement& element, IController* controller, UView* view);
+    // Builds the children of an element into parent, kind by kind: row/column frames, variants
+    // under their condition, child controllers, loops, condition scopes, mutable variables and
+    // view elements; any other element is transparent.
+    void buildChildren(UView* parent, UIElement& element, IController* controller);
+    // Makes the view of one view element, applies the steps every view shares and adds it to
+    // parent (when there is one, which then holds it; else the caller gets the reference). Null
+    // when the kind builds nothing.
+    UView* buildView(UView* parent, UIViewElement& element, IController* controller);
+
     // The object a view element's value name stands for, with a reference added; null for none.
     // The name's variables are substituted; "a/b/c" walks the child controllers "a" and "b" and
     // asks the last one for "c", then the value-define registry, then the controller's own
@@ -243,6 +262,14 @@ private:
 
     std::vector<USkinListener*> skinListeners;
     std::vector<std::string> conditions;
+    // The view of one element's kind (the least kinds; every other kind builds nothing).
+    UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    void buildRowColumn(UView* parent, UIElement& element, IController* controller);
+    void buildLoop(UView* parent, UIElement& element, IController* controller);
+    void buildMutable(UView* parent, UIElement& element, IController* controller);
+
     std::vector<UIWizardVariable*> variables;
     std::string substitution;
+    // How deep template builds nest now.
+    int32 templateDepth = 0;
 };

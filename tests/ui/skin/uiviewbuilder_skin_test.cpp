@@ -2,11 +2,14 @@
 // names), colour names, single-child templates and modal dialogs under the dialog scheme.
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uiviewbuilder.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -195,4 +198,203 @@ TEST(UIWizardDialogs, aDialogIsBuiltUnderTheDialogSchemeAndRestoresTheOneBefore)
     EXPECT_EQ(shownFrame.getHeight(), 80 + 2 * 5);
     UScheme::setDialogScheme(nullptr);
     dialogScheme->release();
+}
+
+namespace {
+
+using Attributes = std::vector<std::pair<const char8*, const char8*>>;
+
+// A new element of the kind that read those attributes.
+UIElement* element(int32 kind, const Attributes& attributes = {}) {
+    UIElement* made = UIElement::createForKind(kind);
+    UIAttributeList list;
+    for (const auto& [name, value] : attributes) list.setValue(name, value);
+    made->readAttributes(list);
+    return made;
+}
+
+// A view element of the kind with that name and size.
+UIViewElement* viewElement(int32 kind, const char8* name, FRect size = FRect(0, 0, 10, 10)) {
+    auto* made = static_cast<UIViewElement*>(UIElement::createForKind(kind));
+    made->setName(name);
+    made->setSizeRect(size);
+    return made;
+}
+
+template <class Element> Element* add(UIElement* parent, Element* child) {
+    parent->addChild(child);
+    return child;
+}
+
+// A skin manager of its own with a description whose templates the test writes in code.
+class TemplateBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        description = new UIDescription;
+        wizard->setDescription(description);
+        description->release();
+    }
+    UITemplateElement* newTemplate(const char8* name, FRect size = FRect(0, 0, 200, 100)) {
+        auto* made = static_cast<UITemplateElement*>(viewElement(UIElement::kTemplate, name, size));
+        description->addTemplate(made);
+        return made;
+    }
+    // The names of the view's subviews, in order.
+    static std::vector<std::string> names(const UView& view) {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < view.countSubViews(); ++i)
+            out.push_back(view.getSubViewAt(i)->getName().text8());
+        return out;
+    }
+    SharedPtr<UView> build(const char8* name) {
+        return SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
+    }
+
+    SharedPtr<UIWizard> wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    SharedPtr<SkinTestController> controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UIDescription* description = nullptr;
+};
+
+} // namespace
+
+TEST_F(TemplateBuild, loopsCountByStepTowardsTheRangesEndAndHonourTheirConditionStyles) {
+    struct Case {
+        const char8* label;
+        Attributes loop;
+        std::vector<const char8*> defined;
+        std::vector<std::string> names;
+        std::vector<int32> lefts;
+    };
+    const Case cases[] = {
+        {"0 to 3", {{"range", "0,3"}}, {}, {"cell0", "cell1", "cell2", "cell3"}, {0, 10, 20, 30}},
+        {"3 to 0", {{"range", "3,0"}}, {}, {"cell3", "cell2", "cell1", "cell0"}, {0, 10, 20, 30}},
+        {"step 2", {{"range", "0,3"}, {"step", "2"}}, {}, {"cell0", "cell2"}, {0, 10}},
+        // A step of 0 counts as 1, a negative one by its size: the loop ends either way.
+        {"step 0",
+         {{"range", "0,3"}, {"step", "0"}},
+         {},
+         {"cell0", "cell1", "cell2", "cell3"},
+         {0, 10, 20, 30}},
+        {"step -2", {{"range", "0,3"}, {"step", "-2"}}, {}, {"cell0", "cell2"}, {0, 10}},
+        {"step -1 down", {{"range", "2,0"}, {"step", "-1"}}, {}, {"cell2", "cell1", "cell0"}, {0, 10, 20}},
+        {"one pass", {{"range", "5,5"}}, {}, {"cell5"}, {0}},
+        {"a failing pass ends the loop",
+         {{"range", "0,3"}, {"condition", "ok$i"}},
+         {"ok0", "ok2"},
+         {"cell0"},
+         {0}},
+        {"failskip keeps the place",
+         {{"range", "0,3"}, {"condition", "ok$i"}, {"style", "failskip"}},
+         {"ok0", "ok2"},
+         {"cell0", "cell2"},
+         {0, 10}},
+        {"failspace keeps the room",
+         {{"range", "0,3"}, {"condition", "ok$i"}, {"style", "failspace"}},
+         {"ok0", "ok2"},
+         {"cell0", "cell2"},
+         {0, 20}},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* row = newTemplate(c.label);
+        Attributes attributes = c.loop;
+        attributes.push_back({"variable", "$i"});
+        attributes.push_back({"offset", "10,0"});
+        UIElement* loop = add(row, element(UIElement::kFor, attributes));
+        add(loop, viewElement(UIElement::kView, "cell$i"));
+        for (const char8* name : c.defined) wizard->addCondition(name);
+        SharedPtr<UView> view = build(c.label);
+        ASSERT_NE(view.get(), nullptr) << c.label;
+        EXPECT_EQ(names(*view), c.names) << c.label;
+        std::vector<int32> lefts;
+        for (int32 i = 0; i < view->countSubViews(); ++i)
+            lefts.push_back(view->getSubViewAt(i)->getFrameRect().rect.left);
+        EXPECT_EQ(lefts, c.lefts) << c.label;
+        EXPECT_EQ(wizard->countVariables(), 0) << c.label;
+        for (const char8* name : c.defined) wizard->removeCondition(name);
+    }
+}
+
+TEST_F(TemplateBuild, setAndMutableDefineTheirNamesOnlyWhileTheirChildrenAreBuilt) {
+    wizard->addCondition("already");
+    UITemplateElement* page = newTemplate("Page");
+    UIElement* set = add(page, element(UIElement::kSet, {{"condition", "solo | already"}}));
+    UIElement* both = add(set, element(UIElement::kVariant, {{"condition", "solo AND already"}}));
+    add(both, viewElement(UIElement::kView, "both"));
+    UIElement* changing =
+        add(page, element(UIElement::kMutable,
+                          {{"variable", "$a|$b|$c"}, {"setting", "x"}, {"impose", "imposed"}}));
+    add(changing, viewElement(UIElement::kView, "v$a$b$c."));
+    UIElement* imposed = add(changing, element(UIElement::kVariant, {{"condition", "imposed"}}));
+    add(imposed, viewElement(UIElement::kView, "imposed"));
+    UIElement* refused = add(
+        page, element(UIElement::kMutable, {{"variable", "$a"}, {"setting", "y"}, {"condition", "missing"}}));
+    add(refused, viewElement(UIElement::kView, "w$a"));
+    add(page, element(UIElement::kVariant, {{"condition", "solo"}}))
+        ->addChild(viewElement(UIElement::kView, "after"));
+
+    SharedPtr<UView> view = build("Page");
+    // Missing settings are empty; a mutable whose condition fails pushes nothing.
+    EXPECT_EQ(names(*view), (std::vector<std::string>{"both", "vx.", "imposed", "w$a"}));
+    EXPECT_FALSE(wizard->isConditionDefined("solo"));
+    EXPECT_FALSE(wizard->isConditionDefined("already"))
+        << "a set removes what it named, also a name defined before";
+    EXPECT_FALSE(wizard->isConditionDefined("imposed"));
+    EXPECT_EQ(wizard->countVariables(), 0);
+}
+
+TEST_F(TemplateBuild, controllerElementsBindTheirChildrenToAChildControllerOrSkipThem) {
+    SkinTestController* mixer = controller->addChild("mixer");
+    UValue* volume = mixer->publish("volume", intValue(7));
+    UITemplateElement* page = newTemplate("Page");
+    UIElement* scope = add(page, element(UIElement::kController, {{"name", "mixer"}}));
+    add(scope, viewElement(UIElement::kText, "volume"));
+    UIElement* gone = add(page, element(UIElement::kController, {{"name", "gone"}}));
+    add(gone, viewElement(UIElement::kView, "never"));
+    SharedPtr<UView> view = build("Page");
+    ASSERT_EQ(view->countSubViews(), 1);
+    UView* text = view->getSubViewAt(0);
+    ASSERT_TRUE(text->isTypeOf("UValueDisplay"));
+    EXPECT_EQ(static_cast<UValueDisplay*>(text)->getValue(), volume);
+}
+
+TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersNothing) {
+    controller->publish("level", intValue(1));
+    struct Case {
+        int32 kind;
+        const char8* className; // null: nothing is built
+    };
+    const Case cases[] = {
+        {UIElement::kButton, "UTextButton"},
+        {UIElement::kCheckBox, "UCustomCheckBox"},
+        {UIElement::kText, "UValueDisplay"},
+        {UIElement::kEdit, "UTextEdit"},
+        {UIElement::kOptMenu, "UValueOptionMenu"},
+        {UIElement::kLabel, "ULabel"},
+        {UIElement::kMultiPane, "UValueSwitchView"},
+        {UIElement::kView, "UView"},
+        {UIElement::kSlider, nullptr},
+        {UIElement::kKnob, nullptr},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* page = newTemplate("Kinds");
+        add(page, viewElement(c.kind, "level"));
+        SharedPtr<UView> view = build("Kinds");
+        ASSERT_NE(view.get(), nullptr);
+        if (!c.className) {
+            EXPECT_EQ(view->countSubViews(), 0) << c.kind;
+        } else {
+            ASSERT_EQ(view->countSubViews(), 1) << c.kind;
+            EXPECT_TRUE(view->getSubViewAt(0)->isTypeOf(c.className, false)) << c.className;
+        }
+    }
+}
+
+TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
+    UITemplateElement* loop = newTemplate("Loop");
+    add(loop, viewElement(UIElement::kView, "Loop", FRect(0, 0, 0, 0)));
+    SharedPtr<UView> view = build("Loop");
+    ASSERT_NE(view.get(), nullptr);
+    int32 depth = 1;
+    for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
+    EXPECT_EQ(depth, UIWizard::kMaxTemplateDepth);
 }
