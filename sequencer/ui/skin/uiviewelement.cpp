@@ -3,7 +3,6 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiattributelist.h"
-#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/win/urect.h"
 
 #include <cctype>
@@ -82,59 +81,8 @@ void UIViewElement::setSizeText(const char8* text) {
     *sizeText = text ? text : "";
 }
 
-namespace {
-
-int32 viewSizeComponent(const FRect& rect, const char8* word) {
-    const std::string key = word ? word : "";
-    if (key == "left") return rect.left;
-    if (key == "top") return rect.top;
-    if (key == "right") return rect.right;
-    if (key == "bottom") return rect.bottom;
-    if (key == "width") return rect.getWidth();
-    if (key == "height") return rect.getHeight();
-    return 0;
-}
-
-// What a view element's size expression refers to: its own size, the description's defines and
-// the other views of its template.
-class ViewSizeContext : public IUISizeContext {
-public:
-    explicit ViewSizeContext(UIViewElement& element) : element(element) {}
-
-    int32 getOwnSizeComponent(const char8* word) override {
-        return viewSizeComponent(element.getSizeRect(), word);
-    }
-
-    int32 getDefineValue(const char8* name) override {
-        int32 value = 0;
-        const UIDescription* description = element.getDescription();
-        if (description && description->findDefine(name, value)) return value;
-        return 0;
-    }
-
-    bool getViewSizeComponent(const char8* viewName, const char8* word, int32 depth, int32& value) override {
-        value = 0;
-        UITemplateElement* owner = element.getTemplate();
-        UIElement* found = owner ? owner->findViewByName(viewName) : nullptr;
-        if (!found) return true;
-        auto* view = static_cast<UIViewElement*>(found);
-        if (view != &element && !view->resolveSize(depth)) return false;
-        value = viewSizeComponent(view->getSizeRect(), word);
-        return true;
-    }
-
-private:
-    UIViewElement& element;
-};
-
-} // namespace
-
 bool UIViewElement::evaluateSize(const char8* text, URect& out, int32 depth) {
-    ViewSizeContext context(*this);
-    FRect result;
-    if (!evaluateSizeExpression(text, result, depth, context)) return false;
-    out.rect = result;
-    return true;
+    return evaluateViewSize(*this, text, out.rect, depth);
 }
 
 void UIViewElement::setFont(const UFont* value) {

@@ -17,14 +17,14 @@
 
 namespace {
 
-std::vector<std::string> namesOf(const UIElement& parent) {
+std::vector<std::string> childNamesOf(const UIElement& parent) {
     std::vector<std::string> names;
     for (int32 i = 0; i < parent.countChildren(); ++i)
         names.emplace_back(String(parent.getChild(i)->getName()).text8());
     return names;
 }
 
-UIElement* addNamed(UIElement& parent, int32 kind, const char8* name, bool ordered = false) {
+UIElement* addNamedElement(UIElement& parent, int32 kind, const char8* name, bool ordered = false) {
     UIElement* element = UIElement::createForKind(kind);
     element->setName(name);
     if (ordered)
@@ -35,16 +35,16 @@ UIElement* addNamed(UIElement& parent, int32 kind, const char8* name, bool order
 }
 
 // Sets the skin loader options for one test and puts the old ones back.
-class LoaderOptionsScope {
+class SkinLoaderOptionsScope {
 public:
-    explicit LoaderOptionsScope(int32 options) : saved(skinLoaderOptions) { skinLoaderOptions = options; }
-    ~LoaderOptionsScope() { skinLoaderOptions = saved; }
+    explicit SkinLoaderOptionsScope(int32 options) : saved(skinLoaderOptions) { skinLoaderOptions = options; }
+    ~SkinLoaderOptionsScope() { skinLoaderOptions = saved; }
 
 private:
     int32 saved;
 };
 
-UIViewElement* addView(UIElement& parent, const char8* name, const char8* size) {
+UIViewElement* addSizedView(UIElement& parent, const char8* name, const char8* size) {
     auto* view = static_cast<UIViewElement*>(UIElement::createForKind(UIElement::kView));
     view->setName(name);
     view->setSizeText(size);
@@ -52,7 +52,7 @@ UIViewElement* addView(UIElement& parent, const char8* name, const char8* size) 
     return view;
 }
 
-std::string sizeOf(const UIViewElement& view) {
+std::string sizeRectText(const UIViewElement& view) {
     const FRect& r = view.getSizeRect();
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -68,10 +68,10 @@ TEST(UIElement, loaderOptionsStartWithSchemeResetIncludesOrderAndTranslation) {
 
 TEST(UISkinElement, sectionsAreFoundByExactKindOrAddedOnce) {
     UISkinElement root;
-    UIElement* scheme = addNamed(root, UIElement::kScheme, "");
+    UIElement* scheme = addNamedElement(root, UIElement::kScheme, "");
     // A bitmap collection is not a resources section, nor is a "template" the templates section.
-    addNamed(root, UIElement::kBitmapCollection, "");
-    addNamed(root, UIElement::kTemplate, "");
+    addNamedElement(root, UIElement::kBitmapCollection, "");
+    addNamedElement(root, UIElement::kTemplate, "");
     EXPECT_EQ(root.getScheme(), scheme);
 
     struct Section {
@@ -120,12 +120,12 @@ TEST(UIElement, orderedChildrenSortByNameAndKeepEqualNamesInArrivalOrder) {
         {kSkinDefaultOptions & ~kSkinOrderedChildren, {"b", "a", "b"}, {"b", "a", "b"}},
     };
     for (const Case& c : cases) {
-        LoaderOptionsScope options(c.options);
+        SkinLoaderOptionsScope options(c.options);
         UIResourcesElement section;
         std::vector<UIElement*> added;
         for (const std::string& name : c.added)
-            added.push_back(addNamed(section, UIElement::kBitmap, name.c_str(), true));
-        EXPECT_EQ(namesOf(section), c.expected);
+            added.push_back(addNamedElement(section, UIElement::kBitmap, name.c_str(), true));
+        EXPECT_EQ(childNamesOf(section), c.expected);
         // Equal names keep their arrival order.
         for (size_t i = 0; i < added.size(); ++i)
             for (size_t j = i + 1; j < added.size(); ++j) {
@@ -142,13 +142,13 @@ TEST(UIElement, orderedChildrenSortByNameAndKeepEqualNamesInArrivalOrder) {
 }
 
 TEST(UIElement, orderedLookupFindsTheNameOfTheKindAmongEqualNames) {
-    LoaderOptionsScope options(kSkinDefaultOptions);
+    SkinLoaderOptionsScope options(kSkinDefaultOptions);
     UIResourcesElement section;
     for (const char8* name : {"a", "b", "c", "d", "e", "f", "g"})
-        addNamed(section, UIElement::kBitmap, name, true);
+        addNamedElement(section, UIElement::kBitmap, name, true);
     // "d" three times: a bitmap, a cursor and a section (a kind of bitmap).
-    UIElement* cursor = addNamed(section, UIElement::kCursor, "d", true);
-    UIElement* part = addNamed(section, UIElement::kSection, "d", true);
+    UIElement* cursor = addNamedElement(section, UIElement::kCursor, "d", true);
+    UIElement* part = addNamedElement(section, UIElement::kSection, "d", true);
 
     EXPECT_EQ(section.findChildOrdered("d", UIElement::kCursor), cursor);
     EXPECT_EQ(section.findChildOrdered("d", UIElement::kSection), part);
@@ -162,16 +162,16 @@ TEST(UIElement, orderedLookupFindsTheNameOfTheKindAmongEqualNames) {
 
     UIResourcesElement small;
     EXPECT_EQ(small.findChildOrdered("a", UIElement::kUnknown), nullptr);
-    UIElement* color = addNamed(small, UIElement::kColor, "x");
-    UIElement* bitmap = addNamed(small, UIElement::kBitmap, "x");
+    UIElement* color = addNamedElement(small, UIElement::kColor, "x");
+    UIElement* bitmap = addNamedElement(small, UIElement::kBitmap, "x");
     EXPECT_EQ(small.findChildOrdered("x", UIElement::kBitmap), bitmap) << "two entries are scanned";
     EXPECT_EQ(small.findChildOrdered("x", UIElement::kUnknown), color);
 
     // Without the option the lookup scans a list in file order.
-    LoaderOptionsScope unordered(kSkinDefaultOptions & ~kSkinOrderedChildren);
+    SkinLoaderOptionsScope unordered(kSkinDefaultOptions & ~kSkinOrderedChildren);
     UIResourcesElement filed;
-    for (const char8* name : {"z", "m", "a", "q"}) addNamed(filed, UIElement::kBitmap, name, true);
-    EXPECT_EQ(namesOf(filed), (std::vector<std::string>{"z", "m", "a", "q"}));
+    for (const char8* name : {"z", "m", "a", "q"}) addNamedElement(filed, UIElement::kBitmap, name, true);
+    EXPECT_EQ(childNamesOf(filed), (std::vector<std::string>{"z", "m", "a", "q"}));
     EXPECT_EQ(filed.findChild("a", UIElement::kBitmap), filed.getChild(2));
     EXPECT_EQ(filed.findChild("a", UIElement::kColor), nullptr);
 }
@@ -180,8 +180,8 @@ TEST(UIElement, removingChildrenOfAKindDetachesExactlyThatKind) {
     UISchemeElement scheme;
     std::vector<UIElement*> colors;
     for (const char8* name : {"back", "fore", "frame"})
-        colors.push_back(addNamed(scheme, UIElement::kColor, name));
-    UIElement* font = addNamed(scheme, UIElement::kFont, "title");
+        colors.push_back(addNamedElement(scheme, UIElement::kColor, name));
+    UIElement* font = addNamedElement(scheme, UIElement::kFont, "title");
     EXPECT_EQ(scheme.removeChildrenOfKind(UIElement::kColor), 3);
     ASSERT_EQ(scheme.countChildren(), 1);
     EXPECT_EQ(scheme.getChild(0), font);
@@ -191,8 +191,8 @@ TEST(UIElement, removingChildrenOfAKindDetachesExactlyThatKind) {
     }
     // Exact kind: removing kind "bitmap" leaves a "section", which is only a kind of bitmap.
     UIResourcesElement resources;
-    addNamed(resources, UIElement::kBitmap, "a");
-    UIElement* part = addNamed(resources, UIElement::kSection, "b");
+    addNamedElement(resources, UIElement::kBitmap, "a");
+    UIElement* part = addNamedElement(resources, UIElement::kSection, "b");
     const std::vector<UIElement*> taken{resources.getChild(0)};
     EXPECT_EQ(resources.removeChildrenOfKind(UIElement::kBitmap), 1);
     EXPECT_EQ(resources.getChild(0), part);
@@ -203,12 +203,12 @@ TEST(UIElement, removingChildrenOfAKindDetachesExactlyThatKind) {
 TEST(UIElement, treeQueriesWalkChildrenInOrderAndSubtreesFirst) {
     UISkinElement root;
     UIElement* templates = root.getTemplates();
-    UIElement* first = addNamed(*templates, UIElement::kTemplate, "first");
-    UIElement* row = addNamed(*first, UIElement::kRow, "row");
-    UIElement* nested = addNamed(*row, UIElement::kButton, "ok");
-    UIElement* second = addNamed(*templates, UIElement::kTemplate, "second");
-    UIElement* later = addNamed(*second, UIElement::kButton, "ok");
-    addNamed(*templates, UIElement::kLabel, "ok");
+    UIElement* first = addNamedElement(*templates, UIElement::kTemplate, "first");
+    UIElement* row = addNamedElement(*first, UIElement::kRow, "row");
+    UIElement* nested = addNamedElement(*row, UIElement::kButton, "ok");
+    UIElement* second = addNamedElement(*templates, UIElement::kTemplate, "second");
+    UIElement* later = addNamedElement(*second, UIElement::kButton, "ok");
+    addNamedElement(*templates, UIElement::kLabel, "ok");
 
     EXPECT_EQ(UIElement::findElement(templates, "ok", UIElement::kUnknown, false), templates->getChild(2));
     EXPECT_EQ(UIElement::findElement(templates, "ok", UIElement::kView, true), nested) << "pre-order";
@@ -311,7 +311,7 @@ TEST(UIElement, theDescriptionIsTheRootsAndOnlyScriptsHaveText) {
     {
         UISkinElement root;
         root.setDescription(description);
-        UIElement* view = addNamed(*root.getTemplates(), UIElement::kTemplate, "Main");
+        UIElement* view = addNamedElement(*root.getTemplates(), UIElement::kTemplate, "Main");
         EXPECT_EQ(root.getDescription(), description);
         EXPECT_EQ(view->getDescription(), description);
         const std::unique_ptr<UIElement> copy(root.createInstance());
@@ -341,14 +341,14 @@ TEST(UIElement, theDescriptionIsTheRootsAndOnlyScriptsHaveText) {
 
 TEST(UIViewElement, belongsToTheNearestTemplate) {
     UITemplateElement outer;
-    UIViewElement* direct = addView(outer, "direct", "");
-    UIElement* variant = addNamed(*direct, UIElement::kVariant, "cond");
-    UIViewElement* deep = addView(*variant, "deep", "");
+    UIViewElement* direct = addSizedView(outer, "direct", "");
+    UIElement* variant = addNamedElement(*direct, UIElement::kVariant, "cond");
+    UIViewElement* deep = addSizedView(*variant, "deep", "");
     EXPECT_EQ(direct->getTemplate(), &outer);
     EXPECT_EQ(deep->getTemplate(), &outer) << "through a view and a variant";
     EXPECT_EQ(outer.getTemplate(), &outer) << "a template answers itself";
-    auto* inner = static_cast<UITemplateElement*>(addNamed(*deep, UIElement::kTemplate, "inner"));
-    UIViewElement* innermost = addView(*inner, "innermost", "");
+    auto* inner = static_cast<UITemplateElement*>(addNamedElement(*deep, UIElement::kTemplate, "inner"));
+    UIViewElement* innermost = addSizedView(*inner, "innermost", "");
     EXPECT_EQ(innermost->getTemplate(), inner);
     UIViewElement detached;
     EXPECT_EQ(detached.getTemplate(), nullptr);
@@ -356,27 +356,27 @@ TEST(UIViewElement, belongsToTheNearestTemplate) {
 
 TEST(UIViewElement, resolvesItsSizeOnceAndStopsChainsBeyondTenLevels) {
     UITemplateElement owner;
-    UIViewElement* plain = addView(owner, "plain", "10,20,30,40");
-    UIViewElement* follower = addView(owner, "follower", "plain.right,plain.top,plain.width*2,5");
-    UIViewElement* unknownRef = addView(owner, "unknown", "missing.width,1,2,3");
-    UIViewElement* fixed = addView(owner, "fixed", "");
+    UIViewElement* plain = addSizedView(owner, "plain", "10,20,30,40");
+    UIViewElement* follower = addSizedView(owner, "follower", "plain.right,plain.top,plain.width*2,5");
+    UIViewElement* unknownRef = addSizedView(owner, "unknown", "missing.width,1,2,3");
+    UIViewElement* fixed = addSizedView(owner, "fixed", "");
     fixed->setSizeRect(FRect(1, 2, 3, 4));
 
     EXPECT_TRUE(follower->resolveSize(0));
-    EXPECT_EQ(sizeOf(*plain), "10,20,40,60") << "the view referred to resolved first";
+    EXPECT_EQ(sizeRectText(*plain), "10,20,40,60") << "the view referred to resolved first";
     EXPECT_TRUE(plain->getSizeText().isEmpty());
-    EXPECT_EQ(sizeOf(*follower), "40,20,100,25");
+    EXPECT_EQ(sizeRectText(*follower), "40,20,100,25");
     EXPECT_TRUE(follower->getSizeText().isEmpty());
     EXPECT_TRUE(unknownRef->resolveSize(0));
-    EXPECT_EQ(sizeOf(*unknownRef), "0,1,2,4") << "a view not found counts 0";
+    EXPECT_EQ(sizeRectText(*unknownRef), "0,1,2,4") << "a view not found counts 0";
     EXPECT_TRUE(fixed->resolveSize(0));
-    EXPECT_EQ(sizeOf(*fixed), "1,2,3,4") << "no expression, nothing changes";
+    EXPECT_EQ(sizeRectText(*fixed), "1,2,3,4") << "no expression, nothing changes";
 
-    UIViewElement* late = addView(owner, "late", "5,5,5,5");
+    UIViewElement* late = addSizedView(owner, "late", "5,5,5,5");
     EXPECT_FALSE(late->resolveSize(11));
     EXPECT_EQ(late->getSizeText(), "5,5,5,5");
     EXPECT_TRUE(late->resolveSize(10));
-    EXPECT_EQ(sizeOf(*late), "5,5,10,10");
+    EXPECT_EQ(sizeRectText(*late), "5,5,10,10");
 
     // Two views whose sizes refer to each other many times over: the chain ends at depth 10,
     // where the innermost evaluation fails, and every level above resolves once over what the
@@ -385,29 +385,29 @@ TEST(UIViewElement, resolvesItsSizeOnceAndStopsChainsBeyondTenLevels) {
         "b.left+b.top+b.width,b.top+b.right+b.bottom,b.width+b.height+7,b.height+b.left+9";
     const char8* refersToA =
         "a.left+a.top+a.width,a.top+a.right+a.bottom,a.width+a.height+3,a.height+a.left+4";
-    UIViewElement* a = addView(owner, "a", refersToB);
-    UIViewElement* b = addView(owner, "b", refersToA);
+    UIViewElement* a = addSizedView(owner, "a", refersToB);
+    UIViewElement* b = addSizedView(owner, "b", refersToA);
     EXPECT_TRUE(a->resolveSize(0));
     EXPECT_TRUE(a->getSizeText().isEmpty());
     EXPECT_TRUE(b->getSizeText().isEmpty());
-    const std::string resolvedA = sizeOf(*a);
-    const std::string resolvedB = sizeOf(*b);
+    const std::string resolvedA = sizeRectText(*a);
+    const std::string resolvedB = sizeRectText(*b);
     EXPECT_TRUE(a->resolveSize(0));
     EXPECT_TRUE(b->resolveSize(0));
-    EXPECT_EQ(sizeOf(*a), resolvedA) << "a resolved size is kept";
-    EXPECT_EQ(sizeOf(*b), resolvedB);
+    EXPECT_EQ(sizeRectText(*a), resolvedA) << "a resolved size is kept";
+    EXPECT_EQ(sizeRectText(*b), resolvedB);
 }
 
 TEST(UIViewElement, prepareResolvesEverySizeInTheTemplate) {
     UITemplateElement owner;
     owner.setSizeText("0,0,inside.width,inside.height");
-    UIElement* row = addNamed(owner, UIElement::kRow, "row");
-    UIViewElement* inside = addView(*row, "inside", "0,0,300,200");
-    UIViewElement* child = addView(*inside, "child", "inside.left+10,0,20,20");
+    UIElement* row = addNamedElement(owner, UIElement::kRow, "row");
+    UIViewElement* inside = addSizedView(*row, "inside", "0,0,300,200");
+    UIViewElement* child = addSizedView(*inside, "child", "inside.left+10,0,20,20");
     owner.prepare();
-    EXPECT_EQ(sizeOf(owner), "0,0,300,200");
-    EXPECT_EQ(sizeOf(*inside), "0,0,300,200");
-    EXPECT_EQ(sizeOf(*child), "10,0,30,20");
+    EXPECT_EQ(sizeRectText(owner), "0,0,300,200");
+    EXPECT_EQ(sizeRectText(*inside), "0,0,300,200");
+    EXPECT_EQ(sizeRectText(*child), "10,0,30,20");
     for (const UIViewElement* view : {static_cast<UIViewElement*>(&owner), inside, child})
         EXPECT_TRUE(view->getSizeText().isEmpty());
 }

@@ -22,17 +22,17 @@ namespace {
 
 // The skin format's vocabulary as the skin files use it: every tag with its kind number and the
 // kind of its kind-of base (-1: the plain element, -2: a tag without an element class).
-struct TagRow {
+struct SkinTagRow {
     int32 kind;
     const char8* tag;
     int32 base;
 };
 
-constexpr int32 kPlain = -1;
-constexpr int32 kNoClass = -2;
+constexpr int32 kTagPlainBase = -1;
+constexpr int32 kTagWithoutClass = -2;
 
-const TagRow kVocabulary[] = {
-    {0, "unknown", kPlain},
+const SkinTagRow kSkinVocabulary[] = {
+    {0, "unknown", kTagPlainBase},
     {1, "comment", 0},
     {2, "skin", 0},
     {3, "header", 0},
@@ -48,16 +48,16 @@ const TagRow kVocabulary[] = {
     {13, "section", 8},
     {14, "cursor", 7},
     {15, "animation", 0},
-    {16, "fontres", kNoClass},
+    {16, "fontres", kTagWithoutClass},
     {17, "bitmapfont", 0},
-    {18, "shape", kNoClass},
-    {19, "area", kNoClass},
+    {18, "shape", kTagWithoutClass},
+    {19, "area", kTagWithoutClass},
     {20, "preset", 7},
     {21, "scheme", 0},
     {22, "color", 0},
     {23, "size", 0},
-    {24, "brush", kNoClass},
-    {25, "pen", kNoClass},
+    {24, "brush", kTagWithoutClass},
+    {25, "pen", kTagWithoutClass},
     {26, "surface", 107},
     {27, "translations", 5},
     {28, "scripts", 0},
@@ -145,27 +145,27 @@ const TagRow kVocabulary[] = {
 };
 
 // The kinds an element of that kind is a kind of: its own, its bases' and 0.
-std::set<int32> kindOfSet(int32 kind) {
+std::set<int32> skinKindOfSet(int32 kind) {
     std::set<int32> kinds{0};
-    for (int32 at = kind; at >= 0; at = kVocabulary[at].base) kinds.insert(at);
+    for (int32 at = kind; at >= 0; at = kSkinVocabulary[at].base) kinds.insert(at);
     return kinds;
 }
 
-std::unique_ptr<UIElement> make(int32 kind) {
+std::unique_ptr<UIElement> makeTagElement(int32 kind) {
     return std::unique_ptr<UIElement>(UIElement::createForKind(kind));
 }
 
 } // namespace
 
 TEST(UISkinTags, everyTagHasItsKindAndAnEmptyElementOfItsKind) {
-    static_assert(sizeof(kVocabulary) / sizeof(kVocabulary[0]) == UISkinTags::kKindCount);
-    for (const TagRow& row : kVocabulary) {
+    static_assert(sizeof(kSkinVocabulary) / sizeof(kSkinVocabulary[0]) == UISkinTags::kKindCount);
+    for (const SkinTagRow& row : kSkinVocabulary) {
         SCOPED_TRACE(row.tag);
-        ASSERT_EQ(kVocabulary[row.kind].kind, row.kind);
+        ASSERT_EQ(kSkinVocabulary[row.kind].kind, row.kind);
         EXPECT_EQ(UISkinTags::findKind(row.tag), row.kind);
         EXPECT_STREQ(UISkinTags::getTag(row.kind), row.tag);
-        const std::unique_ptr<UIElement> element = make(row.kind);
-        if (row.base == kNoClass) {
+        const std::unique_ptr<UIElement> element = makeTagElement(row.kind);
+        if (row.base == kTagWithoutClass) {
             EXPECT_EQ(element, nullptr) << "no element class";
             EXPECT_EQ(UISkinTags::getEntry(row.kind)->create, nullptr);
             continue;
@@ -209,26 +209,26 @@ TEST(UISkinTags, tagsMatchExactlyAndWholly) {
 }
 
 TEST(UISkinTags, everyClassIsAKindOfExactlyItsBasesAndZero) {
-    for (const TagRow& row : kVocabulary) {
-        if (row.base == kNoClass) continue;
+    for (const SkinTagRow& row : kSkinVocabulary) {
+        if (row.base == kTagWithoutClass) continue;
         SCOPED_TRACE(row.tag);
-        const std::unique_ptr<UIElement> element = make(row.kind);
-        const std::set<int32> expected = kindOfSet(row.kind);
+        const std::unique_ptr<UIElement> element = makeTagElement(row.kind);
+        const std::set<int32> expected = skinKindOfSet(row.kind);
         for (int32 kind = -1; kind <= UISkinTags::kKindCount; ++kind)
             EXPECT_EQ(element->isKindOf(kind), expected.count(kind) == 1) << "kind " << kind;
     }
-    const std::unique_ptr<UIElement> valueBox = make(UIElement::kValueBox);
-    EXPECT_EQ(kindOfSet(UIElement::kValueBox), (std::set<int32>{0, 46, 62, 63, 64}));
+    const std::unique_ptr<UIElement> valueBox = makeTagElement(UIElement::kValueBox);
+    EXPECT_EQ(skinKindOfSet(UIElement::kValueBox), (std::set<int32>{0, 46, 62, 63, 64}));
     EXPECT_TRUE(valueBox->isKindOf(UIElement::kText));
 }
 
 TEST(UISkinTags, theViewKindsAreSeparatedAndFromViewOnExceptTheListAndDefinitionKinds) {
     const std::set<int32> plainFromViewOn{91, 92, 103, 106, 107, 108};
-    for (const TagRow& row : kVocabulary) {
-        if (row.base == kNoClass) continue;
+    for (const SkinTagRow& row : kSkinVocabulary) {
+        if (row.base == kTagWithoutClass) continue;
         SCOPED_TRACE(row.tag);
         const bool view = row.kind == 41 || (row.kind >= 46 && !plainFromViewOn.count(row.kind));
-        EXPECT_EQ(make(row.kind)->isKindOf(UIElement::kView), view);
+        EXPECT_EQ(makeTagElement(row.kind)->isKindOf(UIElement::kView), view);
     }
     UPropertyCollection collection;
     EXPECT_EQ(collection.getKind(), UIElement::kView);
@@ -278,7 +278,7 @@ TEST(UISkinTags, newElementsCarryTheirClassDefaults) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(UISkinTags::getTag(c.kind)) + " " + c.field);
-        const std::unique_ptr<UIElement> created = make(c.kind);
+        const std::unique_ptr<UIElement> created = makeTagElement(c.kind);
         ASSERT_NE(created, nullptr);
         EXPECT_EQ(c.read(*created), c.expected);
         const std::unique_ptr<UIElement> copy(created->createInstance());
@@ -287,10 +287,10 @@ TEST(UISkinTags, newElementsCarryTheirClassDefaults) {
 }
 
 TEST(UISkinTags, textViewsJustifyByDefaultLeftExceptOptionMenus) {
-    for (const TagRow& row : kVocabulary) {
-        if (row.base == kNoClass || !kindOfSet(row.kind).count(UIElement::kText)) continue;
+    for (const SkinTagRow& row : kSkinVocabulary) {
+        if (row.base == kTagWithoutClass || !skinKindOfSet(row.kind).count(UIElement::kText)) continue;
         SCOPED_TRACE(row.tag);
-        const std::unique_ptr<UIElement> element = make(row.kind);
+        const std::unique_ptr<UIElement> element = makeTagElement(row.kind);
         EXPECT_EQ(static_cast<UITextElement&>(*element).getDefaultJustification(),
                   row.kind == UIElement::kOptMenu ? 1 : 0);
     }
@@ -360,15 +360,16 @@ TEST(UISkinTags, elementsThatNeedAttributesAreValidOnlyWithThem) {
     std::set<int32> tested;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<UIElement> element = make(c.kind);
+        const std::unique_ptr<UIElement> element = makeTagElement(c.kind);
         c.setup(*element);
         EXPECT_EQ(element->isValid(), c.valid);
         tested.insert(c.kind);
     }
     // Every other class keeps any element it reads.
-    for (const TagRow& row : kVocabulary) {
-        if (row.base == kNoClass || tested.count(row.kind) || row.kind == UIElement::kControl) continue;
+    for (const SkinTagRow& row : kSkinVocabulary) {
+        if (row.base == kTagWithoutClass || tested.count(row.kind) || row.kind == UIElement::kControl)
+            continue;
         SCOPED_TRACE(row.tag);
-        EXPECT_TRUE(make(row.kind)->isValid());
+        EXPECT_TRUE(makeTagElement(row.kind)->isValid());
     }
 }
