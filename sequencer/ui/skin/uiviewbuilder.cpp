@@ -9,10 +9,12 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uicontainerelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -23,8 +25,10 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urowcolumn.h"
+#include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
 
 #include <climits>
@@ -289,6 +293,10 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
         const int32 kind = child.getKind();
         if (child.isKindOf(UIElement::kFrame)) {
             buildRowColumn(parent, child, controller);
+        } else if (kind == UIElement::kSeparated) {
+            buildSeparated(parent, child, controller);
+        } else if (kind == UIElement::kScrollView) {
+            buildScrollView(parent, child, controller);
         } else if (kind == UIElement::kVariant) {
             const std::string condition = child.getName().text8();
             if (condition.empty() || evaluateCondition(condition.c_str(), controller))
@@ -409,10 +417,8 @@ void UIWizard::buildMutable(UView* parent, UIElement& element, IController* cont
             holder->release();
             holder = nullptr;
         }
-        TemplateNesting nesting(templateDepth);
-        UIViewElement* found = getDescription()->findTemplate(child.c_str());
-        if (holder && found && nesting.isEntered()) {
-            buildChildren(holder, *found, controller);
+        if (holder) {
+            buildTemplateChildren(holder, child.c_str(), controller);
             holder->sizeToContent(0, 0);
         }
     } else {
@@ -511,4 +517,71 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
         view = nullptr;
     }
     return view;
+}
+
+void UIWizard::buildTemplateChildren(UView* parent, const char8* name, IController* controller) {
+    TemplateNesting nesting(templateDepth);
+    UIViewElement* found = name && *name ? getDescription()->findTemplate(name) : nullptr;
+    if (found && nesting.isEntered()) buildChildren(parent, *found, controller);
+}
+
+void UIWizard::buildSeparated(UView* parent, UIElement& element, IController* controller) {
+    auto& separated = static_cast<UISeparatedElement&>(element);
+    const int32 before = parent->countSubViews();
+    buildChildren(parent, element, controller);
+    const int32 after = parent->countSubViews();
+    // The views built here, noted before the separators go in between them.
+    std::vector<UView*> panes;
+    for (int32 i = before; i < after; ++i) panes.push_back(parent->getSubViewAt(i));
+    UBitmap* bitmap = separated.getBitmap().empty() ? nullptr : findBitmap(separated.getBitmap().c_str());
+    for (size_t i = 0; i + 1 < panes.size(); ++i) {
+        UView* separator =
+            new USeparatorView(panes[i], panes[i + 1], static_cast<uint32>(separated.getStyle()), bitmap,
+                               USeparatorView::getDefaultDividerSize());
+        static_cast<USeparatorView*>(separator)->setMinFirst(separated.getMinTopLeft());
+        static_cast<USeparatorView*>(separator)->setMinSecond(separated.getMinBottomRight());
+        if (controller) {
+            UView* wrapped = controller->onViewCreated(separator, &separated);
+            if (wrapped != separator) separator->release();
+            separator = wrapped;
+        }
+        if (separator && !parent->addSubView(separator)) separator->release();
+    }
+}
+
+void UIWizard::buildScrollView(UView* parent, UIElement& element, IController* controller) {
+    auto& scroll = static_cast<UIScrollViewElement&>(element);
+    auto* content = new UView(URect(FRect(0, 0, 0, 0)), nullptr);
+    if (!scroll.getChild().empty()) {
+        buildTemplateChildren(content, scroll.getChild().c_str(), controller);
+    } else if (element.countChildren() > 0) {
+        buildChildren(content, element, controller);
+    } else {
+        content->release();
+        return;
+    }
+    UView* client = content;
+    if (content->countSubViews() == 1) {
+        // The one view becomes the client itself.
+        client = content->getSubViewAt(0);
+        content->removeSubView(client);
+        content->release();
+    } else {
+        content->sizeToContent(0, 0);
+    }
+    FRect frame = scroll.getSizeRect();
+    const FRect& clientFrame = client->getFrameRect().rect;
+    if (frame.getWidth() <= 0) frame.right = frame.left + clientFrame.getWidth();
+    if (frame.getHeight() <= 0) frame.bottom = frame.top + clientFrame.getHeight();
+    auto* view =
+        new UScrollView(URect(frame), static_cast<UScrollView::StyleBits>(scroll.getStyle()), client);
+    if (scroll.getAttach()) view->setAttach(scroll.getAttach());
+    const HeldReference horizontal(getValue(scroll.getHorizontalValue().c_str(), controller));
+    if (UValue* value = asValue(horizontal.get())) view->setHScrollValue(value);
+    const HeldReference vertical(getValue(scroll.getVerticalValue().c_str(), controller));
+    if (UValue* value = asValue(vertical.get())) view->setVScrollValue(value);
+    UColor background;
+    if (!scroll.getBgColor().empty() && resolveColor(scroll.getBgColor().c_str(), background))
+        view->setBackground(UBrush(background));
+    if (!parent->addSubView(view)) view->release();
 }

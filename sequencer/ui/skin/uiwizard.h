@@ -267,6 +267,11 @@ private:
     void buildRowColumn(UView* parent, UIElement& element, IController* controller);
     void buildLoop(UView* parent, UIElement& element, IController* controller);
     void buildMutable(UView* parent, UIElement& element, IController* controller);
+    void buildSeparated(UView* parent, UIElement& element, IController* controller);
+    void buildScrollView(UView* parent, UIElement& element, IController* controller);
+    // Builds the children of the template of that name into parent (an empty description is
+    // made when there is none); nothing without such a template or too deep.
+    void buildTemplateChildren(UView* parent, const char8* name, IController* controller);
 
     std::vector<UIWizardVariable*> variables;
     std::string substitution;

@@ -15,6 +15,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -397,4 +398,70 @@ TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
     int32 depth = 1;
     for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
     EXPECT_EQ(depth, UIWizard::kMaxTemplateDepth);
+}
+
+TEST_F(TemplateBuild, aScrollViewScrollsItsOnlyViewOrAContentViewAndWithoutContentIsLeftOut) {
+    UITemplateElement* inner = newTemplate("Inner");
+    add(inner, viewElement(UIElement::kView, "fromTemplate", FRect(0, 0, 300, 400)));
+    UITemplateElement* page = newTemplate("Page");
+    add(page, viewElement(UIElement::kScrollView, "empty", FRect(0, 0, 50, 50)));
+    UIElement* one = add(page, viewElement(UIElement::kScrollView, "one", FRect(0, 0, 0, 0)));
+    add(one, viewElement(UIElement::kView, "only", FRect(0, 0, 120, 80)));
+    UIElement* two = add(page, viewElement(UIElement::kScrollView, "two", FRect(0, 0, 60, 60)));
+    add(two, viewElement(UIElement::kView, "left", FRect(0, 0, 100, 10)));
+    add(two, viewElement(UIElement::kView, "right", FRect(100, 0, 200, 10)));
+    UIElement* templated = add(page, element(UIElement::kScrollView, {{"child", "Inner"}}));
+    static_cast<UIViewElement*>(templated)->setSizeRect(FRect(0, 0, 70, 70));
+
+    SharedPtr<UView> view = build("Page");
+    ASSERT_EQ(view->countSubViews(), 3) << "the empty scroll view adds nothing";
+    struct Expected {
+        const char8* client;
+        int32 width;
+        int32 height;
+    };
+    const Expected expected[] = {{"only", 120, 80}, {"", 60, 60}, {"fromTemplate", 70, 70}};
+    for (int32 i = 0; i < 3; ++i) {
+        UView* scroll = view->getSubViewAt(i);
+        ASSERT_TRUE(scroll->isTypeOf("UScrollView")) << i;
+        const FRect& frame = scroll->getFrameRect().rect;
+        EXPECT_EQ(frame.getWidth(), expected[i].width) << i;
+        EXPECT_EQ(frame.getHeight(), expected[i].height) << i;
+        bool found = false;
+        std::vector<UView*> open{scroll};
+        while (!open.empty() && !found) {
+            UView* at = open.back();
+            open.pop_back();
+            if (at != scroll && std::string(at->getName().text8()) == expected[i].client &&
+                *expected[i].client)
+                found = true;
+            for (int32 k = 0; k < at->countSubViews(); ++k) open.push_back(at->getSubViewAt(k));
+        }
+        if (*expected[i].client) {
+            EXPECT_TRUE(found) << expected[i].client;
+        }
+    }
+}
+
+TEST_F(TemplateBuild, separatedViewsGetASeparatorBetweenEachPairOfNeighbours) {
+    UITemplateElement* page = newTemplate("Page");
+    add(page, viewElement(UIElement::kView, "before", FRect(0, 0, 10, 10)));
+    UIElement* split = add(page, element(UIElement::kSeparated, {{"min-topleft", "20"}}));
+    add(split, viewElement(UIElement::kView, "a", FRect(0, 0, 50, 100)));
+    add(split, viewElement(UIElement::kView, "b", FRect(50, 0, 100, 100)));
+    add(split, viewElement(UIElement::kView, "c", FRect(100, 0, 150, 100)));
+    SharedPtr<UView> view = build("Page");
+    std::vector<std::string> classes;
+    for (int32 i = 0; i < view->countSubViews(); ++i)
+        classes.push_back(view->getSubViewAt(i)->getClassName());
+    EXPECT_EQ(classes, (std::vector<std::string>{"UView", "UView", "UView", "UView", "USeparatorView",
+                                                 "USeparatorView"}));
+    ASSERT_EQ(view->countSubViews(), 6);
+    auto* first = static_cast<USeparatorView*>(view->getSubViewAt(4));
+    EXPECT_EQ(first->firstPaneView(0), view->getSubViewAt(1));
+    EXPECT_EQ(first->secondPaneView(0), view->getSubViewAt(2));
+    EXPECT_EQ(first->getMinFirst(), 20);
+    auto* second = static_cast<USeparatorView*>(view->getSubViewAt(5));
+    EXPECT_EQ(second->firstPaneView(0), view->getSubViewAt(2));
+    EXPECT_EQ(second->secondPaneView(0), view->getSubViewAt(3));
 }
