@@ -186,7 +186,7 @@ TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
         << "without a skin manager all count";
     UIWizard::setInstance(new UIWizard);
     EXPECT_EQ(collect(false), (Names{"always.xml"}));
-    UIWizard::current()->addDefine("DARK");
+    UIWizard::current()->addCondition("DARK");
     EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
     EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
     UIWizard::destroyInstance();
@@ -251,5 +251,23 @@ TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     modes->release();
     EXPECT_EQ(description->findTagList("surfaces"), nullptr);
     EXPECT_EQ(description->findTagList("missing"), nullptr);
+    description->release();
+}
+
+TEST(UIDescriptionSections, buildsPropertyCollectionsOnceFromTheirProperties) {
+    UIDescription* description = describe("<skin><resources>"
+                                          "<propertycollection name=\"ColorTransforms\">"
+                                          "<property name=\"rangeHue\" value=\"90\"/>"
+                                          "<property name=\"mask\" value=\"0x1F\"/>"
+                                          "</propertycollection>"
+                                          "<propertycollection name=\"empty\"/>"
+                                          "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    UPropertyCollection* collection = description->findPropertyCollection("ColorTransforms");
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}));
+    EXPECT_EQ(description->findPropertyCollection("ColorTransforms"), collection) << "built once";
+    EXPECT_EQ(description->findPropertyCollection("empty"), nullptr);
+    EXPECT_EQ(description->findPropertyCollection("missing"), nullptr);
     description->release();
 }
