@@ -221,15 +221,6 @@ UIElement* UIElement::findChild(const char8* text, int32 kind) const {
     return findElement(this, text, kind, false);
 }
 
-UIElement* UIElement::findViewByName(const char8* text) const {
-    if (!text) return nullptr;
-    for (UIElement* child : children) {
-        if (child->isKindOf(kView) && *child->name == text) return child;
-        if (UIElement* found = child->findViewByName(text)) return found;
-    }
-    return nullptr;
-}
-
 UIElement* UIElement::createForKind(int32 kind) {
     return UISkinTags::create(kind);
 }

@@ -124,7 +124,8 @@ public:
 
     // The first view element (kind "view" or one of its kinds) of exactly that name in the
     // subtree below this element, depth first in child order; the element itself is not
-    // considered. Null for none.
+    // considered, nor the content of a "variant" whose condition the current skin manager
+    // rejects. Null for none (uiskintext.cpp).
     UIElement* findViewByName(const char8* name) const;
 
     // A new empty element of the kind's class (`UISkinTags::create`); null for a kind without a

@@ -246,7 +246,7 @@ TEST(UIDescriptionCursors, resourcesThatGiveNoCursorAreLeftOutAndTheirObjectsLet
     EXPECT_EQ(bitmap->getRefCount(), 1);
     file->release();
     bitmap->release();
-    // The bitmap made the default process factory; later suites expect none to be running.
+    // The bitmap made the process's graphics factory; later tests expect none.
     Graphics::setFactory(nullptr);
     plat::close();
 }
