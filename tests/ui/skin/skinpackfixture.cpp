@@ -23,7 +23,7 @@ std::unique_ptr<UIElement> readElement(const XmlTag& tag) {
     return element;
 }
 
-std::string text8(const String& text) {
+std::string utf8Of(const String& text) {
     String copy(text);
     copy.toMultiByte(kCodePageUtf8);
     return copy.text8();

@@ -25,7 +25,7 @@ std::unique_ptr<UIAttributeList> attributesOf(const XmlTag& tag);
 // A new element of the tag's kind that read the tag's attributes; null for a tag without class.
 std::unique_ptr<UIElement> readElement(const XmlTag& tag);
 // A program text as UTF-8.
-std::string text8(const String& text);
+std::string utf8Of(const String& text);
 // The tags of a fixture below tests/data/ui/skins ("elements/bitmaps.xml").
 std::vector<XmlTag> fixtureTags(const std::string& relative);
 // The first tag of that name whose "name" attribute (or, with key, that attribute) is value.

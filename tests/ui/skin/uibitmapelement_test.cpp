@@ -21,9 +21,9 @@ using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
 using skintest::readElement;
-using skintest::text8;
+using skintest::utf8Of;
 
-FPoint sizeOf(const UBitmap& bitmap) {
+FPoint bitmapSizeOf(const UBitmap& bitmap) {
     return FPoint(bitmap.getSize().x, bitmap.getSize().y);
 }
 
@@ -64,11 +64,11 @@ TEST(UIBitmapElement, readsEveryAttributeOfTheBitmapKinds) {
         EXPECT_EQ(element->getKind(), c.kind) << c.name;
         EXPECT_TRUE(element->isKindOf(UIElement::kRes)) << c.name;
         EXPECT_EQ(element->isValid(), c.valid) << c.name;
-        EXPECT_EQ(text8(static_cast<UIResElement&>(*element).getPath()), c.path) << c.name;
+        EXPECT_EQ(utf8Of(static_cast<UIResElement&>(*element).getPath()), c.path) << c.name;
         if (!c.mask) continue;
         auto& bitmap = static_cast<UIBitmapElement&>(*element);
-        EXPECT_EQ(text8(bitmap.getMask()), c.mask) << c.name;
-        EXPECT_EQ(text8(bitmap.getColorize()), c.colorize) << c.name;
+        EXPECT_EQ(utf8Of(bitmap.getMask()), c.mask) << c.name;
+        EXPECT_EQ(utf8Of(bitmap.getColorize()), c.colorize) << c.name;
         EXPECT_EQ(bitmap.getAlpha(), c.alpha) << c.name;
         EXPECT_EQ(bitmap.getGroup(), c.group) << c.name;
     }
@@ -155,7 +155,7 @@ TEST_F(BitmapBuilding, fileBitmapsTakeTheirColourSettingsAndAreKept) {
 
     UBitmap* built = plain->build(*description, files(), 0);
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(sizeOf(*built), FPoint(8, 6));
+    EXPECT_EQ(bitmapSizeOf(*built), FPoint(8, 6));
     EXPECT_DOUBLE_EQ(built->getAlpha(), 1.0);
     EXPECT_EQ(plain->build(*description, files(), 0), built) << "built once, then kept";
 
@@ -252,7 +252,7 @@ TEST_F(BitmapBuilding, sectionsCopyTheirPartOrReferToTheirSource) {
     UBitmap* copy = copied->build(*description, files(), 0);
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->isTypeOf("UBitmapSection"));
-    EXPECT_EQ(sizeOf(*copy), FPoint(2, 2));
+    EXPECT_EQ(bitmapSizeOf(*copy), FPoint(2, 2));
     EXPECT_EQ(pixelsOf(*copy)[0], 0xFF112233u);
     EXPECT_DOUBLE_EQ(copy->getAlpha(), 128 / 255.0) << "a copy of a named source takes its own settings";
 
@@ -265,7 +265,7 @@ TEST_F(BitmapBuilding, sectionsCopyTheirPartOrReferToTheirSource) {
 
     UBitmap* fromFile = ownFile->build(*description, files(), 0);
     ASSERT_NE(fromFile, nullptr);
-    EXPECT_EQ(sizeOf(*fromFile), FPoint(2, 2));
+    EXPECT_EQ(bitmapSizeOf(*fromFile), FPoint(2, 2));
     // The file bitmap had its opacity; the section's copy holds it in its pixels once.
     EXPECT_DOUBLE_EQ(fromFile->getAlpha(), 1.0);
     EXPECT_EQ(pixelsOf(*fromFile)[0] >> 24, 0x40u);

@@ -20,7 +20,7 @@ using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
 using skintest::readElement;
-using skintest::text8;
+using skintest::utf8Of;
 
 // A glyph bitmap of `columns` cells of width x height in one row, every pixel clear.
 UBitmap* clearGlyphs(int32 cellWidth, int32 cellHeight, int32 columns) {
@@ -106,12 +106,12 @@ TEST(UIBitmapFontElement, readsItsAttributesWithTheirDefaults) {
         std::unique_ptr<UIElement> element = readElement(*tag);
         auto& font = static_cast<UIBitmapFontElement&>(*element);
         EXPECT_TRUE(font.isValid());
-        EXPECT_EQ(text8(font.getBitmapName()), c.bitmap) << c.name;
-        EXPECT_EQ(text8(font.getChars()), c.chars) << c.name;
-        EXPECT_EQ(text8(font.getCharWidths()), c.widths) << c.name;
+        EXPECT_EQ(utf8Of(font.getBitmapName()), c.bitmap) << c.name;
+        EXPECT_EQ(utf8Of(font.getChars()), c.chars) << c.name;
+        EXPECT_EQ(utf8Of(font.getCharWidths()), c.widths) << c.name;
         EXPECT_EQ(font.getColumns(), c.columns) << c.name;
         EXPECT_EQ(font.getGivenWidth(), c.givenWidth) << c.name;
-        EXPECT_EQ(text8(font.getFallback()), c.fallback) << c.name;
+        EXPECT_EQ(utf8Of(font.getFallback()), c.fallback) << c.name;
     }
 }
 

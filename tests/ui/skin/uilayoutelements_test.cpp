@@ -17,7 +17,7 @@ using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
 using skintest::readElement;
-using skintest::text8;
+using skintest::utf8Of;
 
 // The fixture's elements of one tag, in file order.
 std::vector<std::unique_ptr<UIElement>> readLayouts(const char* name) {
@@ -71,7 +71,7 @@ TEST_F(LayoutElements, framesRowsAndColumnsReadTheirGeometryAttachAndStyle) {
         EXPECT_EQ(frame.getSpacing(), c.spacing) << c.tag;
         EXPECT_EQ(frame.getAttach(), c.attach) << c.tag;
         EXPECT_EQ(frame.getStyle(), c.style) << c.tag;
-        EXPECT_EQ(text8(frame.getTitle()), c.title) << c.tag;
+        EXPECT_EQ(utf8Of(frame.getTitle()), c.title) << c.tag;
     }
 }
 
@@ -127,31 +127,31 @@ TEST_F(LayoutElements, loopsConditionsAndMutablesKeepTheirTexts) {
     for (size_t i = 0; i < elements.size(); i++) {
         auto& loop = static_cast<UIForElement&>(*elements[i]);
         const ForCase& c = loops[i];
-        EXPECT_EQ(text8(loop.getName()), c.variable) << "the variable is kept as the name";
+        EXPECT_EQ(utf8Of(loop.getName()), c.variable) << "the variable is kept as the name";
         EXPECT_EQ(loop.getRange(), c.range) << c.variable;
         EXPECT_EQ(loop.getOffset(), c.offset) << c.variable;
         EXPECT_EQ(loop.getStep(), c.step) << c.variable;
-        EXPECT_EQ(text8(loop.getCondition()), c.condition) << c.variable;
+        EXPECT_EQ(utf8Of(loop.getCondition()), c.condition) << c.variable;
         EXPECT_EQ(loop.getStyle(), c.style) << c.variable;
     }
     std::vector<std::unique_ptr<UIElement>> variants = readLayouts("variant");
     ASSERT_EQ(variants.size(), 1u);
-    EXPECT_EQ(text8(variants.front()->getName()), "WINDOWS") << "the condition is kept as the name";
+    EXPECT_EQ(utf8Of(variants.front()->getName()), "WINDOWS") << "the condition is kept as the name";
     std::vector<std::unique_ptr<UIElement>> sets = readLayouts("set");
     ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(text8(sets.front()->getName()), "!X");
+    EXPECT_EQ(utf8Of(sets.front()->getName()), "!X");
 
     std::vector<std::unique_ptr<UIElement>> mutables = readLayouts("mutable");
     ASSERT_EQ(mutables.size(), 1u);
     const auto& changing = static_cast<UIMutableElement&>(*mutables.front());
     const char* expected[] = {"v", "s", "i", "c", "child"};
     for (int32 i = 0; i < UIMutableElement::kTextCount; i++)
-        EXPECT_EQ(text8(changing.getText(UIMutableElement::Text(i))), expected[i]);
+        EXPECT_EQ(utf8Of(changing.getText(UIMutableElement::Text(i))), expected[i]);
 
     std::vector<std::unique_ptr<UIElement>> controllers = readLayouts("controller");
     ASSERT_EQ(controllers.size(), 1u);
-    EXPECT_EQ(text8(controllers.front()->getName()), "ctl");
-    EXPECT_EQ(text8(controllers.front()->getData()), "d");
+    EXPECT_EQ(utf8Of(controllers.front()->getName()), "ctl");
+    EXPECT_EQ(utf8Of(controllers.front()->getData()), "d");
 }
 
 } // namespace

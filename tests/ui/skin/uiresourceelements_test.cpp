@@ -46,10 +46,10 @@ using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
 using skintest::readElement;
-using skintest::text8;
+using skintest::utf8Of;
 
 // The fixture's elements of one tag, in file order.
-std::vector<std::unique_ptr<UIElement>> readAll(const std::vector<XmlTag>& tags, const char* name) {
+std::vector<std::unique_ptr<UIElement>> resourcesTagged(const std::vector<XmlTag>& tags, const char* name) {
     std::vector<std::unique_ptr<UIElement>> elements;
     for (const XmlTag& tag : tags)
         if (tag.name == name) elements.push_back(readElement(tag));
@@ -61,8 +61,8 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
     ASSERT_FALSE(tags.empty());
 
     std::unique_ptr<UIElement> info = readElement(*findTag(tags, "info", "Skin-Name"));
-    EXPECT_EQ(text8(static_cast<UIInfoElement&>(*info).getValue()), "Fixture");
-    EXPECT_EQ(text8(info->getData()), "d");
+    EXPECT_EQ(utf8Of(static_cast<UIInfoElement&>(*info).getValue()), "Fixture");
+    EXPECT_EQ(utf8Of(info->getData()), "d");
 
     struct IncludeCase {
         const char* file;
@@ -72,20 +72,20 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
     const IncludeCase includes[] = {{"panels\\record.xml", "WINDOWS", UIElement::kInclude},
                                     {"dialogs.xml", "", UIElement::kInclude},
                                     {"lang\\de.xml", "ignored", UIElement::kTranslations}};
-    std::vector<std::unique_ptr<UIElement>> files = readAll(tags, "include");
-    for (auto& translations : readAll(tags, "translations")) files.push_back(std::move(translations));
+    std::vector<std::unique_ptr<UIElement>> files = resourcesTagged(tags, "include");
+    for (auto& translations : resourcesTagged(tags, "translations")) files.push_back(std::move(translations));
     ASSERT_EQ(files.size(), 3u);
     for (size_t i = 0; i < files.size(); i++) {
         auto& include = static_cast<UIIncludeElement&>(*files[i]);
         EXPECT_EQ(include.getKind(), includes[i].kind);
         EXPECT_TRUE(include.isKindOf(UIElement::kInclude));
-        EXPECT_EQ(text8(include.getName()), includes[i].file) << "the file is kept as the name";
-        EXPECT_EQ(text8(include.getCondition()), includes[i].condition);
+        EXPECT_EQ(utf8Of(include.getName()), includes[i].file) << "the file is kept as the name";
+        EXPECT_EQ(utf8Of(include.getCondition()), includes[i].condition);
     }
 
-    const std::vector<std::unique_ptr<UIElement>> comments = readAll(tags, "comment");
+    const std::vector<std::unique_ptr<UIElement>> comments = resourcesTagged(tags, "comment");
     ASSERT_EQ(comments.size(), 1u);
-    EXPECT_EQ(text8(comments.front()->getName()), "kept text");
+    EXPECT_EQ(utf8Of(comments.front()->getName()), "kept text");
 
     struct PropertyCase {
         const char* name;
@@ -99,11 +99,11 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
          {PropertyCase{"p", "12", "Title", "more", "!X", 1}, PropertyCase{"q", "", "", "", "", 0}}) {
         std::unique_ptr<UIElement> element = readElement(*findTag(tags, "property", c.name));
         auto& property = static_cast<UIPropertyElement&>(*element);
-        EXPECT_EQ(text8(property.getValue()), c.value) << c.name;
-        EXPECT_EQ(text8(property.getData()), c.value) << "the value is kept as the data";
-        EXPECT_EQ(text8(property.getTitle()), c.title) << c.name;
-        EXPECT_EQ(text8(property.getExtra()), c.extra) << c.name;
-        EXPECT_EQ(text8(property.getCondition()), c.condition) << c.name;
+        EXPECT_EQ(utf8Of(property.getValue()), c.value) << c.name;
+        EXPECT_EQ(utf8Of(property.getData()), c.value) << "the value is kept as the data";
+        EXPECT_EQ(utf8Of(property.getTitle()), c.title) << c.name;
+        EXPECT_EQ(utf8Of(property.getExtra()), c.extra) << c.name;
+        EXPECT_EQ(utf8Of(property.getCondition()), c.condition) << c.name;
         EXPECT_EQ(property.getStyle(), c.style) << c.name;
     }
 
@@ -142,8 +142,8 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
         EXPECT_TRUE(preset.isKindOf(UIElement::kRes));
         EXPECT_EQ(preset.isValid(), c.valid) << c.name;
         EXPECT_EQ(preset.isTemporary(), c.temporary) << c.name;
-        EXPECT_EQ(text8(preset.getPath()), c.path) << c.name;
-        EXPECT_EQ(text8(preset.getData()), "Compressor");
+        EXPECT_EQ(utf8Of(preset.getPath()), c.path) << c.name;
+        EXPECT_EQ(utf8Of(preset.getData()), "Compressor");
     }
 
     struct CursorCase {
@@ -193,7 +193,7 @@ TEST(UIResourceElements, animationModesAndFileNamesByTheirTables) {
     for (const NameCase& c : names) {
         String out("stale");
         readSkinFileName(c.text, out);
-        EXPECT_EQ(text8(out), c.name) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(utf8Of(out), c.name) << (c.text ? c.text : "(null)");
     }
 }
 

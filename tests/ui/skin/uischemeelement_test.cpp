@@ -269,7 +269,8 @@ std::vector<std::unique_ptr<UIElement>> readSchemeFixture() {
     return elements;
 }
 
-UIElement* named(const std::vector<std::unique_ptr<UIElement>>& elements, int32 kind, const char16* name) {
+UIElement* schemeEntryNamed(const std::vector<std::unique_ptr<UIElement>>& elements, int32 kind,
+                            const char16* name) {
     for (const auto& element : elements)
         if (element->getKind() == kind && element->getName() == name) return element.get();
     return nullptr;
@@ -299,7 +300,7 @@ TEST_F(SchemeEntries, readEveryAttributeOfColoursSizesFontsAndDefines) {
     // "sat" and "lum" stand as words in "sat25" and "lum50" too: a digit ends a word.
     for (const ColourCase& c : {ColourCase{u"frame", 0xFF102030u, 0x4 | 0x2 | 0x8 | 0x20000},
                                 ColourCase{u"bad", 0xFF000000u, 0}, ColourCase{u"absent", 0xFF000000u, 0}}) {
-        auto* colour = static_cast<UIColorElement*>(named(elements, UIElement::kColor, c.name));
+        auto* colour = static_cast<UIColorElement*>(schemeEntryNamed(elements, UIElement::kColor, c.name));
         ASSERT_NE(colour, nullptr);
         EXPECT_EQ(colour->getColor().getARGB(), c.argb) << String(c.name).text8();
         EXPECT_EQ(colour->getGroup(), c.group) << String(c.name).text8();
@@ -317,7 +318,7 @@ TEST_F(SchemeEntries, readEveryAttributeOfColoursSizesFontsAndDefines) {
         {UIElement::kDefine, u"bad", 0},
     };
     for (const ValueCase& c : values) {
-        UIElement* element = named(elements, c.kind, c.name);
+        UIElement* element = schemeEntryNamed(elements, c.kind, c.name);
         ASSERT_NE(element, nullptr) << String(c.name).text8();
         const int32 value = c.kind == UIElement::kSize ? static_cast<UISizeElement*>(element)->getValue()
                                                        : static_cast<UIDefineElement*>(element)->getValue();
@@ -339,7 +340,7 @@ TEST_F(SchemeEntries, readEveryAttributeOfColoursSizesFontsAndDefines) {
         {u"", false, u"", 12, 0, 0, u"black"},
     };
     for (const FontCase& c : fonts) {
-        auto* font = static_cast<UIFontElement*>(named(elements, UIElement::kFont, c.name));
+        auto* font = static_cast<UIFontElement*>(schemeEntryNamed(elements, UIElement::kFont, c.name));
         ASSERT_NE(font, nullptr) << String(c.name).text8();
         EXPECT_EQ(font->isValid(), c.valid) << String(c.name).text8();
         EXPECT_TRUE(font->getFace() == c.face) << String(font->getFace()).text8();
