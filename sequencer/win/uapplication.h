@@ -33,13 +33,16 @@ class CmLinkedList;
 class FNPath;
 struct FTaggedValue;
 class FThread;
+class IController;
 class UController;
+class UIViewElement;
 class UKeyCode;
 class UMenu;
 class UMenuBar;
 class UMenuItem;
 class UToolTipHandler;
 class UStringList;
+class UView;
 class UWindow;
 
 class UApplication : public CmObject,
@@ -128,6 +131,13 @@ public:
     virtual bool createSchemes();
     // Asked by loadSkin before it records a loaded skin; true.
     virtual bool canRecordSkin() { return true; }
+    // The control of a skin's "control" element that no control class makes; null unless a
+    // program overrides it.
+    virtual UView* createControl(UIViewElement* element, IController* controller) {
+        (void)element;
+        (void)controller;
+        return nullptr;
+    }
     // Asked by the controller before it quits; true.
     virtual bool canQuit(int32 reason);
     // The session ends and cannot be refused (the display went away under the program): no

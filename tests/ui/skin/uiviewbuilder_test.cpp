@@ -350,7 +350,7 @@ TEST_F(ViewBuilder, aSubControllerBindsItsPartOfTheTree) {
 }
 
 TEST_F(ViewBuilder, conditionsChooseElementsByDefinesAndControllerConditions) {
-    wizard->addDefine("LEGACY_FONTS");
+    wizard->addCondition("LEGACY_FONTS");
     controller->conditions = {"hasProject"};
     struct Case {
         const char8* condition;
@@ -371,7 +371,7 @@ TEST_F(ViewBuilder, conditionsChooseElementsByDefinesAndControllerConditions) {
         EXPECT_EQ(view->countSubViews(), c.built ? 1 : 0) << c.condition;
         view->release();
     }
-    wizard->undefine("LEGACY_FONTS"); // defines go back to the process's loader
+    wizard->removeCondition("LEGACY_FONTS"); // defines go back to the process's loader
 }
 
 TEST_F(ViewBuilder, theSwitchShowsTheChildItsValueSelects) {
