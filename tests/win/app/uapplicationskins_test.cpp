@@ -1,6 +1,6 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/foundation/files/fskinmanager.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
