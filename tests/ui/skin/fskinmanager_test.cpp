@@ -18,8 +18,8 @@ namespace {
 // A skin description with a header naming its skin and, when given, the application it is for.
 std::string skinText(const char* name, const char* application = nullptr) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin>\n<header>\n";
-    text += std::string("<info name=\"Skin-Name\" data=\"") + name + "\"/>\n";
-    if (application) text += std::string("<info name=\"Application\" data=\"") + application + "\"/>\n";
+    text += std::string("<info name=\"Skin-Name\" value=\"") + name + "\"/>\n";
+    if (application) text += std::string("<info name=\"Application\" value=\"") + application + "\"/>\n";
     text += "</header>\n</skin>\n";
     return text;
 }
