@@ -9,6 +9,18 @@ UIBitmapCollectionElement::~UIBitmapCollectionElement() {
     if (collection) collection->release();
 }
 
+void UIBitmapCollectionElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIBitmapCollectionElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UIBitmapCollectionElement::createInstance() const {
+    return new UIBitmapCollectionElement;
+}
+
 void UIBitmapCollectionElement::setCollection(UBitmapCollection* built) {
     if (built == collection) return;
     if (built) built->addRef();

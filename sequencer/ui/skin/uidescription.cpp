@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The resources section: its content is its children.
-class UIResourcesElement : public UIElement {
-public:
-    UIResourcesElement() : UIElement(u"resources") {}
-    int32 getKind() const override { return kResources; }
-};
 
 struct GroupKeyword {
     const char16* word;

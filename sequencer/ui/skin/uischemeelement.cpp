@@ -131,3 +131,63 @@ int32 UISchemeElement::removeEntries(int32 kind) {
     }
     return removed;
 }
+
+void UIColorElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIColorElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UIColorElement::createInstance() const {
+    return new UIColorElement;
+}
+
+void UISizeElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UISizeElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UISizeElement::createInstance() const {
+    return new UISizeElement;
+}
+
+void UIFontElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIFontElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UIFontElement::createInstance() const {
+    return new UIFontElement;
+}
+
+void UISchemeElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UISchemeElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UISchemeElement::createInstance() const {
+    return new UISchemeElement;
+}
+
+void UIDefineElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIDefineElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UIDefineElement::createInstance() const {
+    return new UIDefineElement;
+}

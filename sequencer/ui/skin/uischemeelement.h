@@ -8,6 +8,7 @@
 // `UISizeElement` (kind 23): an integer metric (0 by default).
 // `UIFontElement` (kind 38): face names, size, style bits, background mode and colour text;
 // `resolveFont` turns it into a `UFont`.
+// `UIDefineElement` (kind 31, "define"): a named definition of the skin's definitions section.
 //
 // Main thread.
 #pragma once
@@ -16,13 +17,18 @@
 
 class UColor;
 class UFont;
+class UIAttributeList;
 
 class UIColorElement : public UIElement {
 public:
     explicit UIColorElement(const char16* name = nullptr);
     ~UIColorElement() override;
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kColor; }
+    bool isKindOf(int32 kind) const override { return kind == kColor || UIElement::isKindOf(kind); }
 
     const UColor& getColor() const { return *colour; }
     void setColor(const UColor& value);
@@ -38,7 +44,11 @@ class UISizeElement : public UIElement {
 public:
     explicit UISizeElement(const char16* name = nullptr) : UIElement(name) {}
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kSize; }
+    bool isKindOf(int32 kind) const override { return kind == kSize || UIElement::isKindOf(kind); }
 
     int32 getValue() const { return value; }
     void setValue(int32 newValue) { value = newValue; }
@@ -63,9 +73,13 @@ public:
     explicit UIFontElement(const char16* name = nullptr);
     ~UIFontElement() override;
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kFont; }
-    // A font element names a face or a scheme font.
-    bool isValid() const;
+    bool isKindOf(int32 kind) const override { return kind == kFont || UIElement::isKindOf(kind); }
+    // Valid when it names a face ("face") or a scheme font ("name").
+    bool isValid() const override;
 
     // One face name or several separated by ",".
     const String& getFace() const { return *face; }
@@ -98,7 +112,11 @@ class UISchemeElement : public UIElement {
 public:
     explicit UISchemeElement(const char16* name = nullptr) : UIElement(name) {}
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kScheme; }
+    bool isKindOf(int32 kind) const override { return kind == kScheme || UIElement::isKindOf(kind); }
 
     // A new empty entry of that kind (colour, size or font) with the name, appended; null for
     // another kind. The section owns it.
@@ -107,4 +125,14 @@ public:
     UIElement* findEntry(int32 kind, const char16* name) const;
     // Destroys every entry of that kind; answers how many went.
     int32 removeEntries(int32 kind);
+};
+
+// "define" (kind 31).
+class UIDefineElement : public UIElement {
+public:
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
+    int32 getKind() const override { return kDefine; }
+    bool isKindOf(int32 kind) const override { return kind == kDefine || UIElement::isKindOf(kind); }
 };

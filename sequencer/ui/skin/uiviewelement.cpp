@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/win/urect.h"
 
 #include <cctype>
 #include <cerrno>
@@ -16,16 +17,72 @@ UIPropertyElement::~UIPropertyElement() {
     delete value;
 }
 
+void UIPropertyElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIPropertyElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+UIElement* UIPropertyElement::createInstance() const {
+    return new UIPropertyElement;
+}
+
 void UIPropertyElement::setValue(const char16* text) {
     *value = text ? text : u"";
 }
 
+UIViewElement::UIViewElement(const char16* name) : UIElement(name), sizeText(new String) {}
+
 UIViewElement::UIViewElement(const char8* viewClass, const char8* name, const FRect& size, uint32 attach)
     : UIElement(name ? String(name).text16() : nullptr), viewClass(viewClass ? viewClass : ""),
-      sizeRect(size), attach(attach) {}
+      sizeRect(size), sizeText(new String), attach(attach) {}
 
 UIViewElement::~UIViewElement() {
     if (font) font->release();
+    delete sizeText;
+}
+
+void UIViewElement::readAttributes(const UIAttributeList& attributes) {
+    UIElement::readAttributes(attributes);
+}
+
+void UIViewElement::writeAttributes(UIAttributeList& attributes) const {
+    UIElement::writeAttributes(attributes);
+}
+
+void UIViewElement::prepare() {
+    resolveSize(0);
+    UIElement::prepare();
+}
+
+UIElement* UIViewElement::createInstance() const {
+    return new UIViewElement;
+}
+
+UITemplateElement* UIViewElement::getTemplate() const {
+    return static_cast<UITemplateElement*>(findAncestorOfKind(kTemplate));
+}
+
+bool UIViewElement::resolveSize(int32 depth) {
+    if (sizeText->isEmpty()) return true;
+    if (depth > 10) return false;
+    URect result;
+    if (evaluateSize(sizeText->text8(), result, depth)) {
+        sizeRect = result.rect;
+        *sizeText = "";
+    }
+    return true;
+}
+
+void UIViewElement::setSizeText(const char8* text) {
+    *sizeText = text ? text : "";
+}
+
+// Size expressions come with the attribute syntax; until then none evaluates.
+bool UIViewElement::evaluateSize(const char8*, URect&, int32) {
+    return false;
 }
 
 void UIViewElement::setFont(const UFont* value) {
@@ -141,4 +198,36 @@ int32 UIViewElement::getPropertyInt(const char16* name, int32 fallback) const {
     if (errno != 0 || end == start || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
         return fallback;
     return static_cast<int32>(number);
+}
+
+void UIPropertyCollectionElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+}
+
+void UIPropertyCollectionElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIPropertyCollectionElement::createInstance() const {
+    return new UIPropertyCollectionElement;
+}
+
+void UITemplateElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+}
+
+void UITemplateElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+void UITemplateElement::prepare() {
+    UIViewElement::prepare();
+}
+
+UIElement* UITemplateElement::createInstance() const {
+    return new UITemplateElement;
+}
+
+UIElement* UPropertyCollection::createInstance() const {
+    return new UPropertyCollection;
 }

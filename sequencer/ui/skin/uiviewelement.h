@@ -12,6 +12,12 @@
 // `UIPropertyCollectionElement` (kind 12, "propertycollection"): a named resource holding only
 // "property" children, read through the same queries.
 //
+// `UITemplateElement` (kind 47, "template"): a view element the skin manager builds views from
+// by name; the views below it belong to it (`UIViewElement::getTemplate`).
+//
+// `UPropertyCollection`: a view element (kind 46) made from a "propertycollection" resource
+// rather than read from a tag.
+//
 // Owned by their parent element. Main thread.
 #pragma once
 
@@ -21,13 +27,20 @@
 #include <string>
 
 class UFont;
+class UIAttributeList;
+class UITemplateElement;
+class URect;
 
 class UIPropertyElement : public UIElement {
 public:
     explicit UIPropertyElement(const char16* name = nullptr, const char16* value = nullptr);
     ~UIPropertyElement() override;
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kProperty; }
+    bool isKindOf(int32 kind) const override { return kind == kProperty || UIElement::isKindOf(kind); }
     const String& getValue() const { return *value; }
     void setValue(const char16* text);
 
@@ -37,7 +50,7 @@ private:
 
 class UIViewElement : public UIElement {
 public:
-    explicit UIViewElement(const char16* name = nullptr) : UIElement(name) {}
+    explicit UIViewElement(const char16* name = nullptr);
     // A view element of that class ("TextButton", "Label"; see `UIViewClasses`) and name, with its
     // size rectangle (in the parent's client coordinates) and attach flags (`UView::kAttachAll`
     // and its parts). The name is the view's name, the placeholder name handed to the
@@ -46,7 +59,28 @@ public:
     UIViewElement(const char8* viewClass, const char8* name, const FRect& size, uint32 attach = 0);
     ~UIViewElement() override;
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    // Resolves the view's own size (resolveSize at depth 0), then prepares the children.
+    void prepare() override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kView; }
+    bool isKindOf(int32 kind) const override { return kind == kView || UIElement::isKindOf(kind); }
+    // The template the view belongs to: the nearest ancestor of kind "template"; null for none.
+    // A template answers itself.
+    virtual UITemplateElement* getTemplate() const;
+    // Turns the pending size expression (getSizeText) into the size rectangle: true at once for
+    // no expression; false only above depth 10, which ends chains and cycles of views whose
+    // sizes refer to each other. A successful evaluation stores the rectangle and clears the
+    // expression; a failed one keeps both as they were (and still answers true).
+    virtual bool resolveSize(int32 depth);
+
+    // The size expression not yet evaluated; empty once the size is known.
+    const String& getSizeText() const { return *sizeText; }
+    void setSizeText(const char8* text);
+    // Evaluates a size expression of this view at that depth into out; false (out unchanged)
+    // for an empty text, above depth 10 or when a view it refers to cannot be resolved.
+    bool evaluateSize(const char8* text, URect& out, int32 depth);
 
     const std::string& getViewClass() const { return viewClass; }
     void setViewClass(const char8* name) { viewClass = name ? name : ""; }
@@ -90,6 +124,7 @@ public:
 private:
     std::string viewClass;
     FRect sizeRect;
+    String* sizeText;
     uint32 attach = 0;
     UFont* font = nullptr;
 };
@@ -98,7 +133,30 @@ class UIPropertyCollectionElement : public UIViewElement {
 public:
     explicit UIPropertyCollectionElement(const char16* name = nullptr) : UIViewElement(name) {}
 
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
     int32 getKind() const override { return kPropertyCollection; }
-    // Not a view.
-    bool isKindOf(int32 kind) const override { return kind == kUnknown || kind == kPropertyCollection; }
+    // Not a view: its kind-of base is the plain element.
+    bool isKindOf(int32 kind) const override {
+        return kind == kPropertyCollection || UIElement::isKindOf(kind);
+    }
+};
+
+// "template" (kind 47).
+class UITemplateElement : public UIViewElement {
+public:
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    void prepare() override;
+    UIElement* createInstance() const override;
+    int32 getKind() const override { return kTemplate; }
+    bool isKindOf(int32 kind) const override { return kind == kTemplate || UIViewElement::isKindOf(kind); }
+    // Itself.
+    UITemplateElement* getTemplate() const override { return const_cast<UITemplateElement*>(this); }
+};
+
+class UPropertyCollection : public UIViewElement {
+public:
+    UIElement* createInstance() const override;
 };

@@ -20,6 +20,7 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/keystrokes.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -72,13 +73,6 @@ public:
     std::vector<std::string> chosen;
     int32 collected = 0;
 };
-
-UKeyCode typed(char16 c) {
-    return UKeyCode(c, 0, 0);
-}
-UKeyCode key(uint8 virtualKey, uint8 modifiers = 0) {
-    return UKeyCode(0, virtualKey, modifiers);
-}
 
 class AutoCompleteTest : public DialogTest {
 protected:

@@ -9,6 +9,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/window/mstextedit.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/keystrokes.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -38,13 +39,6 @@ public:
     }
     std::vector<std::string> edits;
 };
-
-UKeyCode typedKey(char16 c) {
-    return UKeyCode(c, 0, 0);
-}
-UKeyCode editKey(uint8 virtualKey, uint8 modifiers = 0) {
-    return UKeyCode(0, virtualKey, modifiers);
-}
 
 class TextEditTest : public DialogTest {
 protected:
@@ -87,53 +81,53 @@ TEST_F(TextEditTest, onlyACommitChangesTheValueAndTellsItsController) {
         std::vector<std::string> edits;
     };
     const Case cases[] = {
-        {"typing alone changes nothing", {editKey(UKeyCode::kEnd), typedKey(u'X')}, false, "Track 001", {}},
+        {"typing alone changes nothing", {key(UKeyCode::kEnd), typed(u'X')}, false, "Track 001", {}},
         // Taking the focus selects the whole text; End puts the caret behind it.
         {"Return commits",
-         {editKey(UKeyCode::kEnd), editKey(UKeyCode::kBackspace), editKey(UKeyCode::kBackspace),
-          editKey(UKeyCode::kBackspace), typedKey(u'K'), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), key(UKeyCode::kBackspace), key(UKeyCode::kBackspace),
+          key(UKeyCode::kBackspace), typed(u'K'), key(UKeyCode::kReturn)},
          false,
          "Track K",
          {"Track K"}},
         {"Enter commits",
-         {editKey(UKeyCode::kHome), typedKey(u'A'), editKey(UKeyCode::kEnter)},
+         {key(UKeyCode::kHome), typed(u'A'), key(UKeyCode::kEnter)},
          false,
          "ATrack 001",
          {"ATrack 001"}},
         {"leaving a changed field commits",
-         {editKey(UKeyCode::kEnd), typedKey(u'2')},
+         {key(UKeyCode::kEnd), typed(u'2')},
          true,
          "Track 0012",
          {"Track 0012"}},
         {"leaving an unchanged field tells nobody",
-         {editKey(UKeyCode::kLeft), editKey(UKeyCode::kRight)},
+         {key(UKeyCode::kLeft), key(UKeyCode::kRight)},
          true,
          "Track 001",
          {}},
-        {"Escape puts the value back", {typedKey(u'Z'), editKey(UKeyCode::kEscape)}, true, "Track 001", {}},
+        {"Escape puts the value back", {typed(u'Z'), key(UKeyCode::kEscape)}, true, "Track 001", {}},
         {"Delete at the caret",
-         {editKey(UKeyCode::kHome), editKey(UKeyCode::kDelete), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kHome), key(UKeyCode::kDelete), key(UKeyCode::kReturn)},
          false,
          "rack 001",
          {"rack 001"}},
         // The space bar comes as its named key, as the command table writes it.
         {"the space bar types a space",
-         {editKey(UKeyCode::kEnd), editKey(UKeyCode::kSpace), typedKey(u'B'), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), key(UKeyCode::kSpace), typed(u'B'), key(UKeyCode::kReturn)},
          false,
          "Track 001 B",
          {"Track 001 B"}},
         {"Shift+Space types a space too",
-         {editKey(UKeyCode::kHome), editKey(UKeyCode::kSpace, UKeyCode::kShift), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kHome), key(UKeyCode::kSpace, UKeyCode::kShift), key(UKeyCode::kReturn)},
          false,
          " Track 001",
          {" Track 001"}},
         {"Control+Space is a command, not text",
-         {editKey(UKeyCode::kEnd), editKey(UKeyCode::kSpace, UKeyCode::kControl), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), key(UKeyCode::kSpace, UKeyCode::kControl), key(UKeyCode::kReturn)},
          false,
          "Track 001",
          {"Track 001"}},
         {"Control strokes are commands, not text",
-         {editKey(UKeyCode::kEnd), UKeyCode(u's', 0, UKeyCode::kControl), editKey(UKeyCode::kReturn)},
+         {key(UKeyCode::kEnd), UKeyCode(u's', 0, UKeyCode::kControl), key(UKeyCode::kReturn)},
          false,
          "Track 001",
          {"Track 001"}},
@@ -158,8 +152,8 @@ TEST_F(TextEditTest, withoutTheFocusTheFieldFollowsTheValue) {
     field->notify(value, UValue::kChanged); // the broadcast the update handler delivers
     EXPECT_EQ(utf8(field->getText()), "Kick");
     field->takeFocus();
-    field->onKeyDown(editKey(UKeyCode::kEnd));
-    field->onKeyDown(typedKey(u'!'));
+    field->onKeyDown(key(UKeyCode::kEnd));
+    field->onKeyDown(typed(u'!'));
     value->setString(u"Snare");
     field->notify(value, UValue::kChanged);
     EXPECT_EQ(utf8(field->getText()), "Kick!") << "an edit in progress is kept";
@@ -169,7 +163,7 @@ TEST_F(TextEditTest, theTextNeverGrowsBeyondItsMaximumLength) {
     field->setMaxLength(4);
     field->takeFocus();
     field->setEditText(u"");
-    for (char16 c : std::u16string(u"abcdef")) field->onKeyDown(typedKey(c));
+    for (char16 c : std::u16string(u"abcdef")) field->onKeyDown(typed(c));
     EXPECT_EQ(utf8(field->getText()), "abcd");
     field->setEditText(u"0123456789");
     EXPECT_EQ(utf8(field->getText()), "0123");
@@ -179,12 +173,12 @@ TEST_F(TextEditTest, theTextNeverGrowsBeyondItsMaximumLength) {
 TEST_F(TextEditTest, aDialogFieldCommitsAndPassesReturnAndEscapeOn) {
     field->setPassesDialogKeys(true);
     field->takeFocus();
-    field->onKeyDown(editKey(UKeyCode::kEnd));
-    EXPECT_TRUE(field->onKeyDown(typedKey(u'9')));
-    EXPECT_FALSE(field->onKeyDown(editKey(UKeyCode::kReturn))) << "the dialog gets Return too";
+    field->onKeyDown(key(UKeyCode::kEnd));
+    EXPECT_TRUE(field->onKeyDown(typed(u'9')));
+    EXPECT_FALSE(field->onKeyDown(key(UKeyCode::kReturn))) << "the dialog gets Return too";
     EXPECT_EQ(utf8(value->getString()), "Track 0019");
-    field->onKeyDown(typedKey(u'x'));
-    EXPECT_FALSE(field->onKeyDown(editKey(UKeyCode::kEscape)));
+    field->onKeyDown(typed(u'x'));
+    EXPECT_FALSE(field->onKeyDown(key(UKeyCode::kEscape)));
     EXPECT_EQ(utf8(field->getText()), "Track 0019");
 }
 
@@ -200,30 +194,30 @@ TEST_F(TextEditTest, keepsEveryStrokeWithoutACommandModifierAndTypesSpaceAndKeyp
         const char* text; // the field's text afterwards, from "Track 001" with the caret at the end
     };
     const Case cases[] = {
-        {"Space", editKey(UKeyCode::kSpace), true, "Track 001 "},
-        {"Shift+Space", editKey(UKeyCode::kSpace, kShift), true, "Track 001 "},
-        {"Pad 7", editKey(UKeyCode::kPad0 + 7), true, "Track 0017"},
-        {"Pad 0", editKey(UKeyCode::kPad0), true, "Track 0010"},
-        {"Pad +", editKey(UKeyCode::kPadPlus), true, "Track 001+"},
-        {"Pad -", editKey(UKeyCode::kPadMinus), true, "Track 001-"},
-        {"Pad .", editKey(UKeyCode::kPadDecimal), true, "Track 001."},
-        {"Pad *", editKey(34), true, "Track 001*"},
-        {"Pad /", editKey(39), true, "Track 001/"},
-        {"Shift+Return commits", editKey(UKeyCode::kReturn, kShift), true, "Track 001"},
-        {"F2", editKey(41), true, "Track 001"},
-        {"Up", editKey(UKeyCode::kUp), true, "Track 001"},
-        {"Ctrl+Space", editKey(UKeyCode::kSpace, kCtrl), false, "Track 001"},
-        {"Ctrl+Return", editKey(UKeyCode::kReturn, kCtrl), false, "Track 001"},
-        {"Ctrl+Pad *", editKey(34, kCtrl), false, "Track 001"},
+        {"Space", key(UKeyCode::kSpace), true, "Track 001 "},
+        {"Shift+Space", key(UKeyCode::kSpace, kShift), true, "Track 001 "},
+        {"Pad 7", key(UKeyCode::kPad0 + 7), true, "Track 0017"},
+        {"Pad 0", key(UKeyCode::kPad0), true, "Track 0010"},
+        {"Pad +", key(UKeyCode::kPadPlus), true, "Track 001+"},
+        {"Pad -", key(UKeyCode::kPadMinus), true, "Track 001-"},
+        {"Pad .", key(UKeyCode::kPadDecimal), true, "Track 001."},
+        {"Pad *", key(34), true, "Track 001*"},
+        {"Pad /", key(39), true, "Track 001/"},
+        {"Shift+Return commits", key(UKeyCode::kReturn, kShift), true, "Track 001"},
+        {"F2", key(41), true, "Track 001"},
+        {"Up", key(UKeyCode::kUp), true, "Track 001"},
+        {"Ctrl+Space", key(UKeyCode::kSpace, kCtrl), false, "Track 001"},
+        {"Ctrl+Return", key(UKeyCode::kReturn, kCtrl), false, "Track 001"},
+        {"Ctrl+Pad *", key(34, kCtrl), false, "Track 001"},
         {"Alt+H", UKeyCode(u'h', 0, kAlt), false, "Track 001"},
-        {"Tab", editKey(UKeyCode::kTab), false, "Track 001"},
+        {"Tab", key(UKeyCode::kTab), false, "Track 001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         value->setString(u"Track 001");
         field->takeFocus();
         ASSERT_TRUE(field->hasFocus());
-        field->onKeyDown(editKey(UKeyCode::kEnd));
+        field->onKeyDown(key(UKeyCode::kEnd));
         EXPECT_EQ(field->onKeyDown(c.stroke), c.kept);
         EXPECT_EQ(utf8(field->getText()), c.text);
         other->takeFocus();
@@ -238,14 +232,14 @@ TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
     listener->edits.clear();
     field->takeFocus();
     EXPECT_EQ(utf8(field->getText()), "Festival");
-    field->onKeyDown(editKey(UKeyCode::kLeft));
+    field->onKeyDown(key(UKeyCode::kLeft));
     other->takeFocus();
     EXPECT_EQ(utf8(value->getString()), "Festival of the Longest Production Name");
     EXPECT_TRUE(listener->edits.empty());
     // A change of the user's is committed as shown.
     field->takeFocus();
-    field->onKeyDown(editKey(UKeyCode::kEnd));
-    field->onKeyDown(editKey(UKeyCode::kBackspace));
+    field->onKeyDown(key(UKeyCode::kEnd));
+    field->onKeyDown(key(UKeyCode::kBackspace));
     other->takeFocus();
     EXPECT_EQ(utf8(value->getString()), "Festiva");
 }
@@ -256,7 +250,7 @@ TEST_F(TextEditTest, aKeyCodeFieldTypesNothingButTakesAPaste) {
     keys->takeFocus();
     ASSERT_TRUE(keys->isEditing());
     MsTextEdit* edit = keys->getNativeEdit();
-    type({editKey(UKeyCode::kEnd), typedKey(u'a'), typedKey(u'7')});
+    type({key(UKeyCode::kEnd), typed(u'a'), typed(u'7')});
     EXPECT_EQ(edit->text(), u"") << "typing inserts nothing";
     const std::string pasted = "Ctrl+K";
     EXPECT_TRUE(edit->pasteBytes(std::vector<uint8>(pasted.begin(), pasted.end())));
