@@ -19,6 +19,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
@@ -225,6 +226,10 @@ bool PSequencerApplication::startGuiResources() {
     setSplashText(u"Loading GUI Resources ...");
     defineSkinConditions();
     setSplashText(u"Loading GUI Resources ...");
+    // The skin packs of the program folder, found right before the skin is chosen.
+    FSkinManager* skins = FSkinManager::instance();
+    if (!skins) skins = new FSkinManager;
+    skins->scan(FSkinManager::kDefaultSkinName);
     if (!loadGuiResources()) {
         UAlertController::alert(u"Could not load GUI Resources!\n", UAlertController::kInformation,
                                 FTranslatedString::get(kOkText));

@@ -69,6 +69,8 @@ public:
     static constexpr const char16* kSkinsFolder = u"Skins";
     static constexpr const char16* kSkinsFolderAbove = u"skins";
     static constexpr const char16* kSkinFileName = u"skin.xml";
+    // The pack the application scans for at start-up as its default skin.
+    static constexpr const char16* kDefaultSkinName = u"skin";
     // Posted to the manager itself when a skin menu entry was chosen; "path" holds the pack's path.
     static constexpr const char8* kLoadSkinMessage = "loadSkin";
     static constexpr const char8* kPathAttribute = "path";
