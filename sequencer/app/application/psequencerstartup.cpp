@@ -6,6 +6,7 @@
 #include "sequencer/app/project/ptemplatepanel.h"
 #include "sequencer/model/project/mroot.h"
 
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
@@ -28,6 +29,7 @@
 #include "sequencer/win/window/platforminfo.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -235,6 +237,12 @@ bool PSequencerApplication::startGuiResources() {
                                 FTranslatedString::get(kOkText));
         startBlocked = true;
         return false;
+    }
+    // Which skin the program shows, for the diagnostic log.
+    if (FSkinPack* pack = skins->getCurrentPack()) {
+        std::string native;
+        if (pack->getPath() && FNFileSystem::toNativePath(pack->getPath(), native))
+            diagLog("skin", "loaded %s", native.c_str());
     }
     // A recording must not be interrupted by the screen saver; the platform restores it.
     if (UController* controller = getController()) controller->enableScreenSaver(false);
