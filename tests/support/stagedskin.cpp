@@ -11,3 +11,11 @@ std::string stagedSkinsFolder() {
     const size_t skins = pack == std::string::npos ? pack : file.rfind('/', pack - 1);
     return skins == std::string::npos ? std::string() : file.substr(0, skins);
 }
+
+std::string buildTreeFolder() {
+    return SEQ_BUILD_TREE;
+}
+
+std::string cmakeCommand() {
+    return SEQ_CMAKE_COMMAND;
+}

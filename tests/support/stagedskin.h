@@ -8,3 +8,7 @@
 std::string stagedSkinFile();
 // The native path of the staged "Skins" folder (the program folder's skin packs).
 std::string stagedSkinsFolder();
+
+// The build tree's folder and the CMake program that configured it (to install the build).
+std::string buildTreeFolder();
+std::string cmakeCommand();
