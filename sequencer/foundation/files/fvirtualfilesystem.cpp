@@ -7,6 +7,11 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +44,42 @@ private:
 
 bool isDotSegment(const String& segment) {
     return segment == u"." || segment == u"..";
+}
+
+// The real path of the deepest existing folder or file on the way to native (symbolic links
+// resolved); empty when not even the first component exists.
+std::string realExistingPart(std::string native) {
+    char resolved[PATH_MAX];
+    while (!native.empty()) {
+        if (realpath(native.c_str(), resolved)) return resolved;
+        const size_t slash = native.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        native.resize(slash);
+    }
+    return std::string();
+}
+
+// True when mapped, once its symbolic links are resolved, is the root folder or lies below it.
+// A link inside a skin folder that points elsewhere would otherwise let a name from the skin
+// reach any file of the machine.
+bool staysBelow(const FNPath& root, const FPath& mapped) {
+    std::string rootNative;
+    std::string mappedNative;
+    if (!FNFileSystem::toNativePath(&root, rootNative) || !FNFileSystem::toNativePath(&mapped, mappedNative))
+        return false;
+    // A link whose target is missing cannot be judged; creating through it would follow it.
+    struct stat link;
+    char resolved[PATH_MAX];
+    if (lstat(mappedNative.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        !realpath(mappedNative.c_str(), resolved))
+        return false;
+    // Without the root folder nothing below it exists, so nothing can lead elsewhere.
+    if (!realpath(rootNative.c_str(), resolved)) return true;
+    const std::string realRoot = resolved;
+    const std::string realMapped = realExistingPart(mappedNative);
+    if (realMapped == realRoot) return true;
+    const std::string prefix = realRoot == "/" ? realRoot : realRoot + "/";
+    return realMapped.compare(0, prefix.size(), prefix) == 0;
 }
 
 FFileSystem* openResourceArchive(FPath* file) {
@@ -128,6 +169,10 @@ FPath* FVFileSystem::toInnerPath(FPath* path) const {
     for (size_t i = 0; i < segments.size(); ++i) {
         bool last = i + 1 == segments.size();
         mapped->append(segments[i].text16(), last && path->isFile() ? FPath::kFile : FPath::kFolder);
+    }
+    if (!staysBelow(*rootFolder, *mapped)) {
+        mapped->release();
+        return nullptr;
     }
     return mapped;
 }

@@ -287,6 +287,8 @@ int32 FXmlReader::readTextToken(char8 first, char8* buffer, int32 capacity, int3
             }
         }
         buffer[n++] = c;
+        // Lines of text count like lines between tags, so errors after a text name their line.
+        countLineBreak(c);
         if (n >= capacity) break;
         c = next();
     }
@@ -422,6 +424,7 @@ void FXmlReader::readText(const char8* text, int32 length, void* context) {
             }
         }
         piece[n++] = c;
+        countLineBreak(c);
         if (n == kTokenSize) {
             if (!skipping) characterData(piece, n, context);
             n = 0;

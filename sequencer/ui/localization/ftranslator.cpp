@@ -25,3 +25,7 @@ const char16* FTranslator::translate(const char16* key) const {
 const char16* FTranslator::findKey(const char16*) const {
     return nullptr;
 }
+
+bool FTranslator::addTranslations(const char8*, int64, int32) {
+    return false;
+}

@@ -17,6 +17,10 @@ public:
     // The untranslated key whose translation is text; null when none (always while inactive).
     const char16* findKey(const char16* text) const;
     bool isActive() const { return false; }
+    // Loads translation data held in memory (a skin's translation file; flags 1). The
+    // translator reads no translation tables yet, so the data is looked at by no one and the
+    // answer is false.
+    bool addTranslations(const char8* bytes, int64 count, int32 flags);
 
 private:
     FTranslator() = default;

@@ -6,6 +6,8 @@
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/win/urect.h"
 
 #include <cstdio>
@@ -148,7 +150,51 @@ std::string trimmedSizePart(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+int32 viewSizeComponent(const UIViewElement& view, const char8* word) {
+    const FRect& rect = view.getSizeRect();
+    if (std::strcmp(word, "left") == 0) return rect.left;
+    if (std::strcmp(word, "top") == 0) return rect.top;
+    if (std::strcmp(word, "right") == 0) return rect.right;
+    if (std::strcmp(word, "bottom") == 0) return rect.bottom;
+    if (std::strcmp(word, "width") == 0) return rect.getWidth();
+    if (std::strcmp(word, "height") == 0) return rect.getHeight();
+    return 0;
+}
+
+class ViewSizeContext : public IUISizeContext {
+public:
+    explicit ViewSizeContext(UIViewElement& view) : view(view) {}
+
+    int32 getOwnSizeComponent(const char8* word) override { return viewSizeComponent(view, word); }
+
+    int32 getDefineValue(const char8* name) override {
+        UIDescription* description = view.getDescription();
+        int32 value = 0;
+        return description && description->findDefine(name, value) ? value : 0;
+    }
+
+    bool getViewSizeComponent(const char8* viewName, const char8* word, int32 depth, int32& value) override {
+        value = 0;
+        UIElement* owner = view.getTemplate();
+        if (!owner) return true;
+        auto* other =
+            static_cast<UIViewElement*>(UIElement::findElement(owner, viewName, UIElement::kView, true));
+        if (!other) return true;
+        if (other != &view && !other->resolveSize(depth)) return false;
+        value = viewSizeComponent(*other, word);
+        return true;
+    }
+
+private:
+    UIViewElement& view;
+};
+
 } // namespace
+
+bool evaluateViewSize(UIViewElement& view, const char8* text, FRect& out, int32 depth) {
+    ViewSizeContext context(view);
+    return evaluateSizeExpression(text, out, depth, context);
+}
 
 bool containsKeywordWord(const char8* text, const char8* keyword) {
     if (!text || !keyword || !*keyword) return false;

@@ -2,16 +2,24 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uibitmapfontelement.h"
 #include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,51 +54,269 @@ bool holdsWord(const char16* text, const char16* word) {
     return false;
 }
 
+// The first child of the section of exactly that kind and name, in order.
+UIElement* findFirst(const UIElement& section, int32 kind, const char8* name) {
+    if (!name) return nullptr;
+    const ConstString key(name);
+    for (int32 i = 0; i < section.countChildren(); i++) {
+        UIElement* child = section.getChild(i);
+        if (child->isKindOf(kind) && child->getName().compare(key) == 0) return child;
+    }
+    return nullptr;
+}
+
+// What the description needs of its elements' own fields, in one place.
+
+// The value of a "define" element.
+bool defineValue(const UIElement& element, int32& out) {
+    out = static_cast<const UIDefineElement&>(element).getValue();
+    return true;
+}
+
+// The value of a header "info" element.
+bool infoValue(const UIElement& element, String& out) {
+    out = static_cast<const UIInfoElement&>(element).getValue();
+    return true;
+}
+
+// The condition of an "include" element; empty: always.
+const String& includeCondition(const UIElement& element) {
+    return static_cast<const UIIncludeElement&>(element).getCondition();
+}
+
+// The bitmap of a bitmap-family element, built on first request: file bitmaps through the
+// description's file system, the others from the bitmaps they name.
+UBitmap* buildBitmap(UIBitmapElement& element, const UIDescription& description, int32 flag) {
+    return element.build(description, description.getFileSystem(), flag);
+}
+
+// The cursor of a "cursor" element, built through the skin's file system on first request.
+UCursor* buildCursor(UIElement& element, FFileSystem& files) {
+    auto& cursor = static_cast<UICursorElement&>(element);
+    if (!cursor.getCursor()) cursor.build(&files);
+    return cursor.getCursor();
+}
+
+// The title of an "item" element as 16-bit text; empty while the element keeps none.
+String itemTitle(const UIElement&) {
+    String title(u"");
+    return title;
+}
+
+// Whether a condition holds for the skin manager: a name it defines, "!" before a name for
+// one it does not.
+bool wizardCondition(UIWizard& wizard, const char8* condition) {
+    if (condition[0] == '!') return !wizard.isDefined(condition + 1);
+    return wizard.isDefined(condition);
+}
+
 } // namespace
 
-struct UIDescription::CursorResources {
-    struct Entry {
+struct UIDescription::CodeResources {
+    struct Cursor {
         std::string name;
         FStream* file = nullptr;
         UBitmap* bitmap = nullptr;
         UPoint hotSpot;
         UCursor* cursor = nullptr; // made by registerCursors
     };
-    std::vector<Entry> entries;
+    std::vector<Cursor> cursors;
+    // The view elements addTemplate took: templates although they are not "template" elements.
+    std::vector<const UIElement*> templates;
+    // Whether a section is in name order, checked again when its child count changed.
+    struct Order {
+        const UIElement* section = nullptr;
+        int32 count = -1;
+        bool sorted = false;
+    };
+    mutable Order resourcesOrder;
+    mutable Order templatesOrder;
 
-    ~CursorResources() {
-        for (Entry& entry : entries) {
+    ~CodeResources() {
+        for (Cursor& entry : cursors) {
             if (entry.file) entry.file->release();
             if (entry.bitmap) entry.bitmap->release();
             if (entry.cursor) entry.cursor->release();
         }
     }
+
+    bool isCodeTemplate(const UIElement* element) const {
+        return std::find(templates.begin(), templates.end(), element) != templates.end();
+    }
 };
 
-struct UIDescription::Defines {
-    std::vector<std::pair<std::string, int32>> entries;
-};
-
-UIDescription::UIDescription()
-    : scheme(new UISchemeElement), resources(new UIResourcesElement), cursors(new CursorResources),
-      templates(new UIElement(u"templates")), defines(new Defines) {}
+UIDescription::UIDescription() : root(new UISkinElement), path(new FPath), code(new CodeResources) {
+    root->setDescription(this);
+}
 
 UIDescription::~UIDescription() {
-    delete defines;
-    delete templates;
-    delete cursors;
-    delete resources;
-    delete scheme;
+    delete root;
+    if (fileSystem) fileSystem->release();
+    path->release();
+    delete code;
+}
+
+void UIDescription::setSource(FFileSystem* newFileSystem, const FPath* newPath) {
+    if (newFileSystem) newFileSystem->addRef();
+    if (fileSystem) fileSystem->release();
+    fileSystem = newFileSystem;
+    if (newPath)
+        path->assign(*newPath);
+    else
+        path->assign(FPath());
+}
+
+void UIDescription::merge(UIDescription* other) {
+    if (!other || other == this) return;
+    UISkinElement& from = *other->root;
+    auto moveAll = [](UIElement& source, UIElement& target, bool ordered) {
+        while (source.countChildren() > 0) {
+            UIElement* child = source.getChild(0);
+            source.removeChild(child);
+            if (ordered)
+                target.addChildOrdered(child);
+            else
+                target.addChild(child);
+        }
+    };
+    moveAll(*from.getHeader(), *root->getHeader(), false);
+    moveAll(*from.getTemplates(), *root->getTemplates(), true);
+    moveAll(*from.getResources(), *root->getResources(), true);
+    moveAll(*from.getScheme(), *root->getScheme(), false);
+    moveAll(*from.getDefinitions(), *root->getDefinitions(), false);
+    // Templates made in code stay templates here.
+    for (const UIElement* element : other->code->templates) code->templates.push_back(element);
+    other->code->templates.clear();
+    other->release();
+}
+
+void UIDescription::prepareTemplates() {
+    UIElement& templates = *root->getTemplates();
+    for (int32 i = 0; i < templates.countChildren(); i++) {
+        UIElement* child = templates.getChild(i);
+        if (child->getKind() == UIElement::kTemplate) child->prepare();
+    }
+}
+
+void UIDescription::runOnLoad() {
+    // Without a script engine there is no "onLoad" script to run.
+    if (UIScript* script = findScript("onLoad")) (void)script;
+}
+
+UIElement& UIDescription::getHeader() const {
+    return *root->getHeader();
+}
+
+UISchemeElement& UIDescription::getScheme() const {
+    return *static_cast<UISchemeElement*>(root->getScheme());
+}
+
+UIElement& UIDescription::getResources() const {
+    return *root->getResources();
+}
+
+bool UIDescription::hasSchemeEntries() const {
+    return root->getScheme()->countChildren() > 0;
+}
+
+UIElement* UIDescription::findOrdered(UIElement& section, int32 kind, const char8* name) const {
+    if (!name) return nullptr;
+    if (skinLoaderOptions & kSkinOrderedChildren) {
+        CodeResources::Order& order =
+            section.getKind() == UIElement::kTemplates ? code->templatesOrder : code->resourcesOrder;
+        // Sections filled by the reader are in name order; one that code filled may not be.
+        if (order.section != &section || order.count != section.countChildren()) {
+            order.section = &section;
+            order.count = section.countChildren();
+            order.sorted = true;
+            for (int32 i = 1; i < order.count && order.sorted; i++)
+                order.sorted =
+                    section.getChild(i - 1)->getName().compare(section.getChild(i)->getName()) <= 0;
+        }
+        if (order.sorted) return section.findChildOrdered(name, kind);
+    }
+    return findFirst(section, kind, name);
 }
 
 UIElement* UIDescription::findResource(int32 kind, const char8* name) const {
-    if (!name) return nullptr;
-    const String key(name);
-    for (int32 i = 0; i < resources->countChildren(); ++i) {
-        UIElement* child = resources->getChild(i);
-        if (child->isKindOf(kind) && child->getName() == key.text16()) return child;
-    }
+    return findOrdered(*root->getResources(), kind, name);
+}
+
+UIViewElement* UIDescription::findTemplate(const char8* name) const {
+    UIElement* element = findOrdered(*root->getTemplates(), UIElement::kUnknown, name);
+    if (!element) return nullptr;
+    if (element->getKind() == UIElement::kTemplate || code->isCodeTemplate(element))
+        return static_cast<UIViewElement*>(element);
     return nullptr;
+}
+
+UIViewElement* UIDescription::addTemplate(UIViewElement* element) {
+    if (!element || element->getParent()) return nullptr;
+    UIElement& templates = *root->getTemplates();
+    const std::string name = element->getName().text8();
+    for (UIElement* previous = findFirst(templates, UIElement::kUnknown, name.c_str()); previous;
+         previous = findFirst(templates, UIElement::kUnknown, name.c_str())) {
+        templates.removeChild(previous);
+        code->templates.erase(std::remove(code->templates.begin(), code->templates.end(), previous),
+                              code->templates.end());
+        delete previous;
+    }
+    templates.addChildOrdered(element);
+    code->templates.push_back(element);
+    return element;
+}
+
+int32 UIDescription::countTemplates() const {
+    return root->getTemplates()->countChildren();
+}
+
+bool UIDescription::findDefine(const char8* name, int32& value) const {
+    const UIElement* define = findFirst(*root->getDefinitions(), UIElement::kDefine, name);
+    return define && defineValue(*define, value);
+}
+
+void UIDescription::setDefine(const char8* name, int32 value) {
+    if (!name) return;
+    auto* define =
+        static_cast<UIDefineElement*>(findFirst(*root->getDefinitions(), UIElement::kDefine, name));
+    if (!define) {
+        define = new UIDefineElement;
+        define->setName(name);
+        root->getDefinitions()->addChild(define);
+    }
+    define->setValue(value);
+}
+
+bool UIDescription::findColor(const char8* name, UColor& out) const {
+    if (!name) return false;
+    const auto* entry =
+        static_cast<const UIColorElement*>(findFirst(*root->getScheme(), UIElement::kColor, name));
+    if (!entry || entry->getKind() != UIElement::kColor) return false;
+    out = entry->getColor();
+    return true;
+}
+
+void UIDescription::setColor(const char8* name, const UColor& colour) {
+    if (!name) return;
+    auto* entry = static_cast<UIColorElement*>(findFirst(*root->getScheme(), UIElement::kColor, name));
+    if (!entry) {
+        const String key(name);
+        entry = static_cast<UIColorElement*>(getScheme().createEntry(UIElement::kColor, key.text16()));
+    }
+    entry->setColor(colour);
+}
+
+bool UIDescription::getHeaderText(const char8* name, String& out) const {
+    if (!name) return false;
+    const UIElement& header = *root->getHeader();
+    if (const UIElement* info = findFirst(header, UIElement::kInfo, name)) {
+        if (infoValue(*info, out)) return true;
+    }
+    if (const auto* bitmap = static_cast<const UIResElement*>(findFirst(header, UIElement::kBitmap, name))) {
+        out = bitmap->getPath();
+        return true;
+    }
+    return false;
 }
 
 UIBitmapElement* UIDescription::findBitmapElement(const char8* name) const {
@@ -103,14 +329,84 @@ UBitmap* UIDescription::findBitmap(const char8* name, int32 flag) const {
     return element ? getBitmap(element, flag) : nullptr;
 }
 
-UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32) const {
-    // The skin reader builds file bitmaps into their elements; until then an element answers the
-    // bitmap it was given.
-    return element ? element->getBitmap() : nullptr;
+UBitmap* UIDescription::getBitmap(UIBitmapElement* element, int32 flag) const {
+    if (!element) return nullptr;
+    return buildBitmap(*element, *this, flag);
+}
+
+UBitmap* UIDescription::getPreviewBitmap() const {
+    auto* element =
+        static_cast<UIBitmapElement*>(findFirst(*root->getHeader(), UIElement::kBitmap, "Preview-Bitmap"));
+    return element ? getBitmap(element, 0) : nullptr;
 }
 
 UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const {
-    return UIBitmapCollectionElement::findCollection(*this, name);
+    auto* element = static_cast<UIBitmapCollectionElement*>(findResource(UIElement::kBitmapCollection, name));
+    if (!element) return nullptr;
+    if (UBitmapCollection* built = element->getCollection()) return built;
+    UBitmapCollection* collection = nullptr;
+    for (int32 i = 0; i < element->countChildren(); i++) {
+        UIElement* child = element->getChild(i);
+        if (!child->isKindOf(UIElement::kBitmap)) continue;
+        UBitmap* bitmap = getBitmap(static_cast<UIBitmapElement*>(child), 0);
+        if (!bitmap) continue;
+        const std::string childName = child->getName().text8();
+        // Each bitmap taken gets a reference of the collection's own.
+        bitmap->addRef();
+        if (!collection)
+            collection = new UBitmapCollection(bitmap, childName.c_str());
+        else
+            collection->add(bitmap, childName.c_str());
+    }
+    if (!collection) return nullptr;
+    element->setCollection(collection);
+    collection->release();
+    return element->getCollection();
+}
+
+UBitmapFont* UIDescription::findBitmapFont(const char8* name) const {
+    auto* element =
+        static_cast<UIBitmapFontElement*>(findFirst(*root->getResources(), UIElement::kBitmapFont, name));
+    return element ? element->build(*this, fileSystem) : nullptr;
+}
+
+UTagList* UIDescription::findTagList(const char8* name) const {
+    const UIElement* element = findFirst(*root->getResources(), UIElement::kTagList, name);
+    if (!element) return nullptr;
+    UTagList* list = nullptr;
+    for (int32 i = 0; i < element->countChildren(); i++) {
+        const UIElement* item = element->getChild(i);
+        // Only "item" itself: a "surface" is a kind of item but no entry.
+        if (item->getKind() != UIElement::kItem) continue;
+        if (!list) list = new UTagList;
+        const std::string itemName = item->getName().text8();
+        const std::string itemData = item->getData().text8();
+        list->add(itemName.c_str(), itemTitle(*item).text16(), itemData.c_str());
+    }
+    return list;
+}
+
+bool UIDescription::forgetBitmap(UBitmap* bitmap) {
+    if (!bitmap) return false;
+    UIElement& resources = *root->getResources();
+    for (int32 i = 0; i < resources.countChildren(); i++) {
+        UIElement* child = resources.getChild(i);
+        if (!child->isKindOf(UIElement::kBitmap)) continue;
+        auto* element = static_cast<UIBitmapElement*>(child);
+        if (element->getBitmap() != bitmap) continue;
+        // The element's reference passes to the caller.
+        bitmap->addRef();
+        element->setBitmap(nullptr);
+        return true;
+    }
+    return false;
+}
+
+UIScript* UIDescription::findScript(const char8* name) const {
+    // Scripts are compiled by the UI script context, which does not exist yet: no script is
+    // ever compiled, and a later request would try again.
+    (void)findFirst(*root->getScripts(), UIElement::kScript, name);
+    return nullptr;
 }
 
 int32 UIDescription::parseGroup(const char16* text) {
@@ -149,19 +445,34 @@ void UIDescription::getGroupKeyword(int32 value, String& out) {
 
 void UIDescription::addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot) {
     if (!name) return;
-    CursorResources::Entry entry;
+    CodeResources::Cursor entry;
     entry.name = name;
     entry.file = file;
     entry.bitmap = bitmap;
     entry.hotSpot = hotSpot;
     if (file) file->addRef();
     if (bitmap) bitmap->addRef();
-    cursors->entries.push_back(std::move(entry));
+    code->cursors.push_back(std::move(entry));
 }
 
 int32 UIDescription::registerCursors() {
     int32 registered = 0;
-    for (CursorResources::Entry& entry : cursors->entries) {
+    if (fileSystem) {
+        std::vector<UIElement*> elements;
+        UIElement& scheme = *root->getScheme();
+        for (int32 i = 0; i < scheme.countChildren(); i++)
+            if (scheme.getChild(i)->getKind() == UIElement::kCursor) elements.push_back(scheme.getChild(i));
+        UIElement& resources = *root->getResources();
+        for (int32 i = 0; i < resources.countChildren(); i++)
+            if (resources.getChild(i)->getKind() == UIElement::kCursor)
+                elements.push_back(resources.getChild(i));
+        for (UIElement* element : elements) {
+            UCursor* cursor = buildCursor(*element, *fileSystem);
+            const std::string name = element->getName().text8();
+            if (cursor && UCursor::registerCursor(cursor, name.c_str())) ++registered;
+        }
+    }
+    for (CodeResources::Cursor& entry : code->cursors) {
         UCursor* cursor = entry.file ? UCursor::loadCursorFile(entry.file) : nullptr;
         if (!cursor && entry.bitmap) cursor = UCursor::createFromBitmap(entry.bitmap, entry.hotSpot);
         if (!cursor) continue;
@@ -174,69 +485,102 @@ int32 UIDescription::registerCursors() {
 
 UCursor* UIDescription::findCursor(const char8* name) const {
     if (!name) return nullptr;
-    for (const CursorResources::Entry& entry : cursors->entries)
+    if (UIElement* element = findResource(UIElement::kCursor, name))
+        return fileSystem ? buildCursor(*element, *fileSystem) : nullptr;
+    for (const CodeResources::Cursor& entry : code->cursors)
         if (entry.cursor && entry.name == name) return entry.cursor;
-    return nullptr;
+    return UCursor::getNamedCursor(name);
 }
 
-bool UIDescription::findColor(const char8* name, UColor& out) const {
-    if (!name) return false;
-    const String key(name);
-    auto* entry = static_cast<UIColorElement*>(scheme->findEntry(UIElement::kColor, key.text16()));
-    if (!entry) return false;
-    out = entry->getColor();
-    return true;
+namespace {
+
+// A path of the skin's file system from a file name as the elements keep it.
+FPath* newSkinFilePath(const String& name) {
+    return new FPath(name.text16(), FPath::kFile);
 }
 
-void UIDescription::setColor(const char8* name, const UColor& colour) {
-    if (!name) return;
-    const String key(name);
-    auto* entry = static_cast<UIColorElement*>(scheme->findEntry(UIElement::kColor, key.text16()));
-    if (!entry) entry = static_cast<UIColorElement*>(scheme->createEntry(UIElement::kColor, key.text16()));
-    entry->setColor(colour);
+// Whether the condition of an element holds for the global skin manager; without one, or for an
+// empty condition, it does.
+bool conditionHolds(const String& condition) {
+    if (condition.isEmpty()) return true;
+    UIWizard* wizard = UIWizard::current();
+    if (!wizard) return true;
+    const std::string text = condition.text8();
+    return wizardCondition(*wizard, text.c_str());
 }
 
-UIViewElement* UIDescription::addTemplate(UIViewElement* element) {
-    if (!element || element->getParent()) return nullptr;
-    const std::string name = element->getName().text8();
-    if (UIViewElement* previous = findTemplate(name.c_str())) {
-        templates->removeChild(previous);
-        delete previous;
+} // namespace
+
+int32 UIDescription::collectIncludes(CmContainer& list) const {
+    UIElement& header = *root->getHeader();
+    for (int32 i = 0; i < header.countChildren(); i++) {
+        UIElement* child = header.getChild(i);
+        if (child->getKind() != UIElement::kInclude || child->getName().isEmpty()) continue;
+        if (!conditionHolds(includeCondition(*child))) continue;
+        list.add(newSkinFilePath(child->getName()));
     }
-    templates->addChild(element);
-    return element;
+    return list.count();
 }
 
-UIViewElement* UIDescription::findTemplate(const char8* name) const {
-    if (!name) return nullptr;
-    const String key(name);
-    for (int32 i = 0; i < templates->countChildren(); ++i) {
-        UIElement* child = templates->getChild(i);
-        if (child->getName() == key.text16()) return static_cast<UIViewElement*>(child);
+int32 UIDescription::collectTranslations(CmContainer& list) const {
+    UIElement& header = *root->getHeader();
+    for (int32 i = 0; i < header.countChildren(); i++) {
+        UIElement* child = header.getChild(i);
+        if (child->getKind() != UIElement::kTranslations || child->getName().isEmpty()) continue;
+        list.add(newSkinFilePath(child->getName()));
     }
-    return nullptr;
+    return list.count();
 }
 
-int32 UIDescription::countTemplates() const {
-    return templates->countChildren();
+void UIDescription::loadTranslations() {
+    if (!fileSystem) return;
+    UIElement& header = *root->getHeader();
+    for (int32 i = 0; i < header.countChildren(); i++) {
+        UIElement* child = header.getChild(i);
+        if (child->getKind() != UIElement::kTranslations || child->getName().isEmpty()) continue;
+        // Translation files are outside data: the element reads them whole only up to its bound.
+        std::string bytes;
+        if (!static_cast<UITranslationsElement*>(child)->readFile(fileSystem, bytes)) continue;
+        FTranslator::instance()->addTranslations(bytes.data(), static_cast<int64>(bytes.size()), 1);
+    }
 }
 
-void UIDescription::setDefine(const char8* name, int32 value) {
-    if (!name) return;
-    for (auto& entry : defines->entries)
-        if (entry.first == name) {
-            entry.second = value;
-            return;
+int32 UIDescription::loadPresets() {
+    if (!fileSystem) return 0;
+    int32 sound = 0;
+    UIElement& resources = *root->getResources();
+    for (int32 i = 0; i < resources.countChildren(); i++) {
+        UIElement* child = resources.getChild(i);
+        if (child->getKind() != UIElement::kPreset) continue;
+        // The element reads the file bounded and type-tests the object it holds.
+        CmObject* preset = static_cast<UIPresetElement*>(child)->loadPreset(fileSystem);
+        if (!preset) continue;
+        ++sound;
+        // There is no preset pool to take it yet.
+        preset->release();
+    }
+    return sound;
+}
+
+void UIDescription::preloadResources() {
+    std::vector<UIBitmapElement*> temporary;
+    UIElement& resources = *root->getResources();
+    for (int32 i = 0; i < resources.countChildren(); i++) {
+        UIElement* child = resources.getChild(i);
+        const int32 kind = child->getKind();
+        if (child->isKindOf(UIElement::kBitmap)) {
+            auto* bitmap = static_cast<UIBitmapElement*>(child);
+            getBitmap(bitmap, 1);
+            if (child->getData().contains(u"temporary")) temporary.push_back(bitmap);
+        } else if (kind == UIElement::kBitmapCollection) {
+            findBitmapCollection(child->getName().text8());
+        } else if (kind == UIElement::kCursor) {
+            if (fileSystem) buildCursor(*child, *fileSystem);
+        } else if (kind == UIElement::kBitmapFont) {
+            findBitmapFont(child->getName().text8());
         }
-    defines->entries.emplace_back(name, value);
-}
-
-bool UIDescription::findDefine(const char8* name, int32& value) const {
-    if (!name) return false;
-    for (const auto& entry : defines->entries)
-        if (entry.first == name) {
-            value = entry.second;
-            return true;
-        }
-    return false;
+    }
+    // "temporary" bitmaps are read once now and built again on their next request.
+    for (UIBitmapElement* bitmap : temporary) bitmap->setBitmap(nullptr);
+    getPreviewBitmap();
 }

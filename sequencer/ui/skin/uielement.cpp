@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/streams/fstreamer.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 
 #include <algorithm>
 
@@ -20,9 +21,15 @@ UIElement::~UIElement() {
     delete data;
 }
 
-void UIElement::readAttributes(const UIAttributeList&) {}
+void UIElement::readAttributes(const UIAttributeList& attributes) {
+    setName(attributes.getValue("name"));
+    setData(attributes.getValue("data"));
+}
 
-void UIElement::writeAttributes(UIAttributeList&) const {}
+void UIElement::writeAttributes(UIAttributeList& attributes) const {
+    attributes.setValue("name", name->text8());
+    attributes.setValue("data", data->text8());
+}
 
 void UIElement::prepare() {
     // A child's prepare may not change this list, but index access stays safe if it does.

@@ -122,6 +122,12 @@ public:
     // findChildOrdered while kSkinOrderedChildren is set, else the first fitting child in order.
     UIElement* findChild(const char8* name, int32 kind) const;
 
+    // The first view element (kind "view" or one of its kinds) of exactly that name in the
+    // subtree below this element, depth first in child order; the element itself is not
+    // considered, nor the content of a "variant" whose condition the current skin manager
+    // rejects. Null for none (uiskintext.cpp).
+    UIElement* findViewByName(const char8* name) const;
+
     // A new empty element of the kind's class (`UISkinTags::create`); null for a kind without a
     // class. The caller owns it.
     static UIElement* createForKind(int32 kind);

@@ -6,18 +6,53 @@
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uielement.h"
 
 class UIAttributeList;
+struct UIKeyword;
 
-// "frame" (kind 35).
+// "frame" (kind 35): "width", "height" (decimal, only when not empty), "margin", "spacing"
+// (decimal when not empty, else the default scheme's "margin"), "attach" ("all", else the
+// attach words; only when present), "style" (the layout words without "horizontal" and
+// "vertical", which the kinds "row" and "col" stand for) and the title ("title" translated,
+// else "titleNT" as it stands).
 class UIFrameElement : public UIElement {
 public:
+    // "left" 0x100, "top" 0x200, "right" 0x400, "bottom" 0x800; "all" alone stands for 0xF00.
+    static const UIKeyword kAttachWords[];
+    static constexpr int32 kAttachAll = 0xF00;
+    // "horizontal" 1, "vertical" 2, "sizewindow" 4, "wordwrap" 16, "clip" 32, "clipfirst" 64,
+    // "equalsize" 256, "equalsizeattached" 512, "table" 1024, "wrapkeepsaspect" 2048,
+    // "stretchmargin" 4096, "stretchspacing" 8192, "stretchviews" 16384, "fitinparent" 32768,
+    // "fitinparentattached" 65536, "resizeParents" 131072.
+    static const UIKeyword kStyleWords[];
+
+    UIFrameElement();
+    ~UIFrameElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kFrame; }
     bool isKindOf(int32 kind) const override { return kind == kFrame || UIElement::isKindOf(kind); }
+
+    int32 getWidth() const { return width; }
+    int32 getHeight() const { return height; }
+    int32 getMargin() const { return margin; }
+    int32 getSpacing() const { return spacing; }
+    int32 getAttach() const { return attach; }
+    int32 getStyle() const { return style; }
+    const String& getTitle() const { return *title; }
+
+private:
+    int32 width = 0;
+    int32 height = 0;
+    int32 margin = 0;
+    int32 spacing = 0;
+    int32 attach = 0;
+    int32 style = 0;
+    String* title;
 };
 
 // "row" (kind 36).
@@ -40,7 +75,7 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kCol || UIFrameElement::isKindOf(kind); }
 };
 
-// "variant" (kind 39).
+// "variant" (kind 39): its condition ("condition") is kept in the name.
 class UIVariantElement : public UIElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -60,17 +95,39 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kController || UIElement::isKindOf(kind); }
 };
 
-// "for" (kind 43).
+// "for" (kind 43): the loop variable ("variable") is kept in the name; "range" (first, last)
+// and "offset" as "x,y", taken only when both numbers read; "step" (decimal or hexadecimal,
+// absent or empty gives 1), "condition" and "style" (the loop words).
 class UIForElement : public UIElement {
 public:
+    // "failskip" 1, "failspace" 2.
+    static const UIKeyword kStyleWords[];
+
+    UIForElement();
+    ~UIForElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kFor; }
     bool isKindOf(int32 kind) const override { return kind == kFor || UIElement::isKindOf(kind); }
+
+    const String& getVariable() const { return getName(); }
+    const FPoint& getRange() const { return range; }
+    const FPoint& getOffset() const { return offset; }
+    int32 getStep() const { return step; }
+    const String& getCondition() const { return *condition; }
+    int32 getStyle() const { return style; }
+
+private:
+    FPoint range;
+    FPoint offset;
+    int32 step = 1;
+    String* condition;
+    int32 style = 0;
 };
 
-// "set" (kind 44).
+// "set" (kind 44): its condition ("condition") is kept in the name.
 class UISetElement : public UIElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -80,12 +137,21 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kSet || UIElement::isKindOf(kind); }
 };
 
-// "mutable" (kind 45).
+// "mutable" (kind 45): "variable", "setting", "impose", "condition" and "child" texts.
 class UIMutableElement : public UIElement {
 public:
+    UIMutableElement();
+    ~UIMutableElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kMutable; }
     bool isKindOf(int32 kind) const override { return kind == kMutable || UIElement::isKindOf(kind); }
+
+    enum Text { kVariable, kSetting, kImpose, kCondition, kChild, kTextCount };
+    const String& getText(Text which) const { return *texts[which]; }
+
+private:
+    String* texts[kTextCount];
 };

@@ -7,10 +7,20 @@
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uielement.h"
+
 #include <string>
 
+class CmObject;
+class FFileSystem;
+class UCursor;
 class UIAttributeList;
+struct UIKeyword;
+
+// A file name as skin files write it: UTF-8, with "/" or "\" between folders, in the program's
+// form, where every "/" became "\". A null text or one that is not UTF-8 gives an empty name.
+void readSkinFileName(const char8* text, String& out);
 
 // "res" (kind 7): the base of the resources that name a file of the skin.
 class UIResElement : public UIElement {
@@ -95,9 +105,11 @@ private:
     std::string source;
 };
 
-// "comment" (kind 1).
+// "comment" (kind 1): the comment's text is kept in the name ("comment").
 class UICommentElement : public UIElement {
 public:
+    explicit UICommentElement(const char16* text = nullptr) : UIElement(text) {}
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -115,24 +127,44 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kHeader || UIElement::isKindOf(kind); }
 };
 
-// "info" (kind 4).
+// "info" (kind 4): a name/value text about the skin in its header ("Skin-Name", "Author").
 class UIInfoElement : public UIElement {
 public:
+    explicit UIInfoElement(const char16* name = nullptr, const char16* value = nullptr);
+    ~UIInfoElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kInfo; }
     bool isKindOf(int32 kind) const override { return kind == kInfo || UIElement::isKindOf(kind); }
+
+    const String& getValue() const { return *value; }
+
+private:
+    String* value;
 };
 
-// "include" (kind 5).
+// "include" (kind 5): another skin file read into this description; the file ("file", a skin
+// file name as `readSkinFileName` reads it) is kept in the name, and "condition" says when it
+// counts.
 class UIIncludeElement : public UIElement {
 public:
+    UIIncludeElement();
+    ~UIIncludeElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kInclude; }
     bool isKindOf(int32 kind) const override { return kind == kInclude || UIElement::isKindOf(kind); }
+
+    // The name, in the program's form.
+    const String& getFile() const { return getName(); }
+    const String& getCondition() const { return *condition; }
+
+private:
+    String* condition;
 };
 
 // "resources" (kind 6).
@@ -145,39 +177,104 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kResources || UIElement::isKindOf(kind); }
 };
 
-// "cursor" (kind 14).
+// "cursor" (kind 14): a mouse cursor read from the skin file "path", a cursor file or an image
+// whose "hotspot" ("x,y") is the hot spot. Reading again drops the built cursor when the path
+// text or the hot spot changes (the raw path text is compared with the stored one, so a path
+// written with "/" is always taken as changed); the hot spot changes only when it reads.
 class UICursorElement : public UIResElement {
 public:
+    explicit UICursorElement(const char16* name = nullptr, const char16* path = nullptr);
+    ~UICursorElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kCursor; }
     bool isKindOf(int32 kind) const override { return kind == kCursor || UIResElement::isKindOf(kind); }
+
+    const FPoint& getHotspot() const { return hotspot; }
+    // The built cursor (borrowed); null until built.
+    UCursor* getCursor() const { return cursor; }
+    // Builds the cursor once from the file read through files (the skin's file system): as a
+    // cursor file when its type says so, else as an image with the hot spot. Nothing is done
+    // without files or when a cursor is built already. Answers whether the element has one.
+    bool build(FFileSystem* files);
+
+private:
+    UCursor* cursor = nullptr;
+    FPoint hotspot;
 };
 
-// "animation" (kind 15).
+// "animation" (kind 15): keeps a copy of all its attributes (the animation reads "bitmap" and
+// the others itself) and its "mode" flags.
 class UIAnimationElement : public UIElement {
 public:
+    // "once" 0, "repeat" 1, "forward" 16, "backward" 32, "interrupt" 64, "done-draw-nothing"
+    // 512, "done-draw-disable" 256: the play mode in bits 0 to 3, the direction options in bits
+    // 4 to 7.
+    static const UIKeyword kModeWords[];
+
+    UIAnimationElement() = default;
+    ~UIAnimationElement() override;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kAnimation; }
     bool isKindOf(int32 kind) const override { return kind == kAnimation || UIElement::isKindOf(kind); }
+
+    int16 getMode() const { return mode; }
+    // The tag's attributes as read (borrowed); null until read.
+    const UIAttributeList* getAttributes() const { return kept; }
+
+private:
+    int16 mode = 0;
+    UIAttributeList* kept = nullptr;
 };
 
-// "preset" (kind 20).
+// The flags of an animation "mode" text.
+int32 parseAnimationMode(const char8* text);
+
+// "preset" (kind 20): a preset file of the skin ("path"), an attribute tree stored under the
+// root element named by "data" and "Preset" (data "Compressor": "CompressorPreset") that holds
+// the preset object as "Preset"; "flags" "temporary" marks one that is not kept.
 class UIPresetElement : public UIResElement {
 public:
+    // "temporary" 1.
+    static const UIKeyword kFlagWords[];
+    enum Flags : int32 { kTemporary = 1 };
+    // The largest preset file read; a larger one is passed over.
+    static constexpr int64 kMaxFileSize = 4 * 1024 * 1024;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kPreset; }
     bool isKindOf(int32 kind) const override { return kind == kPreset || UIResElement::isKindOf(kind); }
+
+    int32 getFlags() const { return flags; }
+    bool isTemporary() const { return (flags & kTemporary) != 0; }
+
+    // The preset object of the file read through files (one reference for the caller): a file
+    // of at most kMaxFileSize bytes, read as the attribute tree of the expected root element,
+    // whose "Preset" object is a `CmObject`. Null without files, for a missing, too large or
+    // unreadable file and for anything else stored as "Preset".
+    CmObject* loadPreset(FFileSystem* files) const;
+
+private:
+    int32 flags = 0;
 };
 
-// "translations" (kind 27).
+// "translations" (kind 27): a translation file of the skin ("file", kept in the name).
 class UITranslationsElement : public UIIncludeElement {
 public:
+    // The largest translation file read; a larger one is passed over.
+    static constexpr int64 kMaxFileSize = 8 * 1024 * 1024;
+
+    // The bytes of the file read through files into out; false (out empty) without files, for a
+    // missing, empty or too large file and when reading fails.
+    bool readFile(FFileSystem* files, std::string& out) const;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;

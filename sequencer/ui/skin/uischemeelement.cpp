@@ -4,8 +4,39 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 
+#include <cstring>
 #include <vector>
+
+const UIKeyword kColorGroupFlags[] = {{"hue", 0x1},     {"sat", 0x2},    {"lum", 0x4},    {"sat25", 0x8},
+                                      {"lum25", 0x10},  {"sat50", 0x20}, {"lum50", 0x40}, {"sat75", 0x80},
+                                      {"lum75", 0x100}, {nullptr, 0}};
+const UIKeyword kColorGroupValues[] = {{"chassis", 0x10000}, {"display", 0x20000}, {nullptr, 0}};
+const UIKeyword UIFontElement::kStyleWords[] = {{"bold", kBold},
+                                                {"italic", kItalic},
+                                                {"underline", kUnderline},
+                                                {"strikeout", kStrikeout},
+                                                {"anti-aliased", kAntiAliased},
+                                                {"mono-spacing", kMonoSpacing},
+                                                {nullptr, 0}};
+
+int32 readColorGroup(const char8* text) {
+    return int32(parseFlagWords(text, kColorGroupFlags)) | parseColorGroup(text);
+}
+
+int32 parseColorGroup(const char8* text) {
+    return parseEnumWord(text, kColorGroupValues);
+}
+
+void colorGroupName(int32 value, String& out) {
+    out = "";
+    for (const UIKeyword* entry = kColorGroupValues; entry->keyword; ++entry)
+        if (entry->value == value) {
+            out = entry->keyword;
+            return;
+        }
+}
 
 UIColorElement::UIColorElement(const char16* name) : UIElement(name), colour(new UColor(0)) {}
 
@@ -61,7 +92,7 @@ std::vector<String> faceNames(const String& list) {
 
 bool UIFontElement::resolveFont(UFont& out) const {
     UColor colour;
-    const bool withColour = UColor::fromString(String(*colourText).text8(), colour);
+    const bool withColour = parseColorText(String(*colourText).text8(), colour);
     const auto finish = [&](UFont& font) {
         if (withColour) font.setColor(colour);
         out = font;
@@ -134,6 +165,8 @@ int32 UISchemeElement::removeEntries(int32 kind) {
 
 void UIColorElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
+    if (const char8* value = attributes.getValue("value")) parseColorText(value, *colour);
+    group = readColorGroup(attributes.getValue("group"));
 }
 
 void UIColorElement::writeAttributes(UIAttributeList& attributes) const {
@@ -146,6 +179,14 @@ UIElement* UIColorElement::createInstance() const {
 
 void UISizeElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
+    const char8* text = attributes.getValue("value");
+    if (text && *text) {
+        value = int32(parseDecimalText(text));
+        return;
+    }
+    const int32 metric = UScheme::getMetricIndex(String(getName()).text8());
+    if (UScheme* scheme = UScheme::getDefaultScheme(); scheme && metric >= 0)
+        value = scheme->getMetric(metric);
 }
 
 void UISizeElement::writeAttributes(UIAttributeList& attributes) const {
@@ -158,6 +199,14 @@ UIElement* UISizeElement::createInstance() const {
 
 void UIFontElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
+    const char8* text = attributes.getValue("face");
+    *face = text ? text : "";
+    text = attributes.getValue("size");
+    if (text && *text) size = int32(parseDecimalText(text));
+    style = int32(parseFlagWords(attributes.getValue("style"), kStyleWords));
+    text = attributes.getValue("mode");
+    if (text && std::strcmp(text, "opaque") == 0) mode = 1;
+    if ((text = attributes.getValue("color"))) *colourText = text;
 }
 
 void UIFontElement::writeAttributes(UIAttributeList& attributes) const {
@@ -182,6 +231,7 @@ UIElement* UISchemeElement::createInstance() const {
 
 void UIDefineElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
+    value = attributes.getInt("value", 0);
 }
 
 void UIDefineElement::writeAttributes(UIAttributeList& attributes) const {

@@ -8,16 +8,34 @@
 // `UISizeElement` (kind 23): an integer metric (0 by default).
 // `UIFontElement` (kind 38): face names, size, style bits, background mode and colour text;
 // `resolveFont` turns it into a `UFont`.
-// `UIDefineElement` (kind 31, "define"): a named definition of the skin's definitions section.
+// `UIDefineElement` (kind 31, "define"): a named integer of the skin's definitions section.
+//
+// Colour groups: colours and bitmaps carry colour-group flags in bits 0 to 8 and one group value
+// in bits 16 and 17 ("group" attribute); the colour transform of the graphics layer reads them
+// with `parseColorGroup` and `colorGroupName`.
 //
 // Main thread.
 #pragma once
 
 #include "sequencer/ui/skin/uielement.h"
 
+class String;
 class UColor;
 class UFont;
 class UIAttributeList;
+struct UIKeyword;
+
+// The colour-group flags: "hue" 1, "sat" 2, "lum" 4, "sat25" 8, "lum25" 16, "sat50" 32,
+// "lum50" 64, "sat75" 128, "lum75" 256.
+extern const UIKeyword kColorGroupFlags[];
+// The colour-group values: "chassis" 0x10000, "display" 0x20000.
+extern const UIKeyword kColorGroupValues[];
+// A "group" attribute: the flag words present OR the first group value present.
+int32 readColorGroup(const char8* text);
+// The group value of the first value keyword the text holds as a word; 0 for none.
+int32 parseColorGroup(const char8* text);
+// The value keyword whose value is exactly value; empty for any other value.
+void colorGroupName(int32 value, String& out);
 
 class UIColorElement : public UIElement {
 public:
@@ -30,6 +48,7 @@ public:
     int32 getKind() const override { return kColor; }
     bool isKindOf(int32 kind) const override { return kind == kColor || UIElement::isKindOf(kind); }
 
+    // "value" (a colour text; an unreadable one leaves the colour) and "group".
     const UColor& getColor() const { return *colour; }
     void setColor(const UColor& value);
     int32 getGroup() const { return group; }
@@ -50,6 +69,8 @@ public:
     int32 getKind() const override { return kSize; }
     bool isKindOf(int32 kind) const override { return kind == kSize || UIElement::isKindOf(kind); }
 
+    // "value" in decimal; without one, a scheme metric's name takes the default scheme's value
+    // of that metric at the time of reading, and any other name keeps the value.
     int32 getValue() const { return value; }
     void setValue(int32 newValue) { value = newValue; }
 
@@ -69,7 +90,13 @@ public:
         kMonoSpacing = 512
     };
 
-    // Size 12, style 0, transparent, colour "black".
+    // The style keywords: "bold", "italic", "underline", "strikeout", "anti-aliased",
+    // "mono-spacing".
+    static const UIKeyword kStyleWords[];
+
+    // Size 12, style 0, transparent, colour "black". Reading takes "face", "size" (decimal, only
+    // when not empty), "style", "mode" (exactly "opaque" sets 1, anything else leaves it) and
+    // "color" (only when present).
     explicit UIFontElement(const char16* name = nullptr);
     ~UIFontElement() override;
 
@@ -127,12 +154,20 @@ public:
     int32 removeEntries(int32 kind);
 };
 
-// "define" (kind 31).
+// "define" (kind 31): "value" in decimal or hexadecimal; absent, empty or unreadable gives 0.
 class UIDefineElement : public UIElement {
 public:
+    explicit UIDefineElement(const char16* name = nullptr, int32 value = 0) : UIElement(name), value(value) {}
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kDefine; }
     bool isKindOf(int32 kind) const override { return kind == kDefine || UIElement::isKindOf(kind); }
+
+    int32 getValue() const { return value; }
+    void setValue(int32 newValue) { value = newValue; }
+
+private:
+    int32 value = 0;
 };

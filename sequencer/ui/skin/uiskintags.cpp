@@ -155,6 +155,8 @@ int32 UISkinTags::findKind(const char8* tag, int32 length) {
     const size_t size = length < 0 ? std::strlen(tag) : static_cast<size_t>(length);
     for (int32 kind = 0; kind < kKindCount; ++kind) {
         const char8* entry = kSkinTagTable[kind].tag;
+        // Most tags differ in their first byte; "" never matches a table tag.
+        if (size == 0 || entry[0] != tag[0]) continue;
         if (std::strlen(entry) == size && std::memcmp(entry, tag, size) == 0) return kind;
     }
     return kNoKind;

@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uitaglist.h"
 
 #include "sequencer/base/containers/tarray.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 
 #include <cstring>
@@ -62,4 +63,12 @@ void UITagListElement::writeAttributes(UIAttributeList& attributes) const {
 
 UIElement* UITagListElement::createInstance() const {
     return new UITagListElement;
+}
+
+UPropertyCollection::UPropertyCollection() = default;
+
+UPropertyCollection::~UPropertyCollection() = default;
+
+void UPropertyCollection::addProperty(const char16* name, const char16* value) {
+    addChild(new UIPropertyElement(name, value));
 }

@@ -1,12 +1,14 @@
 // `UITagListElement` ("taglist", kind 106): a named list of "item" elements in the skin's
-// resources.
+// resources; `UIDescription::findTagList` makes a `UTagList` of it.
 //
 // `UTagList`: the in-memory form of a skin's "taglist" resource, one entry per "item" with the
 // item's name, its title (16-bit) and its data, in the order they were added. Lookups by name are
 // exact and answer the first match; a miss answers -1 or an entry whose three texts are empty.
 //
 // Reference counted (class name "UTagList", an `FObject` but not a `CmObject`): created with one
-// reference, destroyed with its entries when the last is released. Main thread.
+// reference, destroyed with its entries when the last is released.
+//
+// Main thread.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -15,6 +17,7 @@
 
 class UIAttributeList;
 template <class T> class TArray;
+class UIAttributeList;
 class UStringListValue;
 
 struct UTagListEntry {

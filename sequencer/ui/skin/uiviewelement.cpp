@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/win/urect.h"
 
 #include <cctype>
@@ -67,7 +68,7 @@ UITemplateElement* UIViewElement::getTemplate() const {
 
 bool UIViewElement::resolveSize(int32 depth) {
     if (sizeText->isEmpty()) return true;
-    if (depth > 10) return false;
+    if (depth > kMaxSizeDepth) return false;
     URect result;
     if (evaluateSize(sizeText->text8(), result, depth)) {
         sizeRect = result.rect;
@@ -80,9 +81,8 @@ void UIViewElement::setSizeText(const char8* text) {
     *sizeText = text ? text : "";
 }
 
-// Size expressions come with the attribute syntax; until then none evaluates.
-bool UIViewElement::evaluateSize(const char8*, URect&, int32) {
-    return false;
+bool UIViewElement::evaluateSize(const char8* text, URect& out, int32 depth) {
+    return evaluateViewSize(*this, text, out.rect, depth);
 }
 
 void UIViewElement::setFont(const UFont* value) {

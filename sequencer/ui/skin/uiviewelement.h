@@ -21,6 +21,7 @@
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uielement.h"
 
@@ -156,7 +157,19 @@ public:
     UITemplateElement* getTemplate() const override { return const_cast<UITemplateElement*>(this); }
 };
 
-class UPropertyCollection : public UIViewElement {
+// Also a reference-counted object (class name "UPropertyCollection", an `FObject` but not a
+// `CmObject`), created with one reference; releasing the last destroys its property elements
+// and then itself. Its element part answers every element operation as a plain "view" does.
+// Defined in uitaglist.cpp with the skin's other object classes.
+class UPropertyCollection : public UIViewElement, public FObject {
 public:
+    FOBJECT_TYPE(UPropertyCollection, FObject)
+
+    // No name, no size, no children.
+    UPropertyCollection();
+    ~UPropertyCollection() override;
+
     UIElement* createInstance() const override;
+    // Appends a new property element of that name and value.
+    void addProperty(const char16* name, const char16* value);
 };

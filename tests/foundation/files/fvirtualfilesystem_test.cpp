@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -79,6 +81,39 @@ TEST_F(FVFileSystemFolder, refusesPathsThatLeaveTheRoot) {
     EXPECT_FALSE(vfs.rename(&skin, u"..\\moved.xml"));
     EXPECT_TRUE(temp.exists("secret.txt"));
     EXPECT_TRUE(temp.exists("Dark/skin.xml"));
+}
+
+TEST_F(FVFileSystemFolder, linksThatLeadOutOfTheRootCountAsMissing) {
+    temp.writeFile("secret.txt", "x");
+    temp.makeFolder("elsewhere");
+    temp.writeFile("elsewhere/inside.txt", "y");
+    ASSERT_EQ(symlink(temp.nativeOf("secret.txt").c_str(), temp.nativeOf("Dark/out.txt").c_str()), 0);
+    ASSERT_EQ(symlink(temp.nativeOf("elsewhere").c_str(), temp.nativeOf("Dark/outfolder").c_str()), 0);
+    ASSERT_EQ(symlink(temp.nativeOf("gone.txt").c_str(), temp.nativeOf("Dark/dangling.txt").c_str()), 0);
+    ASSERT_EQ(symlink("bitmaps/knob.png", temp.nativeOf("Dark/knoblink.png").c_str()), 0);
+    ASSERT_EQ(symlink("bitmaps", temp.nativeOf("Dark/images").c_str()), 0);
+    FVFileSystem vfs(&root, false);
+    struct Case {
+        const char16* path;
+        bool served;
+    } cases[] = {
+        {u"\\out.txt", false},         {u"\\outfolder\\inside.txt", false}, {u"\\outfolder\\new.txt", false},
+        {u"\\dangling.txt", false},    {u"\\knoblink.png", true},           {u"\\images\\knob.png", true},
+        {u"\\bitmaps\\new.png", true},
+    };
+    for (const Case& c : cases) {
+        FPath path(c.path, FPath::kFile);
+        VirtualPathRef mapped = VirtualPathRef::adopt(vfs.toInnerPath(&path));
+        EXPECT_EQ(mapped.get() != nullptr, c.served) << utf8(ConstString(c.path));
+        if (c.served) continue;
+        EXPECT_FALSE(vfs.fileExists(&path));
+        EXPECT_EQ(vfs.openStream(&path, FFileSystem::kRead, nullptr), nullptr);
+        EXPECT_EQ(vfs.createStream(&path, FFileSystem::kWrite, nullptr), nullptr);
+    }
+    EXPECT_FALSE(temp.exists("gone.txt")) << "nothing was created through the dangling link";
+    EXPECT_FALSE(temp.exists("elsewhere/new.txt"));
+    FPath knob(u"\\knoblink.png", FPath::kFile);
+    EXPECT_TRUE(vfs.fileExists(&knob));
 }
 
 TEST_F(FVFileSystemFolder, readOnlyRefusesChangesButAllowsCopy) {

@@ -245,6 +245,23 @@ TEST(FXmlReader, countsLinesAndReadsTheDeclaredEncoding) {
     reader.formatLine(line);
     EXPECT_EQ(line, String("Line 5"));
     EXPECT_EQ(String(reader.getErrorText()), String("Xml data malformed!"));
+
+    // Line breaks inside text count too, in its first piece and in the pieces after it.
+    struct Case {
+        std::string text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"<a>\none\r\ntwo\rthree\n</a>\n</b>", "Line 6"},
+        {"<a>x" + std::string(5000, ' ') + "\n\n" + std::string(5000, ' ') + "\r\n</a>\n</b>", "Line 5"},
+    };
+    for (const Case& c : cases) {
+        fillStream(stream, c.text);
+        RecordingReader lines(&stream);
+        EXPECT_FALSE(lines.parse(nullptr));
+        lines.formatLine(line);
+        EXPECT_EQ(line, String(c.line)) << c.text.substr(0, 20);
+    }
 }
 
 TEST(FXmlReader, refusesNestingBeyondTheLimit) {

@@ -61,16 +61,22 @@ UBitmap* ImageFileTest::patterned(int32 width, int32 height, bool withAlpha) {
 }
 
 std::string ImageFileTest::encoded(const char* format, int32 width, int32 height) {
-    IImageCodec* codec = codecNamed(format);
     UBitmap* bitmap = patterned(width, height, false);
+    if (!bitmap) return std::string();
+    std::string bytes = encodedBitmap(format, *bitmap);
+    bitmap->release();
+    return bytes;
+}
+
+std::string ImageFileTest::encodedBitmap(const char* format, UBitmap& bitmap) {
+    IImageCodec* codec = codecNamed(format);
     std::string bytes;
-    IImageEncoder* encoder = codec && bitmap ? codec->createEncoder() : nullptr;
+    IImageEncoder* encoder = codec && bitmap.getNativeBitmap() ? codec->createEncoder() : nullptr;
     FMemoryStream stream;
-    if (encoder && encoder->addFrame(bitmap->getNativeBitmap(), nullptr) == kDone &&
+    if (encoder && encoder->addFrame(bitmap.getNativeBitmap(), nullptr) == kDone &&
         encoder->save(static_cast<FObject*>(&stream)) == kDone)
         bytes = streamBytes(stream);
     if (encoder) encoder->release();
-    if (bitmap) bitmap->release();
     return bytes;
 }
 

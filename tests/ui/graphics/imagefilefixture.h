@@ -27,6 +27,8 @@ protected:
     static UBitmap* patterned(int32 width, int32 height, bool withAlpha);
     // The file bytes of a patterned width x height image in the codec's format; empty on failure.
     static std::string encoded(const char* format, int32 width, int32 height);
+    // The file bytes of bitmap's image in the codec's format; empty on failure.
+    static std::string encodedBitmap(const char* format, UBitmap& bitmap);
     // The size of a back-end bitmap, (-1, -1) for null; releases it.
     static Graphics::Point sizeAndRelease(Graphics::IBitmap* image);
     // The pixels of bitmap's image as straight 0xAARRGGBB, row by row; empty without image.

@@ -5,6 +5,9 @@
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiresourceelements.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
@@ -410,4 +413,40 @@ TEST(UIAttributeList, sizeCycleStopsAtTheDepthLimit) {
     EXPECT_FALSE(deep.views["v9"].text.empty()) << "v9 at depth 10 needs v10 at depth 11";
     EXPECT_TRUE(deep.views["v10"].text.empty() == false && deep.views["v10"].rect == FRect());
     EXPECT_EQ(out.getWidth(), 9);
+}
+
+TEST(UIAttributeList, evaluatesViewSizesInTheirTemplateAndDescription) {
+    auto* description = new UIDescription;
+    description->setDefine("knob", 16);
+    {
+        UISkinElement root;
+        root.setDescription(description);
+        auto* owner = new UITemplateElement;
+        ASSERT_TRUE(root.getTemplates()->addChild(owner));
+        UIViewElement* box = owner->addView(new UIViewElement("View", "box", FRect(10, 20, 40, 70)));
+        UIViewElement* group = owner->addView(new UIViewElement("View", "group", FRect()));
+        UIViewElement* slider = group->addView(new UIViewElement("View", "slider", FRect()));
+        slider->setSizeText("5,5,def.knob*2,12");
+        UIViewElement* a = owner->addView(new UIViewElement("View", "a", FRect()));
+        UIViewElement* b = owner->addView(new UIViewElement("View", "b", FRect()));
+        a->setSizeText("0,0,b.width+1,1");
+        b->setSizeText("0,0,a.width+1,1");
+
+        FRect out;
+        ASSERT_TRUE(evaluateViewSize(*box, "right,bottom,slider.width,def.knob+box.height", out, 0));
+        EXPECT_EQ(out, FRect(40, 70, 40 + 32, 70 + 16 + 50)) << "a nested view is found and resolved first";
+        EXPECT_TRUE(slider->getSizeText().isEmpty());
+        EXPECT_EQ(slider->getSizeRect(), FRect(5, 5, 37, 17));
+
+        ASSERT_TRUE(evaluateViewSize(*box, "0,0,nobody.width+3,def.none+4", out, 0));
+        EXPECT_EQ(out, FRect(0, 0, 3, 4));
+
+        // Views whose sizes name each other end at the depth limit instead of recursing on.
+        EXPECT_TRUE(a->resolveSize(0));
+
+        UIViewElement loose("View", "loose", FRect(1, 2, 3, 4));
+        ASSERT_TRUE(evaluateViewSize(loose, "0,0,box.width+width,def.knob", out, 0));
+        EXPECT_EQ(out, FRect(0, 0, 2, 0)) << "outside a template and a description";
+    }
+    description->release();
 }

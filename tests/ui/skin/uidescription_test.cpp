@@ -6,6 +6,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -245,5 +246,7 @@ TEST(UIDescriptionCursors, resourcesThatGiveNoCursorAreLeftOutAndTheirObjectsLet
     EXPECT_EQ(bitmap->getRefCount(), 1);
     file->release();
     bitmap->release();
+    // The bitmap made the process's graphics factory; later tests expect none.
+    Graphics::setFactory(nullptr);
     plat::close();
 }

@@ -2,6 +2,7 @@
 
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/changerecorder.h"
 
@@ -70,7 +71,9 @@ TEST(SkinObjectClasses, answerTheirNamesAndBases) {
     auto* tags = new UTagList;
     auto* attribute = new FXmlAttribute(nullptr, nullptr);
     auto* description = new UIDescription;
+    auto* collection = new UPropertyCollection;
     const Case cases[] = {
+        {collection, "UPropertyCollection", false},
         {tags, "UTagList", false},
         {attribute, "FXmlAttribute", true},
         {description, "UIDescription", true},
@@ -94,7 +97,31 @@ TEST(SkinObjectClasses, answerTheirNamesAndBases) {
     EXPECT_STREQ(copy->value.text8(), "1,2") << "a clone holds its own copies";
     EXPECT_EQ(description->clone(), nullptr) << "a description is never cloned";
     copy->release();
+    collection->release();
     description->release();
     attribute->release();
     tags->release();
+}
+
+TEST(UPropertyCollection, isAViewElementHoldingTheAddedProperties) {
+    auto* collection = new UPropertyCollection;
+    EXPECT_EQ(collection->getRefCount(), 1);
+    EXPECT_EQ(collection->getKind(), UIElement::kView);
+    EXPECT_TRUE(collection->isKindOf(UIElement::kView));
+    EXPECT_FALSE(collection->isKindOf(UIElement::kPropertyCollection));
+    EXPECT_TRUE(collection->getName().isEmpty());
+    EXPECT_EQ(collection->countChildren(), 0);
+
+    collection->addProperty(u"hue", u"10");
+    collection->addProperty(u"sat", u"-5");
+    collection->addProperty(u"hue", u"20");
+    ASSERT_EQ(collection->countProperties(), 3);
+    EXPECT_EQ(collection->getChild(0)->getParent(), collection);
+    EXPECT_EQ(collection->getPropertyInt(u"hue", 0), 10) << "the first property of a name counts";
+    EXPECT_EQ(collection->getPropertyInt(u"sat", 0), -5);
+
+    UIElement* made = collection->createInstance();
+    EXPECT_NE(dynamic_cast<UPropertyCollection*>(made), nullptr);
+    delete made;
+    collection->release(); // destroys the property elements with it (checked by the leak sanitizer)
 }

@@ -1,0 +1,255 @@
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/archives/fxmlrootarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/fpath.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uielement.h"
+#include "sequencer/ui/skin/uiresourceelements.h"
+#include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uiskintags.h"
+#include "sequencer/ui/skin/uitaglist.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "tests/support/bytes.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/skinfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A description read from text (the caller's reference); fails the test when it does not read.
+UIDescription* describe(const std::string& text, FFileSystem* files = nullptr) {
+    UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
+    EXPECT_TRUE(reader.parse(nullptr)) << text8(reader.getErrorText());
+    UIDescription* description = reader.takeDescription(true);
+    if (description && files) description->setSource(files, nullptr);
+    return description;
+}
+
+// A preset object as a preset pool would keep it.
+class SkinTestPreset : public CmObject {
+public:
+    CMOBJECT_CLASS(SkinTestPreset, CmObject)
+    bool storeAttributes(FAttributes& attributes) override {
+        attributes.setInt("level", 3);
+        return true;
+    }
+    bool restoreAttributes(FAttributes&) override { return true; }
+};
+
+} // namespace
+
+CMOBJECT_REGISTER(SkinTestPreset, CmObject, 0)
+
+TEST(UIDescriptionSections, findsTemplatesAndDefinesOfTheReadSections) {
+    UIDescription* description =
+        describe("<skin><templates>"
+                 "<template name=\"b\"/><template name=\"a\"/><template name=\"c\"/>"
+                 "</templates><definitions>"
+                 "<define name=\"offset\" value=\"6\"/><define name=\"offset\" value=\"9\"/>"
+                 "</definitions></skin>");
+    ASSERT_NE(description, nullptr);
+    for (const char* name : {"a", "b", "c"}) {
+        UIViewElement* found = description->findTemplate(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(text8(found->getName()), name);
+    }
+    EXPECT_EQ(description->findTemplate("A"), nullptr) << "names compare exactly";
+    EXPECT_EQ(description->findTemplate(nullptr), nullptr);
+    // A view standing in the templates section is no template.
+    auto* loose = static_cast<UIViewElement*>(UIElement::createForKind(UIElement::kView));
+    loose->setName("loose");
+    description->getRoot().getTemplates()->addChildOrdered(loose);
+    EXPECT_EQ(description->findTemplate("loose"), nullptr);
+
+    int32 value = -1;
+    ASSERT_TRUE(description->findDefine("offset", value));
+    EXPECT_EQ(value, 6) << "the first define of a name counts";
+    description->setDefine("offset", 3);
+    description->findDefine("offset", value);
+    EXPECT_EQ(value, 3);
+    description->setDefine("fresh", 4);
+    ASSERT_TRUE(description->findDefine("fresh", value));
+    EXPECT_EQ(value, 4);
+    EXPECT_FALSE(description->findDefine("missing", value));
+    EXPECT_EQ(value, 4) << "a miss leaves the value alone";
+    description->release();
+}
+
+TEST(UIDescriptionSections, findsResourcesThatCodeAddedOutOfOrder) {
+    // Code that builds descriptions appends resources in any order; the lookups still find each.
+    UIDescription* description = new UIDescription;
+    const char16* names[] = {u"e", u"d", u"c", u"b", u"a", u"f"};
+    for (const char16* name : names)
+        description->getResources().addChild(new UIBitmapElement(name, u"x.png"));
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        EXPECT_NE(description->findBitmapElement(name), nullptr) << name;
+    EXPECT_EQ(description->findBitmapElement("g"), nullptr);
+    description->release();
+}
+
+TEST(UIDescriptionSections, mergesEverySectionButTheScripts) {
+    UIDescription* into =
+        describe("<skin><header><info name=\"Skin-Name\" value=\"Main\"/></header>"
+                 "<template name=\"m\"/><resources><bitmap name=\"k\" path=\"k.png\"/></resources>"
+                 "<scheme><color name=\"c1\" color=\"#000000\"/></scheme></skin>");
+    UIDescription* other = describe("<skin><header><include file=\"x.xml\"/></header>"
+                                    "<template name=\"a\"/><template name=\"z\"/>"
+                                    "<resources><bitmap name=\"b\" path=\"b.png\"/></resources>"
+                                    "<scheme><color name=\"c0\" color=\"#FFFFFF\"/></scheme>"
+                                    "<definitions><define name=\"d\" value=\"1\"/></definitions>"
+                                    "<scripts><script name=\"onLoad\">x();</script></scripts></skin>");
+    ASSERT_NE(into, nullptr);
+    ASSERT_NE(other, nullptr);
+    into->merge(other);
+    UISkinElement& root = into->getRoot();
+    EXPECT_EQ(skinChildList(*root.getHeader()), (Names{"info:Skin-Name", "include:x.xml"}));
+    EXPECT_EQ(skinChildList(*root.getTemplates()), (Names{"template:a", "template:m", "template:z"}));
+    EXPECT_EQ(skinChildList(*root.getResources()), (Names{"bitmap:b", "bitmap:k"}));
+    EXPECT_EQ(skinChildList(*root.getScheme()), (Names{"color:c1", "color:c0"}))
+        << "scheme entries are appended";
+    EXPECT_EQ(skinChildList(*root.getDefinitions()), (Names{"define:d"}));
+    EXPECT_TRUE(skinChildList(*root.getScripts()).empty()) << "the merged description's scripts are lost";
+    into->merge(nullptr);
+    EXPECT_EQ(root.getTemplates()->countChildren(), 3);
+    into->release();
+}
+
+TEST(UIDescriptionSections, answersHeaderTextsAndColours) {
+    UIDescription* description =
+        describe("<skin><header>"
+                 "<bitmap name=\"Author\" path=\"author.png\"/>"
+                 "<info name=\"Author\" value=\"A. Person\"/>"
+                 "<bitmap name=\"Preview-Bitmap\" path=\"preview.png\"/>"
+                 "</header><scheme><color name=\"back\" color=\"#102030\"/></scheme></skin>");
+    ASSERT_NE(description, nullptr);
+    struct Case {
+        const char* name;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Author", true, "A. Person"},
+        {"Preview-Bitmap", true, "preview.png"},
+        {"Contact", false, "unchanged"},
+    };
+    for (const Case& c : cases) {
+        String text("unchanged");
+        EXPECT_EQ(description->getHeaderText(c.name, text), c.found) << c.name;
+        EXPECT_EQ(text8(text), c.text) << c.name;
+    }
+    EXPECT_TRUE(description->hasSchemeEntries());
+    UColor colour;
+    EXPECT_FALSE(description->findColor("accent", colour));
+    description->setColor("accent", UColor(0x1000, 0x2000, 0x3000, 0xFF00));
+    EXPECT_EQ(skinChildList(description->getScheme()), (Names{"color:back", "color:accent"}));
+    ASSERT_TRUE(description->findColor("accent", colour));
+    EXPECT_EQ(colour.green, 0x2000);
+    description->release();
+}
+
+TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
+    UIDescription* description = describe("<skin><header>"
+                                          "<include file=\"always.xml\"/>"
+                                          "<include file=\"panels/dark.xml\" condition=\"DARK\"/>"
+                                          "<include file=\"\"/>"
+                                          "<translations file=\"de.xml\" condition=\"DARK\"/>"
+                                          "</header></skin>");
+    ASSERT_NE(description, nullptr);
+    auto collect = [description](bool translations) {
+        CmArray list(0, 10);
+        list.setOwnership(CmContainer::kOwning);
+        const int32 n =
+            translations ? description->collectTranslations(list) : description->collectIncludes(list);
+        EXPECT_EQ(n, list.count());
+        Names out;
+        for (int32 i = 0; i < list.count(); i++)
+            out.push_back(text8(pathText(*static_cast<FPath*>(list.at(i)))));
+        return out;
+    };
+    UIWizard::destroyInstance();
+    EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}))
+        << "without a skin manager all count";
+    UIWizard::setInstance(new UIWizard);
+    EXPECT_EQ(collect(false), (Names{"always.xml"}));
+    UIWizard::current()->addDefine("DARK");
+    EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
+    EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
+    UIWizard::destroyInstance();
+    description->release();
+}
+
+TEST(UIDescriptionSections, testsPresetFilesAndKeepsWithinTheSkin) {
+    TempFolder temp("presets");
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("pack");
+    // Preset files as the program writes them: a tree whose object "Preset" is the preset.
+    auto presetText = [](const char8* rootName) {
+        FAttributes tree;
+        tree.setObject("Preset", new SkinTestPreset, true);
+        FMemoryStream stream;
+        FXmlRootArchive archive(&stream, 1);
+        EXPECT_TRUE(archive.writeTree(rootName, &tree));
+        return streamBytes(stream);
+    };
+    const std::string sound = presetText("CompressorPreset");
+    temp.writeFile("pack/sound.xml", sound);
+    temp.writeFile("pack/other.xml", presetText("EqPreset"));
+    temp.writeFile("pack/broken.xml", "<CompressorPreset><obj");
+    temp.writeFile("outside.xml", sound);
+    FNPath root = temp.folder();
+    root.append(u"pack", FPath::kFolder);
+    auto* files = new FVFileSystem(&root, true);
+    UIDescription* description = describe("<skin><resources>"
+                                          "<preset name=\"p1\" data=\"Compressor\" path=\"sound.xml\"/>"
+                                          "<preset name=\"p2\" data=\"Compressor\" path=\"other.xml\"/>"
+                                          "<preset name=\"p3\" data=\"Compressor\" path=\"broken.xml\"/>"
+                                          "<preset name=\"p4\" data=\"Compressor\" path=\"missing.xml\"/>"
+                                          "<preset name=\"p5\" data=\"Compressor\" path=\"../outside.xml\"/>"
+                                          "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->loadPresets(), 0) << "without a file system nothing is read";
+    description->setSource(files, nullptr);
+    EXPECT_EQ(description->getFileSystem(), files);
+    EXPECT_EQ(description->loadPresets(), 1)
+        << "another root element, a broken file, a missing one and one outside the pack count for nothing";
+    files->release();
+    description->release();
+}
+
+TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
+    UIDescription* description =
+        describe("<skin><resources>"
+                 "<taglist name=\"modes\"><item name=\"a\" data=\"1\"/><item name=\"b\"/>"
+                 "<surface name=\"s\"/><item name=\"a\" data=\"2\"/></taglist>"
+                 "<taglist name=\"surfaces\"><surface name=\"s\"/></taglist>"
+                 "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    UTagList* modes = description->findTagList("modes");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->count(), 3) << "a surface is no entry";
+    EXPECT_EQ(modes->indexOf("a"), 0);
+    EXPECT_EQ(text8(modes->findEntry("a").value), "1") << "the first entry of a name answers";
+    EXPECT_EQ(modes->indexOf("s"), -1);
+    UTagList* again = description->findTagList("modes");
+    EXPECT_NE(again, modes) << "every request builds a new list";
+    again->release();
+    modes->release();
+    EXPECT_EQ(description->findTagList("surfaces"), nullptr);
+    EXPECT_EQ(description->findTagList("missing"), nullptr);
+    description->release();
+}
