@@ -8,10 +8,17 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/win/app/substitutetext.h"
 #include "sequencer/win/uapplication.h"
 
 namespace {
@@ -19,6 +26,10 @@ namespace {
 FSkinManager* currentSkinManager = nullptr;
 
 FTranslatedString kSkinsMenuTitle = {WideLiteralCache::instance()->wideString("Skins"), nullptr};
+FTranslatedString kValidationFailed = {WideLiteralCache::instance()->wideString("Skin validation failed: "),
+                                       nullptr};
+FTranslatedString kNotForThisApplication = {
+    WideLiteralCache::instance()->wideString("'%s' is no valid skin file for this application!"), nullptr};
 
 // How many folders above the program folder are searched for "skins".
 constexpr int32 kFoldersAbove = 3;
@@ -65,12 +76,24 @@ FSkinPack::FSkinPack(const FNPath& path) : path(new FNPath(path)) {}
 
 FSkinPack::~FSkinPack() {
     if (path) path->release();
+    if (preview) preview->release();
 }
 
 bool FSkinPack::isEqual(const CmObject* other) const {
     const FSkinPack* pack = dynamic_cast<const FSkinPack*>(other);
     if (!pack) return CmObject::isEqual(other);
     return path && pack->path && path->isEqual(pack->path);
+}
+
+void FSkinPack::readAttributes(const UIDescription& description) {
+    description.getHeaderText(FSkinManager::kSkinNameProperty, skinName);
+    description.getHeaderText(FSkinManager::kAuthorProperty, author);
+    description.getHeaderText(FSkinManager::kContactProperty, contact);
+    description.getHeaderText(FSkinManager::kCommentProperty, comment);
+    UBitmap* bitmap = description.getPreviewBitmap();
+    if (bitmap) bitmap->addRef();
+    if (preview) preview->release();
+    preview = bitmap;
 }
 
 String FSkinPack::getDisplayName() const {
@@ -123,8 +146,81 @@ bool FSkinManager::validatePath(const FNPath& path, bool verbose) {
     return validate(probe, verbose);
 }
 
-bool FSkinManager::validate(FSkinPack&, bool) {
-    return true;
+bool FSkinManager::openPack(const FNPath& path, FVFileSystem*& files, FNPath& description) {
+    files = nullptr;
+    String extension;
+    path.getExtension(extension);
+    const FFileType probe(nullptr, nullptr, extension.text16());
+    if (probe.matches(resourceFileType())) {
+        // An archive pack: its "skin.xml" at the archive's root.
+        FNPath archive(path);
+        files = new FVFileSystem(&archive, true);
+        description.assign(FNPath(kSkinFileName, FPath::kFile));
+    } else {
+        // A description file (a folder pack names its "skin.xml"): the folder it lies in.
+        FNPath folder(path);
+        folder.goToParent();
+        files = new FVFileSystem(&folder, true);
+        description.assign(FNPath(path.getName().text16(), FPath::kFile));
+    }
+    if (files->isValid()) return true;
+    files->release();
+    files = nullptr;
+    return false;
+}
+
+bool FSkinManager::validate(FSkinPack& pack, bool verbose) {
+    const FNPath* path = FNPath::fromUnknown(static_cast<FObject*>(pack.getPath()));
+    if (!path) return false;
+    FVFileSystem* files = nullptr;
+    FNPath descriptionPath(FPath::kFile);
+    if (!openPack(*path, files, descriptionPath)) return false;
+    FStream* stream = files->openStream(&descriptionPath, 1, nullptr);
+    if (!stream) {
+        files->release();
+        return false;
+    }
+
+    // The header alone: whatever the other sections hold does not count here.
+    UIDescription* description = nullptr;
+    {
+        UIDescriptionReader reader(stream, nullptr);
+        reader.setSectionMask(UIDescriptionReader::kHeaderSection);
+        if (reader.parse(nullptr)) {
+            description = reader.takeDescription(false);
+        } else if (verbose) {
+            String text(FTranslatedString::get(kValidationFailed));
+            text.append(reader.getErrorText());
+            text.append(u"\n");
+            String line;
+            reader.formatLine(line);
+            text.append(line);
+            UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
+        }
+    }
+    stream->release();
+    if (!description) {
+        files->release();
+        return false;
+    }
+
+    description->setSource(files, &descriptionPath);
+    bool result = true;
+    String application;
+    if (description->getHeaderText(kApplicationProperty, application)) {
+        const UApplication* running = UApplication::instance();
+        const String name(running ? running->getName() : String());
+        result = application.contains(name, String::kCaseInsensitive);
+    }
+    pack.readAttributes(*description);
+    description->release();
+
+    if (verbose && !result)
+        UAlertController::alert(
+            substituteText(FTranslatedString::get(kNotForThisApplication), path->getName()).text16(),
+            UAlertController::kWarning, nullptr);
+    files->release();
+    return result;
 }
 
 bool FSkinManager::contains(const FNPath& path) const {
@@ -141,8 +237,9 @@ FSkinPack* FSkinManager::getPack(int32 index) const {
     return static_cast<FSkinPack*>(packs->at(index));
 }
 
-void FSkinManager::setCurrentPack(const FNPath& path, UIDescription*) {
+void FSkinManager::setCurrentPack(const FNPath& path, UIDescription* description) {
     FSkinPack* pack = new FSkinPack(path);
+    if (description) pack->readAttributes(*description);
     if (FSkinPack* listed = findEqual(*pack)) {
         pack->release();
         currentPack = listed;

@@ -18,6 +18,8 @@ class FFileType;
 class FMessage;
 class FNPath;
 class FPath;
+class FVFileSystem;
+class UBitmap;
 class UIDescription;
 class UMenuItem;
 class UStringListValue;
@@ -42,6 +44,11 @@ public:
     // The skin's name, " - " and the path's name.
     String getDisplayName() const;
 
+    // The four header texts and the preview bitmap of the pack's description.
+    void readAttributes(const UIDescription& description);
+    // The header bitmap "Preview-Bitmap" (a reference of the pack's own); null without one.
+    UBitmap* getPreview() const { return preview; }
+
     String skinName;
     String author;
     String contact;
@@ -49,6 +56,7 @@ public:
 
 private:
     FPath* path = nullptr;
+    UBitmap* preview = nullptr;
 };
 
 class FSkinManager : public CmObject {
@@ -74,6 +82,12 @@ public:
     // Posted to the manager itself when a skin menu entry was chosen; "path" holds the pack's path.
     static constexpr const char8* kLoadSkinMessage = "loadSkin";
     static constexpr const char8* kPathAttribute = "path";
+    // The header texts a pack is known by; a pack naming another "Application" is not listed.
+    static constexpr const char8* kApplicationProperty = "Application";
+    static constexpr const char8* kSkinNameProperty = "Skin-Name";
+    static constexpr const char8* kAuthorProperty = "Author";
+    static constexpr const char8* kContactProperty = "Contact";
+    static constexpr const char8* kCommentProperty = "Comment";
     // A skin description file: "XML File", extension "xml", MIME type "text/xml".
     static const FFileType& xmlFileType();
 
@@ -89,8 +103,10 @@ public:
     virtual bool addPack(const FNPath& path);
     // `validate` of a pack on the path that is not listed.
     virtual bool validatePath(const FNPath& path, bool verbose);
-    // Whether the pack's description reads as a skin meant for this application; the pack takes
-    // the description's names. With verbose the reasons are shown.
+    // Whether the pack's description reads as a skin meant for this application: its header
+    // alone is read (through the pack's own file system), and an "Application" text, when
+    // there is one, must hold the application's name (letter case ignored). The pack takes the
+    // description's names. With verbose the reasons are shown in alerts.
     virtual bool validate(FSkinPack& pack, bool verbose);
     // Whether a pack for the path is listed.
     bool contains(const FNPath& path) const;
@@ -116,6 +132,9 @@ public:
     void setDefaultSkinPath(const FNPath& path);
 
 private:
+    // The pack's file system (its folder, or the archive) and the description's path in it;
+    // false when it cannot be opened.
+    static bool openPack(const FNPath& path, FVFileSystem*& files, FNPath& description);
     // A listed pack equal to pack, or null.
     FSkinPack* findEqual(const FSkinPack& pack) const;
 

@@ -1,12 +1,19 @@
 #include "sequencer/ui/skin/fskinmanager.h"
 
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/win/uapplication.h"
 #include "tests/support/standardfolders.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +193,122 @@ TEST_F(SkinScan, theMenuNamesEachPackAndChoosesOneThroughTheQueue) {
     EXPECT_EQ(manager->loads.size(), 1u);
     item->release();
     manager->release();
+}
+
+// The packs a scan keeps depend on their header, read alone, and on the running application.
+class SkinValidation : public SkinScan {
+protected:
+    void SetUp() override {
+        SkinScan::SetUp();
+        folder.makeFolder("app/bin/Skins");
+        UAlertController::setAnswer(1);
+    }
+    void TearDown() override {
+        SkinScan::TearDown();
+        UAlertController::resetAnswer();
+    }
+    // Writes the pack and answers whether validation passes it.
+    bool validates(const std::string& text, bool verbose = false) {
+        folder.writeFile("app/bin/Skins/Pack.xml", text);
+        FSkinManager manager;
+        FSkinPack pack(folder.path("app/bin/Skins/Pack.xml"));
+        return manager.validate(pack, verbose);
+    }
+
+    FakeEventHandler platform;
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication(1, u"Marrick Live"));
+};
+
+// A header, and a body whose templates and resources are not all well placed.
+std::string skinWithMisplacedBody(const char* application) {
+    std::string text = "<skin>\n<header>\n";
+    if (application) text += std::string("<info name=\"Application\" value=\"") + application + "\"/>\n";
+    text += "</header>\n<resources>\n<color name=\"back\" value=\"#102030\"/>\n</resources>\n";
+    text += "<template name=\"Stray\">\n<define name=\"inside\" value=\"1\"/>\n</template>\n</skin>\n";
+    return text;
+}
+
+TEST_F(SkinValidation, theApplicationTextMustNameThisApplicationInAnyLetterCase) {
+    struct Case {
+        const char* application; // null: no "Application" text
+        bool listed;
+    };
+    const Case cases[] = {
+        {"Marrick Live", true},    {"MARRICK LIVE", true}, {"Marrick Live 2 and Marrick Studio", true},
+        {"Brevant Studio", false}, {"Marrick", false},     {nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application ? c.application : "(none)");
+        EXPECT_EQ(validates(skinText("Pack", c.application)), c.listed);
+        // The rest of the file is not read: misplaced content does not count.
+        EXPECT_EQ(validates(skinWithMisplacedBody(c.application)), c.listed);
+    }
+}
+
+TEST_F(SkinValidation, theSameFileReadWholeStopsAtTheMisplacedColour) {
+    const std::string text = skinWithMisplacedBody(nullptr);
+    UIDescriptionReader reader(text.c_str(), static_cast<int32>(text.size()));
+    EXPECT_FALSE(reader.parse(nullptr));
+    EXPECT_EQ(utf8(String(reader.getErrorText())), "Unexpected Tag!");
+    String line;
+    reader.formatLine(line);
+    EXPECT_EQ(utf8(line), "Line 5");
+}
+
+TEST_F(SkinValidation, aPackNamingAnotherProgramIsNotListedOneWithoutApplicationIs) {
+    folder.writeFile("app/bin/Skins/Other.xml", skinText("Other", "Brevant Studio"));
+    folder.writeFile("app/bin/Skins/Plain.xml", skinText("Plain"));
+    folder.writeFile("app/bin/Skins/Broken.xml", "<skin><header></skin>");
+    FSkinManager manager;
+    EXPECT_EQ(manager.scan(u"skin"), 1);
+    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
+    EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Other.xml")));
+    EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Missing.xml")));
+    EXPECT_EQ(manager.countPacks(), 1);
+}
+
+TEST_F(SkinValidation, verboseValidationTellsWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* alert;
+        const char* where; // the end of the text: where the error is; "" for none
+    };
+    const Case cases[] = {
+        {"a syntax error", "<skin>\n<header>\n</skin>\n", "Skin validation failed: ", "\nLine 3"},
+        {"another program", skinText("Pack", "Brevant Studio"),
+         "'Pack.xml' is no valid skin file for this application!", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32 before = UAlertController::countAlerts();
+        EXPECT_FALSE(validates(c.text, true));
+        EXPECT_EQ(UAlertController::countAlerts(), before + 1);
+        EXPECT_EQ(utf8(UAlertController::getLastText()).rfind(c.alert, 0), 0u)
+            << utf8(UAlertController::getLastText());
+        // Quiet validation shows nothing.
+        EXPECT_FALSE(validates(c.text, false));
+        EXPECT_EQ(UAlertController::countAlerts(), before + 1);
+    }
+}
+
+TEST_F(SkinValidation, thePackTakesItsNamesFromTheHeader) {
+    const std::string text = "<skin><header>"
+                             "<info name=\"Skin-Name\" value=\"Night\"/>"
+                             "<info name=\"Author\" value=\"Ada\"/>"
+                             "<info name=\"Contact\" value=\"ada@example.org\"/>"
+                             "<info name=\"Comment\" value=\"Dark colours\"/>"
+                             "</header></skin>";
+    folder.writeFile("app/bin/Skins/Night.xml", text);
+    FSkinManager manager;
+    ASSERT_EQ(manager.scan(u"skin"), 1);
+    const FSkinPack* pack = manager.getPack(0);
+    EXPECT_EQ(utf8(pack->skinName), "Night");
+    EXPECT_EQ(utf8(pack->author), "Ada");
+    EXPECT_EQ(utf8(pack->contact), "ada@example.org");
+    EXPECT_EQ(utf8(pack->comment), "Dark colours");
+    EXPECT_EQ(utf8(pack->getDisplayName()), "Night - Night.xml");
+    EXPECT_EQ(pack->getPreview(), nullptr);
 }
 
 } // namespace
