@@ -7,9 +7,12 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibitmapfontelement.h"
@@ -395,6 +398,25 @@ UPropertyCollection* UIDescription::findPropertyCollection(const char8* name) co
     }
     if (collection) code->propertyCollections.emplace_back(element, collection);
     return collection;
+}
+
+CmObject* UIDescription::createAnimation(const char8* name, UView* owner, CmObject* target) const {
+    auto* element = static_cast<UIAnimationElement*>(findResource(UIElement::kAnimation, name));
+    if (element) {
+        const UIAttributeList* kept = element->getAttributes();
+        const char8* bitmapName = kept ? kept->getValue("bitmap") : nullptr;
+        UBitmap* bitmap = bitmapName ? findBitmap(bitmapName, 0) : nullptr;
+        if (bitmap && bitmap->isTypeOf("UFilmStrip", true)) {
+            auto* animation = new UFilmStripAnimation(owner, static_cast<UFilmStrip*>(bitmap));
+            animation->setPlayMode(element->getMode() & 0x0F);
+            animation->setAnimationMode(element->getMode() & 0xF0);
+            return animation;
+        }
+    }
+    // The blend and rotate animations of animated bitmaps come with the animation engine's
+    // bitmap animations; until then a name gives nothing for them.
+    (void)target;
+    return nullptr;
 }
 
 UBitmapFont* UIDescription::findBitmapFont(const char8* name) const {

@@ -8,7 +8,9 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -350,5 +352,31 @@ TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     EXPECT_EQ(description->registerCursors(), 0) << "the files are missing";
     EXPECT_EQ(description->findCursor("drag"), nullptr);
     EXPECT_EQ(description->findCursor("no such cursor"), nullptr);
+    description->release();
+}
+
+TEST_F(UIDescriptionPack, makesFilmStripAnimationsWithTheirModes) {
+    writePatternedImage("images/spin.png", 4, 12);
+    writePatternedImage("images/still.png", 4, 4);
+    UIDescription* description =
+        describePack("<skin><resources>"
+                     "<filmstrip name=\"spin\" path=\"images/spin.png\" framecount=\"3\"/>"
+                     "<bitmap name=\"still\" path=\"images/still.png\"/>"
+                     "<animation name=\"spinning\" bitmap=\"spin\" mode=\"repeat backward\"/>"
+                     "<animation name=\"standing\" bitmap=\"still\"/>"
+                     "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    CmObject* made = description->createAnimation("spinning", nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->isTypeOf("UFilmStripAnimation", false));
+    auto* animation = static_cast<UFilmStripAnimation*>(made);
+    EXPECT_EQ(static_cast<UBitmap*>(animation->getFilmStrip()), description->findBitmap("spin", 0));
+    EXPECT_EQ(animation->getMode(), UFilmStripAnimation::kBackward | 1);
+    CmObject* second = description->createAnimation("spinning", nullptr, nullptr);
+    EXPECT_NE(second, made) << "a new animation each time";
+    second->release();
+    made->release();
+    EXPECT_EQ(description->createAnimation("standing", nullptr, nullptr), nullptr) << "no film strip";
+    EXPECT_EQ(description->createAnimation("blend", nullptr, nullptr), nullptr);
     description->release();
 }
