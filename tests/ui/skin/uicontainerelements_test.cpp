@@ -1,7 +1,7 @@
 #include "sequencer/ui/skin/uicontainerelements.h"
 
-#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skinelements.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +12,6 @@
 void PrintTo(const UIPosSize& value, std::ostream* out) {
     *out << value.x << "," << value.y << "," << value.width << "," << value.height;
 }
-
-namespace {
-
-// A default scheme with a known margin for the life of a test.
-class MarginSchemeScope {
-public:
-    explicit MarginSchemeScope(int32 margin) : scheme(new UScheme) {
-        scheme->setMetric(UScheme::kMargin, margin);
-        UScheme::setDefaultScheme(scheme);
-    }
-    ~MarginSchemeScope() {
-        UScheme::setDefaultScheme(nullptr);
-        scheme->release();
-    }
-    MarginSchemeScope(const MarginSchemeScope&) = delete;
-    MarginSchemeScope& operator=(const MarginSchemeScope&) = delete;
-
-private:
-    UScheme* scheme;
-};
-
-} // namespace
 
 TEST(UIContainerElements, readAlignmentsAlternativesAndExpandablesFromTheFixture) {
     const SkinElementFixture fixture("containers.xml", "containers");
@@ -69,7 +47,8 @@ TEST(UIContainerElements, readAlignmentsAlternativesAndExpandablesFromTheFixture
 }
 
 TEST(UIContainerElements, readRowsColumnsRacksAndRadioGroupsFromTheFixture) {
-    const MarginSchemeScope scheme(7);
+    const ScopedDefaultScheme scheme;
+    scheme.get().setMetric(UScheme::kMargin, 7);
     const SkinElementFixture fixture("containers.xml", "containers");
     ASSERT_TRUE(fixture.isRead()) << fixture.getError();
 
