@@ -144,15 +144,20 @@ TEST(UIElement, orderedChildrenSortByNameAndKeepEqualNamesInArrivalOrder) {
 TEST(UIElement, orderedLookupFindsTheNameOfTheKindAmongEqualNames) {
     SkinLoaderOptionsScope options(kSkinDefaultOptions);
     UIResourcesElement section;
-    for (const char8* name : {"a", "b", "c", "d", "e", "f", "g"})
-        addNamedElement(section, UIElement::kBitmap, name, true);
-    // "d" three times: a bitmap, a cursor and a section (a kind of bitmap).
+    UIElement* bitmap = nullptr;
+    for (const char8* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        UIElement* added = addNamedElement(section, UIElement::kBitmap, name, true);
+        if (std::string(name) == "d") bitmap = added;
+    }
+    // "d" three times: a bitmap, a cursor and a section (a kind of bitmap). The bisection lands
+    // on the cursor in the middle; the run of equal names is searched backwards first.
     UIElement* cursor = addNamedElement(section, UIElement::kCursor, "d", true);
     UIElement* part = addNamedElement(section, UIElement::kSection, "d", true);
+    ASSERT_EQ(section.getChild(4), cursor);
 
     EXPECT_EQ(section.findChildOrdered("d", UIElement::kCursor), cursor);
     EXPECT_EQ(section.findChildOrdered("d", UIElement::kSection), part);
-    EXPECT_EQ(section.findChildOrdered("d", UIElement::kBitmap)->getKind() == UIElement::kCursor, false);
+    EXPECT_EQ(section.findChildOrdered("d", UIElement::kBitmap), bitmap) << "backwards before forwards";
     EXPECT_EQ(section.findChildOrdered("d", UIElement::kColor), nullptr);
     EXPECT_EQ(section.findChildOrdered("a", UIElement::kUnknown)->getName(), "a");
     EXPECT_EQ(section.findChildOrdered("g", UIElement::kBitmap)->getName(), "g");
@@ -160,12 +165,14 @@ TEST(UIElement, orderedLookupFindsTheNameOfTheKindAmongEqualNames) {
     EXPECT_EQ(section.findChildOrdered("0", UIElement::kUnknown), nullptr);
     EXPECT_EQ(section.findChildOrdered(nullptr, UIElement::kUnknown), nullptr);
 
+    // Up to two entries are scanned in order, so they are found even out of name order.
     UIResourcesElement small;
     EXPECT_EQ(small.findChildOrdered("a", UIElement::kUnknown), nullptr);
     UIElement* color = addNamedElement(small, UIElement::kColor, "x");
-    UIElement* bitmap = addNamedElement(small, UIElement::kBitmap, "x");
-    EXPECT_EQ(small.findChildOrdered("x", UIElement::kBitmap), bitmap) << "two entries are scanned";
+    UIElement* later = addNamedElement(small, UIElement::kBitmap, "a");
+    EXPECT_EQ(small.findChildOrdered("a", UIElement::kBitmap), later);
     EXPECT_EQ(small.findChildOrdered("x", UIElement::kUnknown), color);
+    EXPECT_EQ(small.findChildOrdered("x", UIElement::kBitmap), nullptr);
 
     // Without the option the lookup scans a list in file order.
     SkinLoaderOptionsScope unordered(kSkinDefaultOptions & ~kSkinOrderedChildren);
@@ -174,6 +181,25 @@ TEST(UIElement, orderedLookupFindsTheNameOfTheKindAmongEqualNames) {
     EXPECT_EQ(childNamesOf(filed), (std::vector<std::string>{"z", "m", "a", "q"}));
     EXPECT_EQ(filed.findChild("a", UIElement::kBitmap), filed.getChild(2));
     EXPECT_EQ(filed.findChild("a", UIElement::kColor), nullptr);
+}
+
+TEST(UIElement, anElementHasAtMostOneParent) {
+    UIResourcesElement first;
+    UIResourcesElement second;
+    UIElement* child = addNamedElement(first, UIElement::kBitmap, "knob");
+    EXPECT_FALSE(second.addChild(child));
+    EXPECT_FALSE(second.addChildOrdered(child));
+    EXPECT_EQ(child->getParent(), &first);
+    EXPECT_EQ(second.countChildren(), 0);
+    EXPECT_FALSE(first.addChild(&first)) << "nor its own child";
+    EXPECT_FALSE(first.addChild(nullptr));
+    EXPECT_FALSE(second.removeChild(child)) << "not a child of the second";
+    EXPECT_EQ(first.countChildren(), 1);
+
+    ASSERT_TRUE(first.removeChild(child));
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_TRUE(second.addChildOrdered(child)) << "a detached element can be attached again";
+    EXPECT_EQ(second.getChild(0), child);
 }
 
 TEST(UIElement, removingChildrenOfAKindDetachesExactlyThatKind) {
