@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 // Four numbers print as "x,y,width,height".
@@ -67,6 +68,8 @@ TEST(UIContainerElements, readRowsColumnsRacksAndRadioGroupsFromTheFixture) {
         // The spacing is evaluated before the view's own size expression: its width is 0 then.
         {"pendingSizeSpacing", UIElement::kRowCol, 0, {0, 1, 2, 3}, -1},
         {"plainRowCol", UIElement::kRowCol, 0, {}, -1},
+        // Extents at the int32 limit past a non-zero origin come back as written.
+        {"farSpacing", UIElement::kRowCol, 0, {10, 20, INT_MAX, INT_MAX}, -1},
         {"rack", UIElement::kRack, 0x10, {5, 6, 7, 8}, 40},
         {"radios", UIElement::kRadioGroup, 0x80002, {}, 18},
         {"plainRadios", UIElement::kRadioGroup, 0, {}, -1},
