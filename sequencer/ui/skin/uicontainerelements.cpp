@@ -36,6 +36,12 @@ bool readContainerPosSize(const UIAttributeList& attributes, const char8* name, 
     return true;
 }
 
+// The extent from one edge to the other, wrapping as the evaluator's edges do: an extent near the
+// int32 limits past a non-zero origin comes back as it was written.
+int32 spacingExtent(int32 from, int32 to) {
+    return static_cast<int32>(static_cast<uint32>(to) - static_cast<uint32>(from));
+}
+
 } // namespace
 
 // --- keyword tables ---
@@ -190,7 +196,8 @@ void UISpacing::resolve(UIViewElement& element) {
     if (text.empty()) return;
     URect result;
     if (element.evaluateSize(text.c_str(), result, 0))
-        values = {result.rect.left, result.rect.top, result.rect.getWidth(), result.rect.getHeight()};
+        values = {result.rect.left, result.rect.top, spacingExtent(result.rect.left, result.rect.right),
+                  spacingExtent(result.rect.top, result.rect.bottom)};
     text.clear();
 }
 

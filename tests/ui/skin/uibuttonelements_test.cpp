@@ -98,6 +98,9 @@ TEST(UIButtonElements, readSwitchesAndTheirVariantsFromTheFixture) {
     EXPECT_EQ(loose->getOffset(), FPoint()) << "one number is no point";
     EXPECT_EQ(loose->getOpacity(), 200);
     EXPECT_TRUE(loose->hasEventHandlers()) << "the last event alone counts";
+    const auto* wide = fixture.find<UISwitchElement>("wideOpacitySwitch", UIElement::kSwitch);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getOpacity(), 70000 - 65536) << "opacity keeps 16 bits";
 
     const auto* text = fixture.find<UIBitmapTextSwitchElement>("textSwitch", UIElement::kBitmapTextSwitch);
     ASSERT_NE(text, nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 // Four numbers print as "x,y,width,height".
@@ -67,6 +68,8 @@ TEST(UIContainerElements, readRowsColumnsRacksAndRadioGroupsFromTheFixture) {
         // The spacing is evaluated before the view's own size expression: its width is 0 then.
         {"pendingSizeSpacing", UIElement::kRowCol, 0, {0, 1, 2, 3}, -1},
         {"plainRowCol", UIElement::kRowCol, 0, {}, -1},
+        // Extents at the int32 limit past a non-zero origin come back as written.
+        {"farSpacing", UIElement::kRowCol, 0, {10, 20, INT_MAX, INT_MAX}, -1},
         {"rack", UIElement::kRack, 0x10, {5, 6, 7, 8}, 40},
         {"radios", UIElement::kRadioGroup, 0x80002, {}, 18},
         {"plainRadios", UIElement::kRadioGroup, 0, {}, -1},
@@ -236,6 +239,9 @@ TEST(UIContainerElements, readTexturesRendersAndDragPadsFromTheFixture) {
     ASSERT_NE(plainTexture, nullptr);
     EXPECT_EQ(plainTexture->getAlpha(), 255);
     EXPECT_EQ(plainTexture->getAlignTo(), 0);
+    const auto* wideTexture = fixture.find<UITextureElement>("wideAlphaTexture", UIElement::kTexture);
+    ASSERT_NE(wideTexture, nullptr);
+    EXPECT_EQ(wideTexture->getAlpha(), 70000 - 65536) << "alpha keeps 16 bits";
 
     const auto* render = fixture.find<UIRenderElement>("render", UIElement::kRender);
     ASSERT_NE(render, nullptr);
@@ -248,6 +254,9 @@ TEST(UIContainerElements, readTexturesRendersAndDragPadsFromTheFixture) {
     EXPECT_EQ(plainRender->getScale(), 100);
     EXPECT_EQ(plainRender->getAlpha(), 255);
     EXPECT_EQ(plainRender->getClip(), UIPosSize());
+    const auto* wideRender = fixture.find<UIRenderElement>("wideAlphaRender", UIElement::kRender);
+    ASSERT_NE(wideRender, nullptr);
+    EXPECT_EQ(wideRender->getAlpha(), 70000 - 65536) << "alpha keeps 16 bits";
 
     const auto* pad = fixture.find<UIDragPadElement>("dragpad", UIElement::kDragPad);
     ASSERT_NE(pad, nullptr);
@@ -279,8 +288,15 @@ TEST(UIContainerElements, parseTexturesAtRunTime) {
         int32 alpha;
     };
     const Case cases[] = {
-        {nullptr, 0, 0, 255}, {"", 0, 0, 255},    {"tiled scale", 1, 0, 0}, {"scale", 2, 0, 0},
-        {"#80", 0, 0, 128},   {"#zz", 0, 0, 255}, {"monitor", 0, 10, 0},    {"ancestor8 window", 0, 8, 8},
+        {nullptr, 0, 0, 255},
+        {"", 0, 0, 255},
+        {"tiled scale", 1, 0, 0},
+        {"scale", 2, 0, 0},
+        {"#80", 0, 0, 128},
+        {"#zz", 0, 0, 255},
+        {"monitor", 0, 10, 0},
+        {"ancestor8 window", 0, 8, 8},
+        {"70000", 0, 0, 70000 - 65536},
     };
     for (const Case& c : cases) {
         const char8* shown = c.text ? c.text : "(null)";
