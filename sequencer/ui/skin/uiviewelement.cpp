@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uicontainerelements.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uiskintext.h"
 #include "sequencer/win/urect.h"
@@ -55,19 +56,6 @@ const UIKeyword kWindowStyleWords[] = {{"sizable", UITemplateElement::kSizable},
                                        {"customlook", UITemplateElement::kCustomLook},
                                        {"noactivate", UITemplateElement::kNoActivate},
                                        {nullptr, 0}};
-
-const UIKeyword kBackgroundStyleWords[] = {{"scale", UITemplateElement::kScale},
-                                           {"hrepeat", UITemplateElement::kHRepeat},
-                                           {"vrepeat", UITemplateElement::kVRepeat},
-                                           {"hrepeatmargin", UITemplateElement::kHRepeatMargin},
-                                           {"vrepeatmargin", UITemplateElement::kVRepeatMargin},
-                                           {"animate", UITemplateElement::kAnimate},
-                                           {"tiledmargin", UITemplateElement::kTiledMargin},
-                                           {"tiledborder", UITemplateElement::kTiledBorder},
-                                           {"hcachescale", UITemplateElement::kHCacheScale},
-                                           {"vcachescale", UITemplateElement::kVCacheScale},
-                                           {"keepaspect", UITemplateElement::kKeepAspect},
-                                           {nullptr, 0}};
 
 const UIKeyword kViewStyleWords[] = {{"focusController", UITemplateElement::kFocusController},
                                      {"strippable", UITemplateElement::kStrippable},
@@ -453,8 +441,8 @@ void UITemplateElement::readAttributes(const UIAttributeList& attributes) {
     const char8* style = attributes.getValue("style");
     windowStylePreset = static_cast<uint32>(parseEnumWord(style, kWindowStylePresetWords));
     windowStyle = windowStylePreset | static_cast<uint32>(parseFlagWords(style, kWindowStyleWords));
-    backgroundStyle =
-        static_cast<uint32>(parseFlagWords(attributes.getValue("background-style"), kBackgroundStyleWords));
+    backgroundStyle = static_cast<uint32>(
+        parseFlagWords(attributes.getValue("background-style"), UIImageElement::kStyleKeywords));
     viewStyle = static_cast<uint32>(parseFlagWords(attributes.getValue("view-style"), kViewStyleWords));
     FRect limits;
     if (attributes.getRect("sizelimit", limits)) {

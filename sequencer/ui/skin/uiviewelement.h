@@ -272,7 +272,8 @@ public:
         kTransparent = 0x8000000,
         kCustomLook = 0x10000000
     };
-    // "background-style" flags (the style of the "image" view too).
+    // "background-style" flags, read with the words of the "image" view's style
+    // (`UIImageElement::kStyleKeywords`).
     enum BackgroundStyle : uint32 {
         kScale = 0x1,
         kHRepeat = 0x2,

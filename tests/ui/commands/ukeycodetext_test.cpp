@@ -70,6 +70,11 @@ TEST(UKeyCodeText, parsesModifiersAndTheKeyAfterTheLastPlus) {
         {u"Ctrl+Shift+A", {u'A', 145, UKeyCode::kControl | UKeyCode::kShift}},
         {u"Ctrl+a", {u'a', 145, UKeyCode::kControl}},
         {u"Ctrl++", {u'+', 0, UKeyCode::kControl}},
+        {u"Ctrl+", {u'+', 0, UKeyCode::kControl}},
+        // A text ending in "+" has its key after the "+" before that one.
+        {u"Ctrl+Pad +", {0, UKeyCode::kPadPlus, UKeyCode::kControl}},
+        {u"Ctrl+A+", {0, 0, UKeyCode::kControl}},
+        {u"Pad +", {0, UKeyCode::kPadPlus, 0}},
         {u"Alt+F1", {0, 40, UKeyCode::kAlternate}},
         {u"Command+Option+7", {u'7', 135, UKeyCode::kControl | UKeyCode::kAlternate}},
         {u"Control+Del", {0, UKeyCode::kDelete, UKeyCode::kMeta}},

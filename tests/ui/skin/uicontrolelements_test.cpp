@@ -81,6 +81,9 @@ TEST_F(ControlFixture, aControlReadsTheCommonViewAttributesAndKeepsTheWholeList)
     EXPECT_TRUE(control("plain")->getJustification(just));
     EXPECT_EQ(just, 0) << "center";
     just = -5;
+    EXPECT_TRUE(control("switcher")->getJustification(just));
+    EXPECT_EQ(just, 0) << "no justification word gives 0";
+    just = -5;
     EXPECT_FALSE(control("push")->getJustification(just));
     EXPECT_EQ(just, -5);
 }

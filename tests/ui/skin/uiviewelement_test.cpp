@@ -375,6 +375,8 @@ TEST_F(ViewFixture, boundsComeFromTheOwnSizeElseFromTheViewsBelow) {
     // The second view stands inside a "for" element, which is looked through.
     templateNamed("Bounds")->getBoundsWithChildren(bounds);
     EXPECT_EQ(bounds, FRect(0, 0, 100, 40));
+    templateNamed("Common")->getBoundsWithChildren(bounds);
+    EXPECT_EQ(bounds, FRect(0, 0, 400, 300)) << "an own size hides the views below";
     view("bare")->getBoundsWithChildren(bounds);
     EXPECT_EQ(bounds, FRect()) << "no views below: the empty own rectangle";
 
