@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -239,7 +240,7 @@ TEST(UIDescriptionSections, testsPresetFilesAndKeepsWithinTheSkin) {
 TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     UIDescription* description =
         describe("<skin><resources>"
-                 "<taglist name=\"modes\"><item name=\"a\" data=\"1\"/><item name=\"b\"/>"
+                 "<taglist name=\"modes\"><item name=\"a\" data=\"1\" title=\"Caf\xE9\"/><item name=\"b\"/>"
                  "<surface name=\"s\"/><item name=\"a\" data=\"2\"/></taglist>"
                  "<taglist name=\"surfaces\"><surface name=\"s\"/></taglist>"
                  "</resources></skin>");
@@ -249,6 +250,8 @@ TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     EXPECT_EQ(modes->count(), 3) << "a surface is no entry";
     EXPECT_EQ(modes->indexOf("a"), 0);
     EXPECT_EQ(text8(modes->findEntry("a").value), "1") << "the first entry of a name answers";
+    EXPECT_EQ(std::u16string(modes->findEntry("a").title.text16()), u"Caf\u00E9")
+        << "the title as 16-bit text";
     EXPECT_EQ(modes->indexOf("s"), -1);
     UTagList* again = description->findTagList("modes");
     EXPECT_NE(again, modes) << "every request builds a new list";
@@ -264,16 +267,21 @@ TEST(UIDescriptionSections, buildsPropertyCollectionsOnceFromTheirProperties) {
                                           "<propertycollection name=\"ColorTransforms\">"
                                           "<property name=\"rangeHue\" value=\"90\"/>"
                                           "<property name=\"mask\" value=\"0x1F\"/>"
+                                          "<property name=\"dark\" value=\"1\" condition=\"DARK\"/>"
                                           "</propertycollection>"
                                           "<propertycollection name=\"empty\"/>"
                                           "</resources></skin>");
     ASSERT_NE(description, nullptr);
+    UIWizard::setInstance(new UIWizard);
     UPropertyCollection* collection = description->findPropertyCollection("ColorTransforms");
     ASSERT_NE(collection, nullptr);
-    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}));
+    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}))
+        << "a property whose condition does not hold is left out";
+    EXPECT_EQ(collection->getPropertyInt(u"rangeHue", 0), 90);
     EXPECT_EQ(description->findPropertyCollection("ColorTransforms"), collection) << "built once";
     EXPECT_EQ(description->findPropertyCollection("empty"), nullptr);
     EXPECT_EQ(description->findPropertyCollection("missing"), nullptr);
+    UIWizard::destroyInstance();
     description->release();
 }
 
@@ -378,5 +386,34 @@ TEST_F(UIDescriptionPack, makesFilmStripAnimationsWithTheirModes) {
     made->release();
     EXPECT_EQ(description->createAnimation("standing", nullptr, nullptr), nullptr) << "no film strip";
     EXPECT_EQ(description->createAnimation("blend", nullptr, nullptr), nullptr);
+    description->release();
+}
+
+TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
+    UIDescription* description = describe(
+        "<customsettings name=\"meters\" title=\"Meters\">"
+        "<customitem name=\"peak\" title=\"Peak\" group=\"2\" controller=\"meter\" family=\"levels\"/>"
+        "<customitem name=\"rms\" title=\"RMS\" group=\"x\" alternative=\"peak\" style=\"variant\"/>"
+        "</customsettings>");
+    ASSERT_NE(description, nullptr);
+    UCustomViewSettings* settings = description->findCustomSettings("meters");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(text8(settings->getName()), "meters");
+    EXPECT_TRUE(settings->isComplete());
+    ASSERT_EQ(settings->countItems(), 1);
+    ASSERT_EQ(settings->countVariantItems(), 1) << "a variant item goes to the second list";
+    EXPECT_EQ(text8(settings->getVariantItem(0)->getAlternative()), "peak");
+    EXPECT_EQ(settings->getVariantItem(0)->getGroup(), 0) << "a group that is no number";
+    UCustomSettingsItem* peak = settings->getItem(0);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(text8(peak->getName()), "peak");
+    EXPECT_EQ(peak->getGroup(), 2);
+    EXPECT_EQ(text8(peak->getController()), "meter");
+    EXPECT_EQ(text8(peak->getFamily()), "levels");
+    UCustomViewSettings* again = description->findCustomSettings("meters");
+    EXPECT_NE(again, settings) << "built anew on every request";
+    again->release();
+    settings->release();
+    EXPECT_EQ(description->findCustomSettings("missing"), nullptr);
     description->release();
 }
