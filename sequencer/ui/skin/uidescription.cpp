@@ -121,12 +121,19 @@ FPath* newSkinFilePath(const String& name) {
     return new FPath(name.text16(), FPath::kFile);
 }
 
-// Whether the condition of an element holds for the global skin manager; without one, or for an
-// empty condition, it does.
-bool conditionHolds(const String& condition) {
-    if (condition.isEmpty()) return true;
-    UIWizard* wizard = UIWizard::current();
-    if (!wizard) return true;
+// The global skin manager when there is one, never made here.
+UIWizard* globalWizard() {
+    // Without a current one, the current answer is the global one.
+    UIWizard* current = UIWizard::setCurrent(nullptr);
+    UIWizard* global = UIWizard::current();
+    UIWizard::setCurrent(current);
+    return global;
+}
+
+// Whether the condition of an element holds for the skin manager; without one, or for an empty
+// condition, it does.
+bool conditionHolds(const String& condition, UIWizard* wizard) {
+    if (condition.isEmpty() || !wizard) return true;
     const std::string text = condition.text8();
     return wizard->evaluateCondition(text.c_str(), nullptr);
 }
@@ -393,7 +400,9 @@ UPropertyCollection* UIDescription::findPropertyCollection(const char8* name) co
     UPropertyCollection* collection = nullptr;
     for (int32 i = 0; i < element->countChildren(); i++) {
         const UIElement* child = element->getChild(i);
-        if (!child->isKindOf(UIElement::kProperty) || !conditionHolds(propertyCondition(*child))) continue;
+        if (!child->isKindOf(UIElement::kProperty) ||
+            !conditionHolds(propertyCondition(*child), UIWizard::current()))
+            continue;
         if (!collection) collection = new UPropertyCollection;
         collection->addProperty(child->getName().text16(),
                                 static_cast<const UIPropertyElement*>(child)->getValue().text16());
@@ -584,7 +593,8 @@ int32 UIDescription::collectIncludes(CmContainer& list) const {
     for (int32 i = 0; i < header.countChildren(); i++) {
         UIElement* child = header.getChild(i);
         if (child->getKind() != UIElement::kInclude || child->getName().isEmpty()) continue;
-        if (!conditionHolds(includeCondition(*child))) continue;
+        // Includes are decided by the global skin manager.
+        if (!conditionHolds(includeCondition(*child), globalWizard())) continue;
         list.add(newSkinFilePath(child->getName()));
     }
     return list.count();

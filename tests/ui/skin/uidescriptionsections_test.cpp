@@ -192,6 +192,14 @@ TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
         << "without a skin manager all count";
     UIWizard::setInstance(new UIWizard);
     EXPECT_EQ(collect(false), (Names{"always.xml"}));
+    {
+        // A private skin manager that is current does not decide includes; the global one does.
+        UIWizard privateWizard;
+        privateWizard.addCondition("DARK");
+        UIWizard* was = UIWizard::setCurrent(&privateWizard);
+        EXPECT_EQ(collect(false), (Names{"always.xml"}));
+        UIWizard::setCurrent(was);
+    }
     UIWizard::current()->addCondition("DARK");
     EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
     EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
