@@ -1,5 +1,8 @@
 #include "sequencer/ui/skin/uidescriptionreader.h"
 
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uielement.h"
@@ -169,7 +172,7 @@ TEST(UIDescriptionReader, stopsAtAnElementTheSectionDoesNotAllow) {
         {"<skin>\n<templates>\n<view name=\"outside\"/>\n</templates>\n</skin>", "Line 3"},
         {"<skin><unknown/></skin>", "Line 1"},
         {"<skin><view name=\"v\"/></skin>", "Line 1"},
-        {"<header><color name=\"c\" color=\"#000000\"/></header>", "Line 1"},
+        {"<header><color name=\"c\" value=\"#000000\"/></header>", "Line 1"},
         {"<header><variant condition=\"X\"><info name=\"a\"/></variant></header>", "Line 1"},
         {"<scripts><define name=\"d\"/></scripts>", "Line 1"},
         {"<definitions><script name=\"s\"/></definitions>", "Line 1"},
@@ -265,4 +268,24 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     ASSERT_EQ(p->countChildren(), 3);
     EXPECT_EQ(text8(p->getChild(0)->getName()), exact);
     EXPECT_EQ(text8(p->getChild(2)->getName()), "next");
+}
+
+TEST(UIDescriptionReader, hangsTheSchemeSectionOnTheDefaultScheme) {
+    const std::string text = "<skin><scheme><color name=\"buttonface\" value=\"#102030\"/></scheme></skin>";
+    // Without a default scheme the entries only stand in the description.
+    UScheme::setDefaultScheme(nullptr);
+    auto plain = readText(text);
+    ASSERT_TRUE(plain->ok);
+    EXPECT_EQ(skinChildList(*plain->description->getRoot().getScheme()), (Names{"color:buttonface"}));
+
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    const int32 index = UScheme::getColorIndex("buttonface");
+    ASSERT_GE(index, 0);
+    auto read = readText(text);
+    ASSERT_TRUE(read->ok);
+    const UColor colour = scheme->getColor(index);
+    EXPECT_EQ(colour.getARGB() & 0xFFFFFFu, 0x102030u) << "the default scheme took the skin's colour";
+    UScheme::setDefaultScheme(nullptr);
+    scheme->release();
 }
