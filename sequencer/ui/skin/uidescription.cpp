@@ -103,11 +103,9 @@ String itemTitle(const UIElement&) {
     return title;
 }
 
-// Whether a condition holds for the skin manager: a name it defines, "!" before a name for
-// one it does not.
+// Whether a condition expression holds for the skin manager.
 bool wizardCondition(UIWizard& wizard, const char8* condition) {
-    if (condition[0] == '!') return !wizard.isDefined(condition + 1);
-    return wizard.isDefined(condition);
+    return wizard.evaluateCondition(condition, nullptr);
 }
 
 } // namespace

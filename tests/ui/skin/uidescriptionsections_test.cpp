@@ -186,7 +186,7 @@ TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
         << "without a skin manager all count";
     UIWizard::setInstance(new UIWizard);
     EXPECT_EQ(collect(false), (Names{"always.xml"}));
-    UIWizard::current()->addDefine("DARK");
+    UIWizard::current()->addCondition("DARK");
     EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
     EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
     UIWizard::destroyInstance();
