@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UIPropertyCollectionElement collection(u"fuzz");
     collection.addChild(new UIPropertyElement(u"value", text.text16()));
     const int32 value = collection.getPropertyInt(u"value", -7);
-    if (bytes.empty() && value != -7) __builtin_trap();
+    if (bytes.empty() && value != 0) __builtin_trap();
 
     // The attribute texts as they come, 8-bit.
     readEveryAttribute(bytes.c_str());

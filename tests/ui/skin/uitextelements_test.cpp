@@ -125,3 +125,26 @@ TEST(UITextElements, readEveryKeywordOfTheirTables) {
         EXPECT_EQ(c.field(*element), c.expected) << UISkinTags::getTag(c.kind) << " style=" << c.text;
     }
 }
+
+TEST(UITextElements, readThePopupSizeOfOptionMenusAsARectangle) {
+    struct Case {
+        const char8* text;
+        FRect popupRect;
+    };
+    const Case cases[] = {
+        {nullptr, FRect()},
+        {"10,20,30,40", FRect(10, 20, 40, 60)},
+        {"0,0,120,*", FRect(0, 0, 120, INT_MAX)},
+        // A star past the origin stays the largest edge instead of running over.
+        {"10,10,*,*", FRect(10, 10, INT_MAX, INT_MAX)},
+        {"0,0,def.w,100", FRect()}, // a size expression is not read here
+        {"0,0,120", FRect()},
+    };
+    for (const Case& c : cases) {
+        UIAttributeList attributes;
+        if (c.text) attributes.setValue("popup-size", c.text);
+        const ReadElement menu = readElement(UIElement::kOptMenu, attributes);
+        EXPECT_EQ(static_cast<const UIOptMenuElement&>(*menu).getPopupRect(), c.popupRect)
+            << (c.text ? c.text : "(absent)");
+    }
+}
