@@ -90,6 +90,11 @@ public:
     static constexpr const char16* kInvalidSkinFile = u"Invalid Skin File!";
     static constexpr const char16* kSkinFileTooLarge = u"Skin file too large!";
     static constexpr const char16* kValidationFailed = u"Skin validation failed: ";
+    // The view attributes the builder sets: the "embedded" properties of the view's element and
+    // the two parts of its "command".
+    static constexpr const char8* kPropertyCollectionAttribute = "PropertyCollection";
+    static constexpr const char8* kCommandCategoryAttribute = "commandCategory";
+    static constexpr const char8* kCommandNameAttribute = "commandName";
     // The condition name that is always defined (never stored, never removed).
     static constexpr const char8* kBuiltInCondition = "WINDOWS";
 

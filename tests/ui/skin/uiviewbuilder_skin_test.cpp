@@ -247,7 +247,9 @@ protected:
             out.push_back(view.getSubViewAt(i)->getName().text8());
         return out;
     }
-    SharedPtr<UView> build(const char8* name) {
+    // namesViews: the controller makes the plain views, named as the builder asked for them.
+    SharedPtr<UView> build(const char8* name, bool namesViews = true) {
+        controller->namesViews = namesViews;
         return SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
     }
 
@@ -393,7 +395,7 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
 TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
     UITemplateElement* loop = newTemplate("Loop");
     add(loop, viewElement(UIElement::kView, "Loop", FRect(0, 0, 0, 0)));
-    SharedPtr<UView> view = build("Loop");
+    SharedPtr<UView> view = build("Loop", false);
     ASSERT_NE(view.get(), nullptr);
     int32 depth = 1;
     for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
