@@ -281,7 +281,12 @@ void UIWizard::notifySkinListeners() {
 }
 
 void UIWizard::apply() {
-    if (UIDescription* description = getDescription()) description->registerCursors();
+    // A description handed over otherwise than by setDescription has its cursors registered
+    // here too; its resources are built in advance.
+    if (UIDescription* loaded = getDescription()) {
+        loaded->registerCursors();
+        loaded->preloadResources();
+    }
 }
 
 void UIWizard::prepare() {

@@ -164,7 +164,8 @@ public:
     // changed but the error texts) without a description, for a description that has no source
     // (text merged in code) and when the file does not parse.
     bool reloadDescription();
-    // Puts the loaded description's resources in force: registers its cursors by name.
+    // Puts the loaded description's resources in force: registers its cursors by name and builds
+    // its resources in advance.
     virtual void apply();
     // Ends the load: every skin listener is told (notifySkinListeners). A skin manager that
     // overrides it calls this one.
