@@ -10,7 +10,7 @@
 #include "sequencer/foundation/converters/converter.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/foundation/files/fskinmanager.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"

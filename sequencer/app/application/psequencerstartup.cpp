@@ -6,6 +6,7 @@
 #include "sequencer/app/project/ptemplatepanel.h"
 #include "sequencer/model/project/mroot.h"
 
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
@@ -19,6 +20,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
@@ -27,6 +29,7 @@
 #include "sequencer/win/window/platforminfo.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -225,11 +228,21 @@ bool PSequencerApplication::startGuiResources() {
     setSplashText(u"Loading GUI Resources ...");
     defineSkinConditions();
     setSplashText(u"Loading GUI Resources ...");
+    // The skin packs of the program folder, found right before the skin is chosen.
+    FSkinManager* skins = FSkinManager::instance();
+    if (!skins) skins = new FSkinManager;
+    skins->scan(FSkinManager::kDefaultSkinName);
     if (!loadGuiResources()) {
         UAlertController::alert(u"Could not load GUI Resources!\n", UAlertController::kInformation,
                                 FTranslatedString::get(kOkText));
         startBlocked = true;
         return false;
+    }
+    // Which skin the program shows, for the diagnostic log.
+    if (FSkinPack* pack = skins->getCurrentPack()) {
+        std::string native;
+        if (pack->getPath() && FNFileSystem::toNativePath(pack->getPath(), native))
+            diagLog("skin", "loaded %s", native.c_str());
     }
     // A recording must not be interrupted by the screen saver; the platform restores it.
     if (UController* controller = getController()) controller->enableScreenSaver(false);

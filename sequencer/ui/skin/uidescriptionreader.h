@@ -70,7 +70,7 @@ public:
 private:
     // Attaches the new element by the current section: true when it is attached or consumed
     // (then element may have become null), false when the section does not allow it.
-    bool place(UIElement*& element, void* context);
+    bool place(UIElement*& element);
     // The variant rule: reads the content of a section-level "variant" in the current section
     // and container, skipped when its condition is false.
     bool readVariant(UIElement* variant, bool empty, void* context);

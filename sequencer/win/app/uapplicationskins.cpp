@@ -4,7 +4,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/foundation/files/fskinmanager.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/graphics/colors/ucolorgrouphandler.h"
 #include "sequencer/ui/skin/uiwizard.h"

@@ -5,12 +5,15 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
+#include "tests/support/stagedskin.h"
+#include "tests/support/standardfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,24 @@ TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {
     EXPECT_TRUE(app->isStartBlocked());
     EXPECT_EQ(UAlertController::countAlerts(), alerts + 1);
     EXPECT_EQ(utf8(UAlertController::getLastText()), "Could not load GUI Resources!\n");
+}
+
+TEST_F(SequencerStartupTest, startFindsTheSkinPacksOfTheProgramFolderFirst) {
+    // The program folder is the one the build staged the program's skin beside.
+    const std::string skins = stagedSkinsFolder();
+    StandardFoldersAt program(skins.substr(0, skins.rfind('/')));
+    UAlertController::setAnswer(1);
+    app->startGuiResources();
+    FSkinManager* manager = FSkinManager::instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->countPacks(), 1);
+    String expected = FNFileSystem::fromNativePath(stagedSkinFile().c_str());
+    String listed;
+    manager->getPack(0)->getPath()->getFullPath(listed);
+    EXPECT_EQ(utf8(listed), utf8(expected));
+    String defaultSkin;
+    manager->getDefaultSkinPath().getFullPath(defaultSkin);
+    EXPECT_EQ(utf8(defaultSkin), utf8(expected));
 }
 
 class StartupActionTest : public SequencerStartupTest {

@@ -221,7 +221,8 @@ bool LiveProgram::start(const LiveOptions& options, std::string* error) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args{SEQ_MARRICKLIVE_PATH};
+    std::vector<std::string> args{options.program.empty() ? std::string(SEQ_MARRICKLIVE_PATH)
+                                                          : options.program};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -237,7 +238,7 @@ bool LiveProgram::start(const LiveOptions& options, std::string* error) {
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return fail(std::string(SEQ_MARRICKLIVE_PATH) + ": " + std::strerror(spawned));
+    if (spawned != 0) return fail(args[0] + ": " + std::strerror(spawned));
     child = pid;
     ended = false;
     status = 0;

@@ -83,6 +83,8 @@ struct LiveOptions {
     std::string dummy = "in=8,out=2,rate=48000,signal=identity,periods=64";
     // Run on the JACK server named by $JACK_DEFAULT_SERVER instead of the dummy device.
     bool jack = false;
+    // The executable to run (an installed one); empty runs the built MarrickLive.
+    std::string program;
     std::vector<std::string> arguments;
     // Further environment entries (over the fixture's own).
     std::map<std::string, std::string> environment;

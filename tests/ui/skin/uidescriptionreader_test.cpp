@@ -254,4 +254,15 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     const UIElement* t = root.getTemplates()->getChild(0);
     ASSERT_EQ(t->countChildren(), 1) << "a comment in pieces is one element";
     EXPECT_EQ(text8(t->getChild(0)->getName()), longComment);
+
+    // A comment that fills its pieces exactly gets no last piece; the next one still stands
+    // alone.
+    const std::string exact(2 * (FXmlReader::kTokenSize - 2), 'e');
+    auto pieces =
+        readText("<template name=\"t\"><!--" + exact + "--><view name=\"v\"/><!--next--></template>");
+    ASSERT_TRUE(pieces->ok);
+    const UIElement* p = pieces->description->getRoot().getTemplates()->getChild(0);
+    ASSERT_EQ(p->countChildren(), 3);
+    EXPECT_EQ(text8(p->getChild(0)->getName()), exact);
+    EXPECT_EQ(text8(p->getChild(2)->getName()), "next");
 }

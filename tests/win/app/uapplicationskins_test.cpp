@@ -1,11 +1,11 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/foundation/files/fskinmanager.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/ucolorgrouphandler.h"
 #include "sequencer/ui/graphics/colors/ucolortransform.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -267,6 +267,8 @@ TEST_F(SkinChoice, loadedSkinTakesTheActiveColourTransforms) {
 TEST(SkinManager, listsEachPathOnceAndMakesTheLoadedPackCurrent) {
     TempFolder folder("skins");
     ASSERT_TRUE(folder.ok());
+    // Packs are validated: both are skin descriptions.
+    for (const char* name : {"a.xml", "b.xml"}) folder.writeFile(name, "<skin/>");
     FSkinManager* manager = new FSkinManager;
     EXPECT_EQ(FSkinManager::instance(), manager);
     EXPECT_TRUE(manager->addPack(folder.path("a.xml")));

@@ -1,0 +1,52 @@
+# The program folder's data: resources/ in the project mirrors the program folder ("Skins/skin/"
+# with the program's skin, later "fonts", "help", "Presets", ...).
+#
+# seq_stage_resources(target): copies every file of resources/ beside the target's executable
+# (<build>/sequencer/app/Skins/skin/...) whenever it changes, before the target is linked, so a
+# build always runs with the edited files. Installing puts the target and the same tree into
+# <prefix>/lib/marrick-live/ and a relative link <prefix>/bin/<target> to it: the program finds
+# its folder from /proc/self/exe, which names the real file, so both layouts find their "Skins"
+# beside the executable and nothing else is compiled in.
+#
+# seq_use_staged_skin(target): hands the staged skin pack's description file to a test program
+# or helper as the compile definition SEQ_STAGED_SKIN_PACK and stages the files before it builds.
+
+set(SEQ_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
+set(SEQ_INSTALL_PROGRAM_DIR "lib/marrick-live")
+
+function(seq_stage_resources target)
+  set(staged_dir "${CMAKE_CURRENT_BINARY_DIR}")
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${SEQ_RESOURCES_DIR}" "${SEQ_RESOURCES_DIR}/*")
+  set(outputs "")
+  foreach(file IN LISTS files)
+    add_custom_command(OUTPUT "${staged_dir}/${file}"
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${SEQ_RESOURCES_DIR}/${file}"
+                               "${staged_dir}/${file}"
+                       DEPENDS "${SEQ_RESOURCES_DIR}/${file}"
+                       COMMENT "Staging resources/${file}" VERBATIM)
+    list(APPEND outputs "${staged_dir}/${file}")
+  endforeach()
+  add_custom_target(${target}_resources DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_resources)
+  set_property(GLOBAL PROPERTY SEQ_STAGED_RESOURCES_TARGET ${target}_resources)
+  set_property(GLOBAL PROPERTY SEQ_STAGED_SKIN_PACK "${staged_dir}/Skins/skin/skin.xml")
+
+  install(TARGETS ${target} RUNTIME DESTINATION ${SEQ_INSTALL_PROGRAM_DIR})
+  install(DIRECTORY "${SEQ_RESOURCES_DIR}/" DESTINATION ${SEQ_INSTALL_PROGRAM_DIR})
+  install(CODE "
+    set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(MAKE_DIRECTORY \"\${bin}\")
+    file(REMOVE \"\${bin}/${target}\")
+    file(CREATE_LINK \"../${SEQ_INSTALL_PROGRAM_DIR}/${target}\" \"\${bin}/${target}\" SYMBOLIC)
+    message(STATUS \"Installing: \${bin}/${target} -> ../${SEQ_INSTALL_PROGRAM_DIR}/${target}\")")
+endfunction()
+
+function(seq_use_staged_skin target)
+  get_property(pack GLOBAL PROPERTY SEQ_STAGED_SKIN_PACK)
+  get_property(staging GLOBAL PROPERTY SEQ_STAGED_RESOURCES_TARGET)
+  if(NOT pack)
+    message(FATAL_ERROR "seq_use_staged_skin(${target}): no resources are staged yet")
+  endif()
+  target_compile_definitions(${target} PRIVATE SEQ_STAGED_SKIN_PACK="${pack}")
+  add_dependencies(${target} ${staging})
+endfunction()

@@ -1,0 +1,314 @@
+#include "sequencer/ui/skin/fskinmanager.h"
+
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/win/uapplication.h"
+#include "tests/support/standardfolders.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/fakeeventhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A skin description with a header naming its skin and, when given, the application it is for.
+std::string skinText(const char* name, const char* application = nullptr) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin>\n<header>\n";
+    text += std::string("<info name=\"Skin-Name\" value=\"") + name + "\"/>\n";
+    if (application) text += std::string("<info name=\"Application\" value=\"") + application + "\"/>\n";
+    text += "</header>\n</skin>\n";
+    return text;
+}
+
+// The path relative to the test's folder, with "/" separators.
+std::string relativeOf(const TempFolder& folder, const FPath* path) {
+    if (!path) return std::string();
+    String full;
+    path->getFullPath(full);
+    std::string text = full.text8();
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    const std::string root = folder.native + "/";
+    return text.rfind(root, 0) == 0 ? text.substr(root.size()) : text;
+}
+
+std::vector<std::string> packsOf(const TempFolder& folder, const FSkinManager& manager) {
+    std::vector<std::string> listed;
+    for (int32 i = 0; i < manager.countPacks(); ++i)
+        listed.push_back(relativeOf(folder, manager.getPack(i)->getPath()));
+    return listed;
+}
+
+// The program folder is "app/bin" inside the test's folder.
+class SkinScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        folder.makeFolder("app");
+        folder.makeFolder("app/bin");
+    }
+    void TearDown() override {
+        if (FSkinManager::instance()) FSkinManager::instance()->release();
+    }
+
+    TempFolder folder{"skinscan"};
+    StandardFoldersAt standard{folder.nativeOf("app/bin")};
+};
+
+TEST_F(SkinScan, findsThePacksOfTheSkinsFolderAndTheDefaultSkin) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> folders;
+        std::vector<std::string> files; // each written as a skin description
+        std::vector<std::string> listed;
+        const char* defaultSkin; // the default skin's path; "" when no pack has the default name
+    };
+    const Case cases[] = {
+        {"a folder without its description is no pack", {"app/bin/Skins", "app/bin/Skins/Dark"}, {}, {}, ""},
+        {"a folder holding skin.xml is a pack by its description",
+         {"app/bin/Skins", "app/bin/Skins/Dark"},
+         {"app/bin/Skins/Dark/skin.xml"},
+         {"app/bin/Skins/Dark/skin.xml"},
+         ""},
+        {"an XML file beside a folder of the same name: the one listed later is the default",
+         {"app/bin/Skins", "app/bin/Skins/skin"},
+         {"app/bin/Skins/skin/skin.xml", "app/bin/Skins/skin.xml"},
+         {"app/bin/Skins/skin/skin.xml", "app/bin/Skins/skin.xml"},
+         "app/bin/Skins/skin.xml"},
+        {"other files are passed over",
+         {"app/bin/Skins"},
+         {"app/bin/Skins/notes.txt", "app/bin/Skins/Light.xml"},
+         {"app/bin/Skins/Light.xml"},
+         ""},
+        {"without Skins the parent's skins folder is scanned",
+         {"app/skins"},
+         {"app/skins/Light.xml"},
+         {"app/skins/Light.xml"},
+         ""},
+        {"the grandparent's skins folder is the next one",
+         {"skins"},
+         {"skins/skin.xml"},
+         {"skins/skin.xml"},
+         "skins/skin.xml"},
+        {"Skins in the program folder comes before skins above it",
+         {"app/bin/Skins", "app/skins"},
+         {"app/bin/Skins/A.xml", "app/skins/B.xml"},
+         {"app/bin/Skins/A.xml"},
+         ""},
+        {"a lower-case skins folder in the program folder is not looked at",
+         {"app/bin/skins"},
+         {"app/bin/skins/A.xml"},
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run{"skinscan"};
+        ASSERT_TRUE(run.ok());
+        run.makeFolder("app");
+        run.makeFolder("app/bin");
+        StandardFoldersAt here(run.nativeOf("app/bin"));
+        for (const std::string& name : c.folders) run.makeFolder(name);
+        for (const std::string& name : c.files) run.writeFile(name, skinText("Some Skin"));
+        FSkinManager manager;
+        EXPECT_EQ(manager.scan(u"skin"), static_cast<int32>(c.listed.size()));
+        EXPECT_EQ(packsOf(run, manager), c.listed);
+        // Without a pack of the default name the path holds the name alone.
+        const std::string defaultSkin = *c.defaultSkin ? c.defaultSkin : "skin";
+        EXPECT_EQ(relativeOf(run, &manager.getDefaultSkinPath()), defaultSkin);
+    }
+}
+
+TEST_F(SkinScan, aPackMetAgainIsListedOnce) {
+    folder.makeFolder("app/bin/Skins");
+    folder.writeFile("app/bin/Skins/Light.xml", skinText("Light"));
+    FSkinManager manager;
+    EXPECT_EQ(manager.scan(u"skin"), 1);
+    EXPECT_EQ(manager.scan(u"skin"), 1);
+    EXPECT_TRUE(manager.addPack(folder.path("app/bin/Skins/Light.xml")));
+    EXPECT_EQ(manager.countPacks(), 1);
+    EXPECT_TRUE(manager.contains(folder.path("app/bin/Skins/Light.xml")));
+}
+
+// Records the skins the menu asks to load instead of loading them.
+class RecordingSkinManager : public FSkinManager {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage(kLoadSkinMessage)) {
+            const FNPath* path = FNPath::fromUnknown(message->getUnknown(kPathAttribute));
+            loads.push_back(path ? std::string(path->getName().text8()) : std::string("(none)"));
+            return 0;
+        }
+        return FSkinManager::handleMessage(message);
+    }
+    std::vector<std::string> loads;
+};
+
+TEST_F(SkinScan, theMenuNamesEachPackAndChoosesOneThroughTheQueue) {
+    folder.makeFolder("app/bin/Skins");
+    for (const char* name : {"A.xml", "B.xml", "C.xml"})
+        folder.writeFile(std::string("app/bin/Skins/") + name, skinText(name));
+    auto* manager = new RecordingSkinManager;
+    ASSERT_EQ(manager->scan(u"skin"), 3);
+    manager->setCurrentPack(folder.path("app/bin/Skins/B.xml"), nullptr);
+
+    UStringListValue* value = manager->buildMenu();
+    ASSERT_EQ(value->countStrings(), 3);
+    EXPECT_EQ(String(value->getString(2)), manager->getPack(2)->getDisplayName());
+    EXPECT_EQ(value->getValue(), 1);
+    value->release();
+
+    UMenuItem* item = manager->newSkinMenuItem(manager);
+    UMenu* menu = UMenu::subMenuOf(item);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getTitle(), String(u"Skins"));
+    ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_TRUE(menu->getItem(1)->isChecked());
+    EXPECT_FALSE(menu->getItem(0)->isChecked());
+
+    // The third entry is chosen: the load happens later, from the queue.
+    menu->getItem(2)->select();
+    EXPECT_TRUE(manager->loads.empty());
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(manager->loads, std::vector<std::string>{"C.xml"});
+
+    // A tag out of range does nothing.
+    for (int64 tag : {int64{3}, int64{-1}}) {
+        FMessage select(UMenuItem::kSelectMessage);
+        select.setInt(UMenuItem::kTagAttribute, tag);
+        EXPECT_EQ(manager->handleMessage(&select), 1);
+    }
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(manager->loads.size(), 1u);
+    item->release();
+    manager->release();
+}
+
+// The packs a scan keeps depend on their header, read alone, and on the running application.
+class SkinValidation : public SkinScan {
+protected:
+    void SetUp() override {
+        SkinScan::SetUp();
+        folder.makeFolder("app/bin/Skins");
+        UAlertController::setAnswer(1);
+    }
+    void TearDown() override {
+        SkinScan::TearDown();
+        UAlertController::resetAnswer();
+    }
+    // Writes the pack and answers whether validation passes it.
+    bool validates(const std::string& text, bool verbose = false) {
+        folder.writeFile("app/bin/Skins/Pack.xml", text);
+        FSkinManager manager;
+        FSkinPack pack(folder.path("app/bin/Skins/Pack.xml"));
+        return manager.validate(pack, verbose);
+    }
+
+    FakeEventHandler platform;
+    SharedPtr<UApplication> app = SharedPtr<UApplication>::adopt(new UApplication(1, u"Marrick Live"));
+};
+
+// A header, and a body whose templates and resources are not all well placed.
+std::string skinWithMisplacedBody(const char* application) {
+    std::string text = "<skin>\n<header>\n";
+    if (application) text += std::string("<info name=\"Application\" value=\"") + application + "\"/>\n";
+    text += "</header>\n<resources>\n<color name=\"back\" value=\"#102030\"/>\n</resources>\n";
+    text += "<template name=\"Stray\">\n<define name=\"inside\" value=\"1\"/>\n</template>\n</skin>\n";
+    return text;
+}
+
+TEST_F(SkinValidation, theApplicationTextMustNameThisApplicationInAnyLetterCase) {
+    struct Case {
+        const char* application; // null: no "Application" text
+        bool listed;
+    };
+    const Case cases[] = {
+        {"Marrick Live", true},    {"MARRICK LIVE", true}, {"Marrick Live 2 and Marrick Studio", true},
+        {"Brevant Studio", false}, {"Marrick", false},     {nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application ? c.application : "(none)");
+        EXPECT_EQ(validates(skinText("Pack", c.application)), c.listed);
+        // The rest of the file is not read: misplaced content does not count.
+        EXPECT_EQ(validates(skinWithMisplacedBody(c.application)), c.listed);
+    }
+}
+
+TEST_F(SkinValidation, theSameFileReadWholeStopsAtTheMisplacedColour) {
+    const std::string text = skinWithMisplacedBody(nullptr);
+    UIDescriptionReader reader(text.c_str(), static_cast<int32>(text.size()));
+    EXPECT_FALSE(reader.parse(nullptr));
+    EXPECT_EQ(utf8(String(reader.getErrorText())), "Unexpected Tag!");
+    String line;
+    reader.formatLine(line);
+    EXPECT_EQ(utf8(line), "Line 5");
+}
+
+TEST_F(SkinValidation, aPackNamingAnotherProgramIsNotListedOneWithoutApplicationIs) {
+    folder.writeFile("app/bin/Skins/Other.xml", skinText("Other", "Brevant Studio"));
+    folder.writeFile("app/bin/Skins/Plain.xml", skinText("Plain"));
+    folder.writeFile("app/bin/Skins/Broken.xml", "<skin><header></skin>");
+    FSkinManager manager;
+    EXPECT_EQ(manager.scan(u"skin"), 1);
+    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
+    EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Other.xml")));
+    EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Missing.xml")));
+    EXPECT_EQ(manager.countPacks(), 1);
+}
+
+TEST_F(SkinValidation, verboseValidationTellsWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* alert;
+        const char* where; // the end of the text: where the error is; "" for none
+    };
+    const Case cases[] = {
+        {"a syntax error", "<skin>\n<header>\n</skin>\n", "Skin validation failed: ", "\nLine 3"},
+        {"another program", skinText("Pack", "Brevant Studio"),
+         "'Pack.xml' is no valid skin file for this application!", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32 before = UAlertController::countAlerts();
+        EXPECT_FALSE(validates(c.text, true));
+        EXPECT_EQ(UAlertController::countAlerts(), before + 1);
+        EXPECT_EQ(utf8(UAlertController::getLastText()).rfind(c.alert, 0), 0u)
+            << utf8(UAlertController::getLastText());
+        // Quiet validation shows nothing.
+        EXPECT_FALSE(validates(c.text, false));
+        EXPECT_EQ(UAlertController::countAlerts(), before + 1);
+    }
+}
+
+TEST_F(SkinValidation, thePackTakesItsNamesFromTheHeader) {
+    const std::string text = "<skin><header>"
+                             "<info name=\"Skin-Name\" value=\"Night\"/>"
+                             "<info name=\"Author\" value=\"Ada\"/>"
+                             "<info name=\"Contact\" value=\"ada@example.org\"/>"
+                             "<info name=\"Comment\" value=\"Dark colours\"/>"
+                             "</header></skin>";
+    folder.writeFile("app/bin/Skins/Night.xml", text);
+    FSkinManager manager;
+    ASSERT_EQ(manager.scan(u"skin"), 1);
+    const FSkinPack* pack = manager.getPack(0);
+    EXPECT_EQ(utf8(pack->skinName), "Night");
+    EXPECT_EQ(utf8(pack->author), "Ada");
+    EXPECT_EQ(utf8(pack->contact), "ada@example.org");
+    EXPECT_EQ(utf8(pack->comment), "Dark colours");
+    EXPECT_EQ(utf8(pack->getDisplayName()), "Night - Night.xml");
+    EXPECT_EQ(pack->getPreview(), nullptr);
+}
+
+} // namespace
