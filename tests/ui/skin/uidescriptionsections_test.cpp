@@ -356,6 +356,19 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
     description->release();
 }
 
+TEST_F(UIDescriptionPack, aReaderOverAStreamHandsItsSourceToTheDescription) {
+    FMemoryStream stream;
+    fillStream(stream, "<skin><resources><bitmap name=\"knob\" path=\"knob.png\"/></resources></skin>");
+    writePatternedImage("knob.png", 2, 2);
+    UIDescriptionReader reader(&stream, files());
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.takeDescription(true);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->getFileSystem(), files());
+    EXPECT_NE(description->findBitmap("knob", 0), nullptr) << "its bitmaps come from the source";
+    description->release();
+}
+
 TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     UIDescription* description =
         describe("<skin><scheme><cursor name=\"grab\" path=\"cursors/grab.cur\"/></scheme>"
