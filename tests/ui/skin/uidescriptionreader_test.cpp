@@ -213,9 +213,9 @@ TEST(UIDescriptionReader, readsOnlyTheSectionsOfItsMask) {
     EXPECT_EQ(everything->line, "Line 3");
 }
 
-TEST(UIDescriptionReader, decodesScriptTextPieceByPiece) {
-    // Long enough for several pieces of the XML reader, with line breaks of every form and
-    // references placed so that some cross the boundary of a piece.
+TEST(UIDescriptionReader, decodesScriptTextChunkByChunk) {
+    // Long enough for several chunks of the XML reader, with line breaks of every form and
+    // references placed so that some cross the boundary of a chunk.
     for (int32 padding = 0; padding < 12; padding++) {
         SCOPED_TRACE(padding);
         std::string body(static_cast<size_t>(padding), 'x');
@@ -255,16 +255,16 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     EXPECT_EQ(skinChildList(root).front(), "comment:top");
     EXPECT_EQ(skinChildList(*root.getResources()), (Names{"comment:in resources"}));
     const UIElement* t = root.getTemplates()->getChild(0);
-    ASSERT_EQ(t->countChildren(), 1) << "a comment in pieces is one element";
+    ASSERT_EQ(t->countChildren(), 1) << "a comment in chunks is one element";
     EXPECT_EQ(text8(t->getChild(0)->getName()), longComment);
 
-    // A comment that fills its pieces exactly gets no last piece; the next one still stands
+    // A comment that fills its chunks exactly gets no last chunk; the next one still stands
     // alone.
     const std::string exact(2 * (FXmlReader::kTokenSize - 2), 'e');
-    auto pieces =
+    auto chunked =
         readText("<template name=\"t\"><!--" + exact + "--><view name=\"v\"/><!--next--></template>");
-    ASSERT_TRUE(pieces->ok);
-    const UIElement* p = pieces->description->getRoot().getTemplates()->getChild(0);
+    ASSERT_TRUE(chunked->ok);
+    const UIElement* p = chunked->description->getRoot().getTemplates()->getChild(0);
     ASSERT_EQ(p->countChildren(), 3);
     EXPECT_EQ(text8(p->getChild(0)->getName()), exact);
     EXPECT_EQ(text8(p->getChild(2)->getName()), "next");
