@@ -137,6 +137,9 @@ public:
     // "mode" flags. Null when there is none or its bitmap is no film strip (the blend and rotate
     // animations of animated bitmaps, target, do not exist yet).
     CmObject* createAnimation(const char8* name, UView* owner, CmObject* target) const;
+    // New custom view settings (the caller's reference) of the "customsettings" resource of that
+    // name, with its "customitem" children in order; null when there is none.
+    UCustomViewSettings* findCustomSettings(const char8* name) const;
     // The font of the "bitmapfont" resource of that name (borrowed), built on first request; null
     // when there is none or its bitmap cannot be found.
     UBitmapFont* findBitmapFont(const char8* name) const;

@@ -1,19 +1,24 @@
 #include "sequencer/ui/skin/uiviewbuilder.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
@@ -23,9 +28,11 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucursorview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
@@ -147,13 +154,13 @@ int32 loopPasses(int32 first, int32 last, int32 step) {
 
 // The plain view without any view of its own: the element's size and title.
 UView* plainView(const UIViewElement& element) {
-    return new UView(URect(element.getSizeRect()), element.getName().text16());
+    return new UView(URect(element.getSizeRect()), element.getTitle().text16());
 }
 
 // The scheme's control of the kind (kTextButton, kCheckBox), else the standard one.
 UView* schemeControlOf(int32 kind, const UIViewElement& element, UValue* value) {
     const URect frame(element.getSizeRect());
-    const String& title = element.getName();
+    const String& title = element.getTitle();
     if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme()))
         if (UView* made = scheme->createControl(kind, frame, 0, value, title.text16())) return made;
     if (kind == UScheme::kTextButton) return new UTextButton(frame, value, title.text16(), 0);
@@ -268,21 +275,96 @@ bool UIWizard::runDialog(const char8* templateName, IController* controller, uin
 UView* UIWizard::buildTemplate(UITemplateElement& element, IController* controller, UView* view) {
     TemplateNesting nesting(templateDepth);
     if (!nesting.isEntered()) return nullptr;
-    const FRect& size = element.getSizeRect();
+    const FRect size = element.getSizeRect();
     UBaseView* base = nullptr;
     if (view) {
         view->removeAllSubViews();
+        if (!element.getTitle().isEmpty()) view->setName(element.getTitle().text16());
         view->setSize(URect(size), false);
     } else {
-        base = new UBaseView(URect(size), 0, element.getName().text16());
+        base = new UBaseView(URect(size), 0, element.getTitle().text16());
+        base->setName(element.getName().text16());
+        // The template's view style: focus controller, single child, always resized to content.
+        const uint32 viewStyle = element.getViewStyle();
+        if (viewStyle & 1) base->setViewFlags(UBaseView::kFocusController, true);
+        if (viewStyle & 2) base->setViewFlags(UBaseView::kStrippable, true);
+        if (viewStyle & 4) base->setViewFlags(UBaseView::kAlwaysResizeToContent, true);
         view = base;
     }
-    // A template without its own size takes its content's.
-    buildChildren(view, element, controller);
-    if (size.isEmpty()) view->sizeToContent(0, 0);
+    // "data" names the child controller the template binds to.
+    IController* data = nullptr;
+    if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+    if (data) controller = data;
+    if (auto* target = view->isTypeOf("UBaseView") ? static_cast<UBaseView*>(view) : nullptr) {
+        target->setWindowStyle(element.getWindowStyle());
+        if (element.getMinWidth() || element.getMinHeight() || element.getMaxWidth() ||
+            element.getMaxHeight())
+            target->setSizeLimits(URect(FRect(element.getMinWidth(), element.getMinHeight(),
+                                              element.getMaxWidth(), element.getMaxHeight())));
+    }
+    UScheme* scheme = findScheme(element.getScheme().text8());
+    SchemeOverrideScope schemeScope(scheme);
+    if (scheme && view->isTypeOf("UBaseView")) static_cast<UBaseView*>(view)->setSchemeReference(scheme);
+
+    // A background bitmap is shown behind the content, which is built into its image view.
+    UView* content = view;
+    UBitmap* background = nullptr;
+    const std::string backgroundName = element.getBackground().text8();
+    if (!backgroundName.empty()) {
+        UIBitmapElement* bitmapElement = getDescription()->findBitmapElement(backgroundName.c_str());
+        background = bitmapElement ? getDescription()->getBitmap(bitmapElement, 0) : nullptr;
+        if (background) {
+            const FRect imageSize(0, 0, background->getWidth(), background->getHeight());
+            UImage* image = UImage::create(URect(imageSize), background,
+                                           static_cast<int32>(element.getBackgroundStyle()), URect());
+            if (image) {
+                if (element.getBackgroundStyle()) image->setAttach(UView::kAttachAll);
+                if (!view->insertSubView(0, image)) {
+                    image->release();
+                } else {
+                    content = image;
+                }
+            }
+            const FRect& client = view->getClientRect().rect;
+            FRect fitted = view->getFrameRect().rect;
+            fitted.right = fitted.left + imageSize.getWidth() + (fitted.getWidth() - client.getWidth());
+            fitted.bottom = fitted.top + imageSize.getHeight() + (fitted.getHeight() - client.getHeight());
+            view->setSize(URect(fitted), false);
+        } else {
+            UColor colour;
+            if (resolveColor(backgroundName.c_str(), colour) && view->isTypeOf("UBaseView"))
+                static_cast<UBaseView*>(view)->setBackground(UBrush(colour));
+        }
+    }
+    buildChildren(content, element, controller);
+    if (content != view && element.getBackgroundStyle()) content->sizeToContent(0, 0);
+    if (size.isEmpty()) {
+        if (!background || element.getBackgroundStyle()) view->sizeToContent(0, 0);
+        // A background bitmap gives the template exactly its size.
+        if (background) {
+            FRect exact = view->getFrameRect().rect;
+            exact.right = exact.left + background->getWidth();
+            exact.bottom = exact.top + background->getHeight();
+            view->setSize(URect(exact), false);
+        }
+    }
+    // The wallpaper template lies behind everything, over the whole client area.
+    const std::string wallpaperName = element.getWallpaper().text8();
+    if (UIViewElement* found =
+            wallpaperName.empty() ? nullptr : getDescription()->findTemplate(wallpaperName.c_str()))
+        if (found->getKind() == UIElement::kTemplate)
+            if (UView* wallpaper =
+                    buildTemplate(static_cast<UITemplateElement&>(*found), controller, nullptr)) {
+                const FRect& client = view->getClientRect().rect;
+                wallpaper->setSize(URect(FRect(0, 0, client.getWidth(), client.getHeight())), false);
+                wallpaper->setAttach(UView::kAttachAll);
+                if (!view->insertSubView(0, wallpaper)) wallpaper->release();
+            }
     if (element.getAttach()) view->setAttach(element.getAttach());
     if (base && controller) base->setController(controller);
+    if (scheme && view->isTypeOf("UBaseView")) static_cast<UBaseView*>(view)->setSchemeReference(scheme);
     if (controller) controller->onViewBuilt(view, &element);
+    if (data) data->release();
     return view;
 }
 
@@ -487,7 +569,13 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     case UIElement::kOptMenu:
         return new UValueOptionMenu(frame, 0, value, nullptr, 0);
     case UIElement::kLabel: {
-        const String title = element.getName();
+        // The title with its variables; the value's text when the label shows a value.
+        String title(substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
+        if (value) {
+            String text;
+            value->toString(text);
+            title = text;
+        }
         return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
     }
     case UIElement::kMultiPane:
@@ -505,14 +593,58 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
+
+    UFont font;
+    const bool hasFont = element.getFont(font);
+    if (hasFont && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->setFont(font);
+    if (hasFont && view->isTypeOf("ULabel")) static_cast<ULabel*>(view)->setTextFont(font);
+    if (!element.getTip().isEmpty()) {
+        const std::string tip = substituteVariables(element.getTip().text8(), true);
+        view->setTooltip(String(tip.c_str()).text16());
+    }
+    if (!element.getTipExId().isEmpty()) view->setTooltipID(element.getTipExId().text16());
+    // The "embedded" properties go with the view as one collection.
+    UPropertyCollection* embedded = nullptr;
+    for (int32 i = 0; i < element.countChildren(); ++i) {
+        UIElement* child = element.getChild(i);
+        if (child->getKind() != UIElement::kProperty ||
+            !(static_cast<UIPropertyElement*>(child)->getStyle() & 1))
+            continue;
+        if (!embedded) embedded = new UPropertyCollection;
+        embedded->addProperty(child->getName().text16(),
+                              static_cast<UIPropertyElement*>(child)->getValue().text16());
+    }
+    if (embedded) {
+        setAttributeValueUnknown(view->getAttributeList(), kPropertyCollectionAttribute, embedded, 2);
+        embedded->FObject::release();
+    }
+    const std::vector<std::string> command = splitPieces(element.getCommand().text8(), '|');
+    if (command.size() == 2) {
+        const std::string category = substituteVariables(command[0].c_str(), false);
+        const std::string name = substituteVariables(command[1].c_str(), false);
+        setAttributeValueText(view->getAttributeList(), kCommandCategoryAttribute, String(category.c_str()));
+        setAttributeValueText(view->getAttributeList(), kCommandNameAttribute, String(name.c_str()));
+    }
     if (element.getAttach()) view->setAttach(element.getAttach());
     if (element.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
+    if (element.isNoRemote())
+        view->setRemoteFocusExcluded(1, true);
+    else if (element.isFocusOff())
+        view->setFocusable(false);
     if (controller) {
         UView* wrapped = controller->onViewCreated(view, &element);
         if (wrapped != view) view->release();
         view = wrapped;
     }
-    if (view && parent && !parent->addSubView(view)) {
+    if (!view || !parent) return view;
+    // A skin cursor over the view is shown by a cursor area laid under it.
+    if (!element.getCursor().isEmpty())
+        if (UCursor* cursor = getDescription()->findCursor(element.getCursor().text8())) {
+            auto* area = new UCursorView(view->getFrameRect(), cursor, nullptr);
+            area->setAttach(view->getAttach());
+            if (!parent->addSubView(area)) area->release();
+        }
+    if (!parent->addSubView(view)) {
         view->release();
         view = nullptr;
     }

@@ -1,14 +1,25 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
+#include "sequencer/foundation/compression/fcompressionstream.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/skin/uskinlistener.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 
@@ -120,6 +131,10 @@ void UIWizard::setDescription(UIDescription* loaded) {
     UIDescription* previous = description;
     description = loaded;
     if (previous) previous->release();
+    if (!loaded) return;
+    loaded->loadPresets();
+    loaded->runOnLoad();
+    loaded->registerCursors();
 }
 
 namespace {
@@ -266,7 +281,12 @@ void UIWizard::notifySkinListeners() {
 }
 
 void UIWizard::apply() {
-    if (UIDescription* description = getDescription()) description->registerCursors();
+    // A description handed over otherwise than by setDescription has its cursors registered
+    // here too; its resources are built in advance.
+    if (UIDescription* loaded = getDescription()) {
+        loaded->registerCursors();
+        loaded->preloadResources();
+    }
 }
 
 void UIWizard::prepare() {
@@ -276,11 +296,6 @@ void UIWizard::prepare() {
 
 void UIWizard::finish() {
     notifySkinListeners();
-}
-
-bool UIWizard::loadSkin(const FNPath&) {
-    errorText = u"No skin description reader";
-    return false;
 }
 
 UScheme* UIWizard::findScheme(const char8* name) {
@@ -481,7 +496,240 @@ const char8* UIWizard::substituteVariables(const char8* text, bool translate) {
     return substitution.c_str();
 }
 
+namespace {
+
+// The extension of the path's name, compared without regard to case.
+bool hasExtension(const FPath& path, const String& extension) {
+    String own;
+    if (!path.getExtension(own) || extension.isEmpty()) return false;
+    return own.compare(extension, ConstString::kCaseInsensitive) == 0;
+}
+
+// The whole content of a compressed stream, or false when it is larger than the bound (or cannot
+// be read to its end).
+bool readBounded(FStream& stream, int64 size, std::vector<char8>& out) {
+    if (size > UIWizard::kMaxDecompressedSize) return false;
+    out.resize(static_cast<size_t>(size));
+    int32 done = 0;
+    while (done < size) {
+        int32 got = 0;
+        if (stream.read(out.data() + done, static_cast<int32>(size - done), &got) != kResultOk || got <= 0)
+            break;
+        done += got;
+    }
+    out.resize(static_cast<size_t>(done));
+    // Nothing beyond the size the stream announced may follow.
+    char8 probe = 0;
+    int32 extra = 0;
+    return stream.read(&probe, 1, &extra) != kResultOk || extra == 0;
+}
+
+// The include's path in the file system: beside the including file when it has a folder part
+// and is not absolute, else as it stands (from the file system's root).
+FPath includePath(const FPath& including, const FPath& include) {
+    if (include.getFolder().isEmpty() || include.isAbsolute()) return include;
+    String folder(including.getFolder());
+    folder.append(include.getFolder());
+    return FPath(include.getName().text16(), folder.text16(), FPath::kFile);
+}
+
+} // namespace
+
+FVFileSystem* UIWizard::openSkinFileSystem(const FNPath& path, FPath& descriptionPath, String* error) {
+    FNPath probe(path);
+    if (!FNFileSystem::instance()->fileExists(&probe)) {
+        if (error) {
+            String full;
+            path.getFullPath(full);
+            String text(kSkinNotFound);
+            const int32 at = text.findNext(0, ConstString(u"%s"));
+            if (at >= 0) text.replace(static_cast<uint32>(at), 2, full.text16());
+            *error = text;
+        }
+        return nullptr;
+    }
+    FVFileSystem* fileSystem = nullptr;
+    if (hasExtension(path, String(u"xml"))) {
+        descriptionPath = FPath(path.getName().text16(), u"\\", FPath::kFile);
+        FNPath folder(path);
+        folder.goToParent();
+        folder.setKind(FPath::kFolder);
+        fileSystem = new FVFileSystem(&folder, true);
+    } else if (hasExtension(path, resourceFileType().getExtension())) {
+        descriptionPath = FPath(String(kPackageDescription).text16(), u"\\", FPath::kFile);
+        fileSystem = new FVFileSystem(&probe, true);
+    } else {
+        return nullptr;
+    }
+    if (!fileSystem->isValid()) {
+        fileSystem->release();
+        if (error) *error = kInvalidSkinFile;
+        return nullptr;
+    }
+    return fileSystem;
+}
+
+UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth) {
+    if (depth >= kMaxParseDepth || !fileSystem) return nullptr;
+    FPath opened(file);
+    FStream* stream = fileSystem->openStream(&opened, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    if (!stream) return nullptr;
+    if (depth == 0 && (skinLoaderOptions & kSkinResetScheme))
+        if (UScheme* scheme = UScheme::getDefaultScheme()) scheme->resetToDefaults();
+
+    // A compressed file is read into memory first, up to the bound.
+    UIDescriptionReader* reader = nullptr;
+    int64 packedSize = 0;
+    bool tooLarge = false;
+    // The reader reads the decompressed text where it lies: it lives as long as the reader.
+    std::vector<char8> content;
+    if (stream->isTypeOf("FCompressionStream") &&
+        static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) == kResultOk && packedSize > 0) {
+        if (readBounded(*stream, packedSize, content))
+            reader = new UIDescriptionReader(content.data(), static_cast<int32>(content.size()));
+        else
+            tooLarge = true;
+    } else {
+        reader = new UIDescriptionReader(stream, fileSystem);
+    }
+    UIDescription* description = nullptr;
+    bool includeFailed = false;
+    if (reader && reader->parse(this)) {
+        description = reader->takeDescription(false);
+        description->setSource(fileSystem, &file);
+        if (skinLoaderOptions & kSkinFollowIncludes) {
+            CmArray includes;
+            includes.setOwnership(CmContainer::kOwning);
+            description->collectIncludes(includes);
+            for (int32 i = 0; i < includes.count() && !includeFailed; ++i) {
+                const FPath path = includePath(file, *static_cast<FPath*>(includes.at(i)));
+                UIDescription* included = parseDescription(fileSystem, path, depth + 1);
+                if (included)
+                    description->merge(included);
+                else
+                    includeFailed = true;
+            }
+        }
+    }
+    fileSystem->closeStream(stream);
+    // The texts of this file's reader, also after an include failed.
+    if (reader) {
+        errorText = reader->getErrorText();
+        reader->formatLine(errorContext);
+        delete reader;
+    } else if (tooLarge) {
+        errorText = kSkinFileTooLarge;
+        errorContext = String();
+    }
+    if (includeFailed && description) {
+        description->release();
+        description = nullptr;
+    }
+    if (description && depth == 0) description->prepareTemplates();
+    return description;
+}
+
+bool UIWizard::loadSkin(const FNPath& path) {
+    FPath descriptionPath;
+    FVFileSystem* fileSystem = openSkinFileSystem(path, descriptionPath, &errorText);
+    if (!fileSystem) return false;
+    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
+    if (loaded) {
+        setDescription(loaded);
+        loaded->release();
+    }
+    fileSystem->release();
+    return loaded != nullptr;
+}
+
+bool UIWizard::loadSkinPackage(FStream* stream) {
+    if (!stream) return false;
+    auto* archive = new FResourceArchive(stream);
+    if (!archive->open()) {
+        archive->release();
+        errorText = kInvalidSkinFile;
+        return false;
+    }
+    auto* fileSystem = new FVFileSystem(archive, true);
+    const FPath descriptionPath(String(kPackageDescription).text16(), u"\\", FPath::kFile);
+    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
+    if (loaded) {
+        setDescription(loaded);
+        loaded->release();
+    }
+    fileSystem->release();
+    return loaded != nullptr;
+}
+
+namespace {
+
+// The description of a component's text, its templates prepared; null when it does not parse.
+UIDescription* readDescriptionText(UIWizard& wizard, const char8* text) {
+    if (!text) return nullptr;
+    UIDescriptionReader reader(text, static_cast<int32>(std::strlen(text)));
+    return reader.parse(&wizard) ? reader.takeDescription(true) : nullptr;
+}
+
+} // namespace
+
+void UIWizard::addDescription(const char8* text) {
+    UIDescription* added = readDescriptionText(*this, text);
+    if (!added) return;
+    if (description) {
+        description->merge(added);
+        return;
+    }
+    description = added;
+    description->runOnLoad();
+}
+
+UITemplateElement* UIWizard::addTemporaryTemplate(const char8* text) {
+    UIDescription* added = readDescriptionText(*this, text);
+    if (!added) return nullptr;
+    UIElement& templates = *added->getRoot().getTemplates();
+    UITemplateElement* found = nullptr;
+    for (int32 i = 0; i < templates.countChildren() && !found; ++i)
+        if (templates.getChild(i)->getKind() == UIElement::kTemplate)
+            found = static_cast<UITemplateElement*>(templates.getChild(i));
+    if (!found) {
+        added->release();
+        return nullptr;
+    }
+    if (description) {
+        description->merge(added);
+    } else {
+        description = added;
+        description->runOnLoad();
+    }
+    return found;
+}
+
+void UIWizard::removeTemplate(UIElement* element) {
+    if (!description || !element) return;
+    description->getRoot().getTemplates()->removeChild(element);
+}
+
+void UIWizard::showValidationError() {
+    String text(kValidationFailed);
+    text.append(errorText);
+    text.append(u"\n");
+    text.append(errorContext);
+    UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
+}
+
 bool UIWizard::reloadDescription() {
-    // Descriptions made in code have no source to read again.
-    return false;
+    // Descriptions merged from text or made in code have no source to read again.
+    if (!description || !description->getFileSystem()) return false;
+    FFileSystem* fileSystem = description->getFileSystem();
+    fileSystem->addRef();
+    const FPath file(description->getPath());
+    UIDescription* reloaded = parseDescription(fileSystem, file, 0);
+    fileSystem->release();
+    if (!reloaded) return false;
+    setDescription(reloaded);
+    reloaded->release();
+    UScheme* scheme = UScheme::getDefaultScheme();
+    if (scheme && description->hasSchemeEntries()) scheme->applySkinScheme(description->getScheme());
+    notifySkinListeners();
+    return true;
 }

@@ -23,9 +23,13 @@
 #include <string>
 #include <vector>
 
+class FFileSystem;
 class FMessage;
 class FNPath;
+class FPath;
+class FStream;
 class FUnknown;
+class FVFileSystem;
 class IController;
 class UBitmap;
 class UColor;
@@ -73,6 +77,24 @@ public:
 
     // The message that makes the skin manager re-read its skin (reloadDescription).
     static constexpr const char8* kReloadDescription = "ReloadDescription";
+    // The description file of a skin package.
+    static constexpr const char8* kPackageDescription = "skin.xml";
+    // Includes nest this deep at most: the skin file is read at depth 0, an include one deeper
+    // than the file that names it, and a file at this depth fails the load.
+    static constexpr int32 kMaxParseDepth = 3;
+    // A compressed skin file is decompressed into memory up to this size; a larger one fails
+    // the load like a file that does not parse.
+    static constexpr int64 kMaxDecompressedSize = 64 * 1024 * 1024;
+    // The error texts of the skin manager itself.
+    static constexpr const char16* kSkinNotFound = u"Skin file \n\n'%s'\n\nnot found";
+    static constexpr const char16* kInvalidSkinFile = u"Invalid Skin File!";
+    static constexpr const char16* kSkinFileTooLarge = u"Skin file too large!";
+    static constexpr const char16* kValidationFailed = u"Skin validation failed: ";
+    // The view attributes the builder sets: the "embedded" properties of the view's element and
+    // the two parts of its "command".
+    static constexpr const char8* kPropertyCollectionAttribute = "PropertyCollection";
+    static constexpr const char8* kCommandCategoryAttribute = "commandCategory";
+    static constexpr const char8* kCommandNameAttribute = "commandName";
     // The condition name that is always defined (never stored, never removed).
     static constexpr const char8* kBuiltInCondition = "WINDOWS";
 
@@ -108,12 +130,42 @@ public:
     // error text (and, for a parse error, the context "Line %d"); the current description stays
     // as it was then. The skin listeners are not told: the caller does (finish).
     virtual bool loadSkin(const FNPath& path);
+    // How a skin path is read: a description file ("*.xml") through a file system over its
+    // folder (descriptionPath takes the file's name), a resource archive through a file system
+    // over the archive (descriptionPath "skin.xml"). Null for a path that does not exist (error,
+    // when given, names it), for any other file type (error untouched) and for a file system
+    // that cannot be used ("Invalid Skin File!"). The caller gets the reference.
+    FVFileSystem* openSkinFileSystem(const FNPath& path, FPath& descriptionPath, String* error);
+    // Reads one description file of the file system with its includes: an include with a folder
+    // part that is not absolute lies beside the file naming it, any other from the root of the
+    // file system. Null when the file does not open or parse, when an include fails, and at
+    // depth kMaxParseDepth or more; the error texts then tell why. The caller gets the reference.
+    UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
+    // Loads and installs a skin package held in memory: a resource archive whose "skin.xml" is
+    // read with its includes. False (the current description stays) when it does not open or
+    // parse.
+    bool loadSkinPackage(FStream* stream);
+    // Parses description text a component carries and merges it into the current description,
+    // or installs it when there is none (its "onLoad" script runs; presets and cursors are not
+    // loaded on this path). Text that does not parse is dropped without a trace.
+    void addDescription(const char8* text);
+    // Parses description text and answers the first template of its templates section; only
+    // then is the text merged like addDescription. Null (nothing merged) without a template. The
+    // caller builds from it, then calls removeTemplate and deletes the element.
+    UITemplateElement* addTemporaryTemplate(const char8* text);
+    // Takes the element out of the current description's templates section (the caller owns it
+    // then); nothing without a description.
+    void removeTemplate(UIElement* element);
+    // Shows "Skin validation failed: " with the error text and, on a line of its own, the error
+    // context.
+    void showValidationError();
     // Reads the current description's source file again and installs the result, then applies
     // its scheme entries to the default scheme and tells the skin listeners. False (nothing
     // changed but the error texts) without a description, for a description that has no source
     // (text merged in code) and when the file does not parse.
     bool reloadDescription();
-    // Puts the loaded description's resources in force: registers its cursors by name.
+    // Puts the loaded description's resources in force: registers its cursors by name and builds
+    // its resources in advance.
     virtual void apply();
     // Ends the load: every skin listener is told (notifySkinListeners). A skin manager that
     // overrides it calls this one.
