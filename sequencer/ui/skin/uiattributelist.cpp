@@ -182,8 +182,8 @@ public:
         value = 0;
         UIElement* owner = view.getTemplate();
         if (!owner) return true;
-        auto* other =
-            static_cast<UIViewElement*>(UIElement::findElement(owner, viewName, UIElement::kView, true));
+        // The same lookup as every search of a template's views by name.
+        auto* other = static_cast<UIViewElement*>(owner->findViewByName(viewName));
         if (!other) return true;
         if (other != &view && !other->resolveSize(depth)) return false;
         value = viewSizeComponent(*other, word);

@@ -86,8 +86,8 @@ constexpr int32 kMaxSizeDepth = 10;
 bool evaluateSizeExpression(const char8* text, FRect& out, int32 depth, IUISizeContext& context);
 // The same for a size expression of that view element: its own size words read its current
 // size rectangle, "def." the defines of its description (0 outside a description), and other
-// views are looked up by name in its template (the first in depth-first child order; none
-// outside a template) and resolve their own pending sizes one level deeper first.
+// views are looked up by name in its template (`UIElement::findViewByName`; none outside a
+// template) and resolve their own pending sizes one level deeper first.
 bool evaluateViewSize(UIViewElement& view, const char8* text, FRect& out, int32 depth);
 
 class UIAttributeList : public CmArray {

@@ -17,7 +17,6 @@
 
 class UIAttributeList;
 template <class T> class TArray;
-class UIAttributeList;
 class UStringListValue;
 
 struct UTagListEntry {

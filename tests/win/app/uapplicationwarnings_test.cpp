@@ -209,8 +209,10 @@ TEST_F(Warnings, aFailedExportIsShownAndLeavesTheFileItWouldReplace) {
 
     // The report's alert, then the one saying the export failed.
     EXPECT_EQ(UAlertController::countAlerts(), alertsBefore + 2);
-    EXPECT_NE(std::u16string(UAlertController::getLastText().text16()).find(u"report.txt"),
-              std::u16string::npos);
+    String targetPath;
+    target.getFullPath(targetPath);
+    EXPECT_EQ(std::u16string(UAlertController::getLastText().text16()),
+              u"The warnings could not be written to '" + std::u16string(targetPath.text16()) + u"'.");
     EXPECT_EQ(folder.readFile("report.txt"), "the report of yesterday");
     EXPECT_EQ(app->countWarnings(), 0);
 }
