@@ -99,6 +99,8 @@ TEST(UIBitmapElement, readsEveryAttributeOfTheBitmapKinds) {
         {"section", "corner", FRect(1, 2, 5, 6), 0},
         {"section", "sized", FRect(2, 3, 6, 8), 0},
         {"section", "wide", FRect(0, 0, INT32_MAX, INT32_MAX), 0},
+        // The far edges of a "*" size stop at the largest int32.
+        {"section", "star", FRect(4, 5, INT32_MAX, INT32_MAX), 0},
         // "size" counts only when "rect" does not read.
         {"section", "both", FRect(1, 1, 3, 3), 0},
         {"section", "fallback", FRect(2, 3, 6, 8), 0},
