@@ -2,11 +2,13 @@
 // bitmap's size (at most 64 x 64), the column count, the given width, a character's width in
 // pixels and as a fraction, the alignment flags and margin, and a section rectangle (four int32,
 // any value); the rest, read as UTF-16 (little-endian), is split at the first 0 into the
-// character list and the text, and the text at its first 0 into the text and a skin's width text
-// ("charwidth": entries such as "a=0.5,[0-9]=7;", or "auto", which measures the glyphs). The font is built
-// over a "GDI+" bitmap, measures and draws the text into a small bitmap with and without a fallback font
-// (fontconfig sees no fonts); the section is sized, drawn at its own and another size, drawn into, copied and
-// scaled. Widths must stay non-negative and sections within their source.
+// character list and the text, the text at its first 0 into the text and a skin's width text
+// ("charwidth": entries such as "a=0.5,[0-9]=7;", or "auto", which measures the glyphs), and the
+// width text at its first 0 into the width text and a skin's fallback text ("fallback": entries such
+// as "face:Arial|size:14"). The font is built over a "GDI+" bitmap, measures and draws the text into a
+// small bitmap with and without the fallback font those entries describe (fontconfig sees no fonts); the
+// section is sized, drawn at its own and another size, drawn into, copied and scaled. Widths must stay
+// non-negative and sections within their source.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -94,9 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::u16string characters = rest.substr(0, split);
         std::u16string text = split == std::u16string::npos ? std::u16string() : rest.substr(split + 1);
         const size_t widthsAt = text.find(u'\0');
-        const std::u16string widths =
+        std::u16string widths =
             widthsAt == std::u16string::npos ? std::u16string() : text.substr(widthsAt + 1);
         if (widthsAt != std::u16string::npos) text.resize(widthsAt);
+        const size_t fallbackAt = widths.find(u'\0');
+        const std::u16string fallbackText =
+            fallbackAt == std::u16string::npos ? std::u16string() : widths.substr(fallbackAt + 1);
+        if (fallbackAt != std::u16string::npos) widths.resize(fallbackAt);
 
         auto* glyphs = new UBitmap(UPoint(width, height), 0);
         auto* target = new UBitmap(UPoint(32, 24), 0);
@@ -110,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (font->getAdvanceWidth(char16(c)) < 0) __builtin_trap();
                 exercise(*font, text.c_str(), flags, margin, port);
                 UFont fallback;
+                UIBitmapFontElement::resolveFallback(fallbackText.c_str(), fallback);
                 font->setFallbackFont(&fallback);
                 auto* copy = static_cast<UBitmapFont*>(font->clone());
                 exercise(*copy, text.c_str(), flags, margin, port);

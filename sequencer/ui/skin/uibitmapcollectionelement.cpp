@@ -1,7 +1,6 @@
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
-#include "sequencer/ui/skin/uidescription.h"
 
 UIBitmapCollectionElement::UIBitmapCollectionElement(const char16* name) : UIElement(name) {}
 
@@ -26,11 +25,4 @@ void UIBitmapCollectionElement::setCollection(UBitmapCollection* built) {
     if (built) built->addRef();
     if (collection) collection->release();
     collection = built;
-}
-
-UBitmapCollection* UIBitmapCollectionElement::findCollection(const UIDescription& description,
-                                                             const char8* name) {
-    if (!name || !*name) return nullptr;
-    UIElement* element = description.findResource(UIElement::kBitmapCollection, name);
-    return element ? static_cast<UIBitmapCollectionElement*>(element)->getCollection() : nullptr;
 }

@@ -1,7 +1,8 @@
 // `UIBitmapCollectionElement` (kind 11, a "bitmapcollection" resource): a named set of the
 // skin's bitmaps (its children are bitmap elements), kept as the `UBitmapCollection` built for it (one
-// reference) until it is replaced or the element goes. Code that builds descriptions makes one with a name
-// and hands it its collection; `USkinBitmapCollection` finds it by name after every skin load.
+// reference) until it is replaced or the element goes. `UIDescription::findBitmapCollection` builds it
+// from the children's bitmaps on the first request; code that builds descriptions makes one with a name
+// and hands it its collection.
 //
 // Owned by its parent element. Main thread.
 #pragma once
@@ -10,7 +11,6 @@
 
 class UBitmapCollection;
 class UIAttributeList;
-class UIDescription;
 
 class UIBitmapCollectionElement : public UIElement {
 public:
@@ -29,10 +29,6 @@ public:
     UBitmapCollection* getCollection() const { return collection; }
     // Keeps a reference on the new collection and releases the old one (null clears).
     void setCollection(UBitmapCollection* built);
-
-    // The collection of the description's "bitmapcollection" resource of that exact name
-    // (borrowed); null when there is none.
-    static UBitmapCollection* findCollection(const UIDescription& description, const char8* name);
 
 private:
     UBitmapCollection* collection = nullptr;

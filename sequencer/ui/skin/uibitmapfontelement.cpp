@@ -164,7 +164,7 @@ void UIBitmapFontElement::measureWidths(UBitmapFont& target) {
 }
 
 void UIBitmapFontElement::resolveFallback(const char16* text, UFont& out) {
-    // The entries "key:value" become the attributes of a font element of the defaults.
+    // The entries "key:value" become the attributes of a font element of the defaults, in order.
     UIAttributeList attributes;
     const String whole(text ? text : u"");
     for (int32 start = 0; start <= whole.length();) {
@@ -179,7 +179,8 @@ void UIBitmapFontElement::resolveFallback(const char16* text, UFont& out) {
             String value;
             entry.extract(key, 0, colon);
             entry.extract(value, uint32(colon + 1), entry.length() - colon - 1);
-            attributes.setValue(key.text8(), value.text8());
+            // As in a tag, the first attribute of a name counts.
+            if (!attributes.getValue(key.text8())) attributes.setValue(key.text8(), value.text8());
         }
         start = end + 1;
     }

@@ -3,7 +3,8 @@
 // the glyphs), "chars" (the characters in cell order, or a glyph set name of `UBitmapFont`),
 // "charwidth" (the width text below), "columns" (cells per row, default 1), "givenwidth" (every
 // character's width, 0: the cell width) and "fallback" (the font for characters the glyphs do
-// not hold: "key:value" entries separated by "|", read as the attributes of a "font" element).
+// not hold: "key:value" entries separated by "|", read as the attributes of a "font" element, where
+// the first entry of a key counts).
 //
 // The width text is "auto" (each glyph measured from its ink: the rightmost inked column + 2, a
 // cell without ink the cell width - 2) or a list of entries, each ended by "," or ";": a key

@@ -99,6 +99,11 @@ TEST(UIBitmapElement, readsEveryAttributeOfTheBitmapKinds) {
         {"section", "corner", FRect(1, 2, 5, 6), 0},
         {"section", "sized", FRect(2, 3, 6, 8), 0},
         {"section", "wide", FRect(0, 0, INT32_MAX, INT32_MAX), 0},
+        // The far edges of a "*" size stop at the largest int32.
+        {"section", "star", FRect(4, 5, INT32_MAX, INT32_MAX), 0},
+        // "size" counts only when "rect" does not read.
+        {"section", "both", FRect(1, 1, 3, 3), 0},
+        {"section", "fallback", FRect(2, 3, 6, 8), 0},
         {"section", "empty", FRect(), 0},
     };
     for (const RectCase& c : rects) {
@@ -152,6 +157,7 @@ TEST_F(BitmapBuilding, fileBitmapsTakeTheirColourSettingsAndAreKept) {
     auto* masked =
         add<UIBitmapElement>({{"name", "masked"}, {"path", "images/knob.png"}, {"mask", "#FF00FF"}});
     auto* loud = add<UIBitmapElement>({{"name", "loud"}, {"path", "\\images\\knob.png"}, {"alpha", "300"}});
+    auto* clear = add<UIBitmapElement>({{"name", "clear"}, {"path", "images/knob.png"}, {"alpha", "0"}});
 
     UBitmap* built = plain->build(*description, files(), 0);
     ASSERT_NE(built, nullptr);
@@ -173,6 +179,10 @@ TEST_F(BitmapBuilding, fileBitmapsTakeTheirColourSettingsAndAreKept) {
     UBitmap* absolute = loud->build(*description, files(), 0);
     ASSERT_NE(absolute, nullptr) << "an absolute name starts at the pack's root";
     EXPECT_GT(absolute->getAlpha(), 1.0) << "an alpha above 255 is kept as read";
+
+    UBitmap* invisible = clear->build(*description, files(), 0);
+    ASSERT_NE(invisible, nullptr);
+    EXPECT_DOUBLE_EQ(invisible->getAlpha(), 0.0) << "an alpha of 0 is set, not left unset";
 
     // Reading again drops the bitmap; the next request reads the file again.
     XmlTag tag;

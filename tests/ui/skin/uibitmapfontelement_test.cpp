@@ -198,6 +198,8 @@ TEST_F(BitmapFontBuilding, fallbacksResolveLikeFontElements) {
         {"a scheme font by its name", u"name:label|style:italic", label.getSize(), UFont::kItalic, nullptr,
          false},
         {"an installed face", u"face:Liberation Mono|size:9", 9, 0, u"Liberation Mono", false},
+        {"the first entry of a key counts", u"face:Liberation Mono|size:9|size:20|face:Missing", 9, 0,
+         u"Liberation Mono", false},
     };
     for (const Case& c : cases) {
         UFont out(u"Kept", 30, 0, 0, 1.0f);
