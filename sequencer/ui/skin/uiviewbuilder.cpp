@@ -20,6 +20,7 @@
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -28,6 +29,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/ucursorview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urowcolumn.h"
@@ -548,10 +550,10 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         const std::string text = element.getName().text8();
         if (controller)
             if (UView* made = controller->createView(text.c_str(), &element)) return made;
-        // The control's "class" attribute names its control class.
-        const std::string className = element.getPropertyText("class");
-        if (!className.empty()) {
-            UView* made = UControlClass::createControl(className.c_str(), element, controller);
+        // The control's raw "class" attribute names its control class.
+        String className;
+        if (static_cast<UIControlElement&>(element).getClassName(className)) {
+            UView* made = UControlClass::createControl(className.text8(), element, controller);
             if (made && element.getAttach()) made->setAttach(element.getAttach());
             return made;
         }
@@ -594,6 +596,17 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
 
+    if (kind == UIElement::kControl) {
+        const auto& control = static_cast<const UIControlElement&>(element);
+        // A raw "bgcolor" that reads as a colour is the background; "default" among the raw
+        // "style" words makes the control its dialog's default control.
+        UColor colour;
+        if (view->isTypeOf("UTextDisplay") && parseColorText(control.getXmlAttribute("bgcolor"), colour))
+            static_cast<UTextDisplay*>(view)->setBackgroundColor(colour);
+        if (view->isTypeOf("UControl") && containsKeywordWord(control.getXmlAttribute("style"), "default") &&
+            static_cast<UControl*>(view)->canBeDefault(true))
+            static_cast<UControl*>(view)->setStdDefault(true);
+    }
     UFont font;
     const bool hasFont = element.getFont(font);
     if (hasFont && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->setFont(font);
