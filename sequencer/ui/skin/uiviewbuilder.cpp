@@ -23,10 +23,12 @@
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -596,6 +598,24 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
 
+    if (element.isKindOf(UIElement::kText) && view->isTypeOf("UTextDisplay")) {
+        // The text kinds' "bgcolor": a colour, else the controller's colour value of that name.
+        auto* display = static_cast<UTextDisplay*>(view);
+        const std::string& background = static_cast<const UITextElement&>(element).getBgColor();
+        UColor colour;
+        if (!background.empty() && resolveColor(background.c_str(), colour)) {
+            display->setBackgroundColor(colour);
+        } else if (!background.empty() && controller) {
+            FObject* object = nullptr;
+            FUnknown* found = controller->getObject(background.c_str());
+            if (found &&
+                found->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) == kResultOk) {
+                if (object->isTypeOf("UColorValue"))
+                    display->setBackgroundColorValue(static_cast<UColorValue*>(object));
+                object->release();
+            }
+        }
+    }
     if (kind == UIElement::kControl) {
         const auto& control = static_cast<const UIControlElement&>(element);
         // A raw "bgcolor" that reads as a colour is the background; "default" among the raw

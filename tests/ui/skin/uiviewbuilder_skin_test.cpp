@@ -18,9 +18,11 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -638,4 +640,20 @@ TEST(UIWizardMessages, aValidationErrorShowsTheErrorAndItsContext) {
     wizard->showValidationError();
     const std::string shown = UAlertController::getLastText().text8();
     EXPECT_EQ(shown.rfind("Skin validation failed: Skin file \n\n'", 0), 0u) << shown;
+}
+
+TEST_F(TemplateAttributes, aTextKindsBackgroundIsAColourOrTheControllersColourValueOfThatName) {
+    auto* shade = new UColorValue;
+    controller->setObject(static_cast<FObject*>(shade), "shade", true);
+    shade->release();
+    wizard->addDescription(R"(<skin><templates><template name="Texts" size="0,0,100,100">
+  <edit name="a" size="0,0,40,20" bgcolor="#00FF00"/>
+  <edit name="b" size="0,30,40,50" bgcolor="shade"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Texts");
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* literal = static_cast<UTextDisplay*>(view->getSubViewAt(0));
+    EXPECT_EQ(literal->getBackgroundColor().getARGB(), 0xFF00FF00u);
+    auto* followed = static_cast<UTextDisplay*>(view->getSubViewAt(1));
+    EXPECT_EQ(followed->getBackgroundColorValue(), shade);
 }
