@@ -155,13 +155,13 @@ bool FSkinManager::openPack(const FNPath& path, FVFileSystem*& files, FNPath& de
         // An archive pack: its "skin.xml" at the archive's root.
         FNPath archive(path);
         files = new FVFileSystem(&archive, true);
-        description.assign(FNPath(kSkinFileName, FPath::kFile));
+        description.setFullPath(String(u"\\").append(kSkinFileName).text16(), FPath::kFile);
     } else {
         // A description file (a folder pack names its "skin.xml"): the folder it lies in.
         FNPath folder(path);
         folder.goToParent();
         files = new FVFileSystem(&folder, true);
-        description.assign(FNPath(path.getName().text16(), FPath::kFile));
+        description.setFullPath(String(u"\\").append(path.getName()).text16(), FPath::kFile);
     }
     if (files->isValid()) return true;
     files->release();
@@ -198,7 +198,7 @@ bool FSkinManager::validate(FSkinPack& pack, bool verbose) {
             UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
         }
     }
-    stream->release();
+    files->closeStream(stream);
     if (!description) {
         files->release();
         return false;
