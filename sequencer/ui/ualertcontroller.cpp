@@ -355,8 +355,8 @@ int32 UAlertController::alert(const char16* text, int32 kind, const char16* butt
 }
 
 int32 UAlertController::alertWithView(UView* view, int32 kind, const char16* button1, const char16* button2,
-                                      const char16* button3, bool* notAgain) {
-    recordAlert(nullptr);
+                                      const char16* button3, bool* notAgain, const char16* text) {
+    recordAlert(text);
     const int32 buttons = countAlertButtons(button2, button3);
     int32 unseen = 0;
     if (answersUnseen(buttons, unseen)) {

@@ -92,10 +92,11 @@ public:
     static int32 alert(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,
                        const char16* button3 = nullptr, bool* notAgain = nullptr);
     // The same with the caller's view in place of the text (the caller's reference is taken over;
-    // it is released even when no box is shown).
+    // it is released even when no box is shown). text, when given, is what the view says as plain
+    // text: it is remembered as the last question's text (getLastText).
     static int32 alertWithView(UView* view, int32 kind, const char16* button1,
                                const char16* button2 = nullptr, const char16* button3 = nullptr,
-                               bool* notAgain = nullptr);
+                               bool* notAgain = nullptr, const char16* text = nullptr);
 
     // Shows the box for this controller modally and answers the result (see the file comment);
     // main thread only. Without windows and without a skin template it shows nothing and answers

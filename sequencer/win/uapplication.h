@@ -33,12 +33,16 @@ class CmLinkedList;
 class FNPath;
 struct FTaggedValue;
 class FThread;
+class IController;
 class UController;
+class UIViewElement;
 class UKeyCode;
 class UMenu;
 class UMenuBar;
 class UMenuItem;
 class UToolTipHandler;
+class UStringList;
+class UView;
 class UWindow;
 
 class UApplication : public CmObject,
@@ -127,6 +131,13 @@ public:
     virtual bool createSchemes();
     // Asked by loadSkin before it records a loaded skin; true.
     virtual bool canRecordSkin() { return true; }
+    // The control of a skin's "control" element that no control class makes; null unless a
+    // program overrides it.
+    virtual UView* createControl(UIViewElement* element, IController* controller) {
+        (void)element;
+        (void)controller;
+        return nullptr;
+    }
     // Asked by the controller before it quits; true.
     virtual bool canQuit(int32 reason);
     // The session ends and cannot be refused (the display went away under the program): no
@@ -236,6 +247,14 @@ public:
     static constexpr int32 kMaxWarningRows = 20;
     static constexpr int32 kWarningListWidth = 600;
     static constexpr int32 kWarningRowHeight = 20;
+    // The list's font is the active scheme's font of this index, this much larger.
+    static constexpr int32 kWarningFontIndex = 6;
+    static constexpr int32 kWarningFontGrowth = 8;
+    // A new list view of the warnings in the order they were added, kWarningListWidth wide and
+    // warningListRows × kWarningRowHeight high; with an active scheme (the override, else the
+    // default scheme) its field has the scheme's colour 0 and its font that size. The caller owns
+    // it.
+    UStringList* createWarningList() const;
 
     // What the file, module and service code asks of the application (`IApplicationServices`).
     // A start-up message goes to setSplashText; an alert is an alert box with one button ("OK");

@@ -2,10 +2,11 @@
 // bitmap's size (at most 64 x 64), the column count, the given width, a character's width in
 // pixels and as a fraction, the alignment flags and margin, and a section rectangle (four int32,
 // any value); the rest, read as UTF-16 (little-endian), is split at the first 0 into the
-// character list and the text. The font is built over a "GDI+" bitmap, measures and draws the
-// text into a small bitmap with and without a fallback font (fontconfig sees no fonts); the
-// section is sized, drawn at its own and another size, drawn into, copied and scaled. Widths must
-// stay non-negative and sections within their source.
+// character list and the text, and the text at its first 0 into the text and a skin's width text
+// ("charwidth": entries such as "a=0.5,[0-9]=7;", or "auto", which measures the glyphs). The font is built
+// over a "GDI+" bitmap, measures and draws the text into a small bitmap with and without a fallback font
+// (fontconfig sees no fonts); the section is sized, drawn at its own and another size, drawn into, copied and
+// scaled. Widths must stay non-negative and sections within their source.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -14,6 +15,7 @@
 #include "sequencer/ui/graphics/fonts/ubitmapfont.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/skin/uibitmapfontelement.h"
 #include "sequencer/win/urect.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -90,7 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (in.at + 1 < in.size) rest.push_back(char16(in.take(2)));
         const size_t split = rest.find(u'\0');
         const std::u16string characters = rest.substr(0, split);
-        const std::u16string text = split == std::u16string::npos ? std::u16string() : rest.substr(split + 1);
+        std::u16string text = split == std::u16string::npos ? std::u16string() : rest.substr(split + 1);
+        const size_t widthsAt = text.find(u'\0');
+        const std::u16string widths =
+            widthsAt == std::u16string::npos ? std::u16string() : text.substr(widthsAt + 1);
+        if (widthsAt != std::u16string::npos) text.resize(widthsAt);
 
         auto* glyphs = new UBitmap(UPoint(width, height), 0);
         auto* target = new UBitmap(UPoint(32, 24), 0);
@@ -99,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (UBitmapFont* font = createBitmapFont(glyphs, characters.c_str(), columns, givenWidth)) {
                 font->setCharWidth(characters.empty() ? u'a' : characters[0], pixels);
                 font->setCharWidthFraction(text.empty() ? u'b' : text[0], fraction);
+                UIBitmapFontElement::applyWidthText(*font, widths.c_str());
                 for (int32 c = 0; c < UBitmapFont::kSlots; c++)
                     if (font->getAdvanceWidth(char16(c)) < 0) __builtin_trap();
                 exercise(*font, text.c_str(), flags, margin, port);

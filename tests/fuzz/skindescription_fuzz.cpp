@@ -76,8 +76,8 @@ void readOnce(const std::string& bytes, int32 mask, UIWizard* context) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     UIWizard context;
-    context.addDefine("WINDOWS");
-    context.addDefine("LEGACY_FONTS");
+    context.addCondition("WINDOWS");
+    context.addCondition("LEGACY_FONTS");
     for (int32 mask :
          {int32(UIDescriptionReader::kAllSections), int32(UIDescriptionReader::kHeaderSection)}) {
         readOnce(bytes, mask, nullptr);

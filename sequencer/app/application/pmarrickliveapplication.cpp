@@ -105,8 +105,8 @@ void PMarrickLiveApplication::applyLiveSwitches() {
     // The live default is set directly: a stored "Auto Save State" read at start-up still wins.
     autoSaveEnabled = false;
     if (UIWizard* wizard = UIWizard::instance()) {
-        wizard->addDefine(kSkinCondition);
-        wizard->addDefine(kLiveSkinCondition);
+        wizard->addCondition(kSkinCondition);
+        wizard->addCondition(kLiveSkinCondition);
     }
     if (GCommandManager* commands = GCommandManager::instance()) {
         // The built-in key commands are always used; tables other components register during
@@ -164,8 +164,8 @@ PMarrickLiveApplication::~PMarrickLiveApplication() {
         // The process-wide switches go back, so that nothing made after this object sees them.
         if (GCommandManager* commands = GCommandManager::instance()) commands->setLocked(false);
         if (UIWizard* wizard = UIWizard::current()) {
-            wizard->undefine(kSkinCondition);
-            wizard->undefine(kLiveSkinCondition);
+            wizard->removeCondition(kSkinCondition);
+            wizard->removeCondition(kLiveSkinCondition);
         }
         PLUXChannel::clearInstalledChannelSetups();
         PArrangement::setLiveMode(false);
@@ -227,8 +227,8 @@ bool PMarrickLiveApplication::startup() {
     if (!PSequencerApplication::startup()) return false;
     UValueBox::registerMouseModePreference();
     if (UIWizard* wizard = UIWizard::instance()) {
-        wizard->addDefine(kSkinCondition);
-        wizard->addDefine(kLiveSkinCondition);
+        wizard->addCondition(kSkinCondition);
+        wizard->addCondition(kLiveSkinCondition);
     }
     // A take started during a cycle pass runs on straight through the right locator.
     if (TGTransport* transport = TGTransport::getTransport()) transport->setKeepCycleOnRecord(false);

@@ -175,7 +175,7 @@ tresult PSequencerApplication::SkinConditionQuery::queryInterface(const TUID& ii
 
 bool PSequencerApplication::SkinConditionQuery::isConditionMissing(const char8* name) {
     UIWizard* wizard = UIWizard::current();
-    return !wizard || !wizard->isDefined(name);
+    return !wizard || !wizard->isConditionDefined(name);
 }
 
 tresult PSequencerApplication::HostContextLookup::queryInterface(const TUID& iid, void** obj) {
@@ -291,7 +291,7 @@ class SkinHelpConditions : public IHelpConditions {
 public:
     bool holds(const char8* condition) override {
         UIWizard* wizard = UIWizard::instance();
-        return wizard && condition && wizard->isDefined(condition);
+        return wizard && condition && wizard->isConditionDefined(condition);
     }
 };
 

@@ -152,10 +152,10 @@ bool PSequencerApplication::wantsLegacyFonts(bool markerExists, const String& sy
 
 void PSequencerApplication::defineSkinConditions() {
     UIWizard* wizard = UIWizard::instance();
-    wizard->addDefine("notepad");
-    wizard->addDefine("keyEditInspector");
-    if (!isEditionValueOff(EditionKey::kVirtualKeyboardDevice)) wizard->addDefine("virtualKeyboard");
-    if (!isEditionValueOff(EditionKey::kScorePageView)) wizard->addDefine("pageview");
+    wizard->addCondition("notepad");
+    wizard->addCondition("keyEditInspector");
+    if (!isEditionValueOff(EditionKey::kVirtualKeyboardDevice)) wizard->addCondition("virtualKeyboard");
+    if (!isEditionValueOff(EditionKey::kScorePageView)) wizard->addCondition("pageview");
 
     String systemName;
     {
@@ -165,13 +165,13 @@ void PSequencerApplication::defineSkinConditions() {
     }
     FNPath marker(u"LEGACY_FONTS", FNPath::kProgramFolder, FPath::kFile);
     if (wantsLegacyFonts(FNFileSystem::instance()->fileExists(&marker), systemName))
-        wizard->addDefine("LEGACY_FONTS");
+        wizard->addCondition("LEGACY_FONTS");
 
     const char8* fontCondition = nullptr;
     if (FLocale* locale = FLocale::instance()) fontCondition = asianFontCondition(locale->getLanguageIndex());
     if (fontCondition) {
-        wizard->addDefine("ASIAN_FONTS");
-        wizard->addDefine(fontCondition);
+        wizard->addCondition("ASIAN_FONTS");
+        wizard->addCondition(fontCondition);
     }
 }
 

@@ -54,6 +54,13 @@ public:
     // The name of a virtual key (1 to kKeyNameCount), null outside the table.
     static const char8* getKeyName(int32 virtualKey);
     static constexpr int32 kKeyNameCount = 71;
+    // Sets the stroke from its English text: every modifier name found anywhere in it ("Shift"
+    // 1, "Alt" or "Option" 2, "Ctrl" or "Command" 4, "Meta" or "Control" 8), then the key after
+    // the last "+" (a text ending in "++" has the key "+"): a key name of the table, else a single
+    // character (a letter or digit also gives its virtual key, its upper-case code + 80; a space
+    // key 7). A text without "+" is the key alone, without modifiers. Null or empty text, and a
+    // key part that is neither, leave no key.
+    void fromString(const char16* text);
 
     // Neither a character nor a virtual key.
     bool isEmpty() const { return character == 0 && virtualKey == 0; }

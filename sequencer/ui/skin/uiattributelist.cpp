@@ -56,12 +56,16 @@ int32 attrAddWrapped(int32 a, int32 b) {
     return static_cast<int32>(static_cast<uint32>(a) + static_cast<uint32>(b));
 }
 
+int32 attrSubtractWrapped(int32 a, int32 b) {
+    return static_cast<int32>(static_cast<uint32>(a) - static_cast<uint32>(b));
+}
+
 int32 combineSizeTerm(int32 running, char8 op, int32 term) {
     switch (op) {
     case '+':
         return attrAddWrapped(running, term);
     case '-':
-        return static_cast<int32>(static_cast<uint32>(running) - static_cast<uint32>(term));
+        return attrSubtractWrapped(running, term);
     case '*':
         return static_cast<int32>(static_cast<uint32>(running) * static_cast<uint32>(term));
     case '/':
@@ -156,8 +160,9 @@ int32 viewSizeComponent(const UIViewElement& view, const char8* word) {
     if (std::strcmp(word, "top") == 0) return rect.top;
     if (std::strcmp(word, "right") == 0) return rect.right;
     if (std::strcmp(word, "bottom") == 0) return rect.bottom;
-    if (std::strcmp(word, "width") == 0) return rect.getWidth();
-    if (std::strcmp(word, "height") == 0) return rect.getHeight();
+    // A skin's sizes may be anything: the extents wrap rather than overflow.
+    if (std::strcmp(word, "width") == 0) return attrSubtractWrapped(rect.right, rect.left);
+    if (std::strcmp(word, "height") == 0) return attrSubtractWrapped(rect.bottom, rect.top);
     return 0;
 }
 

@@ -1,7 +1,139 @@
 #include "sequencer/ui/skin/uibuttonelements.h"
 
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/window/application/gapplication.h"
+
+namespace {
+
+// The text of an attribute as a field keeps it: empty when absent.
+std::string buttonText(const UIAttributeList& attributes, const char8* name) {
+    const char8* value = attributes.getValue(name);
+    return value ? value : "";
+}
+
+// A decimal integer attribute, only when present.
+void readButtonDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
+    const char8* value = attributes.getValue(name);
+    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
+}
+
+// A decimal-or-hexadecimal integer kept in 16 bits.
+int32 buttonInt16(const UIAttributeList& attributes, const char8* name, int32 fallback) {
+    return static_cast<int16>(attributes.getInt(name, fallback));
+}
+
+int32 buttonFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
+    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
+}
+
+} // namespace
+
+// --- keyword tables ---
+
+const UIKeyword UIButtonElement::kStyleKeywords[] = {{"default", 0x1}, {nullptr, 0}};
+
+const UIKeyword UICheckBoxElement::kModeKeywords[] = {{"cross", 0x1}, {nullptr, 0}};
+const UIKeyword UICheckBoxElement::kFlagKeywords[] = {
+    {"radio", 0x2}, {"usefont", 0x4}, {"push", 0x8}, {nullptr, 0}};
+
+const UIKeyword UISwitchElement::kModeKeywords[] = {
+    {"push", 0x0},   {"onoff", 0x1},       {"on", 0x2},     {"off", 0x3},    {"multiple", 0x9},
+    {"menu", 0x6},   {"commandmenu", 0x7}, {"repeat", 0x8}, {"button", 0x4}, {"increment", 0x5},
+    {"notify", 0xA}, {"postmessage", 0xB}, {nullptr, 0}};
+// "clickthrough" and "edit" set the same bit.
+const UIKeyword UISwitchElement::kFlagKeywords[] = {{"immediate", 0x100},      {"rollover", 0x400},
+                                                    {"nodraw", 0x800},         {"modifiedclick", 0x1000},
+                                                    {"clickthrough", 0x2000},  {"dragtransparent", 0x4000},
+                                                    {"shaped", 0x8000},        {"scheme", 0x10000},
+                                                    {"firecommand", 0x20000},  {"edit", 0x2000},
+                                                    {"autowidth", 0x1000000},  {"autotextcolor", 0x2000000},
+                                                    {"allcaps", 0x4000000},    {"hide-inactive", 0x200},
+                                                    {"respectwidth", 0x80000}, {"respectheight", 0x100000},
+                                                    {"invert", 0x200000},      {"off-on-remove", 0x400000},
+                                                    {"blend", 0x800000},       {nullptr, 0}};
+const char8* const UISwitchElement::kEventAttributes[kEventCount] = {
+    "onMouseover", "onMouseout", "onMousedown", "onMouseup", "onSwitchon", "onSwitchoff"};
+
+const UIKeyword UIScrollBarElement::kOrientationKeywords[] = {
+    {"horizontal", 0x0}, {"vertical", 0x1}, {nullptr, 0}};
+
+const UIKeyword UISliderElement::kOrientationKeywords[] = {{"horizontal", 0x8},
+                                                           {"vertical", 0x1},
+                                                           {"vertical-small", 0x2},
+                                                           {"horizontal-small", 0x10},
+                                                           {"vertical-small-reversed", 0x4},
+                                                           {"horizontal-small-reversed", 0x20},
+                                                           {nullptr, 0}};
+// "verticalsmallreverse" and "horizontalsmallreverse" repeat two orientation bits; "no-background"
+// and "scale" set the same bit.
+const UIKeyword UISliderElement::kOptionKeywords[] = {{"no-reverse", 0x40},
+                                                      {"jump", 0x80},
+                                                      {"touch", 0x100},
+                                                      {"ramp", 0x200},
+                                                      {"relative", 0x4000},
+                                                      {"border", 0x400},
+                                                      {"popup", 0x800},
+                                                      {"volume", 0x1000},
+                                                      {"mousetransparent", 0x2000},
+                                                      {"verticalsmallreverse", 0x4},
+                                                      {"message-loop", 0x8000},
+                                                      {"horizontalsmallreverse", 0x20},
+                                                      {"lightstriplinear", 0x20000},
+                                                      {"lightstriplinearmax", 0x40000},
+                                                      {"lightstripbilinear", 0x80000},
+                                                      {"lightstripauto", 0x100000},
+                                                      {"show-automated-state", 0x200000},
+                                                      {"no-background", 0x800000},
+                                                      {"invert", 0x400000},
+                                                      {"lightstriphandle", 0x40000000},
+                                                      {"scale", 0x800000},
+                                                      {"tiled", 0x1000000},
+                                                      {"segments", 0x2000000},
+                                                      {"showvalue", 0x4000000},
+                                                      {"split", 0x8000000},
+                                                      {"split-centered", 0x10000000},
+                                                      {"split-reversed", 0x20000000},
+                                                      {"multi-handle", 0x80000000},
+                                                      {"stretch-split-top", 0x10000},
+                                                      {nullptr, 0}};
+
+const UIKeyword UIRangeSliderElement::kStyleKeywords[] = {
+    {"vertical", 0x1},  {"horizontal", 0x2},    {"no-reverse", 0x4},     {"jump", 0x8},
+    {"relative", 0x10}, {"respectwidth", 0x40}, {"respectheight", 0x20}, {nullptr, 0}};
+
+const UIKeyword UIKnobElement::kModeKeywords[] = {
+    {"circular", 0x0}, {"relativ-circular", 0x1}, {"linear", 0x2}, {nullptr, 0}};
+// "shaped" and "no-background" set the same bit.
+const UIKeyword UIKnobElement::kStyleKeywords[] = {
+    {"popup-slider", 0x2}, {"rotate-handle", 0x100}, {"alphaDial", 0x4}, {"showvalue", 0x200},
+    {"invert", 0x8},       {"linear", 0x10},         {"nodraw", 0x20},   {"sizable", 0x40},
+    {"shaped", 0x80},      {"no-background", 0x80},  {nullptr, 0}};
+
+const UIKeyword UIRingKnobElement::kStyleKeywords[] = {
+    {"sizable", 0x40}, {"rollover", 0x400}, {"centered", 0x800}, {nullptr, 0}};
+
+const UIKeyword UIUpDownBoxElement::kStyleKeywords[] = {
+    {"updown", 0x1}, {"leftright", 0x2},    {"up", 0x4},      {"down", 0x8}, {"left", 0x10},
+    {"right", 0x20}, {"transparent", 0x40}, {"repeat", 0x80}, {nullptr, 0}};
+
+const UIKeyword UIProgressBarElement::kStyleKeywords[] = {
+    {"border", 0x1}, {"nodigits", 0x2}, {"animated", 0x4}, {nullptr, 0}};
+
+const UIKeyword UIBitmapScaleElement::kStyleKeywords[] = {
+    {"horizontal", 0x0}, {"vertical", 0x1}, {"manipulate", 0x2}, {"sizable", 0x4}, {nullptr, 0}};
+
+const UIKeyword UIBitmapDisplayElement::kStyleKeywords[] = {
+    {"inactive-dimmed", 0x1}, {"inactive-nodraw", 0x2}, {"horizontal", 0x4}, {"blink", 0x8}, {nullptr, 0}};
+
+const UIKeyword UIScrollDisplayElement::kStyleKeywords[] = {
+    {"clickthrough", 0x1},    {"nodrag", 0x2},          {"scroll-via-modeval", 0x4},
+    {"scroll-on-hover", 0x8}, {"only-if-hidden", 0x10}, {nullptr, 0}};
+
+// --- button, help button, check box, radio buttons ---
+
 void UIButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    defaultButton = (parseFlagWords(attributes.getValue("style"), kStyleKeywords) & 0x1) != 0;
 }
 
 void UIButtonElement::writeAttributes(UIAttributeList& attributes) const {
@@ -14,6 +146,7 @@ UIElement* UIButtonElement::createInstance() const {
 
 void UIHelpButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    locator = buttonText(attributes, "locator");
 }
 
 void UIHelpButtonElement::writeAttributes(UIAttributeList& attributes) const {
@@ -24,20 +157,12 @@ UIElement* UIHelpButtonElement::createInstance() const {
     return new UIHelpButtonElement;
 }
 
-void UISwitchElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UISwitchElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UISwitchElement::createInstance() const {
-    return new UISwitchElement;
-}
-
 void UICheckBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    if (const char8* text = attributes.getValue("style"))
+        style = parseEnumWord(text, kModeKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
+    bitmap = buttonText(attributes, "bitmap");
+    titleValue = buttonText(attributes, "title-value");
 }
 
 void UICheckBoxElement::writeAttributes(UIAttributeList& attributes) const {
@@ -60,8 +185,103 @@ UIElement* UIRadioButtonElement::createInstance() const {
     return new UIRadioButtonElement;
 }
 
+void UIBitmapRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+}
+
+void UIBitmapRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIBitmapRadioButtonElement::createInstance() const {
+    return new UIBitmapRadioButtonElement;
+}
+
+// --- switches ---
+
+int32 UISwitchElement::parseSwitchStyle(const char8* text) {
+    return parseEnumWord(text, kModeKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
+}
+
+void UISwitchElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    // Only an absent "style" keeps the mode onoff: a present one without a mode keyword gives
+    // push, the table's first mode.
+    if (const char8* text = attributes.getValue("style")) style = parseSwitchStyle(text);
+    bitmap = buttonText(attributes, "bitmap");
+    icon = buttonText(attributes, "icon");
+    icon2 = buttonText(attributes, "icon2");
+    blink = buttonText(attributes, "blink");
+    rate = buttonText(attributes, "rate");
+    for (int32 event = 0; event < kEventCount; ++event)
+        eventHandlers[event] = buttonText(attributes, kEventAttributes[event]);
+    attributes.getPoint("offset", offset);
+    opacity = buttonInt16(attributes, "opacity", opacity);
+    popupTemplate = buttonText(attributes, "template");
+    controllerId = buttonText(attributes, "controller-id");
+}
+
+void UISwitchElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UISwitchElement::createInstance() const {
+    return new UISwitchElement;
+}
+
+const std::string& UISwitchElement::getEventHandler(int32 event) const {
+    static const std::string none;
+    return event >= 0 && event < kEventCount ? eventHandlers[event] : none;
+}
+
+bool UISwitchElement::hasEventHandlers() const {
+    for (const std::string& handler : eventHandlers)
+        if (!handler.empty()) return true;
+    return false;
+}
+
+void UIBitmapTextSwitchElement::readAttributes(const UIAttributeList& attributes) {
+    UISwitchElement::readAttributes(attributes);
+    fontNames = buttonText(attributes, "fontNames");
+    readButtonDecimal(attributes, "margin", margin);
+}
+
+void UIBitmapTextSwitchElement::writeAttributes(UIAttributeList& attributes) const {
+    UISwitchElement::writeAttributes(attributes);
+}
+
+bool UIBitmapTextSwitchElement::isValid() const {
+    return !fontNames.empty();
+}
+
+UIElement* UIBitmapTextSwitchElement::createInstance() const {
+    return new UIBitmapTextSwitchElement;
+}
+
+void UIPopupOverlayGadgetElement::readAttributes(const UIAttributeList& attributes) {
+    UISwitchElement::readAttributes(attributes);
+    overlayTemplate = buttonText(attributes, "template");
+    maskColor = buttonText(attributes, "maskcolor");
+}
+
+void UIPopupOverlayGadgetElement::writeAttributes(UIAttributeList& attributes) const {
+    UISwitchElement::writeAttributes(attributes);
+}
+
+bool UIPopupOverlayGadgetElement::isValid() const {
+    return !overlayTemplate.empty();
+}
+
+UIElement* UIPopupOverlayGadgetElement::createInstance() const {
+    return new UIPopupOverlayGadgetElement;
+}
+
+// --- scroll bar, sliders ---
+
 void UIScrollBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    orientation = parseEnumWord(attributes.getValue("style"), kOrientationKeywords);
+    bitmaps = buttonText(attributes, "bitmaps");
 }
 
 void UIScrollBarElement::writeAttributes(UIAttributeList& attributes) const {
@@ -74,6 +294,19 @@ UIElement* UIScrollBarElement::createInstance() const {
 
 void UISliderElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = buttonFlags(attributes, "style", kOrientationKeywords) |
+            buttonFlags(attributes, "style", kOptionKeywords);
+    handleSize = attributes.getInt("handlesize", handleSize);
+    handle = buttonText(attributes, "handle");
+    background = buttonText(attributes, "background");
+    bitmap = buttonText(attributes, "bitmap");
+    rotaryMultiplier = attributes.getInt("rotary-multiplier", rotaryMultiplier);
+    attributes.getPoint("offset", offset);
+    stripColor = buttonText(attributes, "stripcolor");
+    fgColor = buttonText(attributes, "fgcolor");
+    bgColor = buttonText(attributes, "bgcolor");
+    handleColor = buttonText(attributes, "handlecolor");
+    colorValue = buttonText(attributes, "color-value");
 }
 
 void UISliderElement::writeAttributes(UIAttributeList& attributes) const {
@@ -86,6 +319,9 @@ UIElement* UISliderElement::createInstance() const {
 
 void UIRangeSliderElement::readAttributes(const UIAttributeList& attributes) {
     UISliderElement::readAttributes(attributes);
+    style = buttonFlags(attributes, "style", kStyleKeywords);
+    name2 = buttonText(attributes, "name2");
+    handle2 = buttonText(attributes, "handle2");
 }
 
 void UIRangeSliderElement::writeAttributes(UIAttributeList& attributes) const {
@@ -96,8 +332,20 @@ UIElement* UIRangeSliderElement::createInstance() const {
     return new UIRangeSliderElement;
 }
 
+// --- knobs ---
+
 void UIKnobElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    // The process-wide mode is set before anything else of the knob.
+    if (const char8* mode = attributes.getValue("knobmode"))
+        GApplication::knobMode = static_cast<int16>(parseEnumWord(mode, kModeKeywords));
+    bitmap = buttonText(attributes, "bitmap");
+    if (bitmap.empty()) {
+        handle = buttonText(attributes, "handle");
+        background = buttonText(attributes, "background");
+        attributes.getPoint("offset", offset);
+    }
+    style = buttonFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIKnobElement::writeAttributes(UIAttributeList& attributes) const {
@@ -110,6 +358,15 @@ UIElement* UIKnobElement::createInstance() const {
 
 void UIRingKnobElement::readAttributes(const UIAttributeList& attributes) {
     UIKnobElement::readAttributes(attributes);
+    style |= buttonFlags(attributes, "style", kStyleKeywords);
+    readButtonDecimal(attributes, "innersize", innerSize);
+    nameLeft = buttonText(attributes, "nameleft");
+    nameRight = buttonText(attributes, "nameright");
+    nameAlt = buttonText(attributes, "namealt");
+    overlay = buttonText(attributes, "overlay");
+    backColor = buttonText(attributes, "backcolor");
+    ringColor = buttonText(attributes, "ringcolor");
+    reverseColor = buttonText(attributes, "reversecolor");
 }
 
 void UIRingKnobElement::writeAttributes(UIAttributeList& attributes) const {
@@ -120,8 +377,11 @@ UIElement* UIRingKnobElement::createInstance() const {
     return new UIRingKnobElement;
 }
 
+// --- up/down box, progress bar ---
+
 void UIUpDownBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = buttonFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIUpDownBoxElement::writeAttributes(UIAttributeList& attributes) const {
@@ -132,8 +392,29 @@ UIElement* UIUpDownBoxElement::createInstance() const {
     return new UIUpDownBoxElement;
 }
 
+void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    style = buttonFlags(attributes, "style", kStyleKeywords);
+}
+
+void UIProgressBarElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIProgressBarElement::createInstance() const {
+    return new UIProgressBarElement;
+}
+
+// --- bitmap displays ---
+
 void UIBitmapScaleElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    maximum = buttonText(attributes, "maximum");
+    style = buttonFlags(attributes, "style", kStyleKeywords);
+    bitmap = buttonText(attributes, "bitmap");
+    readButtonDecimal(attributes, "segmentsize", segmentSize);
+    background = buttonText(attributes, "background");
+    attributes.getPoint("offset", offset);
 }
 
 void UIBitmapScaleElement::writeAttributes(UIAttributeList& attributes) const {
@@ -146,6 +427,11 @@ UIElement* UIBitmapScaleElement::createInstance() const {
 
 void UIBitmapDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    bitmap = buttonText(attributes, "bitmap");
+    icon = buttonText(attributes, "icon");
+    icon2 = buttonText(attributes, "icon2");
+    style = buttonFlags(attributes, "style", kStyleKeywords);
+    attributes.getPoint("offset", offset);
 }
 
 void UIBitmapDisplayElement::writeAttributes(UIAttributeList& attributes) const {
@@ -160,32 +446,15 @@ UIElement* UIBitmapDisplayElement::createInstance() const {
     return new UIBitmapDisplayElement;
 }
 
-void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIProgressBarElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIProgressBarElement::createInstance() const {
-    return new UIProgressBarElement;
-}
-
-void UIBitmapRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIBitmapRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIBitmapRadioButtonElement::createInstance() const {
-    return new UIBitmapRadioButtonElement;
-}
-
 void UIScrollDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    bitmapFont = buttonText(attributes, "bitmapfont");
+    step = attributes.getInt("step", step);
+    distance = attributes.getInt("distance", distance);
+    modeValue = buttonText(attributes, "modeval");
+    // Always assigned: 0 without the attribute, whatever the element held before.
+    rate = attributes.getInt("rate", 0);
+    style = buttonFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIScrollDisplayElement::writeAttributes(UIAttributeList& attributes) const {
@@ -194,36 +463,4 @@ void UIScrollDisplayElement::writeAttributes(UIAttributeList& attributes) const 
 
 UIElement* UIScrollDisplayElement::createInstance() const {
     return new UIScrollDisplayElement;
-}
-
-void UIPopupOverlayGadgetElement::readAttributes(const UIAttributeList& attributes) {
-    UISwitchElement::readAttributes(attributes);
-}
-
-void UIPopupOverlayGadgetElement::writeAttributes(UIAttributeList& attributes) const {
-    UISwitchElement::writeAttributes(attributes);
-}
-
-bool UIPopupOverlayGadgetElement::isValid() const {
-    return !templateName.empty();
-}
-
-UIElement* UIPopupOverlayGadgetElement::createInstance() const {
-    return new UIPopupOverlayGadgetElement;
-}
-
-void UIBitmapTextSwitchElement::readAttributes(const UIAttributeList& attributes) {
-    UISwitchElement::readAttributes(attributes);
-}
-
-void UIBitmapTextSwitchElement::writeAttributes(UIAttributeList& attributes) const {
-    UISwitchElement::writeAttributes(attributes);
-}
-
-bool UIBitmapTextSwitchElement::isValid() const {
-    return !fontNames.empty();
-}
-
-UIElement* UIBitmapTextSwitchElement::createInstance() const {
-    return new UIBitmapTextSwitchElement;
 }

@@ -1,7 +1,199 @@
 #include "sequencer/ui/skin/uicontainerelements.h"
 
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/win/urect.h"
+
+namespace {
+
+// The text of an attribute as a field keeps it: empty when absent.
+std::string containerText(const UIAttributeList& attributes, const char8* name) {
+    const char8* value = attributes.getValue(name);
+    return value ? value : "";
+}
+
+// A decimal integer attribute, only when present.
+void readContainerDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
+    const char8* value = attributes.getValue(name);
+    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
+}
+
+int32 containerFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
+    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
+}
+
+// A decimal-or-hexadecimal integer kept in 16 bits.
+int32 containerInt16(const UIAttributeList& attributes, const char8* name, int32 fallback) {
+    return static_cast<int16>(attributes.getInt(name, fallback));
+}
+
+// Four plain numbers as x, y, width and height; false (out unchanged) otherwise.
+bool readContainerPosSize(const UIAttributeList& attributes, const char8* name, UIPosSize& out) {
+    FPoint position;
+    int32 width = 0;
+    int32 height = 0;
+    if (!attributes.getPosSize(name, position, width, height)) return false;
+    out = {position.x, position.y, width, height};
+    return true;
+}
+
+} // namespace
+
+// --- keyword tables ---
+
+const UIKeyword UISeparatedElement::kStyleKeywords[] = {
+    {"horizontal", 0x0},     {"vertical", 0x1},  {"tl-max", 0x2},     {"br-max", 0x4},
+    {"keep-tl", 0x8},        {"keep-br", 0x10},  {"attach-tl", 0x20}, {"update", 0x40},
+    {"simple", 0x100},       {"multiple", 0x80}, {"no-touch", 0x400}, {"reset-dclick", 0x800},
+    {"sep-beneath", 0x2000}, {nullptr, 0}};
+
+const UIKeyword UIAlignElement::kStyleKeywords[] = {{"hcenter", 0x1},
+                                                    {"vcenter", 0x2},
+                                                    {"right", 0x4},
+                                                    {"bottom", 0x8},
+                                                    {"hcenterLimitLeft", 0x10},
+                                                    {"hcenterLimitRight", 0x20},
+                                                    {"vcenterLimitTop", 0x40},
+                                                    {"vcenterLimitBottom", 0x80},
+                                                    {"hideclipped", 0x100},
+                                                    {"hadjust", 0x200},
+                                                    {"vadjust", 0x400},
+                                                    {"resizeToChild", 0x800},
+                                                    {nullptr, 0}};
+
+const UIKeyword UIAlternativeElement::kStyleKeywords[] = {
+    {"resizeToChild", 0x1},      {"resizeParents", 0x2}, {"requestParentResize", 0x4},
+    {"alwaysActive", 0x8},       {"limitLast", 0x10},    {"useNormalized", 0x20},
+    {"resize-sets-value", 0x40}, {"animated", 0x80},     {nullptr, 0}};
+
+const UIKeyword UIExchangeableElement::kStyleKeywords[] = {{"resizeToChild", 0x1},
+                                                           {"resizeParents", 0x2},
+                                                           {"notifyParentsOnResize", 0x4},
+                                                           {"requestParentResize", 0x8},
+                                                           {"alwaysActive", 0x10},
+                                                           {"animated", 0x20},
+                                                           {nullptr, 0}};
+
+const UIKeyword UIExpandableElement::kStyleKeywords[] = {
+    {"vertical", 0x1},     {"static-expand", 0x4}, {"title-expand", 0x8},
+    {"start-expand", 0x2}, {"overlap", 0x10},      {"animationDeny", 0x20},
+    {"always-open", 0x80}, {"no-showrect", 0x100}, {nullptr, 0}};
+
+const UIKeyword UIRowColElement::kStyleKeywords[] = {{"horizontal", 0x1},
+                                                     {"vertical", 0x2},
+                                                     {"sizewindow", 0x4},
+                                                     {"wordwrap", 0x10},
+                                                     {"clip", 0x20},
+                                                     {"clipfirst", 0x40},
+                                                     {"equalsize", 0x100},
+                                                     {"equalsizeattached", 0x200},
+                                                     {"table", 0x400},
+                                                     {"wrapkeepsaspect", 0x800},
+                                                     {"stretchmargin", 0x1000},
+                                                     {"stretchspacing", 0x2000},
+                                                     {"stretchviews", 0x4000},
+                                                     {"fitinparent", 0x8000},
+                                                     {"fitinparentattached", 0x10000},
+                                                     {"resizeParents", 0x20000},
+                                                     {nullptr, 0}};
+
+const UIKeyword UIRadioGroupElement::kStyleKeywords[] = {{"respectValue", 0x80000}, {nullptr, 0}};
+
+const UIKeyword UIScrollViewElement::kStyleKeywords[] = {{"hscroll", 0x1},
+                                                         {"vscroll", 0x2},
+                                                         {"title", 0x4},
+                                                         {"titlegap", 0x8},
+                                                         {"border", 0x10},
+                                                         {"outline", 0x20},
+                                                         {"movetitle", 0x40},
+                                                         {"transparent", 0x80},
+                                                         {"transparentcontent", 0x100},
+                                                         {"slavetargetvertical", 0x200},
+                                                         {"slavetargethorizontal", 0x400},
+                                                         {"noscreencopy", 0x800},
+                                                         {"scrollwheelhorizontal", 0x1000},
+                                                         {"displaceneighbours", 0x2000},
+                                                         {"keepeditcontrol", 0x4000},
+                                                         {"autohidehorizontal", 0x8000},
+                                                         {"autohidevertical", 0x10000},
+                                                         {"adjusttargetwidth", 0x20000},
+                                                         {"adjusttargetheight", 0x40000},
+                                                         {nullptr, 0}};
+
+const UIKeyword UIListBoxElement::kListKeywords[] = {
+    {"vlines", 0x80000},          {"hlines", 0x100000},
+    {"select", 0x200000},         {"exclusive", 0x400000},
+    {"selectAlways", 0x800000},   {"editMultiSelection", 0x40000000},
+    {"close", 0x10000000},        {"extLastCol", 0x400000000},
+    {"keyselection", 0x20000000}, {nullptr, 0}};
+
+const UIKeyword UIExtensibleElement::kSideKeywords[] = {
+    {"left", 0x20}, {"right", 0x40}, {"top", 0x8}, {"bottom", 0x10}, {nullptr, 0}};
+const UIKeyword UIExtensibleElement::kFlagKeywords[] = {{"separator", 0x1},
+                                                        {"inv", 0x2},
+                                                        {"resize", 0x4},
+                                                        {"full-sep", 0x80},
+                                                        {"reset-sep", 0x100},
+                                                        {"remember-ext", 0x200},
+                                                        {"no-defsize", 0x400},
+                                                        {"no-topleft-enlarge", 0x1000},
+                                                        {"no-bottomright-enlarge", 0x2000},
+                                                        {"sep-beneath-ext", 0x4000},
+                                                        {nullptr, 0}};
+
+const UIKeyword UIHoverPadElement::kStyleKeywords[] = {
+    {"hesitate", 0x1}, {"persist", 0x2}, {"modified", 0x4}, {"off-on-remove", 0x8}, {nullptr, 0}};
+
+const UIKeyword UIDependentContentViewElement::kStyleKeywords[] = {
+    {"sizewindow", 0x1}, {"sizechild", 0x2}, {nullptr, 0}};
+
+// "animate" sets two bits.
+const UIKeyword UIImageElement::kStyleKeywords[] = {
+    {"scale", 0x1},          {"hrepeat", 0x2},       {"vrepeat", 0x4},        {"hrepeatmargin", 0x8},
+    {"vrepeatmargin", 0x10}, {"animate", 0x28},      {"tiledmargin", 0x80},   {"tiledborder", 0x100},
+    {"hcachescale", 0x200},  {"vcachescale", 0x400}, {"keepaspect", 0x10000}, {nullptr, 0}};
+
+const UIKeyword UIDecorElement::kStyleKeywords[] = {
+    {"workarea", 0},        {"dialogframe", 2},    {"groupframe", 3},      {"solidrect", -1},
+    {"solidroundrect", -2}, {"framerect", -3},     {"frameroundrect", -4}, {"invisible", -5},
+    {"mousedowntrue", -6},  {"wheelmovetrue", -7}, {"separator", 17},      {"toptab-inactive", 14},
+    {"menuarrow", 18},      {nullptr, 0}};
+
+const UIKeyword UIMultiPaneElement::kStyleKeywords[] = {
+    {"tabsTop", 0x1},     {"tabsBottom", 0x2},    {"hideTabs", 0x4},        {"hideFrame", 0x8},
+    {"skipResize", 0x10}, {"respectValue", 0x20}, {"noPlatformTabs", 0x40}, {nullptr, 0}};
+
+const UIKeyword UITextureElement::kAlignKeywords[] = {
+    {"client", 0x0},    {"parent", 0x1},    {"ancestor2", 0x2}, {"ancestor3", 0x3}, {"ancestor4", 0x4},
+    {"ancestor5", 0x5}, {"ancestor6", 0x6}, {"ancestor7", 0x7}, {"ancestor8", 0x8}, {"window", 0x9},
+    {"monitor", 0xA},   {"global", 0xB},    {nullptr, 0}};
+const UIKeyword UITextureElement::kStyleKeywords[] = {{"tiled", 0x1}, {"scale", 0x2}, {nullptr, 0}};
+
+const UIKeyword UIDragPadElement::kStyleKeywords[] = {
+    {"ignore-touching", 0x1}, {"filled", 0x4}, {"framed", 0x2}, {"allow-copy", 0x8}, {nullptr, 0}};
+
+// --- spacing ---
+
+void UISpacing::read(const UIAttributeList& attributes) {
+    text.clear();
+    if (!readContainerPosSize(attributes, "spacing", values)) text = containerText(attributes, "spacing");
+}
+
+void UISpacing::resolve(UIViewElement& element) {
+    if (text.empty()) return;
+    URect result;
+    if (element.evaluateSize(text.c_str(), result, 0))
+        values = {result.rect.left, result.rect.top, result.rect.getWidth(), result.rect.getHeight()};
+    text.clear();
+}
+
+// --- separated, align, alternative, exchangeable, expandable ---
+
 void UISeparatedElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    bitmap = containerText(attributes, "bitmap");
+    readContainerDecimal(attributes, "min-topleft", minTopLeft);
+    readContainerDecimal(attributes, "min-bottomright", minBottomRight);
 }
 
 void UISeparatedElement::writeAttributes(UIAttributeList& attributes) const {
@@ -14,6 +206,9 @@ UIElement* UISeparatedElement::createInstance() const {
 
 void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    group = containerText(attributes, "group");
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    if (style == 0) style = 0x1 | 0x2;
 }
 
 void UIAlignElement::writeAttributes(UIAttributeList& attributes) const {
@@ -26,6 +221,7 @@ UIElement* UIAlignElement::createInstance() const {
 
 void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIAlternativeElement::writeAttributes(UIAttributeList& attributes) const {
@@ -36,56 +232,27 @@ UIElement* UIAlternativeElement::createInstance() const {
     return new UIAlternativeElement;
 }
 
-void UIRowColElement::readAttributes(const UIAttributeList& attributes) {
+void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    templateList = containerText(attributes, "templatelist");
+    style = containerFlags(attributes, "style", kStyleKeywords);
 }
 
-void UIRowColElement::writeAttributes(UIAttributeList& attributes) const {
+void UIExchangeableElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-void UIRowColElement::prepare() {
-    UIViewElement::prepare();
-}
-
-UIElement* UIRowColElement::createInstance() const {
-    return new UIRowColElement;
-}
-
-void UIRadioGroupElement::readAttributes(const UIAttributeList& attributes) {
-    UIRowColElement::readAttributes(attributes);
-}
-
-void UIRadioGroupElement::writeAttributes(UIAttributeList& attributes) const {
-    UIRowColElement::writeAttributes(attributes);
-}
-
-void UIRadioGroupElement::prepare() {
-    UIRowColElement::prepare();
-}
-
-UIElement* UIRadioGroupElement::createInstance() const {
-    return new UIRadioGroupElement;
-}
-
-void UIImageElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIImageElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-bool UIImageElement::isValid() const {
-    return !bitmap.empty() || !collection.empty();
-}
-
-UIElement* UIImageElement::createInstance() const {
-    return new UIImageElement;
+UIElement* UIExchangeableElement::createInstance() const {
+    return new UIExchangeableElement;
 }
 
 void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    base = containerText(attributes, "base");
+    expandTemplate = containerText(attributes, "expandtemplate");
+    sizer = containerText(attributes, "sizer");
+    id = containerText(attributes, "id");
 }
 
 void UIExpandableElement::writeAttributes(UIAttributeList& attributes) const {
@@ -96,6 +263,43 @@ UIElement* UIExpandableElement::createInstance() const {
     return new UIExpandableElement;
 }
 
+// --- rows and columns ---
+
+void UIRowColElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    spacing.read(attributes);
+    readContainerDecimal(attributes, (style & kVertical) ? "rowheight" : "colwidth", cellSize);
+}
+
+void UIRowColElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+void UIRowColElement::prepare() {
+    spacing.resolve(*this);
+    UIViewElement::prepare();
+}
+
+UIElement* UIRowColElement::createInstance() const {
+    return new UIRowColElement;
+}
+
+void UIRadioGroupElement::readAttributes(const UIAttributeList& attributes) {
+    UIRowColElement::readAttributes(attributes);
+    style |= containerFlags(attributes, "style", kStyleKeywords);
+    bitmaps = containerText(attributes, "bitmaps");
+    itemHeight = attributes.getInt("itemheight", itemHeight);
+}
+
+void UIRadioGroupElement::writeAttributes(UIAttributeList& attributes) const {
+    UIRowColElement::writeAttributes(attributes);
+}
+
+UIElement* UIRadioGroupElement::createInstance() const {
+    return new UIRadioGroupElement;
+}
+
 void UIRackElement::readAttributes(const UIAttributeList& attributes) {
     UIRowColElement::readAttributes(attributes);
 }
@@ -104,40 +308,17 @@ void UIRackElement::writeAttributes(UIAttributeList& attributes) const {
     UIRowColElement::writeAttributes(attributes);
 }
 
-void UIRackElement::prepare() {
-    UIRowColElement::prepare();
-}
-
 UIElement* UIRackElement::createInstance() const {
     return new UIRackElement;
 }
 
-void UIDecorElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIDecorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIDecorElement::createInstance() const {
-    return new UIDecorElement;
-}
-
-void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIMultiPaneElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIMultiPaneElement::createInstance() const {
-    return new UIMultiPaneElement;
-}
+// --- lists, scroll views, custom views ---
 
 void UIListBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    const char8* text = attributes.getValue("style");
+    style = static_cast<uint64>(parseFlagWords(text, UIScrollViewElement::kStyleKeywords) |
+                                parseFlagWords(text, kListKeywords));
 }
 
 void UIListBoxElement::writeAttributes(UIAttributeList& attributes) const {
@@ -146,34 +327,6 @@ void UIListBoxElement::writeAttributes(UIAttributeList& attributes) const {
 
 UIElement* UIListBoxElement::createInstance() const {
     return new UIListBoxElement;
-}
-
-void UICustomViewElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UICustomViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-void UICustomViewElement::prepare() {
-    UIViewElement::prepare();
-}
-
-UIElement* UICustomViewElement::createInstance() const {
-    return new UICustomViewElement;
-}
-
-void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIScrollViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIScrollViewElement::createInstance() const {
-    return new UIScrollViewElement;
 }
 
 void UIMatrixElement::readAttributes(const UIAttributeList& attributes) {
@@ -188,8 +341,53 @@ UIElement* UIMatrixElement::createInstance() const {
     return new UIMatrixElement;
 }
 
+void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    horizontalValue = containerText(attributes, "horizontal-value");
+    verticalValue = containerText(attributes, "vertical-value");
+    child = containerText(attributes, "child");
+    bgColor = containerText(attributes, "bgcolor");
+}
+
+void UIScrollViewElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIScrollViewElement::createInstance() const {
+    return new UIScrollViewElement;
+}
+
+void UICustomViewElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    spacing.read(attributes);
+}
+
+void UICustomViewElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+void UICustomViewElement::prepare() {
+    spacing.resolve(*this);
+    UIViewElement::prepare();
+}
+
+UIElement* UICustomViewElement::createInstance() const {
+    return new UICustomViewElement;
+}
+
+// --- extensible, size handle, hover pad, dependent content ---
+
 void UIExtensibleElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    const char8* text = attributes.getValue("style");
+    style = parseEnumWord(text, kSideKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
+    base = containerText(attributes, "base");
+    extension = containerText(attributes, "extension");
+    separatorValue = containerText(attributes, "separator-value");
+    readContainerDecimal(attributes, "separator-size", separatorSize);
+    readContainerDecimal(attributes, "min-topleft", minTopLeft);
+    readContainerDecimal(attributes, "min-bottomright", minBottomRight);
 }
 
 void UIExtensibleElement::writeAttributes(UIAttributeList& attributes) const {
@@ -218,6 +416,10 @@ UIElement* UISizeHandleElement::createInstance() const {
 
 void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    showDelay = attributes.getInt("show-delay", -1);
+    hideDelay = attributes.getInt("hide-delay", -1);
+    setting = attributes.getInt("setting", 1);
 }
 
 void UIHoverPadElement::writeAttributes(UIAttributeList& attributes) const {
@@ -230,6 +432,8 @@ UIElement* UIHoverPadElement::createInstance() const {
 
 void UIDependentContentViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    templateName = containerText(attributes, "template");
+    style = containerFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIDependentContentViewElement::writeAttributes(UIAttributeList& attributes) const {
@@ -244,8 +448,78 @@ UIElement* UIDependentContentViewElement::createInstance() const {
     return new UIDependentContentViewElement;
 }
 
+// --- images, decorations, panes ---
+
+void UIImageElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    bitmap = containerText(attributes, "bitmap");
+    collection = containerText(attributes, "collection");
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    attributes.getRect("margins", margins);
+}
+
+void UIImageElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+bool UIImageElement::isValid() const {
+    return !bitmap.empty() || !collection.empty();
+}
+
+UIElement* UIImageElement::createInstance() const {
+    return new UIImageElement;
+}
+
+void UIDecorElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    decorStyle = parseEnumWord(attributes.getValue("style"), kStyleKeywords);
+    bgColor = containerText(attributes, "bgcolor");
+}
+
+void UIDecorElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIDecorElement::createInstance() const {
+    return new UIDecorElement;
+}
+
+void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    readContainerDecimal(attributes, "tabwidth", tabWidth);
+}
+
+void UIMultiPaneElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+UIElement* UIMultiPaneElement::createInstance() const {
+    return new UIMultiPaneElement;
+}
+
+// --- textures, rendered templates, drag pads ---
+
+int32 UITextureElement::parseTextureStyle(const char8* text) {
+    return parseEnumWord(text, kStyleKeywords);
+}
+
+int32 UITextureElement::parseTextureAlign(const char8* text) {
+    return parseEnumWord(text, kAlignKeywords);
+}
+
+int32 UITextureElement::parseTextureAlpha(const char8* text) {
+    int64 alpha = 255;
+    if (text && *text) parseDecimalOrHexText(text, alpha);
+    return static_cast<int16>(alpha);
+}
+
 void UITextureElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    bitmap = containerText(attributes, "bitmap");
+    alignTo = parseEnumWord(attributes.getValue("align"), kAlignKeywords);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    alpha = containerInt16(attributes, "alpha", alpha);
 }
 
 void UITextureElement::writeAttributes(UIAttributeList& attributes) const {
@@ -262,6 +536,10 @@ UIElement* UITextureElement::createInstance() const {
 
 void UIRenderElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    templateName = containerText(attributes, "template");
+    scale = attributes.getInt("scale", scale);
+    alpha = containerInt16(attributes, "alpha", alpha);
+    readContainerPosSize(attributes, "clip", clip);
 }
 
 void UIRenderElement::writeAttributes(UIAttributeList& attributes) const {
@@ -278,6 +556,11 @@ UIElement* UIRenderElement::createInstance() const {
 
 void UIDragPadElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = containerFlags(attributes, "style", kStyleKeywords);
+    source = containerText(attributes, "source");
+    target = containerText(attributes, "target");
+    color = containerText(attributes, "color");
+    attributes.getRect("margins", margins);
 }
 
 void UIDragPadElement::writeAttributes(UIAttributeList& attributes) const {
@@ -302,16 +585,4 @@ void UIWindowComposerViewElement::writeAttributes(UIAttributeList& attributes) c
 
 UIElement* UIWindowComposerViewElement::createInstance() const {
     return new UIWindowComposerViewElement;
-}
-
-void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIExchangeableElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIExchangeableElement::createInstance() const {
-    return new UIExchangeableElement;
 }

@@ -1,25 +1,66 @@
-// The view elements of layout, container and decoration views: row/column layouts and racks,
-// radio groups, alignment, alternatives, separated, expandable, extensible and scroll views,
-// images, decorations, multi-panes, list boxes and matrices, custom views, textures, render
-// views and the other containers.
+// The view elements of layout, container and decoration views: alignment and alternative
+// containers, exchangeable and expandable views, rows and columns with racks and radio groups,
+// list boxes and matrices, scroll views, custom views, separated (split) and extensible views,
+// hover pads, dependent-content views, images, decorations, multi-panes, textures, rendered
+// templates, drag pads, size handles and window-composer views.
+//
+// Each kind reads the common view attributes first, then its own. The keyword tables below are
+// part of the skin format. Texts naming resources, templates, colours and values are kept as
+// they stand; the view builder and the layout views decide what the fields do.
 //
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+
 #include <string>
 
 class UIAttributeList;
+struct UIKeyword;
 
-// "separated" (kind 41).
+// Four numbers read as "x,y,width,height" and kept in that form.
+struct UIPosSize {
+    int32 x = 0;
+    int32 y = 0;
+    int32 width = 0;
+    int32 height = 0;
+
+    bool operator==(const UIPosSize&) const = default;
+};
+
+// The "spacing" of row/column layouts and custom views: four plain numbers, or a size
+// expression kept until the element is prepared. The numbers go to the layout in their order.
+class UISpacing {
+public:
+    // Four plain numbers into the values; otherwise the text is kept as an expression.
+    void read(const UIAttributeList& attributes);
+    // Evaluates a kept expression over the element's size as it is at this moment; the text is
+    // dropped whether that succeeds or not (a failure leaves the values as they were).
+    void resolve(UIViewElement& element);
+
+    const UIPosSize& getValues() const { return values; }
+    // The expression not yet evaluated; empty once prepared or when the values were numbers.
+    const std::string& getText() const { return text; }
+
+private:
+    UIPosSize values;
+    std::string text;
+};
+
+// "separated" (kind 41): two panes with a separator between them.
 class UISeparatedElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kSeparated; }
     bool isKindOf(int32 kind) const override { return kind == kSeparated || UIViewElement::isKindOf(kind); }
 
+    int32 getStyle() const { return style; }
+    const std::string& getBitmap() const { return bitmap; }
     // Minimum top-left size, read only when present.
     int32 getMinTopLeft() const { return minTopLeft; }
     void setMinTopLeft(int32 value) { minTopLeft = value; }
@@ -28,6 +69,8 @@ public:
     void setMinBottomRight(int32 value) { minBottomRight = value; }
 
 private:
+    int32 style = 0;
+    std::string bitmap;
     int32 minTopLeft = 35;
     int32 minBottomRight = 35;
 };
@@ -35,57 +78,108 @@ private:
 // "align" (kind 49).
 class UIAlignElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kAlign; }
     bool isKindOf(int32 kind) const override { return kind == kAlign || UIViewElement::isKindOf(kind); }
+
+    const std::string& getGroup() const { return group; }
+    // Centred both ways (3) when "style" names no keyword.
+    int32 getStyle() const { return style; }
+
+private:
+    std::string group;
+    int32 style = 0;
 };
 
 // "alternative" (kind 50).
 class UIAlternativeElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kAlternative; }
     bool isKindOf(int32 kind) const override { return kind == kAlternative || UIViewElement::isKindOf(kind); }
+
+    int32 getStyle() const { return style; }
+
+private:
+    int32 style = 0;
 };
 
-// "rowcol" (kind 74).
+// "rowcol" (kind 74), the base of "rack" and "radiogroup".
 class UIRowColElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+    // The style bit that makes "rowheight", not "colwidth", the cell size.
+    static constexpr int32 kVertical = 0x2;
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
+    // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kRowCol; }
     bool isKindOf(int32 kind) const override { return kind == kRowCol || UIViewElement::isKindOf(kind); }
 
-    // The cell size, read only when present.
+    int32 getStyle() const { return style; }
+    const UISpacing& getSpacing() const { return spacing; }
+    // "rowheight" of a vertical layout, else "colwidth"; -1 when the attribute is absent.
     int32 getCellSize() const { return cellSize; }
     void setCellSize(int32 value) { cellSize = value; }
 
+protected:
+    int32 style = 0;
+
 private:
+    UISpacing spacing;
     int32 cellSize = -1;
 };
 
 // "radiogroup" (kind 56).
 class UIRadioGroupElement : public UIRowColElement {
 public:
+    // ORed into the row/column style.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    void prepare() override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kRadioGroup; }
     bool isKindOf(int32 kind) const override {
         return kind == kRadioGroup || UIRowColElement::isKindOf(kind);
     }
+
+    const std::string& getBitmaps() const { return bitmaps; }
+    // "itemheight"; -1 for none.
+    int32 getItemHeight() const { return itemHeight; }
+
+private:
+    std::string bitmaps;
+    int32 itemHeight = -1;
+};
+
+// "rack" (kind 75): the row/column attributes only.
+class UIRackElement : public UIRowColElement {
+public:
+    void readAttributes(const UIAttributeList& attributes) override;
+    void writeAttributes(UIAttributeList& attributes) const override;
+    UIElement* createInstance() const override;
+    int32 getKind() const override { return kRack; }
+    bool isKindOf(int32 kind) const override { return kind == kRack || UIRowColElement::isKindOf(kind); }
 };
 
 // "image" (kind 70).
 class UIImageElement : public UIViewElement {
 public:
+    // How the bitmap is drawn; the template's "background-style" has the same words.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" or "collection" is set.
@@ -97,59 +191,81 @@ public:
     // "bitmap".
     const std::string& getBitmap() const { return bitmap; }
     void setBitmap(const char8* text) { bitmap = text ? text : ""; }
-    // "collection".
+    // "collection": a bitmap collection.
     const std::string& getCollection() const { return collection; }
     void setCollection(const char8* text) { collection = text ? text : ""; }
+    int32 getStyle() const { return style; }
+    // "margins" as left, top, right, bottom.
+    const FRect& getMargins() const { return margins; }
 
 private:
     std::string bitmap;
     std::string collection;
+    int32 style = 0;
+    FRect margins;
 };
 
 // "expandable" (kind 73).
 class UIExpandableElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kExpandable; }
     bool isKindOf(int32 kind) const override { return kind == kExpandable || UIViewElement::isKindOf(kind); }
-};
 
-// "rack" (kind 75).
-class UIRackElement : public UIRowColElement {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-    void prepare() override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRack; }
-    bool isKindOf(int32 kind) const override { return kind == kRack || UIRowColElement::isKindOf(kind); }
+    int32 getStyle() const { return style; }
+    // The templates of the folded and of the expanded part, the sizer and the id.
+    const std::string& getBase() const { return base; }
+    const std::string& getExpandTemplate() const { return expandTemplate; }
+    const std::string& getSizer() const { return sizer; }
+    const std::string& getId() const { return id; }
+
+private:
+    int32 style = 0;
+    std::string base;
+    std::string expandTemplate;
+    std::string sizer;
+    std::string id;
 };
 
 // "decor" (kind 78).
 class UIDecorElement : public UIViewElement {
 public:
+    // An enumeration; an absent or unknown style is 0, as "workarea".
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kDecor; }
     bool isKindOf(int32 kind) const override { return kind == kDecor || UIViewElement::isKindOf(kind); }
+
+    int32 getDecorStyle() const { return decorStyle; }
+    const std::string& getBgColor() const { return bgColor; }
+
+private:
+    int32 decorStyle = 0;
+    std::string bgColor;
 };
 
 // "multipane" (kind 79).
 class UIMultiPaneElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kMultiPane; }
     bool isKindOf(int32 kind) const override { return kind == kMultiPane || UIViewElement::isKindOf(kind); }
 
-    // "style".
+    // 2 (tabs at the bottom) before reading; reading always sets it (0 without the attribute).
     int32 getStyle() const { return style; }
     void setStyle(int32 value) { style = value; }
-    // "tabwidth".
+    // "tabwidth", read only when present.
     int32 getTabWidth() const { return tabWidth; }
     void setTabWidth(int32 value) { tabWidth = value; }
 
@@ -158,14 +274,22 @@ private:
     int32 tabWidth = -1;
 };
 
-// "listbox" (kind 80).
+// "listbox" (kind 80), the base of "matrix": one 64-bit style word of scroll view flags and list
+// flags ("extLastCol" is bit 34).
 class UIListBoxElement : public UIViewElement {
 public:
+    static const UIKeyword kListKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kListBox; }
     bool isKindOf(int32 kind) const override { return kind == kListBox || UIViewElement::isKindOf(kind); }
+
+    uint64 getStyle() const { return style; }
+
+private:
+    uint64 style = 0;
 };
 
 // "customview" (kind 85).
@@ -173,23 +297,47 @@ class UICustomViewElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
+    // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kCustomView; }
     bool isKindOf(int32 kind) const override { return kind == kCustomView || UIViewElement::isKindOf(kind); }
+
+    const UISpacing& getSpacing() const { return spacing; }
+
+private:
+    UISpacing spacing;
 };
 
 // "scrollview" (kind 89).
 class UIScrollViewElement : public UIViewElement {
 public:
+    // Also the first half of the list box style.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kScrollView; }
     bool isKindOf(int32 kind) const override { return kind == kScrollView || UIViewElement::isKindOf(kind); }
+
+    int32 getStyle() const { return style; }
+    // The names of the values that scroll the content.
+    const std::string& getHorizontalValue() const { return horizontalValue; }
+    const std::string& getVerticalValue() const { return verticalValue; }
+    // "child": the template of the content.
+    const std::string& getChild() const { return child; }
+    const std::string& getBgColor() const { return bgColor; }
+
+private:
+    int32 style = 0;
+    std::string horizontalValue;
+    std::string verticalValue;
+    std::string child;
+    std::string bgColor;
 };
 
-// "matrix" (kind 90).
+// "matrix" (kind 90): the list box attributes.
 class UIMatrixElement : public UIListBoxElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -199,9 +347,13 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kMatrix || UIListBoxElement::isKindOf(kind); }
 };
 
-// "extensible" (kind 93).
+// "extensible" (kind 93): a base view with an extension that opens beside it.
 class UIExtensibleElement : public UIViewElement {
 public:
+    // The side (an enumeration) and the flags of "style".
+    static const UIKeyword kSideKeywords[];
+    static const UIKeyword kFlagKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "base" and "extension" are set and the style is not 0.
@@ -216,9 +368,13 @@ public:
     // "extension".
     const std::string& getExtension() const { return extension; }
     void setExtension(const char8* text) { extension = text ? text : ""; }
+    // "separator-value".
+    const std::string& getSeparatorValue() const { return separatorValue; }
     // "style".
     int32 getStyle() const { return style; }
     void setStyle(int32 value) { style = value; }
+    // "separator-size", read only when present; 0 without it.
+    int32 getSeparatorSize() const { return separatorSize; }
     // Minimum top-left size.
     int32 getMinTopLeft() const { return minTopLeft; }
     void setMinTopLeft(int32 value) { minTopLeft = value; }
@@ -229,12 +385,14 @@ public:
 private:
     std::string base;
     std::string extension;
+    std::string separatorValue;
     int32 style = 0;
+    int32 separatorSize = 0;
     int32 minTopLeft = -1;
     int32 minBottomRight = -1;
 };
 
-// "sizehandle" (kind 94).
+// "sizehandle" (kind 94): the common view attributes only.
 class UISizeHandleElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -247,23 +405,35 @@ public:
 // "hoverpad" (kind 95).
 class UIHoverPadElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kHoverPad; }
     bool isKindOf(int32 kind) const override { return kind == kHoverPad || UIViewElement::isKindOf(kind); }
 
+    int32 getStyle() const { return style; }
     // "show-delay".
     int32 getShowDelay() const { return showDelay; }
     void setShowDelay(int32 value) { showDelay = value; }
+    // "hide-delay"; -1 without the attribute.
+    int32 getHideDelay() const { return hideDelay; }
+    // "setting"; 1 without the attribute.
+    int32 getSetting() const { return setting; }
 
 private:
+    int32 style = 0;
     int32 showDelay = -1;
+    int32 hideDelay = 0;
+    int32 setting = 0;
 };
 
 // "dependentcontentview" (kind 96).
 class UIDependentContentViewElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
@@ -277,14 +447,26 @@ public:
     // "template".
     const std::string& getTemplateName() const { return templateName; }
     void setTemplateName(const char8* text) { templateName = text ? text : ""; }
+    int32 getStyle() const { return style; }
 
 private:
     std::string templateName;
+    int32 style = 0;
 };
 
 // "texture" (kind 99).
 class UITextureElement : public UIViewElement {
 public:
+    // "align" (an enumeration) and "style" (flags).
+    static const UIKeyword kAlignKeywords[];
+    static const UIKeyword kStyleKeywords[];
+
+    // What the texture view reads at run time: the style as one keyword (so "tiled scale" gives
+    // 1), the alignment, and the alpha value (255 for a null or empty text).
+    static int32 parseTextureStyle(const char8* text);
+    static int32 parseTextureAlign(const char8* text);
+    static int32 parseTextureAlpha(const char8* text);
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" is set.
@@ -296,16 +478,21 @@ public:
     // "bitmap".
     const std::string& getBitmap() const { return bitmap; }
     void setBitmap(const char8* text) { bitmap = text ? text : ""; }
-    // "alpha".
+    // "align": what the texture lines up with; 0 the client area.
+    int32 getAlignTo() const { return alignTo; }
+    int32 getStyle() const { return style; }
+    // "alpha", 16 bits.
     int32 getAlpha() const { return alpha; }
     void setAlpha(int32 value) { alpha = value; }
 
 private:
     std::string bitmap;
+    int32 alignTo = 0;
+    int32 style = 0;
     int32 alpha = 255;
 };
 
-// "render" (kind 100).
+// "render" (kind 100): a template drawn as a picture.
 class UIRenderElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -319,22 +506,27 @@ public:
     // "template".
     const std::string& getTemplateName() const { return templateName; }
     void setTemplateName(const char8* text) { templateName = text ? text : ""; }
-    // "scale".
+    // "scale", in percent.
     int32 getScale() const { return scale; }
     void setScale(int32 value) { scale = value; }
-    // "alpha".
+    // "alpha", 16 bits.
     int32 getAlpha() const { return alpha; }
     void setAlpha(int32 value) { alpha = value; }
+    // "clip".
+    const UIPosSize& getClip() const { return clip; }
 
 private:
     std::string templateName;
     int32 scale = 100;
     int32 alpha = 255;
+    UIPosSize clip;
 };
 
 // "dragpad" (kind 101).
 class UIDragPadElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "source" or "target" is set.
@@ -343,19 +535,27 @@ public:
     int32 getKind() const override { return kDragPad; }
     bool isKindOf(int32 kind) const override { return kind == kDragPad || UIViewElement::isKindOf(kind); }
 
+    int32 getStyle() const { return style; }
     // "source".
     const std::string& getSource() const { return source; }
     void setSource(const char8* text) { source = text ? text : ""; }
     // "target".
     const std::string& getTarget() const { return target; }
     void setTarget(const char8* text) { target = text ? text : ""; }
+    // "color".
+    const std::string& getColor() const { return color; }
+    // "margins" as left, top, right, bottom.
+    const FRect& getMargins() const { return margins; }
 
 private:
+    int32 style = 0;
     std::string source;
     std::string target;
+    std::string color;
+    FRect margins;
 };
 
-// "windowcomposerview" (kind 104).
+// "windowcomposerview" (kind 104): the common view attributes only.
 class UIWindowComposerViewElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -367,9 +567,11 @@ public:
     }
 };
 
-// "exchangeable" (kind 105).
+// "exchangeable" (kind 105): shows one template of a list at a time.
 class UIExchangeableElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -377,4 +579,12 @@ public:
     bool isKindOf(int32 kind) const override {
         return kind == kExchangeable || UIViewElement::isKindOf(kind);
     }
+
+    // "templatelist".
+    const std::string& getTemplateList() const { return templateList; }
+    int32 getStyle() const { return style; }
+
+private:
+    std::string templateList;
+    int32 style = 0;
 };

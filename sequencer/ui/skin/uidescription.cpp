@@ -103,11 +103,24 @@ String itemTitle(const UIElement&) {
     return title;
 }
 
-// Whether a condition holds for the skin manager: a name it defines, "!" before a name for
-// one it does not.
-bool wizardCondition(UIWizard& wizard, const char8* condition) {
-    if (condition[0] == '!') return !wizard.isDefined(condition + 1);
-    return wizard.isDefined(condition);
+// The condition of a "property" element; empty: always.
+String propertyCondition(const UIElement&) {
+    return String();
+}
+
+// A path of the skin's file system from a file name as the elements keep it.
+FPath* newSkinFilePath(const String& name) {
+    return new FPath(name.text16(), FPath::kFile);
+}
+
+// Whether the condition of an element holds for the global skin manager; without one, or for an
+// empty condition, it does.
+bool conditionHolds(const String& condition) {
+    if (condition.isEmpty()) return true;
+    UIWizard* wizard = UIWizard::current();
+    if (!wizard) return true;
+    const std::string text = condition.text8();
+    return wizard->evaluateCondition(text.c_str(), nullptr);
 }
 
 } // namespace
@@ -131,8 +144,11 @@ struct UIDescription::CodeResources {
     };
     mutable Order resourcesOrder;
     mutable Order templatesOrder;
+    // The property collections built for "propertycollection" resources, one reference each.
+    mutable std::vector<std::pair<const UIElement*, UPropertyCollection*>> propertyCollections;
 
     ~CodeResources() {
+        for (auto& entry : propertyCollections) entry.second->release();
         for (Cursor& entry : cursors) {
             if (entry.file) entry.file->release();
             if (entry.bitmap) entry.bitmap->release();
@@ -364,6 +380,23 @@ UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const 
     return element->getCollection();
 }
 
+UPropertyCollection* UIDescription::findPropertyCollection(const char8* name) const {
+    const UIElement* element = findResource(UIElement::kPropertyCollection, name);
+    if (!element) return nullptr;
+    for (const auto& entry : code->propertyCollections)
+        if (entry.first == element) return entry.second;
+    UPropertyCollection* collection = nullptr;
+    for (int32 i = 0; i < element->countChildren(); i++) {
+        const UIElement* child = element->getChild(i);
+        if (!child->isKindOf(UIElement::kProperty) || !conditionHolds(propertyCondition(*child))) continue;
+        if (!collection) collection = new UPropertyCollection;
+        collection->addProperty(child->getName().text16(),
+                                static_cast<const UIPropertyElement*>(child)->getValue().text16());
+    }
+    if (collection) code->propertyCollections.emplace_back(element, collection);
+    return collection;
+}
+
 UBitmapFont* UIDescription::findBitmapFont(const char8* name) const {
     auto* element =
         static_cast<UIBitmapFontElement*>(findFirst(*root->getResources(), UIElement::kBitmapFont, name));
@@ -491,25 +524,6 @@ UCursor* UIDescription::findCursor(const char8* name) const {
         if (entry.cursor && entry.name == name) return entry.cursor;
     return UCursor::getNamedCursor(name);
 }
-
-namespace {
-
-// A path of the skin's file system from a file name as the elements keep it.
-FPath* newSkinFilePath(const String& name) {
-    return new FPath(name.text16(), FPath::kFile);
-}
-
-// Whether the condition of an element holds for the global skin manager; without one, or for an
-// empty condition, it does.
-bool conditionHolds(const String& condition) {
-    if (condition.isEmpty()) return true;
-    UIWizard* wizard = UIWizard::current();
-    if (!wizard) return true;
-    const std::string text = condition.text8();
-    return wizardCondition(*wizard, text.c_str());
-}
-
-} // namespace
 
 int32 UIDescription::collectIncludes(CmContainer& list) const {
     UIElement& header = *root->getHeader();

@@ -127,6 +127,10 @@ public:
     // The collection of the "bitmapcollection" resource of that name (borrowed); null when there
     // is none or none of its bitmaps can be built.
     UBitmapCollection* findBitmapCollection(const char8* name) const;
+    // The collection of the "propertycollection" resource of that name (borrowed), built on
+    // first request from its properties whose condition holds; null when there is none or no
+    // property qualifies.
+    UPropertyCollection* findPropertyCollection(const char8* name) const;
     // The font of the "bitmapfont" resource of that name (borrowed), built on first request; null
     // when there is none or its bitmap cannot be found.
     UBitmapFont* findBitmapFont(const char8* name) const;

@@ -34,8 +34,7 @@ bool variantHolds(const UIElement& variant, void* context) {
     auto* wizard = static_cast<UIWizard*>(context);
     if (!wizard) return true;
     const std::string condition = variant.getName().text8();
-    if (condition[0] == '!') return !wizard->isDefined(condition.c_str() + 1);
-    return wizard->isDefined(condition.c_str());
+    return wizard->evaluateCondition(condition.c_str(), nullptr);
 }
 
 } // namespace

@@ -21,8 +21,7 @@ bool variantShows(const UIElement& variant) {
     UIWizard* wizard = UIWizard::current();
     if (!wizard) return true;
     const std::string condition = variant.getName().text8();
-    if (condition[0] == '!') return !wizard->isDefined(condition.c_str() + 1);
-    return wizard->isDefined(condition.c_str());
+    return wizard->evaluateCondition(condition.c_str(), nullptr);
 }
 
 } // namespace

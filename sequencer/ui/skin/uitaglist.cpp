@@ -72,3 +72,15 @@ UPropertyCollection::~UPropertyCollection() = default;
 void UPropertyCollection::addProperty(const char16* name, const char16* value) {
     addChild(new UIPropertyElement(name, value));
 }
+
+UIPropertyCollectionElement::~UIPropertyCollectionElement() {
+    setCollection(nullptr);
+}
+
+void UIPropertyCollectionElement::setCollection(UPropertyCollection* value) {
+    if (value == collection) return;
+    if (value) value->addRef();
+    UPropertyCollection* previous = collection;
+    collection = value;
+    if (previous) previous->release();
+}

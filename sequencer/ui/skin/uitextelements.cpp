@@ -1,7 +1,119 @@
 #include "sequencer/ui/skin/uitextelements.h"
 
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The text of an attribute as a field keeps it: empty when absent.
+std::string textAttribute(const UIAttributeList& attributes, const char8* name) {
+    const char8* value = attributes.getValue(name);
+    return value ? value : "";
+}
+
+// A decimal integer attribute, only when present.
+void readTextDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
+    const char8* value = attributes.getValue(name);
+    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
+}
+
+int32 textElementFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
+    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
+}
+
+// position + extent, kept inside the 32-bit range ("*" sizes are the largest int32).
+int32 textRectEdge(int32 position, int32 extent) {
+    const int64 edge = static_cast<int64>(position) + extent;
+    return static_cast<int32>(std::clamp<int64>(edge, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+// --- keyword tables ---
+
+const UIKeyword UITextElement::kStyleKeywords[] = {{"border", 0x1},
+                                                   {"no-title", 0x2},
+                                                   {"title-right", 0x4},
+                                                   {"hide-inactive", 0x8},
+                                                   {"led", 0x20},
+                                                   {"fit-string", 0x80},
+                                                   {"size-display", 0x10},
+                                                   {"transparent", 0x200},
+                                                   {"showdefault", 0x400},
+                                                   {"double-click", 0x800},
+                                                   {"no-navigation", 0x100},
+                                                   {"nodraw", 0x2000},
+                                                   {"autotooltip", 0x1000},
+                                                   {"fit-path", 0x8000},
+                                                   {"right-click", 0x10000},
+                                                   {"autowidth", 0x20000},
+                                                   {"autotextcolor", 0x40},
+                                                   {"allcaps", 0x40000},
+                                                   {nullptr, 0}};
+
+const UIKeyword UIEditElement::kStyleKeywords[] = {
+    {"immediate", 0x80000}, {"always-notify", 0x100000}, {"no-focus-rightclick", 0x800000}, {nullptr, 0}};
+
+const UIKeyword UIValueBoxElement::kStyleKeywords[] = {{"no-updown", 0x1000000},
+                                                       {"popup-slider", 0x2000000},
+                                                       {"popup-verti-slider", 0x4000000},
+                                                       {"horiz-valuebar", 0x10000000},
+                                                       {"bilinear", 0x20000000},
+                                                       {"no-slider", 0x8000000},
+                                                       {"close-on-return-escape", 0x200000},
+                                                       {"close-after-change", 0x40000000},
+                                                       {"alt-popup-horiz-slider", 0x80000000},
+                                                       {nullptr, 0}};
+
+const UIKeyword UIOptMenuElement::kStyleKeywords[] = {
+    {"transparent", 0x200},      {"nodropdown", 0x80000},
+    {"commandmenu", 0x100000},   {"testselectable", 0x200000},
+    {"menubreak", 0x400000},     {"popupselect", 0x800000},
+    {"popuptree", 0x40000000},   {"rollover", 0x1000000},
+    {"invisible", 0x2000000},    {"hidefirst", 0x4000000},
+    {"alwaysnotify", 0x8000000}, {"usemousecoords", 0x10000000},
+    {"nowheel", 0x20000000},     {nullptr, 0}};
+
+const UIKeyword UIOptToggleElement::kStyleKeywords[] = {{"decrement", 0x80000}, {nullptr, 0}};
+
+const UIKeyword UIBitmapTextElement::kRotationKeywords[] = {{"rotate-90", 0x80000},
+                                                            {"rotate-180", 0x100000},
+                                                            {"rotate-270", 0x200000},
+                                                            {"rotate-360", 0x400000},
+                                                            {nullptr, 0}};
+
+const UIKeyword UILabelElement::kStyleKeywords[] = {{"autowidth", 0x1}, {"autoheight", 0x2}, {nullptr, 0}};
+
+const UIKeyword UITextViewElement::kStyleKeywords[] = {
+    {"edit", 0x1000}, {"fit-string", 0x2000}, {"auto-size", 0x4000}, {nullptr, 0}};
+
+const UIKeyword UITextEditorElement::kStyleKeywords[] = {
+    {"border", 0x1}, {"wordwrap", 0x2}, {"sync-on-detach", 0x4}, {"sync-on-focus", 0x8}, {nullptr, 0}};
+
+const UIKeyword UIPathSelectorElement::kStyleKeywords[] = {{"lable-top", 0x1},
+                                                           {"allow-open-packages", 0x8},
+                                                           {"hide-inactive", 0x2},
+                                                           {"path-must-exists", 0x4},
+                                                           {"files-only", 0x10},
+                                                           {"dirs-only", 0x20},
+                                                           {nullptr, 0}};
+
+// --- the text family ---
+
 void UITextElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = textElementFlags(attributes, "style", kStyleKeywords);
+    justification = getDefaultJustification();
+    bgColor = textAttribute(attributes, "bgcolor");
+    titleColor = textAttribute(attributes, "titlecolor");
+    readTextDecimal(attributes, "displaywidth", displayWidth);
+    units = textAttribute(attributes, "units");
+    attributes.getPoint("offset", offset);
+    popupTemplate = textAttribute(attributes, "template");
+    controllerId = textAttribute(attributes, "controller-id");
 }
 
 void UITextElement::writeAttributes(UIAttributeList& attributes) const {
@@ -12,8 +124,13 @@ UIElement* UITextElement::createInstance() const {
     return new UITextElement;
 }
 
+void UITextElement::addStyleWords(const UIAttributeList& attributes, const UIKeyword* table) {
+    style |= textElementFlags(attributes, "style", table);
+}
+
 void UIEditElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
+    addStyleWords(attributes, kStyleKeywords);
 }
 
 void UIEditElement::writeAttributes(UIAttributeList& attributes) const {
@@ -26,6 +143,7 @@ UIElement* UIEditElement::createInstance() const {
 
 void UIValueBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIEditElement::readAttributes(attributes);
+    addStyleWords(attributes, kStyleKeywords);
 }
 
 void UIValueBoxElement::writeAttributes(UIAttributeList& attributes) const {
@@ -50,6 +168,14 @@ UIElement* UIRationalBoxElement::createInstance() const {
 
 void UIOptMenuElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
+    addStyleWords(attributes, kStyleKeywords);
+    FPoint position;
+    int32 width = 0;
+    int32 height = 0;
+    popupRect = FRect();
+    if (attributes.getPosSize("popup-size", position, width, height))
+        popupRect =
+            FRect(position.x, position.y, textRectEdge(position.x, width), textRectEdge(position.y, height));
 }
 
 void UIOptMenuElement::writeAttributes(UIAttributeList& attributes) const {
@@ -62,6 +188,7 @@ UIElement* UIOptMenuElement::createInstance() const {
 
 void UIOptToggleElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
+    addStyleWords(attributes, kStyleKeywords);
 }
 
 void UIOptToggleElement::writeAttributes(UIAttributeList& attributes) const {
@@ -74,6 +201,8 @@ UIElement* UIOptToggleElement::createInstance() const {
 
 void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
+    style |= parseEnumWord(attributes.getValue("style"), kRotationKeywords);
+    bitmapFont = textAttribute(attributes, "bitmapfont");
 }
 
 void UIBitmapTextElement::writeAttributes(UIAttributeList& attributes) const {
@@ -84,8 +213,12 @@ UIElement* UIBitmapTextElement::createInstance() const {
     return new UIBitmapTextElement;
 }
 
+// --- labels, text views, editors ---
+
 void UILabelElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    justification = 1;
+    style = textElementFlags(attributes, "style", kStyleKeywords);
 }
 
 void UILabelElement::writeAttributes(UIAttributeList& attributes) const {
@@ -98,6 +231,9 @@ UIElement* UILabelElement::createInstance() const {
 
 void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    justification = 1;
+    style = justification | textElementFlags(attributes, "style", kStyleKeywords);
+    readTextDecimal(attributes, "maxwidth", maxWidth);
 }
 
 void UITextViewElement::writeAttributes(UIAttributeList& attributes) const {
@@ -108,40 +244,10 @@ UIElement* UITextViewElement::createInstance() const {
     return new UITextViewElement;
 }
 
-void UIGraphicsElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIGraphicsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-bool UIGraphicsElement::isValid() const {
-    return !script.empty();
-}
-
-UIElement* UIGraphicsElement::createInstance() const {
-    return new UIGraphicsElement;
-}
-
-void UIAnchorElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIAnchorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-bool UIAnchorElement::isValid() const {
-    return !href.empty() || !getName().isEmpty();
-}
-
-UIElement* UIAnchorElement::createInstance() const {
-    return new UIAnchorElement;
-}
-
 void UITextEditorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = textElementFlags(attributes, "style", kStyleKeywords);
+    bgColor = textAttribute(attributes, "bgcolor");
 }
 
 void UITextEditorElement::writeAttributes(UIAttributeList& attributes) const {
@@ -154,6 +260,7 @@ UIElement* UITextEditorElement::createInstance() const {
 
 void UIPathSelectorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
+    style = textElementFlags(attributes, "style", kStyleKeywords);
 }
 
 void UIPathSelectorElement::writeAttributes(UIAttributeList& attributes) const {
@@ -162,4 +269,48 @@ void UIPathSelectorElement::writeAttributes(UIAttributeList& attributes) const {
 
 UIElement* UIPathSelectorElement::createInstance() const {
     return new UIPathSelectorElement;
+}
+
+// --- links and graphics ---
+
+void UIAnchorElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    const char8* text = attributes.getValue("href");
+    hasHref = text && *text;
+    href.clear();
+    for (const char8* c = text; c && *c; ++c) href.push_back(static_cast<unsigned char>(*c));
+}
+
+void UIAnchorElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+void UIAnchorElement::setHref(const char8* text) {
+    hasHref = text && *text;
+    href = hasHref ? String(text).text16() : u"";
+}
+
+bool UIAnchorElement::isValid() const {
+    return hasHref || !getName().isEmpty();
+}
+
+UIElement* UIAnchorElement::createInstance() const {
+    return new UIAnchorElement;
+}
+
+void UIGraphicsElement::readAttributes(const UIAttributeList& attributes) {
+    UIViewElement::readAttributes(attributes);
+    script = textAttribute(attributes, "script");
+}
+
+void UIGraphicsElement::writeAttributes(UIAttributeList& attributes) const {
+    UIViewElement::writeAttributes(attributes);
+}
+
+bool UIGraphicsElement::isValid() const {
+    return !script.empty();
+}
+
+UIElement* UIGraphicsElement::createInstance() const {
+    return new UIGraphicsElement;
 }

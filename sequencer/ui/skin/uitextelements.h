@@ -1,37 +1,76 @@
 // The view elements of text, value and editor views: "text" and its kinds (edit fields, value
-// boxes, option menus and toggles, bitmap texts), labels, text views, links, graphics, text
-// editors and path selectors.
+// boxes, rational boxes, option menus and toggles, bitmap texts), labels, text views, links,
+// graphics, text editors and path selectors.
+//
+// The "text" family shares one style word: the text style flags in the low bits, each kind's
+// own flags or values above them; every member reads the "text" attributes first. The keyword
+// tables below are part of the skin format. Texts naming resources, templates, colours and
+// scripts are kept as they stand; the view builder resolves them.
 //
 // Owned by their parent element. Main thread.
 #pragma once
 
+#include "sequencer/base/values/frect.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+
 #include <string>
 
 class UIAttributeList;
+struct UIKeyword;
 
-// "text" (kind 62).
+// "text" (kind 62), the base of the text family.
 class UITextElement : public UIViewElement {
 public:
+    // "style" of every member of the family.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kText; }
     bool isKindOf(int32 kind) const override { return kind == kText || UIViewElement::isKindOf(kind); }
-    // The justification a text view gets without a "just" attribute.
+    // The justification a text view gets without justification keywords in "just".
     virtual int32 getDefaultJustification() const { return 0; }
 
-    // "displaywidth".
+    int32 getStyle() const { return style; }
+    // "just".
+    int32 getJustification() const { return justification; }
+    // The colour texts "bgcolor" and "titlecolor".
+    const std::string& getBgColor() const { return bgColor; }
+    const std::string& getTitleColor() const { return titleColor; }
+    // "displaywidth"; -1 for none.
     int32 getDisplayWidth() const { return displayWidth; }
     void setDisplayWidth(int32 value) { displayWidth = value; }
+    const std::string& getUnits() const { return units; }
+    const FPoint& getOffset() const { return offset; }
+    // "template": the popup the view opens.
+    const std::string& getPopupTemplate() const { return popupTemplate; }
+    // "controller-id".
+    const std::string& getControllerId() const { return controllerId; }
+
+protected:
+    // ORs the words of "style" found in the table into the style word.
+    void addStyleWords(const UIAttributeList& attributes, const UIKeyword* table);
+
+    int32 style = 0;
 
 private:
+    int32 justification = 0;
+    std::string bgColor;
+    std::string titleColor;
     int32 displayWidth = -1;
+    std::string units;
+    FPoint offset;
+    std::string popupTemplate;
+    std::string controllerId;
 };
 
-// "edit" (kind 63).
+// "edit" (kind 63), the base of "valuebox".
 class UIEditElement : public UITextElement {
 public:
+    // The edit flags, added to the text style.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -42,6 +81,9 @@ public:
 // "valuebox" (kind 64).
 class UIValueBoxElement : public UIEditElement {
 public:
+    // Added to the text style and the edit flags.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -49,7 +91,7 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kValueBox || UIEditElement::isKindOf(kind); }
 };
 
-// "rationalbox" (kind 65).
+// "rationalbox" (kind 65): the "text" attributes only.
 class UIRationalBoxElement : public UITextElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -59,20 +101,33 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kRationalBox || UITextElement::isKindOf(kind); }
 };
 
-// "optmenu" (kind 67).
+// "optmenu" (kind 67): left-justified by default.
 class UIOptMenuElement : public UITextElement {
 public:
+    // Added to the text style.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kOptMenu; }
     bool isKindOf(int32 kind) const override { return kind == kOptMenu || UITextElement::isKindOf(kind); }
     int32 getDefaultJustification() const override { return 1; }
+
+    // "popup-size" (x, y, width, height; "*" for the largest size) as left, top, right, bottom;
+    // empty when the attribute is absent or not four plain numbers.
+    const FRect& getPopupRect() const { return popupRect; }
+
+private:
+    FRect popupRect;
 };
 
 // "opttoggle" (kind 68).
 class UIOptToggleElement : public UITextElement {
 public:
+    // Added to the text style.
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -80,49 +135,64 @@ public:
     bool isKindOf(int32 kind) const override { return kind == kOptToggle || UITextElement::isKindOf(kind); }
 };
 
-// "bitmaptext" (kind 69).
+// "bitmaptext" (kind 69): text written with a bitmap font.
 class UIBitmapTextElement : public UITextElement {
 public:
+    // The rotation, an enumeration added to the text style.
+    static const UIKeyword kRotationKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kBitmapText; }
     bool isKindOf(int32 kind) const override { return kind == kBitmapText || UITextElement::isKindOf(kind); }
+
+    const std::string& getBitmapFont() const { return bitmapFont; }
+
+private:
+    std::string bitmapFont;
 };
 
 // "label" (kind 71).
 class UILabelElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kLabel; }
     bool isKindOf(int32 kind) const override { return kind == kLabel || UIViewElement::isKindOf(kind); }
 
-    // "just".
+    // "just"; left (1) without justification keywords.
     int32 getJustification() const { return justification; }
     void setJustification(int32 value) { justification = value; }
+    int32 getStyle() const { return style; }
 
 private:
     int32 justification = 1;
+    int32 style = 0;
 };
 
-// "textview" (kind 72).
+// "textview" (kind 72): one word holds the justification ("just", in the low bits) and the
+// style flags.
 class UITextViewElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kTextView; }
     bool isKindOf(int32 kind) const override { return kind == kTextView || UIViewElement::isKindOf(kind); }
 
-    // "just".
+    // The justification bits of the style word.
     int32 getJustification() const { return justification; }
     void setJustification(int32 value) { justification = value; }
-    // "style".
+    // The justification ORed with the flags.
     int32 getStyle() const { return style; }
     void setStyle(int32 value) { style = value; }
-    // "maxwidth".
+    // "maxwidth"; -1 for none.
     int32 getMaxWidth() const { return maxWidth; }
     void setMaxWidth(int32 value) { maxWidth = value; }
 
@@ -132,7 +202,7 @@ private:
     int32 maxWidth = -1;
 };
 
-// "graphics" (kind 83).
+// "graphics" (kind 83): a view a skin script draws.
 class UIGraphicsElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -143,7 +213,7 @@ public:
     int32 getKind() const override { return kGraphics; }
     bool isKindOf(int32 kind) const override { return kind == kGraphics || UIViewElement::isKindOf(kind); }
 
-    // "script".
+    // "script": the name of the skin script.
     const std::string& getScript() const { return script; }
     void setScript(const char8* text) { script = text ? text : ""; }
 
@@ -151,7 +221,7 @@ private:
     std::string script;
 };
 
-// "a" (kind 84).
+// "a" (kind 84): a link.
 class UIAnchorElement : public UIViewElement {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
@@ -162,27 +232,41 @@ public:
     int32 getKind() const override { return kAnchor; }
     bool isKindOf(int32 kind) const override { return kind == kAnchor || UIViewElement::isKindOf(kind); }
 
-    // "href".
-    const std::string& getHref() const { return href; }
-    void setHref(const char8* text) { href = text ? text : ""; }
+    // "href", translated like a tooltip.
+    const std::u16string& getHref() const { return href; }
+    // Sets the text as it stands, untranslated.
+    void setHref(const char8* text);
 
 private:
-    std::string href;
+    std::u16string href;
+    bool hasHref = false;
 };
 
 // "texteditor" (kind 87).
 class UITextEditorElement : public UIViewElement {
 public:
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
     int32 getKind() const override { return kTextEditor; }
     bool isKindOf(int32 kind) const override { return kind == kTextEditor || UIViewElement::isKindOf(kind); }
+
+    int32 getStyle() const { return style; }
+    const std::string& getBgColor() const { return bgColor; }
+
+private:
+    int32 style = 0;
+    std::string bgColor;
 };
 
 // "pathselector" (kind 88).
 class UIPathSelectorElement : public UIViewElement {
 public:
+    // The first keyword is spelled "lable-top".
+    static const UIKeyword kStyleKeywords[];
+
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     UIElement* createInstance() const override;
@@ -190,4 +274,9 @@ public:
     bool isKindOf(int32 kind) const override {
         return kind == kPathSelector || UIViewElement::isKindOf(kind);
     }
+
+    int32 getStyle() const { return style; }
+
+private:
+    int32 style = 0;
 };

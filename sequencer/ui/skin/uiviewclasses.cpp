@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urackview.h"
 #include "sequencer/ui/views/urationalvaluebox.h"
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry();
 
 URect frameOf(const UIViewElement& element) {
     return URect(element.getSizeRect());
@@ -162,22 +161,28 @@ UView* makeRack(const UIViewElement& element, UValue* value, IController*) {
     return rack;
 }
 
-std::vector<std::pair<std::string, UIViewClasses::Factory>>& viewClassRegistry() {
-    static std::vector<std::pair<std::string, UIViewClasses::Factory>> classes = {
-        {"View", makeView},
-        {"", makeView},
-        {"Label", makeLabel},
-        {"TextButton", makeTextButton},
-        {"CheckBox", makeCheckBox},
-        {"ValueText", makeValueText},
-        {"Switch", makeSwitch},
-        {"TextEdit", makeTextEdit},
-        {"OptionMenu", makeOptionMenu},
-        {"ValueBox", makeValueBox},
-        {"RationalValueBox", makeRationalValueBox},
-        {"RowColumn", makeRowColumn},
-        {"rack", makeRack}};
-    return classes;
+// The built-in classes go into the view class registry before the first registration or lookup
+// of this interface.
+void registerBuiltInClasses() {
+    static const bool registered = [] {
+        const std::pair<const char8*, UIViewClasses::Factory> builtIn[] = {
+            {"View", makeView},
+            {"", makeView},
+            {"Label", makeLabel},
+            {"TextButton", makeTextButton},
+            {"CheckBox", makeCheckBox},
+            {"ValueText", makeValueText},
+            {"Switch", makeSwitch},
+            {"TextEdit", makeTextEdit},
+            {"OptionMenu", makeOptionMenu},
+            {"ValueBox", makeValueBox},
+            {"RationalValueBox", makeRationalValueBox},
+            {"RowColumn", makeRowColumn},
+            {"rack", makeRack}};
+        for (const auto& [name, factory] : builtIn) UViewClass::registerBoundClass(name, factory);
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace
@@ -234,27 +239,22 @@ void UIViewClasses::applyRowColumnLayout(const UIViewElement& element, URowColum
 
 void UIViewClasses::registerClass(const char8* className, Factory factory) {
     if (!className || !factory) return;
-    for (auto& entry : viewClassRegistry())
-        if (entry.first == className) {
-            entry.second = factory;
-            return;
-        }
-    viewClassRegistry().emplace_back(className, factory);
+    registerBuiltInClasses();
+    if (UViewClass* entry = UViewClass::lookupBound(className))
+        entry->setBoundCreate(factory);
+    else
+        UViewClass::registerBoundClass(className, factory);
 }
 
 void UIViewClasses::unregisterClass(const char8* className) {
     if (!className) return;
-    auto& classes = viewClassRegistry();
-    for (auto it = classes.begin(); it != classes.end(); ++it)
-        if (it->first == className) {
-            classes.erase(it);
-            return;
-        }
+    registerBuiltInClasses();
+    UViewClass::unregisterBoundClass(className);
 }
 
 UIViewClasses::Factory UIViewClasses::find(const char8* className) {
     if (!className) return nullptr;
-    for (const auto& entry : viewClassRegistry())
-        if (entry.first == className) return entry.second;
-    return nullptr;
+    registerBuiltInClasses();
+    UViewClass* entry = UViewClass::lookupBound(className);
+    return entry ? entry->getBoundCreate() : nullptr;
 }

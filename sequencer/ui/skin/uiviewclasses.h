@@ -1,5 +1,7 @@
 // `UIViewClasses`: the view classes the skin builder (`UIWizard::createView`) makes by the class
-// name of a view element, when the controller builds no view of its own for it. A factory gets
+// name of a code-built view element, when the controller builds no view of its own for it. They
+// are entries of the view class registry (`UViewClass`) that make their view for a bound value;
+// this interface registers, replaces and finds those. A factory gets
 // the element, the value the element binds to (null when the controller publishes none of that
 // name) and the controller; it answers a new view (the caller's reference) or null.
 //
@@ -21,7 +23,8 @@
 //                `applyRowColumnLayout`, name "title"
 //   "rack"       a row or column of expandable panels (`URackView`): `rowColumnStyleOf`,
 //                `applyRowColumnLayout`
-// A view that takes a font takes the element's. Registering a name again replaces its factory.
+// A view that takes a font takes the element's. Registering a name again here replaces its
+// factory (the registry itself keeps the first of two registrations).
 // A control made for a value no controller publishes would work on a private value and do
 // nothing: the builder makes it disabled.
 //

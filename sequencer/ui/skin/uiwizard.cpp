@@ -1,12 +1,25 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
+#include "sequencer/foundation/compression/fcompressionstream.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/ffilesystem.h"
+#include "sequencer/foundation/files/ffiletype.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/skin/uskinlistener.h"
+#include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 
@@ -15,7 +28,9 @@
 #include <string>
 
 namespace {
+// The global skin manager (instance) and the current one.
 UIWizard* theWizard = nullptr;
+UIWizard* theCurrent = nullptr;
 
 // A colour made by name (UColor's name constructor) is first looked up in the current skin.
 bool wizardNamedColor(const char8* name, UColor& out) {
@@ -42,7 +57,12 @@ void handOverSkinListeners(std::vector<USkinListener*>& from, std::vector<USkinL
 }
 } // namespace
 
+UIWizard::UIWizard() {
+    if (!theCurrent) theCurrent = this;
+}
+
 UIWizard::~UIWizard() {
+    if (theCurrent == this) theCurrent = nullptr;
     if (theWizard == this) {
         theWizard = nullptr;
         followWizard();
@@ -50,6 +70,7 @@ UIWizard::~UIWizard() {
     }
     // The listeners are not told: they unregister from whichever loader is current then.
     skinListeners.clear();
+    while (!variables.empty()) popVariable();
     if (description) description->release();
 }
 
@@ -63,7 +84,13 @@ UIWizard* UIWizard::instance() {
 }
 
 UIWizard* UIWizard::current() {
-    return theWizard;
+    return theCurrent ? theCurrent : theWizard;
+}
+
+UIWizard* UIWizard::setCurrent(UIWizard* wizard) {
+    UIWizard* previous = theCurrent;
+    theCurrent = wizard;
+    return previous;
 }
 
 void UIWizard::setInstance(UIWizard* wizard) {
@@ -71,6 +98,7 @@ void UIWizard::setInstance(UIWizard* wizard) {
     theWizard = wizard;
     followWizard();
     if (previous == wizard) return;
+    if (!theCurrent || theCurrent == previous) theCurrent = wizard;
     // The listeners follow the skin, not one loader: the new loader tells them from now on, and
     // without one they wait for the next.
     if (previous) handOverSkinListeners(previous->skinListeners, waitingSkinListeners());
@@ -78,7 +106,7 @@ void UIWizard::setInstance(UIWizard* wizard) {
     if (!previous) return;
     // So do the skin conditions the application defined before the loader was replaced.
     if (wizard)
-        for (const std::string& name : previous->defines) wizard->addDefine(name.c_str());
+        for (const std::string& name : previous->conditions) wizard->addCondition(name.c_str());
     previous->release();
 }
 
@@ -87,6 +115,7 @@ void UIWizard::destroyInstance() {
     theWizard = nullptr;
     followWizard();
     if (!wizard) return;
+    if (theCurrent == wizard) theCurrent = nullptr;
     handOverSkinListeners(wizard->skinListeners, waitingSkinListeners());
     wizard->release();
 }
@@ -102,6 +131,10 @@ void UIWizard::setDescription(UIDescription* loaded) {
     UIDescription* previous = description;
     description = loaded;
     if (previous) previous->release();
+    if (!loaded) return;
+    loaded->loadPresets();
+    loaded->runOnLoad();
+    loaded->registerCursors();
 }
 
 namespace {
@@ -119,9 +152,9 @@ IController* subController(IController* controller, const std::string& name) {
     return found;
 }
 
-// Whether the element's "condition" ("!" in front negates) holds: a skin define, else a
-// condition of the controller.
-bool conditionHolds(const UIWizard& wizard, const UIViewElement& element, IController* controller) {
+// Whether the element's "condition" holds: a condition expression (see evaluateCondition); a
+// "!" in front negates the whole of it.
+bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
     std::string condition = element.getPropertyText("condition");
     if (condition.empty()) return true;
     bool negate = false;
@@ -129,9 +162,7 @@ bool conditionHolds(const UIWizard& wizard, const UIViewElement& element, IContr
         negate = true;
         condition.erase(0, 1);
     }
-    const bool holds =
-        wizard.isDefined(condition.c_str()) || (controller && controller->checkCondition(condition.c_str()));
-    return holds != negate;
+    return wizard.evaluateCondition(condition.c_str(), controller) != negate;
 }
 
 } // namespace
@@ -212,7 +243,17 @@ UView* UIWizard::createView(const char8* templateName, UIViewElement* element, I
     UIDescription* loaded = getDescription();
     UIViewElement* found = loaded && templateName ? loaded->findTemplate(templateName) : nullptr;
     if (!found) return nullptr;
-    return buildPlaced(*found, element, controller, 0);
+    // A template read from a skin file is built by the view builder; one made in code as a
+    // tree of classed view elements by the element builder below.
+    if (found->getKind() != UIElement::kTemplate) return buildPlaced(*found, element, controller, 0);
+    UView* view = buildTemplate(static_cast<UITemplateElement&>(*found), controller, nullptr);
+    if (view && element) {
+        const FRect& size = element->getSizeRect();
+        if (size.getWidth() > 0 && size.getHeight() > 0) view->setSize(URect(size), false);
+        if (element->getAttach()) view->setAttach(element->getAttach());
+        if (!element->getName().isEmpty()) view->setName(element->getName().text16());
+    }
+    return view;
 }
 
 void UIWizard::addSkinListener(USkinListener* listener) {
@@ -245,16 +286,11 @@ void UIWizard::apply() {
 
 void UIWizard::prepare() {
     errorText = String();
-    contextText = String();
+    errorContext = String();
 }
 
 void UIWizard::finish() {
     notifySkinListeners();
-}
-
-bool UIWizard::load(const FNPath&) {
-    errorText = u"No skin description reader";
-    return false;
 }
 
 UScheme* UIWizard::findScheme(const char8* name) {
@@ -287,21 +323,6 @@ bool UIWizard::parseFrameStyle(const char8* keyword, int32& out) {
     return false;
 }
 
-void UIWizard::addDefine(const char8* name) {
-    if (!name || !*name || isDefined(name)) return;
-    defines.emplace_back(name);
-}
-
-void UIWizard::undefine(const char8* name) {
-    if (!name) return;
-    defines.erase(std::remove(defines.begin(), defines.end(), std::string(name)), defines.end());
-}
-
-bool UIWizard::isDefined(const char8* name) const {
-    if (!name) return false;
-    return std::find(defines.begin(), defines.end(), std::string(name)) != defines.end();
-}
-
 UView* UIWizard::createViewFromTemplate(const char8* templateName, IController* controller, UView* parent) {
     UView* view = createView(templateName, nullptr, controller);
     if (view && parent) {
@@ -313,4 +334,397 @@ UView* UIWizard::createViewFromTemplate(const char8* templateName, IController* 
 
 UBitmap* UIWizard::findBitmap(const char8* name, int32 flags) const {
     return description ? description->findBitmap(name, flags) : nullptr;
+}
+
+int32 UIWizard::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage(kReloadDescription)) return 0;
+    reloadDescription();
+    return 1;
+}
+
+void UIWizard::addCondition(const char8* name) {
+    if (!name || isConditionDefined(name)) return;
+    conditions.emplace_back(name);
+}
+
+void UIWizard::removeCondition(const char8* name) {
+    if (!name) return;
+    const auto found = std::find(conditions.begin(), conditions.end(), std::string(name));
+    if (found != conditions.end()) conditions.erase(found);
+}
+
+bool UIWizard::isConditionDefined(const char8* name) const {
+    if (!name) return false;
+    if (std::strcmp(name, kBuiltInCondition) == 0) return true;
+    return std::find(conditions.begin(), conditions.end(), std::string(name)) != conditions.end();
+}
+
+namespace {
+
+bool isConditionSpace(char8 c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The pieces of a "/" path, each trimmed of white space.
+std::vector<std::string> splitTrimmed(const std::string& text, char8 separator) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (true) {
+        const size_t end = text.find(separator, at);
+        std::string piece = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t first = 0;
+        while (first < piece.size() && isConditionSpace(piece[first])) ++first;
+        size_t last = piece.size();
+        while (last > first && isConditionSpace(piece[last - 1])) --last;
+        pieces.push_back(piece.substr(first, last - first));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return pieces;
+}
+
+} // namespace
+
+bool UIWizard::evaluateCondition(const char8* expression, IController* controller) {
+    enum class Operator { kNone, kAnd, kOr, kXor };
+    bool result = false;
+    bool negate = false;
+    Operator pending = Operator::kNone;
+    const std::string text = expression ? expression : "";
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isConditionSpace(text[at])) ++at;
+        size_t end = at;
+        while (end < text.size() && !isConditionSpace(text[end])) ++end;
+        if (end == at) break;
+        const std::string word = text.substr(at, end - at);
+        at = end;
+        if (word == "NOT") {
+            negate = !negate;
+            continue;
+        }
+        if (word == "AND" || word == "OR" || word == "XOR") {
+            pending = word == "AND" ? Operator::kAnd : word == "OR" ? Operator::kOr : Operator::kXor;
+            continue;
+        }
+        // The substitution buffer is reused by the next name: take a copy.
+        const std::string name = substituteVariables(word.c_str(), false);
+        bool value = controller && checkControllerCondition(name.c_str(), controller);
+        if (!value) value = isConditionDefined(name.c_str());
+        if (negate) value = !value;
+        switch (pending) {
+        case Operator::kNone:
+            result = value;
+            break;
+        case Operator::kAnd:
+            result = result && value;
+            break;
+        case Operator::kOr:
+            result = result || value;
+            break;
+        case Operator::kXor:
+            result = result != value;
+            break;
+        }
+        negate = false;
+        pending = Operator::kNone;
+    }
+    return result;
+}
+
+bool UIWizard::checkControllerCondition(const char8* name, IController* controller) const {
+    if (!name || !controller) return false;
+    if (!std::strchr(name, '/')) return controller->checkCondition(name);
+    const std::vector<std::string> pieces = splitTrimmed(name, '/');
+    IController* reached = controller;
+    reached->addRef();
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        IController* child = subController(reached, pieces[i]);
+        reached->release();
+        if (!child) return false;
+        reached = child;
+    }
+    const bool holds = reached->checkCondition(pieces.back().c_str());
+    reached->release();
+    return holds;
+}
+
+std::string UIWizardVariable::getValueText() const {
+    return isText ? text : std::to_string(number);
+}
+
+void UIWizard::pushVariable(UIWizardVariable* variable) {
+    if (variable) variables.push_back(variable);
+}
+
+void UIWizard::popVariable() {
+    if (variables.empty()) return;
+    variables.back()->release();
+    variables.pop_back();
+}
+
+UIWizardVariable* UIWizard::topVariable() const {
+    return variables.empty() ? nullptr : variables.back();
+}
+
+const char8* UIWizard::substituteVariables(const char8* text, bool translate) {
+    if (!text) return text;
+    if (variables.empty()) return text;
+    substitution = text;
+    for (auto it = variables.rbegin(); it != variables.rend(); ++it) {
+        const UIWizardVariable& variable = **it;
+        const std::string& name = variable.getName();
+        if (name.empty()) continue;
+        std::string value = variable.getValueText();
+        if (translate && variable.hasText()) {
+            if (FTranslator* translator = FTranslator::instance()) {
+                const String key(value.c_str());
+                value = String(translator->translate(key.text16())).text8();
+            }
+        }
+        size_t at = substitution.find(name);
+        while (at != std::string::npos) {
+            substitution.replace(at, name.size(), value);
+            at = substitution.find(name, at + value.size());
+        }
+    }
+    return substitution.c_str();
+}
+
+namespace {
+
+// The extension of the path's name, compared without regard to case.
+bool hasExtension(const FPath& path, const String& extension) {
+    String own;
+    if (!path.getExtension(own) || extension.isEmpty()) return false;
+    return own.compare(extension, ConstString::kCaseInsensitive) == 0;
+}
+
+// The whole content of a compressed stream, or false when it is larger than the bound (or cannot
+// be read to its end).
+bool readBounded(FStream& stream, int64 size, std::vector<char8>& out) {
+    if (size > UIWizard::kMaxDecompressedSize) return false;
+    out.resize(static_cast<size_t>(size));
+    int32 done = 0;
+    while (done < size) {
+        int32 got = 0;
+        if (stream.read(out.data() + done, static_cast<int32>(size - done), &got) != kResultOk || got <= 0)
+            break;
+        done += got;
+    }
+    out.resize(static_cast<size_t>(done));
+    // Nothing beyond the size the stream announced may follow.
+    char8 probe = 0;
+    int32 extra = 0;
+    return stream.read(&probe, 1, &extra) != kResultOk || extra == 0;
+}
+
+// The include's path in the file system: beside the including file when it has a folder part
+// and is not absolute, else as it stands (from the file system's root).
+FPath includePath(const FPath& including, const FPath& include) {
+    if (include.getFolder().isEmpty() || include.isAbsolute()) return include;
+    String folder(including.getFolder());
+    folder.append(include.getFolder());
+    return FPath(include.getName().text16(), folder.text16(), FPath::kFile);
+}
+
+} // namespace
+
+FVFileSystem* UIWizard::openSkinFileSystem(const FNPath& path, FPath& descriptionPath, String* error) {
+    FNPath probe(path);
+    if (!FNFileSystem::instance()->fileExists(&probe)) {
+        if (error) {
+            String full;
+            path.getFullPath(full);
+            String text(kSkinNotFound);
+            const int32 at = text.findNext(0, ConstString(u"%s"));
+            if (at >= 0) text.replace(static_cast<uint32>(at), 2, full.text16());
+            *error = text;
+        }
+        return nullptr;
+    }
+    FVFileSystem* fileSystem = nullptr;
+    if (hasExtension(path, String(u"xml"))) {
+        descriptionPath = FPath(path.getName().text16(), u"\\", FPath::kFile);
+        FNPath folder(path);
+        folder.goToParent();
+        folder.setKind(FPath::kFolder);
+        fileSystem = new FVFileSystem(&folder, true);
+    } else if (hasExtension(path, resourceFileType().getExtension())) {
+        descriptionPath = FPath(String(kPackageDescription).text16(), u"\\", FPath::kFile);
+        fileSystem = new FVFileSystem(&probe, true);
+    } else {
+        return nullptr;
+    }
+    if (!fileSystem->isValid()) {
+        fileSystem->release();
+        if (error) *error = kInvalidSkinFile;
+        return nullptr;
+    }
+    return fileSystem;
+}
+
+UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth) {
+    if (depth >= kMaxParseDepth || !fileSystem) return nullptr;
+    FPath opened(file);
+    FStream* stream = fileSystem->openStream(&opened, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
+    if (!stream) return nullptr;
+    if (depth == 0 && (skinLoaderOptions & kSkinResetScheme))
+        if (UScheme* scheme = UScheme::getDefaultScheme()) scheme->resetToDefaults();
+
+    // A compressed file is read into memory first, up to the bound.
+    UIDescriptionReader* reader = nullptr;
+    int64 packedSize = 0;
+    bool tooLarge = false;
+    // The reader reads the decompressed text where it lies: it lives as long as the reader.
+    std::vector<char8> content;
+    if (stream->isTypeOf("FCompressionStream") &&
+        static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) == kResultOk && packedSize > 0) {
+        if (readBounded(*stream, packedSize, content))
+            reader = new UIDescriptionReader(content.data(), static_cast<int32>(content.size()));
+        else
+            tooLarge = true;
+    } else {
+        reader = new UIDescriptionReader(stream, fileSystem);
+    }
+    UIDescription* description = nullptr;
+    bool includeFailed = false;
+    if (reader && reader->parse(this)) {
+        description = reader->takeDescription(false);
+        description->setSource(fileSystem, &file);
+        if (skinLoaderOptions & kSkinFollowIncludes) {
+            CmArray includes;
+            includes.setOwnership(CmContainer::kOwning);
+            description->collectIncludes(includes);
+            for (int32 i = 0; i < includes.count() && !includeFailed; ++i) {
+                const FPath path = includePath(file, *static_cast<FPath*>(includes.at(i)));
+                UIDescription* included = parseDescription(fileSystem, path, depth + 1);
+                if (included)
+                    description->merge(included);
+                else
+                    includeFailed = true;
+            }
+        }
+    }
+    fileSystem->closeStream(stream);
+    // The texts of this file's reader, also after an include failed.
+    if (reader) {
+        errorText = reader->getErrorText();
+        reader->formatLine(errorContext);
+        delete reader;
+    } else if (tooLarge) {
+        errorText = kSkinFileTooLarge;
+        errorContext = String();
+    }
+    if (includeFailed && description) {
+        description->release();
+        description = nullptr;
+    }
+    if (description && depth == 0) description->prepareTemplates();
+    return description;
+}
+
+bool UIWizard::loadSkin(const FNPath& path) {
+    FPath descriptionPath;
+    FVFileSystem* fileSystem = openSkinFileSystem(path, descriptionPath, &errorText);
+    if (!fileSystem) return false;
+    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
+    if (loaded) {
+        setDescription(loaded);
+        loaded->release();
+    }
+    fileSystem->release();
+    return loaded != nullptr;
+}
+
+bool UIWizard::loadSkinPackage(FStream* stream) {
+    if (!stream) return false;
+    auto* archive = new FResourceArchive(stream);
+    if (!archive->open()) {
+        archive->release();
+        errorText = kInvalidSkinFile;
+        return false;
+    }
+    auto* fileSystem = new FVFileSystem(archive, true);
+    const FPath descriptionPath(String(kPackageDescription).text16(), u"\\", FPath::kFile);
+    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
+    if (loaded) {
+        setDescription(loaded);
+        loaded->release();
+    }
+    fileSystem->release();
+    return loaded != nullptr;
+}
+
+namespace {
+
+// The description of a component's text, its templates prepared; null when it does not parse.
+UIDescription* readDescriptionText(UIWizard& wizard, const char8* text) {
+    if (!text) return nullptr;
+    UIDescriptionReader reader(text, static_cast<int32>(std::strlen(text)));
+    return reader.parse(&wizard) ? reader.takeDescription(true) : nullptr;
+}
+
+} // namespace
+
+void UIWizard::addDescription(const char8* text) {
+    UIDescription* added = readDescriptionText(*this, text);
+    if (!added) return;
+    if (description) {
+        description->merge(added);
+        return;
+    }
+    description = added;
+    description->runOnLoad();
+}
+
+UITemplateElement* UIWizard::addTemporaryTemplate(const char8* text) {
+    UIDescription* added = readDescriptionText(*this, text);
+    if (!added) return nullptr;
+    UIElement& templates = *added->getRoot().getTemplates();
+    UITemplateElement* found = nullptr;
+    for (int32 i = 0; i < templates.countChildren() && !found; ++i)
+        if (templates.getChild(i)->getKind() == UIElement::kTemplate)
+            found = static_cast<UITemplateElement*>(templates.getChild(i));
+    if (!found) {
+        added->release();
+        return nullptr;
+    }
+    if (description) {
+        description->merge(added);
+    } else {
+        description = added;
+        description->runOnLoad();
+    }
+    return found;
+}
+
+void UIWizard::removeTemplate(UIElement* element) {
+    if (!description || !element) return;
+    description->getRoot().getTemplates()->removeChild(element);
+}
+
+void UIWizard::showValidationError() {
+    String text(kValidationFailed);
+    text.append(errorText);
+    text.append(u"\n");
+    text.append(errorContext);
+    UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
+}
+
+bool UIWizard::reloadDescription() {
+    // Descriptions merged from text or made in code have no source to read again.
+    if (!description || !description->getFileSystem()) return false;
+    FFileSystem* fileSystem = description->getFileSystem();
+    fileSystem->addRef();
+    const FPath file(description->getPath());
+    UIDescription* reloaded = parseDescription(fileSystem, file, 0);
+    fileSystem->release();
+    if (!reloaded) return false;
+    setDescription(reloaded);
+    reloaded->release();
+    UScheme* scheme = UScheme::getDefaultScheme();
+    if (scheme && description->hasSchemeEntries()) scheme->applySkinScheme(description->getScheme());
+    notifySkinListeners();
+    return true;
 }

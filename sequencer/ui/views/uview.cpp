@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/iscrollview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -106,6 +107,7 @@ UView::~UView() {
         desktop->forgetView(this);
     }
     if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
+    UEventHandlerRegistry::forgetView(this);
     notifyChanged(2);
     if (attributeList) attributeList->release();
 }

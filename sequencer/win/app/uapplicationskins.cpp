@@ -63,7 +63,7 @@ bool UApplication::loadSkin(const FNPath& path, bool showErrors) {
             return false;
         }
     }
-    if (!wizard->load(path)) {
+    if (!wizard->loadSkin(path)) {
         if (showErrors) {
             String text(FTranslatedString::get(kSkinParsingFailed));
             if (!wizard->getErrorText().isEmpty()) {

@@ -11,10 +11,14 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/app/substitutetext.h"
 #include "sequencer/win/uapplication.h"
+#include "sequencer/win/urect.h"
 
 #include <set>
 #include <string>
@@ -142,6 +146,19 @@ std::string UApplication::warningsExportBytes(const FNPath* document) const {
     return bytes;
 }
 
+UStringList* UApplication::createWarningList() const {
+    const int32 rows = warningListRows(warnings->count());
+    auto* list = new UStringList(URect(FRect(0, 0, kWarningListWidth, rows * kWarningRowHeight)), 0);
+    list->setRowHeight(kWarningRowHeight);
+    if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme())) {
+        list->setBackgroundColor(scheme->getColor(0).getARGB());
+        list->setFontSize(scheme->getFont(kWarningFontIndex).getSize() + kWarningFontGrowth);
+    }
+    for (int32 i = 0; i < warnings->count(); ++i)
+        if (const String* text = getWarning(i)) list->addString(text->text16());
+    return list;
+}
+
 void UApplication::showWarnings(const FNPath* document) {
     if (warnings->count() == 0) return;
     // The report is built in the dialog scheme, when there is one, while it is shown.
@@ -150,15 +167,15 @@ void UApplication::showWarnings(const FNPath* document) {
     UScheme* dialog = UScheme::getDialogScheme();
     if (dialog) UScheme::setActiveOverride(dialog);
 
-    // Until the alert can hold a list view, the list's lines are its text.
+    // The list shows the warnings; the same lines as text are the question's record.
     String report;
     for (int32 i = 0; i < warnings->count(); ++i) {
         if (i > 0) report.append(u"\n");
         if (const String* text = getWarning(i)) report.append(*text);
     }
-    const int32 answer =
-        UAlertController::alert(report.text16(), UAlertController::kWarning, FTranslatedString::get(kOk),
-                                FTranslatedString::get(kExportWarnings));
+    const int32 answer = UAlertController::alertWithView(
+        createWarningList(), UAlertController::kWarning, FTranslatedString::get(kOk),
+        FTranslatedString::get(kExportWarnings), nullptr, nullptr, report.text16());
     if (dialog) UScheme::setActiveOverride(previousOverride);
     if (previousOverride) previousOverride->release();
 

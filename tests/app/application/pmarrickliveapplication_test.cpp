@@ -83,8 +83,8 @@ TEST_F(LiveApplicationTest, setsTheLiveSwitchesAndTakesTheProcessWideOnesBack) {
     GCommandManager* commands = GCommandManager::instance();
     EXPECT_TRUE(commands->isLocked());
     EXPECT_FALSE(commands->isKeyCommandsFileEnabled());
-    EXPECT_TRUE(UIWizard::instance()->isDefined(PMarrickLiveApplication::kSkinCondition));
-    EXPECT_TRUE(UIWizard::instance()->isDefined(PMarrickLiveApplication::kLiveSkinCondition));
+    EXPECT_TRUE(UIWizard::instance()->isConditionDefined(PMarrickLiveApplication::kSkinCondition));
+    EXPECT_TRUE(UIWizard::instance()->isConditionDefined(PMarrickLiveApplication::kLiveSkinCondition));
     EXPECT_NE(PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio), nullptr);
 
     // A stored "Auto Save State" still wins over the live default.
@@ -98,7 +98,7 @@ TEST_F(LiveApplicationTest, setsTheLiveSwitchesAndTakesTheProcessWideOnesBack) {
     // Whatever is made after the application went sees none of its process-wide switches.
     TearDown();
     EXPECT_FALSE(commands->isLocked());
-    EXPECT_FALSE(UIWizard::instance()->isDefined(PMarrickLiveApplication::kSkinCondition));
+    EXPECT_FALSE(UIWizard::instance()->isConditionDefined(PMarrickLiveApplication::kSkinCondition));
     EXPECT_EQ(PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio), nullptr);
     app = new TestLiveApplication;
 }

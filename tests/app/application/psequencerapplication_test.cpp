@@ -297,15 +297,15 @@ TEST_F(SequencerApplicationTest, secondaryInterfacesCountOnTheApplication) {
 
 TEST_F(SequencerApplicationTest, skinConditionQueryFollowsTheLoadersDefines) {
     ISkinConditionQuery* query = app->getSkinConditionQuery();
-    UIWizard::instance()->undefine("notepad");
+    UIWizard::instance()->removeCondition("notepad");
     EXPECT_TRUE(query->isConditionMissing("notepad"));
-    UIWizard::instance()->addDefine("notepad");
+    UIWizard::instance()->addCondition("notepad");
     EXPECT_FALSE(query->isConditionMissing("notepad"));
     EXPECT_TRUE(query->isConditionMissing("Notepad")) << "names compare exactly";
     // A loader that replaces the first one keeps the conditions defined before.
     UIWizard::setInstance(new UIWizard);
     EXPECT_FALSE(query->isConditionMissing("notepad"));
-    UIWizard::instance()->undefine("notepad");
+    UIWizard::instance()->removeCondition("notepad");
     EXPECT_TRUE(query->isConditionMissing("notepad"));
 }
 

@@ -197,10 +197,10 @@ TEST_F(SequencerStartupTest, skinConditionsFollowTheEditionSwitches) {
         UIWizard::setInstance(new UIWizard);
         app->defineSkinConditions();
         UIWizard* wizard = UIWizard::instance();
-        EXPECT_TRUE(wizard->isDefined("notepad")) << c.label;
-        EXPECT_TRUE(wizard->isDefined("keyEditInspector")) << c.label;
-        EXPECT_EQ(wizard->isDefined("virtualKeyboard"), c.keyboardDefined) << c.label;
-        EXPECT_EQ(wizard->isDefined("pageview"), c.pageviewDefined) << c.label;
+        EXPECT_TRUE(wizard->isConditionDefined("notepad")) << c.label;
+        EXPECT_TRUE(wizard->isConditionDefined("keyEditInspector")) << c.label;
+        EXPECT_EQ(wizard->isConditionDefined("virtualKeyboard"), c.keyboardDefined) << c.label;
+        EXPECT_EQ(wizard->isConditionDefined("pageview"), c.pageviewDefined) << c.label;
         UIWizard::destroyInstance();
     }
 }

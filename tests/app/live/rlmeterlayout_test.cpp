@@ -128,7 +128,7 @@ TEST(MeterBridgeLayout, takesItsSettingsFromTheSkinElement) {
     element->setProperty("contentTemplate", LiveSkin::kMeterContent);
     element->setProperty("marginMeterGroup", 6);
     element->setProperty("meterPerGroup", 0);
-    element->setProperty("meterChannelBorder", "0x3");
+    element->setProperty("meterChannelBorder", "3");
     MeterBridgeView::Settings settings = MeterBridgeView::settingsOf(*element);
     EXPECT_STREQ(settings.contentTemplate.text8(), LiveSkin::kMeterContent);
     EXPECT_TRUE(settings.peakTextTemplate.isEmpty());

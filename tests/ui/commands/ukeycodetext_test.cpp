@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(UKeyCodeText, namesModifiersThenTheKey) {
     struct Case {
         UKeyCode key;
@@ -57,4 +59,37 @@ TEST(UKeyCodeText, namesModifiersThenTheKey) {
     EXPECT_EQ(appended, String(u"Key: Home")) << "the text is appended";
     EXPECT_EQ(UKeyCode::getKeyName(0), nullptr);
     EXPECT_EQ(UKeyCode::getKeyName(UKeyCode::kKeyNameCount + 1), nullptr);
+}
+
+TEST(UKeyCodeText, parsesModifiersAndTheKeyAfterTheLastPlus) {
+    struct Case {
+        const char16* text;
+        UKeyCode key;
+    };
+    const Case cases[] = {
+        {u"Ctrl+Shift+A", {u'A', 145, UKeyCode::kControl | UKeyCode::kShift}},
+        {u"Ctrl+a", {u'a', 145, UKeyCode::kControl}},
+        {u"Ctrl++", {u'+', 0, UKeyCode::kControl}},
+        {u"Alt+F1", {0, 40, UKeyCode::kAlternate}},
+        {u"Command+Option+7", {u'7', 135, UKeyCode::kControl | UKeyCode::kAlternate}},
+        {u"Control+Del", {0, UKeyCode::kDelete, UKeyCode::kMeta}},
+        {u"Meta+Space", {u' ', UKeyCode::kSpace, UKeyCode::kMeta}},
+        // Without "+" the whole text is the key: "Shift" is the Shift key, not a modifier.
+        {u"Shift", {0, 54, 0}},
+        {u"Next", {0, 8, 0}},
+        {u"x", {u'x', 168, 0}},
+        {u"%", {u'%', 0, 0}},
+        {u"Ctrl+Nothing", {0, 0, UKeyCode::kControl}},
+        {u"not a key", {0, 0, 0}},
+        {u"", {0, 0, 0}},
+        {nullptr, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        UKeyCode key(u'q', 3, 15);
+        key.fromString(c.text);
+        const std::string label = c.text ? String(c.text).text8() : "(null)";
+        EXPECT_EQ(key.character, c.key.character) << label;
+        EXPECT_EQ(key.virtualKey, c.key.virtualKey) << label;
+        EXPECT_EQ(key.modifiers, c.key.modifiers) << label;
+    }
 }

@@ -1,7 +1,10 @@
 #include "tests/ui/skin/skinpackfixture.h"
 
+#include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/skin/uielement.h"
 
 #include <unistd.h>
 
@@ -12,6 +15,18 @@ std::unique_ptr<UIAttributeList> attributesOf(const XmlTag& tag) {
     for (const auto& attribute : tag.attributes)
         list->setValue(attribute.first.c_str(), attribute.second.c_str());
     return list;
+}
+
+std::unique_ptr<UIElement> readElement(const XmlTag& tag) {
+    std::unique_ptr<UIElement> element(UIElement::createForKind(UISkinTags::findKind(tag.name.c_str())));
+    if (element) element->readAttributes(*attributesOf(tag));
+    return element;
+}
+
+std::string utf8Of(const String& text) {
+    String copy(text);
+    copy.toMultiByte(kCodePageUtf8);
+    return copy.text8();
 }
 
 std::vector<XmlTag> fixtureTags(const std::string& relative) {

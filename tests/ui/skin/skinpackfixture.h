@@ -14,12 +14,18 @@
 #include <vector>
 
 class FVFileSystem;
+class String;
 class UBitmap;
+class UIElement;
 
 namespace skintest {
 
 // The attribute list of one fixture tag.
 std::unique_ptr<UIAttributeList> attributesOf(const XmlTag& tag);
+// A new element of the tag's kind that read the tag's attributes; null for a tag without class.
+std::unique_ptr<UIElement> readElement(const XmlTag& tag);
+// A program text as UTF-8.
+std::string utf8Of(const String& text);
 // The tags of a fixture below tests/data/ui/skins ("elements/bitmaps.xml").
 std::vector<XmlTag> fixtureTags(const std::string& relative);
 // The first tag of that name whose "name" attribute (or, with key, that attribute) is value.

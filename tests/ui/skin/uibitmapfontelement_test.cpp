@@ -19,6 +19,8 @@ namespace {
 using skintest::attributesOf;
 using skintest::findTag;
 using skintest::fixtureTags;
+using skintest::readElement;
+using skintest::utf8Of;
 
 // A glyph bitmap of `columns` cells of width x height in one row, every pixel clear.
 UBitmap* clearGlyphs(int32 cellWidth, int32 cellHeight, int32 columns) {
@@ -81,6 +83,151 @@ TEST_F(BitmapFontWidths, autoMeasuresTheRightmostInkOfEachGlyph) {
     EXPECT_EQ(font->getAdvanceWidth(u'a'), 12);
     font->release();
     glyphs->release();
+}
+
+TEST(UIBitmapFontElement, readsItsAttributesWithTheirDefaults) {
+    const std::vector<XmlTag> tags = fixtureTags("elements/bitmapfonts.xml");
+    struct Case {
+        const char* name;
+        const char* bitmap;
+        const char* chars;
+        const char* widths;
+        int16 columns, givenWidth;
+        const char* fallback;
+    };
+    const Case cases[] = {
+        {"digits", "glyphs", "0123456789", "[0-9]=7;", 10, 5, "face:Sans|size:14"},
+        {"defaults", "glyphs", "", "", 1, 0, ""},
+        {"unreadable", "", "", "", 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const XmlTag* tag = findTag(tags, "bitmapfont", c.name);
+        ASSERT_NE(tag, nullptr) << c.name;
+        std::unique_ptr<UIElement> element = readElement(*tag);
+        auto& font = static_cast<UIBitmapFontElement&>(*element);
+        EXPECT_TRUE(font.isValid());
+        EXPECT_EQ(utf8Of(font.getBitmapName()), c.bitmap) << c.name;
+        EXPECT_EQ(utf8Of(font.getChars()), c.chars) << c.name;
+        EXPECT_EQ(utf8Of(font.getCharWidths()), c.widths) << c.name;
+        EXPECT_EQ(font.getColumns(), c.columns) << c.name;
+        EXPECT_EQ(font.getGivenWidth(), c.givenWidth) << c.name;
+        EXPECT_EQ(utf8Of(font.getFallback()), c.fallback) << c.name;
+    }
+}
+
+class BitmapFontBuilding : public skintest::SkinPackTest {
+protected:
+    void SetUp() override {
+        useTestFonts();
+        skintest::SkinPackTest::SetUp();
+        description = new UIDescription;
+        scheme = new UScheme;
+        scheme->initFonts();
+        UScheme::setDefaultScheme(scheme);
+    }
+    void TearDown() override {
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+        description->release();
+        skintest::SkinPackTest::TearDown();
+    }
+
+    // A bitmap resource named name of the file path, in the description's resources.
+    void addBitmap(const char* name, const char* path) {
+        XmlTag tag;
+        tag.attributes = {{"name", name}, {"path", path}};
+        auto* element = new UIBitmapElement;
+        element->readAttributes(*attributesOf(tag));
+        description->getResources().addChild(element);
+    }
+    std::unique_ptr<UIBitmapFontElement> font(std::vector<std::pair<std::string, std::string>> attributes) {
+        XmlTag tag;
+        tag.attributes = std::move(attributes);
+        auto element = std::make_unique<UIBitmapFontElement>();
+        element->readAttributes(*attributesOf(tag));
+        return element;
+    }
+
+    UIDescription* description = nullptr;
+    UScheme* scheme = nullptr;
+};
+
+TEST_F(BitmapFontBuilding, buildsTheFontOverItsGlyphBitmapWithWidthsAndFallback) {
+    // Ten cells of 8 x 12 in two rows of five.
+    writePatternedImage("fonts/digits.png", 40, 24);
+    addBitmap("glyphs", "fonts/digits.png");
+    auto element = font({{"name", "digits"},
+                         {"bitmap", "glyphs"},
+                         {"chars", "0123456789"},
+                         {"columns", "5"},
+                         {"givenwidth", "6"},
+                         {"charwidth", "1=0.5,[2-3]=3;"},
+                         {"fallback", "face:DejaVu Sans|size:14| style:bold |nocolon|:x| size :99"}});
+    UBitmapFont* built = element->build(*description, files());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(element->build(*description, files()), built) << "built once, then kept";
+    EXPECT_EQ(built->getCellWidth(), 8);
+    EXPECT_EQ(built->getCellHeight(), 12);
+    EXPECT_EQ(built->getGlyphBitmap(), description->findBitmapElement("glyphs")->getBitmap());
+    EXPECT_EQ(built->getAdvanceWidth(u'0'), 6) << "the given width";
+    EXPECT_EQ(built->getAdvanceWidth(u'1'), 4) << "half the cell";
+    EXPECT_EQ(built->getAdvanceWidth(u'2'), 3);
+    EXPECT_EQ(built->getAdvanceWidth(u'3'), 3);
+    ASSERT_NE(built->getFallbackFont(), nullptr);
+    EXPECT_TRUE(built->getFallbackFont()->getFaceName() == u"DejaVu Sans");
+    // Pieces are trimmed, keys are not: "size " is no attribute.
+    EXPECT_EQ(built->getFallbackFont()->getSize(), 14);
+    EXPECT_EQ(built->getFallbackFont()->getStyle(), UFont::kBold);
+    ASSERT_NE(element->getFallbackFont(), nullptr);
+    EXPECT_EQ(element->getFallbackFont()->getSize(), 14);
+}
+
+TEST_F(BitmapFontBuilding, fallbacksResolveLikeFontElements) {
+    struct Case {
+        const char* what;
+        const char16* text;
+        int32 size;
+        int32 style;
+        const char16* face;
+        bool standard; // the standard font 0 at 12
+    };
+    const UFont& label = scheme->getFont(UScheme::getFontIndex("label"));
+    const Case cases[] = {
+        {"nothing gives the standard font at 12", u"", 12, 0, nullptr, true},
+        {"a size alone names no font", u"size:14", 12, 0, nullptr, true},
+        {"a scheme font by its name", u"name:label|style:italic", label.getSize(), UFont::kItalic, nullptr,
+         false},
+        {"an installed face", u"face:Liberation Mono|size:9", 9, 0, u"Liberation Mono", false},
+    };
+    for (const Case& c : cases) {
+        UFont out(u"Kept", 30, 0, 0, 1.0f);
+        UIBitmapFontElement::resolveFallback(c.text, out);
+        EXPECT_EQ(out.getSize(), c.size) << c.what;
+        EXPECT_EQ(out.getStyle(), c.style) << c.what;
+        if (c.face) {
+            EXPECT_TRUE(out.getFaceName() == c.face) << c.what << ": " << String(out.getFaceName()).text8();
+        }
+        if (c.standard) {
+            EXPECT_TRUE(out == UFont(0, 12, 0, 0, 1.0f)) << c.what;
+        }
+    }
+}
+
+TEST_F(BitmapFontBuilding, aMissingGlyphBitmapLeavesTheFontUnbuiltUntilItCanBeRead) {
+    addBitmap("glyphs", "fonts/later.png");
+    addBitmap("outside", "../outside.png");
+    temp.writeFile("outside.png", encoded("PNG", 10, 10));
+    auto later = font({{"bitmap", "glyphs"}, {"chars", "standard"}});
+    auto escaping = font({{"bitmap", "outside"}});
+    auto unnamed = font({{"chars", "abc"}});
+    auto unknown = font({{"bitmap", "nothing"}});
+    EXPECT_EQ(later->build(*description, files()), nullptr);
+    EXPECT_EQ(escaping->build(*description, files()), nullptr);
+    EXPECT_EQ(unnamed->build(*description, files()), nullptr);
+    EXPECT_EQ(unknown->build(*description, files()), nullptr);
+    EXPECT_EQ(later->getFallbackFont(), nullptr);
+    writePatternedImage("fonts/later.png", 10, 10);
+    EXPECT_NE(later->build(*description, files()), nullptr);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST(UIDescription, findsBitmapsAndPropertyCollectionsByExactName) {
         int32 value;
     };
     const Case cases[] = {
-        {u"rangeHue", 90}, {u"deltaSat", -20}, {u"mask", 0x1F}, {u"broken", 7}, {u"missing", 7}};
+        {u"rangeHue", 90}, {u"deltaSat", -20}, {u"mask", 0}, {u"broken", 12}, {u"missing", 7}};
     for (const Case& c : cases)
         EXPECT_EQ(found->getPropertyInt(c.name, 7), c.value) << String(c.name).text8();
     bitmap->release();

@@ -64,7 +64,7 @@ TEST(UIDescriptionReader, placesEachElementInItsSection) {
     const std::string text = readSkinFixture("placement.xml");
     ASSERT_FALSE(text.empty());
     UIWizard deciding;
-    deciding.addDefine("PLACEMENT_ON");
+    deciding.addCondition("PLACEMENT_ON");
     struct Case {
         const char* what;
         UIWizard* context;

@@ -6,6 +6,8 @@
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -21,6 +23,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/skinfixtures.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +189,7 @@ TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
         << "without a skin manager all count";
     UIWizard::setInstance(new UIWizard);
     EXPECT_EQ(collect(false), (Names{"always.xml"}));
-    UIWizard::current()->addDefine("DARK");
+    UIWizard::current()->addCondition("DARK");
     EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
     EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
     UIWizard::destroyInstance();
@@ -251,5 +254,101 @@ TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     modes->release();
     EXPECT_EQ(description->findTagList("surfaces"), nullptr);
     EXPECT_EQ(description->findTagList("missing"), nullptr);
+    description->release();
+}
+
+TEST(UIDescriptionSections, buildsPropertyCollectionsOnceFromTheirProperties) {
+    UIDescription* description = describe("<skin><resources>"
+                                          "<propertycollection name=\"ColorTransforms\">"
+                                          "<property name=\"rangeHue\" value=\"90\"/>"
+                                          "<property name=\"mask\" value=\"0x1F\"/>"
+                                          "</propertycollection>"
+                                          "<propertycollection name=\"empty\"/>"
+                                          "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    UPropertyCollection* collection = description->findPropertyCollection("ColorTransforms");
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}));
+    EXPECT_EQ(description->findPropertyCollection("ColorTransforms"), collection) << "built once";
+    EXPECT_EQ(description->findPropertyCollection("empty"), nullptr);
+    EXPECT_EQ(description->findPropertyCollection("missing"), nullptr);
+    description->release();
+}
+
+namespace {
+
+// A description over a pack folder whose images are PNG files.
+class UIDescriptionPack : public skintest::SkinPackTest {
+protected:
+    UIDescription* describePack(const std::string& text) {
+        UIDescription* description = describe(text);
+        if (description) description->setSource(files(), nullptr);
+        return description;
+    }
+};
+
+} // namespace
+
+TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) {
+    writePatternedImage("images/knob.png", 8, 6);
+    writePatternedImage("images/once.png", 4, 4);
+    writePatternedImage("preview.png", 2, 2);
+    UIDescription* description =
+        describePack("<skin><header><bitmap name=\"Preview-Bitmap\" path=\"preview.png\"/>"
+                     "</header><resources>"
+                     "<bitmap name=\"knob\" path=\"images/knob.png\"/>"
+                     "<bitmap name=\"once\" path=\"images\\once.png\" data=\"temporary\"/>"
+                     "<bitmap name=\"missing\" path=\"images/missing.png\"/>"
+                     "<bitmap name=\"outside\" path=\"../outside.png\"/>"
+                     "<bitmapcollection name=\"icons\">"
+                     "<bitmap name=\"i1\" path=\"images/knob.png\"/>"
+                     "<bitmap name=\"i2\" path=\"images/missing.png\"/>"
+                     "<bitmap name=\"i3\" path=\"images/once.png\"/>"
+                     "</bitmapcollection>"
+                     "<bitmapcollection name=\"none\"><bitmap name=\"n\" path=\"gone.png\"/>"
+                     "</bitmapcollection>"
+                     "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    description->preloadResources();
+    EXPECT_NE(description->findBitmapElement("knob")->getBitmap(), nullptr) << "preloaded";
+    EXPECT_EQ(description->findBitmapElement("once")->getBitmap(), nullptr) << "a temporary bitmap is let go";
+    EXPECT_NE(description->getPreviewBitmap(), nullptr);
+
+    UBitmap* knob = description->findBitmap("knob", 0);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(description->findBitmap("knob", 0), knob) << "the same object every time";
+    EXPECT_NE(description->findBitmap("once", 0), nullptr) << "built again on request";
+    EXPECT_EQ(description->findBitmap("missing", 0), nullptr);
+    EXPECT_EQ(description->findBitmap("outside", 0), nullptr) << "no file outside the pack";
+    EXPECT_EQ(description->findBitmap("", 0), nullptr);
+
+    UBitmapCollection* icons = description->findBitmapCollection("icons");
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->count(), 2) << "a bitmap that cannot be built is left out";
+    EXPECT_EQ(description->findBitmapCollection("icons"), icons);
+    EXPECT_EQ(description->findBitmapCollection("none"), nullptr);
+
+    // A bitmap forgotten is the caller's, and the next request reads it afresh.
+    ASSERT_TRUE(description->forgetBitmap(knob));
+    EXPECT_EQ(description->findBitmapElement("knob")->getBitmap(), nullptr);
+    UBitmap* fresh = description->findBitmap("knob", 0);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_FALSE(description->forgetBitmap(knob));
+    knob->release();
+    description->release();
+}
+
+TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
+    UIDescription* description =
+        describe("<skin><scheme><cursor name=\"grab\" path=\"cursors/grab.cur\"/></scheme>"
+                 "<resources><cursor name=\"drag\" path=\"cursors/drag.cur\"/></resources>"
+                 "</skin>");
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->registerCursors(), 0);
+    EXPECT_EQ(description->findCursor("drag"), nullptr) << "no file system, no cursor files";
+    description->setSource(files(), nullptr);
+    EXPECT_EQ(description->registerCursors(), 0) << "the files are missing";
+    EXPECT_EQ(description->findCursor("drag"), nullptr);
+    EXPECT_EQ(description->findCursor("no such cursor"), nullptr);
     description->release();
 }

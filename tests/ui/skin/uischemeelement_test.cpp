@@ -5,12 +5,15 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiskintags.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "tests/ui/graphics/fakegraphics.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -249,5 +252,148 @@ TEST_F(FontElement, resolvesAnInstalledFaceThenAStandardFaceThenASchemeFont) {
         EXPECT_EQ(out.getStyle(), c.expectedStyle);
         EXPECT_EQ(out.getColor().getARGB(), c.expectedColour);
         EXPECT_EQ(out.getMode(), c.resolved ? 1 : 0);
+    }
+}
+
+namespace {
+
+// The scheme fixture's elements, each read from its tag, in file order.
+std::vector<std::unique_ptr<UIElement>> readSchemeFixture() {
+    std::vector<std::unique_ptr<UIElement>> elements;
+    for (const XmlTag& tag : skintest::fixtureTags("elements/scheme.xml")) {
+        std::unique_ptr<UIElement> element(UIElement::createForKind(UISkinTags::findKind(tag.name.c_str())));
+        if (!element || tag.depth != 2) continue;
+        element->readAttributes(*skintest::attributesOf(tag));
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+UIElement* schemeEntryNamed(const std::vector<std::unique_ptr<UIElement>>& elements, int32 kind,
+                            const char16* name) {
+    for (const auto& element : elements)
+        if (element->getKind() == kind && element->getName() == name) return element.get();
+    return nullptr;
+}
+
+// A default scheme whose margin differs from every value of the fixture.
+class SchemeEntries : public FontElement {
+protected:
+    void prepareScheme(UScheme& made) override {
+        FontElement::prepareScheme(made);
+        UISchemeElement metrics;
+        static_cast<UISizeElement*>(metrics.createEntry(UIElement::kSize, u"margin"))->setValue(9);
+        made.applySkinScheme(metrics);
+    }
+};
+
+} // namespace
+
+TEST_F(SchemeEntries, readEveryAttributeOfColoursSizesFontsAndDefines) {
+    const auto elements = readSchemeFixture();
+    ASSERT_FALSE(elements.empty());
+    struct ColourCase {
+        const char16* name;
+        uint32 argb;
+        int32 group;
+    };
+    // "sat" and "lum" stand as words in "sat25" and "lum50" too: a digit ends a word.
+    for (const ColourCase& c : {ColourCase{u"frame", 0xFF102030u, 0x4 | 0x2 | 0x8 | 0x20000},
+                                ColourCase{u"bad", 0xFF000000u, 0}, ColourCase{u"absent", 0xFF000000u, 0}}) {
+        auto* colour = static_cast<UIColorElement*>(schemeEntryNamed(elements, UIElement::kColor, c.name));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->getColor().getARGB(), c.argb) << String(c.name).text8();
+        EXPECT_EQ(colour->getGroup(), c.group) << String(c.name).text8();
+    }
+    struct ValueCase {
+        int32 kind;
+        const char16* name;
+        int32 value;
+    };
+    const ValueCase values[] = {
+        {UIElement::kSize, u"margin", 9},       {UIElement::kSize, u"buttonheight", 6},
+        {UIElement::kSize, u"custom", 0},       {UIElement::kSize, u"parsed", 12},
+        {UIElement::kDefine, u"hex", 16},       {UIElement::kDefine, u"cut", 0},
+        {UIElement::kDefine, u"negative", -42}, {UIElement::kDefine, u"none", 0},
+        {UIElement::kDefine, u"bad", 0},
+    };
+    for (const ValueCase& c : values) {
+        UIElement* element = schemeEntryNamed(elements, c.kind, c.name);
+        ASSERT_NE(element, nullptr) << String(c.name).text8();
+        const int32 value = c.kind == UIElement::kSize ? static_cast<UISizeElement*>(element)->getValue()
+                                                       : static_cast<UIDefineElement*>(element)->getValue();
+        EXPECT_EQ(value, c.value) << String(c.name).text8();
+    }
+    struct FontCase {
+        const char16* name;
+        bool valid;
+        const char16* face;
+        int32 size, style, mode;
+        const char16* colour;
+    };
+    const FontCase fonts[] = {
+        {u"label", true, u"", 12, 0, 0, u"black"},
+        {u"heading", true, u"NoSuchFace, Sans", 14,
+         UIFontElement::kBold | UIFontElement::kItalic | UIFontElement::kUnderline, 1, u"#FF0000"},
+        {u"quiet", true, u"Mono", 12,
+         UIFontElement::kStrikeout | UIFontElement::kAntiAliased | UIFontElement::kMonoSpacing, 0, u"black"},
+        {u"", false, u"", 12, 0, 0, u"black"},
+    };
+    for (const FontCase& c : fonts) {
+        auto* font = static_cast<UIFontElement*>(schemeEntryNamed(elements, UIElement::kFont, c.name));
+        ASSERT_NE(font, nullptr) << String(c.name).text8();
+        EXPECT_EQ(font->isValid(), c.valid) << String(c.name).text8();
+        EXPECT_TRUE(font->getFace() == c.face) << String(font->getFace()).text8();
+        EXPECT_EQ(font->getSize(), c.size) << String(c.name).text8();
+        EXPECT_EQ(font->getStyle(), c.style) << String(c.name).text8();
+        EXPECT_EQ(font->getMode(), c.mode) << String(c.name).text8();
+        EXPECT_TRUE(font->getColorText() == c.colour) << String(font->getColorText()).text8();
+    }
+}
+
+TEST_F(SchemeEntries, aReadSchemeSectionFeedsTheDefaultScheme) {
+    UISchemeElement section;
+    for (auto& element : readSchemeFixture())
+        if (element->getKind() != UIElement::kDefine) section.addChild(element.release());
+    ASSERT_TRUE(scheme->applySkinScheme(section));
+    EXPECT_EQ(scheme->getColor(UScheme::getColorIndex("frame")).getARGB(), 0xFF102030u);
+    EXPECT_EQ(scheme->getMetric(UScheme::getMetricIndex("buttonheight")), 6);
+    EXPECT_EQ(scheme->getMetric(UScheme::getMetricIndex("margin")), 9);
+    const UFont& label = scheme->getFont(UScheme::getFontIndex("label"));
+    EXPECT_EQ(label.getColor().getARGB(), 0xFF000000u);
+    // Colours that name no scheme colour become the scheme's named colours.
+    UColor skinColour(0xFF010101u);
+    EXPECT_TRUE(scheme->findColor("bad", skinColour));
+    EXPECT_EQ(skinColour.getARGB(), 0xFF000000u);
+}
+
+TEST(UISchemeElement, colourGroupsAreReadAndNamedByTheirKeywords) {
+    struct Case {
+        const char8* text;
+        int32 bits;
+        int32 group;
+    };
+    const Case cases[] = {
+        {"hue", 0x1, 0},
+        {"sat lum sat25 lum25 sat50 lum50 sat75 lum75", 0x1FE, 0},
+        {"chassis display", 0x10000, 0x10000},
+        {"display|hue", 0x20001, 0x20000},
+        {"huge, lum50x, chassis-1", 0x4, 0},
+        {"", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readColorGroup(c.text), c.bits) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(parseColorGroup(c.text), c.group) << (c.text ? c.text : "(null)");
+    }
+    struct Name {
+        int32 value;
+        const char8* name;
+    };
+    for (const Name& n : {Name{0x10000, "chassis"}, Name{0x20000, "display"}, Name{0x30000, ""},
+                          Name{0x1, ""}, Name{0, ""}}) {
+        String out("stale");
+        colorGroupName(n.value, out);
+        EXPECT_TRUE(out == n.name) << n.value;
     }
 }

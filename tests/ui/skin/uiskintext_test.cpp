@@ -83,7 +83,7 @@ TEST(SkinText, findsTheFirstViewOfANameDepthFirst) {
     UIElement* y = t->findViewByName("y");
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->getParent(), t) << "a view inside a variant whose condition is false is not found";
-    UIWizard::current()->addDefine("HIDDEN");
+    UIWizard::current()->addCondition("HIDDEN");
     EXPECT_EQ(t->findViewByName("y")->getParent()->getKind(), UIElement::kVariant);
     EXPECT_EQ(t->findViewByName("none"), nullptr);
     EXPECT_EQ(t->findViewByName("t"), nullptr) << "the element itself is not looked at";

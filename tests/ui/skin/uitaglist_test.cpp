@@ -125,3 +125,23 @@ TEST(UPropertyCollection, isAViewElementHoldingTheAddedProperties) {
     delete made;
     collection->release(); // destroys the property elements with it (checked by the leak sanitizer)
 }
+
+TEST(UPropertyCollection, isHeldByTheResourceItWasMadeOf) {
+    auto* first = new UPropertyCollection;
+    auto* second = new UPropertyCollection;
+    {
+        UIPropertyCollectionElement resource(u"ColorTransforms");
+        EXPECT_EQ(resource.getCollection(), nullptr);
+        resource.setCollection(first);
+        EXPECT_EQ(resource.getCollection(), first);
+        EXPECT_EQ(first->getRefCount(), 2);
+        resource.setCollection(second);
+        EXPECT_EQ(first->getRefCount(), 1) << "a new collection releases the one before";
+        EXPECT_EQ(second->getRefCount(), 2);
+        resource.setCollection(second);
+        EXPECT_EQ(second->getRefCount(), 2);
+    }
+    EXPECT_EQ(second->getRefCount(), 1) << "the resource's reference goes with it";
+    first->release();
+    second->release();
+}

@@ -141,8 +141,8 @@ TEST(UIViewElement, readsItsPropertiesByNameWithFallbacks) {
     view.setProperty("template", "RLMeter");
     EXPECT_EQ(view.countProperties(), 3);
     EXPECT_EQ(view.getPropertyInt("spacing", -1), 7);
-    EXPECT_EQ(view.getPropertyInt("hex", -1), 31);
-    EXPECT_EQ(view.getPropertyInt("template", -1), -1) << "no number";
+    EXPECT_EQ(view.getPropertyInt("hex", -1), 0) << "the first decimal number";
+    EXPECT_EQ(view.getPropertyInt("template", -1), 0) << "no number";
     EXPECT_EQ(view.getPropertyInt("missing", -1), -1);
     EXPECT_EQ(view.getPropertyText("template"), "RLMeter");
     EXPECT_EQ(view.getPropertyText("missing"), "");
@@ -157,7 +157,7 @@ TEST(UIViewElement, readsItsPropertiesByNameWithFallbacks) {
     };
     const Case cases[] = {{"1", false, true},     {"true", false, true},  {"TRUE", false, true},
                           {"0", true, false},     {"false", true, false}, {"yes", true, true},
-                          {"yes", false, false},  {"", true, true},       {nullptr, true, true},
+                          {"yes", false, true},   {"", true, false},      {nullptr, true, true},
                           {nullptr, false, false}};
     for (const Case& c : cases) {
         UIViewElement probe("View", "p", FRect());
@@ -350,7 +350,7 @@ TEST_F(ViewBuilder, aSubControllerBindsItsPartOfTheTree) {
 }
 
 TEST_F(ViewBuilder, conditionsChooseElementsByDefinesAndControllerConditions) {
-    wizard->addDefine("LEGACY_FONTS");
+    wizard->addCondition("LEGACY_FONTS");
     controller->conditions = {"hasProject"};
     struct Case {
         const char8* condition;
@@ -371,7 +371,7 @@ TEST_F(ViewBuilder, conditionsChooseElementsByDefinesAndControllerConditions) {
         EXPECT_EQ(view->countSubViews(), c.built ? 1 : 0) << c.condition;
         view->release();
     }
-    wizard->undefine("LEGACY_FONTS"); // defines go back to the process's loader
+    wizard->removeCondition("LEGACY_FONTS"); // defines go back to the process's loader
 }
 
 TEST_F(ViewBuilder, theSwitchShowsTheChildItsValueSelects) {

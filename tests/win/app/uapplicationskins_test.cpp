@@ -30,11 +30,11 @@ std::string nameOf(const FNPath& path) {
 // A skin loader that loads the files named in `loadable` and records every load it is asked for.
 class RecordingWizard : public UIWizard {
 public:
-    bool load(const FNPath& path) override {
+    bool loadSkin(const FNPath& path) override {
         loads.push_back(nameOf(path));
         if (loadable.count(nameOf(path))) return true;
         errorText = failureText.c_str();
-        contextText = failureContext.c_str();
+        errorContext = failureContext.c_str();
         return false;
     }
     std::set<std::string> loadable;

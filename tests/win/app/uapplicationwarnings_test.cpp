@@ -3,8 +3,13 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/win/uapplication.h"
+#include "sequencer/win/urect.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/fakeeventhandler.h"
 
@@ -101,6 +106,63 @@ TEST(WarningList, hasBetweenTenAndTwentyRows) {
     };
     const Case cases[] = {{0, 10}, {3, 10}, {10, 10}, {15, 15}, {20, 20}, {25, 20}};
     for (const Case& c : cases) EXPECT_EQ(UApplication::warningListRows(c.warnings), c.rows) << c.warnings;
+}
+
+TEST_F(Warnings, areListedTwentyPixelsARowBetweenTenAndTwentyRows) {
+    struct Case {
+        int32 warnings;
+        int32 height;
+    };
+    const Case cases[] = {{3, 200}, {15, 300}, {25, 400}};
+    for (const Case& c : cases) {
+        app->clearWarnings();
+        for (int32 i = 0; i < c.warnings; ++i) {
+            String text;
+            text.printf(u"warning %d", i + 1);
+            app->addWarning(text.text16());
+        }
+        UStringList* list = app->createWarningList();
+        EXPECT_EQ(list->getFrameRect().rect, FRect(0, 0, 600, c.height)) << c.warnings;
+        EXPECT_EQ(list->getRowHeight(), 20);
+        ASSERT_EQ(list->countStrings(), c.warnings);
+        EXPECT_EQ(std::u16string(list->getString(0)->text16()), u"warning 1");
+        EXPECT_EQ(std::u16string(list->getString(c.warnings - 1)->text16()),
+                  u"warning " + std::u16string(String().printf(u"%d", c.warnings).text16()));
+        list->release();
+    }
+}
+
+TEST_F(Warnings, listTakesColourAndFontOfTheActiveScheme) {
+    app->addWarning(u"Track 3 empty");
+    // Without any scheme the list keeps its own look.
+    UStringList* plain = app->createWarningList();
+    EXPECT_EQ(plain->getBackgroundColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(plain->getFontSize(), 0);
+    plain->release();
+
+    auto* main = new UScheme;
+    main->setColor(0, UColor(uint32(0xFF203040)));
+    auto* dialog = new UScheme;
+    dialog->setColor(0, UColor(uint32(0xFF506070)));
+    UScheme::setDefaultScheme(main);
+    UStringList* inMain = app->createWarningList();
+    EXPECT_EQ(inMain->getBackgroundColor(), 0xFF203040u);
+    EXPECT_EQ(inMain->getFontSize(), main->getFont(6).getSize() + 8);
+    EXPECT_GT(inMain->getFontSize(), 8);
+    inMain->release();
+    {
+        SchemeOverrideScope scope(dialog);
+        UStringList* inDialog = app->createWarningList();
+        EXPECT_EQ(inDialog->getBackgroundColor(), 0xFF506070u) << "the override is the active scheme";
+        inDialog->release();
+    }
+    UScheme::setDefaultScheme(nullptr);
+    main->release();
+    dialog->release();
+
+    // The alert still tells the warnings as its text.
+    app->showWarnings(nullptr);
+    EXPECT_EQ(std::u16string(UAlertController::getLastText().text16()), u"Track 3 empty");
 }
 
 TEST_F(Warnings, exportWritesUtf16WithItsHeaderAndSeparators) {

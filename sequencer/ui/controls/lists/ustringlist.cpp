@@ -14,10 +14,6 @@ namespace {
 // The text's distance from the row's left and right ends.
 constexpr int32 kStringListPadding = 4;
 
-const UColor& stringListFieldColour() {
-    static const UColor colour(uint32(0xFFFFFFFF));
-    return colour;
-}
 const UColor& stringListFrameColour() {
     static const UColor colour(uint32(0xFF8C8C8C));
     return colour;
@@ -64,6 +60,21 @@ const String* UStringList::getString(int32 index) const {
     return &strings[static_cast<size_t>(index)];
 }
 
+void UStringList::setRowHeight(int32 height) {
+    rowHeight = height < 1 ? 1 : height;
+    invalidate();
+}
+
+void UStringList::setBackgroundColor(uint32 argb) {
+    background = argb;
+    invalidate();
+}
+
+void UStringList::setFontSize(int32 size) {
+    fontSize = size < 0 ? 0 : size;
+    invalidate();
+}
+
 bool UStringList::setSelectedRow(int32 row) {
     if (row < -1 || row >= countStrings()) return false;
     if (row == selectedRow) return true;
@@ -74,7 +85,7 @@ bool UStringList::setSelectedRow(int32 row) {
 
 int32 UStringList::findRowAt(const UPoint& where) const {
     if (where.y < 1) return -1;
-    const int32 row = (int32(where.y) - 1) / kRowHeight;
+    const int32 row = (int32(where.y) - 1) / rowHeight;
     return row < countStrings() ? row : -1;
 }
 
@@ -83,22 +94,24 @@ bool UStringList::drawSubViews(const URect& update) {
         UDrawPort port(this);
         const int32 width = getClientWidth();
         const URect whole(FRect(0, 0, width, getClientHeight()));
-        port.setFillColor(stringListFieldColour());
+        const UColor field(background);
+        port.setFillColor(field);
         port.fillRect(whole);
         port.setPen(UPen(stringListFrameColour()));
         port.frameRect(whole);
         UFont font;
+        if (fontSize > 0) font.setSize(fontSize);
         for (int32 i = 0; i < countStrings(); ++i) {
-            const int32 top = 1 + i * kRowHeight;
+            const int32 top = 1 + i * rowHeight;
             if (top >= getClientHeight()) break;
-            const URect row(FRect(1, top, width - 1, top + kRowHeight));
+            const URect row(FRect(1, top, width - 1, top + rowHeight));
             if (i == selectedRow) {
                 port.setFillColor(stringListHighlightColour());
                 port.fillRect(row);
             }
-            font.setColor(i == selectedRow ? stringListFieldColour() : stringListTextColour());
+            font.setColor(i == selectedRow ? field : stringListTextColour());
             port.setFont(font);
-            const URect text(FRect(kStringListPadding, top, width - kStringListPadding, top + kRowHeight));
+            const URect text(FRect(kStringListPadding, top, width - kStringListPadding, top + rowHeight));
             port.drawString(strings[size_t(i)].text16(), text, UDrawDevice::kLeft, 0);
         }
     }

@@ -1,7 +1,8 @@
 // `UStringList`: a view that lists lines of text with one selected row (or none, -1); the list
-// the program shows its start-up warnings in, and later the option menus' list popup. It draws
-// its lines one row each from the top on a white field (the selected row highlighted; lines
-// below the view's height are not shown), and a click on a row selects it.
+// the program shows its start-up and project-load warnings in, and later the option menus' list
+// popup. It draws its lines one row each from the top on its field (white unless set; the
+// selected row highlighted; lines below the view's height are not shown), in the default font
+// unless a size is set, and a click on a row selects it.
 //
 // The list owns its texts. Main thread only.
 #pragma once
@@ -32,7 +33,17 @@ public:
     int32 getSelectedRow() const { return selectedRow; }
     uint32 getStyle() const { return style; }
 
+    // The default row height.
     static constexpr int32 kRowHeight = 18;
+    // At least 1.
+    void setRowHeight(int32 height);
+    int32 getRowHeight() const { return rowHeight; }
+    // The field's colour, packed 0xAARRGGBB.
+    void setBackgroundColor(uint32 argb);
+    uint32 getBackgroundColor() const { return background; }
+    // The lines' font size; 0 keeps the default font's.
+    void setFontSize(int32 size);
+    int32 getFontSize() const { return fontSize; }
     // The row at a client point's height; -1 below the last line.
     int32 findRowAt(const UPoint& where) const;
 
@@ -43,4 +54,7 @@ private:
     std::vector<String> strings;
     int32 selectedRow = -1;
     uint32 style = 0;
+    int32 rowHeight = kRowHeight;
+    uint32 background = 0xFFFFFFFF;
+    int32 fontSize = 0;
 };

@@ -17,19 +17,21 @@ const OneTimeProcedure releaseAtExit(false, &UEventHandlerRegistry::terminate, "
 
 UEventHandlerRegistry::UEventHandlerRegistry() : dispatcher(this) {
     handlers.reserve(10);
+    views.reserve(10);
 }
 
 UEventHandlerRegistry::UEventHandlerRegistry(const UEventHandlerRegistry& other)
-    : CmObject(other), dispatcher(this), handlers(other.handlers) {}
+    : CmObject(other), dispatcher(this), handlers(other.handlers), views(other.views) {}
 
 UEventHandlerRegistry::~UEventHandlerRegistry() {
     if (published == this) published = nullptr;
 }
 
-void UEventHandlerRegistry::addHandler(UEventHandler* handler) {
+void UEventHandlerRegistry::addHandler(UEventHandler* handler, const UView* view) {
     if (!handler) return;
     if (!published) published = new UEventHandlerRegistry;
     published->handlers.push_back(handler);
+    published->views.push_back(view);
 }
 
 void UEventHandlerRegistry::removeHandler(UEventHandler* handler) {
@@ -37,8 +39,19 @@ void UEventHandlerRegistry::removeHandler(UEventHandler* handler) {
     auto& list = published->handlers;
     auto it = std::find(list.begin(), list.end(), handler);
     if (it == list.end()) return;
+    published->views.erase(published->views.begin() + (it - list.begin()));
     list.erase(it);
     if (list.empty()) terminate();
+}
+
+void UEventHandlerRegistry::forgetView(const UView* view) {
+    if (!published || !view) return;
+    for (size_t i = published->views.size(); i-- > 0;) {
+        if (published->views[i] != view) continue;
+        published->views.erase(published->views.begin() + static_cast<std::ptrdiff_t>(i));
+        published->handlers.erase(published->handlers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (published->handlers.empty()) terminate();
 }
 
 UEventHandlerRegistry* UEventHandlerRegistry::instance() {

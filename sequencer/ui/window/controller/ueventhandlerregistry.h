@@ -7,13 +7,17 @@
 // The dispatcher calls every handler in registration order, all of them also after one answered
 // true; a bool operation answers whether any handler did. The count is read again after every
 // call, so a handler may add or remove handlers while it is told. The registry does not own its
-// handlers. Main thread only.
+// handlers. A handler may be registered for a view: when that view is destroyed the registry
+// drops it (`forgetView`, called by the view's destructor), so no later event reaches a handler
+// that went with its view. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/ui/window/controller/ueventhandler.h"
 
 #include <vector>
+
+class UView;
 
 class UEventHandlerRegistry : public CmObject {
 public:
@@ -27,10 +31,14 @@ public:
 
     CmObject* clone() const override { return new UEventHandlerRegistry(*this); }
 
-    // Makes the registry when there is none, then appends the handler (null is ignored).
-    static void addHandler(UEventHandler* handler);
+    // Makes the registry when there is none, then appends the handler (null is ignored), for the
+    // view when one is given.
+    static void addHandler(UEventHandler* handler, const UView* view = nullptr);
     // Without a registry nothing happens; an unknown handler changes nothing.
     static void removeHandler(UEventHandler* handler);
+    // Drops every handler registered for the view (the view is being destroyed); the registry
+    // ends when none is left.
+    static void forgetView(const UView* view);
     // The published registry, or null.
     static UEventHandlerRegistry* instance();
     // The published dispatcher, or null while no handler is registered.
@@ -55,4 +63,6 @@ private:
 
     Dispatcher dispatcher;
     std::vector<UEventHandler*> handlers;
+    // The view each handler is registered for, null for none; same order as handlers.
+    std::vector<const UView*> views;
 };

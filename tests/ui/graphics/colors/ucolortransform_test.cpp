@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/ucolorgrouphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uischemeelement.h"
@@ -202,7 +203,7 @@ TEST_F(ColorTransforms, noListMeansNoTransforms) {
 TEST_F(ColorTransforms, skinCollectionGivesRangesAndDefaults) {
     addCollection(
         u"ColorTransformChassis",
-        {{u"rangeHue", u"90"}, {u"rangeLum", u"0x20"}, {u"deltaSat", u"-10"}, {u"deltaHue", u"15"}});
+        {{u"rangeHue", u"90"}, {u"rangeLum", u"32"}, {u"deltaSat", u"-10"}, {u"deltaHue", u"15"}});
     UColorTransform chassis(kTransformChassis, 1, 2, 3);
     ASSERT_TRUE(chassis.loadDefaults());
     EXPECT_EQ(chassis.getRangeHue(), 90);
@@ -492,6 +493,54 @@ TEST_F(ColorTransforms, applierAdjustsTheGroupsBitmapsAtTheRootOfTheirChain) {
     EXPECT_NE(allPixels(grouped), original);
     for (UBitmap* b : {grouped, halfLum, root, untouched}) b->release();
     delegating->release();
+}
+
+TEST_F(ColorTransforms, bitmapsReadFromTheSkinAreRecolouredByTheirGroupWithWhatIsMadeOfThem) {
+    addCollection(u"ColorTransforms", {{u"display", u""}});
+    storeDeltas("ColorTransformDisplay", 90, 0, 0);
+    ASSERT_TRUE(UColorGroupHandler::startUp());
+    // The resources as a skin writes them: the group words are read with the element.
+    const auto read = [this](UIElement* element,
+                             std::vector<std::pair<const char8*, const char8*>> attributes) {
+        UIAttributeList list;
+        for (const auto& [name, value] : attributes) list.setValue(name, value);
+        element->readAttributes(list);
+        description->getResources().addChild(element);
+        return element;
+    };
+    auto* knob = static_cast<UIBitmapElement*>(
+        read(new UIBitmapElement, {{"name", "knob"}, {"path", "knob.png"}, {"group", "display"}}));
+    auto* other = static_cast<UIBitmapElement*>(
+        read(new UIBitmapElement, {{"name", "other"}, {"path", "other.png"}, {"group", "chassis hue"}}));
+    auto* strip = static_cast<UIBitmapElement*>(
+        read(new UIFilmStripElement,
+             {{"name", "strip"}, {"path", "knob"}, {"framecount", "2"}, {"group", "chassis"}}));
+    auto* copied = static_cast<UIBitmapElement*>(
+        read(new UISectionElement, {{"name", "copied"}, {"path", "knob"}, {"rect", "0,0,2,2"}}));
+    ASSERT_EQ(knob->getGroup(), kDisplay);
+    const auto colours = [](int32 x, int32 y) { return (x + y) % 2 ? 0xFFFF0000u : 0xFF20C040u; };
+    UBitmap* knobImage = makeBitmap(2, 4, colours);
+    UBitmap* otherImage = makeBitmap(2, 4, colours);
+    knob->setBitmap(knobImage);
+    other->setBitmap(otherImage);
+    UBitmap* built = description->getBitmap(strip, 0);
+    ASSERT_NE(built, nullptr);
+    UBitmap* copy = description->getBitmap(copied, 0);
+    ASSERT_NE(copy, nullptr);
+    const std::vector<uint32> original = allPixels(otherImage);
+    const std::vector<uint32> copyBefore = allPixels(copy);
+
+    applyTransforms();
+    UBitmap* expected = makeBitmap(2, 4, colours);
+    expected->adjustHSL(90, 0, 0);
+    EXPECT_EQ(allPixels(knobImage), allPixels(expected));
+    // The film strip draws from the recoloured bitmap; the copy was made of it before.
+    EXPECT_EQ(allPixels(built->resolveBitmap()), allPixels(expected));
+    EXPECT_EQ(allPixels(copy), copyBefore);
+    EXPECT_EQ(allPixels(otherImage), original);
+    expected->release();
+    knobImage->release();
+    otherImage->release();
 }
 
 TEST_F(ColorTransforms, transformWithoutDeltasIsNotApplied) {

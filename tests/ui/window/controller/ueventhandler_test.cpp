@@ -2,6 +2,7 @@
 // bridge and observer broadcast.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ieventservice.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/controller/ueventservice.h"
@@ -371,4 +372,47 @@ TEST_F(WindowEvents, openingAndClosingADocumentWindowReachesHandlersAndExternalH
 
     service->release();
     UEventHandlerRegistry::removeHandler(&handler);
+}
+
+namespace {
+
+// A view that listens to the raw events itself, registered for itself.
+class ListeningView : public UView, public RecordingHandler {
+public:
+    ListeningView() : RecordingHandler("view", false) { UEventHandlerRegistry::addHandler(this, this); }
+};
+
+} // namespace
+
+TEST_F(EventRegistry, aDestroyedViewsHandlersAreDroppedAndHearNothingMore) {
+    RecordingHandler other("other", false);
+    RecordingHandler forKept("for kept", false);
+    auto* listening = new ListeningView;
+    auto* kept = new UView;
+    UEventHandlerRegistry::addHandler(&other);
+    UEventHandlerRegistry::addHandler(&forKept, kept);
+    ASSERT_EQ(UEventHandlerRegistry::instance()->countHandlers(), 3);
+
+    listening->release();
+    ASSERT_NE(UEventHandlerRegistry::instance(), nullptr);
+    ASSERT_EQ(UEventHandlerRegistry::instance()->countHandlers(), 2);
+    EXPECT_EQ(UEventHandlerRegistry::instance()->getHandler(0), &other);
+    EXPECT_EQ(UEventHandlerRegistry::instance()->getHandler(1), &forKept);
+    calls.clear();
+    UEventHandlerRegistry::getCurrent()->onKeyDown(UKeyCode(0, UKeyCode::kTab, 0));
+    UEventHandlerRegistry::getCurrent()->onWindowMoved(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other key " + std::to_string(UKeyCode::kTab),
+                                               "for kept key " + std::to_string(UKeyCode::kTab),
+                                               "other moved", "for kept moved"}));
+
+    // A handler registered without a view stays; the last one of a view going ends the registry
+    // once nothing is left.
+    kept->release();
+    ASSERT_EQ(UEventHandlerRegistry::instance()->countHandlers(), 1);
+    UEventHandlerRegistry::removeHandler(&other);
+    EXPECT_EQ(UEventHandlerRegistry::instance(), nullptr);
+
+    auto* alone = new ListeningView;
+    alone->release();
+    EXPECT_EQ(UEventHandlerRegistry::getCurrent(), nullptr) << "no handler is left for an event";
 }

@@ -1,0 +1,587 @@
+#include "sequencer/ui/skin/uiviewbuilder.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/displays/uvaluedisplay.h"
+#include "sequencer/ui/controls/displays/uvalueswitchview.h"
+#include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uicontainerelements.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urowcolumn.h"
+#include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
+#include "sequencer/win/uapplication.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+FObject* theAccessor = nullptr;
+
+std::string trimmedPiece(const std::string& text) {
+    size_t first = 0;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+    size_t last = text.size();
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
+}
+
+std::vector<std::string> splitPieces(const std::string& text, char8 separator) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (true) {
+        const size_t end = text.find(separator, at);
+        pieces.push_back(
+            trimmedPiece(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+        if (end == std::string::npos) return pieces;
+        at = end + 1;
+    }
+}
+
+// The controller interface of the child controller of that name, with a reference; null for none.
+IController* childController(IController* controller, const char8* name) {
+    FUnknown* object = controller ? controller->getObject(name) : nullptr;
+    IController* found = nullptr;
+    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
+        return nullptr;
+    return found;
+}
+
+// The controller's value of that name, else its named object; no reference added.
+FUnknown* controllerObject(IController* controller, const char8* name) {
+    if (UValue* value = controller->findValue(name)) return value;
+    return controller->getObject(name);
+}
+
+// The value an object stands for, when it is one; no reference added.
+UValue* asValue(FUnknown* unknown) {
+    FObject* object = nullptr;
+    if (!unknown || unknown->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) != kResultOk)
+        return nullptr;
+    // The object is held by the one who handed out unknown.
+    object->release();
+    return object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+}
+
+// Holds a reference until the end of the scope.
+class HeldReference {
+public:
+    explicit HeldReference(FUnknown* held) : held(held) {}
+    ~HeldReference() {
+        if (held) held->release();
+    }
+    HeldReference(const HeldReference&) = delete;
+    HeldReference& operator=(const HeldReference&) = delete;
+    FUnknown* get() const { return held; }
+
+private:
+    FUnknown* held;
+};
+
+// The element's name while the view is built: its variables substituted, the element's own text
+// put back at the end of the scope.
+class SubstitutedName {
+public:
+    SubstitutedName(UIWizard& wizard, UIElement& element) : element(element), original(element.getName()) {
+        const std::string text = original.text8();
+        const std::string substituted = wizard.substituteVariables(text.c_str(), false);
+        if (substituted != text) element.setName(substituted.c_str());
+    }
+    ~SubstitutedName() { element.setName(original.text16()); }
+    SubstitutedName(const SubstitutedName&) = delete;
+    SubstitutedName& operator=(const SubstitutedName&) = delete;
+
+private:
+    UIElement& element;
+    const String original;
+};
+
+// One nesting level of template builds; entered only below the bound.
+class TemplateNesting {
+public:
+    explicit TemplateNesting(int32& depth) : depth(depth), entered(depth < UIWizard::kMaxTemplateDepth) {
+        if (entered) ++depth;
+    }
+    ~TemplateNesting() {
+        if (entered) --depth;
+    }
+    TemplateNesting(const TemplateNesting&) = delete;
+    TemplateNesting& operator=(const TemplateNesting&) = delete;
+    bool isEntered() const { return entered; }
+
+private:
+    int32& depth;
+    bool entered;
+};
+
+// The number of passes of a loop from first to last. A step of 0 counts as 1 and a negative step
+// by its size: the direction comes from the range, and the loop must end.
+int32 loopPasses(int32 first, int32 last, int32 step) {
+    const int64 size = step == 0 ? 1 : std::llabs(static_cast<int64>(step));
+    const int64 span = std::llabs(static_cast<int64>(last) - first) + 1;
+    return static_cast<int32>(span / size);
+}
+
+// The plain view without any view of its own: the element's size and title.
+UView* plainView(const UIViewElement& element) {
+    return new UView(URect(element.getSizeRect()), element.getName().text16());
+}
+
+// The scheme's control of the kind (kTextButton, kCheckBox), else the standard one.
+UView* schemeControlOf(int32 kind, const UIViewElement& element, UValue* value) {
+    const URect frame(element.getSizeRect());
+    const String& title = element.getName();
+    if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme()))
+        if (UView* made = scheme->createControl(kind, frame, 0, value, title.text16())) return made;
+    if (kind == UScheme::kTextButton) return new UTextButton(frame, value, title.text16(), 0);
+    return new UCustomCheckBox(frame, value, title.text16());
+}
+
+} // namespace
+
+GPreferenceValueAccessor* GPreferenceValueAccessor::instance() {
+    if (!theAccessor && !singletonsDestroyed()) {
+        theAccessor = new GPreferenceValueAccessor;
+        addSingleton(&theAccessor);
+    }
+    return static_cast<GPreferenceValueAccessor*>(theAccessor);
+}
+
+UValue* GPreferenceValueAccessor::getValue(const char8* name) const {
+    if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager) return nullptr;
+    std::vector<std::string> pieces = splitPieces(name, ':');
+    pieces.erase(pieces.begin());
+    FTranslator* translator = FTranslator::instance();
+    std::vector<String> translated;
+    for (const std::string& piece : pieces) {
+        const String text(piece.c_str());
+        translated.emplace_back(translator ? translator->translate(text.text16()) : text.text16());
+    }
+    // The last piece names the preference, the ones before its page.
+    String path;
+    for (size_t i = 0; i + 1 < translated.size(); ++i) {
+        if (i > 0) path.append(u"/");
+        path.append(translated[i]);
+    }
+    GPreference* found = manager->findPreference(path.text16(), translated.back().text8());
+    if (!found || !found->isTypeOf("GPreferenceValue")) return nullptr;
+    return static_cast<GPreferenceValue*>(found)->getValue();
+}
+
+FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
+    if (!name || !*name) return nullptr;
+    const std::string substituted = substituteVariables(name, false);
+    FUnknown* found = nullptr;
+    if (controller && substituted.find('/') != std::string::npos) {
+        const std::vector<std::string> pieces = splitPieces(substituted, '/');
+        IController* reached = controller;
+        reached->addRef();
+        for (size_t i = 0; reached && i + 1 < pieces.size(); ++i) {
+            IController* child = childController(reached, pieces[i].c_str());
+            reached->release();
+            reached = child;
+        }
+        if (reached) {
+            found = controllerObject(reached, pieces.back().c_str());
+            if (found) found->addRef();
+            reached->release();
+        }
+        if (found) return found;
+    }
+    // The value-define registry defines no values yet; the controller, then the preferences.
+    if (controller) found = controllerObject(controller, substituted.c_str());
+    if (!found)
+        if (GPreferenceValueAccessor* accessor = GPreferenceValueAccessor::instance())
+            found = accessor->getValue(substituted.c_str());
+    if (found) found->addRef();
+    return found;
+}
+
+bool UIWizard::resolveColor(const char8* name, UColor& out) {
+    if (!name) return false;
+    return parseColorText(substituteVariables(name, false), out);
+}
+
+UView* UIWizard::unwrapSingleChild(UView* view) {
+    if (!view || !view->isTypeOf("UBaseView")) return view;
+    auto* base = static_cast<UBaseView*>(view);
+    if (!(base->getViewFlags() & UBaseView::kStrippable) || base->countSubViews() != 1) return view;
+    // The subview's reference passes from the container to the caller.
+    UView* child = base->getSubViewAt(0);
+    base->removeSubView(child);
+    base->release();
+    return child;
+}
+
+bool UIWizard::runDialog(const char8* templateName, IController* controller, uint32 windowFlags,
+                         const char16* title, int32 margin) {
+    SchemeOverrideScope dialogScheme(UScheme::getDialogScheme());
+    UView* view = createView(templateName, nullptr, controller);
+    if (!view) return false;
+    const String shownTitle(title ? String(title) : view->getName());
+    auto* dialog = new UModalDialog(URect(FRect(0, 0, 100, 100)), windowFlags, shownTitle.text16());
+    if (margin < 0) {
+        UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+        margin = scheme ? scheme->getMetric(0) : 0;
+    }
+    // The margin goes on every side: the content moves in by it, the dialog grows by it beyond.
+    FRect placed = view->getFrameRect().rect;
+    placed.moveTo(FPoint(margin, margin));
+    view->setSize(URect(placed), false);
+    if (!dialog->addSubView(view)) view->release();
+    dialog->sizeToContent(margin, margin);
+    const FRect& size = dialog->getFrameRect().rect;
+    dialog->setSizeLimits(URect(FRect(size.getWidth(), size.getHeight(), INT32_MAX, INT32_MAX)));
+    if (controller) dialog->setController(controller);
+    const String name(templateName);
+    dialog->setName(name.text16());
+    dialog->run();
+    dialog->release();
+    return true;
+}
+
+UView* UIWizard::buildTemplate(UITemplateElement& element, IController* controller, UView* view) {
+    TemplateNesting nesting(templateDepth);
+    if (!nesting.isEntered()) return nullptr;
+    const FRect& size = element.getSizeRect();
+    UBaseView* base = nullptr;
+    if (view) {
+        view->removeAllSubViews();
+        view->setSize(URect(size), false);
+    } else {
+        base = new UBaseView(URect(size), 0, element.getName().text16());
+        view = base;
+    }
+    // A template without its own size takes its content's.
+    buildChildren(view, element, controller);
+    if (size.isEmpty()) view->sizeToContent(0, 0);
+    if (element.getAttach()) view->setAttach(element.getAttach());
+    if (base && controller) base->setController(controller);
+    if (controller) controller->onViewBuilt(view, &element);
+    return view;
+}
+
+void UIWizard::buildChildren(UView* parent, UIElement& element, IController* controller) {
+    if (!parent) return;
+    for (int32 i = 0; i < element.countChildren(); ++i) {
+        UIElement& child = *element.getChild(i);
+        const int32 kind = child.getKind();
+        if (child.isKindOf(UIElement::kFrame)) {
+            buildRowColumn(parent, child, controller);
+        } else if (kind == UIElement::kSeparated) {
+            buildSeparated(parent, child, controller);
+        } else if (kind == UIElement::kScrollView) {
+            buildScrollView(parent, child, controller);
+        } else if (kind == UIElement::kVariant) {
+            const std::string condition = child.getName().text8();
+            if (condition.empty() || evaluateCondition(condition.c_str(), controller))
+                buildChildren(parent, child, controller);
+        } else if (kind == UIElement::kValueDefine) {
+            // The value-define registry defines no values yet.
+        } else if (kind == UIElement::kController) {
+            const std::string name = substituteVariables(child.getName().text8(), false);
+            if (IController* sub = childController(controller, name.c_str())) {
+                buildChildren(parent, child, sub);
+                sub->release();
+            }
+        } else if (kind == UIElement::kFor) {
+            buildLoop(parent, child, controller);
+        } else if (kind == UIElement::kSet) {
+            const std::vector<std::string> names = splitPieces(child.getName().text8(), '|');
+            for (const std::string& name : names)
+                if (!name.empty()) addCondition(name.c_str());
+            buildChildren(parent, child, controller);
+            for (const std::string& name : names)
+                if (!name.empty()) removeCondition(name.c_str());
+        } else if (kind == UIElement::kMutable) {
+            buildMutable(parent, child, controller);
+        } else if (child.isKindOf(UIElement::kView) && kind != UIElement::kTemplate) {
+            auto& viewElement = static_cast<UIViewElement&>(child);
+            if (UView* view = buildView(parent, viewElement, controller)) {
+                buildChildren(view, child, controller);
+                if (viewElement.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
+            }
+        } else if (kind != UIElement::kTemplate) {
+            buildChildren(parent, child, controller);
+        }
+    }
+}
+
+void UIWizard::buildRowColumn(UView* parent, UIElement& element, IController* controller) {
+    auto& frame = static_cast<UIFrameElement&>(element);
+    uint32 style = static_cast<uint32>(frame.getStyle()) &
+                   ~(URowColumnLayout::kHorizontal | URowColumnLayout::kVertical);
+    style |=
+        element.getKind() == UIElement::kRow ? URowColumnLayout::kHorizontal : URowColumnLayout::kVertical;
+    auto* view = new URowColumn(URect(FRect(0, 0, frame.getWidth(), frame.getHeight())), style);
+    view->setName(frame.getTitle().text16());
+    view->setMargins(frame.getMargin(), frame.getMargin(), frame.getSpacing(), frame.getSpacing());
+    buildChildren(view, element, controller);
+    view->sizeToContent(0, 0);
+    FRect size = view->getFrameRect().rect;
+    if (frame.getWidth() > size.getWidth()) size.right = size.left + frame.getWidth();
+    if (frame.getHeight() > size.getHeight()) size.bottom = size.top + frame.getHeight();
+    view->setSize(URect(size), false);
+    if (frame.getAttach()) view->setAttach(static_cast<uint32>(frame.getAttach()));
+    if (!parent->addSubView(view)) view->release();
+}
+
+void UIWizard::buildLoop(UView* parent, UIElement& element, IController* controller) {
+    auto& loop = static_cast<UIForElement&>(element);
+    const std::string variable = loop.getVariable().text8();
+    pushVariable(new UIWizardVariable(variable.c_str(), 0));
+    UIWizardVariable* counter = topVariable();
+    const int32 first = loop.getRange().x;
+    const int32 last = loop.getRange().y;
+    const int32 passes = loopPasses(first, last, loop.getStep());
+    const int64 step =
+        (last < first ? -1 : 1) * (loop.getStep() == 0 ? 1 : std::llabs(static_cast<int64>(loop.getStep())));
+    const std::string condition = loop.getCondition().text8();
+    const int32 style = loop.getStyle();
+    int64 value = first;
+    int32 moveX = 0;
+    int32 moveY = 0;
+    for (int32 pass = 0; pass < passes; ++pass, value += step) {
+        counter->setInt(static_cast<int32>(value));
+        if (!condition.empty() && !evaluateCondition(condition.c_str(), controller)) {
+            // "failskip" skips the pass in place; without "failspace" the loop ends; "failspace"
+            // skips it and keeps its room.
+            if (style & 1) continue;
+            if (!(style & 2)) break;
+        } else {
+            const int32 before = parent->countSubViews();
+            buildChildren(parent, element, controller);
+            if (moveX || moveY)
+                for (int32 i = before; i < parent->countSubViews(); ++i) {
+                    UView* added = parent->getSubViewAt(i);
+                    FRect moved = added->getFrameRect().rect;
+                    moved.moveTo(FPoint(moved.left + moveX, moved.top + moveY));
+                    added->setSize(URect(moved), false);
+                }
+        }
+        moveX += loop.getOffset().x;
+        moveY += loop.getOffset().y;
+    }
+    popVariable();
+}
+
+void UIWizard::buildMutable(UView* parent, UIElement& element, IController* controller) {
+    auto& mutableElement = static_cast<UIMutableElement&>(element);
+    const std::vector<std::string> variableNames =
+        splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
+    const std::vector<std::string> settings =
+        splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
+    const std::string imposeText = mutableElement.getText(UIMutableElement::kImpose).text8();
+    const std::vector<std::string> imposed =
+        imposeText.empty() ? std::vector<std::string>() : splitPieces(imposeText, '|');
+    const std::string condition = mutableElement.getText(UIMutableElement::kCondition).text8();
+    int32 pushed = 0;
+    if (condition.empty() || evaluateCondition(condition.c_str(), controller))
+        for (size_t i = 0; i < variableNames.size(); ++i) {
+            // Missing settings are empty texts.
+            pushVariable(new UIWizardVariable(variableNames[i].c_str(),
+                                              i < settings.size() ? settings[i].c_str() : ""));
+            ++pushed;
+        }
+    for (const std::string& name : imposed)
+        if (!name.empty() && !isConditionDefined(name.c_str())) addCondition(name.c_str());
+    const std::string child = mutableElement.getText(UIMutableElement::kChild).text8();
+    if (!child.empty()) {
+        auto* holder = new UView(URect(FRect(0, 0, 0, 0)), nullptr);
+        if (!parent->addSubView(holder)) {
+            holder->release();
+            holder = nullptr;
+        }
+        if (holder) {
+            buildTemplateChildren(holder, child.c_str(), controller);
+            holder->sizeToContent(0, 0);
+        }
+    } else {
+        buildChildren(parent, element, controller);
+    }
+    while (pushed-- > 0) popVariable();
+    for (const std::string& name : imposed)
+        if (!name.empty()) removeCondition(name.c_str());
+}
+
+UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, FUnknown* valueObject) {
+    UValue* value = asValue(valueObject);
+    const URect frame(element.getSizeRect());
+    switch (element.getKind()) {
+    case UIElement::kView: {
+        SubstitutedName name(*this, element);
+        const std::string text = element.getName().text8();
+        if (controller)
+            if (UView* made = controller->createView(text.c_str(), &element)) return made;
+        UIViewElement* found = text.empty() ? nullptr : getDescription()->findTemplate(text.c_str());
+        if (found && found->getKind() == UIElement::kTemplate) {
+            IController* data = nullptr;
+            if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+            UView* built =
+                buildTemplate(static_cast<UITemplateElement&>(*found), data ? data : controller, nullptr);
+            if (data) data->release();
+            if (!built) return nullptr;
+            built = unwrapSingleChild(built);
+            // A placeholder without a size takes the template's.
+            FRect placed = element.getSizeRect();
+            const FRect& made = built->getFrameRect().rect;
+            if (placed.getWidth() <= 0) placed.right = placed.left + made.getWidth();
+            if (placed.getHeight() <= 0) placed.bottom = placed.top + made.getHeight();
+            if (!(placed == made)) built->setSize(URect(placed), false);
+            return built;
+        }
+        if (UView* made = UViewClass::createView(text.c_str(), element, controller)) {
+            if (element.getAttach()) made->setAttach(element.getAttach());
+            return made;
+        }
+        return plainView(element);
+    }
+    case UIElement::kControl: {
+        SubstitutedName name(*this, element);
+        const std::string text = element.getName().text8();
+        if (controller)
+            if (UView* made = controller->createView(text.c_str(), &element)) return made;
+        // The control's "class" attribute names its control class.
+        const std::string className = element.getPropertyText("class");
+        if (!className.empty()) {
+            UView* made = UControlClass::createControl(className.c_str(), element, controller);
+            if (made && element.getAttach()) made->setAttach(element.getAttach());
+            return made;
+        }
+        UApplication* application = UApplication::instance();
+        return application ? application->createControl(&element, controller) : nullptr;
+    }
+    case UIElement::kButton:
+        return schemeControlOf(UScheme::kTextButton, element, value);
+    case UIElement::kCheckBox:
+        return schemeControlOf(UScheme::kCheckBox, element, value);
+    case UIElement::kText:
+        return new UValueDisplay(frame, value, ULabel::kLeft);
+    case UIElement::kEdit:
+        return new UTextEdit(frame, value);
+    case UIElement::kOptMenu:
+        return new UValueOptionMenu(frame, 0, value, nullptr, 0);
+    case UIElement::kLabel: {
+        const String title = element.getName();
+        return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
+    }
+    case UIElement::kMultiPane:
+        return new UValueSwitchView(frame, value);
+    default:
+        return nullptr;
+    }
+}
+
+UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* controller) {
+    const int32 kind = element.getKind();
+    // Every kind but these binds the value its name stands for.
+    const bool binds = kind != UIElement::kView && kind != UIElement::kControl && kind != UIElement::kAlign &&
+                       kind != UIElement::kCustomView;
+    HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
+    UView* view = makeKindView(element, controller, value.get());
+    if (!view) return nullptr;
+    if (element.getAttach()) view->setAttach(element.getAttach());
+    if (element.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
+    if (controller) {
+        UView* wrapped = controller->onViewCreated(view, &element);
+        if (wrapped != view) view->release();
+        view = wrapped;
+    }
+    if (view && parent && !parent->addSubView(view)) {
+        view->release();
+        view = nullptr;
+    }
+    return view;
+}
+
+void UIWizard::buildTemplateChildren(UView* parent, const char8* name, IController* controller) {
+    TemplateNesting nesting(templateDepth);
+    UIViewElement* found = name && *name ? getDescription()->findTemplate(name) : nullptr;
+    if (found && nesting.isEntered()) buildChildren(parent, *found, controller);
+}
+
+void UIWizard::buildSeparated(UView* parent, UIElement& element, IController* controller) {
+    auto& separated = static_cast<UISeparatedElement&>(element);
+    const int32 before = parent->countSubViews();
+    buildChildren(parent, element, controller);
+    const int32 after = parent->countSubViews();
+    // The views built here, noted before the separators go in between them.
+    std::vector<UView*> panes;
+    for (int32 i = before; i < after; ++i) panes.push_back(parent->getSubViewAt(i));
+    UBitmap* bitmap = separated.getBitmap().empty() ? nullptr : findBitmap(separated.getBitmap().c_str());
+    for (size_t i = 0; i + 1 < panes.size(); ++i) {
+        UView* separator =
+            new USeparatorView(panes[i], panes[i + 1], static_cast<uint32>(separated.getStyle()), bitmap,
+                               USeparatorView::getDefaultDividerSize());
+        static_cast<USeparatorView*>(separator)->setMinFirst(separated.getMinTopLeft());
+        static_cast<USeparatorView*>(separator)->setMinSecond(separated.getMinBottomRight());
+        if (controller) {
+            UView* wrapped = controller->onViewCreated(separator, &separated);
+            if (wrapped != separator) separator->release();
+            separator = wrapped;
+        }
+        if (separator && !parent->addSubView(separator)) separator->release();
+    }
+}
+
+void UIWizard::buildScrollView(UView* parent, UIElement& element, IController* controller) {
+    auto& scroll = static_cast<UIScrollViewElement&>(element);
+    auto* content = new UView(URect(FRect(0, 0, 0, 0)), nullptr);
+    if (!scroll.getChild().empty()) {
+        buildTemplateChildren(content, scroll.getChild().c_str(), controller);
+    } else if (element.countChildren() > 0) {
+        buildChildren(content, element, controller);
+    } else {
+        content->release();
+        return;
+    }
+    UView* client = content;
+    if (content->countSubViews() == 1) {
+        // The one view becomes the client itself.
+        client = content->getSubViewAt(0);
+        content->removeSubView(client);
+        content->release();
+    } else {
+        content->sizeToContent(0, 0);
+    }
+    FRect frame = scroll.getSizeRect();
+    const FRect& clientFrame = client->getFrameRect().rect;
+    if (frame.getWidth() <= 0) frame.right = frame.left + clientFrame.getWidth();
+    if (frame.getHeight() <= 0) frame.bottom = frame.top + clientFrame.getHeight();
+    auto* view =
+        new UScrollView(URect(frame), static_cast<UScrollView::StyleBits>(scroll.getStyle()), client);
+    if (scroll.getAttach()) view->setAttach(scroll.getAttach());
+    const HeldReference horizontal(getValue(scroll.getHorizontalValue().c_str(), controller));
+    if (UValue* value = asValue(horizontal.get())) view->setHScrollValue(value);
+    const HeldReference vertical(getValue(scroll.getVerticalValue().c_str(), controller));
+    if (UValue* value = asValue(vertical.get())) view->setVScrollValue(value);
+    UColor background;
+    if (!scroll.getBgColor().empty() && resolveColor(scroll.getBgColor().c_str(), background))
+        view->setBackground(UBrush(background));
+    if (!parent->addSubView(view)) view->release();
+}

@@ -1,0 +1,49 @@
+// A controller for skin tests: it publishes values by name, answers the conditions it is given,
+// holds child controllers by name (reached through its object lookup, as the skin's "a/b" paths
+// and "controller" elements do) and notes every condition it was asked.
+#pragma once
+
+#include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class SkinTestController : public FController {
+public:
+    ~SkinTestController() override {
+        for (auto& [name, value] : values) value->release();
+    }
+
+    // Takes the caller's reference.
+    UValue* publish(const char8* name, UValue* value) {
+        if (UValue* old = values[name]) old->release();
+        values[name] = value;
+        return value;
+    }
+    void defineCondition(const char8* name) { conditions.insert(name); }
+    // A new child controller under that name, held by this one.
+    SkinTestController* addChild(const char8* name) {
+        auto* child = new SkinTestController;
+        setObject(static_cast<FObject*>(child), name, true);
+        child->release();
+        return child;
+    }
+
+    UValue* findValue(const char8* name) override {
+        const auto found = values.find(name);
+        return found == values.end() ? FController::findValue(name) : found->second;
+    }
+    bool checkCondition(const char8* name) override {
+        asked.push_back(name);
+        return conditions.count(name) != 0;
+    }
+
+    std::vector<std::string> asked;
+
+private:
+    std::map<std::string, UValue*> values;
+    std::set<std::string> conditions;
+};

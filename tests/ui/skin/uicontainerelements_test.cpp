@@ -1,0 +1,287 @@
+#include "sequencer/ui/skin/uicontainerelements.h"
+
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "tests/support/ui/skinelements.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A default scheme with a known margin for the life of a test.
+class MarginSchemeScope {
+public:
+    explicit MarginSchemeScope(int32 margin) : scheme(new UScheme) {
+        scheme->setMetric(UScheme::kMargin, margin);
+        UScheme::setDefaultScheme(scheme);
+    }
+    ~MarginSchemeScope() {
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+    }
+    MarginSchemeScope(const MarginSchemeScope&) = delete;
+    MarginSchemeScope& operator=(const MarginSchemeScope&) = delete;
+
+private:
+    UScheme* scheme;
+};
+
+} // namespace
+
+TEST(UIContainerElements, parseTexturesAtRunTime) {
+    struct Case {
+        const char8* text;
+        int32 style;
+        int32 align;
+        int32 alpha;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0, 255}, {"", 0, 0, 255},    {"tiled scale", 1, 0, 0}, {"scale", 2, 0, 0},
+        {"#80", 0, 0, 128},   {"#zz", 0, 0, 255}, {"monitor", 0, 10, 0},    {"ancestor8 window", 0, 8, 8},
+    };
+    for (const Case& c : cases) {
+        const char8* shown = c.text ? c.text : "(null)";
+        EXPECT_EQ(UITextureElement::parseTextureStyle(c.text), c.style) << shown;
+        EXPECT_EQ(UITextureElement::parseTextureAlign(c.text), c.align) << shown;
+        EXPECT_EQ(UITextureElement::parseTextureAlpha(c.text), c.alpha) << shown;
+    }
+}
+
+TEST(UIContainerElements, readEveryKeywordOfTheirTables) {
+    using Field = int64 (*)(const UIElement&);
+    const Field alignStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIAlignElement&>(e).getStyle();
+    };
+    const Field alternativeStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIAlternativeElement&>(e).getStyle();
+    };
+    const Field exchangeableStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIExchangeableElement&>(e).getStyle();
+    };
+    const Field expandableStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIExpandableElement&>(e).getStyle();
+    };
+    const Field rowColStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIRowColElement&>(e).getStyle();
+    };
+    const Field listStyle = [](const UIElement& e) -> int64 {
+        return static_cast<int64>(static_cast<const UIListBoxElement&>(e).getStyle());
+    };
+    const Field scrollStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIScrollViewElement&>(e).getStyle();
+    };
+    const Field separatedStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UISeparatedElement&>(e).getStyle();
+    };
+    const Field extensibleStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIExtensibleElement&>(e).getStyle();
+    };
+    const Field hoverStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIHoverPadElement&>(e).getStyle();
+    };
+    const Field dependentStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIDependentContentViewElement&>(e).getStyle();
+    };
+    const Field imageStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIImageElement&>(e).getStyle();
+    };
+    const Field decorStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIDecorElement&>(e).getDecorStyle();
+    };
+    const Field paneStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIMultiPaneElement&>(e).getStyle();
+    };
+    const Field textureAlign = [](const UIElement& e) -> int64 {
+        return static_cast<const UITextureElement&>(e).getAlignTo();
+    };
+    const Field textureStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UITextureElement&>(e).getStyle();
+    };
+    const Field padStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIDragPadElement&>(e).getStyle();
+    };
+    struct Case {
+        int32 kind;
+        const char8* attribute;
+        const char8* text;
+        int64 expected;
+        Field field;
+    };
+    const Case cases[] = {
+        {UIElement::kAlign, "style", "hcenter", 0x1, alignStyle},
+        {UIElement::kAlign, "style", "vcenter", 0x2, alignStyle},
+        {UIElement::kAlign, "style", "right", 0x4, alignStyle},
+        {UIElement::kAlign, "style", "bottom", 0x8, alignStyle},
+        {UIElement::kAlign, "style", "hcenterLimitLeft", 0x10, alignStyle},
+        {UIElement::kAlign, "style", "hcenterLimitRight", 0x20, alignStyle},
+        {UIElement::kAlign, "style", "vcenterLimitTop", 0x40, alignStyle},
+        {UIElement::kAlign, "style", "vcenterLimitBottom", 0x80, alignStyle},
+        {UIElement::kAlign, "style", "hideclipped", 0x100, alignStyle},
+        {UIElement::kAlign, "style", "hadjust", 0x200, alignStyle},
+        {UIElement::kAlign, "style", "vadjust", 0x400, alignStyle},
+        {UIElement::kAlign, "style", "resizeToChild", 0x800, alignStyle},
+        {UIElement::kAlternative, "style", "resizeToChild", 0x1, alternativeStyle},
+        {UIElement::kAlternative, "style", "resizeParents", 0x2, alternativeStyle},
+        {UIElement::kAlternative, "style", "requestParentResize", 0x4, alternativeStyle},
+        {UIElement::kAlternative, "style", "alwaysActive", 0x8, alternativeStyle},
+        {UIElement::kAlternative, "style", "limitLast", 0x10, alternativeStyle},
+        {UIElement::kAlternative, "style", "useNormalized", 0x20, alternativeStyle},
+        {UIElement::kAlternative, "style", "resize-sets-value", 0x40, alternativeStyle},
+        {UIElement::kAlternative, "style", "animated", 0x80, alternativeStyle},
+        {UIElement::kExchangeable, "style", "resizeToChild", 0x1, exchangeableStyle},
+        {UIElement::kExchangeable, "style", "resizeParents", 0x2, exchangeableStyle},
+        {UIElement::kExchangeable, "style", "notifyParentsOnResize", 0x4, exchangeableStyle},
+        {UIElement::kExchangeable, "style", "requestParentResize", 0x8, exchangeableStyle},
+        {UIElement::kExchangeable, "style", "alwaysActive", 0x10, exchangeableStyle},
+        {UIElement::kExchangeable, "style", "animated", 0x20, exchangeableStyle},
+        {UIElement::kExpandable, "style", "vertical", 0x1, expandableStyle},
+        {UIElement::kExpandable, "style", "static-expand", 0x4, expandableStyle},
+        {UIElement::kExpandable, "style", "title-expand", 0x8, expandableStyle},
+        {UIElement::kExpandable, "style", "start-expand", 0x2, expandableStyle},
+        {UIElement::kExpandable, "style", "overlap", 0x10, expandableStyle},
+        {UIElement::kExpandable, "style", "animationDeny", 0x20, expandableStyle},
+        {UIElement::kExpandable, "style", "always-open", 0x80, expandableStyle},
+        {UIElement::kExpandable, "style", "no-showrect", 0x100, expandableStyle},
+        {UIElement::kRowCol, "style", "horizontal", 0x1, rowColStyle},
+        {UIElement::kRowCol, "style", "vertical", 0x2, rowColStyle},
+        {UIElement::kRowCol, "style", "sizewindow", 0x4, rowColStyle},
+        {UIElement::kRowCol, "style", "wordwrap", 0x10, rowColStyle},
+        {UIElement::kRowCol, "style", "clip", 0x20, rowColStyle},
+        {UIElement::kRowCol, "style", "clipfirst", 0x40, rowColStyle},
+        {UIElement::kRowCol, "style", "equalsize", 0x100, rowColStyle},
+        {UIElement::kRowCol, "style", "equalsizeattached", 0x200, rowColStyle},
+        {UIElement::kRowCol, "style", "table", 0x400, rowColStyle},
+        {UIElement::kRowCol, "style", "wrapkeepsaspect", 0x800, rowColStyle},
+        {UIElement::kRowCol, "style", "stretchmargin", 0x1000, rowColStyle},
+        {UIElement::kRowCol, "style", "stretchspacing", 0x2000, rowColStyle},
+        {UIElement::kRowCol, "style", "stretchviews", 0x4000, rowColStyle},
+        {UIElement::kRowCol, "style", "fitinparent", 0x8000, rowColStyle},
+        {UIElement::kRowCol, "style", "fitinparentattached", 0x10000, rowColStyle},
+        {UIElement::kRowCol, "style", "resizeParents", 0x20000, rowColStyle},
+        {UIElement::kRowCol, "style", "respectValue", 0, rowColStyle},
+        {UIElement::kRack, "style", "table", 0x400, rowColStyle},
+        {UIElement::kRadioGroup, "style", "respectValue", 0x80000, rowColStyle},
+        {UIElement::kScrollView, "style", "hscroll", 0x1, scrollStyle},
+        {UIElement::kScrollView, "style", "vscroll", 0x2, scrollStyle},
+        {UIElement::kScrollView, "style", "title", 0x4, scrollStyle},
+        {UIElement::kScrollView, "style", "titlegap", 0x8, scrollStyle},
+        {UIElement::kScrollView, "style", "border", 0x10, scrollStyle},
+        {UIElement::kScrollView, "style", "outline", 0x20, scrollStyle},
+        {UIElement::kScrollView, "style", "movetitle", 0x40, scrollStyle},
+        {UIElement::kScrollView, "style", "transparent", 0x80, scrollStyle},
+        {UIElement::kScrollView, "style", "transparentcontent", 0x100, scrollStyle},
+        {UIElement::kScrollView, "style", "slavetargetvertical", 0x200, scrollStyle},
+        {UIElement::kScrollView, "style", "slavetargethorizontal", 0x400, scrollStyle},
+        {UIElement::kScrollView, "style", "noscreencopy", 0x800, scrollStyle},
+        {UIElement::kScrollView, "style", "scrollwheelhorizontal", 0x1000, scrollStyle},
+        {UIElement::kScrollView, "style", "displaceneighbours", 0x2000, scrollStyle},
+        {UIElement::kScrollView, "style", "keepeditcontrol", 0x4000, scrollStyle},
+        {UIElement::kScrollView, "style", "autohidehorizontal", 0x8000, scrollStyle},
+        {UIElement::kScrollView, "style", "autohidevertical", 0x10000, scrollStyle},
+        {UIElement::kScrollView, "style", "adjusttargetwidth", 0x20000, scrollStyle},
+        {UIElement::kScrollView, "style", "adjusttargetheight", 0x40000, scrollStyle},
+        {UIElement::kListBox, "style", "adjusttargetheight", 0x40000, listStyle},
+        {UIElement::kListBox, "style", "vlines", 0x80000, listStyle},
+        {UIElement::kListBox, "style", "hlines", 0x100000, listStyle},
+        {UIElement::kListBox, "style", "select", 0x200000, listStyle},
+        {UIElement::kListBox, "style", "exclusive", 0x400000, listStyle},
+        {UIElement::kListBox, "style", "selectAlways", 0x800000, listStyle},
+        {UIElement::kListBox, "style", "editMultiSelection", 0x40000000, listStyle},
+        {UIElement::kListBox, "style", "close", 0x10000000, listStyle},
+        {UIElement::kListBox, "style", "extLastCol", 0x400000000, listStyle},
+        {UIElement::kListBox, "style", "keyselection", 0x20000000, listStyle},
+        {UIElement::kMatrix, "style", "extLastCol hscroll", 0x400000001, listStyle},
+        {UIElement::kSeparated, "style", "horizontal", 0x0, separatedStyle},
+        {UIElement::kSeparated, "style", "vertical", 0x1, separatedStyle},
+        {UIElement::kSeparated, "style", "tl-max", 0x2, separatedStyle},
+        {UIElement::kSeparated, "style", "br-max", 0x4, separatedStyle},
+        {UIElement::kSeparated, "style", "keep-tl", 0x8, separatedStyle},
+        {UIElement::kSeparated, "style", "keep-br", 0x10, separatedStyle},
+        {UIElement::kSeparated, "style", "attach-tl", 0x20, separatedStyle},
+        {UIElement::kSeparated, "style", "update", 0x40, separatedStyle},
+        {UIElement::kSeparated, "style", "simple", 0x100, separatedStyle},
+        {UIElement::kSeparated, "style", "multiple", 0x80, separatedStyle},
+        {UIElement::kSeparated, "style", "no-touch", 0x400, separatedStyle},
+        {UIElement::kSeparated, "style", "reset-dclick", 0x800, separatedStyle},
+        {UIElement::kSeparated, "style", "sep-beneath", 0x2000, separatedStyle},
+        {UIElement::kExtensible, "style", "left", 0x20, extensibleStyle},
+        {UIElement::kExtensible, "style", "right", 0x40, extensibleStyle},
+        {UIElement::kExtensible, "style", "top", 0x8, extensibleStyle},
+        {UIElement::kExtensible, "style", "bottom", 0x10, extensibleStyle},
+        {UIElement::kExtensible, "style", "bottom top", 0x8, extensibleStyle},
+        {UIElement::kExtensible, "style", "separator", 0x1, extensibleStyle},
+        {UIElement::kExtensible, "style", "inv", 0x2, extensibleStyle},
+        {UIElement::kExtensible, "style", "resize", 0x4, extensibleStyle},
+        {UIElement::kExtensible, "style", "full-sep", 0x80, extensibleStyle},
+        {UIElement::kExtensible, "style", "reset-sep", 0x100, extensibleStyle},
+        {UIElement::kExtensible, "style", "remember-ext", 0x200, extensibleStyle},
+        {UIElement::kExtensible, "style", "no-defsize", 0x400, extensibleStyle},
+        {UIElement::kExtensible, "style", "no-topleft-enlarge", 0x1000, extensibleStyle},
+        {UIElement::kExtensible, "style", "no-bottomright-enlarge", 0x2000, extensibleStyle},
+        {UIElement::kExtensible, "style", "sep-beneath-ext", 0x4000, extensibleStyle},
+        {UIElement::kHoverPad, "style", "hesitate", 0x1, hoverStyle},
+        {UIElement::kHoverPad, "style", "persist", 0x2, hoverStyle},
+        {UIElement::kHoverPad, "style", "modified", 0x4, hoverStyle},
+        {UIElement::kHoverPad, "style", "off-on-remove", 0x8, hoverStyle},
+        {UIElement::kDependentContentView, "style", "sizewindow", 0x1, dependentStyle},
+        {UIElement::kDependentContentView, "style", "sizechild", 0x2, dependentStyle},
+        {UIElement::kImage, "style", "scale", 0x1, imageStyle},
+        {UIElement::kImage, "style", "hrepeat", 0x2, imageStyle},
+        {UIElement::kImage, "style", "vrepeat", 0x4, imageStyle},
+        {UIElement::kImage, "style", "hrepeatmargin", 0x8, imageStyle},
+        {UIElement::kImage, "style", "vrepeatmargin", 0x10, imageStyle},
+        {UIElement::kImage, "style", "animate", 0x28, imageStyle},
+        {UIElement::kImage, "style", "tiledmargin", 0x80, imageStyle},
+        {UIElement::kImage, "style", "tiledborder", 0x100, imageStyle},
+        {UIElement::kImage, "style", "hcachescale", 0x200, imageStyle},
+        {UIElement::kImage, "style", "vcachescale", 0x400, imageStyle},
+        {UIElement::kImage, "style", "keepaspect", 0x10000, imageStyle},
+        {UIElement::kDecor, "style", "workarea", 0, decorStyle},
+        {UIElement::kDecor, "style", "dialogframe", 2, decorStyle},
+        {UIElement::kDecor, "style", "groupframe", 3, decorStyle},
+        {UIElement::kDecor, "style", "solidrect", -1, decorStyle},
+        {UIElement::kDecor, "style", "solidroundrect", -2, decorStyle},
+        {UIElement::kDecor, "style", "framerect", -3, decorStyle},
+        {UIElement::kDecor, "style", "frameroundrect", -4, decorStyle},
+        {UIElement::kDecor, "style", "invisible", -5, decorStyle},
+        {UIElement::kDecor, "style", "mousedowntrue", -6, decorStyle},
+        {UIElement::kDecor, "style", "wheelmovetrue", -7, decorStyle},
+        {UIElement::kDecor, "style", "separator", 17, decorStyle},
+        {UIElement::kDecor, "style", "toptab-inactive", 14, decorStyle},
+        {UIElement::kDecor, "style", "menuarrow", 18, decorStyle},
+        {UIElement::kDecor, "style", "unknown", 0, decorStyle},
+        {UIElement::kMultiPane, "style", "tabsTop", 0x1, paneStyle},
+        {UIElement::kMultiPane, "style", "tabsBottom", 0x2, paneStyle},
+        {UIElement::kMultiPane, "style", "hideTabs", 0x4, paneStyle},
+        {UIElement::kMultiPane, "style", "hideFrame", 0x8, paneStyle},
+        {UIElement::kMultiPane, "style", "skipResize", 0x10, paneStyle},
+        {UIElement::kMultiPane, "style", "respectValue", 0x20, paneStyle},
+        {UIElement::kMultiPane, "style", "noPlatformTabs", 0x40, paneStyle},
+        {UIElement::kTexture, "align", "client", 0x0, textureAlign},
+        {UIElement::kTexture, "align", "parent", 0x1, textureAlign},
+        {UIElement::kTexture, "align", "ancestor2", 0x2, textureAlign},
+        {UIElement::kTexture, "align", "ancestor3", 0x3, textureAlign},
+        {UIElement::kTexture, "align", "ancestor4", 0x4, textureAlign},
+        {UIElement::kTexture, "align", "ancestor5", 0x5, textureAlign},
+        {UIElement::kTexture, "align", "ancestor6", 0x6, textureAlign},
+        {UIElement::kTexture, "align", "ancestor7", 0x7, textureAlign},
+        {UIElement::kTexture, "align", "ancestor8", 0x8, textureAlign},
+        {UIElement::kTexture, "align", "window", 0x9, textureAlign},
+        {UIElement::kTexture, "align", "monitor", 0xA, textureAlign},
+        {UIElement::kTexture, "align", "global", 0xB, textureAlign},
+        {UIElement::kTexture, "style", "tiled", 0x1, textureStyle},
+        {UIElement::kTexture, "style", "scale", 0x2, textureStyle},
+        {UIElement::kDragPad, "style", "ignore-touching", 0x1, padStyle},
+        {UIElement::kDragPad, "style", "filled", 0x4, padStyle},
+        {UIElement::kDragPad, "style", "framed", 0x2, padStyle},
+        {UIElement::kDragPad, "style", "allow-copy", 0x8, padStyle},
+    };
+    for (const Case& c : cases) {
+        UIAttributeList attributes;
+        attributes.setValue(c.attribute, c.text);
+        const ReadElement element = readElement(c.kind, attributes);
+        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
+        EXPECT_EQ(c.field(*element), c.expected)
+            << UISkinTags::getTag(c.kind) << " " << c.attribute << "=" << c.text;
+    }
+}

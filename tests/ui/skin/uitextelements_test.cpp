@@ -1,0 +1,150 @@
+#include "sequencer/ui/skin/uitextelements.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "tests/support/ui/skinelements.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+TEST(UITextElements, haveTheirDefaultJustification) {
+    struct Case {
+        int32 kind;
+        int32 justification;
+    };
+    const Case cases[] = {{UIElement::kText, 0},        {UIElement::kEdit, 0},    {UIElement::kValueBox, 0},
+                          {UIElement::kRationalBox, 0}, {UIElement::kOptMenu, 1}, {UIElement::kOptToggle, 0},
+                          {UIElement::kBitmapText, 0}};
+    for (const Case& c : cases) {
+        const ReadElement element(UISkinTags::create(c.kind));
+        ASSERT_TRUE(element && element->isKindOf(UIElement::kText)) << c.kind;
+        EXPECT_EQ(static_cast<const UITextElement&>(*element).getDefaultJustification(), c.justification)
+            << c.kind;
+    }
+}
+
+TEST(UITextElements, readEveryKeywordOfTheirTables) {
+    using Field = int64 (*)(const UIElement&);
+    const Field textStyle = [](const UIElement& e) -> int64 {
+        return static_cast<uint32>(static_cast<const UITextElement&>(e).getStyle());
+    };
+    const Field labelStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UILabelElement&>(e).getStyle();
+    };
+    const Field viewStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UITextViewElement&>(e).getStyle();
+    };
+    const Field editorStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UITextEditorElement&>(e).getStyle();
+    };
+    const Field selectorStyle = [](const UIElement& e) -> int64 {
+        return static_cast<const UIPathSelectorElement&>(e).getStyle();
+    };
+    struct Case {
+        int32 kind;
+        const char8* text;
+        int64 expected;
+        Field field;
+    };
+    const Case cases[] = {
+        {UIElement::kText, "border", 0x1, textStyle},
+        {UIElement::kText, "no-title", 0x2, textStyle},
+        {UIElement::kText, "title-right", 0x4, textStyle},
+        {UIElement::kText, "hide-inactive", 0x8, textStyle},
+        {UIElement::kText, "led", 0x20, textStyle},
+        {UIElement::kText, "fit-string", 0x80, textStyle},
+        {UIElement::kText, "size-display", 0x10, textStyle},
+        {UIElement::kText, "transparent", 0x200, textStyle},
+        {UIElement::kText, "showdefault", 0x400, textStyle},
+        {UIElement::kText, "double-click", 0x800, textStyle},
+        {UIElement::kText, "no-navigation", 0x100, textStyle},
+        {UIElement::kText, "nodraw", 0x2000, textStyle},
+        {UIElement::kText, "autotooltip", 0x1000, textStyle},
+        {UIElement::kText, "fit-path", 0x8000, textStyle},
+        {UIElement::kText, "right-click", 0x10000, textStyle},
+        {UIElement::kText, "autowidth", 0x20000, textStyle},
+        {UIElement::kText, "autotextcolor", 0x40, textStyle},
+        {UIElement::kText, "allcaps", 0x40000, textStyle},
+        {UIElement::kText, "immediate", 0, textStyle},
+        {UIElement::kEdit, "immediate", 0x80000, textStyle},
+        {UIElement::kEdit, "always-notify", 0x100000, textStyle},
+        {UIElement::kEdit, "no-focus-rightclick", 0x800000, textStyle},
+        {UIElement::kValueBox, "immediate", 0x80000, textStyle},
+        {UIElement::kValueBox, "no-updown", 0x1000000, textStyle},
+        {UIElement::kValueBox, "popup-slider", 0x2000000, textStyle},
+        {UIElement::kValueBox, "popup-verti-slider", 0x4000000, textStyle},
+        {UIElement::kValueBox, "horiz-valuebar", 0x10000000, textStyle},
+        {UIElement::kValueBox, "bilinear", 0x20000000, textStyle},
+        {UIElement::kValueBox, "no-slider", 0x8000000, textStyle},
+        {UIElement::kValueBox, "close-on-return-escape", 0x200000, textStyle},
+        {UIElement::kValueBox, "close-after-change", 0x40000000, textStyle},
+        {UIElement::kValueBox, "alt-popup-horiz-slider", 0x80000000, textStyle},
+        {UIElement::kRationalBox, "immediate no-updown", 0, textStyle},
+        {UIElement::kOptMenu, "transparent", 0x200, textStyle},
+        {UIElement::kOptMenu, "nodropdown", 0x80000, textStyle},
+        {UIElement::kOptMenu, "commandmenu", 0x100000, textStyle},
+        {UIElement::kOptMenu, "testselectable", 0x200000, textStyle},
+        {UIElement::kOptMenu, "menubreak", 0x400000, textStyle},
+        {UIElement::kOptMenu, "popupselect", 0x800000, textStyle},
+        {UIElement::kOptMenu, "popuptree", 0x40000000, textStyle},
+        {UIElement::kOptMenu, "rollover", 0x1000000, textStyle},
+        {UIElement::kOptMenu, "invisible", 0x2000000, textStyle},
+        {UIElement::kOptMenu, "hidefirst", 0x4000000, textStyle},
+        {UIElement::kOptMenu, "alwaysnotify", 0x8000000, textStyle},
+        {UIElement::kOptMenu, "usemousecoords", 0x10000000, textStyle},
+        {UIElement::kOptMenu, "nowheel", 0x20000000, textStyle},
+        {UIElement::kOptToggle, "decrement", 0x80000, textStyle},
+        {UIElement::kBitmapText, "rotate-90", 0x80000, textStyle},
+        {UIElement::kBitmapText, "rotate-180", 0x100000, textStyle},
+        {UIElement::kBitmapText, "rotate-270", 0x200000, textStyle},
+        {UIElement::kBitmapText, "rotate-360", 0x400000, textStyle},
+        {UIElement::kBitmapText, "rotate-270 rotate-90", 0x80000, textStyle},
+        {UIElement::kLabel, "autowidth", 0x1, labelStyle},
+        {UIElement::kLabel, "autoheight", 0x2, labelStyle},
+        {UIElement::kTextView, "edit", 0x1001, viewStyle},
+        {UIElement::kTextView, "fit-string", 0x2001, viewStyle},
+        {UIElement::kTextView, "auto-size", 0x4001, viewStyle},
+        {UIElement::kTextEditor, "border", 0x1, editorStyle},
+        {UIElement::kTextEditor, "wordwrap", 0x2, editorStyle},
+        {UIElement::kTextEditor, "sync-on-detach", 0x4, editorStyle},
+        {UIElement::kTextEditor, "sync-on-focus", 0x8, editorStyle},
+        {UIElement::kPathSelector, "lable-top", 0x1, selectorStyle},
+        {UIElement::kPathSelector, "allow-open-packages", 0x8, selectorStyle},
+        {UIElement::kPathSelector, "hide-inactive", 0x2, selectorStyle},
+        {UIElement::kPathSelector, "path-must-exists", 0x4, selectorStyle},
+        {UIElement::kPathSelector, "files-only", 0x10, selectorStyle},
+        {UIElement::kPathSelector, "dirs-only", 0x20, selectorStyle},
+    };
+    for (const Case& c : cases) {
+        UIAttributeList attributes;
+        attributes.setValue("style", c.text);
+        const ReadElement element = readElement(c.kind, attributes);
+        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
+        EXPECT_EQ(c.field(*element), c.expected) << UISkinTags::getTag(c.kind) << " style=" << c.text;
+    }
+}
+
+TEST(UITextElements, readThePopupSizeOfOptionMenusAsARectangle) {
+    struct Case {
+        const char8* text;
+        FRect popupRect;
+    };
+    const Case cases[] = {
+        {nullptr, FRect()},
+        {"10,20,30,40", FRect(10, 20, 40, 60)},
+        {"0,0,120,*", FRect(0, 0, 120, INT_MAX)},
+        // A star past the origin stays the largest edge instead of running over.
+        {"10,10,*,*", FRect(10, 10, INT_MAX, INT_MAX)},
+        {"0,0,def.w,100", FRect()}, // a size expression is not read here
+        {"0,0,120", FRect()},
+    };
+    for (const Case& c : cases) {
+        UIAttributeList attributes;
+        if (c.text) attributes.setValue("popup-size", c.text);
+        const ReadElement menu = readElement(UIElement::kOptMenu, attributes);
+        EXPECT_EQ(static_cast<const UIOptMenuElement&>(*menu).getPopupRect(), c.popupRect)
+            << (c.text ? c.text : "(absent)");
+    }
+}

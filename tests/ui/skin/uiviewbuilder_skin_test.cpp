@@ -1,0 +1,467 @@
+// The view builder's shared steps: value names ("a/b/c" paths, the controller, "pref:"
+// names), colour names, single-child templates and modal dialogs under the dialog scheme.
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/values/frect.h"
+#include "sequencer/ui/controls/displays/uvaluedisplay.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uiviewbuilder.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/uview.h"
+#include "tests/support/ui/skincontroller.h"
+#include "tests/ui/dialogs/modalrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+UIntValue* intValue(int32 value) {
+    auto* made = new UIntValue(0, 100);
+    made->setValue(value);
+    return made;
+}
+
+// The number of the published value the name stands for; -1 for none.
+int32 valueOf(UIWizard& wizard, const char8* name, IController* controller) {
+    FUnknown* found = wizard.getValue(name, controller);
+    if (!found) return -1;
+    const int32 number = static_cast<UValue*>(static_cast<FObject*>(found))->getValue();
+    found->release();
+    return number;
+}
+
+} // namespace
+
+TEST(UIWizardValueNames, slashPathsWalkChildControllersThenTheWholeNameIsAsked) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    SkinTestController* mixer = controller->addChild("mixer");
+    mixer->addChild("strip")->publish("volume", intValue(7));
+    mixer->publish("volume", intValue(5));
+    controller->publish("volume", intValue(3));
+    // A value published under a name with slashes is found when the path does not resolve.
+    controller->publish("gone/strip/volume", intValue(9));
+    controller->publish("track2", intValue(2));
+
+    struct Case {
+        const char8* name;
+        int32 value; // -1: nothing
+    };
+    const Case cases[] = {
+        {"volume", 3},
+        {"mixer/volume", 5},
+        {"mixer/strip/volume", 7},
+        {" mixer / strip / volume ", 7},
+        {"gone/strip/volume", 9},
+        {"mixer/gone/volume", -1},
+        {"mixer/strip/gone", -1},
+        {"", -1},
+        {"track$i", 2},
+    };
+    wizard->pushVariable(new UIWizardVariable("$i", 2));
+    for (const Case& c : cases)
+        EXPECT_EQ(valueOf(*wizard, c.name, controller->getController()), c.value) << c.name;
+    EXPECT_EQ(valueOf(*wizard, "volume", nullptr), -1) << "no controller, no preference";
+}
+
+TEST(UIWizardValueNames, prefNamesReachPreferenceValuesByPageAndName) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    EXPECT_EQ(wizard->getValue("pref:Record:Audio:PreRoll", nullptr), nullptr) << "no preference manager";
+    auto manager = SharedPtr<GPreferenceManager>::adopt(new GPreferenceManager);
+    auto* preRoll = new GPreferenceValue(GPreferenceValue::kInteger, u"Pre-Roll", nullptr, 0, intValue(4));
+    ASSERT_TRUE(manager->addPreference(preRoll, u"Record/Audio", "PreRoll", 0));
+    struct Case {
+        const char8* name;
+        int32 value;
+    };
+    const Case cases[] = {
+        {"pref:Record:Audio:PreRoll", 4},
+        {"pref: Record : Audio : PreRoll", 4},
+        {"pref:Record:PreRoll", -1},
+        {"Record:Audio:PreRoll", -1},
+        {"pref:", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(valueOf(*wizard, c.name, nullptr), c.value) << c.name;
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    EXPECT_EQ(valueOf(*wizard, "pref:Record:Audio:PreRoll", controller->getController()), 4)
+        << "asked when the controller has no such value";
+}
+
+TEST(UIWizardColors, colourNamesAreLiteralsSchemeNamesOrNothing) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->pushVariable(new UIWizardVariable("$c", "#00FF00"));
+    struct Case {
+        const char8* name;
+        bool found;
+        uint32 argb;
+    };
+    const Case cases[] = {
+        {"#FF0000", true, 0xFFFF0000u},         {"#0000FF80", true, 0x800000FFu}, {"$c", true, 0xFF00FF00u},
+        {"no such colour", false, 0x12345678u}, {"", false, 0x12345678u},
+    };
+    for (const Case& c : cases) {
+        UColor colour(0x12345678u);
+        EXPECT_EQ(wizard->resolveColor(c.name, colour), c.found) << c.name;
+        EXPECT_EQ(colour.getARGB(), c.argb) << c.name;
+    }
+    UColor untouched(0x12345678u);
+    EXPECT_FALSE(wizard->resolveColor(nullptr, untouched));
+}
+
+TEST(UIWizardSingleChild, onlyABaseViewWithTheOptionAndOneSubviewIsUnwrapped) {
+    struct Case {
+        const char8* label;
+        bool baseView;
+        bool option;
+        int32 children;
+        bool unwrapped;
+    };
+    const Case cases[] = {
+        {"single child with the option", true, true, 1, true},
+        {"without the option", true, false, 1, false},
+        {"two children", true, true, 2, false},
+        {"no child", true, true, 0, false},
+        {"a plain view", false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        UView* container = nullptr;
+        if (c.baseView) {
+            auto* base = new UBaseView(URect(FRect(0, 0, 50, 50)), 0, u"container");
+            base->setViewFlags(UBaseView::kStrippable, c.option);
+            container = base;
+        } else {
+            container = new UView(URect(FRect(0, 0, 50, 50)), u"container");
+        }
+        UView* only = nullptr;
+        for (int32 i = 0; i < c.children; ++i) {
+            auto* child = new UView(URect(FRect(0, 0, 10, 10)), u"child");
+            container->addSubView(child);
+            if (!only) only = child;
+        }
+        UView* result = UIWizard::unwrapSingleChild(container);
+        EXPECT_EQ(result == only && only != nullptr, c.unwrapped) << c.label;
+        if (c.unwrapped) {
+            EXPECT_EQ(result->getParent(), nullptr) << c.label;
+        }
+        result->release();
+    }
+}
+
+TEST(UIWizardDialogs, aDialogIsBuiltUnderTheDialogSchemeAndRestoresTheOneBefore) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    auto* description = new UIDescription;
+    auto* page = new UIViewElement("View", "Page", FRect(0, 0, 200, 80));
+    page->addView(new UIViewElement("View", "probe", FRect(10, 10, 20, 20)));
+    description->addTemplate(page);
+    wizard->setDescription(description);
+    description->release();
+
+    // The controller builds the probe itself and notes the scheme active then.
+    class ProbeController : public SkinTestController {
+    public:
+        UView* createView(const char8* name, UIViewElement* element) override {
+            if (std::string(name) != "probe") return nullptr;
+            activeDuringBuild = UScheme::getActiveScheme(nullptr);
+            return new UView(URect(element->getSizeRect()), u"probe");
+        }
+        UScheme* activeDuringBuild = nullptr;
+    };
+    auto controller = SharedPtr<ProbeController>::adopt(new ProbeController);
+    auto* dialogScheme = new UScheme;
+    UScheme::setDialogScheme(dialogScheme);
+    std::string shownName;
+    FRect shownFrame;
+    {
+        ModalUser user([&](UModalDialog& dialog) {
+            shownName = dialog.getName().text8();
+            shownFrame = dialog.getFrameRect().rect;
+            dialog.endDialog(UModalDialog::kOkTag);
+        });
+        EXPECT_FALSE(wizard->runDialog("Missing", controller->getController(), 0, nullptr, 5));
+        EXPECT_TRUE(shownName.empty()) << "nothing shown without a template";
+        EXPECT_TRUE(wizard->runDialog("Page", controller->getController(), 0, u"Title", 5));
+    }
+    EXPECT_EQ(controller->activeDuringBuild, dialogScheme);
+    EXPECT_EQ(UScheme::getActiveScheme(nullptr), nullptr) << "restored afterwards";
+    EXPECT_EQ(shownName, "Page") << "the dialog is named by its template";
+    EXPECT_EQ(shownFrame.getWidth(), 200 + 2 * 5);
+    EXPECT_EQ(shownFrame.getHeight(), 80 + 2 * 5);
+    UScheme::setDialogScheme(nullptr);
+    dialogScheme->release();
+}
+
+namespace {
+
+using Attributes = std::vector<std::pair<const char8*, const char8*>>;
+
+// A new element of the kind that read those attributes.
+UIElement* element(int32 kind, const Attributes& attributes = {}) {
+    UIElement* made = UIElement::createForKind(kind);
+    UIAttributeList list;
+    for (const auto& [name, value] : attributes) list.setValue(name, value);
+    made->readAttributes(list);
+    return made;
+}
+
+// A view element of the kind with that name and size.
+UIViewElement* viewElement(int32 kind, const char8* name, FRect size = FRect(0, 0, 10, 10)) {
+    auto* made = static_cast<UIViewElement*>(UIElement::createForKind(kind));
+    made->setName(name);
+    made->setSizeRect(size);
+    return made;
+}
+
+template <class Element> Element* add(UIElement* parent, Element* child) {
+    parent->addChild(child);
+    return child;
+}
+
+// A skin manager of its own with a description whose templates the test writes in code.
+class TemplateBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        description = new UIDescription;
+        wizard->setDescription(description);
+        description->release();
+    }
+    UITemplateElement* newTemplate(const char8* name, FRect size = FRect(0, 0, 200, 100)) {
+        auto* made = static_cast<UITemplateElement*>(viewElement(UIElement::kTemplate, name, size));
+        description->addTemplate(made);
+        return made;
+    }
+    // The names of the view's subviews, in order.
+    static std::vector<std::string> names(const UView& view) {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < view.countSubViews(); ++i)
+            out.push_back(view.getSubViewAt(i)->getName().text8());
+        return out;
+    }
+    SharedPtr<UView> build(const char8* name) {
+        return SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
+    }
+
+    SharedPtr<UIWizard> wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    SharedPtr<SkinTestController> controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UIDescription* description = nullptr;
+};
+
+} // namespace
+
+TEST_F(TemplateBuild, loopsCountByStepTowardsTheRangesEndAndHonourTheirConditionStyles) {
+    struct Case {
+        const char8* label;
+        Attributes loop;
+        std::vector<const char8*> defined;
+        std::vector<std::string> names;
+        std::vector<int32> lefts;
+    };
+    const Case cases[] = {
+        {"0 to 3", {{"range", "0,3"}}, {}, {"cell0", "cell1", "cell2", "cell3"}, {0, 10, 20, 30}},
+        {"3 to 0", {{"range", "3,0"}}, {}, {"cell3", "cell2", "cell1", "cell0"}, {0, 10, 20, 30}},
+        {"step 2", {{"range", "0,3"}, {"step", "2"}}, {}, {"cell0", "cell2"}, {0, 10}},
+        // A step of 0 counts as 1, a negative one by its size: the loop ends either way.
+        {"step 0",
+         {{"range", "0,3"}, {"step", "0"}},
+         {},
+         {"cell0", "cell1", "cell2", "cell3"},
+         {0, 10, 20, 30}},
+        {"step -2", {{"range", "0,3"}, {"step", "-2"}}, {}, {"cell0", "cell2"}, {0, 10}},
+        {"step -1 down", {{"range", "2,0"}, {"step", "-1"}}, {}, {"cell2", "cell1", "cell0"}, {0, 10, 20}},
+        {"one pass", {{"range", "5,5"}}, {}, {"cell5"}, {0}},
+        {"a failing pass ends the loop",
+         {{"range", "0,3"}, {"condition", "ok$i"}},
+         {"ok0", "ok2"},
+         {"cell0"},
+         {0}},
+        {"failskip keeps the place",
+         {{"range", "0,3"}, {"condition", "ok$i"}, {"style", "failskip"}},
+         {"ok0", "ok2"},
+         {"cell0", "cell2"},
+         {0, 10}},
+        {"failspace keeps the room",
+         {{"range", "0,3"}, {"condition", "ok$i"}, {"style", "failspace"}},
+         {"ok0", "ok2"},
+         {"cell0", "cell2"},
+         {0, 20}},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* row = newTemplate(c.label);
+        Attributes attributes = c.loop;
+        attributes.push_back({"variable", "$i"});
+        attributes.push_back({"offset", "10,0"});
+        UIElement* loop = add(row, element(UIElement::kFor, attributes));
+        add(loop, viewElement(UIElement::kView, "cell$i"));
+        for (const char8* name : c.defined) wizard->addCondition(name);
+        SharedPtr<UView> view = build(c.label);
+        ASSERT_NE(view.get(), nullptr) << c.label;
+        EXPECT_EQ(names(*view), c.names) << c.label;
+        std::vector<int32> lefts;
+        for (int32 i = 0; i < view->countSubViews(); ++i)
+            lefts.push_back(view->getSubViewAt(i)->getFrameRect().rect.left);
+        EXPECT_EQ(lefts, c.lefts) << c.label;
+        EXPECT_EQ(wizard->countVariables(), 0) << c.label;
+        for (const char8* name : c.defined) wizard->removeCondition(name);
+    }
+}
+
+TEST_F(TemplateBuild, setAndMutableDefineTheirNamesOnlyWhileTheirChildrenAreBuilt) {
+    wizard->addCondition("already");
+    UITemplateElement* page = newTemplate("Page");
+    UIElement* set = add(page, element(UIElement::kSet, {{"condition", "solo | already"}}));
+    UIElement* both = add(set, element(UIElement::kVariant, {{"condition", "solo AND already"}}));
+    add(both, viewElement(UIElement::kView, "both"));
+    UIElement* changing =
+        add(page, element(UIElement::kMutable,
+                          {{"variable", "$a|$b|$c"}, {"setting", "x"}, {"impose", "imposed"}}));
+    add(changing, viewElement(UIElement::kView, "v$a$b$c."));
+    UIElement* imposed = add(changing, element(UIElement::kVariant, {{"condition", "imposed"}}));
+    add(imposed, viewElement(UIElement::kView, "imposed"));
+    UIElement* refused = add(
+        page, element(UIElement::kMutable, {{"variable", "$a"}, {"setting", "y"}, {"condition", "missing"}}));
+    add(refused, viewElement(UIElement::kView, "w$a"));
+    add(page, element(UIElement::kVariant, {{"condition", "solo"}}))
+        ->addChild(viewElement(UIElement::kView, "after"));
+
+    SharedPtr<UView> view = build("Page");
+    // Missing settings are empty; a mutable whose condition fails pushes nothing.
+    EXPECT_EQ(names(*view), (std::vector<std::string>{"both", "vx.", "imposed", "w$a"}));
+    EXPECT_FALSE(wizard->isConditionDefined("solo"));
+    EXPECT_FALSE(wizard->isConditionDefined("already"))
+        << "a set removes what it named, also a name defined before";
+    EXPECT_FALSE(wizard->isConditionDefined("imposed"));
+    EXPECT_EQ(wizard->countVariables(), 0);
+}
+
+TEST_F(TemplateBuild, controllerElementsBindTheirChildrenToAChildControllerOrSkipThem) {
+    SkinTestController* mixer = controller->addChild("mixer");
+    UValue* volume = mixer->publish("volume", intValue(7));
+    UITemplateElement* page = newTemplate("Page");
+    UIElement* scope = add(page, element(UIElement::kController, {{"name", "mixer"}}));
+    add(scope, viewElement(UIElement::kText, "volume"));
+    UIElement* gone = add(page, element(UIElement::kController, {{"name", "gone"}}));
+    add(gone, viewElement(UIElement::kView, "never"));
+    SharedPtr<UView> view = build("Page");
+    ASSERT_EQ(view->countSubViews(), 1);
+    UView* text = view->getSubViewAt(0);
+    ASSERT_TRUE(text->isTypeOf("UValueDisplay"));
+    EXPECT_EQ(static_cast<UValueDisplay*>(text)->getValue(), volume);
+}
+
+TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersNothing) {
+    controller->publish("level", intValue(1));
+    struct Case {
+        int32 kind;
+        const char8* className; // null: nothing is built
+    };
+    const Case cases[] = {
+        {UIElement::kButton, "UTextButton"},
+        {UIElement::kCheckBox, "UCustomCheckBox"},
+        {UIElement::kText, "UValueDisplay"},
+        {UIElement::kEdit, "UTextEdit"},
+        {UIElement::kOptMenu, "UValueOptionMenu"},
+        {UIElement::kLabel, "ULabel"},
+        {UIElement::kMultiPane, "UValueSwitchView"},
+        {UIElement::kView, "UView"},
+        {UIElement::kSlider, nullptr},
+        {UIElement::kKnob, nullptr},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* page = newTemplate("Kinds");
+        add(page, viewElement(c.kind, "level"));
+        SharedPtr<UView> view = build("Kinds");
+        ASSERT_NE(view.get(), nullptr);
+        if (!c.className) {
+            EXPECT_EQ(view->countSubViews(), 0) << c.kind;
+        } else {
+            ASSERT_EQ(view->countSubViews(), 1) << c.kind;
+            EXPECT_TRUE(view->getSubViewAt(0)->isTypeOf(c.className, false)) << c.className;
+        }
+    }
+}
+
+TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
+    UITemplateElement* loop = newTemplate("Loop");
+    add(loop, viewElement(UIElement::kView, "Loop", FRect(0, 0, 0, 0)));
+    SharedPtr<UView> view = build("Loop");
+    ASSERT_NE(view.get(), nullptr);
+    int32 depth = 1;
+    for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
+    EXPECT_EQ(depth, UIWizard::kMaxTemplateDepth);
+}
+
+TEST_F(TemplateBuild, aScrollViewScrollsItsOnlyViewOrAContentViewAndWithoutContentIsLeftOut) {
+    UITemplateElement* inner = newTemplate("Inner");
+    add(inner, viewElement(UIElement::kView, "fromTemplate", FRect(0, 0, 300, 400)));
+    UITemplateElement* page = newTemplate("Page");
+    add(page, viewElement(UIElement::kScrollView, "empty", FRect(0, 0, 50, 50)));
+    UIElement* one = add(page, viewElement(UIElement::kScrollView, "one", FRect(0, 0, 0, 0)));
+    add(one, viewElement(UIElement::kView, "only", FRect(0, 0, 120, 80)));
+    UIElement* two = add(page, viewElement(UIElement::kScrollView, "two", FRect(0, 0, 60, 60)));
+    add(two, viewElement(UIElement::kView, "left", FRect(0, 0, 100, 10)));
+    add(two, viewElement(UIElement::kView, "right", FRect(100, 0, 200, 10)));
+    UIElement* templated = add(page, element(UIElement::kScrollView, {{"child", "Inner"}}));
+    static_cast<UIViewElement*>(templated)->setSizeRect(FRect(0, 0, 70, 70));
+
+    SharedPtr<UView> view = build("Page");
+    ASSERT_EQ(view->countSubViews(), 3) << "the empty scroll view adds nothing";
+    struct Expected {
+        const char8* client;
+        int32 width;
+        int32 height;
+    };
+    const Expected expected[] = {{"only", 120, 80}, {"", 60, 60}, {"fromTemplate", 70, 70}};
+    for (int32 i = 0; i < 3; ++i) {
+        UView* scroll = view->getSubViewAt(i);
+        ASSERT_TRUE(scroll->isTypeOf("UScrollView")) << i;
+        const FRect& frame = scroll->getFrameRect().rect;
+        EXPECT_EQ(frame.getWidth(), expected[i].width) << i;
+        EXPECT_EQ(frame.getHeight(), expected[i].height) << i;
+        bool found = false;
+        std::vector<UView*> open{scroll};
+        while (!open.empty() && !found) {
+            UView* at = open.back();
+            open.pop_back();
+            if (at != scroll && std::string(at->getName().text8()) == expected[i].client &&
+                *expected[i].client)
+                found = true;
+            for (int32 k = 0; k < at->countSubViews(); ++k) open.push_back(at->getSubViewAt(k));
+        }
+        if (*expected[i].client) {
+            EXPECT_TRUE(found) << expected[i].client;
+        }
+    }
+}
+
+TEST_F(TemplateBuild, separatedViewsGetASeparatorBetweenEachPairOfNeighbours) {
+    UITemplateElement* page = newTemplate("Page");
+    add(page, viewElement(UIElement::kView, "before", FRect(0, 0, 10, 10)));
+    UIElement* split = add(page, element(UIElement::kSeparated, {{"min-topleft", "20"}}));
+    add(split, viewElement(UIElement::kView, "a", FRect(0, 0, 50, 100)));
+    add(split, viewElement(UIElement::kView, "b", FRect(50, 0, 100, 100)));
+    add(split, viewElement(UIElement::kView, "c", FRect(100, 0, 150, 100)));
+    SharedPtr<UView> view = build("Page");
+    std::vector<std::string> classes;
+    for (int32 i = 0; i < view->countSubViews(); ++i)
+        classes.push_back(view->getSubViewAt(i)->getClassName());
+    EXPECT_EQ(classes, (std::vector<std::string>{"UView", "UView", "UView", "UView", "USeparatorView",
+                                                 "USeparatorView"}));
+    ASSERT_EQ(view->countSubViews(), 6);
+    auto* first = static_cast<USeparatorView*>(view->getSubViewAt(4));
+    EXPECT_EQ(first->firstPaneView(0), view->getSubViewAt(1));
+    EXPECT_EQ(first->secondPaneView(0), view->getSubViewAt(2));
+    EXPECT_EQ(first->getMinFirst(), 20);
+    auto* second = static_cast<USeparatorView*>(view->getSubViewAt(5));
+    EXPECT_EQ(second->firstPaneView(0), view->getSubViewAt(2));
+    EXPECT_EQ(second->secondPaneView(0), view->getSubViewAt(3));
+}
