@@ -15,6 +15,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -27,6 +28,7 @@
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
@@ -153,7 +155,7 @@ UView* plainView(const UIViewElement& element) {
 // The scheme's control of the kind (kTextButton, kCheckBox), else the standard one.
 UView* schemeControlOf(int32 kind, const UIViewElement& element, UValue* value) {
     const URect frame(element.getSizeRect());
-    const String& title = element.getName();
+    const String& title = element.getTitle();
     if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme()))
         if (UView* made = scheme->createControl(kind, frame, 0, value, title.text16())) return made;
     if (kind == UScheme::kTextButton) return new UTextButton(frame, value, title.text16(), 0);
@@ -467,9 +469,9 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         if (controller)
             if (UView* made = controller->createView(text.c_str(), &element)) return made;
         // The control's "class" attribute names its control class.
-        const std::string className = element.getPropertyText("class");
-        if (!className.empty()) {
-            UView* made = UControlClass::createControl(className.c_str(), element, controller);
+        String className;
+        if (static_cast<UIControlElement&>(element).getClassName(className)) {
+            UView* made = UControlClass::createControl(className.text8(), element, controller);
             if (made && element.getAttach()) made->setAttach(element.getAttach());
             return made;
         }
@@ -486,10 +488,14 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return new UTextEdit(frame, value);
     case UIElement::kOptMenu:
         return new UValueOptionMenu(frame, 0, value, nullptr, 0);
-    case UIElement::kLabel: {
-        const String title = element.getName();
-        return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
-    }
+    case UIElement::kLabel:
+        return new ULabel(frame, element.getTitle().text16(), ULabel::kLeft, 0);
+    case UIElement::kSwitch:
+        // A switch with a title: a text button that switches its value on and off.
+        if (element.getTitle().isEmpty()) return nullptr;
+        return new UTextButton(frame, value, element.getTitle().text16(), UTextButton::kToggle);
+    case UIElement::kValueBox:
+        return new UValueBox(frame, 0, value, element.getName().text16());
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
     default:
@@ -505,6 +511,9 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
+    // A view goes by its element's name (a label by its text), so that it can be found by name.
+    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel"))
+        view->setName(element.getName().text16());
     if (element.getAttach()) view->setAttach(element.getAttach());
     if (element.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
     if (controller) {
