@@ -38,6 +38,7 @@
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
@@ -582,6 +583,12 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         }
         return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
     }
+    case UIElement::kSwitch:
+        // A switch with a title: a text button that switches its value on and off.
+        if (element.getTitle().isEmpty()) return nullptr;
+        return new UTextButton(frame, value, element.getTitle().text16(), UTextButton::kToggle);
+    case UIElement::kValueBox:
+        return new UValueBox(frame, 0, value, element.getName().text16());
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
     default:
@@ -597,6 +604,9 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
+    // A view goes by its element's name (a label by its text), so that it can be found by name.
+    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel"))
+        view->setName(element.getName().text16());
 
     if (element.isKindOf(UIElement::kText) && view->isTypeOf("UTextDisplay")) {
         // The text kinds' "bgcolor": a colour, else the controller's colour value of that name.
