@@ -53,35 +53,6 @@ namespace {
 
 FObject* theAccessor = nullptr;
 
-std::string trimmedPiece(const std::string& text) {
-    size_t first = 0;
-    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
-    size_t last = text.size();
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return text.substr(first, last - first);
-}
-
-std::vector<std::string> splitPieces(const std::string& text, char8 separator) {
-    std::vector<std::string> pieces;
-    size_t at = 0;
-    while (true) {
-        const size_t end = text.find(separator, at);
-        pieces.push_back(
-            trimmedPiece(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
-        if (end == std::string::npos) return pieces;
-        at = end + 1;
-    }
-}
-
-// The controller interface of the child controller of that name, with a reference; null for none.
-IController* childController(IController* controller, const char8* name) {
-    FUnknown* object = controller ? controller->getObject(name) : nullptr;
-    IController* found = nullptr;
-    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
-
 // The controller's value of that name, else its named object; no reference added.
 FUnknown* controllerObject(IController* controller, const char8* name) {
     if (UValue* value = controller->findValue(name)) return value;
@@ -186,7 +157,7 @@ UValue* GPreferenceValueAccessor::getValue(const char8* name) const {
     if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return nullptr;
-    std::vector<std::string> pieces = splitPieces(name, ':');
+    std::vector<std::string> pieces = UIWizard::splitPieces(name, ':');
     pieces.erase(pieces.begin());
     FTranslator* translator = FTranslator::instance();
     std::vector<String> translated;
@@ -210,11 +181,11 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     const std::string substituted = substituteVariables(name, false);
     FUnknown* found = nullptr;
     if (controller && substituted.find('/') != std::string::npos) {
-        const std::vector<std::string> pieces = splitPieces(substituted, '/');
+        const std::vector<std::string> pieces = UIWizard::splitPieces(substituted.c_str(), '/');
         IController* reached = controller;
         reached->addRef();
         for (size_t i = 0; reached && i + 1 < pieces.size(); ++i) {
-            IController* child = childController(reached, pieces[i].c_str());
+            IController* child = UIWizard::findChildController(reached, pieces[i].c_str());
             reached->release();
             reached = child;
         }
@@ -298,7 +269,8 @@ UView* UIWizard::buildTemplate(UITemplateElement& element, IController* controll
     }
     // "data" names the child controller the template binds to.
     IController* data = nullptr;
-    if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+    if (!element.getData().isEmpty())
+        data = UIWizard::findChildController(controller, element.getData().text8());
     if (data) controller = data;
     if (auto* target = view->isTypeOf("UBaseView") ? static_cast<UBaseView*>(view) : nullptr) {
         target->setWindowStyle(element.getWindowStyle());
@@ -392,14 +364,14 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
             // The value-define registry defines no values yet.
         } else if (kind == UIElement::kController) {
             const std::string name = substituteVariables(child.getName().text8(), false);
-            if (IController* sub = childController(controller, name.c_str())) {
+            if (IController* sub = UIWizard::findChildController(controller, name.c_str())) {
                 buildChildren(parent, child, sub);
                 sub->release();
             }
         } else if (kind == UIElement::kFor) {
             buildLoop(parent, child, controller);
         } else if (kind == UIElement::kSet) {
-            const std::vector<std::string> names = splitPieces(child.getName().text8(), '|');
+            const std::vector<std::string> names = UIWizard::splitPieces(child.getName().text8(), '|');
             for (const std::string& name : names)
                 if (!name.empty()) addCondition(name.c_str());
             buildChildren(parent, child, controller);
@@ -480,12 +452,12 @@ void UIWizard::buildLoop(UView* parent, UIElement& element, IController* control
 void UIWizard::buildMutable(UView* parent, UIElement& element, IController* controller) {
     auto& mutableElement = static_cast<UIMutableElement&>(element);
     const std::vector<std::string> variableNames =
-        splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
     const std::vector<std::string> settings =
-        splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
     const std::string imposeText = mutableElement.getText(UIMutableElement::kImpose).text8();
     const std::vector<std::string> imposed =
-        imposeText.empty() ? std::vector<std::string>() : splitPieces(imposeText, '|');
+        imposeText.empty() ? std::vector<std::string>() : UIWizard::splitPieces(imposeText.c_str(), '|');
     const std::string condition = mutableElement.getText(UIMutableElement::kCondition).text8();
     int32 pushed = 0;
     if (condition.empty() || evaluateCondition(condition.c_str(), controller))
@@ -528,7 +500,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         UIViewElement* found = text.empty() ? nullptr : getDescription()->findTemplate(text.c_str());
         if (found && found->getKind() == UIElement::kTemplate) {
             IController* data = nullptr;
-            if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+            if (!element.getData().isEmpty())
+                data = UIWizard::findChildController(controller, element.getData().text8());
             UView* built =
                 buildTemplate(static_cast<UITemplateElement&>(*found), data ? data : controller, nullptr);
             if (data) data->release();
@@ -661,7 +634,7 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
         setAttributeValueUnknown(view->getAttributeList(), kPropertyCollectionAttribute, embedded, 2);
         embedded->FObject::release();
     }
-    const std::vector<std::string> command = splitPieces(element.getCommand().text8(), '|');
+    const std::vector<std::string> command = UIWizard::splitPieces(element.getCommand().text8(), '|');
     if (command.size() == 2) {
         const std::string category = substituteVariables(command[0].c_str(), false);
         const std::string name = substituteVariables(command[1].c_str(), false);
