@@ -43,7 +43,7 @@ std::string syntheticSkin(int32 templates) {
                 ".png\"/>\n";
     text += "</resources>\n<scheme>\n";
     for (int32 i = 0; i < 100; i++)
-        text += "<color name=\"colour" + std::to_string(i) + "\" color=\"#102030\"/>\n";
+        text += "<color name=\"colour" + std::to_string(i) + "\" value=\"#102030\"/>\n";
     text += "</scheme>\n<definitions>\n";
     for (int32 i = 0; i < 100; i++)
         text += "<define name=\"define" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>\n";

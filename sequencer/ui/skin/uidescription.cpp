@@ -491,8 +491,7 @@ bool UIDescription::forgetBitmap(UBitmap* bitmap) {
         auto* element = static_cast<UIBitmapElement*>(child);
         if (element->getBitmap() != bitmap) continue;
         // The element's reference passes to the caller.
-        bitmap->addRef();
-        element->setBitmap(nullptr);
+        element->takeBitmap();
         return true;
     }
     return false;
@@ -649,7 +648,7 @@ void UIDescription::preloadResources() {
         if (child->isKindOf(UIElement::kBitmap)) {
             auto* bitmap = static_cast<UIBitmapElement*>(child);
             getBitmap(bitmap, 1);
-            if (child->getData().contains(u"temporary")) temporary.push_back(bitmap);
+            if (bitmap->isTemporary()) temporary.push_back(bitmap);
         } else if (kind == UIElement::kBitmapCollection) {
             findBitmapCollection(child->getName().text8());
         } else if (kind == UIElement::kCursor) {

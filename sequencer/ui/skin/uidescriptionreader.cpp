@@ -84,7 +84,7 @@ bool UIDescriptionReader::readContent(bool skip, void* context) {
 
 bool UIDescriptionReader::startElement(const char8* name, CmContainer* attributes, bool empty,
                                        void* context) {
-    // Any tag ends a comment whose last piece never came (one that filled its pieces exactly).
+    // Any tag ends a comment whose last chunk never came (one that filled its chunks exactly).
     pendingComment = nullptr;
     if (skippingContent || isSkipping()) return empty || skipElement();
 

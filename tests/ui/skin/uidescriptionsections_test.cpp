@@ -112,11 +112,11 @@ TEST(UIDescriptionSections, mergesEverySectionButTheScripts) {
     UIDescription* into =
         describe("<skin><header><info name=\"Skin-Name\" value=\"Main\"/></header>"
                  "<template name=\"m\"/><resources><bitmap name=\"k\" path=\"k.png\"/></resources>"
-                 "<scheme><color name=\"c1\" color=\"#000000\"/></scheme></skin>");
+                 "<scheme><color name=\"c1\" value=\"#000000\"/></scheme></skin>");
     UIDescription* other = describe("<skin><header><include file=\"x.xml\"/></header>"
                                     "<template name=\"a\"/><template name=\"z\"/>"
                                     "<resources><bitmap name=\"b\" path=\"b.png\"/></resources>"
-                                    "<scheme><color name=\"c0\" color=\"#FFFFFF\"/></scheme>"
+                                    "<scheme><color name=\"c0\" value=\"#FFFFFF\"/></scheme>"
                                     "<definitions><define name=\"d\" value=\"1\"/></definitions>"
                                     "<scripts><script name=\"onLoad\">x();</script></scripts></skin>");
     ASSERT_NE(into, nullptr);
@@ -141,7 +141,7 @@ TEST(UIDescriptionSections, answersHeaderTextsAndColours) {
                  "<bitmap name=\"Author\" path=\"author.png\"/>"
                  "<info name=\"Author\" value=\"A. Person\"/>"
                  "<bitmap name=\"Preview-Bitmap\" path=\"preview.png\"/>"
-                 "</header><scheme><color name=\"back\" color=\"#102030\"/></scheme></skin>");
+                 "</header><scheme><color name=\"back\" value=\"#102030\"/></scheme></skin>");
     ASSERT_NE(description, nullptr);
     struct Case {
         const char* name;
@@ -353,6 +353,19 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
     EXPECT_NE(fresh, nullptr);
     EXPECT_FALSE(description->forgetBitmap(knob));
     knob->release();
+    description->release();
+}
+
+TEST_F(UIDescriptionPack, aReaderOverAStreamHandsItsSourceToTheDescription) {
+    FMemoryStream stream;
+    fillStream(stream, "<skin><resources><bitmap name=\"knob\" path=\"knob.png\"/></resources></skin>");
+    writePatternedImage("knob.png", 2, 2);
+    UIDescriptionReader reader(&stream, files());
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.takeDescription(true);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->getFileSystem(), files());
+    EXPECT_NE(description->findBitmap("knob", 0), nullptr) << "its bitmaps come from the source";
     description->release();
 }
 
