@@ -15,6 +15,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -146,35 +147,14 @@ bool FSkinManager::validatePath(const FNPath& path, bool verbose) {
     return validate(probe, verbose);
 }
 
-bool FSkinManager::openPack(const FNPath& path, FVFileSystem*& files, FNPath& description) {
-    files = nullptr;
-    String extension;
-    path.getExtension(extension);
-    const FFileType probe(nullptr, nullptr, extension.text16());
-    if (probe.matches(resourceFileType())) {
-        // An archive pack: its "skin.xml" at the archive's root.
-        FNPath archive(path);
-        files = new FVFileSystem(&archive, true);
-        description.assign(FNPath(kSkinFileName, FPath::kFile));
-    } else {
-        // A description file (a folder pack names its "skin.xml"): the folder it lies in.
-        FNPath folder(path);
-        folder.goToParent();
-        files = new FVFileSystem(&folder, true);
-        description.assign(FNPath(path.getName().text16(), FPath::kFile));
-    }
-    if (files->isValid()) return true;
-    files->release();
-    files = nullptr;
-    return false;
-}
-
 bool FSkinManager::validate(FSkinPack& pack, bool verbose) {
     const FNPath* path = FNPath::fromUnknown(static_cast<FObject*>(pack.getPath()));
     if (!path) return false;
-    FVFileSystem* files = nullptr;
-    FNPath descriptionPath(FPath::kFile);
-    if (!openPack(*path, files, descriptionPath)) return false;
+    // The skin loader reads packs the same way: a file system over the pack and the path of its
+    // description in it.
+    FPath descriptionPath(u"", FPath::kFile);
+    FVFileSystem* files = UIWizard::instance()->openSkinFileSystem(*path, descriptionPath, nullptr);
+    if (!files) return false;
     FStream* stream = files->openStream(&descriptionPath, 1, nullptr);
     if (!stream) {
         files->release();
@@ -198,7 +178,7 @@ bool FSkinManager::validate(FSkinPack& pack, bool verbose) {
             UAlertController::alert(text.text16(), UAlertController::kWarning, nullptr);
         }
     }
-    stream->release();
+    files->closeStream(stream);
     if (!description) {
         files->release();
         return false;

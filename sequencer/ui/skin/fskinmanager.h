@@ -18,7 +18,6 @@ class FFileType;
 class FMessage;
 class FNPath;
 class FPath;
-class FVFileSystem;
 class UBitmap;
 class UIDescription;
 class UMenuItem;
@@ -132,9 +131,6 @@ public:
     void setDefaultSkinPath(const FNPath& path);
 
 private:
-    // The pack's file system (its folder, or the archive) and the description's path in it;
-    // false when it cannot be opened.
-    static bool openPack(const FNPath& path, FVFileSystem*& files, FNPath& description);
     // A listed pack equal to pack, or null.
     FSkinPack* findEqual(const FSkinPack& pack) const;
 

@@ -20,20 +20,25 @@
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/ucursorview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
@@ -47,35 +52,6 @@
 namespace {
 
 FObject* theAccessor = nullptr;
-
-std::string trimmedPiece(const std::string& text) {
-    size_t first = 0;
-    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
-    size_t last = text.size();
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return text.substr(first, last - first);
-}
-
-std::vector<std::string> splitPieces(const std::string& text, char8 separator) {
-    std::vector<std::string> pieces;
-    size_t at = 0;
-    while (true) {
-        const size_t end = text.find(separator, at);
-        pieces.push_back(
-            trimmedPiece(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
-        if (end == std::string::npos) return pieces;
-        at = end + 1;
-    }
-}
-
-// The controller interface of the child controller of that name, with a reference; null for none.
-IController* childController(IController* controller, const char8* name) {
-    FUnknown* object = controller ? controller->getObject(name) : nullptr;
-    IController* found = nullptr;
-    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
 
 // The controller's value of that name, else its named object; no reference added.
 FUnknown* controllerObject(IController* controller, const char8* name) {
@@ -181,7 +157,7 @@ UValue* GPreferenceValueAccessor::getValue(const char8* name) const {
     if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return nullptr;
-    std::vector<std::string> pieces = splitPieces(name, ':');
+    std::vector<std::string> pieces = UIWizard::splitPieces(name, ':');
     pieces.erase(pieces.begin());
     FTranslator* translator = FTranslator::instance();
     std::vector<String> translated;
@@ -205,11 +181,11 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     const std::string substituted = substituteVariables(name, false);
     FUnknown* found = nullptr;
     if (controller && substituted.find('/') != std::string::npos) {
-        const std::vector<std::string> pieces = splitPieces(substituted, '/');
+        const std::vector<std::string> pieces = UIWizard::splitPieces(substituted.c_str(), '/');
         IController* reached = controller;
         reached->addRef();
         for (size_t i = 0; reached && i + 1 < pieces.size(); ++i) {
-            IController* child = childController(reached, pieces[i].c_str());
+            IController* child = UIWizard::findChildController(reached, pieces[i].c_str());
             reached->release();
             reached = child;
         }
@@ -293,7 +269,8 @@ UView* UIWizard::buildTemplate(UITemplateElement& element, IController* controll
     }
     // "data" names the child controller the template binds to.
     IController* data = nullptr;
-    if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+    if (!element.getData().isEmpty())
+        data = UIWizard::findChildController(controller, element.getData().text8());
     if (data) controller = data;
     if (auto* target = view->isTypeOf("UBaseView") ? static_cast<UBaseView*>(view) : nullptr) {
         target->setWindowStyle(element.getWindowStyle());
@@ -387,14 +364,14 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
             // The value-define registry defines no values yet.
         } else if (kind == UIElement::kController) {
             const std::string name = substituteVariables(child.getName().text8(), false);
-            if (IController* sub = childController(controller, name.c_str())) {
+            if (IController* sub = UIWizard::findChildController(controller, name.c_str())) {
                 buildChildren(parent, child, sub);
                 sub->release();
             }
         } else if (kind == UIElement::kFor) {
             buildLoop(parent, child, controller);
         } else if (kind == UIElement::kSet) {
-            const std::vector<std::string> names = splitPieces(child.getName().text8(), '|');
+            const std::vector<std::string> names = UIWizard::splitPieces(child.getName().text8(), '|');
             for (const std::string& name : names)
                 if (!name.empty()) addCondition(name.c_str());
             buildChildren(parent, child, controller);
@@ -475,12 +452,12 @@ void UIWizard::buildLoop(UView* parent, UIElement& element, IController* control
 void UIWizard::buildMutable(UView* parent, UIElement& element, IController* controller) {
     auto& mutableElement = static_cast<UIMutableElement&>(element);
     const std::vector<std::string> variableNames =
-        splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
     const std::vector<std::string> settings =
-        splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
     const std::string imposeText = mutableElement.getText(UIMutableElement::kImpose).text8();
     const std::vector<std::string> imposed =
-        imposeText.empty() ? std::vector<std::string>() : splitPieces(imposeText, '|');
+        imposeText.empty() ? std::vector<std::string>() : UIWizard::splitPieces(imposeText.c_str(), '|');
     const std::string condition = mutableElement.getText(UIMutableElement::kCondition).text8();
     int32 pushed = 0;
     if (condition.empty() || evaluateCondition(condition.c_str(), controller))
@@ -523,7 +500,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         UIViewElement* found = text.empty() ? nullptr : getDescription()->findTemplate(text.c_str());
         if (found && found->getKind() == UIElement::kTemplate) {
             IController* data = nullptr;
-            if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+            if (!element.getData().isEmpty())
+                data = UIWizard::findChildController(controller, element.getData().text8());
             UView* built =
                 buildTemplate(static_cast<UITemplateElement&>(*found), data ? data : controller, nullptr);
             if (data) data->release();
@@ -548,10 +526,10 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         const std::string text = element.getName().text8();
         if (controller)
             if (UView* made = controller->createView(text.c_str(), &element)) return made;
-        // The control's "class" attribute names its control class.
-        const std::string className = element.getPropertyText("class");
-        if (!className.empty()) {
-            UView* made = UControlClass::createControl(className.c_str(), element, controller);
+        // The control's raw "class" attribute names its control class.
+        String className;
+        if (static_cast<UIControlElement&>(element).getClassName(className)) {
+            UView* made = UControlClass::createControl(className.text8(), element, controller);
             if (made && element.getAttach()) made->setAttach(element.getAttach());
             return made;
         }
@@ -578,6 +556,12 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         }
         return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
     }
+    case UIElement::kSwitch:
+        // A switch with a title: a text button that switches its value on and off.
+        if (element.getTitle().isEmpty()) return nullptr;
+        return new UTextButton(frame, value, element.getTitle().text16(), UTextButton::kToggle);
+    case UIElement::kValueBox:
+        return new UValueBox(frame, 0, value, element.getName().text16());
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
     default:
@@ -593,7 +577,39 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
+    // A view goes by its element's name (a label by its text), so that it can be found by name.
+    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel"))
+        view->setName(element.getName().text16());
 
+    if (element.isKindOf(UIElement::kText) && view->isTypeOf("UTextDisplay")) {
+        // The text kinds' "bgcolor": a colour, else the controller's colour value of that name.
+        auto* display = static_cast<UTextDisplay*>(view);
+        const std::string& background = static_cast<const UITextElement&>(element).getBgColor();
+        UColor colour;
+        if (!background.empty() && resolveColor(background.c_str(), colour)) {
+            display->setBackgroundColor(colour);
+        } else if (!background.empty() && controller) {
+            FObject* object = nullptr;
+            FUnknown* found = controller->getObject(background.c_str());
+            if (found &&
+                found->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) == kResultOk) {
+                if (object->isTypeOf("UColorValue"))
+                    display->setBackgroundColorValue(static_cast<UColorValue*>(object));
+                object->release();
+            }
+        }
+    }
+    if (kind == UIElement::kControl) {
+        const auto& control = static_cast<const UIControlElement&>(element);
+        // A raw "bgcolor" that reads as a colour is the background; "default" among the raw
+        // "style" words makes the control its dialog's default control.
+        UColor colour;
+        if (view->isTypeOf("UTextDisplay") && parseColorText(control.getXmlAttribute("bgcolor"), colour))
+            static_cast<UTextDisplay*>(view)->setBackgroundColor(colour);
+        if (view->isTypeOf("UControl") && containsKeywordWord(control.getXmlAttribute("style"), "default") &&
+            static_cast<UControl*>(view)->canBeDefault(true))
+            static_cast<UControl*>(view)->setStdDefault(true);
+    }
     UFont font;
     const bool hasFont = element.getFont(font);
     if (hasFont && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->setFont(font);
@@ -618,7 +634,7 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
         setAttributeValueUnknown(view->getAttributeList(), kPropertyCollectionAttribute, embedded, 2);
         embedded->FObject::release();
     }
-    const std::vector<std::string> command = splitPieces(element.getCommand().text8(), '|');
+    const std::vector<std::string> command = UIWizard::splitPieces(element.getCommand().text8(), '|');
     if (command.size() == 2) {
         const std::string category = substituteVariables(command[0].c_str(), false);
         const std::string name = substituteVariables(command[1].c_str(), false);

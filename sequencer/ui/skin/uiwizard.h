@@ -247,6 +247,13 @@ public:
     // child controller is missing.
     bool checkControllerCondition(const char8* name, IController* controller) const;
 
+    // The pieces of a skin list ("a|b", "a/b/c", "pref:a:b"), each trimmed of white space;
+    // an empty text gives one empty piece.
+    static std::vector<std::string> splitPieces(const char8* text, char8 separator);
+    // The controller interface of the child controller of that name (the controller's object
+    // lookup), with a reference for the caller; null for none.
+    static IController* findChildController(IController* controller, const char8* name);
+
     // Skin variables, pushed and popped by the view builder around the children of "for" and
     // "mutable" elements; the most recent is on top.
     void pushVariable(UIWizardVariable* variable);

@@ -2,6 +2,8 @@
 
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fresourcearchive.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -16,6 +18,8 @@
 #include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -139,6 +143,39 @@ TEST_F(SkinScan, aPackMetAgainIsListedOnce) {
     EXPECT_TRUE(manager.addPack(folder.path("app/bin/Skins/Light.xml")));
     EXPECT_EQ(manager.countPacks(), 1);
     EXPECT_TRUE(manager.contains(folder.path("app/bin/Skins/Light.xml")));
+}
+
+TEST_F(SkinScan, aResourceArchiveHoldingSkinXmlIsAPack) {
+    ASSERT_TRUE(registerResourceArchiveHandler());
+    folder.makeFolder("app/bin/Skins");
+    // Each archive packs a folder of the test's: one with a description, one without.
+    for (const char* name : {"Dark", "Empty"}) {
+        const std::string source = std::string("sources/") + name;
+        folder.makeFolder("sources");
+        folder.makeFolder(source);
+        folder.writeFile(source + (std::string(name) == "Dark" ? "/skin.xml" : "/notes.txt"), skinText(name));
+        FNPath from = folder.path(source, FPath::kFolder);
+        FNPath packed = folder.path(std::string("app/bin/Skins/") + name + ".trf");
+        auto* archive = new FResourceArchive(&packed);
+        ASSERT_TRUE(archive->pack(&from, FResourceArchive::kPackRecursive, nullptr, nullptr));
+        archive->close();
+        archive->release();
+    }
+    FSkinManager manager;
+    EXPECT_EQ(manager.scan(u"skin"), 1);
+    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Dark.trf"});
+    EXPECT_EQ(utf8(manager.getPack(0)->skinName), "Dark");
+}
+
+TEST_F(SkinScan, aPackDescriptionLinkedFromOutsideThePackIsNotRead) {
+    folder.makeFolder("app/bin/Skins");
+    folder.makeFolder("app/bin/Skins/Linked");
+    folder.writeFile("elsewhere.xml", skinText("Elsewhere"));
+    ASSERT_EQ(::symlink(folder.nativeOf("elsewhere.xml").c_str(),
+                        folder.nativeOf("app/bin/Skins/Linked/skin.xml").c_str()),
+              0);
+    FSkinManager manager;
+    EXPECT_EQ(manager.scan(u"skin"), 0);
 }
 
 // Records the skins the menu asks to load instead of loading them.

@@ -4,6 +4,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -15,9 +16,13 @@
 #include "sequencer/ui/skin/uiviewbuilder.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -597,4 +602,58 @@ TEST_F(TemplateBackground, aBitmapGivesATemplateWithoutSizeExactlyItsSize) {
     UView* image = view->getSubViewAt(0);
     EXPECT_TRUE(image->isTypeOf("UImage"));
     EXPECT_EQ(image->countSubViews(), 1) << "the children are built into the image";
+}
+
+namespace {
+
+UView* makeRegisteredMeter(UIViewElement& element, IController*) {
+    return new UView(URect(element.getSizeRect()), u"madeByClass");
+}
+
+} // namespace
+
+TEST_F(TemplateAttributes, controlsAreMadeByTheirClassAndAViewNamingATemplateBuildsTheTemplate) {
+    // Registered for the whole process under names of this test's own.
+    ASSERT_TRUE(UControlClass::registerClass("builderTestMeter", makeRegisteredMeter));
+    ASSERT_TRUE(UViewClass::registerClass("Single", makeRegisteredMeter));
+    wizard->addDescription(R"(<skin><templates><template name="Controls" size="0,0,100,100">
+  <control name="level" class="builderTestMeter" size="0,0,20,20" attach="left right"/>
+  <control name="unknown" class="nothingRegistered" size="0,30,20,50"/>
+  <control name="classless" size="0,60,20,80"/>
+  <view name="Single" size="30,0,0,0"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Controls");
+    ASSERT_EQ(view->countSubViews(), 2) << "a control no class makes adds nothing";
+    UView* control = view->getSubViewAt(0);
+    EXPECT_EQ(std::string(control->getName().text8()), "madeByClass");
+    EXPECT_EQ(control->getAttach(), 0x500u);
+    EXPECT_NE(std::string(view->getSubViewAt(1)->getName().text8()), "madeByClass")
+        << "a template of the name wins over a view class";
+    EXPECT_EQ(view->getSubViewAt(1)->getFrameRect().rect.getWidth(), 30);
+}
+
+TEST(UIWizardMessages, aValidationErrorShowsTheErrorAndItsContext) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription("<skin/>");
+    FNPath missing(u"/nowhere/at/all/skin.trf", FPath::kFile);
+    EXPECT_FALSE(wizard->loadSkin(missing));
+    wizard->showValidationError();
+    const std::string shown = UAlertController::getLastText().text8();
+    EXPECT_EQ(shown.rfind("Skin validation failed: Skin file \n\n'", 0), 0u) << shown;
+}
+
+TEST_F(TemplateAttributes, aTextKindsBackgroundIsAColourOrTheControllersColourValueOfThatName) {
+    auto* shade = new UColorValue;
+    controller->setObject(static_cast<FObject*>(shade), "shade", true);
+    shade->release();
+    wizard->addDescription(R"(<skin><templates><template name="Texts" size="0,0,100,100">
+  <edit name="a" size="0,0,40,20" bgcolor="#00FF00"/>
+  <edit name="b" size="0,30,40,50" bgcolor="shade"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Texts");
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* literal = static_cast<UTextDisplay*>(view->getSubViewAt(0));
+    EXPECT_EQ(literal->getBackgroundColor().getARGB(), 0xFF00FF00u);
+    auto* followed = static_cast<UTextDisplay*>(view->getSubViewAt(1));
+    EXPECT_EQ(followed->getBackgroundColorValue(), shade);
 }

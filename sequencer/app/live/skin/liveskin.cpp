@@ -12,6 +12,7 @@
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
@@ -56,6 +57,45 @@ UView* makeChannelMeter(const UIViewElement& element, UValue*, IController* cont
     return meter;
 }
 
+// The same views for elements read from skin files: a view class is named by the element's
+// "name", so the view takes its own name from the element's title; the values it binds to are
+// named by its "property" children.
+UValue* propertyValue(const UIViewElement& element, const char8* property, IController* controller) {
+    const std::string name = element.getPropertyText(property);
+    return controller && !name.empty() ? controller->findValue(name.c_str()) : nullptr;
+}
+
+UView* makeFileTrackView(UIViewElement& element, IController* controller) {
+    auto* view = new LiveTrackView(URect(element.getSizeRect()), propertyValue(element, "value", controller),
+                                   controller);
+    if (UValue* grow = propertyValue(element, "growWhenOff", controller))
+        view->setGrowValue(grow, element.getPropertyInt("growBy", 0));
+    view->setName(element.getTitle().text16());
+    return view;
+}
+
+UView* makeFileFrame(UIViewElement& element, IController*) {
+    int32 type = UScheme::kDialogFrame;
+    UIWizard::parseFrameStyle(element.getPropertyText("frame").c_str(), type);
+    return new LiveFrameView(URect(element.getSizeRect()), element.getTitle().text16(), type);
+}
+
+UView* makeFileSettingsOpener(UIViewElement& element, IController* controller) {
+    UView* view = new LiveSettingsOpener(URect(element.getSizeRect()), controller);
+    view->setName(element.getTitle().text16());
+    return view;
+}
+
+UView* makeFileChannelMeter(UIViewElement& element, IController* controller) {
+    PLUXChannel* channel = channelOf(controller);
+    IEditorHooks* hooks = EditorHooks::get();
+    if (!channel || !hooks) return nullptr;
+    UView* meter =
+        hooks->createChannelMeterView(URect(element.getSizeRect()), channel->getAllMeterLevelValue());
+    if (meter) meter->setName(element.getTitle().text16());
+    return meter;
+}
+
 // The description the last install put on the loader (no reference of its own).
 UIDescription* installed = nullptr;
 
@@ -75,6 +115,12 @@ UIDescription* LiveSkin::createDescription() {
 }
 
 void LiveSkin::registerViewClasses() {
+    // The registry keeps the first of two registrations: once is enough.
+    static const bool registered = UViewClass::registerClass(kTrackViewClass, makeFileTrackView) &&
+                                   UViewClass::registerClass(kSettingsOpenerClass, makeFileSettingsOpener) &&
+                                   UViewClass::registerClass(kFrameClass, makeFileFrame) &&
+                                   UViewClass::registerClass(kChannelMeterClass, makeFileChannelMeter);
+    (void)registered;
     UIViewClasses::registerClass(kTrackViewClass, makeTrackView);
     UIViewClasses::registerClass(kSettingsOpenerClass, makeSettingsOpener);
     UIViewClasses::registerClass(kFrameClass, makeFrame);

@@ -20,6 +20,8 @@
 #include "sequencer/app/project/parrangesetupdialog.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
@@ -40,6 +42,7 @@
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -56,6 +59,7 @@
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"
+#include "tests/support/stagedskin.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +68,10 @@
 #include <vector>
 
 namespace {
+
+// The main window's size in the program's skin.
+constexpr int32 kMainWidth = 960;
+constexpr int32 kMainHeight = 640;
 
 // The first view of that name in the tree (the root included), depth first; null when none.
 UView* findNamed(UView* root, const std::string& name) {
@@ -172,9 +180,29 @@ BridgeContent contentOf(MeterBridgeView* bridge) {
 
 // The time fields' class is registered by the editors, which this program does not link: a
 // plain control bound to the value stands in for it, since the binding is what is judged here.
-UView* makeStandInTimeControl(const UIViewElement& element, UValue* value, IController*) {
+UView* makeStandInTimeControl(UIViewElement& element, IController* controller) {
+    UValue* value = controller ? controller->findValue(element.getName().text8()) : nullptr;
     if (!value) return nullptr;
     return new UControl(URect(element.getSizeRect()), element.getName().text16(), value, 0);
+}
+
+// The program's skin as the build staged it, loaded into the process's skin loader.
+bool loadProgramSkin() {
+    static const bool standIn =
+        UControlClass::registerClass(UIViewClasses::kTimeControlClass, &makeStandInTimeControl);
+    (void)standIn;
+    LiveSkin::registerViewClasses();
+    UIWizard* wizard = UIWizard::instance();
+    wizard->prepare();
+    const FNPath pack(FNFileSystem::fromNativePath(stagedSkinFile().c_str()).text16(), FPath::kFile);
+    if (!wizard->loadSkin(pack)) {
+        ADD_FAILURE() << "the staged skin did not load: " << utf8(wizard->getErrorText()) << " "
+                      << utf8(wizard->getContextText());
+        return false;
+    }
+    wizard->apply();
+    wizard->finish();
+    return true;
 }
 
 class LiveSkinTest : public ::testing::Test {
@@ -184,20 +212,12 @@ protected:
         previous = UIWizard::instance();
         previous->addRef();
         UIWizard::setInstance(new UIWizard);
-        previousTimeControl = UIViewClasses::find(UIViewClasses::kTimeControlClass);
-        UIViewClasses::registerClass(UIViewClasses::kTimeControlClass, &makeStandInTimeControl);
-        ASSERT_TRUE(LiveSkin::install());
+        ASSERT_TRUE(loadProgramSkin());
     }
     void TearDown() override {
         for (UView* view : built) view->release();
-        LiveSkin::uninstall();
         UIWizard::setInstance(previous);
-        if (previousTimeControl)
-            UIViewClasses::registerClass(UIViewClasses::kTimeControlClass, previousTimeControl);
-        else
-            UIViewClasses::unregisterClass(UIViewClasses::kTimeControlClass);
     }
-    UIViewClasses::Factory previousTimeControl = nullptr;
     UView* build(const char8* templateName, FController& controller) {
         UView* view = UIWizard::instance()->createViewFromTemplate(templateName, controller.getController());
         if (view) built.push_back(view);
@@ -258,7 +278,7 @@ protected:
         previous = UIWizard::instance();
         previous->addRef();
         UIWizard::setInstance(new UIWizard);
-        ASSERT_TRUE(LiveSkin::install());
+        ASSERT_TRUE(loadProgramSkin());
         ASSERT_TRUE(settings.temp.ok());
         application = new RecordingApplication;
         mixer = new PLUXMixerDevice;
@@ -276,7 +296,7 @@ protected:
         view = UIWizard::instance()->createViewFromTemplate(PMarrickLiveApplication::kMainWindowTemplate,
                                                             main->getController());
         ASSERT_NE(view, nullptr);
-        window = new SkinShownWindow(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
+        window = new SkinShownWindow(FRect(0, 0, kMainWidth, kMainHeight));
         window->addSubView(view);
         window->attached(nullptr);
     }
@@ -292,10 +312,7 @@ protected:
             if (application) messenger->cancelMessages(static_cast<CmObject*>(application));
         }
         if (application) application->release();
-        if (previous) {
-            LiveSkin::uninstall();
-            UIWizard::setInstance(previous);
-        }
+        if (previous) UIWizard::setInstance(previous);
         ChannelRootTest::TearDown();
     }
     UView* named(const std::string& name) { return findNamed(view, name); }
@@ -355,18 +372,12 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     int32 offset = 0;
     EXPECT_TRUE(description->findDefine("project.timescale.offset", offset));
     EXPECT_EQ(offset, 6);
-
-    LiveSkin::uninstall();
-    EXPECT_EQ(UIWizard::instance()->getDescription()->countTemplates(), 0) << "the live skin is gone";
-    EXPECT_EQ(UIWizard::instance()->createViewFromTemplate(RLRecordPanelToggler::kTemplateName, nullptr),
-              nullptr);
-    ASSERT_TRUE(LiveSkin::install()) << "installs again";
 }
 
 TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButtons) {
     UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->getFrameRect().rect, FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight));
+    EXPECT_EQ(window->getFrameRect().rect, FRect(0, 0, kMainWidth, kMainHeight));
     EXPECT_NE(findOfClass(window, "UCustomMenuBar"), nullptr) << "the main controller's menu bar";
 
     UView* pages = findNamed(window, "showOpenDocView");
@@ -582,8 +593,9 @@ TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
     auto* keys = new GCommandEditController;
     UView* view = build(GCommandEditController::kTemplateName, *keys);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->isTypeOf("UMatrixView")) << "the controller's command list";
-    EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
+    UView* list = findOfClass(view, "UMatrixView");
+    ASSERT_NE(list, nullptr) << "the controller's command list";
+    EXPECT_EQ(list->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
     keys->release();
 }
 
@@ -602,7 +614,8 @@ TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder)
     const Case cases[] = {
         {"record", 1, "record", 0}, {"record", 0, "record", 1}, {"chooseRecordFolder", 0, "recordFolder", 1}};
     for (const Case& c : cases) {
-        auto* button = dynamic_cast<UTextButton*>(findNamed(view, c.view));
+        // The view of that name is the button or holds it.
+        auto* button = dynamic_cast<UTextButton*>(findOfClass(findNamed(view, c.view), "UTextButton"));
         ASSERT_NE(button, nullptr) << c.view;
         UValue* value = panel->findValue(c.edited);
         value->setValue(c.before);
@@ -612,7 +625,10 @@ TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder)
         EXPECT_EQ(panel->edits[0].first, c.edited) << c.view;
         EXPECT_EQ(panel->edits[0].second, c.reported) << c.view << " from " << c.before;
     }
-    EXPECT_EQ(boundValue(view, "chooseRecordFolder"), panel->findValue("recordFolder"));
+    auto* choose =
+        dynamic_cast<UTextButton*>(findOfClass(findNamed(view, "chooseRecordFolder"), "UTextButton"));
+    ASSERT_NE(choose, nullptr);
+    EXPECT_EQ(choose->getValue(), panel->findValue("recordFolder"));
     EXPECT_FALSE(findNamed(view, "recordFolder")->isTypeOf("UTextEdit")) << "the folder is shown, not typed";
     panel->release();
 }
