@@ -12,6 +12,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -325,9 +326,23 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
                      "</bitmapcollection>"
                      "<bitmapcollection name=\"none\"><bitmap name=\"n\" path=\"gone.png\"/>"
                      "</bitmapcollection>"
+                     "<bitmapcollection name=\"twice\"><bitmap name=\"t1\" path=\"preview.png\"/>"
+                     "</bitmapcollection>"
+                     "<bitmapcollection name=\"twice\"><bitmap name=\"t2\" path=\"preview.png\"/>"
+                     "</bitmapcollection>"
                      "</resources></skin>");
     ASSERT_NE(description, nullptr);
     description->preloadResources();
+    std::vector<UIElement*> collections;
+    UIElement::collectKind(collections, &description->getResources(), UIElement::kBitmapCollection);
+    int32 twice = 0;
+    for (UIElement* element : collections)
+        if (text8(element->getName()) == "twice") {
+            ++twice;
+            EXPECT_NE(static_cast<UIBitmapCollectionElement*>(element)->getCollection(), nullptr)
+                << "each collection is built, also one whose name came before";
+        }
+    EXPECT_EQ(twice, 2);
     EXPECT_NE(description->findBitmapElement("knob")->getBitmap(), nullptr) << "preloaded";
     EXPECT_EQ(description->findBitmapElement("once")->getBitmap(), nullptr) << "a temporary bitmap is let go";
     EXPECT_NE(description->getPreviewBitmap(), nullptr);
@@ -415,13 +430,14 @@ TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
         "<customsettings name=\"meters\" title=\"Meters\">"
         "<customitem name=\"peak\" title=\"Peak\" group=\"2\" controller=\"meter\" family=\"levels\"/>"
         "<customitem name=\"rms\" title=\"RMS\" group=\"x\" alternative=\"peak\" style=\"variant\"/>"
+        "<customitem name=\"hold\" group=\"slot 3\"/>"
         "</customsettings>");
     ASSERT_NE(description, nullptr);
     UCustomViewSettings* settings = description->findCustomSettings("meters");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(text8(settings->getName()), "meters");
     EXPECT_TRUE(settings->isComplete());
-    ASSERT_EQ(settings->countItems(), 1);
+    ASSERT_EQ(settings->countItems(), 2);
     ASSERT_EQ(settings->countVariantItems(), 1) << "a variant item goes to the second list";
     EXPECT_EQ(text8(settings->getVariantItem(0)->getAlternative()), "peak");
     EXPECT_EQ(settings->getVariantItem(0)->getGroup(), 0) << "a group that is no number";
@@ -431,6 +447,8 @@ TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
     EXPECT_EQ(peak->getGroup(), 2);
     EXPECT_EQ(text8(peak->getController()), "meter");
     EXPECT_EQ(text8(peak->getFamily()), "levels");
+    ASSERT_NE(settings->getItem(1), nullptr);
+    EXPECT_EQ(settings->getItem(1)->getGroup(), 3) << "the first number in the text";
     UCustomViewSettings* again = description->findCustomSettings("meters");
     EXPECT_NE(again, settings) << "built anew on every request";
     again->release();
