@@ -178,6 +178,8 @@ TEST(UIDescriptionReader, stopsAtAnElementTheSectionDoesNotAllow) {
         {"<definitions><script name=\"s\"/></definitions>", "Line 1"},
         {"<scheme><bitmap name=\"b\" path=\"b.png\"/></scheme>", "Line 1"},
         {"<template name=\"t\">\n<view>\n<color name=\"c\"/>\n</view>\n</template>", "Line 3"},
+        // Template content starts at "row": "frame", the kind before it, is no template content.
+        {"<template name=\"t\">\n<frame name=\"f\"/>\n</template>", "Line 2"},
         {"<skin><resources><variant condition=\"X\"><size name=\"s\"/></variant></resources></skin>",
          "Line 1"},
     };

@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
@@ -396,6 +397,16 @@ TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     EXPECT_EQ(description->registerCursors(), 0) << "the files are missing";
     EXPECT_EQ(description->findCursor("drag"), nullptr);
     EXPECT_EQ(description->findCursor("no such cursor"), nullptr);
+
+    // A name without a skin cursor answers the cursor known by that name; a skin cursor that
+    // cannot be built does not fall back to it.
+    auto* known = new UCursor;
+    ASSERT_TRUE(UCursor::registerCursor(known, "spare"));
+    ASSERT_TRUE(UCursor::registerCursor(known, "drag"));
+    EXPECT_EQ(description->findCursor("spare"), known);
+    EXPECT_EQ(description->findCursor("drag"), nullptr);
+    UCursor::releaseCursors();
+    known->release();
     description->release();
 }
 
