@@ -385,6 +385,36 @@ TEST_F(UIDescriptionPack, aReaderOverAStreamHandsItsSourceToTheDescription) {
     description->release();
 }
 
+TEST_F(UIDescriptionPack, readsTranslationFilesWholeWithinTheirBoundAndThePack) {
+    writePackFile("lang/de.txt", "Hello=Hallo");
+    writePackFile("empty.txt", "");
+    writePackFile("big.txt", std::string(size_t(UITranslationsElement::kMaxFileSize) + 1, 'x'));
+    temp.writeFile("outside.txt", "secret");
+    linkInPack("linked.txt", "../outside.txt");
+    UIDescription* description = describePack("<skin><header>"
+                                              "<translations file=\"lang/de.txt\"/>"
+                                              "<translations file=\"empty.txt\"/>"
+                                              "<translations file=\"big.txt\"/>"
+                                              "<translations file=\"../outside.txt\"/>"
+                                              "<translations file=\"linked.txt\"/>"
+                                              "<translations file=\"missing.txt\"/>"
+                                              "</header></skin>");
+    ASSERT_NE(description, nullptr);
+    const char* expected[] = {"Hello=Hallo", nullptr, nullptr, nullptr, nullptr, nullptr};
+    UIElement& header = description->getHeader();
+    ASSERT_EQ(header.countChildren(), 6);
+    for (int32 i = 0; i < header.countChildren(); i++) {
+        const auto* file = static_cast<const UITranslationsElement*>(header.getChild(i));
+        SCOPED_TRACE(text8(file->getFile()));
+        std::string bytes = "unchanged";
+        EXPECT_EQ(file->readFile(files(), bytes), expected[i] != nullptr);
+        EXPECT_EQ(bytes, expected[i] ? expected[i] : "");
+    }
+    // Handing them to the translator reads the same files.
+    description->loadTranslations();
+    description->release();
+}
+
 TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     UIDescription* description =
         describe("<skin><scheme><cursor name=\"grab\" path=\"cursors/grab.cur\"/></scheme>"
