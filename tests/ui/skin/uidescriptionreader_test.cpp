@@ -260,6 +260,23 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     ASSERT_EQ(t->countChildren(), 1) << "a comment in chunks is one element";
     EXPECT_EQ(text8(t->getChild(0)->getName()), longComment);
 
+    // Comments inside content that is passed over go with it: in a dropped element, a false
+    // variant and a section the mask leaves out.
+    UIWizard deciding;
+    const std::string skipped = "<skin><template name=\"t\"><gadget><!--in gadget--></gadget></template>"
+                                "<variant condition=\"OFF\"><!--in variant--></variant>"
+                                "<resources><bitmap name=\"b\"><!--in bitmap--></bitmap></resources>"
+                                "<scheme><!--in scheme--></scheme></skin>";
+    auto dropped = readText(skipped, &deciding,
+                            UIDescriptionReader::kTemplatesSection | UIDescriptionReader::kResourcesSection);
+    ASSERT_TRUE(dropped->ok) << dropped->errorText;
+    UISkinElement& droppedRoot = dropped->description->getRoot();
+    EXPECT_TRUE(skinChildList(*droppedRoot.getTemplates()->getChild(0)).empty());
+    EXPECT_TRUE(skinChildList(*droppedRoot.getResources()).empty());
+    EXPECT_TRUE(skinChildList(*droppedRoot.getScheme()).empty());
+    for (const std::string& entry : skinChildList(droppedRoot))
+        EXPECT_EQ(entry.rfind("comment:", 0), std::string::npos) << entry;
+
     // A comment that fills its chunks exactly gets no last chunk; the next one still stands
     // alone.
     const std::string exact(2 * (FXmlReader::kTokenSize - 2), 'e');
