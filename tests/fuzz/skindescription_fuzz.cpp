@@ -3,14 +3,17 @@
 // holds) and with one that defines some conditions. After a read that succeeds the tree must
 // hold only sections under its root, every element must name its parent, and the description's
 // lookups of the names the text mentions must answer without failing; its templates are
-// prepared. A failed read must say why.
+// prepared, and the resource objects of those names are built from the tree. A failed read must
+// say why.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uielement.h"
 #include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uiskintags.h"
+#include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -43,6 +46,14 @@ void lookUp(UIDescription& description, const std::string& name) {
     description.findColor(text, colour);
     String header;
     description.getHeaderText(text, header);
+    // The objects resource elements describe, built from the tree alone (there are no files).
+    description.findBitmap(text, 0);
+    description.findBitmapCollection(text);
+    description.findPropertyCollection(text);
+    description.findBitmapFont(text);
+    if (UTagList* tags = description.findTagList(text)) tags->release();
+    if (UCustomViewSettings* settings = description.findCustomSettings(text)) settings->release();
+    if (CmObject* animation = description.createAnimation(text, nullptr, nullptr)) animation->release();
 }
 
 void readOnce(const std::string& bytes, int32 mask, UIWizard* context) {

@@ -51,9 +51,6 @@ class UCustomViewSettings : public CmObject {
 public:
     CMOBJECT_CLASS(UCustomViewSettings, CmObject)
 
-    // The style bit of the variant items.
-    static constexpr int32 kVariantStyle = 8;
-
     UCustomViewSettings(const String& name = String(), const String& title = String());
     UCustomViewSettings(const UCustomViewSettings&) = delete;
     UCustomViewSettings& operator=(const UCustomViewSettings&) = delete;
@@ -66,7 +63,8 @@ public:
     int32 getStyle() const { return style; }
     void setStyle(int32 value) { style = value; }
 
-    // Each takes the caller's reference; null adds nothing.
+    // Each takes the caller's reference; null adds nothing. Items of style "variant"
+    // (`UICustomItemElement::kVariant`) go to the second list.
     void addItem(UCustomSettingsItem* item);
     void addVariantItem(UCustomSettingsItem* item);
     // Every item is in.

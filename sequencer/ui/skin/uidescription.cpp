@@ -26,40 +26,10 @@
 #include "sequencer/ui/skin/uiwizard.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct GroupKeyword {
-    const char16* word;
-    int32 bits;
-};
-
-// Groups first, in the order parseGroup and matchGroupKeyword try them.
-constexpr GroupKeyword kGroups[] = {{u"chassis", 0x10000}, {u"display", 0x20000}};
-constexpr GroupKeyword kComponents[] = {{u"hue", 0x1},    {u"sat", 0x2},    {u"lum", 0x4},
-                                        {u"sat25", 0x8},  {u"lum25", 0x10}, {u"sat50", 0x20},
-                                        {u"lum50", 0x40}, {u"sat75", 0x80}, {u"lum75", 0x100}};
-
-// What joins a keyword to its neighbours in a "group" attribute: letters and "-". Digits do
-// not, so "lum" is found in "lum50" too (the later "lum50" bit decides the lightness anyway).
-bool joinsWord(char16 c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
-}
-
-// True when text holds word with no letter or "-" right before or after it.
-bool holdsWord(const char16* text, const char16* word) {
-    const size_t length = std::char_traits<char16>::length(word);
-    const size_t textLength = std::char_traits<char16>::length(text);
-    for (size_t at = 0; at + length <= textLength; ++at) {
-        if (std::char_traits<char16>::compare(text + at, word, length) != 0) continue;
-        const bool startsWord = at == 0 || !joinsWord(text[at - 1]);
-        if (startsWord && !joinsWord(text[at + length])) return true;
-    }
-    return false;
-}
 
 // The first child of the section of exactly that kind and name, in order.
 UIElement* findFirst(const UIElement& section, int32 kind, const char8* name) {
@@ -370,11 +340,14 @@ UBitmap* UIDescription::getPreviewBitmap() const {
 
 UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const {
     auto* element = static_cast<UIBitmapCollectionElement*>(findResource(UIElement::kBitmapCollection, name));
-    if (!element) return nullptr;
-    if (UBitmapCollection* built = element->getCollection()) return built;
+    return element ? buildCollection(*element) : nullptr;
+}
+
+UBitmapCollection* UIDescription::buildCollection(UIBitmapCollectionElement& element) const {
+    if (UBitmapCollection* built = element.getCollection()) return built;
     UBitmapCollection* collection = nullptr;
-    for (int32 i = 0; i < element->countChildren(); i++) {
-        UIElement* child = element->getChild(i);
+    for (int32 i = 0; i < element.countChildren(); i++) {
+        UIElement* child = element.getChild(i);
         if (!child->isKindOf(UIElement::kBitmap)) continue;
         UBitmap* bitmap = getBitmap(static_cast<UIBitmapElement*>(child), 0);
         if (!bitmap) continue;
@@ -387,9 +360,9 @@ UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const 
             collection->add(bitmap, childName.c_str());
     }
     if (!collection) return nullptr;
-    element->setCollection(collection);
+    element.setCollection(collection);
     collection->release();
-    return element->getCollection();
+    return element.getCollection();
 }
 
 UPropertyCollection* UIDescription::findPropertyCollection(const char8* name) const {
@@ -447,11 +420,12 @@ UCustomViewSettings* UIDescription::findCustomSettings(const char8* name) const 
                                              entry.getStyle());
         if (!entry.getController().isEmpty()) item->setController(entry.getController());
         if (!entry.getFamily().isEmpty()) item->setFamily(entry.getFamily());
-        // The group is a decimal number; what does not read as one counts as 0.
+        // The group is the first decimal number in the text, as every decimal attribute reads;
+        // none counts as 0.
         const std::string group = entry.getGroup().text8();
-        item->setGroup(static_cast<int32>(std::strtol(group.c_str(), nullptr, 10)));
+        item->setGroup(static_cast<int32>(parseDecimalText(group.c_str())));
         item->setAlternative(entry.getAlternative());
-        if (entry.getStyle() & UCustomViewSettings::kVariantStyle)
+        if (entry.getStyle() & UICustomItemElement::kVariant)
             settings->addVariantItem(item);
         else
             settings->addItem(item);
@@ -506,36 +480,24 @@ UIScript* UIDescription::findScript(const char8* name) const {
 
 int32 UIDescription::parseGroup(const char16* text) {
     if (!text) return 0;
-    int32 bits = 0;
-    for (const GroupKeyword& group : kGroups)
-        if (holdsWord(text, group.word)) {
-            bits = group.bits;
-            break;
-        }
-    for (const GroupKeyword& component : kComponents)
-        if (holdsWord(text, component.word)) bits |= component.bits;
-    return bits;
+    const String words(text);
+    return readColorGroup(words.text8());
 }
 
 int32 UIDescription::matchGroupKeyword(const char16* text) {
     if (!text) return 0;
-    for (const GroupKeyword& group : kGroups)
-        if (holdsWord(text, group.word)) return group.bits;
-    return 0;
+    const String words(text);
+    return parseColorGroup(words.text8());
 }
 
 void UIDescription::getGroupKeyword(int32 value, String& out) {
-    for (const GroupKeyword& group : kGroups)
-        if (group.bits == value) {
-            out = group.word;
+    colorGroupName(value, out);
+    if (!out.isEmpty()) return;
+    for (const UIKeyword* entry = kColorGroupFlags; entry->keyword; ++entry)
+        if (entry->value == value) {
+            out = entry->keyword;
             return;
         }
-    for (const GroupKeyword& component : kComponents)
-        if (component.bits == value) {
-            out = component.word;
-            return;
-        }
-    out = u"";
 }
 
 void UIDescription::addCursor(const char8* name, FStream* file, UBitmap* bitmap, const UPoint& hotSpot) {
@@ -650,11 +612,12 @@ void UIDescription::preloadResources() {
             getBitmap(bitmap, 1);
             if (bitmap->isTemporary()) temporary.push_back(bitmap);
         } else if (kind == UIElement::kBitmapCollection) {
-            findBitmapCollection(child->getName().text8());
+            // The child itself, also when an earlier one has the same name.
+            buildCollection(*static_cast<UIBitmapCollectionElement*>(child));
         } else if (kind == UIElement::kCursor) {
             if (fileSystem) buildCursor(*child, *fileSystem);
         } else if (kind == UIElement::kBitmapFont) {
-            findBitmapFont(child->getName().text8());
+            static_cast<UIBitmapFontElement*>(child)->build(*this, fileSystem);
         }
     }
     // "temporary" bitmaps are read once now and built again on their next request.

@@ -35,6 +35,7 @@ class UBitmapFont;
 class UColor;
 class UCursor;
 class UCustomViewSettings;
+class UIBitmapCollectionElement;
 class UIBitmapElement;
 class UIElement;
 class UISchemeElement;
@@ -196,6 +197,8 @@ private:
     struct CodeResources;
 
     UIElement* findOrdered(UIElement& section, int32 kind, const char8* name) const;
+    // The element's collection, built on first request from its bitmaps.
+    UBitmapCollection* buildCollection(UIBitmapCollectionElement& element) const;
 
     UISkinElement* root;
     FFileSystem* fileSystem = nullptr;

@@ -347,7 +347,8 @@ void UIDescriptionReader::appendScriptText(UIElement& element, const char8* text
 }
 
 void UIDescriptionReader::comment(const char8* text, void*, bool complete) {
-    if (!text) return;
+    // A comment inside content that is passed over goes with that content.
+    if (!text || skippingContent || isSkipping()) return;
     if (pendingComment) {
         pendingComment->appendName(text);
         if (complete) pendingComment = nullptr;

@@ -41,7 +41,8 @@ public:
     // A reader over an open stream (one reference is held); the description gets source (may be
     // null) as its file system, with no path.
     UIDescriptionReader(FStream* stream, FFileSystem* source);
-    // A reader over length bytes of text (copied); the description has no file system.
+    // A reader over length bytes of text, read where it lies (not copied: the text outlives the
+    // reader); the description has no file system.
     UIDescriptionReader(const char8* text, int32 length);
     ~UIDescriptionReader() override;
     UIDescriptionReader(const UIDescriptionReader&) = delete;

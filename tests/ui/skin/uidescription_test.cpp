@@ -56,6 +56,9 @@ TEST(UIDescription, groupKeywordsCountAsWholeWordsOnly) {
         {u"chassis-hue", 0, 0},
         {u"hue-lum sat", 0x2, 0},
         {u"display_hue", 0x20001, 0x20000},
+        // Only the first place a keyword stands is looked at, as in every keyword list.
+        {u"hue-shift hue", 0, 0},
+        {u"displayed display chassis", 0x10000, 0x10000},
         {u"", 0, 0},
     };
     for (const Case& c : cases) {

@@ -178,6 +178,8 @@ TEST(UIDescriptionReader, stopsAtAnElementTheSectionDoesNotAllow) {
         {"<definitions><script name=\"s\"/></definitions>", "Line 1"},
         {"<scheme><bitmap name=\"b\" path=\"b.png\"/></scheme>", "Line 1"},
         {"<template name=\"t\">\n<view>\n<color name=\"c\"/>\n</view>\n</template>", "Line 3"},
+        // Template content starts at "row": "frame", the kind before it, is no template content.
+        {"<template name=\"t\">\n<frame name=\"f\"/>\n</template>", "Line 2"},
         {"<skin><resources><variant condition=\"X\"><size name=\"s\"/></variant></resources></skin>",
          "Line 1"},
     };
@@ -257,6 +259,23 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     const UIElement* t = root.getTemplates()->getChild(0);
     ASSERT_EQ(t->countChildren(), 1) << "a comment in chunks is one element";
     EXPECT_EQ(text8(t->getChild(0)->getName()), longComment);
+
+    // Comments inside content that is passed over go with it: in a dropped element, a false
+    // variant and a section the mask leaves out.
+    UIWizard deciding;
+    const std::string skipped = "<skin><template name=\"t\"><gadget><!--in gadget--></gadget></template>"
+                                "<variant condition=\"OFF\"><!--in variant--></variant>"
+                                "<resources><bitmap name=\"b\"><!--in bitmap--></bitmap></resources>"
+                                "<scheme><!--in scheme--></scheme></skin>";
+    auto dropped = readText(skipped, &deciding,
+                            UIDescriptionReader::kTemplatesSection | UIDescriptionReader::kResourcesSection);
+    ASSERT_TRUE(dropped->ok) << dropped->errorText;
+    UISkinElement& droppedRoot = dropped->description->getRoot();
+    EXPECT_TRUE(skinChildList(*droppedRoot.getTemplates()->getChild(0)).empty());
+    EXPECT_TRUE(skinChildList(*droppedRoot.getResources()).empty());
+    EXPECT_TRUE(skinChildList(*droppedRoot.getScheme()).empty());
+    for (const std::string& entry : skinChildList(droppedRoot))
+        EXPECT_EQ(entry.rfind("comment:", 0), std::string::npos) << entry;
 
     // A comment that fills its chunks exactly gets no last chunk; the next one still stands
     // alone.

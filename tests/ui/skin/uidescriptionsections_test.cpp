@@ -10,8 +10,10 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -325,9 +327,23 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
                      "</bitmapcollection>"
                      "<bitmapcollection name=\"none\"><bitmap name=\"n\" path=\"gone.png\"/>"
                      "</bitmapcollection>"
+                     "<bitmapcollection name=\"twice\"><bitmap name=\"t1\" path=\"preview.png\"/>"
+                     "</bitmapcollection>"
+                     "<bitmapcollection name=\"twice\"><bitmap name=\"t2\" path=\"preview.png\"/>"
+                     "</bitmapcollection>"
                      "</resources></skin>");
     ASSERT_NE(description, nullptr);
     description->preloadResources();
+    std::vector<UIElement*> collections;
+    UIElement::collectKind(collections, &description->getResources(), UIElement::kBitmapCollection);
+    int32 twice = 0;
+    for (UIElement* element : collections)
+        if (text8(element->getName()) == "twice") {
+            ++twice;
+            EXPECT_NE(static_cast<UIBitmapCollectionElement*>(element)->getCollection(), nullptr)
+                << "each collection is built, also one whose name came before";
+        }
+    EXPECT_EQ(twice, 2);
     EXPECT_NE(description->findBitmapElement("knob")->getBitmap(), nullptr) << "preloaded";
     EXPECT_EQ(description->findBitmapElement("once")->getBitmap(), nullptr) << "a temporary bitmap is let go";
     EXPECT_NE(description->getPreviewBitmap(), nullptr);
@@ -369,6 +385,36 @@ TEST_F(UIDescriptionPack, aReaderOverAStreamHandsItsSourceToTheDescription) {
     description->release();
 }
 
+TEST_F(UIDescriptionPack, readsTranslationFilesWholeWithinTheirBoundAndThePack) {
+    writePackFile("lang/de.txt", "Hello=Hallo");
+    writePackFile("empty.txt", "");
+    writePackFile("big.txt", std::string(size_t(UITranslationsElement::kMaxFileSize) + 1, 'x'));
+    temp.writeFile("outside.txt", "secret");
+    linkInPack("linked.txt", "../outside.txt");
+    UIDescription* description = describePack("<skin><header>"
+                                              "<translations file=\"lang/de.txt\"/>"
+                                              "<translations file=\"empty.txt\"/>"
+                                              "<translations file=\"big.txt\"/>"
+                                              "<translations file=\"../outside.txt\"/>"
+                                              "<translations file=\"linked.txt\"/>"
+                                              "<translations file=\"missing.txt\"/>"
+                                              "</header></skin>");
+    ASSERT_NE(description, nullptr);
+    const char* expected[] = {"Hello=Hallo", nullptr, nullptr, nullptr, nullptr, nullptr};
+    UIElement& header = description->getHeader();
+    ASSERT_EQ(header.countChildren(), 6);
+    for (int32 i = 0; i < header.countChildren(); i++) {
+        const auto* file = static_cast<const UITranslationsElement*>(header.getChild(i));
+        SCOPED_TRACE(text8(file->getFile()));
+        std::string bytes = "unchanged";
+        EXPECT_EQ(file->readFile(files(), bytes), expected[i] != nullptr);
+        EXPECT_EQ(bytes, expected[i] ? expected[i] : "");
+    }
+    // Handing them to the translator reads the same files.
+    description->loadTranslations();
+    description->release();
+}
+
 TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     UIDescription* description =
         describe("<skin><scheme><cursor name=\"grab\" path=\"cursors/grab.cur\"/></scheme>"
@@ -381,6 +427,16 @@ TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     EXPECT_EQ(description->registerCursors(), 0) << "the files are missing";
     EXPECT_EQ(description->findCursor("drag"), nullptr);
     EXPECT_EQ(description->findCursor("no such cursor"), nullptr);
+
+    // A name without a skin cursor answers the cursor known by that name; a skin cursor that
+    // cannot be built does not fall back to it.
+    auto* known = new UCursor;
+    ASSERT_TRUE(UCursor::registerCursor(known, "spare"));
+    ASSERT_TRUE(UCursor::registerCursor(known, "drag"));
+    EXPECT_EQ(description->findCursor("spare"), known);
+    EXPECT_EQ(description->findCursor("drag"), nullptr);
+    UCursor::releaseCursors();
+    known->release();
     description->release();
 }
 
@@ -415,13 +471,14 @@ TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
         "<customsettings name=\"meters\" title=\"Meters\">"
         "<customitem name=\"peak\" title=\"Peak\" group=\"2\" controller=\"meter\" family=\"levels\"/>"
         "<customitem name=\"rms\" title=\"RMS\" group=\"x\" alternative=\"peak\" style=\"variant\"/>"
+        "<customitem name=\"hold\" group=\"slot 3\"/>"
         "</customsettings>");
     ASSERT_NE(description, nullptr);
     UCustomViewSettings* settings = description->findCustomSettings("meters");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(text8(settings->getName()), "meters");
     EXPECT_TRUE(settings->isComplete());
-    ASSERT_EQ(settings->countItems(), 1);
+    ASSERT_EQ(settings->countItems(), 2);
     ASSERT_EQ(settings->countVariantItems(), 1) << "a variant item goes to the second list";
     EXPECT_EQ(text8(settings->getVariantItem(0)->getAlternative()), "peak");
     EXPECT_EQ(settings->getVariantItem(0)->getGroup(), 0) << "a group that is no number";
@@ -431,6 +488,8 @@ TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
     EXPECT_EQ(peak->getGroup(), 2);
     EXPECT_EQ(text8(peak->getController()), "meter");
     EXPECT_EQ(text8(peak->getFamily()), "levels");
+    ASSERT_NE(settings->getItem(1), nullptr);
+    EXPECT_EQ(settings->getItem(1)->getGroup(), 3) << "the first number in the text";
     UCustomViewSettings* again = description->findCustomSettings("meters");
     EXPECT_NE(again, settings) << "built anew on every request";
     again->release();
