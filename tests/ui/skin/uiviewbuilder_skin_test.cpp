@@ -410,6 +410,39 @@ TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
     EXPECT_EQ(depth, UIWizard::kMaxTemplateDepth);
 }
 
+namespace {
+
+// The views of that name anywhere below view.
+int32 countNamed(UView& view, const std::string& name) {
+    int32 count = 0;
+    for (int32 i = 0; i < view.countSubViews(); ++i) {
+        UView* sub = view.getSubViewAt(i);
+        if (name == sub->getName().text8()) ++count;
+        count += countNamed(*sub, name);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(UIWizardTemplateCycles, everyWayATemplateReachesItselfEndsSixteenTemplatesDeep) {
+    // Each template marks every build of its children with a "level" view.
+    const char8* const text = R"(<skin><templates>
+  <template name="Placing" size="0,0,10,10"><view name="level" size="0,0,5,5"/><view name="Placing" size="0,0,0,0"/></template>
+  <template name="Papered" size="0,0,10,10" wallpaper="Papered"><view name="level" size="0,0,5,5"/></template>
+  <template name="Changing" size="0,0,10,10"><view name="level" size="0,0,5,5"/><mutable variable="$v" setting="1" child="Changing"/></template>
+  <template name="Scrolled" size="0,0,10,10"><view name="level" size="0,0,5,5"/><scrollview size="0,0,10,10" child="Scrolled"/></template>
+</templates></skin>)";
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription(text);
+    for (const char8* name : {"Placing", "Papered", "Changing", "Scrolled"}) {
+        SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView(name, nullptr, nullptr));
+        ASSERT_NE(view.get(), nullptr) << name;
+        EXPECT_EQ(countNamed(*view, "level"), UIWizard::kMaxTemplateDepth) << name;
+        EXPECT_EQ(wizard->countVariables(), 0) << name;
+    }
+}
+
 TEST_F(TemplateBuild, aScrollViewScrollsItsOnlyViewOrAContentViewAndWithoutContentIsLeftOut) {
     UITemplateElement* inner = newTemplate("Inner");
     add(inner, viewElement(UIElement::kView, "fromTemplate", FRect(0, 0, 300, 400)));
