@@ -478,23 +478,21 @@ bool hasExtension(const FPath& path, const String& extension) {
     return own.compare(extension, ConstString::kCaseInsensitive) == 0;
 }
 
-// The whole content of a compressed stream, or false when it is larger than the bound (or cannot
-// be read to its end).
-bool readBounded(FStream& stream, int64 size, std::vector<char8>& out) {
-    if (size > UIWizard::kMaxDecompressedSize) return false;
-    out.resize(static_cast<size_t>(size));
-    int32 done = 0;
-    while (done < size) {
+// The whole content of a compressed stream, or false when it is larger than the bound. The size
+// the stream announces (an archive entry's own word, 0 when it gives none) only reserves room and
+// must not be exceeded: the bound holds for what the stream really gives.
+bool readBounded(FStream& stream, int64 announced, std::vector<char8>& out) {
+    if (announced > UIWizard::kMaxDecompressedSize) return false;
+    const int64 limit = announced > 0 ? announced : UIWizard::kMaxDecompressedSize;
+    out.clear();
+    if (announced > 0) out.reserve(static_cast<size_t>(announced));
+    char8 block[16 * 1024];
+    while (true) {
         int32 got = 0;
-        if (stream.read(out.data() + done, static_cast<int32>(size - done), &got) != kResultOk || got <= 0)
-            break;
-        done += got;
+        if (stream.read(block, static_cast<int32>(sizeof block), &got) != kResultOk || got <= 0) return true;
+        if (static_cast<int64>(out.size()) + got > limit) return false;
+        out.insert(out.end(), block, block + got);
     }
-    out.resize(static_cast<size_t>(done));
-    // Nothing beyond the size the stream announced may follow.
-    char8 probe = 0;
-    int32 extra = 0;
-    return stream.read(&probe, 1, &extra) != kResultOk || extra == 0;
 }
 
 // The include's path in the file system: beside the including file when it has a folder part
@@ -556,8 +554,10 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
     bool tooLarge = false;
     // The reader reads the decompressed text where it lies: it lives as long as the reader.
     std::vector<char8> content;
-    if (stream->isTypeOf("FCompressionStream") &&
-        static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) == kResultOk && packedSize > 0) {
+    if (stream->isTypeOf("FCompressionStream")) {
+        // Also one that announces no size is read into memory under the bound, never parsed
+        // straight from the decompressor.
+        if (static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) != kResultOk) packedSize = 0;
         if (readBounded(*stream, packedSize, content))
             reader = new UIDescriptionReader(content.data(), static_cast<int32>(content.size()));
         else

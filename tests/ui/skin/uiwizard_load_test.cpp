@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -179,17 +181,59 @@ TEST_F(SkinLoad, aSkinPackageIsReadFromItsArchiveFileAndFromMemory) {
     EXPECT_FALSE(wizard->loadSkinPackage(nullptr));
 }
 
+namespace {
+
+// The archive with the one entry's unpacked size, as its directory stores it, set to 0: the entry
+// then announces no size. False when the size is not found exactly once.
+bool dropAnnouncedSize(std::string& archive, uint64_t unpacked) {
+    std::vector<std::string> forms;
+    for (int bytes : {4, 8}) {
+        std::string little;
+        std::string big;
+        for (int i = 0; i < bytes; ++i) {
+            little.push_back(static_cast<char>((unpacked >> (8 * i)) & 0xFF));
+            big.insert(big.begin(), static_cast<char>((unpacked >> (8 * i)) & 0xFF));
+        }
+        forms.push_back(little);
+        forms.push_back(big);
+    }
+    size_t found = std::string::npos;
+    size_t length = 0;
+    for (const std::string& form : forms)
+        for (size_t at = archive.find(form); at != std::string::npos; at = archive.find(form, at + 1)) {
+            if (found != std::string::npos && found != at) return false;
+            found = at;
+            length = std::max(length, form.size());
+        }
+    if (found == std::string::npos) return false;
+    archive.replace(found, length, std::string(length, '\0'));
+    return true;
+}
+
+} // namespace
+
 TEST_F(SkinLoad, aCompressedSkinFileLargerThanTheBoundFailsTheLoad) {
     loadBefore();
     // A comment long enough to pass the bound, which packs into a few kilobytes.
     std::string text = skinText("Huge");
     text.insert(text.find("<skin>"), "<!--" + std::string(UIWizard::kMaxDecompressedSize, ' ') + "-->\n");
+    const uint64_t unpacked = text.size();
     write("Huge/skin.xml", text);
     text.clear();
     text.shrink_to_fit();
     const FNPath archive = pack("Huge", "Huge.trf", true);
     write("Huge/skin.xml", "");
     EXPECT_FALSE(wizard->loadSkin(archive));
+    EXPECT_EQ(std::u16string(wizard->getErrorText().text16()), UIWizard::kSkinFileTooLarge);
+    EXPECT_TRUE(hasTemplate(*wizard, "Before"));
+    EXPECT_FALSE(hasTemplate(*wizard, "Huge"));
+
+    // An entry that announces no size is held to the bound all the same.
+    std::string bytes = temp.readFile("Huge.trf");
+    ASSERT_TRUE(dropAnnouncedSize(bytes, unpacked));
+    temp.writeFile("Unsized.trf", bytes);
+    wizard->prepare();
+    EXPECT_FALSE(wizard->loadSkin(temp.path("Unsized.trf")));
     EXPECT_EQ(std::u16string(wizard->getErrorText().text16()), UIWizard::kSkinFileTooLarge);
     EXPECT_TRUE(hasTemplate(*wizard, "Before"));
     EXPECT_FALSE(hasTemplate(*wizard, "Huge"));
