@@ -325,6 +325,15 @@ TEST_F(TemplateBuild, loopsCountByStepTowardsTheRangesEndAndHonourTheirCondition
     }
 }
 
+TEST_F(TemplateBuild, viewsTheBuilderNamesTakeTheirNameWithItsVariables) {
+    UITemplateElement* row = newTemplate("Row");
+    UIElement* loop = add(row, element(UIElement::kFor, {{"variable", "$i"}, {"range", "0,1"}}));
+    add(loop, viewElement(UIElement::kView, "cell$i"));
+    add(loop, viewElement(UIElement::kEdit, "edit$i"));
+    SharedPtr<UView> view = build("Row", false);
+    EXPECT_EQ(names(*view), (std::vector<std::string>{"cell0", "edit0", "cell1", "edit1"}));
+}
+
 TEST_F(TemplateBuild, setAndMutableDefineTheirNamesOnlyWhileTheirChildrenAreBuilt) {
     wizard->addCondition("already");
     UITemplateElement* page = newTemplate("Page");
