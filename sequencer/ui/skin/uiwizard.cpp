@@ -139,13 +139,9 @@ void UIWizard::setDescription(UIDescription* loaded) {
 
 namespace {
 
-// Templates placing templates ("template" property) nest at most this deep, so that a template
-// that places itself, directly or through others, ends instead of exhausting the stack.
-constexpr int32 kMaxTemplateDepth = 16;
-
 // Whether the element's "condition" holds: a condition expression (see evaluateCondition); a
 // "!" in front negates the whole of it.
-bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
+bool placedConditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
     std::string condition = element.getPropertyText("condition");
     if (condition.empty()) return true;
     bool negate = false;
@@ -159,7 +155,7 @@ bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController*
 } // namespace
 
 UView* UIWizard::buildElement(const UIViewElement& element, IController* controller, int32 depth) {
-    if (!conditionHolds(*this, element, controller)) return nullptr;
+    if (!placedConditionHolds(*this, element, controller)) return nullptr;
 
     // A "controller" property binds the element and its children to that sub-controller.
     IController* own = nullptr;
@@ -183,6 +179,8 @@ UView* UIWizard::buildElement(const UIViewElement& element, IController* control
     if (!view) {
         const std::string placed = element.getPropertyText("template");
         if (!placed.empty()) {
+            // Templates placing templates nest at most this deep, so that one placing itself,
+            // directly or through others, ends instead of exhausting the stack.
             if (depth < kMaxTemplateDepth)
                 if (UIViewElement* found = description ? description->findTemplate(placed.c_str()) : nullptr)
                     view = buildPlaced(*found, &element, controller, depth + 1);
