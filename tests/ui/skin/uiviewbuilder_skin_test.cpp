@@ -447,7 +447,8 @@ TEST(UIWizardTemplateCycles, everyWayATemplateReachesItselfEndsSixteenTemplatesD
     for (const char8* name : {"Placing", "Papered", "Changing", "Scrolled"}) {
         SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView(name, nullptr, nullptr));
         ASSERT_NE(view.get(), nullptr) << name;
-        EXPECT_EQ(countNamed(*view, "level"), UIWizard::kMaxTemplateDepth) << name;
+        // Template builds nest at most 16 deep.
+        EXPECT_EQ(countNamed(*view, "level"), 16) << name;
         EXPECT_EQ(wizard->countVariables(), 0) << name;
     }
 }
