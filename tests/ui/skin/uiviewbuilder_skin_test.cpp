@@ -382,6 +382,7 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
     struct Case {
         int32 kind;
         const char8* className; // null: nothing is built
+        const char8* title = nullptr;
     };
     const Case cases[] = {
         {UIElement::kButton, "UTextButton"},
@@ -392,12 +393,19 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
         {UIElement::kLabel, "ULabel"},
         {UIElement::kMultiPane, "UValueSwitchView"},
         {UIElement::kView, "UView"},
+        {UIElement::kValueBox, "UValueBox"},
+        // A titled switch toggles its value as a text button; an untitled one is not built yet.
+        {UIElement::kSwitch, "UTextButton", "Record"},
+        {UIElement::kSwitch, nullptr},
         {UIElement::kSlider, nullptr},
         {UIElement::kKnob, nullptr},
     };
     for (const Case& c : cases) {
         UITemplateElement* page = newTemplate("Kinds");
-        add(page, viewElement(c.kind, "level"));
+        if (c.title)
+            add(page, element(c.kind, {{"name", "level"}, {"title", c.title}, {"size", "0,0,10,10"}}));
+        else
+            add(page, viewElement(c.kind, "level"));
         SharedPtr<UView> view = build("Kinds");
         ASSERT_NE(view.get(), nullptr);
         if (!c.className) {
