@@ -540,6 +540,26 @@ FVFileSystem* UIWizard::openSkinFileSystem(const FNPath& path, FPath& descriptio
 
 UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth) {
     if (depth >= kMaxParseDepth || !fileSystem) return nullptr;
+    UScheme* live = depth == 0 ? UScheme::getDefaultScheme() : nullptr;
+    if (!live) return readDescriptionFile(fileSystem, file, depth);
+    // The reader hands every scheme section it reads to the default scheme at once. A skin is
+    // read against a copy of it, so that one that fails to load leaves the look as it was; the
+    // default scheme takes the new skin's entries once the whole skin has been read.
+    live->addRef();
+    auto* trial = new UScheme(*live);
+    UScheme::setDefaultScheme(trial);
+    trial->release();
+    UIDescription* parsed = readDescriptionFile(fileSystem, file, depth);
+    UScheme::setDefaultScheme(live);
+    if (parsed) {
+        if (skinLoaderOptions & kSkinResetScheme) live->resetToDefaults();
+        if (parsed->hasSchemeEntries()) live->applySkinScheme(parsed->getScheme());
+    }
+    live->release();
+    return parsed;
+}
+
+UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& file, int32 depth) {
     FPath opened(file);
     FStream* stream = fileSystem->openStream(&opened, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
     if (!stream) return nullptr;

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -128,6 +129,34 @@ TEST_F(SkinLoad, aFailedLoadKeepsTheSkinAndSaysWhy) {
     EXPECT_NE(notFound.find("gone"), std::string::npos) << notFound;
     EXPECT_EQ(notFound.substr(notFound.size() - 12), "'\n\nnot found");
     EXPECT_TRUE(hasTemplate(*wizard, "Before"));
+}
+
+TEST_F(SkinLoad, aSkinThatFailsToLoadLeavesTheDefaultSchemeAsItWas) {
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    const auto back = [scheme] {
+        UColor colour;
+        return scheme->findColor("back", colour) ? colour.getARGB() : 0u;
+    };
+    loadBefore();
+    EXPECT_EQ(back(), 0xFF102030u);
+    std::string misplaced = skinText("Broken", "#405060");
+    misplaced.insert(misplaced.find("  <templates>"),
+                     "  <resources>\n    <color name=\"x\"/>\n  </resources>\n");
+    write("misplaced/skin.xml", misplaced);
+    write("missing/skin.xml", skinText("Broken", "#405060", includeLine("gone.xml")));
+    for (const char* pack : {"misplaced", "missing"}) {
+        EXPECT_FALSE(wizard->loadSkin(temp.path(std::string(pack) + "/skin.xml"))) << pack;
+        EXPECT_EQ(back(), 0xFF102030u) << pack << ": the scheme section read before the failure";
+    }
+    write("after/skin.xml", skinText("After", "#405060"));
+    EXPECT_TRUE(wizard->loadSkin(temp.path("after/skin.xml")));
+    EXPECT_EQ(back(), 0xFF405060u) << "a skin that loads gives the scheme its entries";
+    UScheme::setDefaultScheme(previous);
+    scheme->release();
+    if (previous) previous->release();
 }
 
 TEST_F(SkinLoad, filesOutsideThePackAreRefusedAsMissing) {
