@@ -577,9 +577,12 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
-    // A view goes by its element's name (a label by its text), so that it can be found by name.
-    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel"))
-        view->setName(element.getName().text16());
+    // A view goes by its element's name with its variables (a label by its text), so that it can
+    // be found by name.
+    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel")) {
+        const String name(substituteVariables(element.getName().text8(), false));
+        view->setName(name.text16());
+    }
 
     if (element.isKindOf(UIElement::kText) && view->isTypeOf("UTextDisplay")) {
         // The text kinds' "bgcolor": a colour, else the controller's colour value of that name.

@@ -139,13 +139,9 @@ void UIWizard::setDescription(UIDescription* loaded) {
 
 namespace {
 
-// Templates placing templates ("template" property) nest at most this deep, so that a template
-// that places itself, directly or through others, ends instead of exhausting the stack.
-constexpr int32 kMaxTemplateDepth = 16;
-
 // Whether the element's "condition" holds: a condition expression (see evaluateCondition); a
 // "!" in front negates the whole of it.
-bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
+bool placedConditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
     std::string condition = element.getPropertyText("condition");
     if (condition.empty()) return true;
     bool negate = false;
@@ -159,7 +155,7 @@ bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController*
 } // namespace
 
 UView* UIWizard::buildElement(const UIViewElement& element, IController* controller, int32 depth) {
-    if (!conditionHolds(*this, element, controller)) return nullptr;
+    if (!placedConditionHolds(*this, element, controller)) return nullptr;
 
     // A "controller" property binds the element and its children to that sub-controller.
     IController* own = nullptr;
@@ -183,6 +179,8 @@ UView* UIWizard::buildElement(const UIViewElement& element, IController* control
     if (!view) {
         const std::string placed = element.getPropertyText("template");
         if (!placed.empty()) {
+            // Templates placing templates nest at most this deep, so that one placing itself,
+            // directly or through others, ends instead of exhausting the stack.
             if (depth < kMaxTemplateDepth)
                 if (UIViewElement* found = description ? description->findTemplate(placed.c_str()) : nullptr)
                     view = buildPlaced(*found, &element, controller, depth + 1);
@@ -478,23 +476,21 @@ bool hasExtension(const FPath& path, const String& extension) {
     return own.compare(extension, ConstString::kCaseInsensitive) == 0;
 }
 
-// The whole content of a compressed stream, or false when it is larger than the bound (or cannot
-// be read to its end).
-bool readBounded(FStream& stream, int64 size, std::vector<char8>& out) {
-    if (size > UIWizard::kMaxDecompressedSize) return false;
-    out.resize(static_cast<size_t>(size));
-    int32 done = 0;
-    while (done < size) {
+// The whole content of a compressed stream, or false when it is larger than the bound. The size
+// the stream announces (an archive entry's own word, 0 when it gives none) only reserves room and
+// must not be exceeded: the bound holds for what the stream really gives.
+bool readBounded(FStream& stream, int64 announced, std::vector<char8>& out) {
+    if (announced > UIWizard::kMaxDecompressedSize) return false;
+    const int64 limit = announced > 0 ? announced : UIWizard::kMaxDecompressedSize;
+    out.clear();
+    if (announced > 0) out.reserve(static_cast<size_t>(announced));
+    char8 block[16 * 1024];
+    while (true) {
         int32 got = 0;
-        if (stream.read(out.data() + done, static_cast<int32>(size - done), &got) != kResultOk || got <= 0)
-            break;
-        done += got;
+        if (stream.read(block, static_cast<int32>(sizeof block), &got) != kResultOk || got <= 0) return true;
+        if (static_cast<int64>(out.size()) + got > limit) return false;
+        out.insert(out.end(), block, block + got);
     }
-    out.resize(static_cast<size_t>(done));
-    // Nothing beyond the size the stream announced may follow.
-    char8 probe = 0;
-    int32 extra = 0;
-    return stream.read(&probe, 1, &extra) != kResultOk || extra == 0;
 }
 
 // The include's path in the file system: beside the including file when it has a folder part
@@ -544,6 +540,26 @@ FVFileSystem* UIWizard::openSkinFileSystem(const FNPath& path, FPath& descriptio
 
 UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth) {
     if (depth >= kMaxParseDepth || !fileSystem) return nullptr;
+    UScheme* live = depth == 0 ? UScheme::getDefaultScheme() : nullptr;
+    if (!live) return readDescriptionFile(fileSystem, file, depth);
+    // The reader hands every scheme section it reads to the default scheme at once. A skin is
+    // read against a copy of it, so that one that fails to load leaves the look as it was; the
+    // default scheme takes the new skin's entries once the whole skin has been read.
+    live->addRef();
+    auto* trial = new UScheme(*live);
+    UScheme::setDefaultScheme(trial);
+    trial->release();
+    UIDescription* parsed = readDescriptionFile(fileSystem, file, depth);
+    UScheme::setDefaultScheme(live);
+    if (parsed) {
+        if (skinLoaderOptions & kSkinResetScheme) live->resetToDefaults();
+        if (parsed->hasSchemeEntries()) live->applySkinScheme(parsed->getScheme());
+    }
+    live->release();
+    return parsed;
+}
+
+UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& file, int32 depth) {
     FPath opened(file);
     FStream* stream = fileSystem->openStream(&opened, FFileSystem::kRead | FFileSystem::kShareRead, nullptr);
     if (!stream) return nullptr;
@@ -556,8 +572,10 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
     bool tooLarge = false;
     // The reader reads the decompressed text where it lies: it lives as long as the reader.
     std::vector<char8> content;
-    if (stream->isTypeOf("FCompressionStream") &&
-        static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) == kResultOk && packedSize > 0) {
+    if (stream->isTypeOf("FCompressionStream")) {
+        // Also one that announces no size is read into memory under the bound, never parsed
+        // straight from the decompressor.
+        if (static_cast<FCompressionStream*>(stream)->getStreamSize(&packedSize) != kResultOk) packedSize = 0;
         if (readBounded(*stream, packedSize, content))
             reader = new UIDescriptionReader(content.data(), static_cast<int32>(content.size()));
         else

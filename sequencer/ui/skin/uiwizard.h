@@ -139,7 +139,9 @@ public:
     // Reads one description file of the file system with its includes: an include with a folder
     // part that is not absolute lies beside the file naming it, any other from the root of the
     // file system. Null when the file does not open or parse, when an include fails, and at
-    // depth kMaxParseDepth or more; the error texts then tell why. The caller gets the reference.
+    // depth kMaxParseDepth or more; the error texts then tell why. A skin file is read against a
+    // copy of the default scheme, which takes the skin's scheme entries only once the whole skin
+    // has been read: one that fails leaves the look as it was. The caller gets the reference.
     UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // Loads and installs a skin package held in memory: a resource archive whose "skin.xml" is
     // read with its includes. False (the current description stays) when it does not open or
@@ -313,6 +315,9 @@ protected:
     UIDescription* description = nullptr;
 
 private:
+    // One description file with its includes (see parseDescription), read against the default
+    // scheme installed now.
+    UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // The view of one element and, recursively, its children (see createViewFromTemplate).
     UView* buildElement(const UIViewElement& element, IController* controller, int32 depth);
     // The template's view placed where placeholder (may be null) says.

@@ -325,6 +325,15 @@ TEST_F(TemplateBuild, loopsCountByStepTowardsTheRangesEndAndHonourTheirCondition
     }
 }
 
+TEST_F(TemplateBuild, viewsTheBuilderNamesTakeTheirNameWithItsVariables) {
+    UITemplateElement* row = newTemplate("Row");
+    UIElement* loop = add(row, element(UIElement::kFor, {{"variable", "$i"}, {"range", "0,1"}}));
+    add(loop, viewElement(UIElement::kView, "cell$i"));
+    add(loop, viewElement(UIElement::kEdit, "edit$i"));
+    SharedPtr<UView> view = build("Row", false);
+    EXPECT_EQ(names(*view), (std::vector<std::string>{"cell0", "edit0", "cell1", "edit1"}));
+}
+
 TEST_F(TemplateBuild, setAndMutableDefineTheirNamesOnlyWhileTheirChildrenAreBuilt) {
     wizard->addCondition("already");
     UITemplateElement* page = newTemplate("Page");
@@ -373,6 +382,7 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
     struct Case {
         int32 kind;
         const char8* className; // null: nothing is built
+        const char8* title = nullptr;
     };
     const Case cases[] = {
         {UIElement::kButton, "UTextButton"},
@@ -383,12 +393,19 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
         {UIElement::kLabel, "ULabel"},
         {UIElement::kMultiPane, "UValueSwitchView"},
         {UIElement::kView, "UView"},
+        {UIElement::kValueBox, "UValueBox"},
+        // A titled switch toggles its value as a text button; an untitled one is not built yet.
+        {UIElement::kSwitch, "UTextButton", "Record"},
+        {UIElement::kSwitch, nullptr},
         {UIElement::kSlider, nullptr},
         {UIElement::kKnob, nullptr},
     };
     for (const Case& c : cases) {
         UITemplateElement* page = newTemplate("Kinds");
-        add(page, viewElement(c.kind, "level"));
+        if (c.title)
+            add(page, element(c.kind, {{"name", "level"}, {"title", c.title}, {"size", "0,0,10,10"}}));
+        else
+            add(page, viewElement(c.kind, "level"));
         SharedPtr<UView> view = build("Kinds");
         ASSERT_NE(view.get(), nullptr);
         if (!c.className) {
@@ -408,6 +425,40 @@ TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
     int32 depth = 1;
     for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
     EXPECT_EQ(depth, UIWizard::kMaxTemplateDepth);
+}
+
+namespace {
+
+// The views of that name anywhere below view.
+int32 countNamed(UView& view, const std::string& name) {
+    int32 count = 0;
+    for (int32 i = 0; i < view.countSubViews(); ++i) {
+        UView* sub = view.getSubViewAt(i);
+        if (name == sub->getName().text8()) ++count;
+        count += countNamed(*sub, name);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(UIWizardTemplateCycles, everyWayATemplateReachesItselfEndsSixteenTemplatesDeep) {
+    // Each template marks every build of its children with a "level" view.
+    const char8* const text = R"(<skin><templates>
+  <template name="Placing" size="0,0,10,10"><view name="level" size="0,0,5,5"/><view name="Placing" size="0,0,0,0"/></template>
+  <template name="Papered" size="0,0,10,10" wallpaper="Papered"><view name="level" size="0,0,5,5"/></template>
+  <template name="Changing" size="0,0,10,10"><view name="level" size="0,0,5,5"/><mutable variable="$v" setting="1" child="Changing"/></template>
+  <template name="Scrolled" size="0,0,10,10"><view name="level" size="0,0,5,5"/><scrollview size="0,0,10,10" child="Scrolled"/></template>
+</templates></skin>)";
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription(text);
+    for (const char8* name : {"Placing", "Papered", "Changing", "Scrolled"}) {
+        SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView(name, nullptr, nullptr));
+        ASSERT_NE(view.get(), nullptr) << name;
+        // Template builds nest at most 16 deep.
+        EXPECT_EQ(countNamed(*view, "level"), 16) << name;
+        EXPECT_EQ(wizard->countVariables(), 0) << name;
+    }
 }
 
 TEST_F(TemplateBuild, aScrollViewScrollsItsOnlyViewOrAContentViewAndWithoutContentIsLeftOut) {

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -128,6 +131,34 @@ TEST_F(SkinLoad, aFailedLoadKeepsTheSkinAndSaysWhy) {
     EXPECT_TRUE(hasTemplate(*wizard, "Before"));
 }
 
+TEST_F(SkinLoad, aSkinThatFailsToLoadLeavesTheDefaultSchemeAsItWas) {
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    const auto back = [scheme] {
+        UColor colour;
+        return scheme->findColor("back", colour) ? colour.getARGB() : 0u;
+    };
+    loadBefore();
+    EXPECT_EQ(back(), 0xFF102030u);
+    std::string misplaced = skinText("Broken", "#405060");
+    misplaced.insert(misplaced.find("  <templates>"),
+                     "  <resources>\n    <color name=\"x\"/>\n  </resources>\n");
+    write("misplaced/skin.xml", misplaced);
+    write("missing/skin.xml", skinText("Broken", "#405060", includeLine("gone.xml")));
+    for (const char* pack : {"misplaced", "missing"}) {
+        EXPECT_FALSE(wizard->loadSkin(temp.path(std::string(pack) + "/skin.xml"))) << pack;
+        EXPECT_EQ(back(), 0xFF102030u) << pack << ": the scheme section read before the failure";
+    }
+    write("after/skin.xml", skinText("After", "#405060"));
+    EXPECT_TRUE(wizard->loadSkin(temp.path("after/skin.xml")));
+    EXPECT_EQ(back(), 0xFF405060u) << "a skin that loads gives the scheme its entries";
+    UScheme::setDefaultScheme(previous);
+    scheme->release();
+    if (previous) previous->release();
+}
+
 TEST_F(SkinLoad, filesOutsideThePackAreRefusedAsMissing) {
     loadBefore();
     write("outside.xml", skinText("Outside"));
@@ -179,17 +210,59 @@ TEST_F(SkinLoad, aSkinPackageIsReadFromItsArchiveFileAndFromMemory) {
     EXPECT_FALSE(wizard->loadSkinPackage(nullptr));
 }
 
+namespace {
+
+// The archive with the one entry's unpacked size, as its directory stores it, set to 0: the entry
+// then announces no size. False when the size is not found exactly once.
+bool dropAnnouncedSize(std::string& archive, uint64_t unpacked) {
+    std::vector<std::string> forms;
+    for (int bytes : {4, 8}) {
+        std::string little;
+        std::string big;
+        for (int i = 0; i < bytes; ++i) {
+            little.push_back(static_cast<char>((unpacked >> (8 * i)) & 0xFF));
+            big.insert(big.begin(), static_cast<char>((unpacked >> (8 * i)) & 0xFF));
+        }
+        forms.push_back(little);
+        forms.push_back(big);
+    }
+    size_t found = std::string::npos;
+    size_t length = 0;
+    for (const std::string& form : forms)
+        for (size_t at = archive.find(form); at != std::string::npos; at = archive.find(form, at + 1)) {
+            if (found != std::string::npos && found != at) return false;
+            found = at;
+            length = std::max(length, form.size());
+        }
+    if (found == std::string::npos) return false;
+    archive.replace(found, length, std::string(length, '\0'));
+    return true;
+}
+
+} // namespace
+
 TEST_F(SkinLoad, aCompressedSkinFileLargerThanTheBoundFailsTheLoad) {
     loadBefore();
     // A comment long enough to pass the bound, which packs into a few kilobytes.
     std::string text = skinText("Huge");
     text.insert(text.find("<skin>"), "<!--" + std::string(UIWizard::kMaxDecompressedSize, ' ') + "-->\n");
+    const uint64_t unpacked = text.size();
     write("Huge/skin.xml", text);
     text.clear();
     text.shrink_to_fit();
     const FNPath archive = pack("Huge", "Huge.trf", true);
     write("Huge/skin.xml", "");
     EXPECT_FALSE(wizard->loadSkin(archive));
+    EXPECT_EQ(std::u16string(wizard->getErrorText().text16()), UIWizard::kSkinFileTooLarge);
+    EXPECT_TRUE(hasTemplate(*wizard, "Before"));
+    EXPECT_FALSE(hasTemplate(*wizard, "Huge"));
+
+    // An entry that announces no size is held to the bound all the same.
+    std::string bytes = temp.readFile("Huge.trf");
+    ASSERT_TRUE(dropAnnouncedSize(bytes, unpacked));
+    temp.writeFile("Unsized.trf", bytes);
+    wizard->prepare();
+    EXPECT_FALSE(wizard->loadSkin(temp.path("Unsized.trf")));
     EXPECT_EQ(std::u16string(wizard->getErrorText().text16()), UIWizard::kSkinFileTooLarge);
     EXPECT_TRUE(hasTemplate(*wizard, "Before"));
     EXPECT_FALSE(hasTemplate(*wizard, "Huge"));
