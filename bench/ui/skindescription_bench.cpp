@@ -1,10 +1,16 @@
 // Speed of reading skin files. Each figure is a Google Benchmark line: the time per iteration.
 //
-// - readSkinFixture: the skin fixture of the placement tests read, its templates prepared and
-//   the description installed in a skin manager (goal for a whole skin: under 50 ms).
+// - readProjectSkin: the program's own skin (resources/Skins/skin: "skin.xml" and its includes,
+//   each file read by its own reader, the includes merged into the skin's description), its
+//   templates prepared and the description installed in a skin manager (goal: under 50 ms).
+// - loadProjectSkin: the same skin through the skin manager's own load (includes, conditions)
+//   and applied (goal: under 50 ms).
 // - readSyntheticSkin/2000: a skin of 2000 templates of eight views each, with scheme entries,
 //   bitmaps and defines, read and prepared; then every template found by name (goal: under
 //   200 ms).
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -37,7 +43,7 @@ std::string syntheticSkin(int32 templates) {
                 ".png\"/>\n";
     text += "</resources>\n<scheme>\n";
     for (int32 i = 0; i < 100; i++)
-        text += "<color name=\"colour" + std::to_string(i) + "\" color=\"#102030\"/>\n";
+        text += "<color name=\"colour" + std::to_string(i) + "\" value=\"#102030\"/>\n";
     text += "</scheme>\n<definitions>\n";
     for (int32 i = 0; i < 100; i++)
         text += "<define name=\"define" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>\n";
@@ -57,24 +63,73 @@ std::string syntheticSkin(int32 templates) {
     return text;
 }
 
-void readSkinFixture(benchmark::State& state) {
-    const std::string text = readFile(std::string(MARRICK_SOURCE_DIR) + "/tests/data/ui/skins/placement.xml");
-    if (text.empty()) {
-        state.SkipWithError("the skin fixture is missing");
-        return;
+const std::string kProjectSkin = std::string(MARRICK_SOURCE_DIR) + "/resources/Skins/skin";
+
+// The description file at folder/name with its includes merged in: a bare name is found at the
+// pack's root, a name with folders beside the including file.
+UIDescription* readWithIncludes(const std::string& folder, const std::string& name, int32 depth) {
+    const std::string text = readFile(folder + "/" + name);
+    UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
+    if (text.empty() || !reader.parse(nullptr)) return nullptr;
+    UIDescription* description = reader.takeDescription(false);
+    CmArray includes(0, 10);
+    includes.setOwnership(CmContainer::kOwning);
+    description->collectIncludes(includes);
+    for (int32 i = 0; i < includes.count() && depth < 2; i++) {
+        String full;
+        static_cast<FPath*>(includes.at(i))->getFullPath(full);
+        std::string relative = full.text8();
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        const size_t slash = relative.rfind('/');
+        const std::string base =
+            slash == std::string::npos ? folder : folder + "/" + relative.substr(0, slash);
+        const std::string file = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        UIDescription* included = readWithIncludes(base, file, depth + 1);
+        if (!included) {
+            description->release();
+            return nullptr;
+        }
+        description->merge(included);
     }
+    return description;
+}
+
+void readProjectSkin(benchmark::State& state) {
     UIWizard wizard;
     for (auto _ : state) {
-        UIDescription* description = readSkin(text);
+        UIDescription* description = readWithIncludes(kProjectSkin, "skin.xml", 0);
         if (!description) {
-            state.SkipWithError("the skin fixture does not read");
+            state.SkipWithError("the program's skin is missing or does not read");
             return;
         }
+        description->prepareTemplates();
         wizard.setDescription(description);
         description->release();
     }
 }
-BENCHMARK(readSkinFixture)->Unit(benchmark::kMillisecond);
+BENCHMARK(readProjectSkin)->Unit(benchmark::kMillisecond);
+
+void loadProjectSkin(benchmark::State& state) {
+    UIWizard wizard;
+    // The program's form of the native path: "\" between folders.
+    std::string programPath = kProjectSkin + "/skin.xml";
+    for (char& c : programPath)
+        if (c == '/') c = '\\';
+    String text(programPath.c_str());
+    text.toWideString(0);
+    FNPath path(text.text16(), FPath::kFile);
+    for (auto _ : state) {
+        if (!wizard.loadSkin(path)) {
+            const std::string why = std::string("the skin manager does not load the program's skin: ") +
+                                    wizard.getErrorText().text8();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        wizard.apply();
+    }
+}
+BENCHMARK(loadProjectSkin)->Unit(benchmark::kMillisecond);
 
 void readSyntheticSkin(benchmark::State& state) {
     const int32 templates = static_cast<int32>(state.range(0));

@@ -102,9 +102,9 @@
 #include "tests/audio/graph/storedbusrecord.h"
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
+#include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
-#include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
@@ -483,6 +483,49 @@ void containerSeeds(TempFolder& temp) {
     seed("compressionstream", "known-size",
          be32(uint32(plain.size())) + std::string("\x10\x21\x0A\x03", 4) + packed);
     seed("compressionstream", "unknown-size", be32(0xFFFFFFFF) + std::string("\x41\x05\x00\x00", 4) + packed);
+}
+
+// Skin packages as the resource archive writer packs them: a skin with includes at the root and
+// in a subfolder, plain and compressed, and one whose includes nest a level too deep.
+void skinPackageSeeds(TempFolder& temp) {
+    const auto skin = [](const char* templateName, const std::string& includes) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<skin>\n  <header>\n    <info name=\"Skin-Name\" "
+               "value=\"Seed\"/>\n" +
+               includes +
+               "  </header>\n  <scheme>\n    <color name=\"back\" value=\"#102030\"/>\n  </scheme>\n"
+               "  <templates>\n    <template name=\"" +
+               templateName + "\"/>\n  </templates>\n</skin>\n";
+    };
+    const auto include = [](const char* file, const char* condition = nullptr) {
+        return std::string("    <include file=\"") + file + "\"" +
+               (condition ? std::string(" condition=\"") + condition + "\"" : std::string()) + "/>\n";
+    };
+    const auto pack = [&temp](const char* folder, const std::string& name, bool compress) {
+        FNPath source = temp.path(folder, FPath::kFolder);
+        FNPath path = temp.path(name);
+        auto* archive = new FResourceArchive(&path);
+        FUID engine(FZlibEngine::classId);
+        const int32 options =
+            FResourceArchive::kPackRecursive | (compress ? FResourceArchive::kPackCompress : 0);
+        const bool packed = archive->pack(&source, options, nullptr, compress ? &engine : nullptr);
+        archive->close();
+        archive->release();
+        if (packed) seed("skinpackage", name, temp.readFile(name));
+    };
+    temp.makeFolder("skinpack");
+    temp.makeFolder("skinpack/views");
+    temp.writeFile("skinpack/skin.xml", skin("Main", include("common.xml") + include("views/panel.xml") +
+                                                         include("hidden.xml", "NOT LEGACY_FONTS")));
+    temp.writeFile("skinpack/common.xml", skin("Common", ""));
+    temp.writeFile("skinpack/views/panel.xml", skin("Panel", include("common.xml")));
+    pack("skinpack", "includes.trf", false);
+    pack("skinpack", "includes-compressed.trf", true);
+    temp.makeFolder("toodeep");
+    temp.writeFile("toodeep/skin.xml", skin("Top", include("first.xml")));
+    temp.writeFile("toodeep/first.xml", skin("First", include("second.xml")));
+    temp.writeFile("toodeep/second.xml", skin("Second", include("third.xml")));
+    temp.writeFile("toodeep/third.xml", skin("Third", ""));
+    pack("toodeep", "toodeep.trf", false);
 }
 
 // A RIFF WAVE file with the chunks audio handlers meet, behind the plan byte.
@@ -1896,6 +1939,7 @@ int main(int argc, char** argv) {
     xmlSeeds();
     settingsSeeds(temp);
     containerSeeds(temp);
+    skinPackageSeeds(temp);
     chunkSeeds();
     audioImageSeeds();
     audioImageRestoreSeeds();

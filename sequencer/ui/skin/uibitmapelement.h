@@ -8,7 +8,7 @@
 // with a name and a path and hands it its bitmap. Its kinds:
 // - "filmstrip": frames of one size, stacked vertically or side by side ("framecount",
 //   "defaultframe", "framealign", "interval": 0 or less gives 100);
-// - "dbitmap": drawn as nine pieces around a centre rectangle, repeated or stretched ("style"
+// - "dbitmap": drawn as nine parts around a centre rectangle, repeated or stretched ("style"
 //   "hrepeat", "vrepeat"; "center" as x, y, width, height);
 // - "section": a rectangle of a bitmap ("rect" as left, top, right, bottom, else "size" as x, y,
 //   width, height); with "reference" in its data it keeps drawing from its source.

@@ -164,21 +164,21 @@ void UIBitmapFontElement::measureWidths(UBitmapFont& target) {
 }
 
 void UIBitmapFontElement::resolveFallback(const char16* text, UFont& out) {
-    // The pieces "key:value" become the attributes of a font element of the defaults.
+    // The entries "key:value" become the attributes of a font element of the defaults.
     UIAttributeList attributes;
     const String whole(text ? text : u"");
     for (int32 start = 0; start <= whole.length();) {
         int32 end = whole.findNext(start, u'|');
         if (end < 0) end = whole.length();
-        String piece;
-        whole.extract(piece, uint32(start), end - start);
-        piece.trim();
-        const int32 colon = piece.findNext(0, u':');
+        String entry;
+        whole.extract(entry, uint32(start), end - start);
+        entry.trim();
+        const int32 colon = entry.findNext(0, u':');
         if (colon >= 1) {
             String key;
             String value;
-            piece.extract(key, 0, colon);
-            piece.extract(value, uint32(colon + 1), piece.length() - colon - 1);
+            entry.extract(key, 0, colon);
+            entry.extract(value, uint32(colon + 1), entry.length() - colon - 1);
             attributes.setValue(key.text8(), value.text8());
         }
         start = end + 1;

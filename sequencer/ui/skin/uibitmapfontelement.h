@@ -3,7 +3,7 @@
 // the glyphs), "chars" (the characters in cell order, or a glyph set name of `UBitmapFont`),
 // "charwidth" (the width text below), "columns" (cells per row, default 1), "givenwidth" (every
 // character's width, 0: the cell width) and "fallback" (the font for characters the glyphs do
-// not hold: "key:value" pieces separated by "|", read as the attributes of a "font" element).
+// not hold: "key:value" entries separated by "|", read as the attributes of a "font" element).
 //
 // The width text is "auto" (each glyph measured from its ink: the rightmost inked column + 2, a
 // cell without ink the cell width - 2) or a list of entries, each ended by "," or ";": a key
@@ -57,7 +57,7 @@ public:
 
     // Applies a width text to font ("auto" measures the glyphs).
     static void applyWidthText(UBitmapFont& font, const char16* text);
-    // The fallback font of a "fallback" text into out: the font element its pieces describe,
+    // The fallback font of a "fallback" text into out: the font element its entries describe,
     // else the standard font 0 at size 12.
     static void resolveFallback(const char16* text, UFont& out);
 

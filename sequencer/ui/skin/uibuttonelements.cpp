@@ -208,6 +208,7 @@ void UISwitchElement::readAttributes(const UIAttributeList& attributes) {
     // Only an absent "style" keeps the mode onoff: a present one without a mode keyword gives
     // push, the table's first mode.
     if (const char8* text = attributes.getValue("style")) style = parseSwitchStyle(text);
+    justification = parseJustification(attributes.getValue("just"), 0);
     bitmap = buttonText(attributes, "bitmap");
     icon = buttonText(attributes, "icon");
     icon2 = buttonText(attributes, "icon2");

@@ -146,11 +146,19 @@ const UIKeyword UIHoverPadElement::kStyleKeywords[] = {
 const UIKeyword UIDependentContentViewElement::kStyleKeywords[] = {
     {"sizewindow", 0x1}, {"sizechild", 0x2}, {nullptr, 0}};
 
-// "animate" sets two bits.
-const UIKeyword UIImageElement::kStyleKeywords[] = {
-    {"scale", 0x1},          {"hrepeat", 0x2},       {"vrepeat", 0x4},        {"hrepeatmargin", 0x8},
-    {"vrepeatmargin", 0x10}, {"animate", 0x28},      {"tiledmargin", 0x80},   {"tiledborder", 0x100},
-    {"hcachescale", 0x200},  {"vcachescale", 0x400}, {"keepaspect", 0x10000}, {nullptr, 0}};
+// The template's "background-style" bits; "animate" sets two of them.
+const UIKeyword UIImageElement::kStyleKeywords[] = {{"scale", UITemplateElement::kScale},
+                                                    {"hrepeat", UITemplateElement::kHRepeat},
+                                                    {"vrepeat", UITemplateElement::kVRepeat},
+                                                    {"hrepeatmargin", UITemplateElement::kHRepeatMargin},
+                                                    {"vrepeatmargin", UITemplateElement::kVRepeatMargin},
+                                                    {"animate", UITemplateElement::kAnimate},
+                                                    {"tiledmargin", UITemplateElement::kTiledMargin},
+                                                    {"tiledborder", UITemplateElement::kTiledBorder},
+                                                    {"hcachescale", UITemplateElement::kHCacheScale},
+                                                    {"vcachescale", UITemplateElement::kVCacheScale},
+                                                    {"keepaspect", UITemplateElement::kKeepAspect},
+                                                    {nullptr, 0}};
 
 const UIKeyword UIDecorElement::kStyleKeywords[] = {
     {"workarea", 0},        {"dialogframe", 2},    {"groupframe", 3},      {"solidrect", -1},

@@ -7,19 +7,26 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibitmapfontelement.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uisettingselements.h"
 #include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,15 +104,16 @@ UCursor* buildCursor(UIElement& element, FFileSystem& files) {
     return cursor.getCursor();
 }
 
-// The title of an "item" element as 16-bit text; empty while the element keeps none.
-String itemTitle(const UIElement&) {
-    String title(u"");
+// The title of an "item" element as 16-bit text.
+String itemTitle(const UIElement& element) {
+    String title(static_cast<const UIItemElement&>(element).getTitle());
+    title.toWideString(0);
     return title;
 }
 
 // The condition of a "property" element; empty: always.
-String propertyCondition(const UIElement&) {
-    return String();
+const String& propertyCondition(const UIElement& element) {
+    return static_cast<const UIPropertyElement&>(element).getCondition();
 }
 
 // A path of the skin's file system from a file name as the elements keep it.
@@ -113,12 +121,19 @@ FPath* newSkinFilePath(const String& name) {
     return new FPath(name.text16(), FPath::kFile);
 }
 
-// Whether the condition of an element holds for the global skin manager; without one, or for an
-// empty condition, it does.
-bool conditionHolds(const String& condition) {
-    if (condition.isEmpty()) return true;
-    UIWizard* wizard = UIWizard::current();
-    if (!wizard) return true;
+// The global skin manager when there is one, never made here.
+UIWizard* globalWizard() {
+    // Without a current one, the current answer is the global one.
+    UIWizard* current = UIWizard::setCurrent(nullptr);
+    UIWizard* global = UIWizard::current();
+    UIWizard::setCurrent(current);
+    return global;
+}
+
+// Whether the condition of an element holds for the skin manager; without one, or for an empty
+// condition, it does.
+bool conditionHolds(const String& condition, UIWizard* wizard) {
+    if (condition.isEmpty() || !wizard) return true;
     const std::string text = condition.text8();
     return wizard->evaluateCondition(text.c_str(), nullptr);
 }
@@ -144,11 +159,8 @@ struct UIDescription::CodeResources {
     };
     mutable Order resourcesOrder;
     mutable Order templatesOrder;
-    // The property collections built for "propertycollection" resources, one reference each.
-    mutable std::vector<std::pair<const UIElement*, UPropertyCollection*>> propertyCollections;
 
     ~CodeResources() {
-        for (auto& entry : propertyCollections) entry.second->release();
         for (Cursor& entry : cursors) {
             if (entry.file) entry.file->release();
             if (entry.bitmap) entry.bitmap->release();
@@ -381,20 +393,71 @@ UBitmapCollection* UIDescription::findBitmapCollection(const char8* name) const 
 }
 
 UPropertyCollection* UIDescription::findPropertyCollection(const char8* name) const {
-    const UIElement* element = findResource(UIElement::kPropertyCollection, name);
+    auto* element =
+        static_cast<UIPropertyCollectionElement*>(findResource(UIElement::kPropertyCollection, name));
     if (!element) return nullptr;
-    for (const auto& entry : code->propertyCollections)
-        if (entry.first == element) return entry.second;
+    if (UPropertyCollection* built = element->getCollection()) return built;
     UPropertyCollection* collection = nullptr;
     for (int32 i = 0; i < element->countChildren(); i++) {
         const UIElement* child = element->getChild(i);
-        if (!child->isKindOf(UIElement::kProperty) || !conditionHolds(propertyCondition(*child))) continue;
+        if (!child->isKindOf(UIElement::kProperty) ||
+            !conditionHolds(propertyCondition(*child), UIWizard::current()))
+            continue;
         if (!collection) collection = new UPropertyCollection;
         collection->addProperty(child->getName().text16(),
                                 static_cast<const UIPropertyElement*>(child)->getValue().text16());
     }
-    if (collection) code->propertyCollections.emplace_back(element, collection);
-    return collection;
+    if (!collection) return nullptr;
+    // The element keeps it (one reference) and lets it go with itself.
+    element->setCollection(collection);
+    collection->release();
+    return element->getCollection();
+}
+
+CmObject* UIDescription::createAnimation(const char8* name, UView* owner, CmObject* target) const {
+    auto* element = static_cast<UIAnimationElement*>(findResource(UIElement::kAnimation, name));
+    if (element) {
+        const UIAttributeList* kept = element->getAttributes();
+        const char8* bitmapName = kept ? kept->getValue("bitmap") : nullptr;
+        UBitmap* bitmap = bitmapName ? findBitmap(bitmapName, 0) : nullptr;
+        if (bitmap && bitmap->isTypeOf("UFilmStrip", true)) {
+            auto* animation = new UFilmStripAnimation(owner, static_cast<UFilmStrip*>(bitmap));
+            animation->setPlayMode(element->getMode() & 0x0F);
+            animation->setAnimationMode(element->getMode() & 0xF0);
+            return animation;
+        }
+    }
+    // The blend and rotate animations of animated bitmaps come with the animation engine's
+    // bitmap animations; until then a name gives nothing for them.
+    (void)target;
+    return nullptr;
+}
+
+UCustomViewSettings* UIDescription::findCustomSettings(const char8* name) const {
+    const auto* element = static_cast<const UICustomSettingsElement*>(
+        findFirst(*root->getResources(), UIElement::kCustomSettings, name));
+    if (!element) return nullptr;
+    auto* settings = new UCustomViewSettings(element->getName(), element->getTitle());
+    settings->setStyle(element->getStyle());
+    for (int32 i = 0; i < element->countChildren(); i++) {
+        const UIElement* child = element->getChild(i);
+        if (child->getKind() != UIElement::kCustomItem) continue;
+        const auto& entry = static_cast<const UICustomItemElement&>(*child);
+        auto* item = new UCustomSettingsItem(entry.getName(), entry.getTitle(), entry.getCondition(),
+                                             entry.getStyle());
+        if (!entry.getController().isEmpty()) item->setController(entry.getController());
+        if (!entry.getFamily().isEmpty()) item->setFamily(entry.getFamily());
+        // The group is a decimal number; what does not read as one counts as 0.
+        const std::string group = entry.getGroup().text8();
+        item->setGroup(static_cast<int32>(std::strtol(group.c_str(), nullptr, 10)));
+        item->setAlternative(entry.getAlternative());
+        if (entry.getStyle() & UCustomViewSettings::kVariantStyle)
+            settings->addVariantItem(item);
+        else
+            settings->addItem(item);
+    }
+    settings->setComplete();
+    return settings;
 }
 
 UBitmapFont* UIDescription::findBitmapFont(const char8* name) const {
@@ -428,8 +491,7 @@ bool UIDescription::forgetBitmap(UBitmap* bitmap) {
         auto* element = static_cast<UIBitmapElement*>(child);
         if (element->getBitmap() != bitmap) continue;
         // The element's reference passes to the caller.
-        bitmap->addRef();
-        element->setBitmap(nullptr);
+        element->takeBitmap();
         return true;
     }
     return false;
@@ -530,7 +592,8 @@ int32 UIDescription::collectIncludes(CmContainer& list) const {
     for (int32 i = 0; i < header.countChildren(); i++) {
         UIElement* child = header.getChild(i);
         if (child->getKind() != UIElement::kInclude || child->getName().isEmpty()) continue;
-        if (!conditionHolds(includeCondition(*child))) continue;
+        // Includes are decided by the global skin manager.
+        if (!conditionHolds(includeCondition(*child), globalWizard())) continue;
         list.add(newSkinFilePath(child->getName()));
     }
     return list.count();
@@ -585,7 +648,7 @@ void UIDescription::preloadResources() {
         if (child->isKindOf(UIElement::kBitmap)) {
             auto* bitmap = static_cast<UIBitmapElement*>(child);
             getBitmap(bitmap, 1);
-            if (child->getData().contains(u"temporary")) temporary.push_back(bitmap);
+            if (bitmap->isTemporary()) temporary.push_back(bitmap);
         } else if (kind == UIElement::kBitmapCollection) {
             findBitmapCollection(child->getName().text8());
         } else if (kind == UIElement::kCursor) {

@@ -44,6 +44,7 @@ class UIViewElement;
 class UPoint;
 class UPropertyCollection;
 class UTagList;
+class UView;
 
 class UIDescription : public CmObject {
 public:
@@ -131,6 +132,14 @@ public:
     // first request from its properties whose condition holds; null when there is none or no
     // property qualifies.
     UPropertyCollection* findPropertyCollection(const char8* name) const;
+    // A new animation (the caller's reference) of the "animation" resource of that name: over
+    // the film strip its "bitmap" names, for owner, with the play mode and direction of its
+    // "mode" flags. Null when there is none or its bitmap is no film strip (the blend and rotate
+    // animations of animated bitmaps, target, do not exist yet).
+    CmObject* createAnimation(const char8* name, UView* owner, CmObject* target) const;
+    // New custom view settings (the caller's reference) of the "customsettings" resource of that
+    // name, with its "customitem" children in order; null when there is none.
+    UCustomViewSettings* findCustomSettings(const char8* name) const;
     // The font of the "bitmapfont" resource of that name (borrowed), built on first request; null
     // when there is none or its bitmap cannot be found.
     UBitmapFont* findBitmapFont(const char8* name) const;

@@ -84,7 +84,7 @@ bool UIDescriptionReader::readContent(bool skip, void* context) {
 
 bool UIDescriptionReader::startElement(const char8* name, CmContainer* attributes, bool empty,
                                        void* context) {
-    // Any tag ends a comment whose last piece never came (one that filled its pieces exactly).
+    // Any tag ends a comment whose last chunk never came (one that filled its chunks exactly).
     pendingComment = nullptr;
     if (skippingContent || isSkipping()) return empty || skipElement();
 
@@ -114,7 +114,7 @@ bool UIDescriptionReader::startElement(const char8* name, CmContainer* attribute
 
     const int32 oldSection = section;
     UIElement* const oldContainer = container;
-    if (!place(element, context)) {
+    if (!place(element)) {
         delete element;
         setError(kUnexpectedTag);
         return false;
@@ -122,8 +122,8 @@ bool UIDescriptionReader::startElement(const char8* name, CmContainer* attribute
     bool result = true;
     if (!empty) {
         container = element;
-        // A section the mask leaves out is passed over, and so are the contents of elements
-        // that were not kept.
+        // The content of a section the mask leaves out is passed over; an element that was not
+        // kept reads its content as the container all the same, and drops it with itself.
         const bool skip = section != kTopLevel && !(section & sectionMask);
         result = readContent(skip, context);
     }
@@ -141,7 +141,7 @@ bool UIDescriptionReader::readVariant(UIElement* variant, bool empty, void* cont
     return readContent(!holds, context);
 }
 
-bool UIDescriptionReader::place(UIElement*& element, void*) {
+bool UIDescriptionReader::place(UIElement*& element) {
     UISkinElement& root = description->getRoot();
     const int32 kind = element->getKind();
     // What the section does not keep is destroyed after its content was read with it.

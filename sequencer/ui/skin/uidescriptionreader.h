@@ -8,7 +8,7 @@
 // holds); those inside templates stay in the tree for the view builder.
 //
 // Script text is kept with its line breaks, without the blanks at the start of its lines, and
-// with character references decoded; it is decoded piece by piece through a fixed buffer.
+// with character references decoded; it is decoded chunk by chunk through a fixed buffer.
 // Comments become "comment" elements only while the skin loader option to keep them is set.
 //
 // One reader per file; it owns the description until `takeDescription` hands it out. Main
@@ -35,7 +35,7 @@ public:
         kDefinitionsSection = 32,
         kAllSections = 255
     };
-    // Room for the decoded text of one piece of script text.
+    // Room for the decoded text of one chunk of script text.
     static constexpr int32 kTextBufferSize = 4100;
 
     // A reader over an open stream (one reference is held); the description gets source (may be
@@ -70,13 +70,13 @@ public:
 private:
     // Attaches the new element by the current section: true when it is attached or consumed
     // (then element may have become null), false when the section does not allow it.
-    bool place(UIElement*& element, void* context);
+    bool place(UIElement*& element);
     // The variant rule: reads the content of a section-level "variant" in the current section
     // and container, skipped when its condition is false.
     bool readVariant(UIElement* variant, bool empty, void* context);
     // Reads the content of the element just placed, or passes over it.
     bool readContent(bool skip, void* context);
-    // Decodes one piece of script text into the buffer and appends it to the script element.
+    // Decodes one chunk of script text into the buffer and appends it to the script element.
     void appendScriptText(UIElement& script, const char8* text, int64 length);
 
     UIDescription* description = nullptr;
@@ -85,7 +85,7 @@ private:
     UIElement* container = nullptr;
     bool skippingContent = false;
     UIElement* pendingComment = nullptr;
-    // The script text decoder's state between pieces: at a line's start (blanks are dropped), a
+    // The script text decoder's state between chunks: at a line's start (blanks are dropped), a
     // line break seen whose partner may still follow, and an unfinished character reference.
     bool textAtLineStart = true;
     char8 textLastBreak = 0;

@@ -2,8 +2,8 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uiskintext.h"
 
 #include <cstring>
 
@@ -12,18 +12,6 @@ namespace {
 const char8* layoutText(const UIAttributeList& attributes, const char8* name) {
     const char8* value = attributes.getValue(name);
     return value ? value : "";
-}
-
-// "title" in the program's text, translated while skin texts are; else "titleNT" as it stands.
-void readLayoutTitle(const UIAttributeList& attributes, String& out) {
-    out = "";
-    if (const char8* text = attributes.getValue("title")) {
-        out = text;
-        out.toWideString(0);
-        if (skinLoaderOptions & kSkinTranslateTexts) out = FTranslator::instance()->translate(out.text16());
-    } else if (const char8* plain = attributes.getValue("titleNT")) {
-        out = plain;
-    }
 }
 
 // A decimal attribute when it is not empty, else the default scheme's margin (0 without one).
@@ -73,7 +61,7 @@ void UIFrameElement::readAttributes(const UIAttributeList& attributes) {
         attach = std::strcmp(text, "all") == 0 ? kAttachAll : int32(parseFlagWords(text, kAttachWords));
     // The direction is the kind's: "row" and "col" stand for it.
     style = int32(parseFlagWords(attributes.getValue("style"), kStyleWords)) & ~3;
-    readLayoutTitle(attributes, *title);
+    readTitleAttribute(*title, attributes);
 }
 
 void UIFrameElement::writeAttributes(UIAttributeList& attributes) const {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char8* textOrEmpty(const UIAttributeList& attributes, const char8* name) {
+const char8* resourceText(const UIAttributeList& attributes, const char8* name) {
     const char8* value = attributes.getValue(name);
     return value ? value : "";
 }
@@ -129,7 +129,7 @@ UIElement* UIScriptElement::createInstance() const {
 }
 
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {
-    setName(textOrEmpty(attributes, "comment"));
+    setName(resourceText(attributes, "comment"));
 }
 
 void UICommentElement::writeAttributes(UIAttributeList& attributes) const {
@@ -161,7 +161,7 @@ UIInfoElement::~UIInfoElement() {
 
 void UIInfoElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
-    *value = textOrEmpty(attributes, "value");
+    *value = resourceText(attributes, "value");
 }
 
 void UIInfoElement::writeAttributes(UIAttributeList& attributes) const {
@@ -182,8 +182,8 @@ void UIIncludeElement::readAttributes(const UIAttributeList& attributes) {
     String file;
     readSkinFileName(attributes.getValue("file"), file);
     setName(file.text16());
-    setData(textOrEmpty(attributes, "data"));
-    *condition = textOrEmpty(attributes, "condition");
+    setData(resourceText(attributes, "data"));
+    *condition = resourceText(attributes, "condition");
 }
 
 void UIIncludeElement::writeAttributes(UIAttributeList& attributes) const {
@@ -216,7 +216,7 @@ void UICursorElement::readAttributes(const UIAttributeList& attributes) {
     FPoint read;
     const bool readsHotspot = attributes.getPoint("hotspot", read);
     const FPoint newHotspot = readsHotspot ? read : FPoint(0, 0);
-    if (cursor && (!(getPath() == textOrEmpty(attributes, "path")) || !(newHotspot == hotspot))) {
+    if (cursor && (!(getPath() == resourceText(attributes, "path")) || !(newHotspot == hotspot))) {
         cursor->release();
         cursor = nullptr;
     }

@@ -98,7 +98,7 @@ public:
     int32 getKind() const override { return kScript; }
     bool isKindOf(int32 kind) const override { return kind == kScript || UIElement::isKindOf(kind); }
 
-    // Appends to the source (the reader hands over the character data in pieces).
+    // Appends to the source (the reader hands over the character data in chunks).
     void appendText(const char8* text);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uiskintext.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,7 +107,7 @@ const UIKeyword UIPathSelectorElement::kStyleKeywords[] = {{"lable-top", 0x1},
 void UITextElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = textElementFlags(attributes, "style", kStyleKeywords);
-    justification = getDefaultJustification();
+    justification = parseJustification(attributes.getValue("just"), getDefaultJustification());
     bgColor = textAttribute(attributes, "bgcolor");
     titleColor = textAttribute(attributes, "titlecolor");
     readTextDecimal(attributes, "displaywidth", displayWidth);
@@ -217,7 +218,7 @@ UIElement* UIBitmapTextElement::createInstance() const {
 
 void UILabelElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    justification = 1;
+    justification = parseJustification(attributes.getValue("just"), 1);
     style = textElementFlags(attributes, "style", kStyleKeywords);
 }
 
@@ -231,7 +232,7 @@ UIElement* UILabelElement::createInstance() const {
 
 void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    justification = 1;
+    justification = parseJustification(attributes.getValue("just"), 1);
     style = justification | textElementFlags(attributes, "style", kStyleKeywords);
     readTextDecimal(attributes, "maxwidth", maxWidth);
 }
@@ -277,8 +278,8 @@ void UIAnchorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     const char8* text = attributes.getValue("href");
     hasHref = text && *text;
-    href.clear();
-    for (const char8* c = text; c && *c; ++c) href.push_back(static_cast<unsigned char>(*c));
+    const char16* translated = translateSkinText(text);
+    href = translated ? translated : u"";
 }
 
 void UIAnchorElement::writeAttributes(UIAttributeList& attributes) const {

@@ -1,32 +1,42 @@
 #include "sequencer/ui/skin/uiviewbuilder.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/ucursorview.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
@@ -42,35 +52,6 @@
 namespace {
 
 FObject* theAccessor = nullptr;
-
-std::string trimmedPiece(const std::string& text) {
-    size_t first = 0;
-    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
-    size_t last = text.size();
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return text.substr(first, last - first);
-}
-
-std::vector<std::string> splitPieces(const std::string& text, char8 separator) {
-    std::vector<std::string> pieces;
-    size_t at = 0;
-    while (true) {
-        const size_t end = text.find(separator, at);
-        pieces.push_back(
-            trimmedPiece(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
-        if (end == std::string::npos) return pieces;
-        at = end + 1;
-    }
-}
-
-// The controller interface of the child controller of that name, with a reference; null for none.
-IController* childController(IController* controller, const char8* name) {
-    FUnknown* object = controller ? controller->getObject(name) : nullptr;
-    IController* found = nullptr;
-    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
 
 // The controller's value of that name, else its named object; no reference added.
 FUnknown* controllerObject(IController* controller, const char8* name) {
@@ -149,7 +130,7 @@ int32 loopPasses(int32 first, int32 last, int32 step) {
 
 // The plain view without any view of its own: the element's size and title.
 UView* plainView(const UIViewElement& element) {
-    return new UView(URect(element.getSizeRect()), element.getName().text16());
+    return new UView(URect(element.getSizeRect()), element.getTitle().text16());
 }
 
 // The scheme's control of the kind (kTextButton, kCheckBox), else the standard one.
@@ -176,7 +157,7 @@ UValue* GPreferenceValueAccessor::getValue(const char8* name) const {
     if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return nullptr;
-    std::vector<std::string> pieces = splitPieces(name, ':');
+    std::vector<std::string> pieces = UIWizard::splitPieces(name, ':');
     pieces.erase(pieces.begin());
     FTranslator* translator = FTranslator::instance();
     std::vector<String> translated;
@@ -200,11 +181,11 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     const std::string substituted = substituteVariables(name, false);
     FUnknown* found = nullptr;
     if (controller && substituted.find('/') != std::string::npos) {
-        const std::vector<std::string> pieces = splitPieces(substituted, '/');
+        const std::vector<std::string> pieces = UIWizard::splitPieces(substituted.c_str(), '/');
         IController* reached = controller;
         reached->addRef();
         for (size_t i = 0; reached && i + 1 < pieces.size(); ++i) {
-            IController* child = childController(reached, pieces[i].c_str());
+            IController* child = UIWizard::findChildController(reached, pieces[i].c_str());
             reached->release();
             reached = child;
         }
@@ -270,21 +251,97 @@ bool UIWizard::runDialog(const char8* templateName, IController* controller, uin
 UView* UIWizard::buildTemplate(UITemplateElement& element, IController* controller, UView* view) {
     TemplateNesting nesting(templateDepth);
     if (!nesting.isEntered()) return nullptr;
-    const FRect& size = element.getSizeRect();
+    const FRect size = element.getSizeRect();
     UBaseView* base = nullptr;
     if (view) {
         view->removeAllSubViews();
+        if (!element.getTitle().isEmpty()) view->setName(element.getTitle().text16());
         view->setSize(URect(size), false);
     } else {
-        base = new UBaseView(URect(size), 0, element.getName().text16());
+        base = new UBaseView(URect(size), 0, element.getTitle().text16());
+        base->setName(element.getName().text16());
+        // The template's view style: focus controller, single child, always resized to content.
+        const uint32 viewStyle = element.getViewStyle();
+        if (viewStyle & 1) base->setViewFlags(UBaseView::kFocusController, true);
+        if (viewStyle & 2) base->setViewFlags(UBaseView::kStrippable, true);
+        if (viewStyle & 4) base->setViewFlags(UBaseView::kAlwaysResizeToContent, true);
         view = base;
     }
-    // A template without its own size takes its content's.
-    buildChildren(view, element, controller);
-    if (size.isEmpty()) view->sizeToContent(0, 0);
+    // "data" names the child controller the template binds to.
+    IController* data = nullptr;
+    if (!element.getData().isEmpty())
+        data = UIWizard::findChildController(controller, element.getData().text8());
+    if (data) controller = data;
+    if (auto* target = view->isTypeOf("UBaseView") ? static_cast<UBaseView*>(view) : nullptr) {
+        target->setWindowStyle(element.getWindowStyle());
+        if (element.getMinWidth() || element.getMinHeight() || element.getMaxWidth() ||
+            element.getMaxHeight())
+            target->setSizeLimits(URect(FRect(element.getMinWidth(), element.getMinHeight(),
+                                              element.getMaxWidth(), element.getMaxHeight())));
+    }
+    UScheme* scheme = findScheme(element.getScheme().text8());
+    SchemeOverrideScope schemeScope(scheme);
+    if (scheme && view->isTypeOf("UBaseView")) static_cast<UBaseView*>(view)->setSchemeReference(scheme);
+
+    // A background bitmap is shown behind the content, which is built into its image view.
+    UView* content = view;
+    UBitmap* background = nullptr;
+    const std::string backgroundName = element.getBackground().text8();
+    if (!backgroundName.empty()) {
+        UIBitmapElement* bitmapElement = getDescription()->findBitmapElement(backgroundName.c_str());
+        background = bitmapElement ? getDescription()->getBitmap(bitmapElement, 0) : nullptr;
+        if (background) {
+            const FRect imageSize(0, 0, background->getWidth(), background->getHeight());
+            UImage* image = UImage::create(URect(imageSize), background,
+                                           static_cast<int32>(element.getBackgroundStyle()), URect());
+            if (image) {
+                if (element.getBackgroundStyle()) image->setAttach(UView::kAttachAll);
+                if (!view->insertSubView(0, image)) {
+                    image->release();
+                } else {
+                    content = image;
+                }
+            }
+            const FRect& client = view->getClientRect().rect;
+            FRect fitted = view->getFrameRect().rect;
+            fitted.right = fitted.left + imageSize.getWidth() + (fitted.getWidth() - client.getWidth());
+            fitted.bottom = fitted.top + imageSize.getHeight() + (fitted.getHeight() - client.getHeight());
+            view->setSize(URect(fitted), false);
+        } else {
+            UColor colour;
+            if (resolveColor(backgroundName.c_str(), colour) && view->isTypeOf("UBaseView"))
+                static_cast<UBaseView*>(view)->setBackground(UBrush(colour));
+        }
+    }
+    buildChildren(content, element, controller);
+    if (content != view && element.getBackgroundStyle()) content->sizeToContent(0, 0);
+    if (size.isEmpty()) {
+        if (!background || element.getBackgroundStyle()) view->sizeToContent(0, 0);
+        // A background bitmap gives the template exactly its size.
+        if (background) {
+            FRect exact = view->getFrameRect().rect;
+            exact.right = exact.left + background->getWidth();
+            exact.bottom = exact.top + background->getHeight();
+            view->setSize(URect(exact), false);
+        }
+    }
+    // The wallpaper template lies behind everything, over the whole client area.
+    const std::string wallpaperName = element.getWallpaper().text8();
+    if (UIViewElement* found =
+            wallpaperName.empty() ? nullptr : getDescription()->findTemplate(wallpaperName.c_str()))
+        if (found->getKind() == UIElement::kTemplate)
+            if (UView* wallpaper =
+                    buildTemplate(static_cast<UITemplateElement&>(*found), controller, nullptr)) {
+                const FRect& client = view->getClientRect().rect;
+                wallpaper->setSize(URect(FRect(0, 0, client.getWidth(), client.getHeight())), false);
+                wallpaper->setAttach(UView::kAttachAll);
+                if (!view->insertSubView(0, wallpaper)) wallpaper->release();
+            }
     if (element.getAttach()) view->setAttach(element.getAttach());
     if (base && controller) base->setController(controller);
+    if (scheme && view->isTypeOf("UBaseView")) static_cast<UBaseView*>(view)->setSchemeReference(scheme);
     if (controller) controller->onViewBuilt(view, &element);
+    if (data) data->release();
     return view;
 }
 
@@ -307,14 +364,14 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
             // The value-define registry defines no values yet.
         } else if (kind == UIElement::kController) {
             const std::string name = substituteVariables(child.getName().text8(), false);
-            if (IController* sub = childController(controller, name.c_str())) {
+            if (IController* sub = UIWizard::findChildController(controller, name.c_str())) {
                 buildChildren(parent, child, sub);
                 sub->release();
             }
         } else if (kind == UIElement::kFor) {
             buildLoop(parent, child, controller);
         } else if (kind == UIElement::kSet) {
-            const std::vector<std::string> names = splitPieces(child.getName().text8(), '|');
+            const std::vector<std::string> names = UIWizard::splitPieces(child.getName().text8(), '|');
             for (const std::string& name : names)
                 if (!name.empty()) addCondition(name.c_str());
             buildChildren(parent, child, controller);
@@ -395,12 +452,12 @@ void UIWizard::buildLoop(UView* parent, UIElement& element, IController* control
 void UIWizard::buildMutable(UView* parent, UIElement& element, IController* controller) {
     auto& mutableElement = static_cast<UIMutableElement&>(element);
     const std::vector<std::string> variableNames =
-        splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kVariable).text8(), '|');
     const std::vector<std::string> settings =
-        splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
+        UIWizard::splitPieces(mutableElement.getText(UIMutableElement::kSetting).text8(), '|');
     const std::string imposeText = mutableElement.getText(UIMutableElement::kImpose).text8();
     const std::vector<std::string> imposed =
-        imposeText.empty() ? std::vector<std::string>() : splitPieces(imposeText, '|');
+        imposeText.empty() ? std::vector<std::string>() : UIWizard::splitPieces(imposeText.c_str(), '|');
     const std::string condition = mutableElement.getText(UIMutableElement::kCondition).text8();
     int32 pushed = 0;
     if (condition.empty() || evaluateCondition(condition.c_str(), controller))
@@ -443,7 +500,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         UIViewElement* found = text.empty() ? nullptr : getDescription()->findTemplate(text.c_str());
         if (found && found->getKind() == UIElement::kTemplate) {
             IController* data = nullptr;
-            if (!element.getData().isEmpty()) data = childController(controller, element.getData().text8());
+            if (!element.getData().isEmpty())
+                data = UIWizard::findChildController(controller, element.getData().text8());
             UView* built =
                 buildTemplate(static_cast<UITemplateElement&>(*found), data ? data : controller, nullptr);
             if (data) data->release();
@@ -468,7 +526,7 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         const std::string text = element.getName().text8();
         if (controller)
             if (UView* made = controller->createView(text.c_str(), &element)) return made;
-        // The control's "class" attribute names its control class.
+        // The control's raw "class" attribute names its control class.
         String className;
         if (static_cast<UIControlElement&>(element).getClassName(className)) {
             UView* made = UControlClass::createControl(className.text8(), element, controller);
@@ -488,8 +546,16 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return new UTextEdit(frame, value);
     case UIElement::kOptMenu:
         return new UValueOptionMenu(frame, 0, value, nullptr, 0);
-    case UIElement::kLabel:
-        return new ULabel(frame, element.getTitle().text16(), ULabel::kLeft, 0);
+    case UIElement::kLabel: {
+        // The title with its variables; the value's text when the label shows a value.
+        String title(substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
+        if (value) {
+            String text;
+            value->toString(text);
+            title = text;
+        }
+        return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
+    }
     case UIElement::kSwitch:
         // A switch with a title: a text button that switches its value on and off.
         if (element.getTitle().isEmpty()) return nullptr;
@@ -516,14 +582,87 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     // A view goes by its element's name (a label by its text), so that it can be found by name.
     if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel"))
         view->setName(element.getName().text16());
+
+    if (element.isKindOf(UIElement::kText) && view->isTypeOf("UTextDisplay")) {
+        // The text kinds' "bgcolor": a colour, else the controller's colour value of that name.
+        auto* display = static_cast<UTextDisplay*>(view);
+        const std::string& background = static_cast<const UITextElement&>(element).getBgColor();
+        UColor colour;
+        if (!background.empty() && resolveColor(background.c_str(), colour)) {
+            display->setBackgroundColor(colour);
+        } else if (!background.empty() && controller) {
+            FObject* object = nullptr;
+            FUnknown* found = controller->getObject(background.c_str());
+            if (found &&
+                found->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) == kResultOk) {
+                if (object->isTypeOf("UColorValue"))
+                    display->setBackgroundColorValue(static_cast<UColorValue*>(object));
+                object->release();
+            }
+        }
+    }
+    if (kind == UIElement::kControl) {
+        const auto& control = static_cast<const UIControlElement&>(element);
+        // A raw "bgcolor" that reads as a colour is the background; "default" among the raw
+        // "style" words makes the control its dialog's default control.
+        UColor colour;
+        if (view->isTypeOf("UTextDisplay") && parseColorText(control.getXmlAttribute("bgcolor"), colour))
+            static_cast<UTextDisplay*>(view)->setBackgroundColor(colour);
+        if (view->isTypeOf("UControl") && containsKeywordWord(control.getXmlAttribute("style"), "default") &&
+            static_cast<UControl*>(view)->canBeDefault(true))
+            static_cast<UControl*>(view)->setStdDefault(true);
+    }
+    UFont font;
+    const bool hasFont = element.getFont(font);
+    if (hasFont && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->setFont(font);
+    if (hasFont && view->isTypeOf("ULabel")) static_cast<ULabel*>(view)->setTextFont(font);
+    if (!element.getTip().isEmpty()) {
+        const std::string tip = substituteVariables(element.getTip().text8(), true);
+        view->setTooltip(String(tip.c_str()).text16());
+    }
+    if (!element.getTipExId().isEmpty()) view->setTooltipID(element.getTipExId().text16());
+    // The "embedded" properties go with the view as one collection.
+    UPropertyCollection* embedded = nullptr;
+    for (int32 i = 0; i < element.countChildren(); ++i) {
+        UIElement* child = element.getChild(i);
+        if (child->getKind() != UIElement::kProperty ||
+            !(static_cast<UIPropertyElement*>(child)->getStyle() & 1))
+            continue;
+        if (!embedded) embedded = new UPropertyCollection;
+        embedded->addProperty(child->getName().text16(),
+                              static_cast<UIPropertyElement*>(child)->getValue().text16());
+    }
+    if (embedded) {
+        setAttributeValueUnknown(view->getAttributeList(), kPropertyCollectionAttribute, embedded, 2);
+        embedded->FObject::release();
+    }
+    const std::vector<std::string> command = UIWizard::splitPieces(element.getCommand().text8(), '|');
+    if (command.size() == 2) {
+        const std::string category = substituteVariables(command[0].c_str(), false);
+        const std::string name = substituteVariables(command[1].c_str(), false);
+        setAttributeValueText(view->getAttributeList(), kCommandCategoryAttribute, String(category.c_str()));
+        setAttributeValueText(view->getAttributeList(), kCommandNameAttribute, String(name.c_str()));
+    }
     if (element.getAttach()) view->setAttach(element.getAttach());
     if (element.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
+    if (element.isNoRemote())
+        view->setRemoteFocusExcluded(1, true);
+    else if (element.isFocusOff())
+        view->setFocusable(false);
     if (controller) {
         UView* wrapped = controller->onViewCreated(view, &element);
         if (wrapped != view) view->release();
         view = wrapped;
     }
-    if (view && parent && !parent->addSubView(view)) {
+    if (!view || !parent) return view;
+    // A skin cursor over the view is shown by a cursor area laid under it.
+    if (!element.getCursor().isEmpty())
+        if (UCursor* cursor = getDescription()->findCursor(element.getCursor().text8())) {
+            auto* area = new UCursorView(view->getFrameRect(), cursor, nullptr);
+            area->setAttach(view->getAttach());
+            if (!parent->addSubView(area)) area->release();
+        }
+    if (!parent->addSubView(view)) {
         view->release();
         view = nullptr;
     }

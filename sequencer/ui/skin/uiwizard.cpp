@@ -143,15 +143,6 @@ namespace {
 // that places itself, directly or through others, ends instead of exhausting the stack.
 constexpr int32 kMaxTemplateDepth = 16;
 
-// The controller interface of an object a controller hands out by name, with a reference.
-IController* subController(IController* controller, const std::string& name) {
-    FUnknown* object = controller ? controller->getObject(name.c_str()) : nullptr;
-    IController* found = nullptr;
-    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
-
 // Whether the element's "condition" holds: a condition expression (see evaluateCondition); a
 // "!" in front negates the whole of it.
 bool conditionHolds(UIWizard& wizard, const UIViewElement& element, IController* controller) {
@@ -174,7 +165,7 @@ UView* UIWizard::buildElement(const UIViewElement& element, IController* control
     IController* own = nullptr;
     const std::string subName = element.getPropertyText("controller");
     if (!subName.empty()) {
-        own = subController(controller, subName);
+        own = findChildController(controller, subName.c_str());
         if (!own) return nullptr;
         controller = own;
     }
@@ -281,7 +272,12 @@ void UIWizard::notifySkinListeners() {
 }
 
 void UIWizard::apply() {
-    if (UIDescription* description = getDescription()) description->registerCursors();
+    // A description handed over otherwise than by setDescription has its cursors registered
+    // here too; its resources are built in advance.
+    if (UIDescription* loaded = getDescription()) {
+        loaded->registerCursors();
+        loaded->preloadResources();
+    }
 }
 
 void UIWizard::prepare() {
@@ -365,24 +361,6 @@ bool isConditionSpace(char8 c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The pieces of a "/" path, each trimmed of white space.
-std::vector<std::string> splitTrimmed(const std::string& text, char8 separator) {
-    std::vector<std::string> pieces;
-    size_t at = 0;
-    while (true) {
-        const size_t end = text.find(separator, at);
-        std::string piece = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        size_t first = 0;
-        while (first < piece.size() && isConditionSpace(piece[first])) ++first;
-        size_t last = piece.size();
-        while (last > first && isConditionSpace(piece[last - 1])) --last;
-        pieces.push_back(piece.substr(first, last - first));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return pieces;
-}
-
 } // namespace
 
 bool UIWizard::evaluateCondition(const char8* expression, IController* controller) {
@@ -435,11 +413,11 @@ bool UIWizard::evaluateCondition(const char8* expression, IController* controlle
 bool UIWizard::checkControllerCondition(const char8* name, IController* controller) const {
     if (!name || !controller) return false;
     if (!std::strchr(name, '/')) return controller->checkCondition(name);
-    const std::vector<std::string> pieces = splitTrimmed(name, '/');
+    const std::vector<std::string> pieces = splitPieces(name, '/');
     IController* reached = controller;
     reached->addRef();
     for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-        IController* child = subController(reached, pieces[i]);
+        IController* child = findChildController(reached, pieces[i].c_str());
         reached->release();
         if (!child) return false;
         reached = child;
@@ -727,4 +705,29 @@ bool UIWizard::reloadDescription() {
     if (scheme && description->hasSchemeEntries()) scheme->applySkinScheme(description->getScheme());
     notifySkinListeners();
     return true;
+}
+
+std::vector<std::string> UIWizard::splitPieces(const char8* text, char8 separator) {
+    const std::string all = text ? text : "";
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (true) {
+        const size_t end = all.find(separator, at);
+        const std::string piece = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t first = 0;
+        while (first < piece.size() && isConditionSpace(piece[first])) ++first;
+        size_t last = piece.size();
+        while (last > first && isConditionSpace(piece[last - 1])) --last;
+        pieces.push_back(piece.substr(first, last - first));
+        if (end == std::string::npos) return pieces;
+        at = end + 1;
+    }
+}
+
+IController* UIWizard::findChildController(IController* controller, const char8* name) {
+    FUnknown* object = controller && name ? controller->getObject(name) : nullptr;
+    IController* found = nullptr;
+    if (!object || object->queryInterface(IController::iid, reinterpret_cast<void**>(&found)) != kResultOk)
+        return nullptr;
+    return found;
 }

@@ -90,6 +90,11 @@ public:
     static constexpr const char16* kInvalidSkinFile = u"Invalid Skin File!";
     static constexpr const char16* kSkinFileTooLarge = u"Skin file too large!";
     static constexpr const char16* kValidationFailed = u"Skin validation failed: ";
+    // The view attributes the builder sets: the "embedded" properties of the view's element and
+    // the two parts of its "command".
+    static constexpr const char8* kPropertyCollectionAttribute = "PropertyCollection";
+    static constexpr const char8* kCommandCategoryAttribute = "commandCategory";
+    static constexpr const char8* kCommandNameAttribute = "commandName";
     // The condition name that is always defined (never stored, never removed).
     static constexpr const char8* kBuiltInCondition = "WINDOWS";
 
@@ -159,7 +164,8 @@ public:
     // changed but the error texts) without a description, for a description that has no source
     // (text merged in code) and when the file does not parse.
     bool reloadDescription();
-    // Puts the loaded description's resources in force: registers its cursors by name.
+    // Puts the loaded description's resources in force: registers its cursors by name and builds
+    // its resources in advance.
     virtual void apply();
     // Ends the load: every skin listener is told (notifySkinListeners). A skin manager that
     // overrides it calls this one.
@@ -240,6 +246,13 @@ public:
     // child controllers "a" and "b" (pieces trimmed) and asks the last one for "c". False when a
     // child controller is missing.
     bool checkControllerCondition(const char8* name, IController* controller) const;
+
+    // The pieces of a skin list ("a|b", "a/b/c", "pref:a:b"), each trimmed of white space;
+    // an empty text gives one empty piece.
+    static std::vector<std::string> splitPieces(const char8* text, char8 separator);
+    // The controller interface of the child controller of that name (the controller's object
+    // lookup), with a reference for the caller; null for none.
+    static IController* findChildController(IController* controller, const char8* name);
 
     // Skin variables, pushed and popped by the view builder around the children of "for" and
     // "mutable" elements; the most recent is on top.

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 
 namespace {
 
@@ -88,7 +89,11 @@ UViewClass* UViewClass::lookupBound(const char8* name) {
 
 UView* UViewClass::createView(const char8* name, UIViewElement& element, IController* controller) {
     UViewClass* entry = lookup(name);
-    return entry && entry->create ? entry->create(element, controller) : nullptr;
+    if (!entry) return nullptr;
+    if (entry->create) return entry->create(element, controller);
+    // A class of code-built templates gets the value the controller publishes under the name.
+    UValue* value = controller && name ? controller->findValue(name) : nullptr;
+    return entry->bound ? entry->bound(element, value, controller) : nullptr;
 }
 
 bool UViewClass::unregisterBoundClass(const char8* name) {

@@ -56,7 +56,8 @@ public:
     static UViewClass* lookup(const char8* name);
     // The first entry of that exact name that makes views for bound values, or null.
     static UViewClass* lookupBound(const char8* name);
-    // The view the first entry of that name makes for the element; null without one.
+    // The view the first entry of that name makes for the element (a class of code-built
+    // templates gets the value the controller publishes under the name); null without one.
     static UView* createView(const char8* name, UIViewElement& element, IController* controller);
     // Removes the first entry of that name that makes views for bound values (tests that
     // replaced a class put the one before back).

@@ -1,10 +1,15 @@
 // A controller for skin tests: it publishes values by name, answers the conditions it is given,
 // holds child controllers by name (reached through its object lookup, as the skin's "a/b" paths
-// and "controller" elements do) and notes every condition it was asked.
+// and "controller" elements do) and notes every condition it was asked. With namesViews set it
+// builds every "view" element it is asked for itself, as a plain view named by the name it was
+// asked with (the element's name, its variables substituted).
 #pragma once
 
+#include "sequencer/base/values/frect.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
 
 #include <map>
 #include <set>
@@ -41,7 +46,14 @@ public:
         return conditions.count(name) != 0;
     }
 
+    UView* createView(const char8* name, UIViewElement* element) override {
+        if (!namesViews || !element || !name) return FController::createView(name, element);
+        const String text(name);
+        return new UView(URect(element->getSizeRect()), text.text16());
+    }
+
     std::vector<std::string> asked;
+    bool namesViews = false;
 
 private:
     std::map<std::string, UValue*> values;

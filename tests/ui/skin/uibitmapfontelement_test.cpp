@@ -175,7 +175,7 @@ TEST_F(BitmapFontBuilding, buildsTheFontOverItsGlyphBitmapWithWidthsAndFallback)
     EXPECT_EQ(built->getAdvanceWidth(u'3'), 3);
     ASSERT_NE(built->getFallbackFont(), nullptr);
     EXPECT_TRUE(built->getFallbackFont()->getFaceName() == u"DejaVu Sans");
-    // Pieces are trimmed, keys are not: "size " is no attribute.
+    // Entries are trimmed, keys are not: "size " is no attribute.
     EXPECT_EQ(built->getFallbackFont()->getSize(), 14);
     EXPECT_EQ(built->getFallbackFont()->getStyle(), UFont::kBold);
     ASSERT_NE(element->getFallbackFont(), nullptr);

@@ -21,6 +21,232 @@ private:
 
 } // namespace
 
+TEST(UIButtonElements, readButtonsAndCheckBoxesFromTheFixture) {
+    const SkinElementFixture fixture("buttons.xml", "buttons");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* button = fixture.find<UIButtonElement>("defaultButton", UIElement::kButton);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_EQ(button->getSizeRect(), FRect(1, 2, 81, 22)) << "the common view attributes come first";
+    const auto* plain = fixture.find<UIButtonElement>("plainButton", UIElement::kButton);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isDefault()) << "\"defaults\" is not the keyword";
+
+    const auto* help = fixture.find<UIHelpButtonElement>("help", UIElement::kHelpButton);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->getLocator(), "mixer.channel");
+    EXPECT_NE(fixture.find<UIRadioButtonElement>("radio", UIElement::kRadioButton), nullptr);
+    EXPECT_NE(fixture.find<UIBitmapRadioButtonElement>("bitmapRadio", UIElement::kBitmapRadioButton),
+              nullptr);
+
+    const auto* cross = fixture.find<UICheckBoxElement>("crossCheck", UIElement::kCheckBox);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->getStyle(), 0x1 | 0x4);
+    EXPECT_EQ(cross->getBitmap(), "check.png");
+    EXPECT_EQ(cross->getTitleValue(), "checkTitle");
+    const auto* push = fixture.find<UICheckBoxElement>("pushCheck", UIElement::kCheckBox);
+    ASSERT_NE(push, nullptr);
+    EXPECT_EQ(push->getStyle(), 0x8) << "mode 0, no cross";
+    const auto* bare = fixture.find<UICheckBoxElement>("plainCheck", UIElement::kCheckBox);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getStyle(), 0);
+    EXPECT_TRUE(bare->getBitmap().empty());
+}
+
+TEST(UIButtonElements, readSwitchesAndTheirVariantsFromTheFixture) {
+    const SkinElementFixture fixture("buttons.xml", "buttons");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* full = fixture.find<UISwitchElement>("fullSwitch", UIElement::kSwitch);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getStyle(), 0x409) << "multiple | rollover";
+    EXPECT_EQ(full->getJustification(), 0x2 | 0x20);
+    EXPECT_EQ(full->getBitmap(), "sw");
+    EXPECT_EQ(full->getIcon(), "i1");
+    EXPECT_EQ(full->getIcon2(), "i2");
+    EXPECT_EQ(full->getBlink(), "blinkValue");
+    EXPECT_EQ(full->getRate(), "fast");
+    const char8* handlers[] = {"over", "out", "down", "up", "on", "off"};
+    for (int32 event = 0; event < UISwitchElement::kEventCount; ++event)
+        EXPECT_EQ(full->getEventHandler(event), handlers[event]) << "event " << event;
+    EXPECT_TRUE(full->getEventHandler(UISwitchElement::kEventCount).empty());
+    EXPECT_TRUE(full->hasEventHandlers());
+    EXPECT_EQ(full->getOffset(), FPoint(3, -4));
+    EXPECT_EQ(full->getOpacity(), 0x80) << "hexadecimal keeps the low 8 bits";
+    EXPECT_EQ(full->getPopupTemplate(), "SwitchPopup");
+    EXPECT_EQ(full->getControllerId(), "ctl");
+
+    struct Case {
+        const char8* name;
+        int32 style;
+    };
+    // Only an absent "style" keeps onoff; a present one without a mode keyword gives push.
+    const Case styles[] = {{"plainSwitch", 1},
+                           {"immediateSwitch", 0x100},
+                           {"clickthroughSwitch", 0x2000},
+                           {"editSwitch", 0x2000}};
+    for (const Case& c : styles) {
+        const auto* element = fixture.find<UISwitchElement>(c.name, UIElement::kSwitch);
+        ASSERT_NE(element, nullptr) << c.name;
+        EXPECT_EQ(element->getStyle(), c.style) << c.name;
+        EXPECT_FALSE(element->hasEventHandlers()) << c.name;
+        EXPECT_EQ(element->getOpacity(), -1) << c.name;
+    }
+    const auto* loose = fixture.find<UISwitchElement>("looseSwitch", UIElement::kSwitch);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->getOffset(), FPoint()) << "one number is no point";
+    EXPECT_EQ(loose->getOpacity(), 200);
+    EXPECT_TRUE(loose->hasEventHandlers()) << "the last event alone counts";
+
+    const auto* text = fixture.find<UIBitmapTextSwitchElement>("textSwitch", UIElement::kBitmapTextSwitch);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getStyle(), 1);
+    EXPECT_EQ(text->getFontNames(), "small,large");
+    EXPECT_EQ(text->getMargin(), 4);
+    EXPECT_EQ(fixture.find<UIElement>("textSwitchWithoutFonts", UIElement::kUnknown), nullptr);
+
+    const auto* overlay =
+        fixture.find<UIPopupOverlayGadgetElement>("overlay", UIElement::kPopupOverlayGadget);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getOverlayTemplate(), "Overlay");
+    EXPECT_EQ(overlay->getPopupTemplate(), "Overlay") << "one attribute, two fields";
+    EXPECT_EQ(overlay->getMaskColor(), "#000000");
+    EXPECT_TRUE(overlay->isKindOf(UIElement::kSwitch));
+    EXPECT_EQ(fixture.find<UIElement>("overlayWithoutTemplate", UIElement::kUnknown), nullptr);
+}
+
+TEST(UIButtonElements, readScrollBarsAndSlidersFromTheFixture) {
+    const SkinElementFixture fixture("buttons.xml", "buttons");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* bar = fixture.find<UIScrollBarElement>("verticalBar", UIElement::kScrollBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getOrientation(), 1);
+    EXPECT_EQ(bar->getBitmaps(), "bar");
+    const auto* plainBar = fixture.find<UIScrollBarElement>("plainBar", UIElement::kScrollBar);
+    ASSERT_NE(plainBar, nullptr);
+    EXPECT_EQ(plainBar->getOrientation(), 0);
+
+    const auto* slider = fixture.find<UISliderElement>("fullSlider", UIElement::kSlider);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(static_cast<uint32>(slider->getStyle()), 0x2u | 0x80u | 0x80000u | 0x80000000u)
+        << "\"vertical\" inside \"vertical-small\" does not count";
+    EXPECT_EQ(slider->getHandleSize(), 16);
+    EXPECT_EQ(slider->getHandle(), "h");
+    EXPECT_EQ(slider->getBackground(), "bg");
+    EXPECT_EQ(slider->getBitmap(), "bm");
+    EXPECT_EQ(slider->getRotaryMultiplier(), 3);
+    EXPECT_EQ(slider->getOffset(), FPoint(1, 2));
+    EXPECT_EQ(slider->getStripColor(), "red");
+    EXPECT_EQ(slider->getFgColor(), "#112233");
+    EXPECT_EQ(slider->getBgColor(), "$0,0,50");
+    EXPECT_EQ(slider->getHandleColor(), "white");
+    EXPECT_EQ(slider->getColorValue(), "colorValue");
+
+    const auto* plainSlider = fixture.find<UISliderElement>("plainSlider", UIElement::kSlider);
+    ASSERT_NE(plainSlider, nullptr);
+    EXPECT_EQ(plainSlider->getStyle(), 0);
+    EXPECT_EQ(plainSlider->getHandleSize(), -1);
+    EXPECT_EQ(plainSlider->getRotaryMultiplier(), 0);
+    const auto* decimal = fixture.find<UISliderElement>("decimalHandleSlider", UIElement::kSlider);
+    ASSERT_NE(decimal, nullptr);
+    EXPECT_EQ(decimal->getHandleSize(), 12);
+
+    const auto* range = fixture.find<UIRangeSliderElement>("range", UIElement::kRangeSlider);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->getStyle(), 0xA) << "the slider keywords of the same text are ignored";
+    EXPECT_EQ(range->getName2(), "high");
+    EXPECT_EQ(range->getHandle2(), "h2");
+    EXPECT_EQ(range->getHandle(), "h1") << "the slider attributes are read too";
+}
+
+TEST(UIButtonElements, readKnobsAndTheLastKnobModeWins) {
+    const KnobModeScope scope(1);
+    const SkinElementFixture fixture("buttons.xml", "buttons");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+    EXPECT_EQ(GApplication::knobMode, 0) << "linear, then circular: the later knob wins";
+
+    const auto* linear = fixture.find<UIKnobElement>("linearKnob", UIElement::kKnob);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->getBitmap(), "knob");
+    EXPECT_TRUE(linear->getHandle().empty()) << "a knob with a bitmap reads no handle";
+    EXPECT_TRUE(linear->getBackground().empty());
+    EXPECT_EQ(linear->getOffset(), FPoint());
+    EXPECT_EQ(linear->getStyle(), 0x2 | 0x200);
+
+    const auto* circular = fixture.find<UIKnobElement>("circularKnob", UIElement::kKnob);
+    ASSERT_NE(circular, nullptr);
+    EXPECT_EQ(circular->getHandle(), "kh");
+    EXPECT_EQ(circular->getBackground(), "kb");
+    EXPECT_EQ(circular->getOffset(), FPoint(2, 3));
+    EXPECT_EQ(circular->getStyle(), 0x80);
+
+    const auto* ring = fixture.find<UIRingKnobElement>("ring", UIElement::kRingKnob);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->getStyle(), 0x4 | 0x800 | 0x400) << "knob flags and ring flags in one word";
+    EXPECT_EQ(ring->getInnerSize(), 18);
+    EXPECT_EQ(ring->getNameLeft(), "left");
+    EXPECT_EQ(ring->getNameRight(), "right");
+    EXPECT_EQ(ring->getNameAlt(), "alt");
+    EXPECT_EQ(ring->getOverlay(), "ringOverlay");
+    EXPECT_EQ(ring->getBackColor(), "black");
+    EXPECT_EQ(ring->getRingColor(), "#FF0000");
+    EXPECT_EQ(ring->getReverseColor(), "blue");
+    const auto* plainRing = fixture.find<UIRingKnobElement>("plainRing", UIElement::kRingKnob);
+    ASSERT_NE(plainRing, nullptr);
+    EXPECT_EQ(plainRing->getInnerSize(), 0);
+    EXPECT_EQ(plainRing->getStyle(), 0);
+}
+
+TEST(UIButtonElements, readBoxesBarsAndBitmapDisplaysFromTheFixture) {
+    const SkinElementFixture fixture("buttons.xml", "buttons");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* upDown = fixture.find<UIUpDownBoxElement>("upDown", UIElement::kUpDownBox);
+    ASSERT_NE(upDown, nullptr);
+    EXPECT_EQ(upDown->getStyle(), 0x2 | 0x80 | 0x40);
+    const auto* progress = fixture.find<UIProgressBarElement>("progress", UIElement::kProgressBar);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->getStyle(), 0x1 | 0x4);
+
+    const auto* scale = fixture.find<UIBitmapScaleElement>("scale", UIElement::kBitmapScale);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->getMaximum(), "maxValue");
+    EXPECT_EQ(scale->getStyle(), 0x1 | 0x4);
+    EXPECT_EQ(scale->getBitmap(), "scaleBitmap");
+    EXPECT_EQ(scale->getSegmentSize(), 3);
+    EXPECT_EQ(scale->getBackground(), "scaleBackground");
+    EXPECT_EQ(scale->getOffset(), FPoint(4, 6));
+    const auto* plainScale = fixture.find<UIBitmapScaleElement>("plainScale", UIElement::kBitmapScale);
+    ASSERT_NE(plainScale, nullptr);
+    EXPECT_EQ(plainScale->getSegmentSize(), 1);
+
+    const auto* display = fixture.find<UIBitmapDisplayElement>("display", UIElement::kBitmapDisplay);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->getBitmap(), "displayBitmap");
+    EXPECT_EQ(display->getIcon(), "di");
+    EXPECT_EQ(display->getIcon2(), "di2");
+    EXPECT_EQ(display->getStyle(), 0x2 | 0x8);
+    EXPECT_EQ(display->getOffset(), FPoint(9, 8));
+    EXPECT_EQ(fixture.find<UIElement>("displayWithoutBitmap", UIElement::kUnknown), nullptr);
+
+    const auto* scroller = fixture.find<UIScrollDisplayElement>("scroller", UIElement::kScrollDisplay);
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->getBitmapFont(), "tickerFont");
+    EXPECT_EQ(scroller->getStep(), 2);
+    EXPECT_EQ(scroller->getDistance(), 40);
+    EXPECT_EQ(scroller->getModeValue(), "scrollMode");
+    EXPECT_EQ(scroller->getRate(), 255);
+    EXPECT_EQ(scroller->getStyle(), 0x2 | 0x10);
+    const auto* plainScroller =
+        fixture.find<UIScrollDisplayElement>("plainScroller", UIElement::kScrollDisplay);
+    ASSERT_NE(plainScroller, nullptr);
+    EXPECT_EQ(plainScroller->getStep(), 1);
+    EXPECT_EQ(plainScroller->getRate(), 0) << "reading sets the rate even without the attribute";
+    EXPECT_EQ(UIScrollDisplayElement().getRate(), 150) << "the rate before reading";
+}
+
 TEST(UIButtonElements, readEveryKeywordOfTheirTables) {
     using Field = int64 (*)(const UIElement&);
     const Field buttonDefault = [](const UIElement& e) -> int64 {

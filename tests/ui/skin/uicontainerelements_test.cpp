@@ -1,32 +1,275 @@
 #include "sequencer/ui/skin/uicontainerelements.h"
 
-#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skinelements.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <ostream>
 
-// A default scheme with a known margin for the life of a test.
-class MarginSchemeScope {
-public:
-    explicit MarginSchemeScope(int32 margin) : scheme(new UScheme) {
-        scheme->setMetric(UScheme::kMargin, margin);
-        UScheme::setDefaultScheme(scheme);
+// Four numbers print as "x,y,width,height".
+void PrintTo(const UIPosSize& value, std::ostream* out) {
+    *out << value.x << "," << value.y << "," << value.width << "," << value.height;
+}
+
+TEST(UIContainerElements, readAlignmentsAlternativesAndExpandablesFromTheFixture) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    struct AlignCase {
+        const char8* name;
+        int32 style;
+    };
+    // Without a keyword the view is centred both ways.
+    const AlignCase aligns[] = {{"rightAlign", 0x4 | 0x8 | 0x100}, {"plainAlign", 3}, {"topAlign", 3}};
+    for (const AlignCase& c : aligns) {
+        const auto* align = fixture.find<UIAlignElement>(c.name, UIElement::kAlign);
+        ASSERT_NE(align, nullptr) << c.name;
+        EXPECT_EQ(align->getStyle(), c.style) << c.name;
     }
-    ~MarginSchemeScope() {
-        UScheme::setDefaultScheme(nullptr);
-        scheme->release();
+    EXPECT_EQ(fixture.find<UIAlignElement>("rightAlign", UIElement::kAlign)->getGroup(), "alignGroup");
+
+    const auto* alternative = fixture.find<UIAlternativeElement>("alternative", UIElement::kAlternative);
+    ASSERT_NE(alternative, nullptr);
+    EXPECT_EQ(alternative->getStyle(), 0x1 | 0x80);
+    const auto* exchangeable = fixture.find<UIExchangeableElement>("exchangeable", UIElement::kExchangeable);
+    ASSERT_NE(exchangeable, nullptr);
+    EXPECT_EQ(exchangeable->getTemplateList(), "pages");
+    EXPECT_EQ(exchangeable->getStyle(), 0x4 | 0x10);
+    const auto* expandable = fixture.find<UIExpandableElement>("expandable", UIElement::kExpandable);
+    ASSERT_NE(expandable, nullptr);
+    EXPECT_EQ(expandable->getStyle(), 0x1 | 0x2 | 0x100);
+    EXPECT_EQ(expandable->getBase(), "Base");
+    EXPECT_EQ(expandable->getExpandTemplate(), "More");
+    EXPECT_EQ(expandable->getSizer(), "grip");
+    EXPECT_EQ(expandable->getId(), "exp1");
+}
+
+TEST(UIContainerElements, readRowsColumnsRacksAndRadioGroupsFromTheFixture) {
+    const ScopedDefaultScheme scheme;
+    scheme.get().setMetric(UScheme::kMargin, 7);
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    struct Case {
+        const char8* name;
+        int32 kind;
+        int32 style;
+        UIPosSize spacing;
+        int32 cellSize;
+    };
+    const Case cases[] = {
+        {"verticalRows", UIElement::kRowCol, 0x2 | 0x100, {1, 2, 3, 4}, 22}, // "rowheight", not "colwidth"
+        {"columns", UIElement::kRowCol, 0x1, {}, 33},
+        {"measuredSpacing", UIElement::kRowCol, 0, {2, 2, 7, 4}, -1},
+        {"ownSizeSpacing", UIElement::kRowCol, 0, {100, 50, 50, 40}, -1},
+        // The spacing is evaluated before the view's own size expression: its width is 0 then.
+        {"pendingSizeSpacing", UIElement::kRowCol, 0, {0, 1, 2, 3}, -1},
+        {"plainRowCol", UIElement::kRowCol, 0, {}, -1},
+        {"rack", UIElement::kRack, 0x10, {5, 6, 7, 8}, 40},
+        {"radios", UIElement::kRadioGroup, 0x80002, {}, 18},
+        {"plainRadios", UIElement::kRadioGroup, 0, {}, -1},
+    };
+    for (const Case& c : cases) {
+        const auto* element = fixture.find<UIRowColElement>(c.name, c.kind);
+        ASSERT_NE(element, nullptr) << c.name;
+        EXPECT_EQ(element->getStyle(), c.style) << c.name;
+        EXPECT_EQ(element->getSpacing().getValues(), c.spacing) << c.name;
+        EXPECT_TRUE(element->getSpacing().getText().empty()) << c.name << ": prepared";
+        EXPECT_EQ(element->getCellSize(), c.cellSize) << c.name;
     }
-    MarginSchemeScope(const MarginSchemeScope&) = delete;
-    MarginSchemeScope& operator=(const MarginSchemeScope&) = delete;
+    const auto* pending = fixture.find<UIRowColElement>("pendingSizeSpacing", UIElement::kRowCol);
+    EXPECT_EQ(pending->getSizeRect(), FRect(0, 0, 100, 0)) << "the own size is resolved after the spacing";
 
-private:
-    UScheme* scheme;
-};
+    const auto* radios = fixture.find<UIRadioGroupElement>("radios", UIElement::kRadioGroup);
+    EXPECT_EQ(radios->getBitmaps(), "radioBitmaps");
+    EXPECT_EQ(radios->getItemHeight(), 0x14);
+    EXPECT_EQ(fixture.find<UIRadioGroupElement>("plainRadios", UIElement::kRadioGroup)->getItemHeight(), -1);
 
-} // namespace
+    // Before preparing, an expression stays as text.
+    UIAttributeList attributes;
+    attributes.setValue("spacing", "2,2,scheme.margin,4");
+    const ReadElement unprepared = readElement(UIElement::kRowCol, attributes);
+    const auto& rowCol = static_cast<const UIRowColElement&>(*unprepared);
+    EXPECT_EQ(rowCol.getSpacing().getText(), "2,2,scheme.margin,4");
+    EXPECT_EQ(rowCol.getSpacing().getValues(), UIPosSize());
+}
+
+TEST(UIContainerElements, readListsScrollViewsAndCustomViewsFromTheFixture) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    struct ListCase {
+        const char8* name;
+        int32 kind;
+        uint64 style;
+    };
+    const ListCase lists[] = {
+        {"list", UIElement::kListBox, 0x400000002ull},
+        {"selectList", UIElement::kListBox, 0x10 | 0x100000 | 0x200000 | 0x400000 | 0x20000000},
+        {"matrix", UIElement::kMatrix, 0x1 | 0x80000 | 0x40000000},
+    };
+    for (const ListCase& c : lists) {
+        const auto* list = fixture.find<UIListBoxElement>(c.name, c.kind);
+        ASSERT_NE(list, nullptr) << c.name;
+        EXPECT_EQ(list->getStyle(), c.style) << c.name;
+    }
+
+    const auto* scroller = fixture.find<UIScrollViewElement>("scroller", UIElement::kScrollView);
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->getStyle(), 0x2 | 0x10000);
+    EXPECT_EQ(scroller->getHorizontalValue(), "hpos");
+    EXPECT_EQ(scroller->getVerticalValue(), "vpos");
+    EXPECT_EQ(scroller->getChild(), "Content");
+    EXPECT_EQ(scroller->getBgColor(), "grey");
+
+    const auto* custom = fixture.find<UICustomViewElement>("custom", UIElement::kCustomView);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->getSpacing().getValues(), (UIPosSize{9, 8, 7, 6}));
+    const auto* measured = fixture.find<UICustomViewElement>("expressionCustom", UIElement::kCustomView);
+    ASSERT_NE(measured, nullptr);
+    EXPECT_EQ(measured->getSpacing().getValues(), (UIPosSize{0, 0, 60, 30}));
+    EXPECT_TRUE(measured->getSpacing().getText().empty());
+}
+
+TEST(UIContainerElements, readSplitAndExtensibleViewsFromTheFixture) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* split = fixture.find<UISeparatedElement>("split", UIElement::kSeparated);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->getStyle(), 0x1 | 0x10 | 0x2000);
+    EXPECT_EQ(split->getBitmap(), "splitter");
+    EXPECT_EQ(split->getMinTopLeft(), 20);
+    EXPECT_EQ(split->getMinBottomRight(), 0);
+    const auto* plainSplit = fixture.find<UISeparatedElement>("plainSplit", UIElement::kSeparated);
+    ASSERT_NE(plainSplit, nullptr);
+    EXPECT_EQ(plainSplit->getMinTopLeft(), 35);
+    EXPECT_EQ(plainSplit->getMinBottomRight(), 35);
+
+    const auto* extensible = fixture.find<UIExtensibleElement>("extensible", UIElement::kExtensible);
+    ASSERT_NE(extensible, nullptr);
+    EXPECT_EQ(extensible->getStyle(), 0x10 | 0x4 | 0x80) << "the side and the flags";
+    EXPECT_EQ(extensible->getBase(), "B");
+    EXPECT_EQ(extensible->getExtension(), "E");
+    EXPECT_EQ(extensible->getSeparatorValue(), "sep");
+    EXPECT_EQ(extensible->getSeparatorSize(), 6);
+    EXPECT_EQ(extensible->getMinTopLeft(), 10);
+    EXPECT_EQ(extensible->getMinBottomRight(), 12);
+    const auto* defaults = fixture.find<UIExtensibleElement>("defaultExtensible", UIElement::kExtensible);
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->getStyle(), 0x20);
+    EXPECT_EQ(defaults->getSeparatorSize(), 0);
+    EXPECT_EQ(defaults->getMinTopLeft(), -1);
+    EXPECT_EQ(defaults->getMinBottomRight(), -1);
+    for (const char8* dropped : {"extensibleWithoutExtension", "extensibleWithoutStyle"})
+        EXPECT_EQ(fixture.find<UIElement>(dropped, UIElement::kUnknown), nullptr) << dropped;
+}
+
+TEST(UIContainerElements, readPadsImagesDecorationsAndPanesFromTheFixture) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* hover = fixture.find<UIHoverPadElement>("hover", UIElement::kHoverPad);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->getStyle(), 0x1 | 0x8);
+    EXPECT_EQ(hover->getShowDelay(), 0x20);
+    EXPECT_EQ(hover->getHideDelay(), 500);
+    EXPECT_EQ(hover->getSetting(), 2);
+    const auto* plainHover = fixture.find<UIHoverPadElement>("plainHover", UIElement::kHoverPad);
+    ASSERT_NE(plainHover, nullptr);
+    EXPECT_EQ(plainHover->getShowDelay(), -1);
+    EXPECT_EQ(plainHover->getHideDelay(), -1);
+    EXPECT_EQ(plainHover->getSetting(), 1);
+
+    const auto* dependent =
+        fixture.find<UIDependentContentViewElement>("dependent", UIElement::kDependentContentView);
+    ASSERT_NE(dependent, nullptr);
+    EXPECT_EQ(dependent->getTemplateName(), "Dependent");
+    EXPECT_EQ(dependent->getStyle(), 0x2);
+
+    const auto* image = fixture.find<UIImageElement>("image", UIElement::kImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getBitmap(), "picture");
+    EXPECT_EQ(image->getStyle(), 0x2 | 0x28 | 0x10000);
+    EXPECT_EQ(image->getMargins(), FRect(1, 2, 3, 4));
+    const auto* collection = fixture.find<UIImageElement>("collectionImage", UIElement::kImage);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->getCollection(), "pictures");
+    EXPECT_EQ(collection->getMargins(), FRect()) << "three numbers are no rectangle";
+
+    struct DecorCase {
+        const char8* name;
+        int32 style;
+    };
+    const DecorCase decors[] = {{"frameDecor", -3}, {"plainDecor", 0}, {"menuArrowDecor", 18}};
+    for (const DecorCase& c : decors) {
+        const auto* decor = fixture.find<UIDecorElement>(c.name, UIElement::kDecor);
+        ASSERT_NE(decor, nullptr) << c.name;
+        EXPECT_EQ(decor->getDecorStyle(), c.style) << c.name;
+    }
+    EXPECT_EQ(fixture.find<UIDecorElement>("frameDecor", UIElement::kDecor)->getBgColor(), "#202020");
+
+    const auto* tabs = fixture.find<UIMultiPaneElement>("tabs", UIElement::kMultiPane);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getStyle(), 0x2 | 0x40);
+    EXPECT_EQ(tabs->getTabWidth(), 80);
+    const auto* panes = fixture.find<UIMultiPaneElement>("plainPanes", UIElement::kMultiPane);
+    ASSERT_NE(panes, nullptr);
+    EXPECT_EQ(panes->getStyle(), 0) << "reading sets the style";
+    EXPECT_EQ(panes->getTabWidth(), -1);
+    EXPECT_EQ(UIMultiPaneElement().getStyle(), 2) << "the style before reading";
+}
+
+TEST(UIContainerElements, readTexturesRendersAndDragPadsFromTheFixture) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* texture = fixture.find<UITextureElement>("texture", UIElement::kTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getBitmap(), "grain");
+    EXPECT_EQ(texture->getAlignTo(), 9);
+    EXPECT_EQ(texture->getStyle(), 0x1 | 0x2) << "the element reads flags";
+    EXPECT_EQ(texture->getAlpha(), 128);
+    const auto* plainTexture = fixture.find<UITextureElement>("plainTexture", UIElement::kTexture);
+    ASSERT_NE(plainTexture, nullptr);
+    EXPECT_EQ(plainTexture->getAlpha(), 255);
+    EXPECT_EQ(plainTexture->getAlignTo(), 0);
+
+    const auto* render = fixture.find<UIRenderElement>("render", UIElement::kRender);
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->getTemplateName(), "Rendered");
+    EXPECT_EQ(render->getScale(), 50);
+    EXPECT_EQ(render->getAlpha(), 255) << "#1FF keeps its low 8 bits";
+    EXPECT_EQ(render->getClip(), (UIPosSize{1, 2, 30, 40}));
+    const auto* plainRender = fixture.find<UIRenderElement>("plainRender", UIElement::kRender);
+    ASSERT_NE(plainRender, nullptr);
+    EXPECT_EQ(plainRender->getScale(), 100);
+    EXPECT_EQ(plainRender->getAlpha(), 255);
+    EXPECT_EQ(plainRender->getClip(), UIPosSize());
+
+    const auto* pad = fixture.find<UIDragPadElement>("dragpad", UIElement::kDragPad);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->getStyle(), 0x4 | 0x8);
+    EXPECT_EQ(pad->getSource(), "src");
+    EXPECT_EQ(pad->getColor(), "yellow");
+    EXPECT_EQ(pad->getMargins(), FRect(2, 2, 2, 2));
+    const auto* target = fixture.find<UIDragPadElement>("targetPad", UIElement::kDragPad);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getTarget(), "dst");
+
+    EXPECT_NE(fixture.find<UISizeHandleElement>("grip", UIElement::kSizeHandle), nullptr);
+    EXPECT_NE(fixture.find<UIWindowComposerViewElement>("composed", UIElement::kWindowComposerView), nullptr);
+}
+
+TEST(UIContainerElements, dropTheElementsThatLackWhatTheyShow) {
+    const SkinElementFixture fixture("containers.xml", "containers");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+    for (const char8* dropped : {"dependentWithoutTemplate", "imageWithoutBitmap", "textureWithoutBitmap",
+                                 "renderWithoutTemplate", "padWithoutEnds"})
+        EXPECT_EQ(fixture.find<UIElement>(dropped, UIElement::kUnknown), nullptr) << dropped;
+}
 
 TEST(UIContainerElements, parseTexturesAtRunTime) {
     struct Case {

@@ -5,7 +5,8 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/skin/uiattributelist.h"
-#include "tests/support/ui/skinfixture.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/fixtureskin.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 class ControlFixture : public ::testing::Test {
 protected:
-    skinfixture::Skin skin{"controls.xml"};
+    FixtureSkin skin{"controls.xml"};
     void SetUp() override { ASSERT_TRUE(skin); }
 
     template <class Element> Element* find(const char8* name, int32 kind) const {
@@ -44,7 +45,7 @@ TEST_F(ControlFixture, aControlReadsTheCommonViewAttributesAndKeepsTheWholeList)
     const UIControlElement* meter = control("meter");
     ASSERT_TRUE(meter);
     EXPECT_EQ(meter->getSizeRect(), FRect(0, 0, 20, 100));
-    EXPECT_EQ(skinfixture::narrow(meter->getTitle()), "Meter");
+    EXPECT_EQ(text8(meter->getTitle()), "Meter");
     ASSERT_TRUE(meter->getKeptAttributes());
     EXPECT_EQ(meter->getKeptAttributes()->count(), 9) << "every attribute of the tag";
     EXPECT_STREQ(meter->getXmlAttribute("size"), "0,0,20,100") << "common attributes are kept as texts too";
@@ -52,9 +53,9 @@ TEST_F(ControlFixture, aControlReadsTheCommonViewAttributesAndKeepsTheWholeList)
 
     String text(u"stale");
     EXPECT_TRUE(meter->getClassName(text));
-    EXPECT_EQ(skinfixture::narrow(text), "LiveChannelMeter");
+    EXPECT_EQ(text8(text), "LiveChannelMeter");
     EXPECT_TRUE(meter->getAttribute("title", text));
-    EXPECT_EQ(skinfixture::narrow(text), "Meter");
+    EXPECT_EQ(text8(text), "Meter");
     EXPECT_FALSE(meter->getAttribute("empty", text));
     EXPECT_TRUE(text.isEmpty());
     EXPECT_FALSE(meter->getAttribute("missing", text));
@@ -94,7 +95,7 @@ TEST_F(ControlFixture, aControlIsValidWithAnyClassAttributeAndAMemoWithout) {
     EXPECT_EQ(UIElement::findElement(&skin.getRoot(), "noClass", UIElement::kControl, true), nullptr)
         << "a control without a class is dropped";
     UIControlElement noClass;
-    noClass.readAttributes(skinfixture::oneAttribute("name", "noClass"));
+    noClass.readAttributes(oneSkinAttribute("name", "noClass"));
     EXPECT_FALSE(noClass.isValid());
 
     const auto* memo = find<UIKeyCommandMemoElement>("memo", UIElement::kKeyCommandMemo);
@@ -243,9 +244,9 @@ TEST_F(ControlFixture, itemsAreNamedByTemplateWithoutANameAndKeepTheirAttributes
         const UIItemElement* element = item("pages", c.index);
         ASSERT_TRUE(element);
         EXPECT_EQ(element->getKind(), UIElement::kItem);
-        EXPECT_EQ(skinfixture::narrow(element->getName()), c.name);
-        EXPECT_EQ(skinfixture::narrow(element->getTitle()), c.title);
-        EXPECT_EQ(skinfixture::narrow(element->getData()), c.data);
+        EXPECT_EQ(text8(element->getName()), c.name);
+        EXPECT_EQ(text8(element->getTitle()), c.title);
+        EXPECT_EQ(text8(element->getData()), c.data);
     }
     const UIItemElement* first = item("pages", 0);
     EXPECT_STREQ(first->getAttributeText("kind"), "panel");
@@ -291,13 +292,13 @@ TEST_F(ControlFixture, aSurfaceIsAnItemWithAType) {
     ASSERT_TRUE(deck);
     EXPECT_EQ(deck->getKind(), UIElement::kSurface);
     EXPECT_TRUE(deck->isKindOf(UIElement::kItem));
-    EXPECT_EQ(skinfixture::narrow(deck->getName()), "deck");
-    EXPECT_EQ(skinfixture::narrow(deck->getTitle()), "Deck");
-    EXPECT_EQ(skinfixture::narrow(deck->getType()), "xtouch");
+    EXPECT_EQ(text8(deck->getName()), "deck");
+    EXPECT_EQ(text8(deck->getTitle()), "Deck");
+    EXPECT_EQ(text8(deck->getType()), "xtouch");
 
     const auto* loose = find<UISurfaceElement>("loose", UIElement::kSurface);
     ASSERT_TRUE(loose);
-    EXPECT_EQ(skinfixture::narrow(loose->getType()), "generic");
-    EXPECT_EQ(skinfixture::narrow(loose->getData()), "s");
+    EXPECT_EQ(text8(loose->getType()), "generic");
+    EXPECT_EQ(text8(loose->getData()), "s");
     EXPECT_STREQ(loose->getAttributeText("template"), "Loose") << "a name wins over the template";
 }

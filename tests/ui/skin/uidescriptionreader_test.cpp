@@ -1,5 +1,8 @@
 #include "sequencer/ui/skin/uidescriptionreader.h"
 
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uielement.h"
@@ -169,7 +172,7 @@ TEST(UIDescriptionReader, stopsAtAnElementTheSectionDoesNotAllow) {
         {"<skin>\n<templates>\n<view name=\"outside\"/>\n</templates>\n</skin>", "Line 3"},
         {"<skin><unknown/></skin>", "Line 1"},
         {"<skin><view name=\"v\"/></skin>", "Line 1"},
-        {"<header><color name=\"c\" color=\"#000000\"/></header>", "Line 1"},
+        {"<header><color name=\"c\" value=\"#000000\"/></header>", "Line 1"},
         {"<header><variant condition=\"X\"><info name=\"a\"/></variant></header>", "Line 1"},
         {"<scripts><define name=\"d\"/></scripts>", "Line 1"},
         {"<definitions><script name=\"s\"/></definitions>", "Line 1"},
@@ -210,9 +213,9 @@ TEST(UIDescriptionReader, readsOnlyTheSectionsOfItsMask) {
     EXPECT_EQ(everything->line, "Line 3");
 }
 
-TEST(UIDescriptionReader, decodesScriptTextPieceByPiece) {
-    // Long enough for several pieces of the XML reader, with line breaks of every form and
-    // references placed so that some cross the boundary of a piece.
+TEST(UIDescriptionReader, decodesScriptTextChunkByChunk) {
+    // Long enough for several chunks of the XML reader, with line breaks of every form and
+    // references placed so that some cross the boundary of a chunk.
     for (int32 padding = 0; padding < 12; padding++) {
         SCOPED_TRACE(padding);
         std::string body(static_cast<size_t>(padding), 'x');
@@ -252,6 +255,37 @@ TEST(UIDescriptionReader, keepsCommentsOnlyWithTheOption) {
     EXPECT_EQ(skinChildList(root).front(), "comment:top");
     EXPECT_EQ(skinChildList(*root.getResources()), (Names{"comment:in resources"}));
     const UIElement* t = root.getTemplates()->getChild(0);
-    ASSERT_EQ(t->countChildren(), 1) << "a comment in pieces is one element";
+    ASSERT_EQ(t->countChildren(), 1) << "a comment in chunks is one element";
     EXPECT_EQ(text8(t->getChild(0)->getName()), longComment);
+
+    // A comment that fills its chunks exactly gets no last chunk; the next one still stands
+    // alone.
+    const std::string exact(2 * (FXmlReader::kTokenSize - 2), 'e');
+    auto chunked =
+        readText("<template name=\"t\"><!--" + exact + "--><view name=\"v\"/><!--next--></template>");
+    ASSERT_TRUE(chunked->ok);
+    const UIElement* p = chunked->description->getRoot().getTemplates()->getChild(0);
+    ASSERT_EQ(p->countChildren(), 3);
+    EXPECT_EQ(text8(p->getChild(0)->getName()), exact);
+    EXPECT_EQ(text8(p->getChild(2)->getName()), "next");
+}
+
+TEST(UIDescriptionReader, hangsTheSchemeSectionOnTheDefaultScheme) {
+    const std::string text = "<skin><scheme><color name=\"buttonface\" value=\"#102030\"/></scheme></skin>";
+    // Without a default scheme the entries only stand in the description.
+    UScheme::setDefaultScheme(nullptr);
+    auto plain = readText(text);
+    ASSERT_TRUE(plain->ok);
+    EXPECT_EQ(skinChildList(*plain->description->getRoot().getScheme()), (Names{"color:buttonface"}));
+
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    const int32 index = UScheme::getColorIndex("buttonface");
+    ASSERT_GE(index, 0);
+    auto read = readText(text);
+    ASSERT_TRUE(read->ok);
+    const UColor colour = scheme->getColor(index);
+    EXPECT_EQ(colour.getARGB() & 0xFFFFFFu, 0x102030u) << "the default scheme took the skin's colour";
+    UScheme::setDefaultScheme(nullptr);
+    scheme->release();
 }

@@ -8,7 +8,10 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -109,11 +112,11 @@ TEST(UIDescriptionSections, mergesEverySectionButTheScripts) {
     UIDescription* into =
         describe("<skin><header><info name=\"Skin-Name\" value=\"Main\"/></header>"
                  "<template name=\"m\"/><resources><bitmap name=\"k\" path=\"k.png\"/></resources>"
-                 "<scheme><color name=\"c1\" color=\"#000000\"/></scheme></skin>");
+                 "<scheme><color name=\"c1\" value=\"#000000\"/></scheme></skin>");
     UIDescription* other = describe("<skin><header><include file=\"x.xml\"/></header>"
                                     "<template name=\"a\"/><template name=\"z\"/>"
                                     "<resources><bitmap name=\"b\" path=\"b.png\"/></resources>"
-                                    "<scheme><color name=\"c0\" color=\"#FFFFFF\"/></scheme>"
+                                    "<scheme><color name=\"c0\" value=\"#FFFFFF\"/></scheme>"
                                     "<definitions><define name=\"d\" value=\"1\"/></definitions>"
                                     "<scripts><script name=\"onLoad\">x();</script></scripts></skin>");
     ASSERT_NE(into, nullptr);
@@ -138,7 +141,7 @@ TEST(UIDescriptionSections, answersHeaderTextsAndColours) {
                  "<bitmap name=\"Author\" path=\"author.png\"/>"
                  "<info name=\"Author\" value=\"A. Person\"/>"
                  "<bitmap name=\"Preview-Bitmap\" path=\"preview.png\"/>"
-                 "</header><scheme><color name=\"back\" color=\"#102030\"/></scheme></skin>");
+                 "</header><scheme><color name=\"back\" value=\"#102030\"/></scheme></skin>");
     ASSERT_NE(description, nullptr);
     struct Case {
         const char* name;
@@ -189,6 +192,14 @@ TEST(UIDescriptionSections, collectsIncludesWhoseConditionHolds) {
         << "without a skin manager all count";
     UIWizard::setInstance(new UIWizard);
     EXPECT_EQ(collect(false), (Names{"always.xml"}));
+    {
+        // A private skin manager that is current does not decide includes; the global one does.
+        UIWizard privateWizard;
+        privateWizard.addCondition("DARK");
+        UIWizard* was = UIWizard::setCurrent(&privateWizard);
+        EXPECT_EQ(collect(false), (Names{"always.xml"}));
+        UIWizard::setCurrent(was);
+    }
     UIWizard::current()->addCondition("DARK");
     EXPECT_EQ(collect(false), (Names{"always.xml", "panels\\dark.xml"}));
     EXPECT_EQ(collect(true), (Names{"de.xml"})) << "translations have no conditions";
@@ -237,7 +248,7 @@ TEST(UIDescriptionSections, testsPresetFilesAndKeepsWithinTheSkin) {
 TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     UIDescription* description =
         describe("<skin><resources>"
-                 "<taglist name=\"modes\"><item name=\"a\" data=\"1\"/><item name=\"b\"/>"
+                 "<taglist name=\"modes\"><item name=\"a\" data=\"1\" title=\"Caf\xE9\"/><item name=\"b\"/>"
                  "<surface name=\"s\"/><item name=\"a\" data=\"2\"/></taglist>"
                  "<taglist name=\"surfaces\"><surface name=\"s\"/></taglist>"
                  "</resources></skin>");
@@ -247,6 +258,8 @@ TEST(UIDescriptionSections, buildsTagListsFromItemsOnly) {
     EXPECT_EQ(modes->count(), 3) << "a surface is no entry";
     EXPECT_EQ(modes->indexOf("a"), 0);
     EXPECT_EQ(text8(modes->findEntry("a").value), "1") << "the first entry of a name answers";
+    EXPECT_EQ(std::u16string(modes->findEntry("a").title.text16()), u"Caf\u00E9")
+        << "the title as 16-bit text";
     EXPECT_EQ(modes->indexOf("s"), -1);
     UTagList* again = description->findTagList("modes");
     EXPECT_NE(again, modes) << "every request builds a new list";
@@ -262,16 +275,21 @@ TEST(UIDescriptionSections, buildsPropertyCollectionsOnceFromTheirProperties) {
                                           "<propertycollection name=\"ColorTransforms\">"
                                           "<property name=\"rangeHue\" value=\"90\"/>"
                                           "<property name=\"mask\" value=\"0x1F\"/>"
+                                          "<property name=\"dark\" value=\"1\" condition=\"DARK\"/>"
                                           "</propertycollection>"
                                           "<propertycollection name=\"empty\"/>"
                                           "</resources></skin>");
     ASSERT_NE(description, nullptr);
+    UIWizard::setInstance(new UIWizard);
     UPropertyCollection* collection = description->findPropertyCollection("ColorTransforms");
     ASSERT_NE(collection, nullptr);
-    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}));
+    EXPECT_EQ(skinChildList(*collection), (Names{"property:rangeHue", "property:mask"}))
+        << "a property whose condition does not hold is left out";
+    EXPECT_EQ(collection->getPropertyInt(u"rangeHue", 0), 90);
     EXPECT_EQ(description->findPropertyCollection("ColorTransforms"), collection) << "built once";
     EXPECT_EQ(description->findPropertyCollection("empty"), nullptr);
     EXPECT_EQ(description->findPropertyCollection("missing"), nullptr);
+    UIWizard::destroyInstance();
     description->release();
 }
 
@@ -338,6 +356,19 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
     description->release();
 }
 
+TEST_F(UIDescriptionPack, aReaderOverAStreamHandsItsSourceToTheDescription) {
+    FMemoryStream stream;
+    fillStream(stream, "<skin><resources><bitmap name=\"knob\" path=\"knob.png\"/></resources></skin>");
+    writePatternedImage("knob.png", 2, 2);
+    UIDescriptionReader reader(&stream, files());
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.takeDescription(true);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->getFileSystem(), files());
+    EXPECT_NE(description->findBitmap("knob", 0), nullptr) << "its bitmaps come from the source";
+    description->release();
+}
+
 TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     UIDescription* description =
         describe("<skin><scheme><cursor name=\"grab\" path=\"cursors/grab.cur\"/></scheme>"
@@ -350,5 +381,60 @@ TEST_F(UIDescriptionPack, cursorsWithoutAFileSystemOrAFileAreNotRegistered) {
     EXPECT_EQ(description->registerCursors(), 0) << "the files are missing";
     EXPECT_EQ(description->findCursor("drag"), nullptr);
     EXPECT_EQ(description->findCursor("no such cursor"), nullptr);
+    description->release();
+}
+
+TEST_F(UIDescriptionPack, makesFilmStripAnimationsWithTheirModes) {
+    writePatternedImage("images/spin.png", 4, 12);
+    writePatternedImage("images/still.png", 4, 4);
+    UIDescription* description =
+        describePack("<skin><resources>"
+                     "<filmstrip name=\"spin\" path=\"images/spin.png\" framecount=\"3\"/>"
+                     "<bitmap name=\"still\" path=\"images/still.png\"/>"
+                     "<animation name=\"spinning\" bitmap=\"spin\" mode=\"repeat backward\"/>"
+                     "<animation name=\"standing\" bitmap=\"still\"/>"
+                     "</resources></skin>");
+    ASSERT_NE(description, nullptr);
+    CmObject* made = description->createAnimation("spinning", nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->isTypeOf("UFilmStripAnimation", false));
+    auto* animation = static_cast<UFilmStripAnimation*>(made);
+    EXPECT_EQ(static_cast<UBitmap*>(animation->getFilmStrip()), description->findBitmap("spin", 0));
+    EXPECT_EQ(animation->getMode(), UFilmStripAnimation::kBackward | 1);
+    CmObject* second = description->createAnimation("spinning", nullptr, nullptr);
+    EXPECT_NE(second, made) << "a new animation each time";
+    second->release();
+    made->release();
+    EXPECT_EQ(description->createAnimation("standing", nullptr, nullptr), nullptr) << "no film strip";
+    EXPECT_EQ(description->createAnimation("blend", nullptr, nullptr), nullptr);
+    description->release();
+}
+
+TEST(UIDescriptionSections, buildsCustomSettingsWithTheirItemsInTwoLists) {
+    UIDescription* description = describe(
+        "<customsettings name=\"meters\" title=\"Meters\">"
+        "<customitem name=\"peak\" title=\"Peak\" group=\"2\" controller=\"meter\" family=\"levels\"/>"
+        "<customitem name=\"rms\" title=\"RMS\" group=\"x\" alternative=\"peak\" style=\"variant\"/>"
+        "</customsettings>");
+    ASSERT_NE(description, nullptr);
+    UCustomViewSettings* settings = description->findCustomSettings("meters");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(text8(settings->getName()), "meters");
+    EXPECT_TRUE(settings->isComplete());
+    ASSERT_EQ(settings->countItems(), 1);
+    ASSERT_EQ(settings->countVariantItems(), 1) << "a variant item goes to the second list";
+    EXPECT_EQ(text8(settings->getVariantItem(0)->getAlternative()), "peak");
+    EXPECT_EQ(settings->getVariantItem(0)->getGroup(), 0) << "a group that is no number";
+    UCustomSettingsItem* peak = settings->getItem(0);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(text8(peak->getName()), "peak");
+    EXPECT_EQ(peak->getGroup(), 2);
+    EXPECT_EQ(text8(peak->getController()), "meter");
+    EXPECT_EQ(text8(peak->getFamily()), "levels");
+    UCustomViewSettings* again = description->findCustomSettings("meters");
+    EXPECT_NE(again, settings) << "built anew on every request";
+    again->release();
+    settings->release();
+    EXPECT_EQ(description->findCustomSettings("missing"), nullptr);
     description->release();
 }

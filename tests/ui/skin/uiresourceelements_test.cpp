@@ -10,10 +10,13 @@
 #include "sequencer/ui/skin/uiskintags.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "tests/support/bytes.h"
+#include "tests/support/outsidetool.h"
 #include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -158,6 +161,15 @@ TEST(UIResourceElements, readEveryAttributeOfHeaderAndResourceElements) {
         EXPECT_EQ(cursor.isValid(), c.valid) << c.name;
         EXPECT_EQ(cursor.getHotspot(), c.hotspot) << c.name;
         EXPECT_EQ(cursor.getCursor(), nullptr);
+    }
+}
+
+TEST(UIResourceElements, theElementFixturesAreWellFormed) {
+    for (const char* name : {"bitmaps", "bitmapfonts", "layout", "resources", "scheme"}) {
+        std::ifstream file(testDataPath(std::string("ui/skins/elements/") + name + ".xml"), std::ios::binary);
+        ASSERT_TRUE(file) << name;
+        const std::string document((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(passesXmllint(document)) << name;
     }
 }
 

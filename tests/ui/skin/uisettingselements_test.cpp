@@ -4,7 +4,8 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uiattributelist.h"
-#include "tests/support/ui/skinfixture.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/fixtureskin.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 class SettingsFixture : public ::testing::Test {
 protected:
-    skinfixture::Skin skin{"settings.xml"};
+    FixtureSkin skin{"settings.xml"};
     void SetUp() override { ASSERT_TRUE(skin); }
 
     template <class Element> const Element* find(const char8* name, int32 kind) const {
@@ -30,9 +31,9 @@ protected:
 TEST_F(SettingsFixture, customSettingsAndItemsReadTheirAttributes) {
     const auto* toolbar = find<UICustomSettingsElement>("toolbar", UIElement::kCustomSettings);
     ASSERT_TRUE(toolbar);
-    EXPECT_EQ(skinfixture::narrow(toolbar->getTitle()), "Tool Bar");
+    EXPECT_EQ(text8(toolbar->getTitle()), "Tool Bar");
     EXPECT_EQ(toolbar->getStyle(), 0x3F);
-    EXPECT_EQ(skinfixture::narrow(toolbar->getCategory()), "transport");
+    EXPECT_EQ(text8(toolbar->getCategory()), "transport");
     const auto* plain = find<UICustomSettingsElement>("plainSettings", UIElement::kCustomSettings);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->getStyle(), 0);
@@ -41,21 +42,21 @@ TEST_F(SettingsFixture, customSettingsAndItemsReadTheirAttributes) {
     const auto* play = find<UICustomItemElement>("play", UIElement::kCustomItem);
     ASSERT_TRUE(play);
     EXPECT_EQ(play->getParent(), toolbar);
-    EXPECT_EQ(skinfixture::narrow(play->getTitle()), "Play");
+    EXPECT_EQ(text8(play->getTitle()), "Play");
     EXPECT_EQ(play->getStyle(), 0x3B);
-    EXPECT_EQ(skinfixture::narrow(play->getGroup()), "g");
-    EXPECT_EQ(skinfixture::narrow(play->getCondition()), "c");
-    EXPECT_EQ(skinfixture::narrow(play->getCommand()), "Transport|Start");
-    EXPECT_EQ(skinfixture::narrow(play->getAlternative()), "alt");
-    EXPECT_EQ(skinfixture::narrow(play->getController()), "ctl");
-    EXPECT_EQ(skinfixture::narrow(play->getFamily()), "fam");
+    EXPECT_EQ(text8(play->getGroup()), "g");
+    EXPECT_EQ(text8(play->getCondition()), "c");
+    EXPECT_EQ(text8(play->getCommand()), "Transport|Start");
+    EXPECT_EQ(text8(play->getAlternative()), "alt");
+    EXPECT_EQ(text8(play->getController()), "ctl");
+    EXPECT_EQ(text8(play->getFamily()), "fam");
     EXPECT_EQ(play->getShortcut().character, u'A');
     EXPECT_EQ(play->getShortcut().virtualKey, 145);
     EXPECT_EQ(play->getShortcut().modifiers, UKeyCode::kControl | UKeyCode::kShift);
 
     const auto* stop = find<UICustomItemElement>("stop", UIElement::kCustomItem);
     ASSERT_TRUE(stop);
-    EXPECT_EQ(skinfixture::narrow(stop->getTitle()), "Stop Raw");
+    EXPECT_EQ(text8(stop->getTitle()), "Stop Raw");
     EXPECT_EQ(stop->getStyle(), 0) << "\"fixedx\" is no keyword";
     EXPECT_TRUE(stop->getShortcut().isEmpty()) << "an unreadable shortcut leaves no key";
     EXPECT_EQ(stop->getShortcut().modifiers, 0);
@@ -65,7 +66,7 @@ TEST_F(SettingsFixture, columnsReadCellKindsFlagsAndTheBitmapOfBitmapColumns) {
     const auto* columns = find<UIColumnsElement>("cols", UIElement::kColumns);
     ASSERT_TRUE(columns);
     EXPECT_EQ(columns->getStyle(), 0x1F);
-    EXPECT_EQ(skinfixture::narrow(columns->getAutosave()), "Cols.Saved");
+    EXPECT_EQ(text8(columns->getAutosave()), "Cols.Saved");
 
     struct Case {
         const char8* name;
@@ -93,22 +94,22 @@ TEST_F(SettingsFixture, columnsReadCellKindsFlagsAndTheBitmapOfBitmapColumns) {
         const auto* column = find<UIColumnElement>(c.name, UIElement::kColumn);
         ASSERT_TRUE(column);
         EXPECT_EQ(column->getParent(), columns);
-        EXPECT_EQ(skinfixture::narrow(column->getTitle()), c.title);
+        EXPECT_EQ(text8(column->getTitle()), c.title);
         EXPECT_EQ(column->getJustification(), c.justification);
         EXPECT_EQ(column->getWidth(), c.width);
         EXPECT_EQ(column->getMinWidth(), c.minWidth);
-        EXPECT_EQ(skinfixture::narrow(column->getTip()), c.tip);
+        EXPECT_EQ(text8(column->getTip()), c.tip);
         EXPECT_EQ(column->getStyle(), c.style);
         EXPECT_EQ(column->getDisabled(), c.disabled);
-        EXPECT_EQ(skinfixture::narrow(column->getData()), c.data);
+        EXPECT_EQ(text8(column->getData()), c.data);
     }
 }
 
 TEST_F(SettingsFixture, windowComposersAndValueDefinitionsReadTheirAttributes) {
     const auto* composer = find<UIWindowComposerElement>("composer", UIElement::kWindowComposer);
     ASSERT_TRUE(composer);
-    EXPECT_EQ(skinfixture::narrow(composer->getStorageId()), "store.1");
-    EXPECT_EQ(skinfixture::narrow(composer->getControllerId()), "ctl.2");
+    EXPECT_EQ(text8(composer->getStorageId()), "store.1");
+    EXPECT_EQ(text8(composer->getControllerId()), "ctl.2");
 
     struct Case {
         const char8* name;
@@ -137,7 +138,7 @@ TEST_F(SettingsFixture, windowComposersAndValueDefinitionsReadTheirAttributes) {
         EXPECT_EQ(define->getMaximum(), c.maximum);
         EXPECT_EQ(define->getSetting(), c.setting);
         EXPECT_EQ(define->getDefaultValue(), c.defaultValue);
-        EXPECT_EQ(skinfixture::narrow(define->getLookup()), c.lookup);
+        EXPECT_EQ(text8(define->getLookup()), c.lookup);
     }
     const UIValueDefineElement unread;
     EXPECT_EQ(unread.getType(), 100);
@@ -194,43 +195,43 @@ TEST(SettingsElements, readEveryKeywordOfTheirTables) {
         switch (c.kind) {
         case kSettings: {
             UICustomSettingsElement element;
-            element.readAttributes(skinfixture::oneAttribute("style", c.text));
+            element.readAttributes(oneSkinAttribute("style", c.text));
             value = element.getStyle();
             break;
         }
         case kItem: {
             UICustomItemElement element;
-            element.readAttributes(skinfixture::oneAttribute("style", c.text));
+            element.readAttributes(oneSkinAttribute("style", c.text));
             value = element.getStyle();
             break;
         }
         case kColumns: {
             UIColumnsElement element;
-            element.readAttributes(skinfixture::oneAttribute("style", c.text));
+            element.readAttributes(oneSkinAttribute("style", c.text));
             value = element.getStyle();
             break;
         }
         case kColumnStyle: {
             UIColumnElement element;
-            element.readAttributes(skinfixture::oneAttribute("style", c.text));
+            element.readAttributes(oneSkinAttribute("style", c.text));
             value = element.getStyle();
             break;
         }
         case kColumnDisable: {
             UIColumnElement element;
-            element.readAttributes(skinfixture::oneAttribute("disable", c.text));
+            element.readAttributes(oneSkinAttribute("disable", c.text));
             value = element.getDisabled();
             break;
         }
         case kValueType: {
             UIValueDefineElement element;
-            element.readAttributes(skinfixture::oneAttribute("type", c.text));
+            element.readAttributes(oneSkinAttribute("type", c.text));
             value = element.getType();
             break;
         }
         case kValueScope: {
             UIValueDefineElement element;
-            element.readAttributes(skinfixture::oneAttribute("scope", c.text));
+            element.readAttributes(oneSkinAttribute("scope", c.text));
             value = element.getScope();
             break;
         }

@@ -9,6 +9,119 @@
 #include <climits>
 #include <vector>
 
+TEST(UITextElements, readTheTextFamilyFromTheFixture) {
+    const SkinElementFixture fixture("texts.xml", "texts");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    const auto* full = fixture.find<UITextElement>("fullText", UIElement::kText);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getStyle(), 0x1 | 0x20 | 0x40000);
+    EXPECT_EQ(full->getJustification(), 0x2);
+    EXPECT_EQ(full->getBgColor(), "black");
+    EXPECT_EQ(full->getTitleColor(), "#FFFFFF");
+    EXPECT_EQ(full->getDisplayWidth(), 40);
+    EXPECT_EQ(full->getUnits(), "dB");
+    EXPECT_EQ(full->getOffset(), FPoint(2, 3));
+    EXPECT_EQ(full->getPopupTemplate(), "TextPopup");
+    EXPECT_EQ(full->getControllerId(), "textController");
+    const auto* plain = fixture.find<UITextElement>("plainText", UIElement::kText);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getStyle(), 0);
+    EXPECT_EQ(plain->getJustification(), 0);
+    EXPECT_EQ(plain->getDisplayWidth(), -1);
+    EXPECT_EQ(plain->getOffset(), FPoint());
+
+    struct Case {
+        const char8* name;
+        int32 kind;
+        int64 style;
+        int32 justification;
+    };
+    // Each member ORs its own words into the text style, after the text attributes.
+    const Case cases[] = {
+        {"centeredText", UIElement::kText, 0, 0},
+        {"edit", UIElement::kEdit, 0x200 | 0x80000 | 0x100000, 0x1},
+        {"valueBox", UIElement::kValueBox, 0x1080001, 0},
+        {"sliderBox", UIElement::kValueBox, 0x2000000 | 0x200000 | 0x80000000, 0},
+        {"rational", UIElement::kRationalBox, 0x8000, 0},
+        {"menu", UIElement::kOptMenu, 0x80000 | 0x40000000, 1},
+        {"centeredMenu", UIElement::kOptMenu, 0, 0},
+        {"toggle", UIElement::kOptToggle, 0x80001, 0},
+        {"bitmapText", UIElement::kBitmapText, 0x100001, 0},
+    };
+    for (const Case& c : cases) {
+        const auto* element = fixture.find<UITextElement>(c.name, c.kind);
+        ASSERT_NE(element, nullptr) << c.name;
+        EXPECT_EQ(static_cast<uint32>(element->getStyle()), static_cast<uint32>(c.style)) << c.name;
+        EXPECT_EQ(element->getJustification(), c.justification) << c.name;
+    }
+    EXPECT_EQ(fixture.find<UIBitmapTextElement>("bitmapText", UIElement::kBitmapText)->getBitmapFont(),
+              "digits");
+}
+
+TEST(UITextElements, readLabelsTextViewsAndEditorsFromTheFixture) {
+    const SkinElementFixture fixture("texts.xml", "texts");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    struct LabelCase {
+        const char8* name;
+        int32 justification;
+        int32 style;
+    };
+    const LabelCase labels[] = {{"wrappedLabel", 0x40, 0x2}, {"middleLabel", 1, 0x3}, {"plainLabel", 1, 0}};
+    for (const LabelCase& c : labels) {
+        const auto* label = fixture.find<UILabelElement>(c.name, UIElement::kLabel);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->getJustification(), c.justification) << c.name;
+        EXPECT_EQ(label->getStyle(), c.style) << c.name;
+    }
+
+    struct ViewCase {
+        const char8* name;
+        int32 style;
+        int32 maxWidth;
+    };
+    // The justification shares the style word.
+    const ViewCase views[] = {{"editView", 0x1000, 300}, {"fittedView", 0x6002, -1}, {"plainView", 1, -1}};
+    for (const ViewCase& c : views) {
+        const auto* view = fixture.find<UITextViewElement>(c.name, UIElement::kTextView);
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->getStyle(), c.style) << c.name;
+        EXPECT_EQ(view->getMaxWidth(), c.maxWidth) << c.name;
+    }
+
+    const auto* editor = fixture.find<UITextEditorElement>("editor", UIElement::kTextEditor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getStyle(), 0x2 | 0x8);
+    EXPECT_EQ(editor->getBgColor(), "white");
+    const auto* misspelled = fixture.find<UIPathSelectorElement>("misspelled", UIElement::kPathSelector);
+    ASSERT_NE(misspelled, nullptr);
+    EXPECT_EQ(misspelled->getStyle(), 0) << "the keyword is spelled \"lable-top\"";
+    const auto* selector = fixture.find<UIPathSelectorElement>("selector", UIElement::kPathSelector);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->getStyle(), 0x1 | 0x20 | 0x4);
+}
+
+TEST(UITextElements, keepLinksAndGraphicsOnlyWithWhatTheyNeed) {
+    const SkinElementFixture fixture("texts.xml", "texts");
+    ASSERT_TRUE(fixture.isRead()) << fixture.getError();
+
+    std::vector<UIElement*> anchors;
+    UIElement::collectKind(anchors, fixture.getTemplate(), UIElement::kAnchor);
+    ASSERT_EQ(anchors.size(), 2u) << "a link without href and name is dropped";
+    const auto& link = static_cast<const UIAnchorElement&>(*anchors[0]);
+    EXPECT_STREQ(link.getName().text8(), "link");
+    EXPECT_EQ(link.getHref(), u"Open the manual");
+    const auto& unnamed = static_cast<const UIAnchorElement&>(*anchors[1]);
+    EXPECT_TRUE(unnamed.getName().isEmpty());
+    EXPECT_EQ(unnamed.getHref(), u"Unnamed link");
+
+    const auto* drawing = fixture.find<UIGraphicsElement>("drawing", UIElement::kGraphics);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->getScript(), "drawMeter");
+    EXPECT_EQ(fixture.find<UIElement>("drawingWithoutScript", UIElement::kUnknown), nullptr);
+}
+
 TEST(UITextElements, haveTheirDefaultJustification) {
     struct Case {
         int32 kind;

@@ -2,6 +2,9 @@
 // names), colour names, single-child templates and modal dialogs under the dialog scheme.
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -13,12 +16,17 @@
 #include "sequencer/ui/skin/uiviewbuilder.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +255,9 @@ protected:
             out.push_back(view.getSubViewAt(i)->getName().text8());
         return out;
     }
-    SharedPtr<UView> build(const char8* name) {
+    // namesViews: the controller makes the plain views, named as the builder asked for them.
+    SharedPtr<UView> build(const char8* name, bool namesViews = true) {
+        controller->namesViews = namesViews;
         return SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
     }
 
@@ -393,7 +403,7 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
 TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
     UITemplateElement* loop = newTemplate("Loop");
     add(loop, viewElement(UIElement::kView, "Loop", FRect(0, 0, 0, 0)));
-    SharedPtr<UView> view = build("Loop");
+    SharedPtr<UView> view = build("Loop", false);
     ASSERT_NE(view.get(), nullptr);
     int32 depth = 1;
     for (UView* inner = view.get(); inner->countSubViews() > 0; inner = inner->getSubViewAt(0)) ++depth;
@@ -464,4 +474,186 @@ TEST_F(TemplateBuild, separatedViewsGetASeparatorBetweenEachPairOfNeighbours) {
     auto* second = static_cast<USeparatorView*>(view->getSubViewAt(5));
     EXPECT_EQ(second->firstPaneView(0), view->getSubViewAt(2));
     EXPECT_EQ(second->secondPaneView(0), view->getSubViewAt(3));
+}
+
+namespace {
+
+// The text of a view attribute; empty when the view has none.
+std::string viewAttribute(UView& view, const char8* name) {
+    FStringIDAttribute* cell = findAttributeValue(static_cast<const UView&>(view).getAttributeList(), name);
+    const char8* text = cell ? cell->getString8() : nullptr;
+    return text ? text : "";
+}
+
+const char8* const kTemplateText = R"(<skin><templates>
+  <template name="Single" view-style="strippable"><view name="only" size="0,0,30,30"/></template>
+  <template name="Holder" size="0,0,200,100"><view name="Single" size="5,5,0,0"/></template>
+  <template name="Schemed" scheme="dialog" size="0,0,50,50"><view name="probe" size="0,0,10,10"/></template>
+  <template name="Paper" size="0,0,10,10"/>
+  <template name="Papered" size="0,0,100,60" wallpaper="Paper"><view name="front" size="0,0,10,10"/></template>
+  <template name="Bound" data="mixer" size="0,0,50,50"><text name="volume" size="0,0,40,20"/></template>
+  <template name="Coloured" size="0,0,50,50" background="#FF0000"/>
+  <template name="Steps" size="0,0,100,100">
+    <view name="a" size="0,0,10,10" tip="Undo the last step" command="Edit|Undo" focus="no"/>
+    <view name="b" size="0,20,10,30" focus="noRemote" command="Edit"/>
+    <view name="c" size="0,40,10,50"><property name="width" value="7" style="embedded"/><property name="skip" value="1"/></view>
+  </template>
+</templates></skin>)";
+
+// The controller notes the scheme active while it builds its "probe".
+class ProbingController : public SkinTestController {
+public:
+    UView* createView(const char8* name, UIViewElement* element) override {
+        if (std::string(name) == "probe") activeDuringBuild = UScheme::getActiveScheme(nullptr);
+        return SkinTestController::createView(name, element);
+    }
+    UScheme* activeDuringBuild = nullptr;
+};
+
+class TemplateAttributes : public ::testing::Test {
+protected:
+    void SetUp() override { wizard->addDescription(kTemplateText); }
+    SharedPtr<UView> build(const char8* name) {
+        return SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
+    }
+    SharedPtr<UIWizard> wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    SharedPtr<ProbingController> controller = SharedPtr<ProbingController>::adopt(new ProbingController);
+};
+
+} // namespace
+
+TEST_F(TemplateAttributes, aSingleChildTemplatePlacedByAViewYieldsItsChildWithThePlaceholdersSize) {
+    SharedPtr<UView> holder = build("Holder");
+    ASSERT_NE(holder.get(), nullptr);
+    ASSERT_EQ(holder->countSubViews(), 1);
+    UView* placed = holder->getSubViewAt(0);
+    EXPECT_FALSE(placed->isTypeOf("UBaseView")) << "the container of a single-child template is dropped";
+    const FRect& frame = placed->getFrameRect().rect;
+    EXPECT_EQ(frame.left, 5);
+    EXPECT_EQ(frame.getWidth(), 30) << "a placeholder without a size takes the template's";
+    EXPECT_EQ(frame.getHeight(), 30);
+}
+
+TEST_F(TemplateAttributes, schemeDataWallpaperAndBackgroundColourOfATemplate) {
+    auto* dialog = new UScheme;
+    UScheme::setDialogScheme(dialog);
+    SharedPtr<UView> schemed = build("Schemed");
+    EXPECT_EQ(controller->activeDuringBuild, dialog) << "the template's scheme is active while it is built";
+    EXPECT_EQ(UScheme::getActiveScheme(nullptr), nullptr) << "and only then";
+    UScheme::setDialogScheme(nullptr);
+    dialog->release();
+
+    SharedPtr<UView> papered = build("Papered");
+    ASSERT_EQ(papered->countSubViews(), 2);
+    UView* wallpaper = papered->getSubViewAt(0);
+    EXPECT_EQ(std::string(wallpaper->getName().text8()), "Paper") << "behind everything else";
+    EXPECT_EQ(wallpaper->getFrameRect().rect.getWidth(), 100);
+    EXPECT_EQ(wallpaper->getFrameRect().rect.getHeight(), 60);
+    EXPECT_EQ(wallpaper->getAttach(), uint32(UView::kAttachAll));
+
+    UValue* volume = controller->addChild("mixer")->publish("volume", intValue(4));
+    SharedPtr<UView> bound = build("Bound");
+    ASSERT_EQ(bound->countSubViews(), 1);
+    ASSERT_TRUE(bound->getSubViewAt(0)->isTypeOf("UValueDisplay"));
+    EXPECT_EQ(static_cast<UValueDisplay*>(bound->getSubViewAt(0))->getValue(), volume)
+        << "\"data\" binds the template to the child controller";
+
+    SharedPtr<UView> coloured = build("Coloured");
+    ASSERT_TRUE(coloured->isTypeOf("UBaseView"));
+    EXPECT_TRUE(static_cast<UBaseView*>(coloured.get())->getViewFlags() & UBaseView::kOwnBackground);
+}
+
+TEST_F(TemplateAttributes, viewsTakeTheirTooltipCommandFocusAndEmbeddedProperties) {
+    SharedPtr<UView> steps = build("Steps");
+    ASSERT_EQ(steps->countSubViews(), 3);
+    UView* a = steps->getSubViewAt(0);
+    UView* b = steps->getSubViewAt(1);
+    UView* c = steps->getSubViewAt(2);
+    EXPECT_EQ(std::string(String(a->getTooltipText()).text8()), "Undo the last step");
+    EXPECT_EQ(viewAttribute(*a, UIWizard::kCommandCategoryAttribute), "Edit");
+    EXPECT_EQ(viewAttribute(*a, UIWizard::kCommandNameAttribute), "Undo");
+    EXPECT_EQ(viewAttribute(*b, UIWizard::kCommandCategoryAttribute), "") << "a command needs both parts";
+    EXPECT_FALSE(a->isFocusable());
+    EXPECT_FALSE(a->isRemoteFocusExcluded(1));
+    EXPECT_TRUE(b->isRemoteFocusExcluded(1));
+    FStringIDAttribute* cell = findAttributeValue(static_cast<const UView*>(c)->getAttributeList(),
+                                                  UIWizard::kPropertyCollectionAttribute);
+    ASSERT_NE(cell, nullptr);
+    auto* collection = static_cast<UPropertyCollection*>(static_cast<FObject*>(cell->getInterface()));
+    EXPECT_EQ(collection->countChildren(), 1) << "only the embedded property";
+    EXPECT_EQ(std::string(collection->getChild(0)->getName().text8()), "width");
+}
+
+using TemplateBackground = skintest::SkinPackTest;
+
+TEST_F(TemplateBackground, aBitmapGivesATemplateWithoutSizeExactlyItsSize) {
+    writePatternedImage("back.png", 120, 80);
+    writePackFile("skin.xml", R"(<skin><resources><bitmap name="back" path="back.png"/></resources><templates>
+  <template name="Sized" background="back"><view name="child" size="10,10,200,300"/></template>
+</templates></skin>)");
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    ASSERT_TRUE(wizard->loadSkin(temp.path(std::string(kPack) + "/skin.xml")))
+        << wizard->getErrorText().text8();
+    SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView("Sized", nullptr, nullptr));
+    ASSERT_NE(view.get(), nullptr);
+    EXPECT_EQ(view->getFrameRect().rect.getWidth(), 120);
+    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 80) << "not the size of its content";
+    ASSERT_GE(view->countSubViews(), 1);
+    UView* image = view->getSubViewAt(0);
+    EXPECT_TRUE(image->isTypeOf("UImage"));
+    EXPECT_EQ(image->countSubViews(), 1) << "the children are built into the image";
+}
+
+namespace {
+
+UView* makeRegisteredMeter(UIViewElement& element, IController*) {
+    return new UView(URect(element.getSizeRect()), u"madeByClass");
+}
+
+} // namespace
+
+TEST_F(TemplateAttributes, controlsAreMadeByTheirClassAndAViewNamingATemplateBuildsTheTemplate) {
+    // Registered for the whole process under names of this test's own.
+    ASSERT_TRUE(UControlClass::registerClass("builderTestMeter", makeRegisteredMeter));
+    ASSERT_TRUE(UViewClass::registerClass("Single", makeRegisteredMeter));
+    wizard->addDescription(R"(<skin><templates><template name="Controls" size="0,0,100,100">
+  <control name="level" class="builderTestMeter" size="0,0,20,20" attach="left right"/>
+  <control name="unknown" class="nothingRegistered" size="0,30,20,50"/>
+  <control name="classless" size="0,60,20,80"/>
+  <view name="Single" size="30,0,0,0"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Controls");
+    ASSERT_EQ(view->countSubViews(), 2) << "a control no class makes adds nothing";
+    UView* control = view->getSubViewAt(0);
+    EXPECT_EQ(std::string(control->getName().text8()), "madeByClass");
+    EXPECT_EQ(control->getAttach(), 0x500u);
+    EXPECT_NE(std::string(view->getSubViewAt(1)->getName().text8()), "madeByClass")
+        << "a template of the name wins over a view class";
+    EXPECT_EQ(view->getSubViewAt(1)->getFrameRect().rect.getWidth(), 30);
+}
+
+TEST(UIWizardMessages, aValidationErrorShowsTheErrorAndItsContext) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription("<skin/>");
+    FNPath missing(u"/nowhere/at/all/skin.trf", FPath::kFile);
+    EXPECT_FALSE(wizard->loadSkin(missing));
+    wizard->showValidationError();
+    const std::string shown = UAlertController::getLastText().text8();
+    EXPECT_EQ(shown.rfind("Skin validation failed: Skin file \n\n'", 0), 0u) << shown;
+}
+
+TEST_F(TemplateAttributes, aTextKindsBackgroundIsAColourOrTheControllersColourValueOfThatName) {
+    auto* shade = new UColorValue;
+    controller->setObject(static_cast<FObject*>(shade), "shade", true);
+    shade->release();
+    wizard->addDescription(R"(<skin><templates><template name="Texts" size="0,0,100,100">
+  <edit name="a" size="0,0,40,20" bgcolor="#00FF00"/>
+  <edit name="b" size="0,30,40,50" bgcolor="shade"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Texts");
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* literal = static_cast<UTextDisplay*>(view->getSubViewAt(0));
+    EXPECT_EQ(literal->getBackgroundColor().getARGB(), 0xFF00FF00u);
+    auto* followed = static_cast<UTextDisplay*>(view->getSubViewAt(1));
+    EXPECT_EQ(followed->getBackgroundColorValue(), shade);
 }

@@ -6,7 +6,8 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uischemeelement.h"
-#include "tests/support/ui/skinfixture.h"
+#include "tests/support/text.h"
+#include "tests/support/ui/fixtureskin.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 class ViewFixture : public ::testing::Test {
 protected:
-    skinfixture::Skin skin{"views.xml"};
+    FixtureSkin skin{"views.xml"};
     void SetUp() override { ASSERT_TRUE(skin); }
 
     UIViewElement* view(const char8* name) const {
@@ -74,19 +75,19 @@ TEST_F(ViewFixture, readsTheCommonViewAttributes) {
         EXPECT_EQ(element->getTop(), c.top);
         EXPECT_EQ(element->getWidth(), c.width);
         EXPECT_EQ(element->getHeight(), c.height);
-        EXPECT_EQ(skinfixture::narrow(element->getSizeText()), c.sizeText);
+        EXPECT_EQ(text8(element->getSizeText()), c.sizeText);
         EXPECT_EQ(element->getAttach(), c.attach);
-        EXPECT_EQ(skinfixture::narrow(element->getTitle()), c.title);
+        EXPECT_EQ(text8(element->getTitle()), c.title);
         EXPECT_EQ(element->isTitleTranslatable(), c.titleTranslatable);
-        EXPECT_EQ(skinfixture::narrow(element->getTip()), c.tip);
-        EXPECT_EQ(skinfixture::narrow(element->getTipExId()), c.tipExId);
-        EXPECT_EQ(skinfixture::narrow(element->getCommand()), c.command);
-        EXPECT_EQ(skinfixture::narrow(element->getCursor()), c.cursor);
+        EXPECT_EQ(text8(element->getTip()), c.tip);
+        EXPECT_EQ(text8(element->getTipExId()), c.tipExId);
+        EXPECT_EQ(text8(element->getCommand()), c.command);
+        EXPECT_EQ(text8(element->getCursor()), c.cursor);
         EXPECT_EQ(element->isFocusOff(), c.focusOff);
         EXPECT_EQ(element->isNoRemote(), c.noRemote);
     }
     EXPECT_EQ(view("sized")->getSizeRect(), FRect(10, 20, 310, 60));
-    EXPECT_EQ(skinfixture::narrow(view("sized")->getData()), "d");
+    EXPECT_EQ(text8(view("sized")->getData()), "d");
     EXPECT_TRUE(view("sized")->getTip().isWide()) << "a translated tip is 16-bit text";
 }
 
@@ -122,7 +123,7 @@ TEST(UIViewElement, focusWordsAreSubstringsAndLeaveTheOtherFlagAlone) {
     for (const Case& c : cases) {
         const std::string label = std::string(c.before) + " then " + (c.focus ? c.focus : "(absent)");
         UIViewElement element;
-        element.readAttributes(skinfixture::oneAttribute("focus", c.before));
+        element.readAttributes(oneSkinAttribute("focus", c.before));
         UIAttributeList list;
         if (c.focus) list.setValue("focus", c.focus);
         element.readAttributes(list);
@@ -174,7 +175,7 @@ TEST(UIViewElement, readsEveryAttachWord) {
                           {"left right", 0x500}, {"left-top", 0}, {"All", 0}};
     for (const Case& c : cases) {
         UIViewElement element;
-        element.readAttributes(skinfixture::oneAttribute("attach", c.text));
+        element.readAttributes(oneSkinAttribute("attach", c.text));
         EXPECT_EQ(element.getAttach(), c.attach) << c.text;
     }
     UIViewElement kept("View", "v", FRect(), 0x300);
@@ -217,13 +218,13 @@ TEST_F(ViewFixture, readsTemplateAttributesAndPreparesTheSizeLimits) {
         EXPECT_EQ(element->getMinHeight(), c.read[1]);
         EXPECT_EQ(element->getMaxWidth(), c.read[2]);
         EXPECT_EQ(element->getMaxHeight(), c.read[3]);
-        EXPECT_EQ(skinfixture::narrow(element->getSizeLimitText()), c.limitText);
+        EXPECT_EQ(text8(element->getSizeLimitText()), c.limitText);
     }
     const UITemplateElement* window = templateNamed("Window");
-    EXPECT_EQ(skinfixture::narrow(window->getBackground()), "back");
-    EXPECT_EQ(skinfixture::narrow(window->getWallpaper()), "paper");
-    EXPECT_EQ(skinfixture::narrow(window->getScheme()), "dark");
-    EXPECT_EQ(skinfixture::narrow(window->getHelp()), "help.window");
+    EXPECT_EQ(text8(window->getBackground()), "back");
+    EXPECT_EQ(text8(window->getWallpaper()), "paper");
+    EXPECT_EQ(text8(window->getScheme()), "dark");
+    EXPECT_EQ(text8(window->getHelp()), "help.window");
     EXPECT_EQ(window->getSizeRect(), FRect(0, 0, 400, 300)) << "the common view attributes are read too";
 
     skin.getRoot().prepare();
@@ -297,7 +298,7 @@ TEST(UITemplateElement, readsEveryKeywordOfItsTables) {
     const char8* attributeOf[] = {"buttons", "style", "style", "background-style", "view-style"};
     for (const Case& c : cases) {
         UITemplateElement element;
-        element.readAttributes(skinfixture::oneAttribute(attributeOf[c.field], c.word));
+        element.readAttributes(oneSkinAttribute(attributeOf[c.field], c.word));
         const uint32 values[] = {element.getButtons(), element.getWindowStyle(),
                                  element.getWindowStylePreset(), element.getBackgroundStyle(),
                                  element.getViewStyle()};
@@ -328,19 +329,19 @@ TEST_F(ViewFixture, findsPropertiesByNameAndIndexAmongThoseOfTheName) {
     EXPECT_EQ(element->countProperties("missing"), 0);
 
     ASSERT_TRUE(element->findPropertyValue("width", 1));
-    EXPECT_EQ(skinfixture::narrow(*element->findPropertyValue("width", 1)), "12px")
+    EXPECT_EQ(text8(*element->findPropertyValue("width", 1)), "12px")
         << "the second named width, not the second property";
     EXPECT_EQ(element->findPropertyValue("width", 2), nullptr);
     EXPECT_EQ(element->findPropertyValue("width", -1), nullptr);
-    EXPECT_EQ(skinfixture::narrow(*element->getPropertyName(2)), "width");
-    EXPECT_EQ(skinfixture::narrow(*element->getPropertyValueAt(2)), "12px");
+    EXPECT_EQ(text8(*element->getPropertyName(2)), "width");
+    EXPECT_EQ(text8(*element->getPropertyValueAt(2)), "12px");
     EXPECT_EQ(element->getPropertyName(10), nullptr);
     EXPECT_EQ(element->getPropertyValueAt(-1), nullptr);
     const UIPropertyElement* second = element->getPropertyAt(2);
     ASSERT_TRUE(second);
-    EXPECT_EQ(skinfixture::narrow(second->getTitle()), "Second");
-    EXPECT_EQ(skinfixture::narrow(second->getExtra()), "x");
-    EXPECT_EQ(skinfixture::narrow(second->getCondition()), "c");
+    EXPECT_EQ(text8(second->getTitle()), "Second");
+    EXPECT_EQ(text8(second->getExtra()), "x");
+    EXPECT_EQ(text8(second->getCondition()), "c");
     EXPECT_EQ(second->getStyle(), UIPropertyElement::kEmbedded);
     EXPECT_EQ(element->getPropertyAt(0)->getStyle(), 0);
 
@@ -441,8 +442,8 @@ TEST(UIPropertyCollectionElement, readsOnlyItsNameAndDataAsAResource) {
     list.setValue("title", "T");
     UIPropertyCollectionElement element;
     element.readAttributes(list);
-    EXPECT_EQ(skinfixture::narrow(element.getName()), "ColorTransforms");
-    EXPECT_EQ(skinfixture::narrow(element.getData()), "d");
+    EXPECT_EQ(text8(element.getName()), "ColorTransforms");
+    EXPECT_EQ(text8(element.getData()), "d");
     EXPECT_EQ(element.getSizeRect(), FRect());
     EXPECT_TRUE(element.getTitle().isEmpty());
     EXPECT_FALSE(element.isKindOf(UIElement::kView));

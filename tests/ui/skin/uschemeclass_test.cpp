@@ -1,13 +1,19 @@
 // The view, control and scheme class registries: first of two registrations, exact letter case,
 // and the scheme names "main" and "dialog".
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/uview.h"
+#include "tests/support/ui/skincontroller.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -83,4 +89,25 @@ TEST(UISkinClassRegistries, schemesByNameWithMainAndDialogFallingBackToTheInstal
     main->release();
     dialog->release();
     EXPECT_EQ(UIWizard::findScheme("main"), nullptr);
+}
+
+TEST(UISkinClassRegistries, aClassOfCodeBuiltTemplatesIsMadeForTheValueOfItsName) {
+    UIViewClasses::registerClass(
+        "registryTestBound", [](const UIViewElement&, UValue* value, IController*) -> UView* {
+            return new UView(URect(FRect(0, 0, 1, 1)), value ? u"bound" : u"unbound");
+        });
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UIViewElement element;
+    auto made = [&](IController* asked) {
+        UView* view = UViewClass::createView("registryTestBound", element, asked);
+        const std::string name = view ? view->getName().text8() : "";
+        if (view) view->release();
+        return name;
+    };
+    EXPECT_EQ(made(controller->getController()), "unbound");
+    controller->publish("registryTestBound", new UIntValue);
+    EXPECT_EQ(made(controller->getController()), "bound");
+    EXPECT_EQ(made(nullptr), "unbound");
+    UIViewClasses::unregisterClass("registryTestBound");
+    EXPECT_EQ(made(controller->getController()), "");
 }

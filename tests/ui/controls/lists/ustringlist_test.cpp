@@ -66,3 +66,34 @@ TEST(UStringList, aClickSelectsTheRowUnderIt) {
         EXPECT_EQ(list.getSelectedRow(), c.row < 0 ? 1 : c.row) << c.y;
     }
 }
+
+TEST(UStringList, findsRowsByTheRowHeightSet) {
+    UStringList list(URect(FRect(0, 0, 600, 200)), 0);
+    for (const char16* text : {u"one", u"two", u"three"}) list.addString(text);
+    EXPECT_EQ(list.getRowHeight(), UStringList::kRowHeight);
+
+    struct Case {
+        int32 rowHeight;
+        int32 y;
+        int32 row;
+    };
+    // Rows start below the one-pixel frame.
+    const Case cases[] = {{20, 0, -1}, {20, 20, 0}, {20, 21, 1}, {20, 41, 2}, {20, 61, -1}, {0, 2, 1}};
+    for (const Case& c : cases) {
+        list.setRowHeight(c.rowHeight);
+        EXPECT_EQ(list.findRowAt(UPoint(5, c.y)), c.row) << c.rowHeight << " " << c.y;
+    }
+    EXPECT_EQ(list.getRowHeight(), 1) << "a row is at least one pixel high";
+}
+
+TEST(UStringList, keepsItsFieldColourAndFontSize) {
+    UStringList list;
+    EXPECT_EQ(list.getBackgroundColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(list.getFontSize(), 0);
+    list.setBackgroundColor(0xFF102030u);
+    list.setFontSize(17);
+    EXPECT_EQ(list.getBackgroundColor(), 0xFF102030u);
+    EXPECT_EQ(list.getFontSize(), 17);
+    list.setFontSize(-3);
+    EXPECT_EQ(list.getFontSize(), 0) << "a negative size keeps the default font's";
+}
