@@ -38,7 +38,7 @@ std::string skinText(const char* name, const char* application = nullptr) {
 }
 
 // The path relative to the test's folder, with "/" separators.
-std::string relativeOf(const TempFolder& folder, const FPath* path) {
+std::string skinPackRelative(const TempFolder& folder, const FPath* path) {
     if (!path) return std::string();
     String full;
     path->getFullPath(full);
@@ -49,10 +49,10 @@ std::string relativeOf(const TempFolder& folder, const FPath* path) {
     return text.rfind(root, 0) == 0 ? text.substr(root.size()) : text;
 }
 
-std::vector<std::string> packsOf(const TempFolder& folder, const FSkinManager& manager) {
+std::vector<std::string> listedSkinPacks(const TempFolder& folder, const FSkinManager& manager) {
     std::vector<std::string> listed;
     for (int32 i = 0; i < manager.countPacks(); ++i)
-        listed.push_back(relativeOf(folder, manager.getPack(i)->getPath()));
+        listed.push_back(skinPackRelative(folder, manager.getPack(i)->getPath()));
     return listed;
 }
 
@@ -129,10 +129,10 @@ TEST_F(SkinScan, findsThePacksOfTheSkinsFolderAndTheDefaultSkin) {
         for (const std::string& name : c.files) run.writeFile(name, skinText("Some Skin"));
         FSkinManager manager;
         EXPECT_EQ(manager.scan(u"skin"), static_cast<int32>(c.listed.size()));
-        EXPECT_EQ(packsOf(run, manager), c.listed);
+        EXPECT_EQ(listedSkinPacks(run, manager), c.listed);
         // Without a pack of the default name the path holds the name alone.
         const std::string defaultSkin = *c.defaultSkin ? c.defaultSkin : "skin";
-        EXPECT_EQ(relativeOf(run, &manager.getDefaultSkinPath()), defaultSkin);
+        EXPECT_EQ(skinPackRelative(run, &manager.getDefaultSkinPath()), defaultSkin);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(SkinScan, aResourceArchiveHoldingSkinXmlIsAPack) {
     }
     FSkinManager manager;
     EXPECT_EQ(manager.scan(u"skin"), 1);
-    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Dark.trf"});
+    EXPECT_EQ(listedSkinPacks(folder, manager), std::vector<std::string>{"app/bin/Skins/Dark.trf"});
     EXPECT_EQ(utf8(manager.getPack(0)->skinName), "Dark");
 }
 
@@ -300,7 +300,7 @@ TEST_F(SkinValidation, aPackNamingAnotherProgramIsNotListedOneWithoutApplication
     folder.writeFile("app/bin/Skins/Broken.xml", "<skin><header></skin>");
     FSkinManager manager;
     EXPECT_EQ(manager.scan(u"skin"), 1);
-    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
+    EXPECT_EQ(listedSkinPacks(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
     EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Other.xml")));
     EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Missing.xml")));
     EXPECT_EQ(manager.countPacks(), 1);

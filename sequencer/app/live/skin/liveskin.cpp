@@ -18,15 +18,15 @@
 namespace {
 
 // The value a "property" child of the element names, from the controller; null without one.
-UValue* propertyValue(const UIViewElement& element, const char8* property, IController* controller) {
+UValue* livePropertyValue(const UIViewElement& element, const char8* property, IController* controller) {
     const std::string name = element.getPropertyText(property);
     return controller && !name.empty() ? controller->findValue(name.c_str()) : nullptr;
 }
 
 UView* makeTrackView(UIViewElement& element, IController* controller) {
-    auto* view = new LiveTrackView(URect(element.getSizeRect()), propertyValue(element, "value", controller),
-                                   controller);
-    if (UValue* grow = propertyValue(element, "growWhenOff", controller))
+    auto* view = new LiveTrackView(URect(element.getSizeRect()),
+                                   livePropertyValue(element, "value", controller), controller);
+    if (UValue* grow = livePropertyValue(element, "growWhenOff", controller))
         view->setGrowValue(grow, element.getPropertyInt("growBy", 0));
     view->setName(element.getTitle().text16());
     return view;
