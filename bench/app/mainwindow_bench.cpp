@@ -1,4 +1,4 @@
-// Building the main window ("RLMainWindow") from the program's skin over an open project of 64
+// Building the main window ("RLMainWindow") from the program's skin files over an open project of 64
 // tracks, as the program does when a project opens: the dummy device with 64 inputs, the port
 // handler's mono busses, a new project's default tracks on their channels in the active slot,
 // the main controller over it and the editors' real track view and channel meters. Each
@@ -9,6 +9,8 @@
 #include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtracklist.h"
@@ -16,6 +18,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/live/rlaudioporthandlertesting.h"
+#include "tests/app/live/skin/programskintesting.h"
 #include "tests/support/privatestatehome.h"
 
 #include <benchmark/benchmark.h>
@@ -29,8 +32,7 @@ constexpr int32 kTracks = 64;
 // A window that counts as shown without a platform window, so that the views in it attach.
 class ShownMainWindow : public UWindow {
 public:
-    ShownMainWindow()
-        : UWindow(URect(FRect(0, 0, LiveSkin::kMainWidth, LiveSkin::kMainHeight)), 0, u"main") {}
+    ShownMainWindow() : UWindow(URect(FRect(0, 0, 960, 640)), 0, u"main") {}
     int32 getWindowType() const override { return kDocument; }
     bool isShowing() const override { return true; }
 };
@@ -90,7 +92,7 @@ int32 countViews(UView* view) {
 }
 
 void buildMainWindow(benchmark::State& state) {
-    if (!LiveSkin::install()) {
+    if (!programskin::load()) {
         state.SkipWithError("the program's skin did not load");
         return;
     }
@@ -131,7 +133,6 @@ void buildMainWindow(benchmark::State& state) {
     state.counters["views"] = views;
     state.SetLabel("64 tracks, dummy device");
     devices.close();
-    LiveSkin::uninstall();
 }
 BENCHMARK(buildMainWindow)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,8 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/app/psequencerapplicationtesting.h"
+#include "tests/support/stagedskin.h"
+#include "tests/support/standardfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,8 @@ protected:
     }
 
     PrivateSettingsFolders settings;
+    // The program folder holds the program's skin, as the build staged it.
+    StandardFoldersAt programFolder{stagedProgramFolder()};
     TempFolder projects{"b1-live"};
     TestLiveApplication* app = nullptr;
 };

@@ -12,6 +12,12 @@ std::string stagedSkinsFolder() {
     return skins == std::string::npos ? std::string() : file.substr(0, skins);
 }
 
+std::string stagedProgramFolder() {
+    const std::string skins = stagedSkinsFolder();
+    const size_t slash = skins.rfind('/');
+    return slash == std::string::npos ? std::string() : skins.substr(0, slash);
+}
+
 std::string buildTreeFolder() {
     return SEQ_BUILD_TREE;
 }

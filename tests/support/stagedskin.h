@@ -8,6 +8,8 @@
 std::string stagedSkinFile();
 // The native path of the staged "Skins" folder (the program folder's skin packs).
 std::string stagedSkinsFolder();
+// The native path of the folder the build staged it in: MarrickLive's program folder.
+std::string stagedProgramFolder();
 
 // The build tree's folder and the CMake program that configured it (to install the build).
 std::string buildTreeFolder();

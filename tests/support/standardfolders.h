@@ -1,6 +1,6 @@
 // Puts the program folder (and, when given, the user data folder) at native folders of a test
-// while the object lives; the other standard folders are unknown meanwhile. The folders must
-// exist. One object at a time.
+// while the object lives; the other standard folders stay where they are without a provider.
+// The folders must exist. One object at a time.
 #pragma once
 
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -22,7 +22,7 @@ public:
         const std::string* native = which == FNPath::kProgramFolder                     ? &program
                                     : which == FNPath::kUserDataFolder && !user.empty() ? &user
                                                                                         : nullptr;
-        if (!native) return false;
+        if (!native) return FNPath::getDefaultStandardFolder(which, out);
         out = FNFileSystem::fromNativePath(native->c_str());
         return true;
     }

@@ -154,7 +154,6 @@ PMarrickLiveApplication::~PMarrickLiveApplication() {
         takeCounter->release();
         takeCounter = nullptr;
     }
-    if (skinInstalled) LiveSkin::uninstall();
     if (dialogWindowsShown) {
         UFileSelectorWindow::uninstall();
         if (recordFolderPrompt() == &recordFolderQuestion) setRecordFolderPrompt(nullptr);
@@ -181,11 +180,6 @@ PMarrickLiveApplication* PMarrickLiveApplication::instance() {
     return application && application->isTypeOf("PMarrickLiveApplication")
                ? static_cast<PMarrickLiveApplication*>(application)
                : nullptr;
-}
-
-bool PMarrickLiveApplication::loadGuiResources() {
-    skinInstalled = LiveSkin::install();
-    return true;
 }
 
 tresult PMarrickLiveApplication::queryInterface(const TUID& iid, void** obj) {
@@ -217,6 +211,8 @@ bool PMarrickLiveApplication::startup() {
     UFileSelectorWindow::install();
     setRecordFolderPrompt(&recordFolderQuestion);
     dialogWindowsShown = true;
+    // The view classes the program's skin names, before the skin loads.
+    LiveSkin::registerViewClasses();
     if (RLAudioPortHandler* handler = RLAudioPortHandler::instance(true)) {
         if (FDefaultPool* pool = FDefaultPool::instance()) {
             // Once per handler, also when a second application starts in the same process.

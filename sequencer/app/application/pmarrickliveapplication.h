@@ -95,9 +95,6 @@ public:
 
     // The product's edition table (`EditionStore::kProductTable`).
     void loadEditionTable() override;
-    // The built-in skin (there are no skin files). The start goes on without it: the main window
-    // then falls back to a plain window.
-    bool loadGuiResources() override;
     // Unless blocked: dialogs and the file selector show windows, the port handler joins the
     // auto-saved defaults, the base start-up runs, then the recent projects are restored, the
     // device's monitoring mode is set, the live mode of the project document is switched on and
@@ -458,5 +455,4 @@ private:
     // The take count the prepared record files were last named with (-1 before the first tick).
     int64 namedTakeCount = -1;
     bool dialogWindowsShown = false;
-    bool skinInstalled = false;
 };

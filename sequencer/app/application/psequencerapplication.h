@@ -214,8 +214,8 @@ public:
     // The skin conditions and the GUI resources; a failed load shows "Could not load GUI
     // Resources!" and blocks the start (false).
     bool startGuiResources();
-    // Loads the skin (the last one, else the default, else the first); the product's built-in
-    // skin replaces it. False when none loaded.
+    // Loads the skin (the last one, else the default, else the first of the packs the start-up
+    // scanned). False when none loaded.
     virtual bool loadGuiResources();
     // Whether the splash window shows a progress prefix; none does yet.
     virtual bool splashShowsProgressPrefix() const { return false; }

@@ -233,6 +233,7 @@ bool PSequencerApplication::startGuiResources() {
     if (!skins) skins = new FSkinManager;
     skins->scan(FSkinManager::kDefaultSkinName);
     if (!loadGuiResources()) {
+        diagLog("skin", "no skin loaded (%d skin packs found)", static_cast<int>(skins->countPacks()));
         UAlertController::alert(u"Could not load GUI Resources!\n", UAlertController::kInformation,
                                 FTranslatedString::get(kOkText));
         startBlocked = true;

@@ -20,8 +20,11 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -149,6 +152,27 @@ UView* makeTimeControl(const UIViewElement& element, UValue* value, IController*
     return control;
 }
 
+// A "control" element of a skin file naming the class: the control shows the value its name
+// stands for; "style", "displaywidth" and "just" are its kept attributes.
+UView* makeFileTimeControl(UIViewElement& element, IController* controller) {
+    if (!element.isKindOf(UIElement::kControl)) return nullptr;
+    const auto& control = static_cast<const UIControlElement&>(element);
+    UValue* value = controller ? controller->findValue(element.getName().text8()) : nullptr;
+    if (!value || !value->isTypeOf("TTimeValueBase")) return nullptr;
+    const char8* words = control.getXmlAttribute("style");
+    const uint32 style =
+        UTextDisplay::styleOfWords(words) |
+        UTextDisplay::styleOfWords(words, kTimeStyleWords, int32(std::size(kTimeStyleWords)));
+    int32 displayWidth = -1;
+    control.getAttributeInt("displaywidth", displayWidth);
+    auto* made = new TTimeControl(URect(element.getSizeRect()), style, value, element.getName().text16(),
+                                  displayWidth);
+    if (const UFont* font = element.getFont()) made->setFont(*font);
+    int32 alignment = 0;
+    if (control.getAttributeInt("just", alignment)) made->setAlignment(uint8(alignment));
+    return made;
+}
+
 const OneTimeProcedure timeControlStartup(true, &TTimeControl::registerSkinClass,
                                           TTimeControl::kProcedureName, 50);
 const OneTimeProcedure timeControlShutdown(false, &TTimeControl::releaseGlyphCache,
@@ -158,7 +182,9 @@ const OneTimeProcedure timeControlShutdown(false, &TTimeControl::releaseGlyphCac
 
 bool TTimeControl::registerSkinClass() {
     UIViewClasses::registerClass(kSkinClass, &makeTimeControl);
-    return true;
+    // The control class of skin files; the registry keeps the first of two registrations.
+    static const bool controlClass = UControlClass::registerClass(kSkinClass, &makeFileTimeControl);
+    return controlClass;
 }
 
 bool TTimeControl::releaseGlyphCache() {

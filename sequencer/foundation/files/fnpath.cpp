@@ -291,6 +291,10 @@ void FNPath::parse(const char16* text) {
     }
 }
 
+bool FNPath::getDefaultStandardFolder(int32 which, String& out) {
+    return defaultStandardFolder(which, out);
+}
+
 bool FNPath::setStandardFolder(int32 which, const char16* subFolder, bool create) {
     String base;
     bool known = standardFolders ? standardFolders->getStandardFolder(which, base)

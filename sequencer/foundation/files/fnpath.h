@@ -95,6 +95,8 @@ public:
 
     // The provider is not owned; null restores the defaults.
     static void setStandardFolders(IStandardFolders* provider);
+    // Where the standard folder lies without a provider (program form, no trailing "\").
+    static bool getDefaultStandardFolder(int32 which, String& out);
     // Names of the user data folder (maker folder, then application folder) of the defaults.
     static void setApplicationFolderNames(const char16* maker, const char16* application);
 

@@ -35,11 +35,11 @@ FTranslatedString kNotForThisApplication = {
 // How many folders above the program folder are searched for "skins".
 constexpr int32 kFoldersAbove = 3;
 
-bool isFolderPath(const FNPath& path) {
+bool isSkinFolderPath(const FNPath& path) {
     return path.isFolder() || path.isFolderVariant();
 }
 
-bool exists(const FNPath& path) {
+bool skinPathExists(const FNPath& path) {
     FNPath probe(path);
     return FNFileSystem::instance()->exists(&probe);
 }
@@ -47,7 +47,7 @@ bool exists(const FNPath& path) {
 // The folder whose entries are scanned, or false when there is none.
 bool findSkinsFolder(FNPath& out) {
     FNPath folder(FSkinManager::kSkinsFolder, FNPath::kProgramFolder, FPath::kFolder);
-    if (exists(folder)) {
+    if (skinPathExists(folder)) {
         out.assign(folder);
         return true;
     }
@@ -58,7 +58,7 @@ bool findSkinsFolder(FNPath& out) {
         folder.goToParent();
         if (folder.isRoot()) return false;
         folder.append(FSkinManager::kSkinsFolderAbove, FPath::kFolder);
-        if (exists(folder)) {
+        if (skinPathExists(folder)) {
             out.assign(folder);
             return true;
         }
@@ -234,7 +234,7 @@ void FSkinManager::setDefaultSkinPath(const FNPath& path) {
 }
 
 bool FSkinManager::isSkinCandidate(const FNPath& path) const {
-    if (isFolderPath(path)) {
+    if (isSkinFolderPath(path)) {
         FNPath description(kSkinFileName, path, FPath::kFile);
         return FNFileSystem::instance()->fileExists(&description);
     }
@@ -257,7 +257,7 @@ int32 FSkinManager::scan(const char16* defaultName) {
         String name;
         entry->getNameWithoutExtension(name, false);
         FNPath packPath(*entry);
-        if (isFolderPath(*entry)) packPath.append(kSkinFileName, FPath::kFile);
+        if (isSkinFolderPath(*entry)) packPath.append(kSkinFileName, FPath::kFile);
         if (name == wanted) defaultSkinPath->assign(packPath);
 
         FSkinPack* pack = new FSkinPack(packPath);

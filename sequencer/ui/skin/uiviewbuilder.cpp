@@ -561,7 +561,9 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         if (element.getTitle().isEmpty()) return nullptr;
         return new UTextButton(frame, value, element.getTitle().text16(), UTextButton::kToggle);
     case UIElement::kValueBox:
-        return new UValueBox(frame, 0, value, element.getName().text16());
+        // The caption is the title (none without one); the view takes its name afterwards.
+        return new UValueBox(frame, 0, value,
+                             element.getTitle().isEmpty() ? nullptr : element.getTitle().text16());
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
     default:

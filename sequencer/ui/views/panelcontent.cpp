@@ -16,8 +16,7 @@ UBaseView* panelAround(UView* view, const char16* title, FUnknown* controller) {
 }
 
 UBaseView* windowContentOf(UView* view, const char16* title, FUnknown* controller) {
-    if (!view->isTypeOf("UBaseView")) return panelAround(view, title, controller);
-    auto* content = static_cast<UBaseView*>(view);
-    if (!content->getController()) content->setController(controller);
-    return content;
+    // Also a template's own base view goes into a panel: it has the template's style, not a
+    // window's, and the window shows the caller's title.
+    return panelAround(view, title, controller);
 }

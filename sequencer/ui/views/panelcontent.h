@@ -10,5 +10,6 @@ class UView;
 // A new panel of view's size titled title, holding controller, with view inside it attached on
 // all sides. The panel owns view (released when it cannot be added); the caller owns the panel.
 UBaseView* panelAround(UView* view, const char16* title, FUnknown* controller);
-// view itself when it is a `UBaseView` (given controller when it holds none), else panelAround.
+// The window content of a view built from a template: panelAround, also for a template's own
+// base view (which has the template's style, not a window's).
 UBaseView* windowContentOf(UView* view, const char16* title, FUnknown* controller);

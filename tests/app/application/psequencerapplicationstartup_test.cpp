@@ -224,8 +224,7 @@ TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {
 
 TEST_F(SequencerStartupTest, startFindsTheSkinPacksOfTheProgramFolderFirst) {
     // The program folder is the one the build staged the program's skin beside.
-    const std::string skins = stagedSkinsFolder();
-    StandardFoldersAt program(skins.substr(0, skins.rfind('/')));
+    StandardFoldersAt program(stagedProgramFolder());
     UAlertController::setAnswer(1);
     app->startGuiResources();
     FSkinManager* manager = FSkinManager::instance();

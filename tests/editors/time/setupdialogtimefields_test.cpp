@@ -1,8 +1,7 @@
-// The project setup's template as the program builds it, with the editors' time control
+// The project setup's template from the program's skin files, with the editors' time control
 // registered: "start", "length" and "displayoffset" are time controls on the setup controller's
 // time values, in the project's display format, with no caption of their own (the row's label
 // names them); "baroffset" is a value box.
-#include "sequencer/app/live/skin/liveskin.h"
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/app/project/parrangesetup.h"
 #include "sequencer/app/project/parrangesetupdialog.h"
@@ -10,6 +9,7 @@
 #include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "tests/app/live/skin/programskintesting.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/support/text.h"
 
@@ -35,10 +35,10 @@ protected:
         previous->addRef();
         UIWizard::setInstance(new UIWizard);
         ASSERT_TRUE(TTimeControl::registerSkinClass());
-        ASSERT_TRUE(LiveSkin::install());
+        std::string error;
+        ASSERT_TRUE(programskin::load(&error)) << error;
     }
     void TearDown() override {
-        LiveSkin::uninstall();
         UIWizard::setInstance(previous);
         // The faces measured go with the test, as at shut-down.
         TTimeControl::releaseGlyphCache();

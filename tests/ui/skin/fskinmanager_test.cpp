@@ -6,8 +6,10 @@
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -36,7 +38,7 @@ std::string skinText(const char* name, const char* application = nullptr) {
 }
 
 // The path relative to the test's folder, with "/" separators.
-std::string relativeOf(const TempFolder& folder, const FPath* path) {
+std::string skinPackRelative(const TempFolder& folder, const FPath* path) {
     if (!path) return std::string();
     String full;
     path->getFullPath(full);
@@ -47,10 +49,10 @@ std::string relativeOf(const TempFolder& folder, const FPath* path) {
     return text.rfind(root, 0) == 0 ? text.substr(root.size()) : text;
 }
 
-std::vector<std::string> packsOf(const TempFolder& folder, const FSkinManager& manager) {
+std::vector<std::string> listedSkinPacks(const TempFolder& folder, const FSkinManager& manager) {
     std::vector<std::string> listed;
     for (int32 i = 0; i < manager.countPacks(); ++i)
-        listed.push_back(relativeOf(folder, manager.getPack(i)->getPath()));
+        listed.push_back(skinPackRelative(folder, manager.getPack(i)->getPath()));
     return listed;
 }
 
@@ -127,10 +129,10 @@ TEST_F(SkinScan, findsThePacksOfTheSkinsFolderAndTheDefaultSkin) {
         for (const std::string& name : c.files) run.writeFile(name, skinText("Some Skin"));
         FSkinManager manager;
         EXPECT_EQ(manager.scan(u"skin"), static_cast<int32>(c.listed.size()));
-        EXPECT_EQ(packsOf(run, manager), c.listed);
+        EXPECT_EQ(listedSkinPacks(run, manager), c.listed);
         // Without a pack of the default name the path holds the name alone.
         const std::string defaultSkin = *c.defaultSkin ? c.defaultSkin : "skin";
-        EXPECT_EQ(relativeOf(run, &manager.getDefaultSkinPath()), defaultSkin);
+        EXPECT_EQ(skinPackRelative(run, &manager.getDefaultSkinPath()), defaultSkin);
     }
 }
 
@@ -163,7 +165,7 @@ TEST_F(SkinScan, aResourceArchiveHoldingSkinXmlIsAPack) {
     }
     FSkinManager manager;
     EXPECT_EQ(manager.scan(u"skin"), 1);
-    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Dark.trf"});
+    EXPECT_EQ(listedSkinPacks(folder, manager), std::vector<std::string>{"app/bin/Skins/Dark.trf"});
     EXPECT_EQ(utf8(manager.getPack(0)->skinName), "Dark");
 }
 
@@ -298,7 +300,7 @@ TEST_F(SkinValidation, aPackNamingAnotherProgramIsNotListedOneWithoutApplication
     folder.writeFile("app/bin/Skins/Broken.xml", "<skin><header></skin>");
     FSkinManager manager;
     EXPECT_EQ(manager.scan(u"skin"), 1);
-    EXPECT_EQ(packsOf(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
+    EXPECT_EQ(listedSkinPacks(folder, manager), std::vector<std::string>{"app/bin/Skins/Plain.xml"});
     EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Other.xml")));
     EXPECT_FALSE(manager.addPack(folder.path("app/bin/Skins/Missing.xml")));
     EXPECT_EQ(manager.countPacks(), 1);
@@ -327,6 +329,48 @@ TEST_F(SkinValidation, verboseValidationTellsWhy) {
         EXPECT_FALSE(validates(c.text, false));
         EXPECT_EQ(UAlertController::countAlerts(), before + 1);
     }
+}
+
+// A broken pack chosen from the skins menu is reported with the reader's error and line, and
+// the look stays that of the skin loaded before.
+TEST_F(SkinValidation, aBrokenPackChosenFromTheMenuIsReportedAndTheLookStays) {
+    const std::string good = "<skin>\n"
+                             "<header><info name=\"Skin-Name\" value=\"Good\"/></header>\n"
+                             "<scheme><color name=\"back\" value=\"#102030\"/></scheme>\n"
+                             "</skin>\n";
+    // Valid as far as its header goes; a colour inside "resources" on line 7.
+    const std::string broken = "<skin>\n"
+                               "<header>\n"
+                               "<info name=\"Skin-Name\" value=\"Broken\"/>\n"
+                               "</header>\n"
+                               "<scheme><color name=\"back\" value=\"#FF0000\"/></scheme>\n"
+                               "<resources>\n"
+                               "<color name=\"misplaced\" value=\"#00FF00\"/>\n"
+                               "</resources>\n"
+                               "</skin>\n";
+    folder.writeFile("app/bin/Skins/A-Good.xml", good);
+    folder.writeFile("app/bin/Skins/B-Broken.xml", broken);
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    UIWizard::setInstance(new UIWizard);
+    auto* manager = new FSkinManager;
+    ASSERT_EQ(manager->scan(u"skin"), 2) << "both headers are well-formed";
+    ASSERT_TRUE(app->loadSkin(folder.path("app/bin/Skins/A-Good.xml"), true));
+
+    FMessage select(UMenuItem::kSelectMessage);
+    select.setInt(UMenuItem::kTagAttribute, 1);
+    const int32 before = UAlertController::countAlerts();
+    EXPECT_EQ(manager->handleMessage(&select), 1);
+    FMessenger::instance()->dispatchMessages();
+    EXPECT_EQ(UAlertController::countAlerts(), before + 1);
+    EXPECT_EQ(utf8(UAlertController::getLastText()), "Skin parsing failed: Unexpected Tag!\nContext: Line 7");
+    UColor back;
+    ASSERT_TRUE(UIWizard::instance()->getDescription()->findColor("back", back));
+    EXPECT_TRUE(back == UColor(uint32(0xFF102030u)));
+    EXPECT_EQ(utf8(manager->getCurrentPack()->skinName), "Good");
+
+    manager->release();
+    UIWizard::setInstance(previous);
 }
 
 TEST_F(SkinValidation, thePackTakesItsNamesFromTheHeader) {

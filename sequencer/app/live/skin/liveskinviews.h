@@ -1,4 +1,4 @@
-// The built-in skin's own views.
+// The live view classes the program's skin files name.
 //
 // `LiveTrackView` ("LiveTrackView"): the place of the open project's track view in the main
 // window. It is bound to a boolean value ("hasActiveProject"); whenever that value changes it lets

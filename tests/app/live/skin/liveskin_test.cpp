@@ -55,11 +55,11 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/live/rlrecordtesting.h"
+#include "tests/app/live/skin/programskintesting.h"
 #include "tests/app/parrangementfakesystem.h"
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"
-#include "tests/support/stagedskin.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -186,23 +186,15 @@ UView* makeStandInTimeControl(UIViewElement& element, IController* controller) {
     return new UControl(URect(element.getSizeRect()), element.getName().text16(), value, 0);
 }
 
-// The program's skin as the build staged it, loaded into the process's skin loader.
+// The program's skin with the stand-in time control.
 bool loadProgramSkin() {
     static const bool standIn =
         UControlClass::registerClass(UIViewClasses::kTimeControlClass, &makeStandInTimeControl);
     (void)standIn;
-    LiveSkin::registerViewClasses();
-    UIWizard* wizard = UIWizard::instance();
-    wizard->prepare();
-    const FNPath pack(FNFileSystem::fromNativePath(stagedSkinFile().c_str()).text16(), FPath::kFile);
-    if (!wizard->loadSkin(pack)) {
-        ADD_FAILURE() << "the staged skin did not load: " << utf8(wizard->getErrorText()) << " "
-                      << utf8(wizard->getContextText());
-        return false;
-    }
-    wizard->apply();
-    wizard->finish();
-    return true;
+    std::string error;
+    const bool loaded = programskin::load(&error);
+    if (!loaded) ADD_FAILURE() << "the staged skin did not load: " << error;
+    return loaded;
 }
 
 class LiveSkinTest : public ::testing::Test {
