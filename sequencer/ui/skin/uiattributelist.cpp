@@ -154,23 +154,11 @@ std::string trimmedSizePart(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-int32 viewSizeComponent(const UIViewElement& view, const char8* word) {
-    const FRect& rect = view.getSizeRect();
-    if (std::strcmp(word, "left") == 0) return rect.left;
-    if (std::strcmp(word, "top") == 0) return rect.top;
-    if (std::strcmp(word, "right") == 0) return rect.right;
-    if (std::strcmp(word, "bottom") == 0) return rect.bottom;
-    // A skin's sizes may be anything: the extents wrap rather than overflow.
-    if (std::strcmp(word, "width") == 0) return attrSubtractWrapped(rect.right, rect.left);
-    if (std::strcmp(word, "height") == 0) return attrSubtractWrapped(rect.bottom, rect.top);
-    return 0;
-}
-
 class ViewSizeContext : public IUISizeContext {
 public:
     explicit ViewSizeContext(UIViewElement& view) : view(view) {}
 
-    int32 getOwnSizeComponent(const char8* word) override { return viewSizeComponent(view, word); }
+    int32 getOwnSizeComponent(const char8* word) override { return view.getSizeComponent(word); }
 
     int32 getDefineValue(const char8* name) override {
         UIDescription* description = view.getDescription();
@@ -186,7 +174,7 @@ public:
         auto* other = static_cast<UIViewElement*>(owner->findViewByName(viewName));
         if (!other) return true;
         if (other != &view && !other->resolveSize(depth)) return false;
-        value = viewSizeComponent(*other, word);
+        value = other->getSizeComponent(word);
         return true;
     }
 

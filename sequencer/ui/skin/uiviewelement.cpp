@@ -409,6 +409,8 @@ std::string UIViewElement::getPropertyText(const char8* name) const {
 
 // A resource of properties, not a view: only its name and data.
 void UIPropertyCollectionElement::readAttributes(const UIAttributeList& attributes) {
+    // A re-read resource is built again on its next lookup.
+    setCollection(nullptr);
     UIElement::readAttributes(attributes);
 }
 

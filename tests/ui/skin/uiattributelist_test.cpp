@@ -6,8 +6,10 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uiresourceelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
@@ -443,6 +445,26 @@ TEST(UIAttributeList, evaluatesViewSizesInTheirTemplateAndDescription) {
 
         // Views whose sizes name each other end at the depth limit instead of recursing on.
         EXPECT_TRUE(a->resolveSize(0));
+
+        // A view inside a variant whose condition is false is not there for a size: the
+        // lookup passes over it (and leaves its own size unresolved) to a later view of that
+        // name, or finds none; once the condition holds, the variant's views are read.
+        auto* variant = new UIVariantElement;
+        variant->setName("WIDE");
+        ASSERT_TRUE(owner->addChild(variant));
+        auto* wideMeter = new UIViewElement("View", "meter", FRect());
+        wideMeter->setSizeText("0,0,def.knob,1");
+        variant->addChild(wideMeter);
+        variant->addChild(new UIViewElement("View", "only", FRect(0, 0, 50, 1)));
+        owner->addView(new UIViewElement("View", "meter", FRect(0, 0, 7, 1)));
+        UIWizard::setInstance(new UIWizard);
+        ASSERT_TRUE(evaluateViewSize(*box, "0,0,meter.width,only.width+2", out, 0));
+        EXPECT_EQ(out, FRect(0, 0, 7, 2)) << "the hidden views are not read";
+        EXPECT_FALSE(wideMeter->getSizeText().isEmpty()) << "a hidden view's size is not resolved";
+        UIWizard::current()->addCondition("WIDE");
+        ASSERT_TRUE(evaluateViewSize(*box, "0,0,meter.width,only.width+2", out, 0));
+        EXPECT_EQ(out, FRect(0, 0, 16, 52)) << "the variant's views once its condition holds";
+        UIWizard::destroyInstance();
 
         UIViewElement loose("View", "loose", FRect(1, 2, 3, 4));
         ASSERT_TRUE(evaluateViewSize(loose, "0,0,box.width+width,def.knob", out, 0));

@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uitaglist.h"
 
 #include "sequencer/foundation/xml/fxmlreader.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -142,6 +143,17 @@ TEST(UPropertyCollection, isHeldByTheResourceItWasMadeOf) {
         EXPECT_EQ(second->getRefCount(), 2);
     }
     EXPECT_EQ(second->getRefCount(), 1) << "the resource's reference goes with it";
+
+    // A resource read again lets its collection go, so that the next lookup builds it afresh
+    // from the new properties.
+    UIAttributeList attributes;
+    attributes.setValue("name", "ColorTransforms");
+    UIPropertyCollectionElement reread(u"ColorTransforms");
+    reread.setCollection(second);
+    EXPECT_EQ(second->getRefCount(), 2);
+    reread.readAttributes(attributes);
+    EXPECT_EQ(reread.getCollection(), nullptr);
+    EXPECT_EQ(second->getRefCount(), 1) << "re-reading releases the resource's reference";
     first->release();
     second->release();
 }
