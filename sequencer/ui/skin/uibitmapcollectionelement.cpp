@@ -9,6 +9,8 @@ UIBitmapCollectionElement::~UIBitmapCollectionElement() {
 }
 
 void UIBitmapCollectionElement::readAttributes(const UIAttributeList& attributes) {
+    // A re-read resource is built again on its next lookup.
+    setCollection(nullptr);
     UIElement::readAttributes(attributes);
 }
 

@@ -1,8 +1,8 @@
 // `UIBitmapCollectionElement` (kind 11, a "bitmapcollection" resource): a named set of the
 // skin's bitmaps (its children are bitmap elements), kept as the `UBitmapCollection` built for it (one
-// reference) until it is replaced or the element goes. `UIDescription::findBitmapCollection` builds it
-// from the children's bitmaps on the first request; code that builds descriptions makes one with a name
-// and hands it its collection.
+// reference) until it is replaced, the element is read again or the element goes.
+// `UIDescription::findBitmapCollection` builds it from the children's bitmaps on the first request; code that
+// builds descriptions makes one with a name and hands it its collection.
 //
 // Owned by its parent element. Main thread.
 #pragma once

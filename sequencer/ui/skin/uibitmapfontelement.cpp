@@ -65,6 +65,11 @@ UIBitmapFontElement::~UIBitmapFontElement() {
 }
 
 void UIBitmapFontElement::readAttributes(const UIAttributeList& attributes) {
+    // A re-read font is built again from the new attributes on its next request.
+    if (font) font->release();
+    font = nullptr;
+    if (fallbackFont) fallbackFont->release();
+    fallbackFont = nullptr;
     UIElement::readAttributes(attributes);
     const auto text = [&attributes](const char8* name) {
         const char8* value = attributes.getValue(name);

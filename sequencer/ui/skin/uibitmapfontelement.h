@@ -15,7 +15,8 @@
 // "a" to half the cell width and the digits to 7 pixels.
 //
 // `build` makes the `UBitmapFont` on the first request and keeps it (one reference) with its
-// fallback font; a missing glyph bitmap leaves the element unbuilt.
+// fallback font until the element is destroyed or read again; a missing glyph bitmap leaves the
+// element unbuilt.
 //
 // Owned by their parent element. Main thread.
 #pragma once

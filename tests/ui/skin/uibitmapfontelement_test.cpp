@@ -180,6 +180,21 @@ TEST_F(BitmapFontBuilding, buildsTheFontOverItsGlyphBitmapWithWidthsAndFallback)
     EXPECT_EQ(built->getFallbackFont()->getStyle(), UFont::kBold);
     ASSERT_NE(element->getFallbackFont(), nullptr);
     EXPECT_EQ(element->getFallbackFont()->getSize(), 14);
+
+    // Read again, the element lets its font go and the next build uses the new attributes.
+    built->addRef();
+    XmlTag again;
+    again.attributes = {{"name", "digits"}, {"bitmap", "glyphs"}, {"chars", "0123456789"}, {"columns", "10"}};
+    element->readAttributes(*attributesOf(again));
+    EXPECT_EQ(element->getFont(), nullptr);
+    EXPECT_EQ(element->getFallbackFont(), nullptr);
+    EXPECT_EQ(built->getRefCount(), 1) << "the element's reference is released";
+    UBitmapFont* rebuilt = element->build(*description, files());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, built);
+    EXPECT_EQ(rebuilt->getCellWidth(), 4) << "ten cells in one row";
+    EXPECT_EQ(rebuilt->getCellHeight(), 24);
+    built->release();
 }
 
 TEST_F(BitmapFontBuilding, fallbacksResolveLikeFontElements) {

@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -361,6 +362,22 @@ TEST_F(UIDescriptionPack, buildsBitmapsOnRequestAndPreloadsAllButTemporaryOnes) 
     EXPECT_EQ(icons->count(), 2) << "a bitmap that cannot be built is left out";
     EXPECT_EQ(description->findBitmapCollection("icons"), icons);
     EXPECT_EQ(description->findBitmapCollection("none"), nullptr);
+
+    // A collection resource read again lets its collection go; the next lookup builds a new one.
+    auto* iconsElement = static_cast<UIBitmapCollectionElement*>(
+        description->findResource(UIElement::kBitmapCollection, "icons"));
+    ASSERT_NE(iconsElement, nullptr);
+    icons->addRef();
+    UIAttributeList reread;
+    reread.setValue("name", "icons");
+    iconsElement->readAttributes(reread);
+    EXPECT_EQ(iconsElement->getCollection(), nullptr);
+    EXPECT_EQ(icons->getRefCount(), 1) << "the resource's reference is released";
+    UBitmapCollection* rebuilt = description->findBitmapCollection("icons");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, icons);
+    EXPECT_EQ(rebuilt->count(), 2);
+    icons->release();
 
     // A bitmap forgotten is the caller's, and the next request reads it afresh.
     ASSERT_TRUE(description->forgetBitmap(knob));
