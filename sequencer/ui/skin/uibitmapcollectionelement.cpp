@@ -2,7 +2,7 @@
 
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 
-UIBitmapCollectionElement::UIBitmapCollectionElement(const char16* name) : UIElement(name) {}
+UIBitmapCollectionElement::UIBitmapCollectionElement(const char16* name) : UIKindElement(name) {}
 
 UIBitmapCollectionElement::~UIBitmapCollectionElement() {
     if (collection) collection->release();
@@ -16,10 +16,6 @@ void UIBitmapCollectionElement::readAttributes(const UIAttributeList& attributes
 
 void UIBitmapCollectionElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIBitmapCollectionElement::createInstance() const {
-    return new UIBitmapCollectionElement;
 }
 
 void UIBitmapCollectionElement::setCollection(UBitmapCollection* built) {

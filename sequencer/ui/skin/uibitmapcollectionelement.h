@@ -12,18 +12,14 @@
 class UBitmapCollection;
 class UIAttributeList;
 
-class UIBitmapCollectionElement : public UIElement {
+class UIBitmapCollectionElement
+    : public UIKindElement<UIBitmapCollectionElement, UIElement::kBitmapCollection, UIElement> {
 public:
     explicit UIBitmapCollectionElement(const char16* name = nullptr);
     ~UIBitmapCollectionElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapCollection; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kBitmapCollection || UIElement::isKindOf(kind);
-    }
 
     // Borrowed; null until one is set.
     UBitmapCollection* getCollection() const { return collection; }

@@ -31,7 +31,7 @@ const UIKeyword UIFilmStripElement::kAlignWords[] = {{"vertical", 0}, {"horizont
 const UIKeyword UIDBitmapElement::kStyleWords[] = {{"hrepeat", 1}, {"vrepeat", 2}, {nullptr, 0}};
 
 UIBitmapElement::UIBitmapElement(const char16* name, const char16* path)
-    : UIResElement(name, path), mask(new String), colorize(new String) {}
+    : UIKindElement(name, path), mask(new String), colorize(new String) {}
 
 UIBitmapElement::~UIBitmapElement() {
     if (bitmap) bitmap->release();
@@ -153,10 +153,6 @@ void UIBitmapElement::writeAttributes(UIAttributeList& attributes) const {
     UIResElement::writeAttributes(attributes);
 }
 
-UIElement* UIBitmapElement::createInstance() const {
-    return new UIBitmapElement;
-}
-
 void UIBitmapElement::setBitmap(UBitmap* built) {
     if (built == bitmap) return;
     if (built) built->addRef();
@@ -181,10 +177,6 @@ bool UIFilmStripElement::isValid() const {
     return UIBitmapElement::isValid() && frameCount > 0;
 }
 
-UIElement* UIFilmStripElement::createInstance() const {
-    return new UIFilmStripElement;
-}
-
 void UIDBitmapElement::readAttributes(const UIAttributeList& attributes) {
     UIBitmapElement::readAttributes(attributes);
     if (attributes.getValue("style"))
@@ -197,10 +189,6 @@ void UIDBitmapElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIDBitmapElement::writeAttributes(UIAttributeList& attributes) const {
     UIBitmapElement::writeAttributes(attributes);
-}
-
-UIElement* UIDBitmapElement::createInstance() const {
-    return new UIDBitmapElement;
 }
 
 void UISectionElement::readAttributes(const UIAttributeList& attributes) {
@@ -218,8 +206,4 @@ void UISectionElement::writeAttributes(UIAttributeList& attributes) const {
 
 bool UISectionElement::isValid() const {
     return UIBitmapElement::isValid() && rect.left < rect.right && rect.top < rect.bottom;
-}
-
-UIElement* UISectionElement::createInstance() const {
-    return new UISectionElement;
 }

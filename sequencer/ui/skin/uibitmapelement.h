@@ -32,16 +32,13 @@ class UBitmap;
 class UIAttributeList;
 struct UIKeyword;
 
-class UIBitmapElement : public UIResElement {
+class UIBitmapElement : public UIKindElement<UIBitmapElement, UIElement::kBitmap, UIResElement> {
 public:
     explicit UIBitmapElement(const char16* name = nullptr, const char16* path = nullptr);
     ~UIBitmapElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmap; }
-    bool isKindOf(int32 kind) const override { return kind == kBitmap || UIResElement::isKindOf(kind); }
 
     // Colour texts; empty when not set.
     const String& getMask() const { return *mask; }
@@ -91,7 +88,7 @@ private:
 };
 
 // "filmstrip" (kind 9).
-class UIFilmStripElement : public UIBitmapElement {
+class UIFilmStripElement : public UIKindElement<UIFilmStripElement, UIElement::kFilmStrip, UIBitmapElement> {
 public:
     // "framealign": "vertical" 0, "horizontal" 1.
     static const UIKeyword kAlignWords[];
@@ -100,9 +97,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set and the frame count is above 0.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kFilmStrip; }
-    bool isKindOf(int32 kind) const override { return kind == kFilmStrip || UIBitmapElement::isKindOf(kind); }
 
     // The number of frames ("framecount").
     int32 getFrameCount() const { return frameCount; }
@@ -121,16 +115,13 @@ private:
 };
 
 // "dbitmap" (kind 10).
-class UIDBitmapElement : public UIBitmapElement {
+class UIDBitmapElement : public UIKindElement<UIDBitmapElement, UIElement::kDBitmap, UIBitmapElement> {
 public:
     // "style": "hrepeat" 1, "vrepeat" 2.
     static const UIKeyword kStyleWords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDBitmap; }
-    bool isKindOf(int32 kind) const override { return kind == kDBitmap || UIBitmapElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const FRect& getCenter() const { return center; }
@@ -141,15 +132,12 @@ private:
 };
 
 // "section" (kind 13).
-class UISectionElement : public UIBitmapElement {
+class UISectionElement : public UIKindElement<UISectionElement, UIElement::kSection, UIBitmapElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set and the rectangle is not empty.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSection; }
-    bool isKindOf(int32 kind) const override { return kind == kSection || UIBitmapElement::isKindOf(kind); }
 
     // The part of the bitmap it shows.
     const FRect& getRect() const { return rect; }

@@ -87,10 +87,6 @@ void UIBitmapFontElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIBitmapFontElement::createInstance() const {
-    return new UIBitmapFontElement;
-}
-
 UBitmapFont* UIBitmapFontElement::build(const UIDescription& description, FFileSystem* files) {
     if (font) return font;
     if (bitmapName->isEmpty()) return nullptr;

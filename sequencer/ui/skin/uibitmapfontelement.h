@@ -29,16 +29,13 @@ class UFont;
 class UIAttributeList;
 
 // "bitmapfont" (kind 17).
-class UIBitmapFontElement : public UIElement {
+class UIBitmapFontElement : public UIKindElement<UIBitmapFontElement, UIElement::kBitmapFont, UIElement> {
 public:
     UIBitmapFontElement();
     ~UIBitmapFontElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapFont; }
-    bool isKindOf(int32 kind) const override { return kind == kBitmapFont || UIElement::isKindOf(kind); }
 
     const String& getBitmapName() const { return *bitmapName; }
     const String& getChars() const { return *chars; }

@@ -140,10 +140,6 @@ void UIButtonElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIButtonElement::createInstance() const {
-    return new UIButtonElement;
-}
-
 void UIHelpButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     locator = buttonText(attributes, "locator");
@@ -151,10 +147,6 @@ void UIHelpButtonElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIHelpButtonElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIHelpButtonElement::createInstance() const {
-    return new UIHelpButtonElement;
 }
 
 void UICheckBoxElement::readAttributes(const UIAttributeList& attributes) {
@@ -169,10 +161,6 @@ void UICheckBoxElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UICheckBoxElement::createInstance() const {
-    return new UICheckBoxElement;
-}
-
 void UIRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
 }
@@ -181,20 +169,12 @@ void UIRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIRadioButtonElement::createInstance() const {
-    return new UIRadioButtonElement;
-}
-
 void UIBitmapRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
 }
 
 void UIBitmapRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIBitmapRadioButtonElement::createInstance() const {
-    return new UIBitmapRadioButtonElement;
 }
 
 // --- switches ---
@@ -226,10 +206,6 @@ void UISwitchElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UISwitchElement::createInstance() const {
-    return new UISwitchElement;
-}
-
 const std::string& UISwitchElement::getEventHandler(int32 event) const {
     static const std::string none;
     return event >= 0 && event < kEventCount ? eventHandlers[event] : none;
@@ -255,10 +231,6 @@ bool UIBitmapTextSwitchElement::isValid() const {
     return !fontNames.empty();
 }
 
-UIElement* UIBitmapTextSwitchElement::createInstance() const {
-    return new UIBitmapTextSwitchElement;
-}
-
 void UIPopupOverlayGadgetElement::readAttributes(const UIAttributeList& attributes) {
     UISwitchElement::readAttributes(attributes);
     overlayTemplate = buttonText(attributes, "template");
@@ -273,10 +245,6 @@ bool UIPopupOverlayGadgetElement::isValid() const {
     return !overlayTemplate.empty();
 }
 
-UIElement* UIPopupOverlayGadgetElement::createInstance() const {
-    return new UIPopupOverlayGadgetElement;
-}
-
 // --- scroll bar, sliders ---
 
 void UIScrollBarElement::readAttributes(const UIAttributeList& attributes) {
@@ -287,10 +255,6 @@ void UIScrollBarElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIScrollBarElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIScrollBarElement::createInstance() const {
-    return new UIScrollBarElement;
 }
 
 void UISliderElement::readAttributes(const UIAttributeList& attributes) {
@@ -314,10 +278,6 @@ void UISliderElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UISliderElement::createInstance() const {
-    return new UISliderElement;
-}
-
 void UIRangeSliderElement::readAttributes(const UIAttributeList& attributes) {
     UISliderElement::readAttributes(attributes);
     style = buttonFlags(attributes, "style", kStyleKeywords);
@@ -327,10 +287,6 @@ void UIRangeSliderElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIRangeSliderElement::writeAttributes(UIAttributeList& attributes) const {
     UISliderElement::writeAttributes(attributes);
-}
-
-UIElement* UIRangeSliderElement::createInstance() const {
-    return new UIRangeSliderElement;
 }
 
 // --- knobs ---
@@ -353,10 +309,6 @@ void UIKnobElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIKnobElement::createInstance() const {
-    return new UIKnobElement;
-}
-
 void UIRingKnobElement::readAttributes(const UIAttributeList& attributes) {
     UIKnobElement::readAttributes(attributes);
     style |= buttonFlags(attributes, "style", kStyleKeywords);
@@ -374,10 +326,6 @@ void UIRingKnobElement::writeAttributes(UIAttributeList& attributes) const {
     UIKnobElement::writeAttributes(attributes);
 }
 
-UIElement* UIRingKnobElement::createInstance() const {
-    return new UIRingKnobElement;
-}
-
 // --- up/down box, progress bar ---
 
 void UIUpDownBoxElement::readAttributes(const UIAttributeList& attributes) {
@@ -389,10 +337,6 @@ void UIUpDownBoxElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIUpDownBoxElement::createInstance() const {
-    return new UIUpDownBoxElement;
-}
-
 void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = buttonFlags(attributes, "style", kStyleKeywords);
@@ -400,10 +344,6 @@ void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIProgressBarElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIProgressBarElement::createInstance() const {
-    return new UIProgressBarElement;
 }
 
 // --- bitmap displays ---
@@ -420,10 +360,6 @@ void UIBitmapScaleElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIBitmapScaleElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIBitmapScaleElement::createInstance() const {
-    return new UIBitmapScaleElement;
 }
 
 void UIBitmapDisplayElement::readAttributes(const UIAttributeList& attributes) {
@@ -443,10 +379,6 @@ bool UIBitmapDisplayElement::isValid() const {
     return !bitmap.empty();
 }
 
-UIElement* UIBitmapDisplayElement::createInstance() const {
-    return new UIBitmapDisplayElement;
-}
-
 void UIScrollDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     bitmapFont = buttonText(attributes, "bitmapfont");
@@ -460,8 +392,4 @@ void UIScrollDisplayElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIScrollDisplayElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIScrollDisplayElement::createInstance() const {
-    return new UIScrollDisplayElement;
 }

@@ -20,16 +20,13 @@ class UIAttributeList;
 struct UIKeyword;
 
 // "button" (kind 51).
-class UIButtonElement : public UIViewElement {
+class UIButtonElement : public UIKindElement<UIButtonElement, UIElement::kButton, UIViewElement> {
 public:
     // "style": "default" makes the button the default one.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kButton; }
-    bool isKindOf(int32 kind) const override { return kind == kButton || UIViewElement::isKindOf(kind); }
 
     bool isDefault() const { return defaultButton; }
 
@@ -38,13 +35,10 @@ private:
 };
 
 // "helpbutton" (kind 52).
-class UIHelpButtonElement : public UIViewElement {
+class UIHelpButtonElement : public UIKindElement<UIHelpButtonElement, UIElement::kHelpButton, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kHelpButton; }
-    bool isKindOf(int32 kind) const override { return kind == kHelpButton || UIViewElement::isKindOf(kind); }
 
     // "locator": where the help for the button is found.
     const std::string& getLocator() const { return locator; }
@@ -54,7 +48,7 @@ private:
 };
 
 // "switch" (kind 53), the base of "bitmaptextswitch" and "popupoverlaygadget".
-class UISwitchElement : public UIViewElement {
+class UISwitchElement : public UIKindElement<UISwitchElement, UIElement::kSwitch, UIViewElement> {
 public:
     // The switch modes (an enumeration) and flags of "style".
     static const UIKeyword kModeKeywords[];
@@ -77,9 +71,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSwitch; }
-    bool isKindOf(int32 kind) const override { return kind == kSwitch || UIViewElement::isKindOf(kind); }
 
     // "style": the mode in the low byte, the flags above; onoff (1) when the attribute is absent.
     int32 getStyle() const { return style; }
@@ -122,7 +113,7 @@ private:
 };
 
 // "checkbox" (kind 54).
-class UICheckBoxElement : public UIViewElement {
+class UICheckBoxElement : public UIKindElement<UICheckBoxElement, UIElement::kCheckBox, UIViewElement> {
 public:
     // The mode (an enumeration) and flags of "style".
     static const UIKeyword kModeKeywords[];
@@ -130,9 +121,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCheckBox; }
-    bool isKindOf(int32 kind) const override { return kind == kCheckBox || UIViewElement::isKindOf(kind); }
 
     // "style": the mode ORed with the flags; 0 when the attribute is absent.
     int32 getStyle() const { return style; }
@@ -147,26 +135,21 @@ private:
 };
 
 // "radiobutton" (kind 55): the common view attributes only.
-class UIRadioButtonElement : public UIViewElement {
+class UIRadioButtonElement
+    : public UIKindElement<UIRadioButtonElement, UIElement::kRadioButton, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRadioButton; }
-    bool isKindOf(int32 kind) const override { return kind == kRadioButton || UIViewElement::isKindOf(kind); }
 };
 
 // "scrollbar" (kind 57).
-class UIScrollBarElement : public UIViewElement {
+class UIScrollBarElement : public UIKindElement<UIScrollBarElement, UIElement::kScrollBar, UIViewElement> {
 public:
     // "style", an enumeration.
     static const UIKeyword kOrientationKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScrollBar; }
-    bool isKindOf(int32 kind) const override { return kind == kScrollBar || UIViewElement::isKindOf(kind); }
 
     // 0 horizontal, 1 vertical.
     int32 getOrientation() const { return orientation; }
@@ -178,7 +161,7 @@ private:
 };
 
 // "slider" (kind 58), the base of "rangeslider".
-class UISliderElement : public UIViewElement {
+class UISliderElement : public UIKindElement<UISliderElement, UIElement::kSlider, UIViewElement> {
 public:
     // The flags of "style": the orientations, then the options.
     static const UIKeyword kOrientationKeywords[];
@@ -186,9 +169,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSlider; }
-    bool isKindOf(int32 kind) const override { return kind == kSlider || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     // "handlesize"; -1 for none.
@@ -226,17 +206,13 @@ private:
 
 // "rangeslider" (kind 59): a slider with a second handle. Its style comes from its own table
 // alone; the slider keywords in the same text do not count.
-class UIRangeSliderElement : public UISliderElement {
+class UIRangeSliderElement
+    : public UIKindElement<UIRangeSliderElement, UIElement::kRangeSlider, UISliderElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRangeSlider; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kRangeSlider || UISliderElement::isKindOf(kind);
-    }
 
     // "name2": the value of the second handle.
     const std::string& getName2() const { return name2; }
@@ -250,7 +226,7 @@ private:
 // "knob" (kind 60), the base of "ringknob". A "knobmode" attribute sets the process-wide knob
 // mode (`GApplication::knobMode`) while the skin is read, so the last knob read wins. With a
 // "bitmap", "handle", "background" and "offset" are not read.
-class UIKnobElement : public UIViewElement {
+class UIKnobElement : public UIKindElement<UIKnobElement, UIElement::kKnob, UIViewElement> {
 public:
     // "knobmode", an enumeration; "style", flags.
     static const UIKeyword kModeKeywords[];
@@ -258,9 +234,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kKnob; }
-    bool isKindOf(int32 kind) const override { return kind == kKnob || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const std::string& getBitmap() const { return bitmap; }
@@ -279,16 +252,13 @@ private:
 };
 
 // "ringknob" (kind 61).
-class UIRingKnobElement : public UIKnobElement {
+class UIRingKnobElement : public UIKindElement<UIRingKnobElement, UIElement::kRingKnob, UIKnobElement> {
 public:
     // Flags ORed into the knob's style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRingKnob; }
-    bool isKindOf(int32 kind) const override { return kind == kRingKnob || UIKnobElement::isKindOf(kind); }
 
     // "innersize"; 0 without the attribute.
     int32 getInnerSize() const { return innerSize; }
@@ -314,15 +284,12 @@ private:
 };
 
 // "updownbox" (kind 66).
-class UIUpDownBoxElement : public UIViewElement {
+class UIUpDownBoxElement : public UIKindElement<UIUpDownBoxElement, UIElement::kUpDownBox, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kUpDownBox; }
-    bool isKindOf(int32 kind) const override { return kind == kUpDownBox || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
 
@@ -331,15 +298,13 @@ private:
 };
 
 // "bitmapscale" (kind 76).
-class UIBitmapScaleElement : public UIViewElement {
+class UIBitmapScaleElement
+    : public UIKindElement<UIBitmapScaleElement, UIElement::kBitmapScale, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapScale; }
-    bool isKindOf(int32 kind) const override { return kind == kBitmapScale || UIViewElement::isKindOf(kind); }
 
     // "maximum": the value that gives the scale's maximum.
     const std::string& getMaximum() const { return maximum; }
@@ -361,7 +326,8 @@ private:
 };
 
 // "bitmapdisplay" (kind 77).
-class UIBitmapDisplayElement : public UIViewElement {
+class UIBitmapDisplayElement
+    : public UIKindElement<UIBitmapDisplayElement, UIElement::kBitmapDisplay, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
@@ -369,11 +335,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapDisplay; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kBitmapDisplay || UIViewElement::isKindOf(kind);
-    }
 
     const std::string& getBitmap() const { return bitmap; }
     void setBitmap(const char8* text) { bitmap = text ? text : ""; }
@@ -391,15 +352,13 @@ private:
 };
 
 // "progressbar" (kind 81).
-class UIProgressBarElement : public UIViewElement {
+class UIProgressBarElement
+    : public UIKindElement<UIProgressBarElement, UIElement::kProgressBar, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kProgressBar; }
-    bool isKindOf(int32 kind) const override { return kind == kProgressBar || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
 
@@ -408,29 +367,21 @@ private:
 };
 
 // "bitmapradiobutton" (kind 82): the common view attributes only.
-class UIBitmapRadioButtonElement : public UIViewElement {
+class UIBitmapRadioButtonElement
+    : public UIKindElement<UIBitmapRadioButtonElement, UIElement::kBitmapRadioButton, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapRadioButton; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kBitmapRadioButton || UIViewElement::isKindOf(kind);
-    }
 };
 
 // "scrolldisplay" (kind 86): bitmap-font text that scrolls.
-class UIScrollDisplayElement : public UIViewElement {
+class UIScrollDisplayElement
+    : public UIKindElement<UIScrollDisplayElement, UIElement::kScrollDisplay, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScrollDisplay; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kScrollDisplay || UIViewElement::isKindOf(kind);
-    }
 
     const std::string& getBitmapFont() const { return bitmapFont; }
     int32 getStep() const { return step; }
@@ -454,17 +405,13 @@ private:
 
 // "popupoverlaygadget" (kind 97): a switch that lays a template over its window. Its "template"
 // is read twice: as the switch's popup template and as the overlay template.
-class UIPopupOverlayGadgetElement : public UISwitchElement {
+class UIPopupOverlayGadgetElement
+    : public UIKindElement<UIPopupOverlayGadgetElement, UIElement::kPopupOverlayGadget, UISwitchElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kPopupOverlayGadget; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kPopupOverlayGadget || UISwitchElement::isKindOf(kind);
-    }
 
     const std::string& getOverlayTemplate() const { return overlayTemplate; }
     // Sets both templates, as the "template" attribute does.
@@ -481,17 +428,13 @@ private:
 };
 
 // "bitmaptextswitch" (kind 102): a switch that writes its title with bitmap fonts.
-class UIBitmapTextSwitchElement : public UISwitchElement {
+class UIBitmapTextSwitchElement
+    : public UIKindElement<UIBitmapTextSwitchElement, UIElement::kBitmapTextSwitch, UISwitchElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "fontNames" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapTextSwitch; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kBitmapTextSwitch || UISwitchElement::isKindOf(kind);
-    }
 
     const std::string& getFontNames() const { return fontNames; }
     void setFontNames(const char8* text) { fontNames = text ? text : ""; }

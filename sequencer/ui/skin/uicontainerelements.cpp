@@ -215,10 +215,6 @@ void UISeparatedElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UISeparatedElement::createInstance() const {
-    return new UISeparatedElement;
-}
-
 void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     group = containerText(attributes, "group");
@@ -230,10 +226,6 @@ void UIAlignElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIAlignElement::createInstance() const {
-    return new UIAlignElement;
-}
-
 void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = containerFlags(attributes, "style", kStyleKeywords);
@@ -241,10 +233,6 @@ void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIAlternativeElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIAlternativeElement::createInstance() const {
-    return new UIAlternativeElement;
 }
 
 void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
@@ -255,10 +243,6 @@ void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIExchangeableElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIExchangeableElement::createInstance() const {
-    return new UIExchangeableElement;
 }
 
 void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
@@ -272,10 +256,6 @@ void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIExpandableElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIExpandableElement::createInstance() const {
-    return new UIExpandableElement;
 }
 
 // --- rows and columns ---
@@ -296,10 +276,6 @@ void UIRowColElement::prepare() {
     UIViewElement::prepare();
 }
 
-UIElement* UIRowColElement::createInstance() const {
-    return new UIRowColElement;
-}
-
 void UIRadioGroupElement::readAttributes(const UIAttributeList& attributes) {
     UIRowColElement::readAttributes(attributes);
     style |= containerFlags(attributes, "style", kStyleKeywords);
@@ -311,20 +287,12 @@ void UIRadioGroupElement::writeAttributes(UIAttributeList& attributes) const {
     UIRowColElement::writeAttributes(attributes);
 }
 
-UIElement* UIRadioGroupElement::createInstance() const {
-    return new UIRadioGroupElement;
-}
-
 void UIRackElement::readAttributes(const UIAttributeList& attributes) {
     UIRowColElement::readAttributes(attributes);
 }
 
 void UIRackElement::writeAttributes(UIAttributeList& attributes) const {
     UIRowColElement::writeAttributes(attributes);
-}
-
-UIElement* UIRackElement::createInstance() const {
-    return new UIRackElement;
 }
 
 // --- lists, scroll views, custom views ---
@@ -340,20 +308,12 @@ void UIListBoxElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIListBoxElement::createInstance() const {
-    return new UIListBoxElement;
-}
-
 void UIMatrixElement::readAttributes(const UIAttributeList& attributes) {
     UIListBoxElement::readAttributes(attributes);
 }
 
 void UIMatrixElement::writeAttributes(UIAttributeList& attributes) const {
     UIListBoxElement::writeAttributes(attributes);
-}
-
-UIElement* UIMatrixElement::createInstance() const {
-    return new UIMatrixElement;
 }
 
 void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
@@ -369,10 +329,6 @@ void UIScrollViewElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIScrollViewElement::createInstance() const {
-    return new UIScrollViewElement;
-}
-
 void UICustomViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     spacing.read(attributes);
@@ -385,10 +341,6 @@ void UICustomViewElement::writeAttributes(UIAttributeList& attributes) const {
 void UICustomViewElement::prepare() {
     spacing.resolve(*this);
     UIViewElement::prepare();
-}
-
-UIElement* UICustomViewElement::createInstance() const {
-    return new UICustomViewElement;
 }
 
 // --- extensible, size handle, hover pad, dependent content ---
@@ -413,20 +365,12 @@ bool UIExtensibleElement::isValid() const {
     return !base.empty() && !extension.empty() && style != 0;
 }
 
-UIElement* UIExtensibleElement::createInstance() const {
-    return new UIExtensibleElement;
-}
-
 void UISizeHandleElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
 }
 
 void UISizeHandleElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UISizeHandleElement::createInstance() const {
-    return new UISizeHandleElement;
 }
 
 void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
@@ -441,10 +385,6 @@ void UIHoverPadElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIHoverPadElement::createInstance() const {
-    return new UIHoverPadElement;
-}
-
 void UIDependentContentViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     templateName = containerText(attributes, "template");
@@ -457,10 +397,6 @@ void UIDependentContentViewElement::writeAttributes(UIAttributeList& attributes)
 
 bool UIDependentContentViewElement::isValid() const {
     return !templateName.empty();
-}
-
-UIElement* UIDependentContentViewElement::createInstance() const {
-    return new UIDependentContentViewElement;
 }
 
 // --- images, decorations, panes ---
@@ -481,10 +417,6 @@ bool UIImageElement::isValid() const {
     return !bitmap.empty() || !collection.empty();
 }
 
-UIElement* UIImageElement::createInstance() const {
-    return new UIImageElement;
-}
-
 void UIDecorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     decorStyle = parseEnumWord(attributes.getValue("style"), kStyleKeywords);
@@ -495,10 +427,6 @@ void UIDecorElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIDecorElement::createInstance() const {
-    return new UIDecorElement;
-}
-
 void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = containerFlags(attributes, "style", kStyleKeywords);
@@ -507,10 +435,6 @@ void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIMultiPaneElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIMultiPaneElement::createInstance() const {
-    return new UIMultiPaneElement;
 }
 
 // --- textures, rendered templates, drag pads ---
@@ -545,10 +469,6 @@ bool UITextureElement::isValid() const {
     return !bitmap.empty();
 }
 
-UIElement* UITextureElement::createInstance() const {
-    return new UITextureElement;
-}
-
 void UIRenderElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     templateName = containerText(attributes, "template");
@@ -563,10 +483,6 @@ void UIRenderElement::writeAttributes(UIAttributeList& attributes) const {
 
 bool UIRenderElement::isValid() const {
     return !templateName.empty();
-}
-
-UIElement* UIRenderElement::createInstance() const {
-    return new UIRenderElement;
 }
 
 void UIDragPadElement::readAttributes(const UIAttributeList& attributes) {
@@ -586,18 +502,10 @@ bool UIDragPadElement::isValid() const {
     return !source.empty() || !target.empty();
 }
 
-UIElement* UIDragPadElement::createInstance() const {
-    return new UIDragPadElement;
-}
-
 void UIWindowComposerViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
 }
 
 void UIWindowComposerViewElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIWindowComposerViewElement::createInstance() const {
-    return new UIWindowComposerViewElement;
 }

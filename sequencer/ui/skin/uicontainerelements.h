@@ -49,15 +49,12 @@ private:
 };
 
 // "separated" (kind 41): two panes with a separator between them.
-class UISeparatedElement : public UIViewElement {
+class UISeparatedElement : public UIKindElement<UISeparatedElement, UIElement::kSeparated, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSeparated; }
-    bool isKindOf(int32 kind) const override { return kind == kSeparated || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const std::string& getBitmap() const { return bitmap; }
@@ -76,15 +73,12 @@ private:
 };
 
 // "align" (kind 49).
-class UIAlignElement : public UIViewElement {
+class UIAlignElement : public UIKindElement<UIAlignElement, UIElement::kAlign, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kAlign; }
-    bool isKindOf(int32 kind) const override { return kind == kAlign || UIViewElement::isKindOf(kind); }
 
     const std::string& getGroup() const { return group; }
     // Centred both ways (3) when "style" names no keyword.
@@ -96,15 +90,13 @@ private:
 };
 
 // "alternative" (kind 50).
-class UIAlternativeElement : public UIViewElement {
+class UIAlternativeElement
+    : public UIKindElement<UIAlternativeElement, UIElement::kAlternative, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kAlternative; }
-    bool isKindOf(int32 kind) const override { return kind == kAlternative || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
 
@@ -113,7 +105,7 @@ private:
 };
 
 // "rowcol" (kind 74), the base of "rack" and "radiogroup".
-class UIRowColElement : public UIViewElement {
+class UIRowColElement : public UIKindElement<UIRowColElement, UIElement::kRowCol, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
     // The style bit that makes "rowheight", not "colwidth", the cell size.
@@ -123,9 +115,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRowCol; }
-    bool isKindOf(int32 kind) const override { return kind == kRowCol || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const UISpacing& getSpacing() const { return spacing; }
@@ -142,18 +131,14 @@ private:
 };
 
 // "radiogroup" (kind 56).
-class UIRadioGroupElement : public UIRowColElement {
+class UIRadioGroupElement
+    : public UIKindElement<UIRadioGroupElement, UIElement::kRadioGroup, UIRowColElement> {
 public:
     // ORed into the row/column style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRadioGroup; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kRadioGroup || UIRowColElement::isKindOf(kind);
-    }
 
     const std::string& getBitmaps() const { return bitmaps; }
     // "itemheight"; -1 for none.
@@ -165,17 +150,14 @@ private:
 };
 
 // "rack" (kind 75): the row/column attributes only.
-class UIRackElement : public UIRowColElement {
+class UIRackElement : public UIKindElement<UIRackElement, UIElement::kRack, UIRowColElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRack; }
-    bool isKindOf(int32 kind) const override { return kind == kRack || UIRowColElement::isKindOf(kind); }
 };
 
 // "image" (kind 70).
-class UIImageElement : public UIViewElement {
+class UIImageElement : public UIKindElement<UIImageElement, UIElement::kImage, UIViewElement> {
 public:
     // How the bitmap is drawn; the template's "background-style" has the same words.
     static const UIKeyword kStyleKeywords[];
@@ -184,9 +166,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" or "collection" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kImage; }
-    bool isKindOf(int32 kind) const override { return kind == kImage || UIViewElement::isKindOf(kind); }
 
     // "bitmap".
     const std::string& getBitmap() const { return bitmap; }
@@ -206,15 +185,12 @@ private:
 };
 
 // "expandable" (kind 73).
-class UIExpandableElement : public UIViewElement {
+class UIExpandableElement : public UIKindElement<UIExpandableElement, UIElement::kExpandable, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kExpandable; }
-    bool isKindOf(int32 kind) const override { return kind == kExpandable || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     // The templates of the folded and of the expanded part, the sizer and the id.
@@ -232,16 +208,13 @@ private:
 };
 
 // "decor" (kind 78).
-class UIDecorElement : public UIViewElement {
+class UIDecorElement : public UIKindElement<UIDecorElement, UIElement::kDecor, UIViewElement> {
 public:
     // An enumeration; an absent or unknown style is 0, as "workarea".
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDecor; }
-    bool isKindOf(int32 kind) const override { return kind == kDecor || UIViewElement::isKindOf(kind); }
 
     int32 getDecorStyle() const { return decorStyle; }
     const std::string& getBgColor() const { return bgColor; }
@@ -252,15 +225,12 @@ private:
 };
 
 // "multipane" (kind 79).
-class UIMultiPaneElement : public UIViewElement {
+class UIMultiPaneElement : public UIKindElement<UIMultiPaneElement, UIElement::kMultiPane, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kMultiPane; }
-    bool isKindOf(int32 kind) const override { return kind == kMultiPane || UIViewElement::isKindOf(kind); }
 
     // 2 (tabs at the bottom) before reading; reading always sets it (0 without the attribute).
     int32 getStyle() const { return style; }
@@ -276,15 +246,12 @@ private:
 
 // "listbox" (kind 80), the base of "matrix": one 64-bit style word of scroll view flags and list
 // flags ("extLastCol" is bit 34).
-class UIListBoxElement : public UIViewElement {
+class UIListBoxElement : public UIKindElement<UIListBoxElement, UIElement::kListBox, UIViewElement> {
 public:
     static const UIKeyword kListKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kListBox; }
-    bool isKindOf(int32 kind) const override { return kind == kListBox || UIViewElement::isKindOf(kind); }
 
     uint64 getStyle() const { return style; }
 
@@ -293,15 +260,12 @@ private:
 };
 
 // "customview" (kind 85).
-class UICustomViewElement : public UIViewElement {
+class UICustomViewElement : public UIKindElement<UICustomViewElement, UIElement::kCustomView, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCustomView; }
-    bool isKindOf(int32 kind) const override { return kind == kCustomView || UIViewElement::isKindOf(kind); }
 
     const UISpacing& getSpacing() const { return spacing; }
 
@@ -310,16 +274,13 @@ private:
 };
 
 // "scrollview" (kind 89).
-class UIScrollViewElement : public UIViewElement {
+class UIScrollViewElement : public UIKindElement<UIScrollViewElement, UIElement::kScrollView, UIViewElement> {
 public:
     // Also the first half of the list box style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScrollView; }
-    bool isKindOf(int32 kind) const override { return kind == kScrollView || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     // The names of the values that scroll the content.
@@ -338,17 +299,14 @@ private:
 };
 
 // "matrix" (kind 90): the list box attributes.
-class UIMatrixElement : public UIListBoxElement {
+class UIMatrixElement : public UIKindElement<UIMatrixElement, UIElement::kMatrix, UIListBoxElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kMatrix; }
-    bool isKindOf(int32 kind) const override { return kind == kMatrix || UIListBoxElement::isKindOf(kind); }
 };
 
 // "extensible" (kind 93): a base view with an extension that opens beside it.
-class UIExtensibleElement : public UIViewElement {
+class UIExtensibleElement : public UIKindElement<UIExtensibleElement, UIElement::kExtensible, UIViewElement> {
 public:
     // The side (an enumeration) and the flags of "style".
     static const UIKeyword kSideKeywords[];
@@ -358,9 +316,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "base" and "extension" are set and the style is not 0.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kExtensible; }
-    bool isKindOf(int32 kind) const override { return kind == kExtensible || UIViewElement::isKindOf(kind); }
 
     // "base".
     const std::string& getBase() const { return base; }
@@ -393,25 +348,19 @@ private:
 };
 
 // "sizehandle" (kind 94): the common view attributes only.
-class UISizeHandleElement : public UIViewElement {
+class UISizeHandleElement : public UIKindElement<UISizeHandleElement, UIElement::kSizeHandle, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSizeHandle; }
-    bool isKindOf(int32 kind) const override { return kind == kSizeHandle || UIViewElement::isKindOf(kind); }
 };
 
 // "hoverpad" (kind 95).
-class UIHoverPadElement : public UIViewElement {
+class UIHoverPadElement : public UIKindElement<UIHoverPadElement, UIElement::kHoverPad, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kHoverPad; }
-    bool isKindOf(int32 kind) const override { return kind == kHoverPad || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     // "show-delay".
@@ -430,7 +379,8 @@ private:
 };
 
 // "dependentcontentview" (kind 96).
-class UIDependentContentViewElement : public UIViewElement {
+class UIDependentContentViewElement
+    : public UIKindElement<UIDependentContentViewElement, UIElement::kDependentContentView, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
@@ -438,11 +388,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDependentContentView; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kDependentContentView || UIViewElement::isKindOf(kind);
-    }
 
     // "template".
     const std::string& getTemplateName() const { return templateName; }
@@ -455,7 +400,7 @@ private:
 };
 
 // "texture" (kind 99).
-class UITextureElement : public UIViewElement {
+class UITextureElement : public UIKindElement<UITextureElement, UIElement::kTexture, UIViewElement> {
 public:
     // "align" (an enumeration) and "style" (flags).
     static const UIKeyword kAlignKeywords[];
@@ -471,9 +416,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTexture; }
-    bool isKindOf(int32 kind) const override { return kind == kTexture || UIViewElement::isKindOf(kind); }
 
     // "bitmap".
     const std::string& getBitmap() const { return bitmap; }
@@ -493,15 +435,12 @@ private:
 };
 
 // "render" (kind 100): a template drawn as a picture.
-class UIRenderElement : public UIViewElement {
+class UIRenderElement : public UIKindElement<UIRenderElement, UIElement::kRender, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRender; }
-    bool isKindOf(int32 kind) const override { return kind == kRender || UIViewElement::isKindOf(kind); }
 
     // "template".
     const std::string& getTemplateName() const { return templateName; }
@@ -523,7 +462,7 @@ private:
 };
 
 // "dragpad" (kind 101).
-class UIDragPadElement : public UIViewElement {
+class UIDragPadElement : public UIKindElement<UIDragPadElement, UIElement::kDragPad, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
@@ -531,9 +470,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "source" or "target" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDragPad; }
-    bool isKindOf(int32 kind) const override { return kind == kDragPad || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     // "source".
@@ -556,29 +492,21 @@ private:
 };
 
 // "windowcomposerview" (kind 104): the common view attributes only.
-class UIWindowComposerViewElement : public UIViewElement {
+class UIWindowComposerViewElement
+    : public UIKindElement<UIWindowComposerViewElement, UIElement::kWindowComposerView, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kWindowComposerView; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kWindowComposerView || UIViewElement::isKindOf(kind);
-    }
 };
 
 // "exchangeable" (kind 105): shows one template of a list at a time.
-class UIExchangeableElement : public UIViewElement {
+class UIExchangeableElement
+    : public UIKindElement<UIExchangeableElement, UIElement::kExchangeable, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kExchangeable; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kExchangeable || UIViewElement::isKindOf(kind);
-    }
 
     // "templatelist".
     const std::string& getTemplateList() const { return templateList; }

@@ -68,10 +68,6 @@ void UIItemElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIItemElement::createInstance() const {
-    return new UIItemElement;
-}
-
 const char8* UIItemElement::getAttributeText(const char8* name) const {
     const char8* text = keptValue(keptAttributes, name);
     return text ? text : "";
@@ -114,10 +110,6 @@ void UISurfaceElement::writeAttributes(UIAttributeList& attributes) const {
     UIItemElement::writeAttributes(attributes);
 }
 
-UIElement* UISurfaceElement::createInstance() const {
-    return new UISurfaceElement;
-}
-
 UIControlElement::~UIControlElement() {
     dropAttributeCopy(keptAttributes);
 }
@@ -133,10 +125,6 @@ void UIControlElement::writeAttributes(UIAttributeList& attributes) const {
 
 bool UIControlElement::isValid() const {
     return keptAttributes && keptAttributes->getValue("class");
-}
-
-UIElement* UIControlElement::createInstance() const {
-    return new UIControlElement;
 }
 
 bool UIControlElement::getClassName(String& out) const {
@@ -212,10 +200,6 @@ bool UIKeyCommandMemoElement::isValid() const {
     return true;
 }
 
-UIElement* UIKeyCommandMemoElement::createInstance() const {
-    return new UIKeyCommandMemoElement;
-}
-
 UIViewListElement::~UIViewListElement() {
     dropAttributeCopy(keptAttributes);
 }
@@ -227,8 +211,4 @@ void UIViewListElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIViewListElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIViewListElement::createInstance() const {
-    return new UIViewListElement;
 }

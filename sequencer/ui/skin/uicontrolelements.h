@@ -14,16 +14,13 @@ class UIAttributeList;
 struct UIKeyword;
 
 // "item" (kind 107): named by "name", else by its "template"; its title by the view title rule.
-class UIItemElement : public UIElement {
+class UIItemElement : public UIKindElement<UIItemElement, UIElement::kItem, UIElement> {
 public:
     UIItemElement();
     ~UIItemElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kItem; }
-    bool isKindOf(int32 kind) const override { return kind == kItem || UIElement::isKindOf(kind); }
 
     const String& getTitle() const { return *title; }
     // The kept attributes; null before reading.
@@ -47,16 +44,13 @@ private:
 };
 
 // "surface" (kind 26).
-class UISurfaceElement : public UIItemElement {
+class UISurfaceElement : public UIKindElement<UISurfaceElement, UIElement::kSurface, UIItemElement> {
 public:
     UISurfaceElement();
     ~UISurfaceElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSurface; }
-    bool isKindOf(int32 kind) const override { return kind == kSurface || UIItemElement::isKindOf(kind); }
 
     // "type".
     const String& getType() const { return *type; }
@@ -67,7 +61,7 @@ private:
 
 // "control" (kind 48): the common view attributes, and the whole list kept for the control
 // class its "class" names. Also the reader of "keycommandmemo" and "viewlist".
-class UIControlElement : public UIViewElement {
+class UIControlElement : public UIKindElement<UIControlElement, UIElement::kControl, UIViewElement> {
 public:
     UIControlElement() = default;
     ~UIControlElement() override;
@@ -76,9 +70,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when the kept attributes have a "class" attribute, even an empty one.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kControl; }
-    bool isKindOf(int32 kind) const override { return kind == kControl || UIViewElement::isKindOf(kind); }
 
     // The kept attributes; null before reading.
     const UIAttributeList* getKeptAttributes() const { return keptAttributes; }
@@ -114,30 +105,23 @@ private:
 };
 
 // "keycommandmemo" (kind 98).
-class UIKeyCommandMemoElement : public UIControlElement {
+class UIKeyCommandMemoElement
+    : public UIKindElement<UIKeyCommandMemoElement, UIElement::kKeyCommandMemo, UIControlElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Always valid, with or without a "class" attribute.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kKeyCommandMemo; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kKeyCommandMemo || UIControlElement::isKindOf(kind);
-    }
 };
 
 // "viewlist" (kind 109): read like a control, always valid.
-class UIViewListElement : public UIViewElement {
+class UIViewListElement : public UIKindElement<UIViewListElement, UIElement::kViewList, UIViewElement> {
 public:
     UIViewListElement() = default;
     ~UIViewListElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kViewList; }
-    bool isKindOf(int32 kind) const override { return kind == kViewList || UIViewElement::isKindOf(kind); }
 
     // The kept attributes; null before reading.
     const UIAttributeList* getKeptAttributes() const { return keptAttributes; }

@@ -138,3 +138,17 @@ private:
     String* name;
     String* data;
 };
+
+// The kind answers every element class repeats, written once: a class derives from
+// `UIKindElement<Class, kind, Base>` instead of Base and gets getKind (the kind),
+// isKindOf (the kind, else what KindBase answers; KindBase is Base unless the class's kind-of
+// base differs from its C++ base) and createInstance (a new, empty Class). Base's constructors
+// are inherited.
+template <class Self, int32 Kind, class Base, class KindBase = Base> class UIKindElement : public Base {
+public:
+    using Base::Base;
+
+    UIElement* createInstance() const override { return new Self; }
+    int32 getKind() const override { return Kind; }
+    bool isKindOf(int32 kind) const override { return kind == Kind || KindBase::isKindOf(kind); }
+};

@@ -68,20 +68,12 @@ void UIFrameElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIFrameElement::createInstance() const {
-    return new UIFrameElement;
-}
-
 void UIRowElement::readAttributes(const UIAttributeList& attributes) {
     UIFrameElement::readAttributes(attributes);
 }
 
 void UIRowElement::writeAttributes(UIAttributeList& attributes) const {
     UIFrameElement::writeAttributes(attributes);
-}
-
-UIElement* UIRowElement::createInstance() const {
-    return new UIRowElement;
 }
 
 void UIColElement::readAttributes(const UIAttributeList& attributes) {
@@ -92,10 +84,6 @@ void UIColElement::writeAttributes(UIAttributeList& attributes) const {
     UIFrameElement::writeAttributes(attributes);
 }
 
-UIElement* UIColElement::createInstance() const {
-    return new UIColElement;
-}
-
 void UIVariantElement::readAttributes(const UIAttributeList& attributes) {
     setName(layoutText(attributes, "condition"));
 }
@@ -104,20 +92,12 @@ void UIVariantElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIVariantElement::createInstance() const {
-    return new UIVariantElement;
-}
-
 void UIControllerElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
 
 void UIControllerElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIControllerElement::createInstance() const {
-    return new UIControllerElement;
 }
 
 UIForElement::UIForElement() : condition(new String) {}
@@ -140,20 +120,12 @@ void UIForElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIForElement::createInstance() const {
-    return new UIForElement;
-}
-
 void UISetElement::readAttributes(const UIAttributeList& attributes) {
     setName(layoutText(attributes, "condition"));
 }
 
 void UISetElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UISetElement::createInstance() const {
-    return new UISetElement;
 }
 
 UIMutableElement::UIMutableElement() {
@@ -173,8 +145,4 @@ void UIMutableElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIMutableElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIMutableElement::createInstance() const {
-    return new UIMutableElement;
 }

@@ -17,7 +17,7 @@ struct UIKeyword;
 // attach words; only when present), "style" (the layout words without "horizontal" and
 // "vertical", which the kinds "row" and "col" stand for) and the title ("title" translated,
 // else "titleNT" as it stands).
-class UIFrameElement : public UIElement {
+class UIFrameElement : public UIKindElement<UIFrameElement, UIElement::kFrame, UIElement> {
 public:
     // "left" 0x100, "top" 0x200, "right" 0x400, "bottom" 0x800; "all" alone stands for 0xF00.
     static const UIKeyword kAttachWords[];
@@ -33,9 +33,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kFrame; }
-    bool isKindOf(int32 kind) const override { return kind == kFrame || UIElement::isKindOf(kind); }
 
     int32 getWidth() const { return width; }
     int32 getHeight() const { return height; }
@@ -56,49 +53,37 @@ private:
 };
 
 // "row" (kind 36).
-class UIRowElement : public UIFrameElement {
+class UIRowElement : public UIKindElement<UIRowElement, UIElement::kRow, UIFrameElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRow; }
-    bool isKindOf(int32 kind) const override { return kind == kRow || UIFrameElement::isKindOf(kind); }
 };
 
 // "col" (kind 37).
-class UIColElement : public UIFrameElement {
+class UIColElement : public UIKindElement<UIColElement, UIElement::kCol, UIFrameElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCol; }
-    bool isKindOf(int32 kind) const override { return kind == kCol || UIFrameElement::isKindOf(kind); }
 };
 
 // "variant" (kind 39): its condition ("condition") is kept in the name.
-class UIVariantElement : public UIElement {
+class UIVariantElement : public UIKindElement<UIVariantElement, UIElement::kVariant, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kVariant; }
-    bool isKindOf(int32 kind) const override { return kind == kVariant || UIElement::isKindOf(kind); }
 };
 
 // "controller" (kind 40).
-class UIControllerElement : public UIElement {
+class UIControllerElement : public UIKindElement<UIControllerElement, UIElement::kController, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kController; }
-    bool isKindOf(int32 kind) const override { return kind == kController || UIElement::isKindOf(kind); }
 };
 
 // "for" (kind 43): the loop variable ("variable") is kept in the name; "range" (first, last)
 // and "offset" as "x,y", taken only when both numbers read; "step" (decimal or hexadecimal,
 // absent or empty gives 1), "condition" and "style" (the loop words).
-class UIForElement : public UIElement {
+class UIForElement : public UIKindElement<UIForElement, UIElement::kFor, UIElement> {
 public:
     // "failskip" 1, "failspace" 2.
     static const UIKeyword kStyleWords[];
@@ -108,9 +93,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kFor; }
-    bool isKindOf(int32 kind) const override { return kind == kFor || UIElement::isKindOf(kind); }
 
     const String& getVariable() const { return getName(); }
     const FPoint& getRange() const { return range; }
@@ -128,26 +110,20 @@ private:
 };
 
 // "set" (kind 44): its condition ("condition") is kept in the name.
-class UISetElement : public UIElement {
+class UISetElement : public UIKindElement<UISetElement, UIElement::kSet, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSet; }
-    bool isKindOf(int32 kind) const override { return kind == kSet || UIElement::isKindOf(kind); }
 };
 
 // "mutable" (kind 45): "variable", "setting", "impose", "condition" and "child" texts.
-class UIMutableElement : public UIElement {
+class UIMutableElement : public UIKindElement<UIMutableElement, UIElement::kMutable, UIElement> {
 public:
     UIMutableElement();
     ~UIMutableElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kMutable; }
-    bool isKindOf(int32 kind) const override { return kind == kMutable || UIElement::isKindOf(kind); }
 
     enum Text { kVariable, kSetting, kImpose, kCondition, kChild, kTextCount };
     const String& getText(Text which) const { return *texts[which]; }

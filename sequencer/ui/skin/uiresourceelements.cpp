@@ -35,7 +35,7 @@ int32 parseAnimationMode(const char8* text) {
 }
 
 UIResElement::UIResElement(const char16* name, const char16* text)
-    : UIElement(name), path(new String(text ? text : u"")) {}
+    : UIKindElement(name), path(new String(text ? text : u"")) {}
 
 UIResElement::~UIResElement() {
     delete path;
@@ -73,20 +73,12 @@ bool UIResElement::isValid() const {
     return !path->isEmpty();
 }
 
-UIElement* UIResElement::createInstance() const {
-    return new UIResElement;
-}
-
 void UISkinElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
 
 void UISkinElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UISkinElement::createInstance() const {
-    return new UISkinElement;
 }
 
 UIElement* UISkinElement::getSection(Section section) {
@@ -124,20 +116,12 @@ void UIScriptElement::appendText(const char8* text) {
     if (text) source += text;
 }
 
-UIElement* UIScriptElement::createInstance() const {
-    return new UIScriptElement;
-}
-
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {
     setName(resourceText(attributes, "comment"));
 }
 
 void UICommentElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UICommentElement::createInstance() const {
-    return new UICommentElement;
 }
 
 void UIHeaderElement::readAttributes(const UIAttributeList& attributes) {
@@ -148,12 +132,8 @@ void UIHeaderElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIHeaderElement::createInstance() const {
-    return new UIHeaderElement;
-}
-
 UIInfoElement::UIInfoElement(const char16* name, const char16* text)
-    : UIElement(name), value(new String(text ? text : u"")) {}
+    : UIKindElement(name), value(new String(text ? text : u"")) {}
 
 UIInfoElement::~UIInfoElement() {
     delete value;
@@ -166,10 +146,6 @@ void UIInfoElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIInfoElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIInfoElement::createInstance() const {
-    return new UIInfoElement;
 }
 
 UIIncludeElement::UIIncludeElement() : condition(new String) {}
@@ -190,10 +166,6 @@ void UIIncludeElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIIncludeElement::createInstance() const {
-    return new UIIncludeElement;
-}
-
 void UIResourcesElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
@@ -202,11 +174,7 @@ void UIResourcesElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIResourcesElement::createInstance() const {
-    return new UIResourcesElement;
-}
-
-UICursorElement::UICursorElement(const char16* name, const char16* path) : UIResElement(name, path) {}
+UICursorElement::UICursorElement(const char16* name, const char16* path) : UIKindElement(name, path) {}
 
 UICursorElement::~UICursorElement() {
     if (cursor) cursor->release();
@@ -244,10 +212,6 @@ void UICursorElement::writeAttributes(UIAttributeList& attributes) const {
     UIResElement::writeAttributes(attributes);
 }
 
-UIElement* UICursorElement::createInstance() const {
-    return new UICursorElement;
-}
-
 UIAnimationElement::~UIAnimationElement() {
     if (kept) kept->release();
 }
@@ -261,10 +225,6 @@ void UIAnimationElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIAnimationElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIAnimationElement::createInstance() const {
-    return new UIAnimationElement;
 }
 
 void UIPresetElement::readAttributes(const UIAttributeList& attributes) {
@@ -296,10 +256,6 @@ void UIPresetElement::writeAttributes(UIAttributeList& attributes) const {
     UIResElement::writeAttributes(attributes);
 }
 
-UIElement* UIPresetElement::createInstance() const {
-    return new UIPresetElement;
-}
-
 void UITranslationsElement::readAttributes(const UIAttributeList& attributes) {
     UIIncludeElement::readAttributes(attributes);
 }
@@ -328,20 +284,12 @@ void UITranslationsElement::writeAttributes(UIAttributeList& attributes) const {
     UIIncludeElement::writeAttributes(attributes);
 }
 
-UIElement* UITranslationsElement::createInstance() const {
-    return new UITranslationsElement;
-}
-
 void UIScriptsElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
 
 void UIScriptsElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIScriptsElement::createInstance() const {
-    return new UIScriptsElement;
 }
 
 void UIDefinitionsElement::readAttributes(const UIAttributeList& attributes) {
@@ -352,18 +300,10 @@ void UIDefinitionsElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIDefinitionsElement::createInstance() const {
-    return new UIDefinitionsElement;
-}
-
 void UITemplatesElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
 
 void UITemplatesElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UITemplatesElement::createInstance() const {
-    return new UITemplatesElement;
 }

@@ -23,7 +23,7 @@ struct UIKeyword;
 void readSkinFileName(const char8* text, String& out);
 
 // "res" (kind 7): the base of the resources that name a file of the skin.
-class UIResElement : public UIElement {
+class UIResElement : public UIKindElement<UIResElement, UIElement::kRes, UIElement> {
 public:
     explicit UIResElement(const char16* name = nullptr, const char16* path = nullptr);
     ~UIResElement() override;
@@ -32,9 +32,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRes; }
-    bool isKindOf(int32 kind) const override { return kind == kRes || UIElement::isKindOf(kind); }
 
     // The file of the resource ("path"), relative to the skin's files.
     const String& getPath() const { return *path; }
@@ -48,15 +45,12 @@ private:
 // "skin" (kind 2): the root of a description. Its children are the six sections, each found
 // by its exact kind the first time it is asked for and then kept; a section the tree lacks is
 // made empty and appended, so asking for one never fails.
-class UISkinElement : public UIElement {
+class UISkinElement : public UIKindElement<UISkinElement, UIElement::kSkin, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // The description that owns the tree.
     UIDescription* getDescription() const override { return description; }
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSkin; }
-    bool isKindOf(int32 kind) const override { return kind == kSkin || UIElement::isKindOf(kind); }
 
     // Not owned; the description sets itself.
     void setDescription(UIDescription* owner) { description = owner; }
@@ -86,7 +80,7 @@ private:
 };
 
 // "script" (kind 29): a script of the skin, whose text content is its source.
-class UIScriptElement : public UIElement {
+class UIScriptElement : public UIKindElement<UIScriptElement, UIElement::kScript, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
@@ -94,9 +88,6 @@ public:
     void setText(const char8* text) override;
     // The source; never null.
     const char8* getText() const override { return source.c_str(); }
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScript; }
-    bool isKindOf(int32 kind) const override { return kind == kScript || UIElement::isKindOf(kind); }
 
     // Appends to the source (the reader hands over the character data in chunks).
     void appendText(const char8* text);
@@ -106,38 +97,29 @@ private:
 };
 
 // "comment" (kind 1): the comment's text is kept in the name ("comment").
-class UICommentElement : public UIElement {
+class UICommentElement : public UIKindElement<UICommentElement, UIElement::kComment, UIElement> {
 public:
-    explicit UICommentElement(const char16* text = nullptr) : UIElement(text) {}
+    explicit UICommentElement(const char16* text = nullptr) : UIKindElement(text) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kComment; }
-    bool isKindOf(int32 kind) const override { return kind == kComment || UIElement::isKindOf(kind); }
 };
 
 // "header" (kind 3).
-class UIHeaderElement : public UIElement {
+class UIHeaderElement : public UIKindElement<UIHeaderElement, UIElement::kHeader, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kHeader; }
-    bool isKindOf(int32 kind) const override { return kind == kHeader || UIElement::isKindOf(kind); }
 };
 
 // "info" (kind 4): a name/value text about the skin in its header ("Skin-Name", "Author").
-class UIInfoElement : public UIElement {
+class UIInfoElement : public UIKindElement<UIInfoElement, UIElement::kInfo, UIElement> {
 public:
     explicit UIInfoElement(const char16* name = nullptr, const char16* value = nullptr);
     ~UIInfoElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kInfo; }
-    bool isKindOf(int32 kind) const override { return kind == kInfo || UIElement::isKindOf(kind); }
 
     const String& getValue() const { return *value; }
 
@@ -148,16 +130,13 @@ private:
 // "include" (kind 5): another skin file read into this description; the file ("file", a skin
 // file name as `readSkinFileName` reads it) is kept in the name, and "condition" says when it
 // counts.
-class UIIncludeElement : public UIElement {
+class UIIncludeElement : public UIKindElement<UIIncludeElement, UIElement::kInclude, UIElement> {
 public:
     UIIncludeElement();
     ~UIIncludeElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kInclude; }
-    bool isKindOf(int32 kind) const override { return kind == kInclude || UIElement::isKindOf(kind); }
 
     // The name, in the program's form.
     const String& getFile() const { return getName(); }
@@ -168,29 +147,23 @@ private:
 };
 
 // "resources" (kind 6).
-class UIResourcesElement : public UIElement {
+class UIResourcesElement : public UIKindElement<UIResourcesElement, UIElement::kResources, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kResources; }
-    bool isKindOf(int32 kind) const override { return kind == kResources || UIElement::isKindOf(kind); }
 };
 
 // "cursor" (kind 14): a mouse cursor read from the skin file "path", a cursor file or an image
 // whose "hotspot" ("x,y") is the hot spot. Reading again drops the built cursor when the path
 // text or the hot spot changes (the raw path text is compared with the stored one, so a path
 // written with "/" is always taken as changed); the hot spot changes only when it reads.
-class UICursorElement : public UIResElement {
+class UICursorElement : public UIKindElement<UICursorElement, UIElement::kCursor, UIResElement> {
 public:
     explicit UICursorElement(const char16* name = nullptr, const char16* path = nullptr);
     ~UICursorElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCursor; }
-    bool isKindOf(int32 kind) const override { return kind == kCursor || UIResElement::isKindOf(kind); }
 
     const FPoint& getHotspot() const { return hotspot; }
     // The built cursor (borrowed); null until built.
@@ -207,7 +180,7 @@ private:
 
 // "animation" (kind 15): keeps a copy of all its attributes (the animation reads "bitmap" and
 // the others itself) and its "mode" flags.
-class UIAnimationElement : public UIElement {
+class UIAnimationElement : public UIKindElement<UIAnimationElement, UIElement::kAnimation, UIElement> {
 public:
     // "once" 0, "repeat" 1, "forward" 16, "backward" 32, "interrupt" 64, "done-draw-nothing"
     // 512, "done-draw-disable" 256: the play mode in bits 0 to 3, the direction options in bits
@@ -219,9 +192,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kAnimation; }
-    bool isKindOf(int32 kind) const override { return kind == kAnimation || UIElement::isKindOf(kind); }
 
     int16 getMode() const { return mode; }
     // The tag's attributes as read (borrowed); null until read.
@@ -238,7 +208,7 @@ int32 parseAnimationMode(const char8* text);
 // "preset" (kind 20): a preset file of the skin ("path"), an attribute tree stored under the
 // root element named by "data" and "Preset" (data "Compressor": "CompressorPreset") that holds
 // the preset object as "Preset"; "flags" "temporary" marks one that is not kept.
-class UIPresetElement : public UIResElement {
+class UIPresetElement : public UIKindElement<UIPresetElement, UIElement::kPreset, UIResElement> {
 public:
     // "temporary" 1.
     static const UIKeyword kFlagWords[];
@@ -248,9 +218,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kPreset; }
-    bool isKindOf(int32 kind) const override { return kind == kPreset || UIResElement::isKindOf(kind); }
 
     int32 getFlags() const { return flags; }
     bool isTemporary() const { return (flags & kTemporary) != 0; }
@@ -266,7 +233,8 @@ private:
 };
 
 // "translations" (kind 27): a translation file of the skin ("file", kept in the name).
-class UITranslationsElement : public UIIncludeElement {
+class UITranslationsElement
+    : public UIKindElement<UITranslationsElement, UIElement::kTranslations, UIIncludeElement> {
 public:
     // The largest translation file read; a larger one is passed over.
     static constexpr int64 kMaxFileSize = 8 * 1024 * 1024;
@@ -277,39 +245,25 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTranslations; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kTranslations || UIIncludeElement::isKindOf(kind);
-    }
 };
 
 // "scripts" (kind 28).
-class UIScriptsElement : public UIElement {
+class UIScriptsElement : public UIKindElement<UIScriptsElement, UIElement::kScripts, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScripts; }
-    bool isKindOf(int32 kind) const override { return kind == kScripts || UIElement::isKindOf(kind); }
 };
 
 // "definitions" (kind 30).
-class UIDefinitionsElement : public UIElement {
+class UIDefinitionsElement : public UIKindElement<UIDefinitionsElement, UIElement::kDefinitions, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDefinitions; }
-    bool isKindOf(int32 kind) const override { return kind == kDefinitions || UIElement::isKindOf(kind); }
 };
 
 // "templates" (kind 34).
-class UITemplatesElement : public UIElement {
+class UITemplatesElement : public UIKindElement<UITemplatesElement, UIElement::kTemplates, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTemplates; }
-    bool isKindOf(int32 kind) const override { return kind == kTemplates || UIElement::isKindOf(kind); }
 };

@@ -38,7 +38,7 @@ void colorGroupName(int32 value, String& out) {
         }
 }
 
-UIColorElement::UIColorElement(const char16* name) : UIElement(name), colour(new UColor(0)) {}
+UIColorElement::UIColorElement(const char16* name) : UIKindElement(name), colour(new UColor(0)) {}
 
 UIColorElement::~UIColorElement() {
     delete colour;
@@ -49,7 +49,7 @@ void UIColorElement::setColor(const UColor& value) {
 }
 
 UIFontElement::UIFontElement(const char16* name)
-    : UIElement(name), face(new String), colourText(new String(u"black")) {}
+    : UIKindElement(name), face(new String), colourText(new String(u"black")) {}
 
 UIFontElement::~UIFontElement() {
     delete face;
@@ -173,10 +173,6 @@ void UIColorElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIColorElement::createInstance() const {
-    return new UIColorElement;
-}
-
 void UISizeElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     const char8* text = attributes.getValue("value");
@@ -191,10 +187,6 @@ void UISizeElement::readAttributes(const UIAttributeList& attributes) {
 
 void UISizeElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UISizeElement::createInstance() const {
-    return new UISizeElement;
 }
 
 void UIFontElement::readAttributes(const UIAttributeList& attributes) {
@@ -213,20 +205,12 @@ void UIFontElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIFontElement::createInstance() const {
-    return new UIFontElement;
-}
-
 void UISchemeElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
 }
 
 void UISchemeElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UISchemeElement::createInstance() const {
-    return new UISchemeElement;
 }
 
 void UIDefineElement::readAttributes(const UIAttributeList& attributes) {
@@ -236,8 +220,4 @@ void UIDefineElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIDefineElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIDefineElement::createInstance() const {
-    return new UIDefineElement;
 }

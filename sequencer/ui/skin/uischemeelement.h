@@ -37,16 +37,13 @@ int32 parseColorGroup(const char8* text);
 // The value keyword whose value is exactly value; empty for any other value.
 void colorGroupName(int32 value, String& out);
 
-class UIColorElement : public UIElement {
+class UIColorElement : public UIKindElement<UIColorElement, UIElement::kColor, UIElement> {
 public:
     explicit UIColorElement(const char16* name = nullptr);
     ~UIColorElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kColor; }
-    bool isKindOf(int32 kind) const override { return kind == kColor || UIElement::isKindOf(kind); }
 
     // "value" (a colour text; an unreadable one leaves the colour) and "group".
     const UColor& getColor() const { return *colour; }
@@ -59,15 +56,12 @@ private:
     int32 group = 0;
 };
 
-class UISizeElement : public UIElement {
+class UISizeElement : public UIKindElement<UISizeElement, UIElement::kSize, UIElement> {
 public:
-    explicit UISizeElement(const char16* name = nullptr) : UIElement(name) {}
+    explicit UISizeElement(const char16* name = nullptr) : UIKindElement(name) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kSize; }
-    bool isKindOf(int32 kind) const override { return kind == kSize || UIElement::isKindOf(kind); }
 
     // "value" in decimal; without one, a scheme metric's name takes the default scheme's value
     // of that metric at the time of reading, and any other name keeps the value.
@@ -78,7 +72,7 @@ private:
     int32 value = 0;
 };
 
-class UIFontElement : public UIElement {
+class UIFontElement : public UIKindElement<UIFontElement, UIElement::kFont, UIElement> {
 public:
     // The style keywords' bits.
     enum Style : int32 {
@@ -102,9 +96,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kFont; }
-    bool isKindOf(int32 kind) const override { return kind == kFont || UIElement::isKindOf(kind); }
     // Valid when it names a face ("face") or a scheme font ("name").
     bool isValid() const override;
 
@@ -135,15 +126,12 @@ private:
     String* colourText;
 };
 
-class UISchemeElement : public UIElement {
+class UISchemeElement : public UIKindElement<UISchemeElement, UIElement::kScheme, UIElement> {
 public:
-    explicit UISchemeElement(const char16* name = nullptr) : UIElement(name) {}
+    explicit UISchemeElement(const char16* name = nullptr) : UIKindElement(name) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kScheme; }
-    bool isKindOf(int32 kind) const override { return kind == kScheme || UIElement::isKindOf(kind); }
 
     // A new empty entry of that kind (colour, size or font) with the name, appended; null for
     // another kind. The section owns it.
@@ -155,15 +143,13 @@ public:
 };
 
 // "define" (kind 31): "value" in decimal or hexadecimal; absent, empty or unreadable gives 0.
-class UIDefineElement : public UIElement {
+class UIDefineElement : public UIKindElement<UIDefineElement, UIElement::kDefine, UIElement> {
 public:
-    explicit UIDefineElement(const char16* name = nullptr, int32 value = 0) : UIElement(name), value(value) {}
+    explicit UIDefineElement(const char16* name = nullptr, int32 value = 0)
+        : UIKindElement(name), value(value) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kDefine; }
-    bool isKindOf(int32 kind) const override { return kind == kDefine || UIElement::isKindOf(kind); }
 
     int32 getValue() const { return value; }
     void setValue(int32 newValue) { value = newValue; }

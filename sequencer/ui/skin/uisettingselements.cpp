@@ -70,10 +70,6 @@ void UICustomSettingsElement::writeAttributes(UIAttributeList& attributes) const
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UICustomSettingsElement::createInstance() const {
-    return new UICustomSettingsElement;
-}
-
 UICustomItemElement::UICustomItemElement()
     : title(new String), group(new String), condition(new String), command(new String),
       alternative(new String), controller(new String), family(new String) {}
@@ -110,10 +106,6 @@ void UICustomItemElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UICustomItemElement::createInstance() const {
-    return new UICustomItemElement;
-}
-
 UIColumnsElement::UIColumnsElement() : autosave(new String) {}
 
 UIColumnsElement::~UIColumnsElement() {
@@ -128,10 +120,6 @@ void UIColumnsElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIColumnsElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIColumnsElement::createInstance() const {
-    return new UIColumnsElement;
 }
 
 UIColumnElement::UIColumnElement() : title(new String), tip(new String) {}
@@ -163,10 +151,6 @@ void UIColumnElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIColumnElement::createInstance() const {
-    return new UIColumnElement;
-}
-
 UIWindowComposerElement::UIWindowComposerElement() : storageId(new String), controllerId(new String) {}
 
 UIWindowComposerElement::~UIWindowComposerElement() {
@@ -182,10 +166,6 @@ void UIWindowComposerElement::readAttributes(const UIAttributeList& attributes) 
 
 void UIWindowComposerElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIWindowComposerElement::createInstance() const {
-    return new UIWindowComposerElement;
 }
 
 UIValueDefineElement::UIValueDefineElement() : lookup(new String) {}
@@ -207,8 +187,4 @@ void UIValueDefineElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIValueDefineElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
-}
-
-UIElement* UIValueDefineElement::createInstance() const {
-    return new UIValueDefineElement;
 }

@@ -15,7 +15,8 @@ class String;
 class UIAttributeList;
 
 // "customsettings" (kind 32).
-class UICustomSettingsElement : public UIElement {
+class UICustomSettingsElement
+    : public UIKindElement<UICustomSettingsElement, UIElement::kCustomSettings, UIElement> {
 public:
     // "style" flags.
     enum Style : int32 {
@@ -32,9 +33,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCustomSettings; }
-    bool isKindOf(int32 kind) const override { return kind == kCustomSettings || UIElement::isKindOf(kind); }
 
     const String& getTitle() const { return *title; }
     int32 getStyle() const { return style; }
@@ -47,7 +45,7 @@ private:
 };
 
 // "customitem" (kind 33).
-class UICustomItemElement : public UIElement {
+class UICustomItemElement : public UIKindElement<UICustomItemElement, UIElement::kCustomItem, UIElement> {
 public:
     // "style" flags.
     enum Style : int32 { kFixed = 0x1, kHidden = 0x2, kVariant = 0x8, kSizable = 0x10, kFloating = 0x20 };
@@ -57,9 +55,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kCustomItem; }
-    bool isKindOf(int32 kind) const override { return kind == kCustomItem || UIElement::isKindOf(kind); }
 
     const String& getTitle() const { return *title; }
     int32 getStyle() const { return style; }
@@ -85,7 +80,7 @@ private:
 };
 
 // "columns" (kind 91).
-class UIColumnsElement : public UIElement {
+class UIColumnsElement : public UIKindElement<UIColumnsElement, UIElement::kColumns, UIElement> {
 public:
     // "style" flags, and the column operations a column's "disable" names.
     enum Style : int32 { kMove = 0x1, kSize = 0x2, kTranslate = 0x4, kSort = 0x8, kHideable = 0x10 };
@@ -95,9 +90,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kColumns; }
-    bool isKindOf(int32 kind) const override { return kind == kColumns || UIElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const String& getAutosave() const { return *autosave; }
@@ -109,7 +101,7 @@ private:
 
 // "column" (kind 92): a cell kind (the low byte of the style) ORed with column flags; a bitmap
 // column names the bitmap its cells show in its data ("bitmap").
-class UIColumnElement : public UIElement {
+class UIColumnElement : public UIKindElement<UIColumnElement, UIElement::kColumn, UIElement> {
 public:
     // The cell kind of "style" (an enumeration) and the column flags above it.
     enum Style : int32 {
@@ -127,9 +119,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kColumn; }
-    bool isKindOf(int32 kind) const override { return kind == kColumn || UIElement::isKindOf(kind); }
 
     const String& getTitle() const { return *title; }
     // "just", 1 (left) by default.
@@ -153,16 +142,14 @@ private:
 };
 
 // "windowcomposer" (kind 103).
-class UIWindowComposerElement : public UIElement {
+class UIWindowComposerElement
+    : public UIKindElement<UIWindowComposerElement, UIElement::kWindowComposer, UIElement> {
 public:
     UIWindowComposerElement();
     ~UIWindowComposerElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kWindowComposer; }
-    bool isKindOf(int32 kind) const override { return kind == kWindowComposer || UIElement::isKindOf(kind); }
 
     const String& getStorageId() const { return *storageId; }
     const String& getControllerId() const { return *controllerId; }
@@ -174,7 +161,7 @@ private:
 
 // "valuedefine" (kind 108). "min", "max", "setting" and "default" are decimal or, after "#",
 // hexadecimal (low 8 bits).
-class UIValueDefineElement : public UIElement {
+class UIValueDefineElement : public UIKindElement<UIValueDefineElement, UIElement::kValueDefine, UIElement> {
 public:
     // "type" and "scope" (enumerations); reading gives 0 when the attribute names none.
     enum ValueType : int32 { kBoolValue = 101, kIntValue = 102, kScrollValue = 103 };
@@ -185,9 +172,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kValueDefine; }
-    bool isKindOf(int32 kind) const override { return kind == kValueDefine || UIElement::isKindOf(kind); }
 
     // "type".
     int32 getType() const { return type; }

@@ -61,10 +61,6 @@ void UITagListElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UITagListElement::createInstance() const {
-    return new UITagListElement;
-}
-
 UPropertyCollection::UPropertyCollection() = default;
 
 UPropertyCollection::~UPropertyCollection() = default;

@@ -54,11 +54,8 @@ private:
 };
 
 // "taglist" (kind 106).
-class UITagListElement : public UIElement {
+class UITagListElement : public UIKindElement<UITagListElement, UIElement::kTagList, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTagList; }
-    bool isKindOf(int32 kind) const override { return kind == kTagList || UIElement::isKindOf(kind); }
 };

@@ -121,10 +121,6 @@ void UITextElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UITextElement::createInstance() const {
-    return new UITextElement;
-}
-
 void UITextElement::addStyleWords(const UIAttributeList& attributes, const UIKeyword* table) {
     style |= textElementFlags(attributes, "style", table);
 }
@@ -138,10 +134,6 @@ void UIEditElement::writeAttributes(UIAttributeList& attributes) const {
     UITextElement::writeAttributes(attributes);
 }
 
-UIElement* UIEditElement::createInstance() const {
-    return new UIEditElement;
-}
-
 void UIValueBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIEditElement::readAttributes(attributes);
     addStyleWords(attributes, kStyleKeywords);
@@ -151,20 +143,12 @@ void UIValueBoxElement::writeAttributes(UIAttributeList& attributes) const {
     UIEditElement::writeAttributes(attributes);
 }
 
-UIElement* UIValueBoxElement::createInstance() const {
-    return new UIValueBoxElement;
-}
-
 void UIRationalBoxElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
 }
 
 void UIRationalBoxElement::writeAttributes(UIAttributeList& attributes) const {
     UITextElement::writeAttributes(attributes);
-}
-
-UIElement* UIRationalBoxElement::createInstance() const {
-    return new UIRationalBoxElement;
 }
 
 void UIOptMenuElement::readAttributes(const UIAttributeList& attributes) {
@@ -183,10 +167,6 @@ void UIOptMenuElement::writeAttributes(UIAttributeList& attributes) const {
     UITextElement::writeAttributes(attributes);
 }
 
-UIElement* UIOptMenuElement::createInstance() const {
-    return new UIOptMenuElement;
-}
-
 void UIOptToggleElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
     addStyleWords(attributes, kStyleKeywords);
@@ -194,10 +174,6 @@ void UIOptToggleElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIOptToggleElement::writeAttributes(UIAttributeList& attributes) const {
     UITextElement::writeAttributes(attributes);
-}
-
-UIElement* UIOptToggleElement::createInstance() const {
-    return new UIOptToggleElement;
 }
 
 void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
@@ -208,10 +184,6 @@ void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIBitmapTextElement::writeAttributes(UIAttributeList& attributes) const {
     UITextElement::writeAttributes(attributes);
-}
-
-UIElement* UIBitmapTextElement::createInstance() const {
-    return new UIBitmapTextElement;
 }
 
 // --- labels, text views, editors ---
@@ -226,10 +198,6 @@ void UILabelElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UILabelElement::createInstance() const {
-    return new UILabelElement;
-}
-
 void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     justification = parseJustification(attributes.getValue("just"), 1);
@@ -239,10 +207,6 @@ void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
 
 void UITextViewElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UITextViewElement::createInstance() const {
-    return new UITextViewElement;
 }
 
 void UITextEditorElement::readAttributes(const UIAttributeList& attributes) {
@@ -255,10 +219,6 @@ void UITextEditorElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UITextEditorElement::createInstance() const {
-    return new UITextEditorElement;
-}
-
 void UIPathSelectorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = textElementFlags(attributes, "style", kStyleKeywords);
@@ -266,10 +226,6 @@ void UIPathSelectorElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIPathSelectorElement::writeAttributes(UIAttributeList& attributes) const {
     UIViewElement::writeAttributes(attributes);
-}
-
-UIElement* UIPathSelectorElement::createInstance() const {
-    return new UIPathSelectorElement;
 }
 
 // --- links and graphics ---
@@ -295,10 +251,6 @@ bool UIAnchorElement::isValid() const {
     return hasHref || !getName().isEmpty();
 }
 
-UIElement* UIAnchorElement::createInstance() const {
-    return new UIAnchorElement;
-}
-
 void UIGraphicsElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     script = textAttribute(attributes, "script");
@@ -310,8 +262,4 @@ void UIGraphicsElement::writeAttributes(UIAttributeList& attributes) const {
 
 bool UIGraphicsElement::isValid() const {
     return !script.empty();
-}
-
-UIElement* UIGraphicsElement::createInstance() const {
-    return new UIGraphicsElement;
 }

@@ -19,16 +19,13 @@ class UIAttributeList;
 struct UIKeyword;
 
 // "text" (kind 62), the base of the text family.
-class UITextElement : public UIViewElement {
+class UITextElement : public UIKindElement<UITextElement, UIElement::kText, UIViewElement> {
 public:
     // "style" of every member of the family.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kText; }
-    bool isKindOf(int32 kind) const override { return kind == kText || UIViewElement::isKindOf(kind); }
     // The justification a text view gets without justification keywords in "just".
     virtual int32 getDefaultJustification() const { return 0; }
 
@@ -66,52 +63,41 @@ private:
 };
 
 // "edit" (kind 63), the base of "valuebox".
-class UIEditElement : public UITextElement {
+class UIEditElement : public UIKindElement<UIEditElement, UIElement::kEdit, UITextElement> {
 public:
     // The edit flags, added to the text style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kEdit; }
-    bool isKindOf(int32 kind) const override { return kind == kEdit || UITextElement::isKindOf(kind); }
 };
 
 // "valuebox" (kind 64).
-class UIValueBoxElement : public UIEditElement {
+class UIValueBoxElement : public UIKindElement<UIValueBoxElement, UIElement::kValueBox, UIEditElement> {
 public:
     // Added to the text style and the edit flags.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kValueBox; }
-    bool isKindOf(int32 kind) const override { return kind == kValueBox || UIEditElement::isKindOf(kind); }
 };
 
 // "rationalbox" (kind 65): the "text" attributes only.
-class UIRationalBoxElement : public UITextElement {
+class UIRationalBoxElement
+    : public UIKindElement<UIRationalBoxElement, UIElement::kRationalBox, UITextElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kRationalBox; }
-    bool isKindOf(int32 kind) const override { return kind == kRationalBox || UITextElement::isKindOf(kind); }
 };
 
 // "optmenu" (kind 67): left-justified by default.
-class UIOptMenuElement : public UITextElement {
+class UIOptMenuElement : public UIKindElement<UIOptMenuElement, UIElement::kOptMenu, UITextElement> {
 public:
     // Added to the text style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kOptMenu; }
-    bool isKindOf(int32 kind) const override { return kind == kOptMenu || UITextElement::isKindOf(kind); }
     int32 getDefaultJustification() const override { return 1; }
 
     // "popup-size" (x, y, width, height; "*" for the largest size) as left, top, right, bottom;
@@ -123,29 +109,23 @@ private:
 };
 
 // "opttoggle" (kind 68).
-class UIOptToggleElement : public UITextElement {
+class UIOptToggleElement : public UIKindElement<UIOptToggleElement, UIElement::kOptToggle, UITextElement> {
 public:
     // Added to the text style.
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kOptToggle; }
-    bool isKindOf(int32 kind) const override { return kind == kOptToggle || UITextElement::isKindOf(kind); }
 };
 
 // "bitmaptext" (kind 69): text written with a bitmap font.
-class UIBitmapTextElement : public UITextElement {
+class UIBitmapTextElement : public UIKindElement<UIBitmapTextElement, UIElement::kBitmapText, UITextElement> {
 public:
     // The rotation, an enumeration added to the text style.
     static const UIKeyword kRotationKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kBitmapText; }
-    bool isKindOf(int32 kind) const override { return kind == kBitmapText || UITextElement::isKindOf(kind); }
 
     const std::string& getBitmapFont() const { return bitmapFont; }
 
@@ -154,15 +134,12 @@ private:
 };
 
 // "label" (kind 71).
-class UILabelElement : public UIViewElement {
+class UILabelElement : public UIKindElement<UILabelElement, UIElement::kLabel, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kLabel; }
-    bool isKindOf(int32 kind) const override { return kind == kLabel || UIViewElement::isKindOf(kind); }
 
     // "just"; left (1) without justification keywords.
     int32 getJustification() const { return justification; }
@@ -176,15 +153,12 @@ private:
 
 // "textview" (kind 72): one word holds the justification ("just", in the low bits) and the
 // style flags.
-class UITextViewElement : public UIViewElement {
+class UITextViewElement : public UIKindElement<UITextViewElement, UIElement::kTextView, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTextView; }
-    bool isKindOf(int32 kind) const override { return kind == kTextView || UIViewElement::isKindOf(kind); }
 
     // The justification bits of the style word.
     int32 getJustification() const { return justification; }
@@ -203,15 +177,12 @@ private:
 };
 
 // "graphics" (kind 83): a view a skin script draws.
-class UIGraphicsElement : public UIViewElement {
+class UIGraphicsElement : public UIKindElement<UIGraphicsElement, UIElement::kGraphics, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "script" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kGraphics; }
-    bool isKindOf(int32 kind) const override { return kind == kGraphics || UIViewElement::isKindOf(kind); }
 
     // "script": the name of the skin script.
     const std::string& getScript() const { return script; }
@@ -222,15 +193,12 @@ private:
 };
 
 // "a" (kind 84): a link.
-class UIAnchorElement : public UIViewElement {
+class UIAnchorElement : public UIKindElement<UIAnchorElement, UIElement::kAnchor, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "href" or "name" is set.
     bool isValid() const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kAnchor; }
-    bool isKindOf(int32 kind) const override { return kind == kAnchor || UIViewElement::isKindOf(kind); }
 
     // "href", translated like a tooltip.
     const std::u16string& getHref() const { return href; }
@@ -243,15 +211,12 @@ private:
 };
 
 // "texteditor" (kind 87).
-class UITextEditorElement : public UIViewElement {
+class UITextEditorElement : public UIKindElement<UITextEditorElement, UIElement::kTextEditor, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTextEditor; }
-    bool isKindOf(int32 kind) const override { return kind == kTextEditor || UIViewElement::isKindOf(kind); }
 
     int32 getStyle() const { return style; }
     const std::string& getBgColor() const { return bgColor; }
@@ -262,18 +227,14 @@ private:
 };
 
 // "pathselector" (kind 88).
-class UIPathSelectorElement : public UIViewElement {
+class UIPathSelectorElement
+    : public UIKindElement<UIPathSelectorElement, UIElement::kPathSelector, UIViewElement> {
 public:
     // The first keyword is spelled "lable-top".
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kPathSelector; }
-    bool isKindOf(int32 kind) const override {
-        return kind == kPathSelector || UIViewElement::isKindOf(kind);
-    }
 
     int32 getStyle() const { return style; }
 

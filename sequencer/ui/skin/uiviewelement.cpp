@@ -88,7 +88,7 @@ int32 parseJustification(const char8* text, int32 fallback) {
 }
 
 UIPropertyElement::UIPropertyElement(const char16* name, const char16* text)
-    : UIElement(name), title(new String), extra(new String), condition(new String) {
+    : UIKindElement(name), title(new String), extra(new String), condition(new String) {
     setData(text);
 }
 
@@ -111,12 +111,8 @@ void UIPropertyElement::writeAttributes(UIAttributeList& attributes) const {
     UIElement::writeAttributes(attributes);
 }
 
-UIElement* UIPropertyElement::createInstance() const {
-    return new UIPropertyElement;
-}
-
 UIViewElement::UIViewElement(const char16* name)
-    : UIElement(name), sizeText(new String), title(new String), tip(new String), tipExId(new String),
+    : UIKindElement(name), sizeText(new String), title(new String), tip(new String), tipExId(new String),
       command(new String), cursor(new String) {}
 
 UIViewElement::UIViewElement(const char8* viewClass, const char8* name, const FRect& size, uint32 attach)
@@ -192,10 +188,6 @@ void UIViewElement::writeAttributes(UIAttributeList& attributes) const {
 void UIViewElement::prepare() {
     resolveSize(0);
     UIElement::prepare();
-}
-
-UIElement* UIViewElement::createInstance() const {
-    return new UIViewElement;
 }
 
 UITemplateElement* UIViewElement::getTemplate() const {
@@ -418,10 +410,6 @@ void UIPropertyCollectionElement::writeAttributes(UIAttributeList& attributes) c
     UIViewElement::writeAttributes(attributes);
 }
 
-UIElement* UIPropertyCollectionElement::createInstance() const {
-    return new UIPropertyCollectionElement;
-}
-
 UITemplateElement::UITemplateElement()
     : background(new String), wallpaper(new String), scheme(new String), help(new String),
       sizeLimitText(new String) {}
@@ -478,10 +466,6 @@ void UITemplateElement::prepare() {
     }
     if (sizeLimit[0] == -1) sizeLimit[0] = getWidth();
     if (sizeLimit[1] == -1) sizeLimit[1] = getHeight();
-}
-
-UIElement* UITemplateElement::createInstance() const {
-    return new UITemplateElement;
 }
 
 UIElement* UPropertyCollection::createInstance() const {

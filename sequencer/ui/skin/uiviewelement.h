@@ -47,7 +47,7 @@ class URect;
 // them gives fallback.
 int32 parseJustification(const char8* text, int32 fallback);
 
-class UIPropertyElement : public UIElement {
+class UIPropertyElement : public UIKindElement<UIPropertyElement, UIElement::kProperty, UIElement> {
 public:
     // "style" flags.
     enum Style : int32 { kEmbedded = 1 };
@@ -57,9 +57,6 @@ public:
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kProperty; }
-    bool isKindOf(int32 kind) const override { return kind == kProperty || UIElement::isKindOf(kind); }
     // The "value" (kept in the data).
     const String& getValue() const { return getData(); }
     void setValue(const char16* text) { setData(text); }
@@ -75,7 +72,7 @@ private:
     int32 style = 0;
 };
 
-class UIViewElement : public UIElement {
+class UIViewElement : public UIKindElement<UIViewElement, UIElement::kView, UIElement> {
 public:
     explicit UIViewElement(const char16* name = nullptr);
     // A view element of that class ("TextButton", "Label"; see `UIViewClasses`) and name, with its
@@ -90,9 +87,6 @@ public:
     void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the view's own size (resolveSize at depth 0), then prepares the children.
     void prepare() override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kView; }
-    bool isKindOf(int32 kind) const override { return kind == kView || UIElement::isKindOf(kind); }
     // The template the view belongs to: the nearest ancestor of kind "template"; null for none.
     // A template answers itself.
     virtual UITemplateElement* getTemplate() const;
@@ -211,20 +205,17 @@ private:
     UFont* font = nullptr;
 };
 
-class UIPropertyCollectionElement : public UIViewElement {
+// Not a view: its kind-of base is the plain element.
+class UIPropertyCollectionElement
+    : public UIKindElement<UIPropertyCollectionElement, UIElement::kPropertyCollection, UIViewElement,
+                           UIElement> {
 public:
-    explicit UIPropertyCollectionElement(const char16* name = nullptr) : UIViewElement(name) {}
+    explicit UIPropertyCollectionElement(const char16* name = nullptr) : UIKindElement(name) {}
     // Releases the collection made of it.
     ~UIPropertyCollectionElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kPropertyCollection; }
-    // Not a view: its kind-of base is the plain element.
-    bool isKindOf(int32 kind) const override {
-        return kind == kPropertyCollection || UIElement::isKindOf(kind);
-    }
 
     // The collection the description made of this resource on its first lookup (borrowed; the
     // element holds one reference); null until then. Defined in uitaglist.cpp.
@@ -237,7 +228,7 @@ private:
 };
 
 // "template" (kind 47).
-class UITemplateElement : public UIViewElement {
+class UITemplateElement : public UIKindElement<UITemplateElement, UIElement::kTemplate, UIViewElement> {
 public:
     // "buttons" flags.
     enum Buttons : uint32 { kOkButton = 0x1, kCancelButton = 0x2, kCancelIsDefault = 0x80 };
@@ -296,9 +287,6 @@ public:
     void readAttributes(const UIAttributeList& attributes) override;
     void writeAttributes(UIAttributeList& attributes) const override;
     void prepare() override;
-    UIElement* createInstance() const override;
-    int32 getKind() const override { return kTemplate; }
-    bool isKindOf(int32 kind) const override { return kind == kTemplate || UIViewElement::isKindOf(kind); }
     // Itself.
     UITemplateElement* getTemplate() const override { return const_cast<UITemplateElement*>(this); }
 
