@@ -581,6 +581,7 @@ void UIDescription::loadTranslations() {
         std::string bytes;
         if (!static_cast<UITranslationsElement*>(child)->readFile(fileSystem, bytes)) continue;
         FTranslator::instance()->addTranslations(bytes.data(), static_cast<int64>(bytes.size()), 1);
+        ++loadedTranslations;
     }
 }
 

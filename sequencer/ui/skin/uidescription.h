@@ -185,6 +185,8 @@ public:
     int32 collectTranslations(CmContainer& list) const;
     // Hands the skin's translation files to the translator; nothing without a file system.
     void loadTranslations();
+    // How many translation files loadTranslations has read and handed over so far.
+    int32 countLoadedTranslations() const { return loadedTranslations; }
     // Reads the skin's "preset" files and tests what they hold; nothing without a file system.
     // There is no preset pool yet, so nothing is kept. Answers how many presets were found
     // sound.
@@ -204,4 +206,5 @@ private:
     FFileSystem* fileSystem = nullptr;
     FPath* path;
     CodeResources* code;
+    int32 loadedTranslations = 0;
 };

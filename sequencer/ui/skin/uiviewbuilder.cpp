@@ -53,6 +53,9 @@ namespace {
 
 FObject* theAccessor = nullptr;
 
+// How wide the bars of a "scrollview" are.
+constexpr int32 kSkinScrollBarWidth = 16;
+
 // The controller's value of that name, else its named object; no reference added.
 FUnknown* controllerObject(IController* controller, const char8* name) {
     if (UValue* value = controller->findValue(name)) return value;
@@ -726,8 +729,9 @@ void UIWizard::buildScrollView(UView* parent, UIElement& element, IController* c
     const FRect& clientFrame = client->getFrameRect().rect;
     if (frame.getWidth() <= 0) frame.right = frame.left + clientFrame.getWidth();
     if (frame.getHeight() <= 0) frame.bottom = frame.top + clientFrame.getHeight();
-    auto* view =
-        new UScrollView(URect(frame), static_cast<UScrollView::StyleBits>(scroll.getStyle()), client);
+    // Skin scroll views have bars of a fixed width, whatever the scheme says.
+    auto* view = new UScrollView(URect(frame), static_cast<UScrollView::StyleBits>(scroll.getStyle()), client,
+                                 -1, kSkinScrollBarWidth);
     if (scroll.getAttach()) view->setAttach(scroll.getAttach());
     const HeldReference horizontal(getValue(scroll.getHorizontalValue().c_str(), controller));
     if (UValue* value = asValue(horizontal.get())) view->setHScrollValue(value);

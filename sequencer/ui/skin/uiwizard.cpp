@@ -583,11 +583,13 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
     } else {
         reader = new UIDescriptionReader(stream, fileSystem);
     }
+    // The source is known before the read, whatever the kind of file: the reader reads the
+    // header's translation files through it at the header's end.
+    if (reader) reader->getDescription()->setSource(fileSystem, &file);
     UIDescription* description = nullptr;
     bool includeFailed = false;
     if (reader && reader->parse(this)) {
         description = reader->takeDescription(false);
-        description->setSource(fileSystem, &file);
         if (skinLoaderOptions & kSkinFollowIncludes) {
             CmArray includes;
             includes.setOwnership(CmContainer::kOwning);

@@ -428,7 +428,9 @@ TEST_F(UIDescriptionPack, readsTranslationFilesWholeWithinTheirBoundAndThePack) 
         EXPECT_EQ(bytes, expected[i] ? expected[i] : "");
     }
     // Handing them to the translator reads the same files.
+    EXPECT_EQ(description->countLoadedTranslations(), 0) << "read from text, without the pack";
     description->loadTranslations();
+    EXPECT_EQ(description->countLoadedTranslations(), 1);
     description->release();
 }
 

@@ -24,6 +24,7 @@
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/skin/skinpackfixture.h"
@@ -502,6 +503,29 @@ TEST_F(TemplateBuild, aScrollViewScrollsItsOnlyViewOrAContentViewAndWithoutConte
             EXPECT_TRUE(found) << expected[i].client;
         }
     }
+}
+
+TEST_F(TemplateBuild, aScrollViewsBarsAreSixteenPixelsWideWhateverTheScheme) {
+    auto* scheme = new UScheme;
+    scheme->setMetric(UScheme::kScrollBarWidth, 24);
+    UScheme::setDefaultScheme(scheme);
+    UITemplateElement* page = newTemplate("Page");
+    UIElement* scrolled = add(page, element(UIElement::kScrollView, {{"style", "hscroll vscroll"}}));
+    static_cast<UIViewElement*>(scrolled)->setSizeRect(FRect(0, 0, 100, 80));
+    add(scrolled, viewElement(UIElement::kView, "content", FRect(0, 0, 300, 300)));
+    SharedPtr<UView> view = build("Page");
+    UScheme::setDefaultScheme(nullptr);
+    scheme->release();
+    ASSERT_EQ(view->countSubViews(), 1);
+    ASSERT_TRUE(view->getSubViewAt(0)->isTypeOf("UScrollView"));
+    auto* scroll = static_cast<UScrollView*>(view->getSubViewAt(0));
+    ASSERT_NE(scroll->getVerticalBar(), nullptr);
+    ASSERT_NE(scroll->getHorizontalBar(), nullptr);
+    EXPECT_EQ(scroll->getVerticalBar()->getFrameRect().rect.getWidth(), 16);
+    EXPECT_EQ(scroll->getHorizontalBar()->getFrameRect().rect.getHeight(), 16);
+    URect clip;
+    ASSERT_TRUE(scroll->getClipFrame(clip));
+    EXPECT_EQ(clip.rect, FRect(0, 0, 84, 64));
 }
 
 TEST_F(TemplateBuild, separatedViewsGetASeparatorBetweenEachPairOfNeighbours) {

@@ -1,6 +1,6 @@
 // Loading skins: description files with their includes, skin packages, what fails a load (and
-// leaves the skin as it was), files outside the pack, the bound on compressed files, reloading,
-// and description text merged in by components.
+// leaves the skin as it was), files outside the pack, the bound on compressed files, the
+// header's translation files, reloading, and description text merged in by components.
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/compression/fcompressionengine.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -208,6 +208,25 @@ TEST_F(SkinLoad, aSkinPackageIsReadFromItsArchiveFileAndFromMemory) {
     EXPECT_FALSE(wizard->loadSkinPackage(stream));
     FNFileSystem::instance()->closeStream(stream);
     EXPECT_FALSE(wizard->loadSkinPackage(nullptr));
+}
+
+TEST_F(SkinLoad, theTranslationFilesOfTheHeaderAreReadFromEveryKindOfSkinFile) {
+    write("Lang/skin.xml", skinText("Lang", "#102030", "    <translations file=\"lang/de.txt\"/>\n"));
+    write("Lang/lang/de.txt", "Hello=Hallo");
+    struct Case {
+        const char* what;
+        FNPath path;
+    };
+    const Case cases[] = {{"folder", temp.path("Lang/skin.xml")},
+                          {"archive", pack("Lang", "Lang.trf", false)},
+                          {"compressed archive", pack("Lang", "LangPacked.trf", true)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loader = SharedPtr<UIWizard>::adopt(new UIWizard);
+        ASSERT_TRUE(loader->loadSkin(c.path)) << loader->getErrorText().text8();
+        // The header's end hands the file to the translator while the skin file is read.
+        EXPECT_EQ(loader->getDescription()->countLoadedTranslations(), 1);
+    }
 }
 
 namespace {

@@ -56,14 +56,15 @@ UScrollView::UScrollView() : UScrollView(URect()) {}
 
 UScrollView::UScrollView(const URect& frame) : UScrollView(frame, 0, nullptr, -1) {}
 
-UScrollView::UScrollView(const URect& frame, StyleBits styleBits, UView* client, int32 header)
-    : UView(frame, nullptr), style(styleBits), headerHeight(header) {
+UScrollView::UScrollView(const URect& frame, StyleBits styleBits, UView* client, int32 header, int32 bar)
+    : UView(frame, nullptr), style(styleBits), headerHeight(header), fixedBarWidth(bar) {
     construct(client);
 }
 
 UScrollView::UScrollView(const UScrollView& other)
-    : UView(other), style(other.style), headerHeight(other.headerHeight), barMarginTop(other.barMarginTop),
-      barMarginBottom(other.barMarginBottom), hUnit(other.hUnit), vUnit(other.vUnit) {
+    : UView(other), style(other.style), headerHeight(other.headerHeight), fixedBarWidth(other.fixedBarWidth),
+      barMarginTop(other.barMarginTop), barMarginBottom(other.barMarginBottom), hUnit(other.hUnit),
+      vUnit(other.vUnit) {
     construct(nullptr);
     // The copy's own values stand where the original's do.
     for (bool vertical : {false, true}) {
@@ -133,6 +134,7 @@ tresult UScrollView::queryInterface(const TUID& iid, void** obj) {
 // --- geometry ---
 
 int32 UScrollView::barWidth() const {
+    if (fixedBarWidth >= 0) return fixedBarWidth;
     UScheme* scheme = schemeFor(this);
     return scheme ? std::max(0, scheme->getMetric(UScheme::kScrollBarWidth)) : 0;
 }

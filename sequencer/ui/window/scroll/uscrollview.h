@@ -77,12 +77,14 @@ public:
     UScrollView();
     // Style 0, no client view, the default header height.
     explicit UScrollView(const URect& frame);
-    // headerHeight -1: the default scheme's "columnheaderheight". A width (height) of -1 takes
-    // the client's width (height), plus the bar width with a vertical (horizontal) bar. The view
-    // takes over the caller's reference on client.
-    UScrollView(const URect& frame, StyleBits style, UView* client, int32 headerHeight = -1);
-    // Copies the view with its style, units and header height; the copy makes its own clip view,
-    // bars and values (at the original's positions) and has no client or header view.
+    // headerHeight -1: the default scheme's "columnheaderheight". scrollBarWidth: how wide the
+    // scroll bars are; a negative one takes the scheme's "scrollbarwidth". A width (height) of
+    // -1 takes the client's width (height), plus the bar width with a vertical (horizontal) bar.
+    // The view takes over the caller's reference on client.
+    UScrollView(const URect& frame, StyleBits style, UView* client, int32 headerHeight = -1,
+                int32 scrollBarWidth = -1);
+    // Copies the view with its style, units, header height and bar width; the copy makes its own
+    // clip view, bars and values (at the original's positions) and has no client or header view.
     UScrollView(const UScrollView& other);
     UScrollView& operator=(const UScrollView&) = delete;
     ~UScrollView() override;
@@ -225,6 +227,8 @@ private:
     UScrollClient* clipView = nullptr;
     UView* headerView = nullptr;
     int32 headerHeight = -1;
+    // Negative: the scheme's width.
+    int32 fixedBarWidth = -1;
     int32 barMarginTop = -1;
     int32 barMarginBottom = -1;
     UView* hBar = nullptr;

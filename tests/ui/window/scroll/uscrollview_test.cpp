@@ -189,6 +189,34 @@ TEST_F(ScrollLayout, aWidthOfMinusOneTakesTheClientsPlusTheVerticalBar) {
     scroll->release();
 }
 
+TEST_F(ScrollLayout, aGivenBarWidthWinsOverTheSchemesAndACopyKeepsIt) {
+    struct Case {
+        int32 given;
+        int32 width;
+    };
+    const Case cases[] = {{-1, kBar}, {10, 10}, {0, 0}};
+    const UScrollView::StyleBits style = UScrollView::kHorizontalBar | UScrollView::kVerticalBar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        auto* scroll = new UScrollView(URect(FRect(0, 0, 200, 100)), style,
+                                       new UView(URect(FRect(0, 0, 500, 500)), nullptr), -1, c.given);
+        UScrollView copy(*scroll);
+        for (const UScrollView* view :
+             {static_cast<const UScrollView*>(scroll), static_cast<const UScrollView*>(&copy)}) {
+            URect clip;
+            ASSERT_TRUE(view->getClipFrame(clip));
+            EXPECT_EQ(clip.rect, FRect(0, 0, 200 - c.width, 100 - c.width));
+            ASSERT_NE(view->getVerticalBar(), nullptr);
+            EXPECT_EQ(view->getVerticalBar()->getFrameRect().rect,
+                      FRect(200 - c.width, 0, 200, 100 - c.width));
+            ASSERT_NE(view->getHorizontalBar(), nullptr);
+            EXPECT_EQ(view->getHorizontalBar()->getFrameRect().rect,
+                      FRect(0, 100 - c.width, 200 - c.width, 100));
+        }
+        scroll->release();
+    }
+}
+
 TEST_F(ScrollLayout, barsHeaderGapAndFrameShareTheArea) {
     const UScrollView::StyleBits style = UScrollView::kHorizontalBar | UScrollView::kVerticalBar |
                                          UScrollView::kHeader | UScrollView::kHeaderGap | UScrollView::kFrame;
