@@ -136,6 +136,29 @@ TEST_F(SkinScan, findsThePacksOfTheSkinsFolderAndTheDefaultSkin) {
     }
 }
 
+TEST_F(SkinScan, skinsIsLookedForAtMostThreeFoldersAboveTheProgramFolder) {
+    // The program folder is "a/b/c/bin": its parent is "a/b/c", then "a/b", then "a".
+    struct Case {
+        const char* skins;
+        bool found;
+    };
+    const Case cases[] = {{"a/b/c/skins", true}, {"a/b/skins", true}, {"a/skins", true}, {"skins", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skins);
+        TempFolder run{"skinscan"};
+        ASSERT_TRUE(run.ok());
+        for (const char* name : {"a", "a/b", "a/b/c", "a/b/c/bin"}) run.makeFolder(name);
+        StandardFoldersAt here(run.nativeOf("a/b/c/bin"));
+        run.makeFolder(c.skins);
+        const std::string pack = std::string(c.skins) + "/Light.xml";
+        run.writeFile(pack, skinText("Light"));
+        FSkinManager manager;
+        EXPECT_EQ(manager.scan(u"skin"), c.found ? 1 : 0);
+        EXPECT_EQ(listedSkinPacks(run, manager),
+                  c.found ? std::vector<std::string>{pack} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(SkinScan, aPackMetAgainIsListedOnce) {
     folder.makeFolder("app/bin/Skins");
     folder.writeFile("app/bin/Skins/Light.xml", skinText("Light"));
