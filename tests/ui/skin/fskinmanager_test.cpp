@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -18,6 +19,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -416,3 +418,35 @@ TEST_F(SkinValidation, thePackTakesItsNamesFromTheHeader) {
 }
 
 } // namespace
+
+// The preview a pack offers is read from the pack's own files while its header is validated.
+class SkinPackPreview : public skintest::SkinPackTest {};
+
+TEST_F(SkinPackPreview, thePackShowsThePreviewBitmapItsHeaderNames) {
+    struct Case {
+        const char* what;
+        const char* header;
+        int32 width; // 0: no preview
+    };
+    const Case cases[] = {
+        {"a preview", "<bitmap name=\"Preview-Bitmap\" path=\"images/preview.png\"/>", 3},
+        {"a preview whose file is missing", "<bitmap name=\"Preview-Bitmap\" path=\"images/gone.png\"/>", 0},
+        {"another header bitmap", "<bitmap name=\"Logo\" path=\"images/preview.png\"/>", 0},
+    };
+    writePatternedImage("images/preview.png", 3, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePackFile("skin.xml", std::string("<skin><header><info name=\"Skin-Name\" value=\"Shown\"/>") +
+                                      c.header + "</header></skin>");
+        FSkinManager manager;
+        FSkinPack pack(temp.path(std::string(kPack) + "/skin.xml"));
+        ASSERT_TRUE(manager.validate(pack, false));
+        EXPECT_EQ(utf8(pack.skinName), "Shown");
+        if (c.width) {
+            ASSERT_NE(pack.getPreview(), nullptr);
+            EXPECT_EQ(pack.getPreview()->getWidth(), c.width);
+        } else {
+            EXPECT_EQ(pack.getPreview(), nullptr);
+        }
+    }
+}
