@@ -219,6 +219,24 @@ public:
     std::vector<std::string> loads;
 };
 
+TEST_F(SkinScan, aSkinLoadedFromOutsideTheListBecomesTheCurrentPackWithItsNames) {
+    folder.writeFile("Other.xml", skinText("Other"));
+    const std::string text = skinText("Loaded");
+    UIDescriptionReader reader(text.c_str(), static_cast<int32>(text.size()));
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.takeDescription(false);
+    ASSERT_NE(description, nullptr);
+    FSkinManager manager;
+    manager.setCurrentPack(folder.path("Other.xml"), description);
+    description->release();
+    ASSERT_EQ(manager.countPacks(), 1);
+    ASSERT_EQ(manager.getCurrentPack(), manager.getPack(0));
+    EXPECT_EQ(utf8(manager.getCurrentPack()->getDisplayName()), "Loaded - Other.xml");
+    UStringListValue* menu = manager.buildMenu();
+    EXPECT_EQ(menu->getValue(), 0);
+    menu->release();
+}
+
 TEST_F(SkinScan, theMenuNamesEachPackAndChoosesOneThroughTheQueue) {
     folder.makeFolder("app/bin/Skins");
     for (const char* name : {"A.xml", "B.xml", "C.xml"})
