@@ -27,8 +27,7 @@ namespace {
 FSkinManager* currentSkinManager = nullptr;
 
 FTranslatedString kSkinsMenuTitle = {WideLiteralCache::instance()->wideString("Skins"), nullptr};
-FTranslatedString kValidationFailed = {WideLiteralCache::instance()->wideString("Skin validation failed: "),
-                                       nullptr};
+FTranslatedString kPackValidationFailed = {UIWizard::kValidationFailed, nullptr};
 FTranslatedString kNotForThisApplication = {
     WideLiteralCache::instance()->wideString("'%s' is no valid skin file for this application!"), nullptr};
 
@@ -169,7 +168,7 @@ bool FSkinManager::validate(FSkinPack& pack, bool verbose) {
         if (reader.parse(nullptr)) {
             description = reader.takeDescription(false);
         } else if (verbose) {
-            String text(FTranslatedString::get(kValidationFailed));
+            String text(FTranslatedString::get(kPackValidationFailed));
             text.append(reader.getErrorText());
             text.append(u"\n");
             String line;

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
@@ -18,6 +19,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,29 @@ TEST_F(SkinScan, findsThePacksOfTheSkinsFolderAndTheDefaultSkin) {
     }
 }
 
+TEST_F(SkinScan, skinsIsLookedForAtMostThreeFoldersAboveTheProgramFolder) {
+    // The program folder is "a/b/c/bin": its parent is "a/b/c", then "a/b", then "a".
+    struct Case {
+        const char* skins;
+        bool found;
+    };
+    const Case cases[] = {{"a/b/c/skins", true}, {"a/b/skins", true}, {"a/skins", true}, {"skins", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skins);
+        TempFolder run{"skinscan"};
+        ASSERT_TRUE(run.ok());
+        for (const char* name : {"a", "a/b", "a/b/c", "a/b/c/bin"}) run.makeFolder(name);
+        StandardFoldersAt here(run.nativeOf("a/b/c/bin"));
+        run.makeFolder(c.skins);
+        const std::string pack = std::string(c.skins) + "/Light.xml";
+        run.writeFile(pack, skinText("Light"));
+        FSkinManager manager;
+        EXPECT_EQ(manager.scan(u"skin"), c.found ? 1 : 0);
+        EXPECT_EQ(listedSkinPacks(run, manager),
+                  c.found ? std::vector<std::string>{pack} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(SkinScan, aPackMetAgainIsListedOnce) {
     folder.makeFolder("app/bin/Skins");
     folder.writeFile("app/bin/Skins/Light.xml", skinText("Light"));
@@ -193,6 +218,24 @@ public:
     }
     std::vector<std::string> loads;
 };
+
+TEST_F(SkinScan, aSkinLoadedFromOutsideTheListBecomesTheCurrentPackWithItsNames) {
+    folder.writeFile("Other.xml", skinText("Other"));
+    const std::string text = skinText("Loaded");
+    UIDescriptionReader reader(text.c_str(), static_cast<int32>(text.size()));
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.takeDescription(false);
+    ASSERT_NE(description, nullptr);
+    FSkinManager manager;
+    manager.setCurrentPack(folder.path("Other.xml"), description);
+    description->release();
+    ASSERT_EQ(manager.countPacks(), 1);
+    ASSERT_EQ(manager.getCurrentPack(), manager.getPack(0));
+    EXPECT_EQ(utf8(manager.getCurrentPack()->getDisplayName()), "Loaded - Other.xml");
+    UStringListValue* menu = manager.buildMenu();
+    EXPECT_EQ(menu->getValue(), 0);
+    menu->release();
+}
 
 TEST_F(SkinScan, theMenuNamesEachPackAndChoosesOneThroughTheQueue) {
     folder.makeFolder("app/bin/Skins");
@@ -393,3 +436,35 @@ TEST_F(SkinValidation, thePackTakesItsNamesFromTheHeader) {
 }
 
 } // namespace
+
+// The preview a pack offers is read from the pack's own files while its header is validated.
+class SkinPackPreview : public skintest::SkinPackTest {};
+
+TEST_F(SkinPackPreview, thePackShowsThePreviewBitmapItsHeaderNames) {
+    struct Case {
+        const char* what;
+        const char* header;
+        int32 width; // 0: no preview
+    };
+    const Case cases[] = {
+        {"a preview", "<bitmap name=\"Preview-Bitmap\" path=\"images/preview.png\"/>", 3},
+        {"a preview whose file is missing", "<bitmap name=\"Preview-Bitmap\" path=\"images/gone.png\"/>", 0},
+        {"another header bitmap", "<bitmap name=\"Logo\" path=\"images/preview.png\"/>", 0},
+    };
+    writePatternedImage("images/preview.png", 3, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePackFile("skin.xml", std::string("<skin><header><info name=\"Skin-Name\" value=\"Shown\"/>") +
+                                      c.header + "</header></skin>");
+        FSkinManager manager;
+        FSkinPack pack(temp.path(std::string(kPack) + "/skin.xml"));
+        ASSERT_TRUE(manager.validate(pack, false));
+        EXPECT_EQ(utf8(pack.skinName), "Shown");
+        if (c.width) {
+            ASSERT_NE(pack.getPreview(), nullptr);
+            EXPECT_EQ(pack.getPreview()->getWidth(), c.width);
+        } else {
+            EXPECT_EQ(pack.getPreview(), nullptr);
+        }
+    }
+}

@@ -2,11 +2,15 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/stagedskin.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
 
@@ -54,6 +58,58 @@ TEST(ProgramSkinFiles, thePackIsMadeForMarrickLive) {
     EXPECT_EQ(utf8(pack.author), "Tolvane");
     app->setName(u"Brevant Studio");
     EXPECT_FALSE(manager.validate(pack, false));
+}
+
+TEST(ProgramSkinFiles, theSchemeFontsTakeTheSizeAndStyleTheFileGives) {
+    // The staged pack copied with attributes of some font entries edited: the default scheme
+    // shows the edit, and the entries left alone keep the sizes and styles the files give.
+    struct Case {
+        const char8* font;
+        const char* from; // an attribute of the font's entry, replaced by to
+        const char* to;
+        int32 size;
+        int16 style;
+    };
+    const Case cases[] = {
+        {"label", "size=\"11\"", "size=\"17\"", 17, 0},
+        {"tinylabel", "size=\"9\"", "size=\"14\" style=\"bold\"", 14, 1},
+        {"dataXL", nullptr, nullptr, 16, 1},
+        {"message", nullptr, nullptr, 12, 0},
+    };
+    TempFolder temp("programskinfonts");
+    ASSERT_TRUE(temp.ok());
+    std::filesystem::copy(stagedSkinsFolder(), temp.nativeOf("Skins"),
+                          std::filesystem::copy_options::recursive);
+    std::string scheme = temp.readFile("Skins/skin/scheme.xml");
+    for (const Case& test : cases) {
+        if (!test.from) continue;
+        const size_t entry = scheme.find(std::string("<font name=\"") + test.font + "\"");
+        ASSERT_NE(entry, std::string::npos) << test.font;
+        const size_t end = scheme.find("/>", entry);
+        const size_t at = scheme.find(test.from, entry);
+        ASSERT_LT(at, end) << test.font;
+        scheme.replace(at, std::string(test.from).size(), test.to);
+    }
+    temp.writeFile("Skins/skin/scheme.xml", scheme);
+
+    struct SchemeScope {
+        SchemeScope() { UScheme::setDefaultScheme(scheme); }
+        ~SchemeScope() {
+            UScheme::setDefaultScheme(nullptr);
+            scheme->release();
+        }
+        UScheme* scheme = new UScheme;
+    } scope;
+    {
+        SharedPtr<UIWizard> wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+        ASSERT_TRUE(wizard->loadSkin(temp.path("Skins/skin/skin.xml"))) << utf8(wizard->getErrorText());
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.font);
+        const UFont& font = scope.scheme->getFont(UScheme::getFontIndex(test.font));
+        EXPECT_EQ(font.getSize(), test.size);
+        EXPECT_EQ(font.getStyle(), test.style);
+    }
 }
 
 } // namespace

@@ -64,6 +64,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,48 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
     main->closeProjectViews();
     EXPECT_EQ(tracks->countSubViews(), 0);
     EXPECT_EQ(tracks->getShownEditor(), nullptr);
+}
+
+// Every named control of the live templates, built with the controllers the program builds
+// them with, is bound to the value of its name in that controller or in the child controller
+// the files choose for it: a name the files and the controllers do not share would leave a
+// control on a private value of its own, which does nothing.
+TEST_F(MainWindowSkinTest, everyControlOfTheLiveTemplatesIsBoundToItsControllersValue) {
+    openProject();
+    auto* panel = new RLRecordPanelController(nullptr);
+    auto* settings = new RLSettingsController(nullptr);
+    struct Case {
+        const char8* templateName;
+        FController* controller;
+        std::vector<const char8*> children; // the child controllers the files choose
+    };
+    const Case cases[] = {{PMarrickLiveApplication::kMainWindowTemplate, main, {"startup"}},
+                          {RLRecordPanelToggler::kTemplateName, panel, {}},
+                          {LiveSkin::kSettingsDialog, settings, {"arrangeSetup", "portSetup"}}};
+    // The track view is named for the view map and bound by its "value" property.
+    const std::map<std::string, std::string> boundBy = {{"projectTracks", "hasActiveProject"}};
+    for (const Case& c : cases) {
+        UView* view = build(c.templateName, *c.controller);
+        ASSERT_NE(view, nullptr) << c.templateName;
+        std::vector<IController*> owners = {c.controller->getController()};
+        for (const char8* child : c.children)
+            if (IController* found = UIWizard::findChildController(c.controller->getController(), child))
+                owners.push_back(found);
+        std::vector<std::pair<std::string, UValue*>> controls;
+        collectControls(view, controls);
+        EXPECT_FALSE(controls.empty()) << c.templateName;
+        for (const auto& [name, value] : controls) {
+            const auto other = boundBy.find(name);
+            const std::string valueName = other != boundBy.end() ? other->second : name;
+            bool published = false;
+            for (IController* owner : owners)
+                published = published || owner->findValue(valueName.c_str()) == value;
+            EXPECT_TRUE(value && published) << c.templateName << " " << name;
+        }
+        for (size_t i = 1; i < owners.size(); ++i) owners[i]->release();
+    }
+    settings->release();
+    panel->release();
 }
 
 TEST_F(MainWindowSkinTest, theSettingsOpenerAnswersOnlyProjectSettings) {
