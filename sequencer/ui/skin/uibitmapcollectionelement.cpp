@@ -14,10 +14,6 @@ void UIBitmapCollectionElement::readAttributes(const UIAttributeList& attributes
     UIElement::readAttributes(attributes);
 }
 
-void UIBitmapCollectionElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 void UIBitmapCollectionElement::setCollection(UBitmapCollection* built) {
     if (built == collection) return;
     if (built) built->addRef();

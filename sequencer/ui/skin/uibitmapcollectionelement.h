@@ -19,7 +19,6 @@ public:
     ~UIBitmapCollectionElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // Borrowed; null until one is set.
     UBitmapCollection* getCollection() const { return collection; }

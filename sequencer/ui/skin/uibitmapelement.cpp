@@ -149,10 +149,6 @@ UBitmap* UIBitmapElement::buildDerived(const UIDescription& description, FFileSy
     return bitmap;
 }
 
-void UIBitmapElement::writeAttributes(UIAttributeList& attributes) const {
-    UIResElement::writeAttributes(attributes);
-}
-
 void UIBitmapElement::setBitmap(UBitmap* built) {
     if (built == bitmap) return;
     if (built) built->addRef();
@@ -169,10 +165,6 @@ void UIFilmStripElement::readAttributes(const UIAttributeList& attributes) {
     if (interval <= 0) interval = 100;
 }
 
-void UIFilmStripElement::writeAttributes(UIAttributeList& attributes) const {
-    UIBitmapElement::writeAttributes(attributes);
-}
-
 bool UIFilmStripElement::isValid() const {
     return UIBitmapElement::isValid() && frameCount > 0;
 }
@@ -187,10 +179,6 @@ void UIDBitmapElement::readAttributes(const UIAttributeList& attributes) {
     if (attributes.getPosSize("center", at, width, height)) center = rectOfPosSize(at, width, height);
 }
 
-void UIDBitmapElement::writeAttributes(UIAttributeList& attributes) const {
-    UIBitmapElement::writeAttributes(attributes);
-}
-
 void UISectionElement::readAttributes(const UIAttributeList& attributes) {
     UIBitmapElement::readAttributes(attributes);
     if (attributes.getRect("rect", rect)) return;
@@ -198,10 +186,6 @@ void UISectionElement::readAttributes(const UIAttributeList& attributes) {
     int32 width = 0;
     int32 height = 0;
     if (attributes.getPosSize("size", at, width, height)) rect = rectOfPosSize(at, width, height);
-}
-
-void UISectionElement::writeAttributes(UIAttributeList& attributes) const {
-    UIBitmapElement::writeAttributes(attributes);
 }
 
 bool UISectionElement::isValid() const {

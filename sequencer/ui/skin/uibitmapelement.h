@@ -38,7 +38,6 @@ public:
     ~UIBitmapElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // Colour texts; empty when not set.
     const String& getMask() const { return *mask; }
@@ -94,7 +93,6 @@ public:
     static const UIKeyword kAlignWords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set and the frame count is above 0.
     bool isValid() const override;
 
@@ -121,7 +119,6 @@ public:
     static const UIKeyword kStyleWords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     const FRect& getCenter() const { return center; }
@@ -135,7 +132,6 @@ private:
 class UISectionElement : public UIKindElement<UISectionElement, UIElement::kSection, UIBitmapElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set and the rectangle is not empty.
     bool isValid() const override;
 

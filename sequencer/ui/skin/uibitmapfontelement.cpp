@@ -83,10 +83,6 @@ void UIBitmapFontElement::readAttributes(const UIAttributeList& attributes) {
     *fallback = text("fallback");
 }
 
-void UIBitmapFontElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UBitmapFont* UIBitmapFontElement::build(const UIDescription& description, FFileSystem* files) {
     if (font) return font;
     if (bitmapName->isEmpty()) return nullptr;

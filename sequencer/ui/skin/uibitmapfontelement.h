@@ -35,7 +35,6 @@ public:
     ~UIBitmapFontElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getBitmapName() const { return *bitmapName; }
     const String& getChars() const { return *chars; }

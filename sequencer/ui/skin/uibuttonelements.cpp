@@ -136,17 +136,9 @@ void UIButtonElement::readAttributes(const UIAttributeList& attributes) {
     defaultButton = (parseFlagWords(attributes.getValue("style"), kStyleKeywords) & 0x1) != 0;
 }
 
-void UIButtonElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIHelpButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     locator = buttonText(attributes, "locator");
-}
-
-void UIHelpButtonElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UICheckBoxElement::readAttributes(const UIAttributeList& attributes) {
@@ -155,26 +147,6 @@ void UICheckBoxElement::readAttributes(const UIAttributeList& attributes) {
         style = parseEnumWord(text, kModeKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
     bitmap = buttonText(attributes, "bitmap");
     titleValue = buttonText(attributes, "title-value");
-}
-
-void UICheckBoxElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-void UIRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-void UIBitmapRadioButtonElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIBitmapRadioButtonElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 // --- switches ---
@@ -202,10 +174,6 @@ void UISwitchElement::readAttributes(const UIAttributeList& attributes) {
     controllerId = buttonText(attributes, "controller-id");
 }
 
-void UISwitchElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 const std::string& UISwitchElement::getEventHandler(int32 event) const {
     static const std::string none;
     return event >= 0 && event < kEventCount ? eventHandlers[event] : none;
@@ -223,10 +191,6 @@ void UIBitmapTextSwitchElement::readAttributes(const UIAttributeList& attributes
     readButtonDecimal(attributes, "margin", margin);
 }
 
-void UIBitmapTextSwitchElement::writeAttributes(UIAttributeList& attributes) const {
-    UISwitchElement::writeAttributes(attributes);
-}
-
 bool UIBitmapTextSwitchElement::isValid() const {
     return !fontNames.empty();
 }
@@ -235,10 +199,6 @@ void UIPopupOverlayGadgetElement::readAttributes(const UIAttributeList& attribut
     UISwitchElement::readAttributes(attributes);
     overlayTemplate = buttonText(attributes, "template");
     maskColor = buttonText(attributes, "maskcolor");
-}
-
-void UIPopupOverlayGadgetElement::writeAttributes(UIAttributeList& attributes) const {
-    UISwitchElement::writeAttributes(attributes);
 }
 
 bool UIPopupOverlayGadgetElement::isValid() const {
@@ -251,10 +211,6 @@ void UIScrollBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     orientation = parseEnumWord(attributes.getValue("style"), kOrientationKeywords);
     bitmaps = buttonText(attributes, "bitmaps");
-}
-
-void UIScrollBarElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UISliderElement::readAttributes(const UIAttributeList& attributes) {
@@ -274,19 +230,11 @@ void UISliderElement::readAttributes(const UIAttributeList& attributes) {
     colorValue = buttonText(attributes, "color-value");
 }
 
-void UISliderElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIRangeSliderElement::readAttributes(const UIAttributeList& attributes) {
     UISliderElement::readAttributes(attributes);
     style = buttonFlags(attributes, "style", kStyleKeywords);
     name2 = buttonText(attributes, "name2");
     handle2 = buttonText(attributes, "handle2");
-}
-
-void UIRangeSliderElement::writeAttributes(UIAttributeList& attributes) const {
-    UISliderElement::writeAttributes(attributes);
 }
 
 // --- knobs ---
@@ -305,10 +253,6 @@ void UIKnobElement::readAttributes(const UIAttributeList& attributes) {
     style = buttonFlags(attributes, "style", kStyleKeywords);
 }
 
-void UIKnobElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIRingKnobElement::readAttributes(const UIAttributeList& attributes) {
     UIKnobElement::readAttributes(attributes);
     style |= buttonFlags(attributes, "style", kStyleKeywords);
@@ -322,10 +266,6 @@ void UIRingKnobElement::readAttributes(const UIAttributeList& attributes) {
     reverseColor = buttonText(attributes, "reversecolor");
 }
 
-void UIRingKnobElement::writeAttributes(UIAttributeList& attributes) const {
-    UIKnobElement::writeAttributes(attributes);
-}
-
 // --- up/down box, progress bar ---
 
 void UIUpDownBoxElement::readAttributes(const UIAttributeList& attributes) {
@@ -333,17 +273,9 @@ void UIUpDownBoxElement::readAttributes(const UIAttributeList& attributes) {
     style = buttonFlags(attributes, "style", kStyleKeywords);
 }
 
-void UIUpDownBoxElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = buttonFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIProgressBarElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 // --- bitmap displays ---
@@ -358,10 +290,6 @@ void UIBitmapScaleElement::readAttributes(const UIAttributeList& attributes) {
     attributes.getPoint("offset", offset);
 }
 
-void UIBitmapScaleElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIBitmapDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     bitmap = buttonText(attributes, "bitmap");
@@ -369,10 +297,6 @@ void UIBitmapDisplayElement::readAttributes(const UIAttributeList& attributes) {
     icon2 = buttonText(attributes, "icon2");
     style = buttonFlags(attributes, "style", kStyleKeywords);
     attributes.getPoint("offset", offset);
-}
-
-void UIBitmapDisplayElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 bool UIBitmapDisplayElement::isValid() const {
@@ -388,8 +312,4 @@ void UIScrollDisplayElement::readAttributes(const UIAttributeList& attributes) {
     // Always assigned: 0 without the attribute, whatever the element held before.
     rate = attributes.getInt("rate", 0);
     style = buttonFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIScrollDisplayElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }

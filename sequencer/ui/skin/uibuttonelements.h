@@ -26,7 +26,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     bool isDefault() const { return defaultButton; }
 
@@ -38,7 +37,6 @@ private:
 class UIHelpButtonElement : public UIKindElement<UIHelpButtonElement, UIElement::kHelpButton, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "locator": where the help for the button is found.
     const std::string& getLocator() const { return locator; }
@@ -70,7 +68,6 @@ public:
     static int32 parseSwitchStyle(const char8* text);
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "style": the mode in the low byte, the flags above; onoff (1) when the attribute is absent.
     int32 getStyle() const { return style; }
@@ -120,7 +117,6 @@ public:
     static const UIKeyword kFlagKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "style": the mode ORed with the flags; 0 when the attribute is absent.
     int32 getStyle() const { return style; }
@@ -136,11 +132,7 @@ private:
 
 // "radiobutton" (kind 55): the common view attributes only.
 class UIRadioButtonElement
-    : public UIKindElement<UIRadioButtonElement, UIElement::kRadioButton, UIViewElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+    : public UIKindElement<UIRadioButtonElement, UIElement::kRadioButton, UIViewElement> {};
 
 // "scrollbar" (kind 57).
 class UIScrollBarElement : public UIKindElement<UIScrollBarElement, UIElement::kScrollBar, UIViewElement> {
@@ -149,7 +141,6 @@ public:
     static const UIKeyword kOrientationKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // 0 horizontal, 1 vertical.
     int32 getOrientation() const { return orientation; }
@@ -168,7 +159,6 @@ public:
     static const UIKeyword kOptionKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     // "handlesize"; -1 for none.
@@ -212,7 +202,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "name2": the value of the second handle.
     const std::string& getName2() const { return name2; }
@@ -233,7 +222,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     const std::string& getBitmap() const { return bitmap; }
@@ -258,7 +246,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "innersize"; 0 without the attribute.
     int32 getInnerSize() const { return innerSize; }
@@ -289,7 +276,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
 
@@ -304,7 +290,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "maximum": the value that gives the scale's maximum.
     const std::string& getMaximum() const { return maximum; }
@@ -332,7 +317,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" is set.
     bool isValid() const override;
 
@@ -358,7 +342,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
 
@@ -368,11 +351,7 @@ private:
 
 // "bitmapradiobutton" (kind 82): the common view attributes only.
 class UIBitmapRadioButtonElement
-    : public UIKindElement<UIBitmapRadioButtonElement, UIElement::kBitmapRadioButton, UIViewElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+    : public UIKindElement<UIBitmapRadioButtonElement, UIElement::kBitmapRadioButton, UIViewElement> {};
 
 // "scrolldisplay" (kind 86): bitmap-font text that scrolls.
 class UIScrollDisplayElement
@@ -381,7 +360,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const std::string& getBitmapFont() const { return bitmapFont; }
     int32 getStep() const { return step; }
@@ -409,7 +387,6 @@ class UIPopupOverlayGadgetElement
     : public UIKindElement<UIPopupOverlayGadgetElement, UIElement::kPopupOverlayGadget, UISwitchElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
 
@@ -432,7 +409,6 @@ class UIBitmapTextSwitchElement
     : public UIKindElement<UIBitmapTextSwitchElement, UIElement::kBitmapTextSwitch, UISwitchElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "fontNames" is set.
     bool isValid() const override;
 

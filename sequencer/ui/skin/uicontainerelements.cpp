@@ -211,10 +211,6 @@ void UISeparatedElement::readAttributes(const UIAttributeList& attributes) {
     readContainerDecimal(attributes, "min-bottomright", minBottomRight);
 }
 
-void UISeparatedElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     group = containerText(attributes, "group");
@@ -222,27 +218,15 @@ void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     if (style == 0) style = 0x1 | 0x2;
 }
 
-void UIAlignElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = containerFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIAlternativeElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     templateList = containerText(attributes, "templatelist");
     style = containerFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIExchangeableElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
@@ -254,10 +238,6 @@ void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
     id = containerText(attributes, "id");
 }
 
-void UIExpandableElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 // --- rows and columns ---
 
 void UIRowColElement::readAttributes(const UIAttributeList& attributes) {
@@ -265,10 +245,6 @@ void UIRowColElement::readAttributes(const UIAttributeList& attributes) {
     style = containerFlags(attributes, "style", kStyleKeywords);
     spacing.read(attributes);
     readContainerDecimal(attributes, (style & kVertical) ? "rowheight" : "colwidth", cellSize);
-}
-
-void UIRowColElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UIRowColElement::prepare() {
@@ -283,18 +259,6 @@ void UIRadioGroupElement::readAttributes(const UIAttributeList& attributes) {
     itemHeight = attributes.getInt("itemheight", itemHeight);
 }
 
-void UIRadioGroupElement::writeAttributes(UIAttributeList& attributes) const {
-    UIRowColElement::writeAttributes(attributes);
-}
-
-void UIRackElement::readAttributes(const UIAttributeList& attributes) {
-    UIRowColElement::readAttributes(attributes);
-}
-
-void UIRackElement::writeAttributes(UIAttributeList& attributes) const {
-    UIRowColElement::writeAttributes(attributes);
-}
-
 // --- lists, scroll views, custom views ---
 
 void UIListBoxElement::readAttributes(const UIAttributeList& attributes) {
@@ -302,18 +266,6 @@ void UIListBoxElement::readAttributes(const UIAttributeList& attributes) {
     const char8* text = attributes.getValue("style");
     style = static_cast<uint64>(parseFlagWords(text, UIScrollViewElement::kStyleKeywords) |
                                 parseFlagWords(text, kListKeywords));
-}
-
-void UIListBoxElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
-void UIMatrixElement::readAttributes(const UIAttributeList& attributes) {
-    UIListBoxElement::readAttributes(attributes);
-}
-
-void UIMatrixElement::writeAttributes(UIAttributeList& attributes) const {
-    UIListBoxElement::writeAttributes(attributes);
 }
 
 void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
@@ -325,17 +277,9 @@ void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
     bgColor = containerText(attributes, "bgcolor");
 }
 
-void UIScrollViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UICustomViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     spacing.read(attributes);
-}
-
-void UICustomViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UICustomViewElement::prepare() {
@@ -357,20 +301,8 @@ void UIExtensibleElement::readAttributes(const UIAttributeList& attributes) {
     readContainerDecimal(attributes, "min-bottomright", minBottomRight);
 }
 
-void UIExtensibleElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 bool UIExtensibleElement::isValid() const {
     return !base.empty() && !extension.empty() && style != 0;
-}
-
-void UISizeHandleElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UISizeHandleElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
@@ -381,18 +313,10 @@ void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
     setting = attributes.getInt("setting", 1);
 }
 
-void UIHoverPadElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIDependentContentViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     templateName = containerText(attributes, "template");
     style = containerFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIDependentContentViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 bool UIDependentContentViewElement::isValid() const {
@@ -409,10 +333,6 @@ void UIImageElement::readAttributes(const UIAttributeList& attributes) {
     attributes.getRect("margins", margins);
 }
 
-void UIImageElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 bool UIImageElement::isValid() const {
     return !bitmap.empty() || !collection.empty();
 }
@@ -423,18 +343,10 @@ void UIDecorElement::readAttributes(const UIAttributeList& attributes) {
     bgColor = containerText(attributes, "bgcolor");
 }
 
-void UIDecorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = containerFlags(attributes, "style", kStyleKeywords);
     readContainerDecimal(attributes, "tabwidth", tabWidth);
-}
-
-void UIMultiPaneElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 // --- textures, rendered templates, drag pads ---
@@ -461,10 +373,6 @@ void UITextureElement::readAttributes(const UIAttributeList& attributes) {
     alpha = containerInt16(attributes, "alpha", alpha);
 }
 
-void UITextureElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 bool UITextureElement::isValid() const {
     return !bitmap.empty();
 }
@@ -475,10 +383,6 @@ void UIRenderElement::readAttributes(const UIAttributeList& attributes) {
     scale = attributes.getInt("scale", scale);
     alpha = containerInt16(attributes, "alpha", alpha);
     readContainerPosSize(attributes, "clip", clip);
-}
-
-void UIRenderElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 bool UIRenderElement::isValid() const {
@@ -494,18 +398,6 @@ void UIDragPadElement::readAttributes(const UIAttributeList& attributes) {
     attributes.getRect("margins", margins);
 }
 
-void UIDragPadElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 bool UIDragPadElement::isValid() const {
     return !source.empty() || !target.empty();
-}
-
-void UIWindowComposerViewElement::readAttributes(const UIAttributeList& attributes) {
-    UIViewElement::readAttributes(attributes);
-}
-
-void UIWindowComposerViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }

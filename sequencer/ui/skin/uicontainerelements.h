@@ -54,7 +54,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     const std::string& getBitmap() const { return bitmap; }
@@ -78,7 +77,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const std::string& getGroup() const { return group; }
     // Centred both ways (3) when "style" names no keyword.
@@ -96,7 +94,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
 
@@ -112,7 +109,6 @@ public:
     static constexpr int32 kVertical = 0x2;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
 
@@ -138,7 +134,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const std::string& getBitmaps() const { return bitmaps; }
     // "itemheight"; -1 for none.
@@ -150,11 +145,7 @@ private:
 };
 
 // "rack" (kind 75): the row/column attributes only.
-class UIRackElement : public UIKindElement<UIRackElement, UIElement::kRack, UIRowColElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIRackElement : public UIKindElement<UIRackElement, UIElement::kRack, UIRowColElement> {};
 
 // "image" (kind 70).
 class UIImageElement : public UIKindElement<UIImageElement, UIElement::kImage, UIViewElement> {
@@ -163,7 +154,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" or "collection" is set.
     bool isValid() const override;
 
@@ -190,7 +180,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     // The templates of the folded and of the expanded part, the sizer and the id.
@@ -214,7 +203,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getDecorStyle() const { return decorStyle; }
     const std::string& getBgColor() const { return bgColor; }
@@ -230,7 +218,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // 2 (tabs at the bottom) before reading; reading always sets it (0 without the attribute).
     int32 getStyle() const { return style; }
@@ -251,7 +238,6 @@ public:
     static const UIKeyword kListKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     uint64 getStyle() const { return style; }
 
@@ -263,7 +249,6 @@ private:
 class UICustomViewElement : public UIKindElement<UICustomViewElement, UIElement::kCustomView, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the spacing expression first, then the view's own size and the children.
     void prepare() override;
 
@@ -280,7 +265,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     // The names of the values that scroll the content.
@@ -299,11 +283,7 @@ private:
 };
 
 // "matrix" (kind 90): the list box attributes.
-class UIMatrixElement : public UIKindElement<UIMatrixElement, UIElement::kMatrix, UIListBoxElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIMatrixElement : public UIKindElement<UIMatrixElement, UIElement::kMatrix, UIListBoxElement> {};
 
 // "extensible" (kind 93): a base view with an extension that opens beside it.
 class UIExtensibleElement : public UIKindElement<UIExtensibleElement, UIElement::kExtensible, UIViewElement> {
@@ -313,7 +293,6 @@ public:
     static const UIKeyword kFlagKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "base" and "extension" are set and the style is not 0.
     bool isValid() const override;
 
@@ -349,9 +328,6 @@ private:
 
 // "sizehandle" (kind 94): the common view attributes only.
 class UISizeHandleElement : public UIKindElement<UISizeHandleElement, UIElement::kSizeHandle, UIViewElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "hoverpad" (kind 95).
@@ -360,7 +336,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     // "show-delay".
@@ -385,7 +360,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
 
@@ -413,7 +387,6 @@ public:
     static int32 parseTextureAlpha(const char8* text);
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "bitmap" is set.
     bool isValid() const override;
 
@@ -438,7 +411,6 @@ private:
 class UIRenderElement : public UIKindElement<UIRenderElement, UIElement::kRender, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "template" is set.
     bool isValid() const override;
 
@@ -467,7 +439,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "source" or "target" is set.
     bool isValid() const override;
 
@@ -493,11 +464,7 @@ private:
 
 // "windowcomposerview" (kind 104): the common view attributes only.
 class UIWindowComposerViewElement
-    : public UIKindElement<UIWindowComposerViewElement, UIElement::kWindowComposerView, UIViewElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+    : public UIKindElement<UIWindowComposerViewElement, UIElement::kWindowComposerView, UIViewElement> {};
 
 // "exchangeable" (kind 105): shows one template of a list at a time.
 class UIExchangeableElement
@@ -506,7 +473,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "templatelist".
     const std::string& getTemplateList() const { return templateList; }

@@ -64,10 +64,6 @@ void UIItemElement::readAttributes(const UIAttributeList& attributes) {
     keepAttributeCopy(keptAttributes, attributes);
 }
 
-void UIItemElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 const char8* UIItemElement::getAttributeText(const char8* name) const {
     const char8* text = keptValue(keptAttributes, name);
     return text ? text : "";
@@ -106,10 +102,6 @@ void UISurfaceElement::readAttributes(const UIAttributeList& attributes) {
     *type = text ? text : "";
 }
 
-void UISurfaceElement::writeAttributes(UIAttributeList& attributes) const {
-    UIItemElement::writeAttributes(attributes);
-}
-
 UIControlElement::~UIControlElement() {
     dropAttributeCopy(keptAttributes);
 }
@@ -117,10 +109,6 @@ UIControlElement::~UIControlElement() {
 void UIControlElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     keepAttributeCopy(keptAttributes, attributes);
-}
-
-void UIControlElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 bool UIControlElement::isValid() const {
@@ -188,14 +176,6 @@ bool UIControlElement::isDefaultButton() const {
     return isSetText(text) && containsKeywordWord(text, "default");
 }
 
-void UIKeyCommandMemoElement::readAttributes(const UIAttributeList& attributes) {
-    UIControlElement::readAttributes(attributes);
-}
-
-void UIKeyCommandMemoElement::writeAttributes(UIAttributeList& attributes) const {
-    UIControlElement::writeAttributes(attributes);
-}
-
 bool UIKeyCommandMemoElement::isValid() const {
     return true;
 }
@@ -207,8 +187,4 @@ UIViewListElement::~UIViewListElement() {
 void UIViewListElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     keepAttributeCopy(keptAttributes, attributes);
-}
-
-void UIViewListElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }

@@ -20,7 +20,6 @@ public:
     ~UIItemElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getTitle() const { return *title; }
     // The kept attributes; null before reading.
@@ -50,7 +49,6 @@ public:
     ~UISurfaceElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "type".
     const String& getType() const { return *type; }
@@ -67,7 +65,6 @@ public:
     ~UIControlElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when the kept attributes have a "class" attribute, even an empty one.
     bool isValid() const override;
 
@@ -108,8 +105,6 @@ private:
 class UIKeyCommandMemoElement
     : public UIKindElement<UIKeyCommandMemoElement, UIElement::kKeyCommandMemo, UIControlElement> {
 public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Always valid, with or without a "class" attribute.
     bool isValid() const override;
 };
@@ -121,7 +116,6 @@ public:
     ~UIViewListElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // The kept attributes; null before reading.
     const UIAttributeList* getKeptAttributes() const { return keptAttributes; }

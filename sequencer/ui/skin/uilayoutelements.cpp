@@ -64,40 +64,8 @@ void UIFrameElement::readAttributes(const UIAttributeList& attributes) {
     readTitleAttribute(*title, attributes);
 }
 
-void UIFrameElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UIRowElement::readAttributes(const UIAttributeList& attributes) {
-    UIFrameElement::readAttributes(attributes);
-}
-
-void UIRowElement::writeAttributes(UIAttributeList& attributes) const {
-    UIFrameElement::writeAttributes(attributes);
-}
-
-void UIColElement::readAttributes(const UIAttributeList& attributes) {
-    UIFrameElement::readAttributes(attributes);
-}
-
-void UIColElement::writeAttributes(UIAttributeList& attributes) const {
-    UIFrameElement::writeAttributes(attributes);
-}
-
 void UIVariantElement::readAttributes(const UIAttributeList& attributes) {
     setName(layoutText(attributes, "condition"));
-}
-
-void UIVariantElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UIControllerElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIControllerElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIForElement::UIForElement() : condition(new String) {}
@@ -116,16 +84,8 @@ void UIForElement::readAttributes(const UIAttributeList& attributes) {
     style = int32(parseFlagWords(attributes.getValue("style"), kStyleWords));
 }
 
-void UIForElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 void UISetElement::readAttributes(const UIAttributeList& attributes) {
     setName(layoutText(attributes, "condition"));
-}
-
-void UISetElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIMutableElement::UIMutableElement() {
@@ -141,8 +101,4 @@ void UIMutableElement::readAttributes(const UIAttributeList& attributes) {
     static constexpr const char8* kNames[kTextCount] = {"variable", "setting", "impose", "condition",
                                                         "child"};
     for (int32 i = 0; i < kTextCount; ++i) *texts[i] = layoutText(attributes, kNames[i]);
-}
-
-void UIMutableElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }

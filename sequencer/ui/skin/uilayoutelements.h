@@ -32,7 +32,6 @@ public:
     ~UIFrameElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getWidth() const { return width; }
     int32 getHeight() const { return height; }
@@ -53,32 +52,19 @@ private:
 };
 
 // "row" (kind 36).
-class UIRowElement : public UIKindElement<UIRowElement, UIElement::kRow, UIFrameElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIRowElement : public UIKindElement<UIRowElement, UIElement::kRow, UIFrameElement> {};
 
 // "col" (kind 37).
-class UIColElement : public UIKindElement<UIColElement, UIElement::kCol, UIFrameElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIColElement : public UIKindElement<UIColElement, UIElement::kCol, UIFrameElement> {};
 
 // "variant" (kind 39): its condition ("condition") is kept in the name.
 class UIVariantElement : public UIKindElement<UIVariantElement, UIElement::kVariant, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "controller" (kind 40).
-class UIControllerElement : public UIKindElement<UIControllerElement, UIElement::kController, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIControllerElement : public UIKindElement<UIControllerElement, UIElement::kController, UIElement> {};
 
 // "for" (kind 43): the loop variable ("variable") is kept in the name; "range" (first, last)
 // and "offset" as "x,y", taken only when both numbers read; "step" (decimal or hexadecimal,
@@ -92,7 +78,6 @@ public:
     ~UIForElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getVariable() const { return getName(); }
     const FPoint& getRange() const { return range; }
@@ -113,7 +98,6 @@ private:
 class UISetElement : public UIKindElement<UISetElement, UIElement::kSet, UIElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "mutable" (kind 45): "variable", "setting", "impose", "condition" and "child" texts.
@@ -123,7 +107,6 @@ public:
     ~UIMutableElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     enum Text { kVariable, kSetting, kImpose, kCondition, kChild, kTextCount };
     const String& getText(Text which) const { return *texts[which]; }

@@ -65,20 +65,8 @@ void UIResElement::readAttributes(const UIAttributeList& attributes) {
     readSkinFileName(attributes.getValue("path"), *path);
 }
 
-void UIResElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 bool UIResElement::isValid() const {
     return !path->isEmpty();
-}
-
-void UISkinElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UISkinElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIElement* UISkinElement::getSection(Section section) {
@@ -100,14 +88,6 @@ UIElement* UISkinElement::getSection(Section section) {
     return cached;
 }
 
-void UIScriptElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIScriptElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 void UIScriptElement::setText(const char8* text) {
     source = text ? text : "";
 }
@@ -118,18 +98,6 @@ void UIScriptElement::appendText(const char8* text) {
 
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {
     setName(resourceText(attributes, "comment"));
-}
-
-void UICommentElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UIHeaderElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIHeaderElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIInfoElement::UIInfoElement(const char16* name, const char16* text)
@@ -144,10 +112,6 @@ void UIInfoElement::readAttributes(const UIAttributeList& attributes) {
     *value = resourceText(attributes, "value");
 }
 
-void UIInfoElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UIIncludeElement::UIIncludeElement() : condition(new String) {}
 
 UIIncludeElement::~UIIncludeElement() {
@@ -160,18 +124,6 @@ void UIIncludeElement::readAttributes(const UIAttributeList& attributes) {
     setName(file.text16());
     setData(resourceText(attributes, "data"));
     *condition = resourceText(attributes, "condition");
-}
-
-void UIIncludeElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UIResourcesElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIResourcesElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UICursorElement::UICursorElement(const char16* name, const char16* path) : UIKindElement(name, path) {}
@@ -208,10 +160,6 @@ bool UICursorElement::build(FFileSystem* files) {
     return cursor != nullptr;
 }
 
-void UICursorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIResElement::writeAttributes(attributes);
-}
-
 UIAnimationElement::~UIAnimationElement() {
     if (kept) kept->release();
 }
@@ -221,10 +169,6 @@ void UIAnimationElement::readAttributes(const UIAttributeList& attributes) {
     if (kept) kept->release();
     kept = static_cast<UIAttributeList*>(attributes.clone());
     mode = int16(parseAnimationMode(attributes.getValue("mode")));
-}
-
-void UIAnimationElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 void UIPresetElement::readAttributes(const UIAttributeList& attributes) {
@@ -252,14 +196,6 @@ CmObject* UIPresetElement::loadPreset(FFileSystem* files) const {
     return preset;
 }
 
-void UIPresetElement::writeAttributes(UIAttributeList& attributes) const {
-    UIResElement::writeAttributes(attributes);
-}
-
-void UITranslationsElement::readAttributes(const UIAttributeList& attributes) {
-    UIIncludeElement::readAttributes(attributes);
-}
-
 bool UITranslationsElement::readFile(FFileSystem* files, std::string& out) const {
     out.clear();
     if (!files) return false;
@@ -278,32 +214,4 @@ bool UITranslationsElement::readFile(FFileSystem* files, std::string& out) const
     }
     out.resize(size_t(read));
     return true;
-}
-
-void UITranslationsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIIncludeElement::writeAttributes(attributes);
-}
-
-void UIScriptsElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIScriptsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UIDefinitionsElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UIDefinitionsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UITemplatesElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UITemplatesElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }

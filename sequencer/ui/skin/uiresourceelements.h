@@ -29,7 +29,6 @@ public:
     ~UIResElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "path" is set.
     bool isValid() const override;
 
@@ -47,8 +46,6 @@ private:
 // made empty and appended, so asking for one never fails.
 class UISkinElement : public UIKindElement<UISkinElement, UIElement::kSkin, UIElement> {
 public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // The description that owns the tree.
     UIDescription* getDescription() const override { return description; }
 
@@ -82,8 +79,6 @@ private:
 // "script" (kind 29): a script of the skin, whose text content is its source.
 class UIScriptElement : public UIKindElement<UIScriptElement, UIElement::kScript, UIElement> {
 public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Replaces the source.
     void setText(const char8* text) override;
     // The source; never null.
@@ -102,15 +97,10 @@ public:
     explicit UICommentElement(const char16* text = nullptr) : UIKindElement(text) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "header" (kind 3).
-class UIHeaderElement : public UIKindElement<UIHeaderElement, UIElement::kHeader, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIHeaderElement : public UIKindElement<UIHeaderElement, UIElement::kHeader, UIElement> {};
 
 // "info" (kind 4): a name/value text about the skin in its header ("Skin-Name", "Author").
 class UIInfoElement : public UIKindElement<UIInfoElement, UIElement::kInfo, UIElement> {
@@ -119,7 +109,6 @@ public:
     ~UIInfoElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getValue() const { return *value; }
 
@@ -136,7 +125,6 @@ public:
     ~UIIncludeElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // The name, in the program's form.
     const String& getFile() const { return getName(); }
@@ -147,11 +135,7 @@ private:
 };
 
 // "resources" (kind 6).
-class UIResourcesElement : public UIKindElement<UIResourcesElement, UIElement::kResources, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIResourcesElement : public UIKindElement<UIResourcesElement, UIElement::kResources, UIElement> {};
 
 // "cursor" (kind 14): a mouse cursor read from the skin file "path", a cursor file or an image
 // whose "hotspot" ("x,y") is the hot spot. Reading again drops the built cursor when the path
@@ -163,7 +147,6 @@ public:
     ~UICursorElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const FPoint& getHotspot() const { return hotspot; }
     // The built cursor (borrowed); null until built.
@@ -191,7 +174,6 @@ public:
     ~UIAnimationElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int16 getMode() const { return mode; }
     // The tag's attributes as read (borrowed); null until read.
@@ -217,7 +199,6 @@ public:
     static constexpr int64 kMaxFileSize = 4 * 1024 * 1024;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getFlags() const { return flags; }
     bool isTemporary() const { return (flags & kTemporary) != 0; }
@@ -242,28 +223,14 @@ public:
     // The bytes of the file read through files into out; false (out empty) without files, for a
     // missing, empty or too large file and when reading fails.
     bool readFile(FFileSystem* files, std::string& out) const;
-
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "scripts" (kind 28).
-class UIScriptsElement : public UIKindElement<UIScriptsElement, UIElement::kScripts, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UIScriptsElement : public UIKindElement<UIScriptsElement, UIElement::kScripts, UIElement> {};
 
 // "definitions" (kind 30).
 class UIDefinitionsElement : public UIKindElement<UIDefinitionsElement, UIElement::kDefinitions, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "templates" (kind 34).
-class UITemplatesElement : public UIKindElement<UITemplatesElement, UIElement::kTemplates, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UITemplatesElement : public UIKindElement<UITemplatesElement, UIElement::kTemplates, UIElement> {};

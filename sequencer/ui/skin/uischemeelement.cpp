@@ -169,10 +169,6 @@ void UIColorElement::readAttributes(const UIAttributeList& attributes) {
     group = readColorGroup(attributes.getValue("group"));
 }
 
-void UIColorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 void UISizeElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     const char8* text = attributes.getValue("value");
@@ -183,10 +179,6 @@ void UISizeElement::readAttributes(const UIAttributeList& attributes) {
     const int32 metric = UScheme::getMetricIndex(String(getName()).text8());
     if (UScheme* scheme = UScheme::getDefaultScheme(); scheme && metric >= 0)
         value = scheme->getMetric(metric);
-}
-
-void UISizeElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 void UIFontElement::readAttributes(const UIAttributeList& attributes) {
@@ -201,23 +193,7 @@ void UIFontElement::readAttributes(const UIAttributeList& attributes) {
     if ((text = attributes.getValue("color"))) *colourText = text;
 }
 
-void UIFontElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
-void UISchemeElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UISchemeElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 void UIDefineElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     value = attributes.getInt("value", 0);
-}
-
-void UIDefineElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }

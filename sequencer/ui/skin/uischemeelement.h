@@ -43,7 +43,6 @@ public:
     ~UIColorElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "value" (a colour text; an unreadable one leaves the colour) and "group".
     const UColor& getColor() const { return *colour; }
@@ -61,7 +60,6 @@ public:
     explicit UISizeElement(const char16* name = nullptr) : UIKindElement(name) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "value" in decimal; without one, a scheme metric's name takes the default scheme's value
     // of that metric at the time of reading, and any other name keeps the value.
@@ -95,7 +93,6 @@ public:
     ~UIFontElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when it names a face ("face") or a scheme font ("name").
     bool isValid() const override;
 
@@ -130,9 +127,6 @@ class UISchemeElement : public UIKindElement<UISchemeElement, UIElement::kScheme
 public:
     explicit UISchemeElement(const char16* name = nullptr) : UIKindElement(name) {}
 
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-
     // A new empty entry of that kind (colour, size or font) with the name, appended; null for
     // another kind. The section owns it.
     UIElement* createEntry(int32 kind, const char16* name);
@@ -149,7 +143,6 @@ public:
         : UIKindElement(name), value(value) {}
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getValue() const { return value; }
     void setValue(int32 newValue) { value = newValue; }

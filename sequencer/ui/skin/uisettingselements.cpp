@@ -66,10 +66,6 @@ void UICustomSettingsElement::readAttributes(const UIAttributeList& attributes) 
     assignSettingText(*category, attributes.getValue("category"));
 }
 
-void UICustomSettingsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UICustomItemElement::UICustomItemElement()
     : title(new String), group(new String), condition(new String), command(new String),
       alternative(new String), controller(new String), family(new String) {}
@@ -102,10 +98,6 @@ void UICustomItemElement::readAttributes(const UIAttributeList& attributes) {
     }
 }
 
-void UICustomItemElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UIColumnsElement::UIColumnsElement() : autosave(new String) {}
 
 UIColumnsElement::~UIColumnsElement() {
@@ -116,10 +108,6 @@ void UIColumnsElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     style = settingFlags(attributes, "style", kColumnsStyleWords);
     assignSettingText(*autosave, attributes.getValue("autosave"));
-}
-
-void UIColumnsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIColumnElement::UIColumnElement() : title(new String), tip(new String) {}
@@ -147,10 +135,6 @@ void UIColumnElement::readAttributes(const UIAttributeList& attributes) {
         if (const char8* bitmap = attributes.getValue("bitmap")) setData(bitmap);
 }
 
-void UIColumnElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UIWindowComposerElement::UIWindowComposerElement() : storageId(new String), controllerId(new String) {}
 
 UIWindowComposerElement::~UIWindowComposerElement() {
@@ -162,10 +146,6 @@ void UIWindowComposerElement::readAttributes(const UIAttributeList& attributes) 
     UIElement::readAttributes(attributes);
     assignSettingText(*storageId, attributes.getValue("storage-id"));
     assignSettingText(*controllerId, attributes.getValue("controller-id"));
-}
-
-void UIWindowComposerElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 UIValueDefineElement::UIValueDefineElement() : lookup(new String) {}
@@ -183,8 +163,4 @@ void UIValueDefineElement::readAttributes(const UIAttributeList& attributes) {
     setting = attributes.getInt("setting", setting);
     defaultValue = attributes.getInt("default", defaultValue);
     assignSettingText(*lookup, attributes.getValue("lookup"));
-}
-
-void UIValueDefineElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }

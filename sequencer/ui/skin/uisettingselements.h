@@ -32,7 +32,6 @@ public:
     ~UICustomSettingsElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getTitle() const { return *title; }
     int32 getStyle() const { return style; }
@@ -54,7 +53,6 @@ public:
     ~UICustomItemElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getTitle() const { return *title; }
     int32 getStyle() const { return style; }
@@ -89,7 +87,6 @@ public:
     ~UIColumnsElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     const String& getAutosave() const { return *autosave; }
@@ -118,7 +115,6 @@ public:
     ~UIColumnElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getTitle() const { return *title; }
     // "just", 1 (left) by default.
@@ -149,7 +145,6 @@ public:
     ~UIWindowComposerElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const String& getStorageId() const { return *storageId; }
     const String& getControllerId() const { return *controllerId; }
@@ -171,7 +166,6 @@ public:
     ~UIValueDefineElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "type".
     int32 getType() const { return type; }

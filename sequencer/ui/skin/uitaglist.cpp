@@ -53,14 +53,6 @@ void UTagList::fillStringList(UStringListValue& value) const {
     value.notifyChanged(UValue::kChanged);
 }
 
-void UITagListElement::readAttributes(const UIAttributeList& attributes) {
-    UIElement::readAttributes(attributes);
-}
-
-void UITagListElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UPropertyCollection::UPropertyCollection() = default;
 
 UPropertyCollection::~UPropertyCollection() = default;

@@ -54,8 +54,4 @@ private:
 };
 
 // "taglist" (kind 106).
-class UITagListElement : public UIKindElement<UITagListElement, UIElement::kTagList, UIElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+class UITagListElement : public UIKindElement<UITagListElement, UIElement::kTagList, UIElement> {};

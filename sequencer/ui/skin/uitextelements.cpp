@@ -117,10 +117,6 @@ void UITextElement::readAttributes(const UIAttributeList& attributes) {
     controllerId = textAttribute(attributes, "controller-id");
 }
 
-void UITextElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UITextElement::addStyleWords(const UIAttributeList& attributes, const UIKeyword* table) {
     style |= textElementFlags(attributes, "style", table);
 }
@@ -130,25 +126,9 @@ void UIEditElement::readAttributes(const UIAttributeList& attributes) {
     addStyleWords(attributes, kStyleKeywords);
 }
 
-void UIEditElement::writeAttributes(UIAttributeList& attributes) const {
-    UITextElement::writeAttributes(attributes);
-}
-
 void UIValueBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIEditElement::readAttributes(attributes);
     addStyleWords(attributes, kStyleKeywords);
-}
-
-void UIValueBoxElement::writeAttributes(UIAttributeList& attributes) const {
-    UIEditElement::writeAttributes(attributes);
-}
-
-void UIRationalBoxElement::readAttributes(const UIAttributeList& attributes) {
-    UITextElement::readAttributes(attributes);
-}
-
-void UIRationalBoxElement::writeAttributes(UIAttributeList& attributes) const {
-    UITextElement::writeAttributes(attributes);
 }
 
 void UIOptMenuElement::readAttributes(const UIAttributeList& attributes) {
@@ -163,27 +143,15 @@ void UIOptMenuElement::readAttributes(const UIAttributeList& attributes) {
             FRect(position.x, position.y, textRectEdge(position.x, width), textRectEdge(position.y, height));
 }
 
-void UIOptMenuElement::writeAttributes(UIAttributeList& attributes) const {
-    UITextElement::writeAttributes(attributes);
-}
-
 void UIOptToggleElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
     addStyleWords(attributes, kStyleKeywords);
-}
-
-void UIOptToggleElement::writeAttributes(UIAttributeList& attributes) const {
-    UITextElement::writeAttributes(attributes);
 }
 
 void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
     style |= parseEnumWord(attributes.getValue("style"), kRotationKeywords);
     bitmapFont = textAttribute(attributes, "bitmapfont");
-}
-
-void UIBitmapTextElement::writeAttributes(UIAttributeList& attributes) const {
-    UITextElement::writeAttributes(attributes);
 }
 
 // --- labels, text views, editors ---
@@ -194,19 +162,11 @@ void UILabelElement::readAttributes(const UIAttributeList& attributes) {
     style = textElementFlags(attributes, "style", kStyleKeywords);
 }
 
-void UILabelElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     justification = parseJustification(attributes.getValue("just"), 1);
     style = justification | textElementFlags(attributes, "style", kStyleKeywords);
     readTextDecimal(attributes, "maxwidth", maxWidth);
-}
-
-void UITextViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UITextEditorElement::readAttributes(const UIAttributeList& attributes) {
@@ -215,17 +175,9 @@ void UITextEditorElement::readAttributes(const UIAttributeList& attributes) {
     bgColor = textAttribute(attributes, "bgcolor");
 }
 
-void UITextEditorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 void UIPathSelectorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     style = textElementFlags(attributes, "style", kStyleKeywords);
-}
-
-void UIPathSelectorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 // --- links and graphics ---
@@ -236,10 +188,6 @@ void UIAnchorElement::readAttributes(const UIAttributeList& attributes) {
     hasHref = text && *text;
     const char16* translated = translateSkinText(text);
     href = translated ? translated : u"";
-}
-
-void UIAnchorElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UIAnchorElement::setHref(const char8* text) {
@@ -254,10 +202,6 @@ bool UIAnchorElement::isValid() const {
 void UIGraphicsElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     script = textAttribute(attributes, "script");
-}
-
-void UIGraphicsElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 bool UIGraphicsElement::isValid() const {

@@ -25,7 +25,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // The justification a text view gets without justification keywords in "just".
     virtual int32 getDefaultJustification() const { return 0; }
 
@@ -69,7 +68,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "valuebox" (kind 64).
@@ -79,16 +77,11 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "rationalbox" (kind 65): the "text" attributes only.
 class UIRationalBoxElement
-    : public UIKindElement<UIRationalBoxElement, UIElement::kRationalBox, UITextElement> {
-public:
-    void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
-};
+    : public UIKindElement<UIRationalBoxElement, UIElement::kRationalBox, UITextElement> {};
 
 // "optmenu" (kind 67): left-justified by default.
 class UIOptMenuElement : public UIKindElement<UIOptMenuElement, UIElement::kOptMenu, UITextElement> {
@@ -97,7 +90,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     int32 getDefaultJustification() const override { return 1; }
 
     // "popup-size" (x, y, width, height; "*" for the largest size) as left, top, right, bottom;
@@ -115,7 +107,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 };
 
 // "bitmaptext" (kind 69): text written with a bitmap font.
@@ -125,7 +116,6 @@ public:
     static const UIKeyword kRotationKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     const std::string& getBitmapFont() const { return bitmapFont; }
 
@@ -139,7 +129,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // "just"; left (1) without justification keywords.
     int32 getJustification() const { return justification; }
@@ -158,7 +147,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // The justification bits of the style word.
     int32 getJustification() const { return justification; }
@@ -180,7 +168,6 @@ private:
 class UIGraphicsElement : public UIKindElement<UIGraphicsElement, UIElement::kGraphics, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "script" is set.
     bool isValid() const override;
 
@@ -196,7 +183,6 @@ private:
 class UIAnchorElement : public UIKindElement<UIAnchorElement, UIElement::kAnchor, UIViewElement> {
 public:
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Valid when "href" or "name" is set.
     bool isValid() const override;
 
@@ -216,7 +202,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
     const std::string& getBgColor() const { return bgColor; }
@@ -234,7 +219,6 @@ public:
     static const UIKeyword kStyleKeywords[];
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     int32 getStyle() const { return style; }
 

@@ -107,10 +107,6 @@ void UIPropertyElement::readAttributes(const UIAttributeList& attributes) {
     style = static_cast<int32>(parseFlagWords(attributes.getValue("style"), kPropertyStyleWords));
 }
 
-void UIPropertyElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
-}
-
 UIViewElement::UIViewElement(const char16* name)
     : UIKindElement(name), sizeText(new String), title(new String), tip(new String), tipExId(new String),
       command(new String), cursor(new String) {}
@@ -179,10 +175,6 @@ void UIViewElement::readAttributes(const UIAttributeList& attributes) {
     }
 
     if (attributes.getValue("titleNT")) titleTranslatable = false;
-}
-
-void UIViewElement::writeAttributes(UIAttributeList& attributes) const {
-    UIElement::writeAttributes(attributes);
 }
 
 void UIViewElement::prepare() {
@@ -406,10 +398,6 @@ void UIPropertyCollectionElement::readAttributes(const UIAttributeList& attribut
     UIElement::readAttributes(attributes);
 }
 
-void UIPropertyCollectionElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
-}
-
 UITemplateElement::UITemplateElement()
     : background(new String), wallpaper(new String), scheme(new String), help(new String),
       sizeLimitText(new String) {}
@@ -444,10 +432,6 @@ void UITemplateElement::readAttributes(const UIAttributeList& attributes) {
         assignViewText(*sizeLimitText, attributes.getValue("sizelimit"));
     }
     assignViewText(*help, attributes.getValue("help"));
-}
-
-void UITemplateElement::writeAttributes(UIAttributeList& attributes) const {
-    UIViewElement::writeAttributes(attributes);
 }
 
 void UITemplateElement::prepare() {

@@ -56,7 +56,6 @@ public:
     ~UIPropertyElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // The "value" (kept in the data).
     const String& getValue() const { return getData(); }
     void setValue(const char16* text) { setData(text); }
@@ -84,7 +83,6 @@ public:
     ~UIViewElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     // Resolves the view's own size (resolveSize at depth 0), then prepares the children.
     void prepare() override;
     // The template the view belongs to: the nearest ancestor of kind "template"; null for none.
@@ -215,7 +213,6 @@ public:
     ~UIPropertyCollectionElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
 
     // The collection the description made of this resource on its first lookup (borrowed; the
     // element holds one reference); null until then. Defined in uitaglist.cpp.
@@ -285,7 +282,6 @@ public:
     ~UITemplateElement() override;
 
     void readAttributes(const UIAttributeList& attributes) override;
-    void writeAttributes(UIAttributeList& attributes) const override;
     void prepare() override;
     // Itself.
     UITemplateElement* getTemplate() const override { return const_cast<UITemplateElement*>(this); }
