@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uicontainerelements.h"
 
 #include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/win/urect.h"
 
 namespace {
@@ -84,23 +85,25 @@ const UIKeyword UIExpandableElement::kStyleKeywords[] = {
     {"start-expand", 0x2}, {"overlap", 0x10},      {"animationDeny", 0x20},
     {"always-open", 0x80}, {"no-showrect", 0x100}, {nullptr, 0}};
 
-const UIKeyword UIRowColElement::kStyleKeywords[] = {{"horizontal", 0x1},
-                                                     {"vertical", 0x2},
-                                                     {"sizewindow", 0x4},
-                                                     {"wordwrap", 0x10},
-                                                     {"clip", 0x20},
-                                                     {"clipfirst", 0x40},
-                                                     {"equalsize", 0x100},
-                                                     {"equalsizeattached", 0x200},
-                                                     {"table", 0x400},
-                                                     {"wrapkeepsaspect", 0x800},
-                                                     {"stretchmargin", 0x1000},
-                                                     {"stretchspacing", 0x2000},
-                                                     {"stretchviews", 0x4000},
-                                                     {"fitinparent", 0x8000},
-                                                     {"fitinparentattached", 0x10000},
-                                                     {"resizeParents", 0x20000},
-                                                     {nullptr, 0}};
+// The bits are those of the row/column layout the view builder makes of the element.
+const UIKeyword UIRowColElement::kStyleKeywords[] = {
+    {"horizontal", URowColumnLayout::kHorizontal},
+    {"vertical", URowColumnLayout::kVertical},
+    {"sizewindow", URowColumnLayout::kSizeWindow},
+    {"wordwrap", URowColumnLayout::kWordWrap},
+    {"clip", URowColumnLayout::kClip},
+    {"clipfirst", URowColumnLayout::kClipFirst},
+    {"equalsize", URowColumnLayout::kEqualSize},
+    {"equalsizeattached", URowColumnLayout::kEqualSizeAttached},
+    {"table", URowColumnLayout::kTable},
+    {"wrapkeepsaspect", URowColumnLayout::kWrapKeepsAspect},
+    {"stretchmargin", URowColumnLayout::kStretchMargin},
+    {"stretchspacing", URowColumnLayout::kStretchSpacing},
+    {"stretchviews", URowColumnLayout::kStretchViews},
+    {"fitinparent", URowColumnLayout::kFitInParent},
+    {"fitinparentattached", URowColumnLayout::kFitInParentAttached},
+    {"resizeParents", URowColumnLayout::kResizeParents},
+    {nullptr, 0}};
 
 const UIKeyword UIRadioGroupElement::kStyleKeywords[] = {{"respectValue", 0x80000}, {nullptr, 0}};
 

@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uiskintext.h"
+#include "sequencer/ui/views/utextdisplay.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,24 +36,25 @@ int32 textRectEdge(int32 position, int32 extent) {
 
 // --- keyword tables ---
 
-const UIKeyword UITextElement::kStyleKeywords[] = {{"border", 0x1},
-                                                   {"no-title", 0x2},
-                                                   {"title-right", 0x4},
-                                                   {"hide-inactive", 0x8},
-                                                   {"led", 0x20},
-                                                   {"fit-string", 0x80},
-                                                   {"size-display", 0x10},
-                                                   {"transparent", 0x200},
-                                                   {"showdefault", 0x400},
-                                                   {"double-click", 0x800},
-                                                   {"no-navigation", 0x100},
-                                                   {"nodraw", 0x2000},
-                                                   {"autotooltip", 0x1000},
-                                                   {"fit-path", 0x8000},
-                                                   {"right-click", 0x10000},
-                                                   {"autowidth", 0x20000},
-                                                   {"autotextcolor", 0x40},
-                                                   {"allcaps", 0x40000},
+// The bits are those of the text display the view builder makes of the element.
+const UIKeyword UITextElement::kStyleKeywords[] = {{"border", UTextDisplay::kBorder},
+                                                   {"no-title", UTextDisplay::kNoTitle},
+                                                   {"title-right", UTextDisplay::kTitleRight},
+                                                   {"hide-inactive", UTextDisplay::kHideInactive},
+                                                   {"led", UTextDisplay::kLed},
+                                                   {"fit-string", UTextDisplay::kFitString},
+                                                   {"size-display", UTextDisplay::kSizeDisplay},
+                                                   {"transparent", UTextDisplay::kTransparent},
+                                                   {"showdefault", UTextDisplay::kShowDefault},
+                                                   {"double-click", UTextDisplay::kDoubleClick},
+                                                   {"no-navigation", UTextDisplay::kNoNavigation},
+                                                   {"nodraw", UTextDisplay::kNoDraw},
+                                                   {"autotooltip", UTextDisplay::kAutoTooltip},
+                                                   {"fit-path", UTextDisplay::kFitPath},
+                                                   {"right-click", UTextDisplay::kRightClick},
+                                                   {"autowidth", UTextDisplay::kAutoWidth},
+                                                   {"autotextcolor", UTextDisplay::kAutoTextColor},
+                                                   {"allcaps", UTextDisplay::kAllCaps},
                                                    {nullptr, 0}};
 
 const UIKeyword UIEditElement::kStyleKeywords[] = {

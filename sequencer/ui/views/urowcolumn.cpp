@@ -2,6 +2,8 @@
 
 #include "sequencer/base/containers/cmdlinkedlist.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uicontainerelements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,30 +13,6 @@
 CMOBJECT_REGISTER_ABSTRACT(URowColumn, UView, 0)
 
 namespace {
-
-struct RowColumnStyleWord {
-    const char8* word;
-    uint32 bit;
-};
-
-constexpr RowColumnStyleWord kRowColumnStyleWords[] = {
-    {"horizontal", URowColumnLayout::kHorizontal},
-    {"vertical", URowColumnLayout::kVertical},
-    {"sizewindow", URowColumnLayout::kSizeWindow},
-    {"wordwrap", URowColumnLayout::kWordWrap},
-    {"clip", URowColumnLayout::kClip},
-    {"clipfirst", URowColumnLayout::kClipFirst},
-    {"equalsize", URowColumnLayout::kEqualSize},
-    {"equalsizeattached", URowColumnLayout::kEqualSizeAttached},
-    {"table", URowColumnLayout::kTable},
-    {"wrapkeepsaspect", URowColumnLayout::kWrapKeepsAspect},
-    {"stretchmargin", URowColumnLayout::kStretchMargin},
-    {"stretchspacing", URowColumnLayout::kStretchSpacing},
-    {"stretchviews", URowColumnLayout::kStretchViews},
-    {"fitinparent", URowColumnLayout::kFitInParent},
-    {"fitinparentattached", URowColumnLayout::kFitInParentAttached},
-    {"resizeParents", URowColumnLayout::kResizeParents},
-};
 
 UView* rowColumnChild(CmObject* object) {
     return static_cast<UView*>(object);
@@ -61,8 +39,9 @@ int32 rowColumnHalf(int32 value) {
 
 uint32 URowColumnLayout::styleOfWord(const char8* word) {
     if (!word) return 0;
-    for (const RowColumnStyleWord& entry : kRowColumnStyleWords)
-        if (std::strcmp(entry.word, word) == 0) return entry.bit;
+    // The skin format's "rowcol" words, whose values are the bits of `Style`.
+    for (const UIKeyword* entry = UIRowColElement::kStyleKeywords; entry->keyword; ++entry)
+        if (std::strcmp(entry->keyword, word) == 0) return static_cast<uint32>(entry->value);
     return 0;
 }
 

@@ -12,6 +12,8 @@
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/dragdrop/idatasource.h"
@@ -19,7 +21,6 @@
 #include "sequencer/win/window/mstextedit.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 
 CMOBJECT_REGISTER(UTextDisplay, UControl, 0)
@@ -35,26 +36,16 @@ constexpr int32 kDisabledFrame = 8;
 constexpr int32 kTransparentFrame = UScheme::kFrameRect;
 constexpr int32 kDropEffectCopy = 2;
 
-constexpr UTextDisplay::StyleWord kDisplayStyleWords[] = {
-    {"border", UTextDisplay::kBorder},
-    {"no-title", UTextDisplay::kNoTitle},
-    {"title-right", UTextDisplay::kTitleRight},
-    {"hide-inactive", UTextDisplay::kHideInactive},
-    {"size-display", UTextDisplay::kSizeDisplay},
-    {"led", UTextDisplay::kLed},
-    {"autotextcolor", UTextDisplay::kAutoTextColor},
-    {"fit-string", UTextDisplay::kFitString},
-    {"no-navigation", UTextDisplay::kNoNavigation},
-    {"transparent", UTextDisplay::kTransparent},
-    {"showdefault", UTextDisplay::kShowDefault},
-    {"double-click", UTextDisplay::kDoubleClick},
-    {"autotooltip", UTextDisplay::kAutoTooltip},
-    {"nodraw", UTextDisplay::kNoDraw},
-    {"fit-path", UTextDisplay::kFitPath},
-    {"right-click", UTextDisplay::kRightClick},
-    {"autowidth", UTextDisplay::kAutoWidth},
-    {"allcaps", UTextDisplay::kAllCaps},
-};
+// Calls found(word) for each word of a "style" text (separated by blanks, tabs, commas or '|').
+template <class Found> void forEachDisplayStyleWord(const char8* text, Found&& found) {
+    const std::string words(text);
+    size_t at = 0;
+    while (at <= words.size()) {
+        const size_t end = std::min(words.find_first_of(" \t,|", at), words.size());
+        if (end > at) found(words.substr(at, end - at));
+        at = end + 1;
+    }
+}
 
 UValue* valueOrEmptyText(UValue* value) {
     return value ? value : new UStringValue;
@@ -83,21 +74,23 @@ void toCapitals(String& text) {
 
 uint32 UTextDisplay::styleOfWords(const char8* text, const StyleWord* table, int32 count) {
     if (!text || !table) return 0;
-    const std::string words(text);
     uint32 style = 0;
-    size_t at = 0;
-    while (at <= words.size()) {
-        const size_t end = std::min(words.find_first_of(" \t,|", at), words.size());
-        const std::string word = words.substr(at, end - at);
-        for (int32 i = 0; i < count && !word.empty(); ++i)
+    forEachDisplayStyleWord(text, [&](const std::string& word) {
+        for (int32 i = 0; i < count; ++i)
             if (word == table[i].word) style |= table[i].bits;
-        at = end + 1;
-    }
+    });
     return style;
 }
 
 uint32 UTextDisplay::styleOfWords(const char8* text) {
-    return styleOfWords(text, kDisplayStyleWords, int32(std::size(kDisplayStyleWords)));
+    if (!text) return 0;
+    uint32 style = 0;
+    // The skin format's "text" words, whose values are the bits of `Style`.
+    forEachDisplayStyleWord(text, [&](const std::string& word) {
+        for (const UIKeyword* entry = UITextElement::kStyleKeywords; entry->keyword; ++entry)
+            if (word == entry->keyword) style |= static_cast<uint32>(entry->value);
+    });
+    return style;
 }
 
 UTextDisplay::UTextDisplay() : UTextDisplay(URect(FRect(0, 0, 100, 20)), 0, nullptr, nullptr, -1) {}

@@ -64,7 +64,8 @@ public:
     // The bits of the words in a "style" text (separated by blanks, commas or '|') that the
     // table names; other words set nothing.
     static uint32 styleOfWords(const char8* text, const StyleWord* table, int32 count);
-    // The same with the display's own words (those of `Style`).
+    // The same with the skin's "text" style words (`UITextElement::kStyleKeywords`), whose
+    // values are bits of `Style`.
     static uint32 styleOfWords(const char8* text);
 
     // Alignment bits (as the port's string drawing reads them).
