@@ -2,7 +2,9 @@
 // - `readElement`: a new element of a kind that has read an attribute list, the way the
 //   description reader makes one for a start tag;
 // - `SkinElementFixture`: a fixture under tests/data/ui/skins/elements/ read by the description
-//   reader and prepared, with the elements of one of its templates found by name and kind.
+//   reader and prepared, with the elements of one of its templates found by name and kind;
+// - `expectSkinKeywords`: a table of keyword cases, each read into a new element of its kind
+//   and checked through a field of it (`skinStyleBits` reads a class's style word).
 // Main thread.
 #pragma once
 
@@ -13,8 +15,12 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "tests/support/ui/skinfixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <span>
 #include <string>
+#include <type_traits>
 
 using ReadElement = std::unique_ptr<UIElement>;
 
@@ -62,3 +68,37 @@ private:
     UIViewElement* found = nullptr;
     std::string error;
 };
+
+// What a keyword case reads of the element it made.
+using SkinElementField = int64 (*)(const UIElement&);
+
+// The style word of an element of that class as unsigned bits: a set top bit reads as a
+// positive value.
+template <class Element> int64 skinStyleBits(const UIElement& element) {
+    const auto style = static_cast<const Element&>(element).getStyle();
+    return static_cast<int64>(static_cast<std::make_unsigned_t<decltype(style)>>(style));
+}
+
+// One keyword of an element table: a new element of the kind reads attribute="text", after
+// which the field of it is the expected value.
+struct SkinKeywordCase {
+    int32 kind;
+    const char8* attribute;
+    const char8* text;
+    int64 expected;
+    SkinElementField field;
+};
+
+// Checks every case on an element of its own; beforeEach (when given) runs before each element
+// is read, to put process-wide state an element reads or writes into a known state.
+inline void expectSkinKeywords(std::span<const SkinKeywordCase> cases, void (*beforeEach)() = nullptr) {
+    for (const SkinKeywordCase& c : cases) {
+        if (beforeEach) beforeEach();
+        UIAttributeList attributes;
+        attributes.setValue(c.attribute, c.text);
+        const ReadElement element = readElement(c.kind, attributes);
+        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
+        EXPECT_EQ(c.field(*element), c.expected)
+            << UISkinTags::getTag(c.kind) << " " << c.attribute << "=" << c.text;
+    }
+}

@@ -251,49 +251,23 @@ TEST(UIButtonElements, readBoxesBarsAndBitmapDisplaysFromTheFixture) {
 }
 
 TEST(UIButtonElements, readEveryKeywordOfTheirTables) {
-    using Field = int64 (*)(const UIElement&);
-    const Field buttonDefault = [](const UIElement& e) -> int64 {
+    const SkinElementField buttonDefault = [](const UIElement& e) -> int64 {
         return static_cast<const UIButtonElement&>(e).isDefault();
     };
-    const Field checkStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UICheckBoxElement&>(e).getStyle();
-    };
-    const Field switchStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UISwitchElement&>(e).getStyle();
-    };
-    const Field barOrientation = [](const UIElement& e) -> int64 {
+    const SkinElementField checkStyle = skinStyleBits<UICheckBoxElement>;
+    const SkinElementField switchStyle = skinStyleBits<UISwitchElement>;
+    const SkinElementField barOrientation = [](const UIElement& e) -> int64 {
         return static_cast<const UIScrollBarElement&>(e).getOrientation();
     };
-    const Field sliderStyle = [](const UIElement& e) -> int64 {
-        return static_cast<uint32>(static_cast<const UISliderElement&>(e).getStyle());
-    };
-    const Field knobStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIKnobElement&>(e).getStyle();
-    };
-    const Field knobMode = [](const UIElement&) -> int64 { return GApplication::knobMode; };
-    const Field upDownStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIUpDownBoxElement&>(e).getStyle();
-    };
-    const Field progressStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIProgressBarElement&>(e).getStyle();
-    };
-    const Field scaleStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIBitmapScaleElement&>(e).getStyle();
-    };
-    const Field displayStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIBitmapDisplayElement&>(e).getStyle();
-    };
-    const Field scrollerStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIScrollDisplayElement&>(e).getStyle();
-    };
-    struct Case {
-        int32 kind;
-        const char8* attribute;
-        const char8* text;
-        int64 expected;
-        Field field;
-    };
-    const Case cases[] = {
+    const SkinElementField sliderStyle = skinStyleBits<UISliderElement>;
+    const SkinElementField knobStyle = skinStyleBits<UIKnobElement>;
+    const SkinElementField knobMode = [](const UIElement&) -> int64 { return GApplication::knobMode; };
+    const SkinElementField upDownStyle = skinStyleBits<UIUpDownBoxElement>;
+    const SkinElementField progressStyle = skinStyleBits<UIProgressBarElement>;
+    const SkinElementField scaleStyle = skinStyleBits<UIBitmapScaleElement>;
+    const SkinElementField displayStyle = skinStyleBits<UIBitmapDisplayElement>;
+    const SkinElementField scrollerStyle = skinStyleBits<UIScrollDisplayElement>;
+    const SkinKeywordCase cases[] = {
         {UIElement::kButton, "style", "default", 1, buttonDefault},
         {UIElement::kCheckBox, "style", "cross", 0x1, checkStyle},
         {UIElement::kCheckBox, "style", "radio", 0x2, checkStyle},
@@ -417,15 +391,8 @@ TEST(UIButtonElements, readEveryKeywordOfTheirTables) {
         {UIElement::kScrollDisplay, "style", "only-if-hidden", 0x10, scrollerStyle},
     };
     const KnobModeScope scope(0);
-    for (const Case& c : cases) {
-        GApplication::knobMode = 7;
-        UIAttributeList attributes;
-        attributes.setValue(c.attribute, c.text);
-        const ReadElement element = readElement(c.kind, attributes);
-        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
-        EXPECT_EQ(c.field(*element), c.expected)
-            << UISkinTags::getTag(c.kind) << " " << c.attribute << "=" << c.text;
-    }
+    // A mode no keyword stands for, so that each "knobmode" case shows what it wrote.
+    expectSkinKeywords(cases, [] { GApplication::knobMode = 7; });
 }
 
 TEST(UIButtonElements, controlStylesUseTheSwitchTables) {

@@ -307,66 +307,28 @@ TEST(UIContainerElements, parseTexturesAtRunTime) {
 }
 
 TEST(UIContainerElements, readEveryKeywordOfTheirTables) {
-    using Field = int64 (*)(const UIElement&);
-    const Field alignStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIAlignElement&>(e).getStyle();
-    };
-    const Field alternativeStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIAlternativeElement&>(e).getStyle();
-    };
-    const Field exchangeableStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIExchangeableElement&>(e).getStyle();
-    };
-    const Field expandableStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIExpandableElement&>(e).getStyle();
-    };
-    const Field rowColStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIRowColElement&>(e).getStyle();
-    };
-    const Field listStyle = [](const UIElement& e) -> int64 {
-        return static_cast<int64>(static_cast<const UIListBoxElement&>(e).getStyle());
-    };
-    const Field scrollStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIScrollViewElement&>(e).getStyle();
-    };
-    const Field separatedStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UISeparatedElement&>(e).getStyle();
-    };
-    const Field extensibleStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIExtensibleElement&>(e).getStyle();
-    };
-    const Field hoverStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIHoverPadElement&>(e).getStyle();
-    };
-    const Field dependentStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIDependentContentViewElement&>(e).getStyle();
-    };
-    const Field imageStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIImageElement&>(e).getStyle();
-    };
-    const Field decorStyle = [](const UIElement& e) -> int64 {
+    const SkinElementField alignStyle = skinStyleBits<UIAlignElement>;
+    const SkinElementField alternativeStyle = skinStyleBits<UIAlternativeElement>;
+    const SkinElementField exchangeableStyle = skinStyleBits<UIExchangeableElement>;
+    const SkinElementField expandableStyle = skinStyleBits<UIExpandableElement>;
+    const SkinElementField rowColStyle = skinStyleBits<UIRowColElement>;
+    const SkinElementField listStyle = skinStyleBits<UIListBoxElement>;
+    const SkinElementField scrollStyle = skinStyleBits<UIScrollViewElement>;
+    const SkinElementField separatedStyle = skinStyleBits<UISeparatedElement>;
+    const SkinElementField extensibleStyle = skinStyleBits<UIExtensibleElement>;
+    const SkinElementField hoverStyle = skinStyleBits<UIHoverPadElement>;
+    const SkinElementField dependentStyle = skinStyleBits<UIDependentContentViewElement>;
+    const SkinElementField imageStyle = skinStyleBits<UIImageElement>;
+    const SkinElementField decorStyle = [](const UIElement& e) -> int64 {
         return static_cast<const UIDecorElement&>(e).getDecorStyle();
     };
-    const Field paneStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIMultiPaneElement&>(e).getStyle();
-    };
-    const Field textureAlign = [](const UIElement& e) -> int64 {
+    const SkinElementField paneStyle = skinStyleBits<UIMultiPaneElement>;
+    const SkinElementField textureAlign = [](const UIElement& e) -> int64 {
         return static_cast<const UITextureElement&>(e).getAlignTo();
     };
-    const Field textureStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UITextureElement&>(e).getStyle();
-    };
-    const Field padStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIDragPadElement&>(e).getStyle();
-    };
-    struct Case {
-        int32 kind;
-        const char8* attribute;
-        const char8* text;
-        int64 expected;
-        Field field;
-    };
-    const Case cases[] = {
+    const SkinElementField textureStyle = skinStyleBits<UITextureElement>;
+    const SkinElementField padStyle = skinStyleBits<UIDragPadElement>;
+    const SkinKeywordCase cases[] = {
         {UIElement::kAlign, "style", "hcenter", 0x1, alignStyle},
         {UIElement::kAlign, "style", "vcenter", 0x2, alignStyle},
         {UIElement::kAlign, "style", "right", 0x4, alignStyle},
@@ -535,12 +497,5 @@ TEST(UIContainerElements, readEveryKeywordOfTheirTables) {
         {UIElement::kDragPad, "style", "framed", 0x2, padStyle},
         {UIElement::kDragPad, "style", "allow-copy", 0x8, padStyle},
     };
-    for (const Case& c : cases) {
-        UIAttributeList attributes;
-        attributes.setValue(c.attribute, c.text);
-        const ReadElement element = readElement(c.kind, attributes);
-        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
-        EXPECT_EQ(c.field(*element), c.expected)
-            << UISkinTags::getTag(c.kind) << " " << c.attribute << "=" << c.text;
-    }
+    expectSkinKeywords(cases);
 }

@@ -139,104 +139,81 @@ TEST(UITextElements, haveTheirDefaultJustification) {
 }
 
 TEST(UITextElements, readEveryKeywordOfTheirTables) {
-    using Field = int64 (*)(const UIElement&);
-    const Field textStyle = [](const UIElement& e) -> int64 {
-        return static_cast<uint32>(static_cast<const UITextElement&>(e).getStyle());
+    const SkinElementField textStyle = skinStyleBits<UITextElement>;
+    const SkinElementField labelStyle = skinStyleBits<UILabelElement>;
+    const SkinElementField viewStyle = skinStyleBits<UITextViewElement>;
+    const SkinElementField editorStyle = skinStyleBits<UITextEditorElement>;
+    const SkinElementField selectorStyle = skinStyleBits<UIPathSelectorElement>;
+    const SkinKeywordCase cases[] = {
+        {UIElement::kText, "style", "border", 0x1, textStyle},
+        {UIElement::kText, "style", "no-title", 0x2, textStyle},
+        {UIElement::kText, "style", "title-right", 0x4, textStyle},
+        {UIElement::kText, "style", "hide-inactive", 0x8, textStyle},
+        {UIElement::kText, "style", "led", 0x20, textStyle},
+        {UIElement::kText, "style", "fit-string", 0x80, textStyle},
+        {UIElement::kText, "style", "size-display", 0x10, textStyle},
+        {UIElement::kText, "style", "transparent", 0x200, textStyle},
+        {UIElement::kText, "style", "showdefault", 0x400, textStyle},
+        {UIElement::kText, "style", "double-click", 0x800, textStyle},
+        {UIElement::kText, "style", "no-navigation", 0x100, textStyle},
+        {UIElement::kText, "style", "nodraw", 0x2000, textStyle},
+        {UIElement::kText, "style", "autotooltip", 0x1000, textStyle},
+        {UIElement::kText, "style", "fit-path", 0x8000, textStyle},
+        {UIElement::kText, "style", "right-click", 0x10000, textStyle},
+        {UIElement::kText, "style", "autowidth", 0x20000, textStyle},
+        {UIElement::kText, "style", "autotextcolor", 0x40, textStyle},
+        {UIElement::kText, "style", "allcaps", 0x40000, textStyle},
+        {UIElement::kText, "style", "immediate", 0, textStyle},
+        {UIElement::kEdit, "style", "immediate", 0x80000, textStyle},
+        {UIElement::kEdit, "style", "always-notify", 0x100000, textStyle},
+        {UIElement::kEdit, "style", "no-focus-rightclick", 0x800000, textStyle},
+        {UIElement::kValueBox, "style", "immediate", 0x80000, textStyle},
+        {UIElement::kValueBox, "style", "no-updown", 0x1000000, textStyle},
+        {UIElement::kValueBox, "style", "popup-slider", 0x2000000, textStyle},
+        {UIElement::kValueBox, "style", "popup-verti-slider", 0x4000000, textStyle},
+        {UIElement::kValueBox, "style", "horiz-valuebar", 0x10000000, textStyle},
+        {UIElement::kValueBox, "style", "bilinear", 0x20000000, textStyle},
+        {UIElement::kValueBox, "style", "no-slider", 0x8000000, textStyle},
+        {UIElement::kValueBox, "style", "close-on-return-escape", 0x200000, textStyle},
+        {UIElement::kValueBox, "style", "close-after-change", 0x40000000, textStyle},
+        {UIElement::kValueBox, "style", "alt-popup-horiz-slider", 0x80000000, textStyle},
+        {UIElement::kRationalBox, "style", "immediate no-updown", 0, textStyle},
+        {UIElement::kOptMenu, "style", "transparent", 0x200, textStyle},
+        {UIElement::kOptMenu, "style", "nodropdown", 0x80000, textStyle},
+        {UIElement::kOptMenu, "style", "commandmenu", 0x100000, textStyle},
+        {UIElement::kOptMenu, "style", "testselectable", 0x200000, textStyle},
+        {UIElement::kOptMenu, "style", "menubreak", 0x400000, textStyle},
+        {UIElement::kOptMenu, "style", "popupselect", 0x800000, textStyle},
+        {UIElement::kOptMenu, "style", "popuptree", 0x40000000, textStyle},
+        {UIElement::kOptMenu, "style", "rollover", 0x1000000, textStyle},
+        {UIElement::kOptMenu, "style", "invisible", 0x2000000, textStyle},
+        {UIElement::kOptMenu, "style", "hidefirst", 0x4000000, textStyle},
+        {UIElement::kOptMenu, "style", "alwaysnotify", 0x8000000, textStyle},
+        {UIElement::kOptMenu, "style", "usemousecoords", 0x10000000, textStyle},
+        {UIElement::kOptMenu, "style", "nowheel", 0x20000000, textStyle},
+        {UIElement::kOptToggle, "style", "decrement", 0x80000, textStyle},
+        {UIElement::kBitmapText, "style", "rotate-90", 0x80000, textStyle},
+        {UIElement::kBitmapText, "style", "rotate-180", 0x100000, textStyle},
+        {UIElement::kBitmapText, "style", "rotate-270", 0x200000, textStyle},
+        {UIElement::kBitmapText, "style", "rotate-360", 0x400000, textStyle},
+        {UIElement::kBitmapText, "style", "rotate-270 rotate-90", 0x80000, textStyle},
+        {UIElement::kLabel, "style", "autowidth", 0x1, labelStyle},
+        {UIElement::kLabel, "style", "autoheight", 0x2, labelStyle},
+        {UIElement::kTextView, "style", "edit", 0x1001, viewStyle},
+        {UIElement::kTextView, "style", "fit-string", 0x2001, viewStyle},
+        {UIElement::kTextView, "style", "auto-size", 0x4001, viewStyle},
+        {UIElement::kTextEditor, "style", "border", 0x1, editorStyle},
+        {UIElement::kTextEditor, "style", "wordwrap", 0x2, editorStyle},
+        {UIElement::kTextEditor, "style", "sync-on-detach", 0x4, editorStyle},
+        {UIElement::kTextEditor, "style", "sync-on-focus", 0x8, editorStyle},
+        {UIElement::kPathSelector, "style", "lable-top", 0x1, selectorStyle},
+        {UIElement::kPathSelector, "style", "allow-open-packages", 0x8, selectorStyle},
+        {UIElement::kPathSelector, "style", "hide-inactive", 0x2, selectorStyle},
+        {UIElement::kPathSelector, "style", "path-must-exists", 0x4, selectorStyle},
+        {UIElement::kPathSelector, "style", "files-only", 0x10, selectorStyle},
+        {UIElement::kPathSelector, "style", "dirs-only", 0x20, selectorStyle},
     };
-    const Field labelStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UILabelElement&>(e).getStyle();
-    };
-    const Field viewStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UITextViewElement&>(e).getStyle();
-    };
-    const Field editorStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UITextEditorElement&>(e).getStyle();
-    };
-    const Field selectorStyle = [](const UIElement& e) -> int64 {
-        return static_cast<const UIPathSelectorElement&>(e).getStyle();
-    };
-    struct Case {
-        int32 kind;
-        const char8* text;
-        int64 expected;
-        Field field;
-    };
-    const Case cases[] = {
-        {UIElement::kText, "border", 0x1, textStyle},
-        {UIElement::kText, "no-title", 0x2, textStyle},
-        {UIElement::kText, "title-right", 0x4, textStyle},
-        {UIElement::kText, "hide-inactive", 0x8, textStyle},
-        {UIElement::kText, "led", 0x20, textStyle},
-        {UIElement::kText, "fit-string", 0x80, textStyle},
-        {UIElement::kText, "size-display", 0x10, textStyle},
-        {UIElement::kText, "transparent", 0x200, textStyle},
-        {UIElement::kText, "showdefault", 0x400, textStyle},
-        {UIElement::kText, "double-click", 0x800, textStyle},
-        {UIElement::kText, "no-navigation", 0x100, textStyle},
-        {UIElement::kText, "nodraw", 0x2000, textStyle},
-        {UIElement::kText, "autotooltip", 0x1000, textStyle},
-        {UIElement::kText, "fit-path", 0x8000, textStyle},
-        {UIElement::kText, "right-click", 0x10000, textStyle},
-        {UIElement::kText, "autowidth", 0x20000, textStyle},
-        {UIElement::kText, "autotextcolor", 0x40, textStyle},
-        {UIElement::kText, "allcaps", 0x40000, textStyle},
-        {UIElement::kText, "immediate", 0, textStyle},
-        {UIElement::kEdit, "immediate", 0x80000, textStyle},
-        {UIElement::kEdit, "always-notify", 0x100000, textStyle},
-        {UIElement::kEdit, "no-focus-rightclick", 0x800000, textStyle},
-        {UIElement::kValueBox, "immediate", 0x80000, textStyle},
-        {UIElement::kValueBox, "no-updown", 0x1000000, textStyle},
-        {UIElement::kValueBox, "popup-slider", 0x2000000, textStyle},
-        {UIElement::kValueBox, "popup-verti-slider", 0x4000000, textStyle},
-        {UIElement::kValueBox, "horiz-valuebar", 0x10000000, textStyle},
-        {UIElement::kValueBox, "bilinear", 0x20000000, textStyle},
-        {UIElement::kValueBox, "no-slider", 0x8000000, textStyle},
-        {UIElement::kValueBox, "close-on-return-escape", 0x200000, textStyle},
-        {UIElement::kValueBox, "close-after-change", 0x40000000, textStyle},
-        {UIElement::kValueBox, "alt-popup-horiz-slider", 0x80000000, textStyle},
-        {UIElement::kRationalBox, "immediate no-updown", 0, textStyle},
-        {UIElement::kOptMenu, "transparent", 0x200, textStyle},
-        {UIElement::kOptMenu, "nodropdown", 0x80000, textStyle},
-        {UIElement::kOptMenu, "commandmenu", 0x100000, textStyle},
-        {UIElement::kOptMenu, "testselectable", 0x200000, textStyle},
-        {UIElement::kOptMenu, "menubreak", 0x400000, textStyle},
-        {UIElement::kOptMenu, "popupselect", 0x800000, textStyle},
-        {UIElement::kOptMenu, "popuptree", 0x40000000, textStyle},
-        {UIElement::kOptMenu, "rollover", 0x1000000, textStyle},
-        {UIElement::kOptMenu, "invisible", 0x2000000, textStyle},
-        {UIElement::kOptMenu, "hidefirst", 0x4000000, textStyle},
-        {UIElement::kOptMenu, "alwaysnotify", 0x8000000, textStyle},
-        {UIElement::kOptMenu, "usemousecoords", 0x10000000, textStyle},
-        {UIElement::kOptMenu, "nowheel", 0x20000000, textStyle},
-        {UIElement::kOptToggle, "decrement", 0x80000, textStyle},
-        {UIElement::kBitmapText, "rotate-90", 0x80000, textStyle},
-        {UIElement::kBitmapText, "rotate-180", 0x100000, textStyle},
-        {UIElement::kBitmapText, "rotate-270", 0x200000, textStyle},
-        {UIElement::kBitmapText, "rotate-360", 0x400000, textStyle},
-        {UIElement::kBitmapText, "rotate-270 rotate-90", 0x80000, textStyle},
-        {UIElement::kLabel, "autowidth", 0x1, labelStyle},
-        {UIElement::kLabel, "autoheight", 0x2, labelStyle},
-        {UIElement::kTextView, "edit", 0x1001, viewStyle},
-        {UIElement::kTextView, "fit-string", 0x2001, viewStyle},
-        {UIElement::kTextView, "auto-size", 0x4001, viewStyle},
-        {UIElement::kTextEditor, "border", 0x1, editorStyle},
-        {UIElement::kTextEditor, "wordwrap", 0x2, editorStyle},
-        {UIElement::kTextEditor, "sync-on-detach", 0x4, editorStyle},
-        {UIElement::kTextEditor, "sync-on-focus", 0x8, editorStyle},
-        {UIElement::kPathSelector, "lable-top", 0x1, selectorStyle},
-        {UIElement::kPathSelector, "allow-open-packages", 0x8, selectorStyle},
-        {UIElement::kPathSelector, "hide-inactive", 0x2, selectorStyle},
-        {UIElement::kPathSelector, "path-must-exists", 0x4, selectorStyle},
-        {UIElement::kPathSelector, "files-only", 0x10, selectorStyle},
-        {UIElement::kPathSelector, "dirs-only", 0x20, selectorStyle},
-    };
-    for (const Case& c : cases) {
-        UIAttributeList attributes;
-        attributes.setValue("style", c.text);
-        const ReadElement element = readElement(c.kind, attributes);
-        ASSERT_TRUE(element) << UISkinTags::getTag(c.kind);
-        EXPECT_EQ(c.field(*element), c.expected) << UISkinTags::getTag(c.kind) << " style=" << c.text;
-    }
+    expectSkinKeywords(cases);
 }
 
 TEST(UITextElements, readThePopupSizeOfOptionMenusAsARectangle) {
