@@ -8,15 +8,70 @@
 # its folder from /proc/self/exe, which names the real file, so both layouts find their "Skins"
 # beside the executable and nothing else is compiled in.
 #
+# A file or folder deleted from resources/ is deleted from the staged copy when the build next
+# looks at resources/ (seq_prune_staged_resources); nothing else in the target's folder is touched.
+#
 # seq_use_staged_skin(target): hands the staged skin pack's description file to a test program
 # or helper as the compile definition SEQ_STAGED_SKIN_PACK and stages the files before it builds.
 
 set(SEQ_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
 set(SEQ_INSTALL_PROGRAM_DIR "lib/marrick-live")
 
+# seq_prune_staged_resources(source staged record): deletes from the staged copy of source what
+# source no longer holds. Below each top-level folder of source, a staged file or folder without
+# its source (or of the other type) goes. A top-level entry goes only when the record file (the
+# top-level names of the last staging, one a line) names it and source no longer has it; the
+# record is then rewritten. Nothing outside those entries is looked at, as staged is also the
+# folder of the executable. Usable from a script (cmake -P).
+function(seq_prune_staged_resources source staged record)
+  file(GLOB tops LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*")
+  set(previous "")
+  if(EXISTS "${record}")
+    file(STRINGS "${record}" previous)
+  endif()
+  foreach(top IN LISTS previous)
+    # Only a plain name of one entry: a damaged record must not reach outside staged.
+    if(top STREQUAL "" OR top STREQUAL "." OR top STREQUAL ".." OR top MATCHES "[/\\]")
+      continue()
+    endif()
+    if(NOT top IN_LIST tops AND (EXISTS "${staged}/${top}" OR IS_SYMLINK "${staged}/${top}"))
+      file(REMOVE_RECURSE "${staged}/${top}")
+    endif()
+  endforeach()
+  foreach(top IN LISTS tops)
+    if(NOT IS_DIRECTORY "${source}/${top}" OR NOT IS_DIRECTORY "${staged}/${top}")
+      continue()
+    endif()
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${staged}" "${staged}/${top}/*")
+    foreach(entry IN LISTS entries)
+      set(copy "${staged}/${entry}")
+      set(original "${source}/${entry}")
+      if(NOT EXISTS "${copy}" AND NOT IS_SYMLINK "${copy}")
+        continue() # inside a folder removed before
+      endif()
+      set(copy_is_folder FALSE)
+      if(IS_DIRECTORY "${copy}" AND NOT IS_SYMLINK "${copy}")
+        set(copy_is_folder TRUE)
+      endif()
+      set(original_is_folder FALSE)
+      if(IS_DIRECTORY "${original}")
+        set(original_is_folder TRUE)
+      endif()
+      if(NOT EXISTS "${original}" OR NOT copy_is_folder STREQUAL original_is_folder)
+        file(REMOVE_RECURSE "${copy}")
+      endif()
+    endforeach()
+  endforeach()
+  list(JOIN tops "\n" lines)
+  file(WRITE "${record}" "${lines}\n")
+endfunction()
+
 function(seq_stage_resources target)
   set(staged_dir "${CMAKE_CURRENT_BINARY_DIR}")
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${SEQ_RESOURCES_DIR}" "${SEQ_RESOURCES_DIR}/*")
+  # The build re-runs this (the glob above) whenever resources/ gains or loses a file.
+  seq_prune_staged_resources("${SEQ_RESOURCES_DIR}" "${staged_dir}"
+                             "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_resources.txt")
   set(outputs "")
   foreach(file IN LISTS files)
     add_custom_command(OUTPUT "${staged_dir}/${file}"

@@ -101,6 +101,8 @@ public:
     // then replaces it only when the encoder succeeded. False without image or codec, or when
     // writing fails; the old file then stays as it was (bitmapsources.cpp).
     bool save(FPath& path, FUnknown* options = nullptr) const;
+    // The archive form stays callable beside the file form.
+    using CmObject::save;
     // The same into an open stream, through the codec of the stream's file type.
     bool saveToStream(FStream& stream, FUnknown* options = nullptr) const;
     // Paints source into the whole of this bitmap with a fill mode of
