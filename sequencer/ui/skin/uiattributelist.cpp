@@ -312,6 +312,15 @@ void UIAttributeList::setAll(const UIAttributeList& other) {
             setValue(attribute->name.text8(), attribute->value.text8());
 }
 
+const char8* UIAttributeList::getText(const char8* name) const {
+    const char8* value = getValue(name);
+    return value ? value : "";
+}
+
+int32 UIAttributeList::getInt16(const char8* name, int32 fallback) const {
+    return static_cast<int16>(getInt(name, fallback));
+}
+
 int32 UIAttributeList::getInt(const char8* name, int32 fallback) const {
     int64 value = 0;
     return parseDecimalOrHexText(getValue(name), value) ? attrToInt32(value) : fallback;
@@ -320,6 +329,11 @@ int32 UIAttributeList::getInt(const char8* name, int32 fallback) const {
 int64 UIAttributeList::getDecimal(const char8* name, int64 fallback) const {
     const char8* text = getValue(name);
     return text && *text ? parseDecimalText(text) : fallback;
+}
+
+void UIAttributeList::readDecimal(const char8* name, int32& field) const {
+    const char8* text = getValue(name);
+    if (text && *text) field = static_cast<int32>(parseDecimalText(text));
 }
 
 bool UIAttributeList::getPoint(const char8* name, FPoint& out) const {
@@ -372,6 +386,10 @@ bool UIAttributeList::getPosSize(const char8* name, UPoint& position, int32& wid
 
 bool UIAttributeList::getColor(const char8* name, UColor& out) const {
     return parseColorText(getValue(name), out);
+}
+
+int32 UIAttributeList::getFlags32(const char8* name, const UIKeyword* table) const {
+    return static_cast<int32>(parseFlagWords(getValue(name), table));
 }
 
 bool UIAttributeList::getFlags(const char8* name, const UIKeyword* table, int64& out) const {

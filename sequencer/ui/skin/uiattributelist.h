@@ -113,11 +113,18 @@ public:
     // setValue for every attribute of the other list, in its order.
     void setAll(const UIAttributeList& other);
 
+    // The value; empty for an absent attribute (the form an element keeps its texts in).
+    const char8* getText(const char8* name) const;
     // Decimal or hexadecimal; the default for an absent or empty attribute and for a "#" text
     // without a hexadecimal number. Truncated to 32 bits.
     int32 getInt(const char8* name, int32 fallback) const;
+    // getInt kept in 16 bits, sign and all.
+    int32 getInt16(const char8* name, int32 fallback) const;
     // Decimal; the default for an absent or empty attribute.
     int64 getDecimal(const char8* name, int64 fallback) const;
+    // Decimal into field, truncated to 32 bits, only when the attribute is present and not
+    // empty; field stays as it is otherwise.
+    void readDecimal(const char8* name, int32& field) const;
     // "%d,%d" with both numbers; false (out unchanged) otherwise.
     bool getPoint(const char8* name, FPoint& out) const;
     bool getPoint(const char8* name, UPoint& out) const;
@@ -133,4 +140,6 @@ public:
     bool getColor(const char8* name, UColor& out) const;
     // For a non-empty value out := parseFlagWords and true; else out := 0 and false.
     bool getFlags(const char8* name, const UIKeyword* table, int64& out) const;
+    // parseFlagWords of the value truncated to 32 bits; 0 for an absent attribute.
+    int32 getFlags32(const char8* name, const UIKeyword* table) const;
 };

@@ -3,31 +3,6 @@
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/window/application/gapplication.h"
 
-namespace {
-
-// The text of an attribute as a field keeps it: empty when absent.
-std::string buttonText(const UIAttributeList& attributes, const char8* name) {
-    const char8* value = attributes.getValue(name);
-    return value ? value : "";
-}
-
-// A decimal integer attribute, only when present.
-void readButtonDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
-    const char8* value = attributes.getValue(name);
-    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
-}
-
-// A decimal-or-hexadecimal integer kept in 16 bits.
-int32 buttonInt16(const UIAttributeList& attributes, const char8* name, int32 fallback) {
-    return static_cast<int16>(attributes.getInt(name, fallback));
-}
-
-int32 buttonFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
-    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
-}
-
-} // namespace
-
 // --- keyword tables ---
 
 const UIKeyword UIButtonElement::kStyleKeywords[] = {{"default", 0x1}, {nullptr, 0}};
@@ -138,15 +113,15 @@ void UIButtonElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIHelpButtonElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    locator = buttonText(attributes, "locator");
+    locator = attributes.getText("locator");
 }
 
 void UICheckBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     if (const char8* text = attributes.getValue("style"))
         style = parseEnumWord(text, kModeKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
-    bitmap = buttonText(attributes, "bitmap");
-    titleValue = buttonText(attributes, "title-value");
+    bitmap = attributes.getText("bitmap");
+    titleValue = attributes.getText("title-value");
 }
 
 // --- switches ---
@@ -161,17 +136,17 @@ void UISwitchElement::readAttributes(const UIAttributeList& attributes) {
     // push, the table's first mode.
     if (const char8* text = attributes.getValue("style")) style = parseSwitchStyle(text);
     justification = parseJustification(attributes.getValue("just"), 0);
-    bitmap = buttonText(attributes, "bitmap");
-    icon = buttonText(attributes, "icon");
-    icon2 = buttonText(attributes, "icon2");
-    blink = buttonText(attributes, "blink");
-    rate = buttonText(attributes, "rate");
+    bitmap = attributes.getText("bitmap");
+    icon = attributes.getText("icon");
+    icon2 = attributes.getText("icon2");
+    blink = attributes.getText("blink");
+    rate = attributes.getText("rate");
     for (int32 event = 0; event < kEventCount; ++event)
-        eventHandlers[event] = buttonText(attributes, kEventAttributes[event]);
+        eventHandlers[event] = attributes.getText(kEventAttributes[event]);
     attributes.getPoint("offset", offset);
-    opacity = buttonInt16(attributes, "opacity", opacity);
-    popupTemplate = buttonText(attributes, "template");
-    controllerId = buttonText(attributes, "controller-id");
+    opacity = attributes.getInt16("opacity", opacity);
+    popupTemplate = attributes.getText("template");
+    controllerId = attributes.getText("controller-id");
 }
 
 const std::string& UISwitchElement::getEventHandler(int32 event) const {
@@ -187,8 +162,8 @@ bool UISwitchElement::hasEventHandlers() const {
 
 void UIBitmapTextSwitchElement::readAttributes(const UIAttributeList& attributes) {
     UISwitchElement::readAttributes(attributes);
-    fontNames = buttonText(attributes, "fontNames");
-    readButtonDecimal(attributes, "margin", margin);
+    fontNames = attributes.getText("fontNames");
+    attributes.readDecimal("margin", margin);
 }
 
 bool UIBitmapTextSwitchElement::isValid() const {
@@ -197,8 +172,8 @@ bool UIBitmapTextSwitchElement::isValid() const {
 
 void UIPopupOverlayGadgetElement::readAttributes(const UIAttributeList& attributes) {
     UISwitchElement::readAttributes(attributes);
-    overlayTemplate = buttonText(attributes, "template");
-    maskColor = buttonText(attributes, "maskcolor");
+    overlayTemplate = attributes.getText("template");
+    maskColor = attributes.getText("maskcolor");
 }
 
 bool UIPopupOverlayGadgetElement::isValid() const {
@@ -210,31 +185,31 @@ bool UIPopupOverlayGadgetElement::isValid() const {
 void UIScrollBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     orientation = parseEnumWord(attributes.getValue("style"), kOrientationKeywords);
-    bitmaps = buttonText(attributes, "bitmaps");
+    bitmaps = attributes.getText("bitmaps");
 }
 
 void UISliderElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = buttonFlags(attributes, "style", kOrientationKeywords) |
-            buttonFlags(attributes, "style", kOptionKeywords);
+    style = attributes.getFlags32("style", kOrientationKeywords) |
+            attributes.getFlags32("style", kOptionKeywords);
     handleSize = attributes.getInt("handlesize", handleSize);
-    handle = buttonText(attributes, "handle");
-    background = buttonText(attributes, "background");
-    bitmap = buttonText(attributes, "bitmap");
+    handle = attributes.getText("handle");
+    background = attributes.getText("background");
+    bitmap = attributes.getText("bitmap");
     rotaryMultiplier = attributes.getInt("rotary-multiplier", rotaryMultiplier);
     attributes.getPoint("offset", offset);
-    stripColor = buttonText(attributes, "stripcolor");
-    fgColor = buttonText(attributes, "fgcolor");
-    bgColor = buttonText(attributes, "bgcolor");
-    handleColor = buttonText(attributes, "handlecolor");
-    colorValue = buttonText(attributes, "color-value");
+    stripColor = attributes.getText("stripcolor");
+    fgColor = attributes.getText("fgcolor");
+    bgColor = attributes.getText("bgcolor");
+    handleColor = attributes.getText("handlecolor");
+    colorValue = attributes.getText("color-value");
 }
 
 void UIRangeSliderElement::readAttributes(const UIAttributeList& attributes) {
     UISliderElement::readAttributes(attributes);
-    style = buttonFlags(attributes, "style", kStyleKeywords);
-    name2 = buttonText(attributes, "name2");
-    handle2 = buttonText(attributes, "handle2");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    name2 = attributes.getText("name2");
+    handle2 = attributes.getText("handle2");
 }
 
 // --- knobs ---
@@ -244,58 +219,58 @@ void UIKnobElement::readAttributes(const UIAttributeList& attributes) {
     // The process-wide mode is set before anything else of the knob.
     if (const char8* mode = attributes.getValue("knobmode"))
         GApplication::knobMode = static_cast<int16>(parseEnumWord(mode, kModeKeywords));
-    bitmap = buttonText(attributes, "bitmap");
+    bitmap = attributes.getText("bitmap");
     if (bitmap.empty()) {
-        handle = buttonText(attributes, "handle");
-        background = buttonText(attributes, "background");
+        handle = attributes.getText("handle");
+        background = attributes.getText("background");
         attributes.getPoint("offset", offset);
     }
-    style = buttonFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 void UIRingKnobElement::readAttributes(const UIAttributeList& attributes) {
     UIKnobElement::readAttributes(attributes);
-    style |= buttonFlags(attributes, "style", kStyleKeywords);
-    readButtonDecimal(attributes, "innersize", innerSize);
-    nameLeft = buttonText(attributes, "nameleft");
-    nameRight = buttonText(attributes, "nameright");
-    nameAlt = buttonText(attributes, "namealt");
-    overlay = buttonText(attributes, "overlay");
-    backColor = buttonText(attributes, "backcolor");
-    ringColor = buttonText(attributes, "ringcolor");
-    reverseColor = buttonText(attributes, "reversecolor");
+    style |= attributes.getFlags32("style", kStyleKeywords);
+    attributes.readDecimal("innersize", innerSize);
+    nameLeft = attributes.getText("nameleft");
+    nameRight = attributes.getText("nameright");
+    nameAlt = attributes.getText("namealt");
+    overlay = attributes.getText("overlay");
+    backColor = attributes.getText("backcolor");
+    ringColor = attributes.getText("ringcolor");
+    reverseColor = attributes.getText("reversecolor");
 }
 
 // --- up/down box, progress bar ---
 
 void UIUpDownBoxElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = buttonFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 void UIProgressBarElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = buttonFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 // --- bitmap displays ---
 
 void UIBitmapScaleElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    maximum = buttonText(attributes, "maximum");
-    style = buttonFlags(attributes, "style", kStyleKeywords);
-    bitmap = buttonText(attributes, "bitmap");
-    readButtonDecimal(attributes, "segmentsize", segmentSize);
-    background = buttonText(attributes, "background");
+    maximum = attributes.getText("maximum");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    bitmap = attributes.getText("bitmap");
+    attributes.readDecimal("segmentsize", segmentSize);
+    background = attributes.getText("background");
     attributes.getPoint("offset", offset);
 }
 
 void UIBitmapDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    bitmap = buttonText(attributes, "bitmap");
-    icon = buttonText(attributes, "icon");
-    icon2 = buttonText(attributes, "icon2");
-    style = buttonFlags(attributes, "style", kStyleKeywords);
+    bitmap = attributes.getText("bitmap");
+    icon = attributes.getText("icon");
+    icon2 = attributes.getText("icon2");
+    style = attributes.getFlags32("style", kStyleKeywords);
     attributes.getPoint("offset", offset);
 }
 
@@ -305,11 +280,11 @@ bool UIBitmapDisplayElement::isValid() const {
 
 void UIScrollDisplayElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    bitmapFont = buttonText(attributes, "bitmapfont");
+    bitmapFont = attributes.getText("bitmapfont");
     step = attributes.getInt("step", step);
     distance = attributes.getInt("distance", distance);
-    modeValue = buttonText(attributes, "modeval");
+    modeValue = attributes.getText("modeval");
     // Always assigned: 0 without the attribute, whatever the element held before.
     rate = attributes.getInt("rate", 0);
-    style = buttonFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }

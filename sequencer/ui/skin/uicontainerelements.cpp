@@ -6,27 +6,6 @@
 
 namespace {
 
-// The text of an attribute as a field keeps it: empty when absent.
-std::string containerText(const UIAttributeList& attributes, const char8* name) {
-    const char8* value = attributes.getValue(name);
-    return value ? value : "";
-}
-
-// A decimal integer attribute, only when present.
-void readContainerDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
-    const char8* value = attributes.getValue(name);
-    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
-}
-
-int32 containerFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
-    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
-}
-
-// A decimal-or-hexadecimal integer kept in 16 bits.
-int32 containerInt16(const UIAttributeList& attributes, const char8* name, int32 fallback) {
-    return static_cast<int16>(attributes.getInt(name, fallback));
-}
-
 // Four plain numbers as x, y, width and height; false (out unchanged) otherwise.
 bool readContainerPosSize(const UIAttributeList& attributes, const char8* name, UIPosSize& out) {
     FPoint position;
@@ -192,7 +171,7 @@ const UIKeyword UIDragPadElement::kStyleKeywords[] = {
 
 void UISpacing::read(const UIAttributeList& attributes) {
     text.clear();
-    if (!readContainerPosSize(attributes, "spacing", values)) text = containerText(attributes, "spacing");
+    if (!readContainerPosSize(attributes, "spacing", values)) text = attributes.getText("spacing");
 }
 
 void UISpacing::resolve(UIViewElement& element) {
@@ -208,46 +187,46 @@ void UISpacing::resolve(UIViewElement& element) {
 
 void UISeparatedElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    bitmap = containerText(attributes, "bitmap");
-    readContainerDecimal(attributes, "min-topleft", minTopLeft);
-    readContainerDecimal(attributes, "min-bottomright", minBottomRight);
+    style = attributes.getFlags32("style", kStyleKeywords);
+    bitmap = attributes.getText("bitmap");
+    attributes.readDecimal("min-topleft", minTopLeft);
+    attributes.readDecimal("min-bottomright", minBottomRight);
 }
 
 void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    group = containerText(attributes, "group");
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    group = attributes.getText("group");
+    style = attributes.getFlags32("style", kStyleKeywords);
     if (style == 0) style = 0x1 | 0x2;
 }
 
 void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 void UIExchangeableElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    templateList = containerText(attributes, "templatelist");
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    templateList = attributes.getText("templatelist");
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 void UIExpandableElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    base = containerText(attributes, "base");
-    expandTemplate = containerText(attributes, "expandtemplate");
-    sizer = containerText(attributes, "sizer");
-    id = containerText(attributes, "id");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    base = attributes.getText("base");
+    expandTemplate = attributes.getText("expandtemplate");
+    sizer = attributes.getText("sizer");
+    id = attributes.getText("id");
 }
 
 // --- rows and columns ---
 
 void UIRowColElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
     spacing.read(attributes);
-    readContainerDecimal(attributes, (style & kVertical) ? "rowheight" : "colwidth", cellSize);
+    attributes.readDecimal((style & kVertical) ? "rowheight" : "colwidth", cellSize);
 }
 
 void UIRowColElement::prepare() {
@@ -257,8 +236,8 @@ void UIRowColElement::prepare() {
 
 void UIRadioGroupElement::readAttributes(const UIAttributeList& attributes) {
     UIRowColElement::readAttributes(attributes);
-    style |= containerFlags(attributes, "style", kStyleKeywords);
-    bitmaps = containerText(attributes, "bitmaps");
+    style |= attributes.getFlags32("style", kStyleKeywords);
+    bitmaps = attributes.getText("bitmaps");
     itemHeight = attributes.getInt("itemheight", itemHeight);
 }
 
@@ -273,11 +252,11 @@ void UIListBoxElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIScrollViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    horizontalValue = containerText(attributes, "horizontal-value");
-    verticalValue = containerText(attributes, "vertical-value");
-    child = containerText(attributes, "child");
-    bgColor = containerText(attributes, "bgcolor");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    horizontalValue = attributes.getText("horizontal-value");
+    verticalValue = attributes.getText("vertical-value");
+    child = attributes.getText("child");
+    bgColor = attributes.getText("bgcolor");
 }
 
 void UICustomViewElement::readAttributes(const UIAttributeList& attributes) {
@@ -296,12 +275,12 @@ void UIExtensibleElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     const char8* text = attributes.getValue("style");
     style = parseEnumWord(text, kSideKeywords) | static_cast<int32>(parseFlagWords(text, kFlagKeywords));
-    base = containerText(attributes, "base");
-    extension = containerText(attributes, "extension");
-    separatorValue = containerText(attributes, "separator-value");
-    readContainerDecimal(attributes, "separator-size", separatorSize);
-    readContainerDecimal(attributes, "min-topleft", minTopLeft);
-    readContainerDecimal(attributes, "min-bottomright", minBottomRight);
+    base = attributes.getText("base");
+    extension = attributes.getText("extension");
+    separatorValue = attributes.getText("separator-value");
+    attributes.readDecimal("separator-size", separatorSize);
+    attributes.readDecimal("min-topleft", minTopLeft);
+    attributes.readDecimal("min-bottomright", minBottomRight);
 }
 
 bool UIExtensibleElement::isValid() const {
@@ -310,7 +289,7 @@ bool UIExtensibleElement::isValid() const {
 
 void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
     showDelay = attributes.getInt("show-delay", -1);
     hideDelay = attributes.getInt("hide-delay", -1);
     setting = attributes.getInt("setting", 1);
@@ -318,8 +297,8 @@ void UIHoverPadElement::readAttributes(const UIAttributeList& attributes) {
 
 void UIDependentContentViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    templateName = containerText(attributes, "template");
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    templateName = attributes.getText("template");
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 bool UIDependentContentViewElement::isValid() const {
@@ -330,9 +309,9 @@ bool UIDependentContentViewElement::isValid() const {
 
 void UIImageElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    bitmap = containerText(attributes, "bitmap");
-    collection = containerText(attributes, "collection");
-    style = containerFlags(attributes, "style", kStyleKeywords);
+    bitmap = attributes.getText("bitmap");
+    collection = attributes.getText("collection");
+    style = attributes.getFlags32("style", kStyleKeywords);
     attributes.getRect("margins", margins);
 }
 
@@ -343,13 +322,13 @@ bool UIImageElement::isValid() const {
 void UIDecorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     decorStyle = parseEnumWord(attributes.getValue("style"), kStyleKeywords);
-    bgColor = containerText(attributes, "bgcolor");
+    bgColor = attributes.getText("bgcolor");
 }
 
 void UIMultiPaneElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    readContainerDecimal(attributes, "tabwidth", tabWidth);
+    style = attributes.getFlags32("style", kStyleKeywords);
+    attributes.readDecimal("tabwidth", tabWidth);
 }
 
 // --- textures, rendered templates, drag pads ---
@@ -370,10 +349,10 @@ int32 UITextureElement::parseTextureAlpha(const char8* text) {
 
 void UITextureElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    bitmap = containerText(attributes, "bitmap");
+    bitmap = attributes.getText("bitmap");
     alignTo = parseEnumWord(attributes.getValue("align"), kAlignKeywords);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    alpha = containerInt16(attributes, "alpha", alpha);
+    style = attributes.getFlags32("style", kStyleKeywords);
+    alpha = attributes.getInt16("alpha", alpha);
 }
 
 bool UITextureElement::isValid() const {
@@ -382,9 +361,9 @@ bool UITextureElement::isValid() const {
 
 void UIRenderElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    templateName = containerText(attributes, "template");
+    templateName = attributes.getText("template");
     scale = attributes.getInt("scale", scale);
-    alpha = containerInt16(attributes, "alpha", alpha);
+    alpha = attributes.getInt16("alpha", alpha);
     readContainerPosSize(attributes, "clip", clip);
 }
 
@@ -394,10 +373,10 @@ bool UIRenderElement::isValid() const {
 
 void UIDragPadElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = containerFlags(attributes, "style", kStyleKeywords);
-    source = containerText(attributes, "source");
-    target = containerText(attributes, "target");
-    color = containerText(attributes, "color");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    source = attributes.getText("source");
+    target = attributes.getText("target");
+    color = attributes.getText("color");
     attributes.getRect("margins", margins);
 }
 

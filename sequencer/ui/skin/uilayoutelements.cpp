@@ -9,11 +9,6 @@
 
 namespace {
 
-const char8* layoutText(const UIAttributeList& attributes, const char8* name) {
-    const char8* value = attributes.getValue(name);
-    return value ? value : "";
-}
-
 // A decimal attribute when it is not empty, else the default scheme's margin (0 without one).
 int32 decimalOrMargin(const UIAttributeList& attributes, const char8* name) {
     const char8* text = attributes.getValue(name);
@@ -65,7 +60,7 @@ void UIFrameElement::readAttributes(const UIAttributeList& attributes) {
 }
 
 void UIVariantElement::readAttributes(const UIAttributeList& attributes) {
-    setName(layoutText(attributes, "condition"));
+    setName(attributes.getText("condition"));
 }
 
 UIForElement::UIForElement() : condition(new String) {}
@@ -75,17 +70,17 @@ UIForElement::~UIForElement() {
 }
 
 void UIForElement::readAttributes(const UIAttributeList& attributes) {
-    setName(layoutText(attributes, "variable"));
-    setData(layoutText(attributes, "data"));
+    setName(attributes.getText("variable"));
+    setData(attributes.getText("data"));
     attributes.getPoint("range", range);
     attributes.getPoint("offset", offset);
     step = attributes.getInt("step", 1);
-    *condition = layoutText(attributes, "condition");
+    *condition = attributes.getText("condition");
     style = int32(parseFlagWords(attributes.getValue("style"), kStyleWords));
 }
 
 void UISetElement::readAttributes(const UIAttributeList& attributes) {
-    setName(layoutText(attributes, "condition"));
+    setName(attributes.getText("condition"));
 }
 
 UIMutableElement::UIMutableElement() {
@@ -100,5 +95,5 @@ void UIMutableElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     static constexpr const char8* kNames[kTextCount] = {"variable", "setting", "impose", "condition",
                                                         "child"};
-    for (int32 i = 0; i < kTextCount; ++i) *texts[i] = layoutText(attributes, kNames[i]);
+    for (int32 i = 0; i < kTextCount; ++i) *texts[i] = attributes.getText(kNames[i]);
 }

@@ -11,15 +11,6 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 
-namespace {
-
-const char8* resourceText(const UIAttributeList& attributes, const char8* name) {
-    const char8* value = attributes.getValue(name);
-    return value ? value : "";
-}
-
-} // namespace
-
 const UIKeyword UIAnimationElement::kModeWords[] = {{"once", 0},
                                                     {"repeat", 1},
                                                     {"forward", 16},
@@ -97,7 +88,7 @@ void UIScriptElement::appendText(const char8* text) {
 }
 
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {
-    setName(resourceText(attributes, "comment"));
+    setName(attributes.getText("comment"));
 }
 
 UIInfoElement::UIInfoElement(const char16* name, const char16* text)
@@ -109,7 +100,7 @@ UIInfoElement::~UIInfoElement() {
 
 void UIInfoElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
-    *value = resourceText(attributes, "value");
+    *value = attributes.getText("value");
 }
 
 UIIncludeElement::UIIncludeElement() : condition(new String) {}
@@ -122,8 +113,8 @@ void UIIncludeElement::readAttributes(const UIAttributeList& attributes) {
     String file;
     readSkinFileName(attributes.getValue("file"), file);
     setName(file.text16());
-    setData(resourceText(attributes, "data"));
-    *condition = resourceText(attributes, "condition");
+    setData(attributes.getText("data"));
+    *condition = attributes.getText("condition");
 }
 
 UICursorElement::UICursorElement(const char16* name, const char16* path) : UIKindElement(name, path) {}
@@ -136,7 +127,7 @@ void UICursorElement::readAttributes(const UIAttributeList& attributes) {
     FPoint read;
     const bool readsHotspot = attributes.getPoint("hotspot", read);
     const FPoint newHotspot = readsHotspot ? read : FPoint(0, 0);
-    if (cursor && (!(getPath() == resourceText(attributes, "path")) || !(newHotspot == hotspot))) {
+    if (cursor && (!(getPath() == attributes.getText("path")) || !(newHotspot == hotspot))) {
         cursor->release();
         cursor = nullptr;
     }

@@ -46,10 +46,6 @@ void assignSettingText(String& field, const char8* text) {
     field = text ? text : "";
 }
 
-int32 settingFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
-    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
-}
-
 } // namespace
 
 UICustomSettingsElement::UICustomSettingsElement() : title(new String), category(new String) {}
@@ -62,7 +58,7 @@ UICustomSettingsElement::~UICustomSettingsElement() {
 void UICustomSettingsElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     readTitleAttribute(*title, attributes);
-    style = settingFlags(attributes, "style", kCustomSettingsStyleWords);
+    style = attributes.getFlags32("style", kCustomSettingsStyleWords);
     assignSettingText(*category, attributes.getValue("category"));
 }
 
@@ -83,7 +79,7 @@ UICustomItemElement::~UICustomItemElement() {
 void UICustomItemElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
     readTitleAttribute(*title, attributes);
-    style = settingFlags(attributes, "style", kCustomItemStyleWords);
+    style = attributes.getFlags32("style", kCustomItemStyleWords);
     assignSettingText(*group, attributes.getValue("group"));
     assignSettingText(*condition, attributes.getValue("condition"));
     assignSettingText(*command, attributes.getValue("command"));
@@ -106,7 +102,7 @@ UIColumnsElement::~UIColumnsElement() {
 
 void UIColumnsElement::readAttributes(const UIAttributeList& attributes) {
     UIElement::readAttributes(attributes);
-    style = settingFlags(attributes, "style", kColumnsStyleWords);
+    style = attributes.getFlags32("style", kColumnsStyleWords);
     assignSettingText(*autosave, attributes.getValue("autosave"));
 }
 

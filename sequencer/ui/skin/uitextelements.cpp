@@ -10,22 +10,6 @@
 
 namespace {
 
-// The text of an attribute as a field keeps it: empty when absent.
-std::string textAttribute(const UIAttributeList& attributes, const char8* name) {
-    const char8* value = attributes.getValue(name);
-    return value ? value : "";
-}
-
-// A decimal integer attribute, only when present.
-void readTextDecimal(const UIAttributeList& attributes, const char8* name, int32& field) {
-    const char8* value = attributes.getValue(name);
-    if (value && *value) field = static_cast<int32>(parseDecimalText(value));
-}
-
-int32 textElementFlags(const UIAttributeList& attributes, const char8* name, const UIKeyword* table) {
-    return static_cast<int32>(parseFlagWords(attributes.getValue(name), table));
-}
-
 // position + extent, kept inside the 32-bit range ("*" sizes are the largest int32).
 int32 textRectEdge(int32 position, int32 extent) {
     const int64 edge = static_cast<int64>(position) + extent;
@@ -108,19 +92,19 @@ const UIKeyword UIPathSelectorElement::kStyleKeywords[] = {{"lable-top", 0x1},
 
 void UITextElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = textElementFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
     justification = parseJustification(attributes.getValue("just"), getDefaultJustification());
-    bgColor = textAttribute(attributes, "bgcolor");
-    titleColor = textAttribute(attributes, "titlecolor");
-    readTextDecimal(attributes, "displaywidth", displayWidth);
-    units = textAttribute(attributes, "units");
+    bgColor = attributes.getText("bgcolor");
+    titleColor = attributes.getText("titlecolor");
+    attributes.readDecimal("displaywidth", displayWidth);
+    units = attributes.getText("units");
     attributes.getPoint("offset", offset);
-    popupTemplate = textAttribute(attributes, "template");
-    controllerId = textAttribute(attributes, "controller-id");
+    popupTemplate = attributes.getText("template");
+    controllerId = attributes.getText("controller-id");
 }
 
 void UITextElement::addStyleWords(const UIAttributeList& attributes, const UIKeyword* table) {
-    style |= textElementFlags(attributes, "style", table);
+    style |= attributes.getFlags32("style", table);
 }
 
 void UIEditElement::readAttributes(const UIAttributeList& attributes) {
@@ -153,7 +137,7 @@ void UIOptToggleElement::readAttributes(const UIAttributeList& attributes) {
 void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
     UITextElement::readAttributes(attributes);
     style |= parseEnumWord(attributes.getValue("style"), kRotationKeywords);
-    bitmapFont = textAttribute(attributes, "bitmapfont");
+    bitmapFont = attributes.getText("bitmapfont");
 }
 
 // --- labels, text views, editors ---
@@ -161,25 +145,25 @@ void UIBitmapTextElement::readAttributes(const UIAttributeList& attributes) {
 void UILabelElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     justification = parseJustification(attributes.getValue("just"), 1);
-    style = textElementFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 void UITextViewElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     justification = parseJustification(attributes.getValue("just"), 1);
-    style = justification | textElementFlags(attributes, "style", kStyleKeywords);
-    readTextDecimal(attributes, "maxwidth", maxWidth);
+    style = justification | attributes.getFlags32("style", kStyleKeywords);
+    attributes.readDecimal("maxwidth", maxWidth);
 }
 
 void UITextEditorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = textElementFlags(attributes, "style", kStyleKeywords);
-    bgColor = textAttribute(attributes, "bgcolor");
+    style = attributes.getFlags32("style", kStyleKeywords);
+    bgColor = attributes.getText("bgcolor");
 }
 
 void UIPathSelectorElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    style = textElementFlags(attributes, "style", kStyleKeywords);
+    style = attributes.getFlags32("style", kStyleKeywords);
 }
 
 // --- links and graphics ---
@@ -203,7 +187,7 @@ bool UIAnchorElement::isValid() const {
 
 void UIGraphicsElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    script = textAttribute(attributes, "script");
+    script = attributes.getText("script");
 }
 
 bool UIGraphicsElement::isValid() const {

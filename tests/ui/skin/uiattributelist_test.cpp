@@ -62,6 +62,8 @@ TEST(UIAttributeList, keepsTagOrderAndReadsTheFirstOfAName) {
     EXPECT_STREQ(list.getValue("name"), "first");
     EXPECT_EQ(list.getValue("Name"), nullptr) << "names are compared exactly";
     EXPECT_EQ(list.getValue("missing"), nullptr);
+    EXPECT_STREQ(list.getText("name"), "first");
+    EXPECT_STREQ(list.getText("missing"), "") << "an element keeps an absent text as an empty one";
 
     EXPECT_TRUE(list.setValue("name", "changed"));
     EXPECT_TRUE(list.setValue("added", "x"));
@@ -91,19 +93,35 @@ TEST(UIAttributeList, readsIntegersAsDecimalOrHexadecimal) {
         int64 asDecimal;   // getDecimal with default -99
     };
     const Case cases[] = {
-        {"#0A", 10, 0},      {"12px", 12, 12},
-        {"px", 0, 0},        {nullptr, -99, -99},
-        {"", -99, -99},      {"#1FF", 255, 1},
-        {"#20", 32, 20},     {"#zz", -99, 0},
-        {"#", -99, 0},       {"  -7", -7, -7},
-        {"a-3b", -3, -3},    {"0x10", 0, 0},
-        {"size 40", 40, 40}, {"4294967297", 1, 4294967297LL},
+        {"#0A", 10, 0},
+        {"12px", 12, 12},
+        {"px", 0, 0},
+        {nullptr, -99, -99},
+        {"", -99, -99},
+        {"#1FF", 255, 1},
+        {"#20", 32, 20},
+        {"#zz", -99, 0},
+        {"#", -99, 0},
+        {"  -7", -7, -7},
+        {"a-3b", -3, -3},
+        {"0x10", 0, 0},
+        {"size 40", 40, 40},
+        {"4294967297", 1, 4294967297LL},
+        {"40000", 40000, 40000},
+        {"-40000", -40000, -40000},
     };
     for (const Case& c : cases) {
         UIAttributeList list;
         if (c.text) list.setValue("v", c.text);
-        EXPECT_EQ(list.getInt("v", -99), c.asInt) << (c.text ? c.text : "(absent)");
-        EXPECT_EQ(list.getDecimal("v", -99), c.asDecimal) << (c.text ? c.text : "(absent)");
+        const char8* label = c.text ? c.text : "(absent)";
+        EXPECT_EQ(list.getInt("v", -99), c.asInt) << label;
+        EXPECT_EQ(list.getDecimal("v", -99), c.asDecimal) << label;
+        // The 16-bit form takes the sign of its low half: 40000 reads as -25536.
+        EXPECT_EQ(list.getInt16("v", -99), static_cast<int16>(c.asInt)) << label;
+        // Into a field only when the attribute has a text; the field keeps -99 otherwise.
+        int32 field = -99;
+        list.readDecimal("v", field);
+        EXPECT_EQ(field, static_cast<int32>(c.asDecimal)) << label;
     }
 }
 
@@ -240,6 +258,8 @@ TEST(UIAttributeList, readsKeywordsAsWholeWords) {
     flags = -1;
     EXPECT_FALSE(list.getFlags("absent", kGroupWords, flags));
     EXPECT_EQ(flags, 0);
+    EXPECT_EQ(list.getFlags32("group", kGroupWords), 0x3);
+    EXPECT_EQ(list.getFlags32("absent", kGroupWords), 0);
 }
 
 namespace {
