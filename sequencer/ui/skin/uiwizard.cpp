@@ -626,7 +626,11 @@ bool UIWizard::loadSkin(const FNPath& path) {
     FPath descriptionPath;
     FVFileSystem* fileSystem = openSkinFileSystem(path, descriptionPath, &errorText);
     if (!fileSystem) return false;
-    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
+    return installDescriptionFile(fileSystem, descriptionPath);
+}
+
+bool UIWizard::installDescriptionFile(FFileSystem* fileSystem, const FPath& file) {
+    UIDescription* loaded = parseDescription(fileSystem, file, 0);
     if (loaded) {
         setDescription(loaded);
         loaded->release();
@@ -645,13 +649,7 @@ bool UIWizard::loadSkinPackage(FStream* stream) {
     }
     auto* fileSystem = new FVFileSystem(archive, true);
     const FPath descriptionPath(String(kPackageDescription).text16(), u"\\", FPath::kFile);
-    UIDescription* loaded = parseDescription(fileSystem, descriptionPath, 0);
-    if (loaded) {
-        setDescription(loaded);
-        loaded->release();
-    }
-    fileSystem->release();
-    return loaded != nullptr;
+    return installDescriptionFile(fileSystem, descriptionPath);
 }
 
 namespace {
@@ -716,11 +714,7 @@ bool UIWizard::reloadDescription() {
     FFileSystem* fileSystem = description->getFileSystem();
     fileSystem->addRef();
     const FPath file(description->getPath());
-    UIDescription* reloaded = parseDescription(fileSystem, file, 0);
-    fileSystem->release();
-    if (!reloaded) return false;
-    setDescription(reloaded);
-    reloaded->release();
+    if (!installDescriptionFile(fileSystem, file)) return false;
     UScheme* scheme = UScheme::getDefaultScheme();
     if (scheme && description->hasSchemeEntries()) scheme->applySkinScheme(description->getScheme());
     notifySkinListeners();

@@ -318,6 +318,9 @@ private:
     // One description file with its includes (see parseDescription), read against the default
     // scheme installed now.
     UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& file, int32 depth);
+    // parseDescription of the file, installed (setDescription) when it parses; then releases
+    // the caller's reference to the file system. False (nothing installed) when it does not.
+    bool installDescriptionFile(FFileSystem* fileSystem, const FPath& file);
     // The view of one element and, recursively, its children (see createViewFromTemplate).
     UView* buildElement(const UIViewElement& element, IController* controller, int32 depth);
     // The template's view placed where placeholder (may be null) says.
