@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,7 +118,11 @@ protected:
 
     // Hands the seam one command and waits for its answer; the outcome, or "" when none came.
     std::string runSkinCommand(const std::string& command) {
-        const std::string answered = "test skin: " + command + ": ";
+        // The answer line's beginning: the line with an empty outcome, without its line break.
+        std::vector<char> line(command.size() + 64);
+        std::snprintf(line.data(), line.size(), USkinTestSeam::kAnswerLine, command.c_str(), "");
+        std::string answered(line.data());
+        answered.pop_back();
         const size_t before = countOf(program.log(), answered);
         // Written beside the file and renamed, so that the program never reads half a line.
         const std::string pending = commandFile + ".new";
