@@ -229,7 +229,13 @@ bool UIWizard::runDialog(const char8* templateName, IController* controller, uin
     SchemeOverrideScope dialogScheme(UScheme::getDialogScheme());
     UView* view = createView(templateName, nullptr, controller);
     if (!view) return false;
-    const String shownTitle(title ? String(title) : view->getName());
+    // A window's name is the title it shows, and the template's view has the template's name:
+    // the title is the caller's, else the template's "title", else that name. The dialog is
+    // named by its title, which naming it by the template would replace.
+    String shownTitle(title ? String(title) : view->getName());
+    if (!title)
+        if (const UIViewElement* found = getDescription()->findTemplate(templateName))
+            if (!found->getTitle().isEmpty()) shownTitle = found->getTitle();
     auto* dialog = new UModalDialog(URect(FRect(0, 0, 100, 100)), windowFlags, shownTitle.text16());
     if (margin < 0) {
         UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
@@ -244,8 +250,6 @@ bool UIWizard::runDialog(const char8* templateName, IController* controller, uin
     const FRect& size = dialog->getFrameRect().rect;
     dialog->setSizeLimits(URect(FRect(size.getWidth(), size.getHeight(), INT32_MAX, INT32_MAX)));
     if (controller) dialog->setController(controller);
-    const String name(templateName);
-    dialog->setName(name.text16());
     dialog->run();
     dialog->release();
     return true;

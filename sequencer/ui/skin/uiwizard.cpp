@@ -22,6 +22,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,6 +268,11 @@ void UIWizard::notifySkinListeners() {
     for (USkinListener* listener : told)
         if (std::find(skinListeners.begin(), skinListeners.end(), listener) != skinListeners.end())
             listener->skinChanged();
+    // The windows on the screen were drawn with the skin before: they are drawn again, so that
+    // what draws with the skin's colours, fonts and bitmaps shows the new ones at once.
+    if (UDesktop* desktop = UDesktop::instance())
+        for (int32 i = 0; i < desktop->getWindowCount(); ++i)
+            if (UWindow* window = desktop->getWindowAt(i)) window->invalidate();
 }
 
 void UIWizard::apply() {

@@ -211,7 +211,8 @@ public:
     void removeSkinListener(USkinListener* listener);
     // Unregisters listener from the global skin manager, or from those waiting for one.
     static void forgetSkinListener(USkinListener* listener);
-    // Calls skinChanged of every registered listener (after a load or reload).
+    // Calls skinChanged of every registered listener (after a load or reload), then has every
+    // window of the desktop drawn again.
     void notifySkinListeners();
 
     // The scheme a skin names: a registered scheme class, else "main" the default scheme and
@@ -300,9 +301,9 @@ public:
     bool resolveColor(const char8* name, UColor& out);
     // Builds the template and runs it as a modal dialog under the dialog scheme (when there is
     // one): the view fills the dialog with margin on every side (negative: the scheme's margin
-    // metric), its size is the dialog's minimum, without a maximum; title null takes the view's.
-    // The dialog gets the controller and the template's name. False when the template builds
-    // nothing; true once the dialog has run.
+    // metric), its size is the dialog's minimum, without a maximum. The dialog shows (and is
+    // named by) title, else the template's "title", else the template's name. It gets the
+    // controller. False when the template builds nothing; true once the dialog has run.
     bool runDialog(const char8* templateName, IController* controller, uint32 windowFlags,
                    const char16* title, int32 margin);
     // A base view with the single-child option and exactly one subview: the subview, taken out

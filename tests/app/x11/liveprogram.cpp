@@ -13,6 +13,7 @@
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/stagedskin.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -275,15 +277,47 @@ std::string LiveProgram::log() const {
     return readWhole(folder.nativeOf("program.log"));
 }
 
+namespace {
+
+// Runs with the program's own writers and readers pointed at the child's settings folder for the
+// call, as the child finds them at its start.
+class ChildSettings {
+public:
+    explicit ChildSettings(const LiveProgram& program) : config("XDG_CONFIG_HOME", program.configHome()) {
+        makeFolders(program.settingsFolder());
+        PSequencerApplication::setSettingsName();
+        const String application = PSequencerApplication::getSettingsName();
+        FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
+    }
+    ~ChildSettings() { FNPath::setApplicationFolderNames(nullptr, nullptr); }
+    ChildSettings(const ChildSettings&) = delete;
+    ChildSettings& operator=(const ChildSettings&) = delete;
+
+    // The whole "Defaults" file: one group, filled by fill. False when it could not be written.
+    template <class Fill> static bool saveOneGroup(const char* group, Fill fill) {
+        auto* defaults = new FDefaults(group);
+        fill(*defaults);
+        auto* entry = new FAttributes;
+        FAttributes tree;
+        bool made = defaults->storeAttributes(*entry) && tree.addToSubList("Entries", entry);
+        if (!made) entry->release();
+        // The same file and root the program's defaults pool reads at its start. The stored
+        // entries may share the group's objects: the group goes after the file is written.
+        made = made && saveSettingsTree(u"Defaults", "Defaults", &tree, false);
+        defaults->release();
+        return made;
+    }
+
+private:
+    ScopedEnv config;
+};
+
+} // namespace
+
 bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePaths) const {
     if (!ok()) return false;
-    // The program's own writers, pointed at the child's settings folder for this call: the list
-    // goes where the defaults pool keeps it, beside what the file holds already.
-    ScopedEnv config("XDG_CONFIG_HOME", configHome());
-    makeFolders(settingsFolder());
-    PSequencerApplication::setSettingsName();
-    const String application = PSequencerApplication::getSettingsName();
-    FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
+    // The list goes where the defaults pool keeps it, beside what the file holds already.
+    ChildSettings settings(*this);
     GRecentDocumentPaths list;
     for (auto it = nativePaths.rbegin(); it != nativePaths.rend(); ++it) {
         const FNPath path(FNFileSystem::fromNativePath(it->c_str()).text16(), FPath::kFile);
@@ -299,30 +333,66 @@ bool LiveProgram::writeRecentProjects(const std::vector<std::string>& nativePath
     auto* state = new FAttributes;
     list.storeAttributes(*state);
     savers->setObject(list.getClassName(), state, true);
-    const bool saved = saveSettingsTree(u"Defaults", "Defaults", &tree, false);
-    FNPath::setApplicationFolderNames(nullptr, nullptr);
-    return saved;
+    return saveSettingsTree(u"Defaults", "Defaults", &tree, false);
 }
 
 bool LiveProgram::writeDefaults(const char* group,
                                 const std::vector<std::pair<std::string, int>>& values) const {
     if (!ok() || !group) return false;
-    ScopedEnv config("XDG_CONFIG_HOME", configHome());
-    makeFolders(settingsFolder());
-    PSequencerApplication::setSettingsName();
-    const String application = PSequencerApplication::getSettingsName();
-    FNPath::setApplicationFolderNames(u"Tolvane", application.text16());
-    auto* defaults = new FDefaults(group);
-    for (const auto& [key, value] : values) defaults->setInt(key.c_str(), int64(value));
-    auto* entry = new FAttributes;
+    ChildSettings settings(*this);
+    return ChildSettings::saveOneGroup(group, [&](FDefaults& defaults) {
+        for (const auto& [key, value] : values) defaults.setInt(key.c_str(), int64(value));
+    });
+}
+
+bool LiveProgram::writeDefaultsPath(const char* group, const char* key, const std::string& nativePath) const {
+    if (!ok() || !group || !key) return false;
+    ChildSettings settings(*this);
+    return ChildSettings::saveOneGroup(group, [&](FDefaults& defaults) {
+        defaults.setObject(
+            key, new FNPath(FNFileSystem::fromNativePath(nativePath.c_str()).text16(), FPath::kFile));
+    });
+}
+
+std::string LiveProgram::readDefaultsPath(const char* group, const char* key) const {
+    if (!ok() || !group || !key) return {};
+    ChildSettings settings(*this);
     FAttributes tree;
-    bool made = defaults->storeAttributes(*entry) && tree.addToSubList("Entries", entry);
-    if (!made) entry->release();
-    defaults->release();
-    // The same file and root the program's defaults pool reads at its start.
-    made = made && saveSettingsTree(u"Defaults", "Defaults", &tree, false);
-    FNPath::setApplicationFolderNames(nullptr, nullptr);
-    return made;
+    if (!loadSettingsTree(u"Defaults", "Defaults", &tree)) return {};
+    std::string found;
+    tree.rewindList("Entries");
+    for (;;) {
+        auto* defaults = new FDefaults;
+        if (!tree.restoreNextFromSubList("Entries", defaults)) {
+            defaults->release();
+            break;
+        }
+        if (found.empty() && defaults->getName().compare(ConstString(group)) == 0)
+            if (const FNPath* path = FNPath::fromUnknown(static_cast<FObject*>(defaults->getObject(key))))
+                FNFileSystem::toNativePath(path, found);
+        defaults->release();
+    }
+    return found;
+}
+
+std::string LiveProgram::makeProgramFolder(const std::string& relative, std::string* error) const {
+    namespace fs = std::filesystem;
+    const fs::path folder = workFolder(relative);
+    const fs::path built(SEQ_MARRICKLIVE_PATH);
+    const fs::path program = folder / built.filename();
+    std::error_code failed;
+    fs::create_hard_link(built, program, failed);
+    if (failed) {
+        failed.clear();
+        fs::copy_file(built, program, fs::copy_options::overwrite_existing, failed);
+    }
+    if (!failed) fs::copy(stagedSkinsFolder(), folder / "Skins", fs::copy_options::recursive, failed);
+    if (failed) {
+        if (error)
+            *error = "the program folder " + folder.string() + " could not be made: " + failed.message();
+        return {};
+    }
+    return program.string();
 }
 
 std::vector<MappedView> LiveProgram::viewMap() const {

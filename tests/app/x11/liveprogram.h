@@ -135,6 +135,18 @@ public:
     // group with these integer entries, written by the program's own writers (the whole file:
     // a second call replaces the first). False when it could not be written. Call before start().
     bool writeDefaults(const char* group, const std::vector<std::pair<std::string, int>>& values) const;
+    // The same with one group holding one path entry (a native, absolute path), as the program
+    // keeps its last skin ("UApplication" / "LastSkinfile").
+    bool writeDefaultsPath(const char* group, const char* key, const std::string& nativePath) const;
+    // The path entry of that group as the "Defaults" file holds it now (the program writes the
+    // file when it ends), native; "" when the file, the group or the entry is missing.
+    std::string readDefaultsPath(const char* group, const char* key) const;
+
+    // A program folder of the case's own below the private folder (relative names it), so that
+    // a case may change the skin files the program reads: MarrickLive (a hard link to the built
+    // program, or a copy where no link can be made) beside a copy of the staged "Skins". The
+    // executable's path for LiveOptions::program, or "" with the reason in error.
+    std::string makeProgramFolder(const std::string& relative, std::string* error = nullptr) const;
 
     // The view map as the program wrote it last (empty before its first idle step).
     std::vector<MappedView> viewMap() const;

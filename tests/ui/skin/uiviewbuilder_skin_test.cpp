@@ -203,11 +203,43 @@ TEST(UIWizardDialogs, aDialogIsBuiltUnderTheDialogSchemeAndRestoresTheOneBefore)
     }
     EXPECT_EQ(controller->activeDuringBuild, dialogScheme);
     EXPECT_EQ(UScheme::getActiveScheme(nullptr), nullptr) << "restored afterwards";
-    EXPECT_EQ(shownName, "Page") << "the dialog is named by its template";
+    EXPECT_EQ(shownName, "Title") << "the dialog shows the title it was given";
     EXPECT_EQ(shownFrame.getWidth(), 200 + 2 * 5);
     EXPECT_EQ(shownFrame.getHeight(), 80 + 2 * 5);
     UScheme::setDialogScheme(nullptr);
     dialogScheme->release();
+}
+
+// The title a dialog shows (a window's name is its title): the caller's, else its template's
+// "title", else the template's name.
+TEST(UIWizardDialogs, aDialogShowsTheGivenTitleElseItsTemplatesTitleElseItsName) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription("<skin><templates>"
+                           "<template name=\"TakeSetup\" title=\"Take Setup\" size=\"0,0,100,40\"/>"
+                           "<template name=\"Untitled\" size=\"0,0,100,40\"/>"
+                           "</templates></skin>");
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    struct Case {
+        const char8* templateName;
+        const char16* title;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"TakeSetup", u"Record Setup", "Record Setup"},
+        {"TakeSetup", nullptr, "Take Setup"},
+        {"Untitled", nullptr, "Untitled"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        {
+            ModalUser user([&](UModalDialog& dialog) {
+                shown = dialog.getName().text8();
+                dialog.endDialog(UModalDialog::kOkTag);
+            });
+            EXPECT_TRUE(wizard->runDialog(c.templateName, controller->getController(), 0, c.title, 0));
+        }
+        EXPECT_EQ(shown, c.shown) << c.templateName;
+    }
 }
 
 namespace {

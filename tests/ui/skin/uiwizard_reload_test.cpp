@@ -1,10 +1,14 @@
 // Reloading the skin in use: what draws with the skin's colours and bitmaps by name follows the
-// re-read files, and a file that no longer parses leaves the look as it was.
+// re-read files and the windows on the screen are drawn again, and a file that no longer parses
+// leaves the look as it was.
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/windows/uschemecolor.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +73,42 @@ TEST_F(SkinReload, theSkinsColoursAndBitmapsFollowAReloadAndStayWhenTheFileNoLon
         EXPECT_EQ(knob->getWidth(), step.width);
     }
     knob->release();
+}
+
+namespace {
+
+// A window on the (headless) screen while a skin of a temporary folder is reloaded.
+class SkinReloadDrawing : public WindowTest {
+protected:
+    TempFolder temp{"skinredraw"};
+};
+
+} // namespace
+
+TEST_F(SkinReloadDrawing, aReloadDrawsEveryWindowAgainAndAFailedOneDrawsNothing) {
+    JournalWindow* window = openWindow("w");
+    FakePlatformWindow* fake = factory.fakeOf(window);
+    ASSERT_NE(fake, nullptr);
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    temp.writeFile("skin.xml", reloadedSkin("#102030", "knob.png"));
+    ASSERT_TRUE(wizard->loadSkin(temp.path("skin.xml"))) << wizard->getErrorText().text8();
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a new colour", reloadedSkin("#405060", "knob.png"), true},
+        {"a file that does not parse", "<skin><resources><color name=\"back\"/></resources></skin>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->invalidated.clear();
+        temp.writeFile("skin.xml", c.text);
+        FMessage reload(UIWizard::kReloadDescription);
+        wizard->handleMessage(&reload);
+        EXPECT_EQ(fake->invalidated.empty(), !c.drawn);
+    }
+    window->close();
 }
