@@ -526,7 +526,11 @@ int32 PLUXAudioChannel::readFromEvents(int64 from, int64 to, int32 channels, flo
     int32 result = 0;
 
     while (current < to) {
-        PAudioSegment* event = source->getEventAt(static_cast<double>(current) / rate, state.lookup);
+        // The lookup answers the first event whose end is at or after the time asked. Asked at
+        // the middle of the current frame, it passes over an event that ends where the current
+        // frame begins (the fade-in before an event's body, a body before its fade-out): asked
+        // at the frame's start, it would answer that event, which plays nothing there.
+        PAudioSegment* event = source->getEventAt((static_cast<double>(current) + 0.5) / rate, state.lookup);
         {
             FLockGuard guard(state.cacheLock);
             if (held && held != event) held->setAttachment(nullptr);
@@ -558,8 +562,9 @@ int32 PLUXAudioChannel::readFromEvents(int64 from, int64 to, int32 channels, flo
             break;
         }
         if (eventStart >= eventEnd || eventEnd <= current) {
-            // Nothing of it plays: silence up to its end, at least one frame, so that the next
-            // lookup moves past it.
+            // Nothing of it plays: silence up to its end. An event ending at the current frame
+            // only comes back from a lookup whose rounding differs from the frames': one frame
+            // of silence then moves the next lookup past it.
             int64 next = eventEnd > current ? eventEnd : current + 1;
             if (next > to) next = to;
             clearFrames(buffers, width, offset + static_cast<int32>(current - from), next - current);

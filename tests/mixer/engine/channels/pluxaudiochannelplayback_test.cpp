@@ -71,11 +71,12 @@ public:
         reserved = 0;
         count = changeCount;
     }
-    // An event over frames [from, to) of the timeline playing clip from its start.
-    void add(AudioMemoryStream* clip, int64 from, int64 to) {
+    // An event over frames [from, to) of the timeline playing clip from its frame offset.
+    void add(AudioMemoryStream* clip, int64 from, int64 to, int64 offset = 0) {
         auto* event = new PAudioSegment(clip);
         event->setStart(double(from) / kPlaybackRate);
         event->setEnd(double(to) / kPlaybackRate);
+        event->setOffset(double(offset) / kPlaybackRate);
         events.push_back(event);
     }
     std::vector<PAudioSegment*> events;
@@ -326,6 +327,28 @@ SharedPtr<AudioMemoryStream> playbackIndexClip(int32 frames) {
     handle->seek(0);
     handle->write(frames, samples.data());
     return clip;
+}
+
+// An event plays as touching segments of one clip: its automatic fade-in, its body and its
+// fade-out. Each frame at a junction is the next segment's first, never a frame of silence,
+// whether a read runs across the junction or begins at it.
+TEST_F(AudioChannelPlaybackTest, touchingEventsPlayEveryFrameAtTheirJunction) {
+    setTrackWidth(1);
+    auto clip = playbackIndexClip(2000);
+    events.add(clip.get(), 0, 441, 0);
+    events.add(clip.get(), 441, 1559, 441);
+    events.add(clip.get(), 1559, 2000, 1559);
+    // One read over everything, and reads of which some begin or end at a junction.
+    for (const int32 readFrames : {2000, 147, 1559, 100}) {
+        SCOPED_TRACE(readFrames);
+        for (int64 start = 0; start < 2000; start += readFrames) {
+            const int32 frames = int32(std::min<int64>(readFrames, 2000 - start));
+            std::vector<std::vector<float>> out;
+            ASSERT_EQ(read(start, frames, 1, out), 0) << start;
+            for (int32 f = 0; f < frames; ++f)
+                ASSERT_FLOAT_EQ(out[0][size_t(f)], float(start + f) / 1000.f) << "frame " << start + f;
+        }
+    }
 }
 
 // A track whose loop plays is heard folded into the loop: the block the track operator asks for
