@@ -14,6 +14,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/controllers/uplugtarget.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/icontrolclickhandler.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -435,4 +436,37 @@ bool UControl::getPlugValue(const UPoint& where, bool check, UValue*& valueOut, 
         }
     if (nameOut.isEmpty()) getTooltip(nameOut, &where);
     return valueOut != nullptr;
+}
+
+void UControl::setPopupTemplate(const char16* templateName, FUnknown* controller, const char16* className) {
+    if (!templateName || !*templateName) {
+        removeAttributeValue(attributeList, kPopupTemplateName);
+        removeAttributeValue(attributeList, kPopupTemplateController);
+        removeAttributeValue(attributeList, kPopupTemplateCreateController);
+        return;
+    }
+    setAttributeValueString(&attributeList, kPopupTemplateName, templateName, false);
+    if (controller) setAttributeValueUnknown(&attributeList, kPopupTemplateController, controller, 2);
+    if (className && *className)
+        setAttributeValueString(&attributeList, kPopupTemplateCreateController, className, false);
+}
+
+const char16* UControl::getPopupTemplateName() const {
+    if (FStringIDAttribute* cell = findAttributeValue(attributeList, kPopupTemplateName))
+        if (cell->isString())
+            if (const char16* text = cell->getString16(); text && *text) return text;
+    return nullptr;
+}
+
+void UControl::notifyClickHandler() {
+    CmObject* controller = value->getController();
+    if (!controller) return;
+    IControlClickHandler* handler = nullptr;
+    if (controller->queryInterface(IControlClickHandler::iid, reinterpret_cast<void**>(&handler)) !=
+            kResultOk ||
+        !handler)
+        return;
+    const UController* ui = UController::instance();
+    handler->onControlClicked(value->getPlug(), ui ? ui->getModifiers() : 0);
+    handler->release();
 }

@@ -146,6 +146,16 @@ public:
     // resets the value to its default; true when the click was consumed so.
     bool resetToDefaultClick(const UPoint& where);
 
+    // The popup template: an empty or null name removes all three texts; otherwise the name is
+    // set, the controller (when given) stored under "popupTemplateController" with a reference of
+    // its own, and a non-empty class name under "popupTemplateCreateController".
+    void setPopupTemplate(const char16* templateName, FUnknown* controller, const char16* className);
+    // The "popupTemplateName" text; null while unset.
+    const char16* getPopupTemplateName() const;
+    // Tells the value's controller about a click when it offers `IControlClickHandler`, with the
+    // value and the modifier keys held now.
+    void notifyClickHandler();
+
     // For tracking loops: the pointer's position now in client coordinates, read from the
     // platform while the control is in a window (else the view's mouse position; false when it
     // cannot be read), and whether a mouse button is still held.
