@@ -20,6 +20,7 @@
 
 class FMessage;
 class UBitmap;
+class UDrawDevice;
 
 class USwitchBase : public UControl {
 public:
