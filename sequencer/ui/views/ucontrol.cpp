@@ -1,6 +1,7 @@
 #include "sequencer/ui/views/ucontrol.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -335,19 +336,42 @@ bool UControl::openPopupTemplate() {
     return opened;
 }
 
-bool UControl::resetToDefaultClick(const UPoint&) {
+bool UControl::isResetClick() {
     const UController* ui = UController::instance();
-    if (!ui || (ui->getMouseEventButtons() & kResetClickButton) == 0) return false;
+    if (!ui || ui->getMouseEventButtons() != kResetClickButton) return false;
     std::vector<UKeyCode> keys;
     if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
     const int32 modifiers = ui->getModifiers();
     for (const UKeyCode& key : keys)
-        if (key.modifiers == modifiers) {
-            value->getPlug()->resetToDefault();
-            return true;
-        }
+        if (key.modifiers == modifiers) return true;
     return false;
 }
+
+bool UControl::resetOnClick() {
+    if (!isResetClick()) return false;
+    return value->getPlug()->resetToDefault();
+}
+
+bool UControl::resetToDefaultClick(const UPoint&) {
+    return resetOnClick();
+}
+
+namespace {
+
+// The reset click's binding: Ctrl until the user binds other modifiers to the command.
+bool registerResetClick() {
+    GCommandManager* commands = GCommandManager::instance();
+    if (commands->findCommand(UControl::kResetCategory, UControl::kResetCommand)) return true;
+    commands->addCommand(
+        new GCommand(UControl::kResetCategory, UControl::kResetCommand, u"Reset to Default Value"));
+    commands->bindKey(UControl::kResetCategory, UControl::kResetCommand,
+                      UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+    return true;
+}
+
+OneTimeProcedure resetClickProcedure(true, &registerResetClick, "UControl", 50);
+
+} // namespace
 
 bool UControl::hasTooltip() const {
     if (UView::hasTooltip()) return true;

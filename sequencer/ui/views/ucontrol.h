@@ -142,8 +142,14 @@ public:
     // "popupTemplateName", while the value is disabled or when the template builds no view. True
     // when a popup was opened.
     bool openPopupTemplate();
-    // A left click with the modifiers of the key command "Controls"/"Reset to Default Value"
-    // resets the value to its default; true when the click was consumed so.
+    // Whether the current mouse event is the reset click: the left button alone with exactly the
+    // modifiers bound to the key command "Controls"/"Reset to Default Value" (Ctrl until the user
+    // binds others; the start-up procedure "UControl" registers it).
+    bool isResetClick();
+    // On the reset click the value returns to its default; the value's answer (false without a
+    // default), false for any other click.
+    bool resetOnClick();
+    // resetOnClick (the older name value boxes call).
     bool resetToDefaultClick(const UPoint& where);
 
     // The popup template: an empty or null name removes all three texts; otherwise the name is

@@ -851,6 +851,8 @@ TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
         {"no modifier", 0, 1, false},
         {"Shift instead", UController::kShift, 1, false},
         {"the right button", UController::kControl, 4, false},
+        {"the left button with another", UController::kControl, 5, false},
+        {"Ctrl and Shift", UController::kControl | UController::kShift, 1, false},
     };
     for (const Case& c : cases) {
         auto* value = new UIntDefValue(0, 10, 3);
