@@ -295,7 +295,12 @@ bool UControl::openPopupTemplate() {
     // The controller the popup binds to, with a reference held for the popup's life: the object
     // the value's controller hands out under the name given, else the value's controller, else
     // one made from the class given.
-    IController* controller = controllerInterface(value->getController());
+    IController* controller = nullptr;
+    // A controller stored with the template (setPopupTemplate) comes first.
+    if (FStringIDAttribute* stored = findAttributeValue(attributeList, kPopupTemplateController))
+        controller =
+            controllerInterface(stored->getInterface() ? stored->getInterface() : stored->getObject());
+    if (!controller) controller = controllerInterface(value->getController());
     String objectName = attributeText(kPopupTemplateController);
     if (controller && !objectName.isEmpty()) {
         objectName.toMultiByte();
