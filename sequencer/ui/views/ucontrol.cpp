@@ -367,8 +367,9 @@ namespace {
 bool registerResetClick() {
     GCommandManager* commands = GCommandManager::instance();
     if (commands->findCommand(UControl::kResetCategory, UControl::kResetCommand)) return true;
-    commands->addCommand(
-        new GCommand(UControl::kResetCategory, UControl::kResetCommand, u"Reset to Default Value"));
+    String title;
+    title.assign(UControl::kResetCommand);
+    commands->addCommand(new GCommand(UControl::kResetCategory, UControl::kResetCommand, title.text16()));
     commands->bindKey(UControl::kResetCategory, UControl::kResetCommand,
                       UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
     return true;
