@@ -93,9 +93,10 @@ bool UTransparentButton::drawSubViews(const URect& update) {
         if (bitmap) {
             UBitmap* icon = enabled ? bitmap : getDimmedBitmap();
             if (!icon) icon = bitmap;
-            UPoint at = name.isEmpty() ? UPoint((box.rect.right - icon->getWidth()) / 2,
-                                                (box.rect.bottom - icon->getHeight()) / 2)
-                                       : UPoint(kTransparentIconInset, (box.rect.bottom - icon->getHeight()) / 2);
+            UPoint at = name.isEmpty()
+                            ? UPoint((box.rect.right - icon->getWidth()) / 2,
+                                     (box.rect.bottom - icon->getHeight()) / 2)
+                            : UPoint(kTransparentIconInset, (box.rect.bottom - icon->getHeight()) / 2);
             if (shift) at = UPoint(at.x + 1, at.y + 1);
             port.drawBitmapAt(icon, at, 0);
             textStart = icon->getWidth() + kTransparentTitleGap;
