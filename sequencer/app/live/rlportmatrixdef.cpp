@@ -11,7 +11,6 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/iport.h"
 #include "sequencer/mixer/ports/pport.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -19,6 +18,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
@@ -40,7 +40,7 @@ bool isOutputColumn(int32 column) {
 } // namespace
 
 UColumnList* RLPortMatrixDef::makeColumns() {
-    auto* columns = new UColumnList;
+    auto* columns = new UColumnList(0);
     const struct {
         int32 width;
         const char16* title;

@@ -305,7 +305,7 @@ void UAutoCompleteController::createPopup() {
     if (!field || !current) return;
     const int32 rows = current->count();
     definition = new UAutoCompleteListDef(this, current);
-    auto* columns = new UColumnList;
+    auto* columns = new UColumnList(0);
     columns->addColumn(kColumnWidth, nullptr, -1);
     columns->addColumn(kColumnWidth, nullptr, -1);
     auto* view = new UMatrixView(URect(FRect(0, 0, 2 * kColumnWidth, kRowHeight * rows)), kMatrixFlags,

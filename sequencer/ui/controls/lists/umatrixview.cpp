@@ -56,7 +56,7 @@ UMatrixView::~UMatrixView() {
 }
 
 int32 UMatrixView::getColumnCount() const {
-    return columns ? columns->countColumns() : 1;
+    return columns ? columns->getColumnCount() : 1;
 }
 
 int32 UMatrixView::getHeaderHeight() const {
@@ -146,8 +146,7 @@ void UMatrixView::getCellRect(int32 column, int32 row, URect& out) const {
     int32 left = 0;
     int32 right = getClientWidth() - ((style & kVerticalScroll) ? scrollBarWidth(*this) : 0);
     if (column >= 0 && columns) {
-        left = columns->getColumnLeft(column);
-        right = columns->getColumnLeft(column + 1);
+        if (!columns->getColumnExtent(column, left, right)) left = right = columns->getTotalWidth();
     } else if (columns) {
         right = std::max(right, columns->getTotalWidth());
     }
@@ -161,7 +160,7 @@ bool UMatrixView::findCell(const UPoint& where, int32& column, int32& row) const
     if (y < 0 || where.x < 0 || where.x >= getClientWidth()) return false;
     const int32 hit = topRow + y / rowHeight;
     if (hit >= rowCount) return false;
-    const int32 hitColumn = columns ? columns->findColumnAt(where.x) : 0;
+    const int32 hitColumn = columns ? columns->getPosition(columns->getColumnIdAt(where.x)) : 0;
     if (hitColumn < 0) return false;
     column = hitColumn;
     row = hit;
@@ -185,7 +184,7 @@ void UMatrixView::drawHeader(UDrawDevice& port) {
         rect.rect.top = 0;
         rect.rect.bottom = height;
         const UColumn* column = columns ? columns->getColumn(i) : nullptr;
-        const char16* title = column ? column->getDisplayTitle().text16() : u"";
+        const char16* title = column ? column->getTitle().text16() : u"";
         // The scheme draws the cell and its title, so that a look scheme gives the header its look.
         if (scheme) {
             scheme->drawColumnHeader(port, rect, 0, false);

@@ -296,7 +296,7 @@ UValue* UWindowManagerController::findValue(const char8* name) {
 }
 
 UMatrixView* UWindowManagerController::makeList(bool workspaces, const FRect& frame) {
-    auto* columns = new UColumnList;
+    auto* columns = new UColumnList(0);
     columns->addColumn(25, FTranslatedString::get(kOrganizerNumberTitle), 15);
     columns->addColumn(185, FTranslatedString::get(kOrganizerNameTitle), 50);
     columns->addColumn(55, FTranslatedString::get(kOrganizerLockedTitle), 15);

@@ -7,8 +7,6 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/values/columns/ucolumn.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -16,6 +14,8 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 
@@ -58,7 +58,7 @@ public:
 
 // The port table's columns.
 UColumnList* portColumns() {
-    auto* columns = new UColumnList;
+    auto* columns = new UColumnList(0);
     const struct {
         int32 width;
         const char16* title;
@@ -111,13 +111,15 @@ protected:
 
 TEST(UColumnList, sumsItsWidthsAndFindsTheColumnUnderAPoint) {
     UColumnList* columns = portColumns();
-    EXPECT_EQ(columns->countColumns(), 7);
+    EXPECT_EQ(columns->getColumnCount(), 7);
     EXPECT_EQ(columns->getTotalWidth(), 510);
-    EXPECT_EQ(columns->getColumnLeft(2), 210);
+    int32 left = 0, right = 0;
+    EXPECT_TRUE(columns->getColumnExtent(2, left, right));
+    EXPECT_EQ(left, 210);
     EXPECT_EQ(columns->getColumn(1)->getMinWidth(), 50) << "the second width is the minimum";
     EXPECT_EQ(columns->getColumn(7), nullptr);
-    const int32 points[][2] = {{-1, -1}, {0, 0}, {29, 0}, {30, 1}, {209, 1}, {210, 2}, {509, 6}, {510, -1}};
-    for (const auto& p : points) EXPECT_EQ(columns->findColumnAt(p[0]), p[1]) << p[0];
+    const int32 points[][2] = {{-1, 0}, {0, 0}, {29, 0}, {30, 1}, {209, 1}, {210, 2}, {509, 6}, {510, -1}};
+    for (const auto& p : points) EXPECT_EQ(columns->getColumnIdAt(p[0]), p[1]) << p[0];
     columns->release();
 }
 
