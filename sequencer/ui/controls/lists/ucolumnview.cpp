@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/lists/ucolumnscontroller.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -562,6 +563,13 @@ int32 UColumnView::selectMenuEntry(FMessage& message) {
         else
             ids.clearAll();
         columnList->setVisibleColumns(ids);
+        return 1;
+    }
+    if (tag == kMoreTag) {
+        // The dialog works on the list itself and puts it back on Cancel.
+        auto* chooser = new UColumnsController(columnList, true);
+        chooser->runDialog();
+        chooser->release();
         return 1;
     }
     return 0;

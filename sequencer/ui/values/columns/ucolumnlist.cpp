@@ -55,11 +55,16 @@ void UColumnList::releaseColumns() {
 
 void UColumnList::assign(const UColumnList& other) {
     if (&other == this) return;
+    assignColumns(other);
+    setupName.assign(other.setupName);
+}
+
+void UColumnList::assignColumns(const UColumnList& other) {
+    if (&other == this) return;
     releaseColumns();
     for (const UColumn* column : other.columns) columns.push_back(new UColumn(*column));
     flags = other.flags;
     sortingColumn = other.sortingColumn;
-    setupName.assign(other.setupName);
 }
 
 UColumn* UColumnList::makeColumn(int32 width, const char16* name, int32 minWidth, int32 addFlags,
@@ -360,21 +365,25 @@ void UColumnList::loadSetup() {
     const int32 entries = std::min(tree.getListCount(kSetupColumnsKey), kMaxColumns);
     for (int32 i = 0; i < entries && !unplaced.empty(); ++i) {
         FAttributes* entry = tree.getNextFromSubList(kSetupColumnsKey);
+        if (!entry) continue;
         int32 id = 0;
-        if (!entry || !entry->getInt(kSetupNumberKey, id)) continue;
-        auto found = std::find_if(unplaced.begin(), unplaced.end(),
-                                  [id](const UColumn* column) { return column->getNumber() == id; });
-        if (found == unplaced.end()) continue;
-        UColumn* column = *found;
-        int32 width = 0;
-        if (entry->getInt(kSetupWidthKey, width))
-            column->setWidth(std::min(std::max(width, column->getMinWidth()), UColumn::kMaxWidth));
-        int32 visible = 0;
-        // A column that cannot be hidden stays as it is whatever the file says.
-        if (entry->getInt(kSetupVisibleKey, visible) && (visible != 0 || column->isHideable()))
-            column->setFlag(UColumn::kVisible, visible != 0);
-        columns.push_back(column);
-        unplaced.erase(found);
+        auto found = unplaced.end();
+        if (entry->getInt(kSetupNumberKey, id))
+            found = std::find_if(unplaced.begin(), unplaced.end(),
+                                 [id](const UColumn* column) { return column->getNumber() == id; });
+        if (found != unplaced.end()) {
+            UColumn* column = *found;
+            int32 width = 0;
+            if (entry->getInt(kSetupWidthKey, width))
+                column->setWidth(std::min(std::max(width, column->getMinWidth()), UColumn::kMaxWidth));
+            int32 visible = 0;
+            // A column that cannot be hidden stays as it is whatever the file says.
+            if (entry->getInt(kSetupVisibleKey, visible) && (visible != 0 || column->isHideable()))
+                column->setFlag(UColumn::kVisible, visible != 0);
+            columns.push_back(column);
+            unplaced.erase(found);
+        }
+        entry->release();
     }
     columns.insert(columns.end(), unplaced.begin(), unplaced.end());
 }

@@ -96,6 +96,8 @@ public:
     bool save(CmArchive& archive) override;
     // Takes copies of the other's columns, its flags, sorting column and setup name.
     void assign(const UColumnList& other);
+    // The same but for the setup name, which stays.
+    void assignColumns(const UColumnList& other);
 
     // Appends a column of that width, name (null: none), minimum width (-1: the width), add flags
     // and tooltip; its id is the number of columns before it. A negative width with a name becomes

@@ -64,7 +64,7 @@ TEST(UColumnListTest, addFlagsAndListOptionsGiveTheColumnsFlags) {
     }
     UColumnList list(kAllOptions);
     EXPECT_EQ(list.addColumn(0, u"None", -1), nullptr);
-    EXPECT_EQ(list.addColumn(-5, u"None", -1), nullptr);
+    EXPECT_EQ(list.addColumn(-5, nullptr, -1), nullptr);
     EXPECT_EQ(list.getColumnCount(), 0);
 }
 
