@@ -4,13 +4,17 @@
 #include "sequencer/ui/controls/lists/ucolumnscontroller.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,7 @@ UColumnList* chooserList() {
 }
 
 // Presses a button value of the controller as the user would.
-void press(UColumnsController& controller, const char8* name) {
+void pressButton(UColumnsController& controller, const char8* name) {
     UValue* value = controller.findValue(name);
     ASSERT_NE(value, nullptr) << name;
     controller.notify(value, UValue::kChanged);
@@ -82,16 +86,16 @@ TEST_F(ColumnsControllerTest, upDownShowHideAndTheWidthChangeTheSelectedColumn) 
     UColumnList* list = chooserList();
     auto* controller = new UColumnsController(list, true);
     controller->selectRow(2);
-    press(*controller, "down");
+    pressButton(*controller, "down");
     EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 3, 2}));
     EXPECT_EQ(controller->getSelectedRow(), 3) << "the moved column stays selected";
-    press(*controller, "hide");
+    pressButton(*controller, "hide");
     EXPECT_FALSE(list->findColumn(2)->isVisible());
     // The width goes to the selected row's column even with a hidden column above it.
     controller->selectRow(3);
     list->setColumnVisible(0, false);
     controller->setIntValue("width", 77);
-    press(*controller, "width");
+    pressButton(*controller, "width");
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
     EXPECT_EQ(list->findColumn(2)->getWidth(), 77);
     // A column that cannot be hidden does not toggle.
@@ -99,7 +103,7 @@ TEST_F(ColumnsControllerTest, upDownShowHideAndTheWidthChangeTheSelectedColumn) 
     EXPECT_TRUE(list->findColumn(3)->isVisible());
     // A column that cannot move refuses both directions.
     controller->selectRow(1);
-    press(*controller, "up");
+    pressButton(*controller, "up");
     EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 3, 2}));
     controller->release();
     list->release();
@@ -113,14 +117,14 @@ TEST_F(ColumnsControllerTest, cancelRestoresTheListExactly) {
     const std::vector<int32> order = chooserOrder(*list);
     auto* controller = new UColumnsController(list, true);
     controller->selectRow(2);
-    press(*controller, "up"); // refused: "Size" above cannot move
-    press(*controller, "down");
-    press(*controller, "hide");
+    pressButton(*controller, "up"); // refused: "Size" above cannot move
+    pressButton(*controller, "down");
+    pressButton(*controller, "hide");
     controller->setIntValue("width", 200);
-    press(*controller, "width");
+    pressButton(*controller, "width");
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
     EXPECT_NE(chooserOrder(*list), order);
-    press(*controller, "cancel");
+    pressButton(*controller, "cancel");
     EXPECT_EQ(chooserOrder(*list), order);
     EXPECT_EQ(list->findColumn(2)->getWidth(), 60);
     EXPECT_TRUE(list->findColumn(2)->isVisible());
@@ -134,10 +138,10 @@ TEST_F(ColumnsControllerTest, okWritesTheEditedCopyBack) {
     UColumnList* list = chooserList();
     auto* controller = new UColumnsController(list, false);
     controller->selectRow(3);
-    press(*controller, "up");
+    pressButton(*controller, "up");
     EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 2, 3})) << "only the copy changed";
     EXPECT_EQ(chooserOrder(*controller->getEditedList()), (std::vector<int32>{0, 1, 3, 2}));
-    press(*controller, "ok");
+    pressButton(*controller, "ok");
     EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 3, 2}));
     controller->release();
     list->release();
@@ -184,6 +188,38 @@ TEST_F(ColumnsControllerTest, theRowsDrawACheckBoxAndTheTitle) {
     EXPECT_EQ(controller->getSelectedRow(), 2);
     view->release();
     controller->release();
+    list->release();
+}
+
+class ChooseColumnsDialogTest : public DialogTest {
+protected:
+    ScopedDefaultScheme scheme;
+};
+
+// "More..." in the header's menu runs the dialog on the list itself; Cancel after changes puts
+// the columns, flags and sorting back exactly.
+TEST_F(ChooseColumnsDialogTest, moreOpensTheDialogAndCancelPutsTheListBack) {
+    UColumnList* list = chooserList();
+    list->setSortingColumn(2);
+    auto* header = new UColumnView(URect(FRect(0, 0, 200, 20)), list, nullptr);
+    user.action = [&](UModalDialog& dialog) {
+        auto* chooser = static_cast<UColumnsController*>(castToCmObject(dialog.getController()));
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(chooser->isTypeOf("UColumnsController"));
+        chooser->selectRow(2);
+        pressButton(*chooser, "down");
+        pressButton(*chooser, "hide");
+        ASSERT_FALSE(list->findColumn(2)->isVisible()) << "the dialog works on the list itself";
+        pressButton(*chooser, "cancel");
+    };
+    FMessage more(UMenuItem::kSelectMessage);
+    more.setInt(UMenuItem::kTagAttribute, UColumnView::kMoreTag);
+    EXPECT_EQ(header->handleMessage(&more), 1);
+    EXPECT_EQ(user.titles, (std::vector<std::string>{UColumnsController::kTemplateName}));
+    EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 2, 3}));
+    EXPECT_TRUE(list->findColumn(2)->isVisible());
+    EXPECT_EQ(list->getSortingColumn(), 2);
+    header->release();
     list->release();
 }
 
