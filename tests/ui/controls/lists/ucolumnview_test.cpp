@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,34 @@ TEST_F(ColumnViewTest, theArrangementIsStoredWhenTheHeaderGoes) {
     EXPECT_FALSE(again->findColumn(2)->isVisible());
     again->release();
     FDefaultPool::instance()->removeDefaults(kName);
+}
+
+// A title that would hardly show on the window's background takes the opposite lightness.
+TEST_F(ColumnViewTest, aTitleTooCloseToTheBackgroundTakesTheOppositeLightness) {
+    int32 hue = 0, saturation = 0, text = 0;
+    scheme.get().getFont(13).getColor().getHLS(hue, saturation, text);
+    struct Case {
+        int32 lightness; // of the window's background
+        bool flipped;
+    };
+    for (const Case& c : {Case{text + 20, true}, Case{text + 79, true}, Case{text + 80, false}}) {
+        UColor background;
+        background.setHLS(0, 0, std::min(c.lightness, 255));
+        scheme.get().setColor(17, background); // "windowback"
+        auto* fresh = new UColumnView(URect(FRect(0, 30, 200, 50)), list, nullptr);
+        ASSERT_TRUE(window->addSubView(fresh));
+        RecordingDrawDevice device;
+        fresh->drawHeader(device, URect(FRect(0, 0, 200, 20)));
+        int32 back = 0, shown = 0;
+        background.getHLS(hue, saturation, back);
+        fresh->getHeaderFont().getColor().getHLS(hue, saturation, shown);
+        EXPECT_EQ(shown, c.flipped ? 255 - back : text) << c.lightness;
+        ASSERT_FALSE(device.stringColors.empty());
+        EXPECT_EQ(device.stringColors[0], RecordingDrawDevice::packed(fresh->getHeaderFont().getColor()))
+            << "the titles are drawn in it";
+        ASSERT_TRUE(window->removeSubView(fresh));
+        fresh->release();
+    }
 }
 
 } // namespace

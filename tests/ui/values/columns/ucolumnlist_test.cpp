@@ -1,6 +1,7 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 
 #include "sequencer/base/containers/bitset.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -396,6 +397,14 @@ TEST(UColumnListTest, copiesAndAssignmentTakeColumnsFlagsAndSorting) {
     EXPECT_EQ(assigned.findColumn(0)->getWidth(), 99);
     copy->release();
     list->release();
+    // A list made by class name (as the stored forms make one) moves and sizes its columns.
+    FUnknown* made = ClassFactory::instance()->createInstance("UColumnList");
+    ASSERT_NE(made, nullptr);
+    auto* fresh = static_cast<UColumnList*>(castToCmObject(made));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getFlags(), UColumnList::kMoveColumns | UColumnList::kSizeColumns);
+    EXPECT_EQ(fresh->getSortingColumn(), 0);
+    made->release();
 }
 
 // The stored arrangement: order, widths and visibility come back under the setup name.
