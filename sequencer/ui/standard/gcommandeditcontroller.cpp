@@ -104,11 +104,12 @@ UView* GCommandEditController::createListView(const URect& frame) {
     columns->addColumn(width / 2, u"Command", 60);
     columns->addColumn(width - width / 4 - width / 2, u"Keys", 40);
     auto* definition = new CommandListDef(this);
-    auto* view = new UMatrixView(
-        frame, UMatrixView::kVerticalScroll | UMatrixView::kColumnHeader | UMatrixView::kRowSelection,
-        definition, columns, kRowHeight);
-    definition->release();
-    columns->release();
+    // The view takes over both references.
+    auto* view = new UMatrixView(frame,
+                                 UMatrixView::kMatrixVScroll | UMatrixView::kMatrixTitle |
+                                     UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive,
+                                 definition, columns);
+    view->setRowHeight(kRowHeight);
     view->setRowCount(countRows());
     return view;
 }

@@ -23,7 +23,7 @@ namespace {
 // The "columns" view's own columns: the check box and the title.
 constexpr int32 kCheckColumnWidth = 20;
 constexpr int32 kTitleColumnWidth = 100;
-[[maybe_unused]] constexpr int32 kColumnsScrollBarWidth = 16;
+constexpr int32 kColumnsScrollBarWidth = 16;
 constexpr int32 kMaxEnteredWidth = 10000;
 
 // Scheme colours of the check box.
@@ -72,10 +72,14 @@ const char8* const UColumnsController::kTemplateText = R"(<?xml version="1.0" en
 </skin>
 )";
 
-void UColumnsMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
+const uint64 UColumnsController::kColumnsViewStyle =
+    uint64(UMatrixView::kMatrixVScroll) | uint64(UScrollView::kFrame) | UMatrixView::kMatrixSelect |
+    UMatrixView::kMatrixExclusive | UMatrixView::kMatrixSelectAlways | UMatrixView::kMatrixClickSelect;
+
+bool UColumnsMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
     UColumnList* list = controller ? controller->getEditedList() : nullptr;
     const UColumn* shown = list ? list->getColumn(row) : nullptr;
-    if (!shown) return;
+    if (!shown) return true;
     UScheme* scheme = schemeOf(getMatrixView());
     if (column == 0) {
         URect box(FRect(0, 0, kBoxSize, kBoxSize));
@@ -92,16 +96,22 @@ void UColumnsMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 col
             port.setBrush(UBrush(fill));
             port.fillRect(inside);
         }
-        return;
+        return true;
     }
     port.drawString(shown->getTitle().text16(), rect, UDrawDevice::kLeft, 2);
+    return true;
 }
 
-bool UColumnsMatrixDef::cellClicked(UMatrixView*, int32 column, int32 row, bool afterSelection) {
-    if (!controller || !afterSelection) return false;
+bool UColumnsMatrixDef::cellClicked(UMatrixView*, int32 column, int32 row, bool) {
+    if (!controller) return false;
     controller->selectRow(row);
     UController* ui = UController::instance();
     if (column == 0 || (column == 1 && ui && ui->isDoubleClick())) controller->toggleRow(row);
+    return false;
+}
+
+bool UColumnsMatrixDef::selectRow(int32 row) {
+    if (controller && controller->getSelectedRow() != row) controller->selectRow(row);
     return true;
 }
 
@@ -169,11 +179,8 @@ UView* UColumnsController::createView(const char8* name, UIViewElement* element)
     columns->addColumn(kTitleColumnWidth, nullptr, kTitleColumnWidth, UColumnList::kUntranslated);
     auto* definition = new UColumnsMatrixDef(this);
     const URect frame(element ? element->getSizeRect() : FRect(0, 0, 200, 300));
-    // Rows of the default height; the view's own scroll bar width (kColumnsScrollBarWidth) is
-    // given once the matrix view takes one.
-    matrixView = new UMatrixView(frame, kColumnsViewStyle, definition, columns, 0);
-    definition->release();
-    columns->release();
+    // The view takes over both references.
+    matrixView = new UMatrixView(frame, kColumnsViewStyle, definition, columns, kColumnsScrollBarWidth);
     matrixView->setRowCount(editedList->getColumnCount());
     if (selectedRow >= 0) matrixView->selectRow(selectedRow, true);
     return matrixView;

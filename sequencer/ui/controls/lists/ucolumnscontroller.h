@@ -30,10 +30,12 @@ public:
 
     // Column 0: a 13 x 13 box, filled while the row's column is visible ("datafieldfore", or
     // "labelcolorinactive" for a column that cannot be hidden); column 1: the column's title.
-    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
-    // A click in column 0, or a double click in column 1, toggles the row; a new selection
-    // updates the buttons.
+    bool drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
+    // A click in column 0, or a double click in column 1, toggles the row; the grid then selects
+    // it as usual.
     bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override;
+    // A new selection updates the buttons.
+    bool selectRow(int32 row) override;
 
     static constexpr int32 kBoxSize = 13;
     static constexpr int32 kBoxInset = 3;
@@ -57,9 +59,9 @@ public:
     };
     static constexpr const char8* kTemplateName = "chooseColumnsDlg";
     static constexpr const char8* kColumnsViewName = "columns";
-    // The style of the "columns" matrix view: vertical scroll bar, border, selection, exclusive,
-    // a selection always kept, and selection by click.
-    static constexpr uint32 kColumnsViewStyle = 0x2E00012;
+    // The style of the "columns" matrix view (0x2E00012): vertical scroll bar, border,
+    // selection, exclusive, a selection always kept, and selection by click.
+    static const uint64 kColumnsViewStyle;
     // The built-in template.
     static const char8* const kTemplateText;
 

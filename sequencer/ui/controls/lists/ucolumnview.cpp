@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/displays/usprite.h"
 #include "sequencer/ui/controls/lists/ucolumnscontroller.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -114,33 +115,30 @@ bool trackedPointer(UView& view, UPoint& out) {
     return true;
 }
 
-// The pressed header cell, drawn over the window while a column is dragged.
-class HeaderDragImage : public UView {
-public:
-    HeaderDragImage(const URect& frame, UColumnView& header, UColumn& column, bool opaque)
-        : UView(frame, nullptr), header(header), column(column), opaque(opaque) {}
-    CmObject* clone() const override { return nullptr; }
-    bool drawSubViews(const URect&) override {
-        UDrawPort port(this);
-        const URect cell(FRect(0, 0, getClientWidth(), getClientHeight()));
-        if (opaque)
-            if (const UBrush* background = header.getBackgroundBrush(&header)) {
-                port.setBrush(*background);
-                port.fillRect(cell);
-            }
-        if (UScheme* scheme = header.getScheme()) {
-            scheme->drawColumnHeader(port, cell, 1, true);
-            port.setFont(header.getHeaderFont());
-            scheme->drawColumnHeaderText(port, cell, column.getTitle().text16(), true);
-        }
-        return true;
-    }
-
-private:
-    UColumnView& header;
-    UColumn& column;
-    bool opaque;
+// The pressed header cell that floats over the window while a column is dragged.
+struct DraggedHeader {
+    UColumnView* header;
+    UColumn* column;
+    bool opaque; // over the window's background
 };
+
+void drawDraggedHeader(UDrawPort& port, USprite& sprite) {
+    const auto* dragged = static_cast<const DraggedHeader*>(sprite.getUserData());
+    if (!dragged) return;
+    UColumnView& header = *dragged->header;
+    const URect cell(FRect(0, 0, sprite.getSize().rect.getWidth(), sprite.getSize().rect.getHeight()));
+    if (dragged->opaque)
+        if (const UBrush* background = header.getBackgroundBrush(&header)) {
+            port.setBrush(*background);
+            port.fillRect(cell);
+        }
+    UScheme* scheme = header.getScheme();
+    if (!scheme) scheme = UScheme::getDefaultScheme();
+    if (!scheme) return;
+    scheme->drawColumnHeader(port, cell, 1, true);
+    port.setFont(header.getHeaderFont());
+    scheme->drawColumnHeaderText(port, cell, dragged->column->getTitle().text16(), true);
+}
 
 } // namespace
 
@@ -439,21 +437,11 @@ void UColumnView::trackMove(UColumn& column, const UPoint& where) {
     UController* ui = UController::instance();
     TrackingWindowScope tracking(*this);
     column.addRef();
-    // The dragged cell is drawn over the window, at the header's place in window coordinates.
-    UWindow* window = getWindow();
-    UPoint origin(left, 0);
-    clientToWindow(origin);
-    const int32 cellWidth = right - left;
-    HeaderDragImage* image = nullptr;
-    if (window) {
-        image = new HeaderDragImage(
-            URect(FRect(origin.x, origin.y, origin.x + cellWidth, origin.y + getClientHeight())), *this,
-            column, !hasScrollStyle(*this, kTransparentContent));
-        if (!window->addSubView(image)) {
-            image->release();
-            image = nullptr;
-        }
-    }
+    // The dragged cell floats over the window from the cell's place.
+    DraggedHeader dragged{this, &column, !hasScrollStyle(*this, kTransparentContent)};
+    auto* sprite = new USprite(this, URect(FRect(left, 0, right, getClientHeight())), &drawDraggedHeader,
+                               UPoint(left, 0), &dragged);
+    sprite->show();
     int32 offset = 0;
     bool cancelled = false;
     while (getMouseButtons() != 0 && ui && ui->flushEvents()) {
@@ -471,17 +459,10 @@ void UColumnView::trackMove(UColumn& column, const UPoint& where) {
             continue;
         }
         offset = mouse.x - where.x;
-        if (image) {
-            image->setSize(URect(FRect(origin.x + offset, origin.y, origin.x + offset + cellWidth,
-                                       origin.y + getClientHeight())),
-                           true);
-            window->redraw();
-        }
+        sprite->moveTo(UPoint(left + offset, 0));
     }
-    if (image) {
-        if (window->removeSubView(image)) image->release();
-        window->redraw();
-    }
+    sprite->hide();
+    sprite->release();
     if (cancelled) offset = 0;
     if (offset != 0) {
         const int64 newLeft = int64(left) + offset;
