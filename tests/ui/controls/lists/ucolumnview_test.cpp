@@ -4,6 +4,9 @@
 // the header goes.
 #include "sequencer/ui/controls/lists/ucolumnview.h"
 
+#include "sequencer/ui/controls/lists/umatrixclient.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
+
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -423,6 +426,27 @@ TEST_F(ColumnViewTest, aTitleTooCloseToTheBackgroundTakesTheOppositeLightness) {
         ASSERT_TRUE(window->removeSubView(fresh));
         fresh->release();
     }
+}
+
+// A matrix view with a title shows its list in a column header that follows its cell grid; a
+// click on the header sorts the matrix view's list.
+TEST_F(ColumnViewTest, aMatrixViewsTitleIsAColumnHeaderOverItsList) {
+    list->addRef(); // the matrix view takes a reference over
+    auto* matrix = new UMatrixView(URect(FRect(0, 40, 300, 200)),
+                                   UMatrixView::kMatrixTitle | UMatrixView::kMatrixVScroll, nullptr, list);
+    ASSERT_TRUE(window->addSubView(matrix));
+    UView* title = matrix->getHeaderView();
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->isTypeOf("UColumnView"));
+    auto* shown = static_cast<UColumnView*>(title);
+    EXPECT_EQ(shown->getColumnList(), list);
+    EXPECT_EQ(shown->getFollowedView(), matrix->getGrid());
+    list->setSortingColumn(0);
+    shown->onMouseMove(UPoint(60, 5));
+    events.buttons = 0;
+    ui.setMouseEvent(UPoint(60, 5), 1);
+    shown->onMouseDown(UPoint(60, 5));
+    EXPECT_EQ(list->getSortingColumn(), 1);
 }
 
 } // namespace
