@@ -28,7 +28,7 @@ void checkMarkerTable(PMarkerAttributeSettings& settings) {
         fuzz::fail("no column layout");
     for (int32 i = 0; i < settings.getCount(); ++i) {
         const UColumn* column = columns->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
-        if (!column || column->getTitle().compare(settings.getDefinition(i)->getName()) != 0)
+        if (!column || column->getName().compare(settings.getDefinition(i)->getName()) != 0)
             fuzz::fail("an attribute column that does not fit its row");
     }
     // Adding keeps (type, name) unique and never hands an id out twice.

@@ -27,7 +27,7 @@ void useMarkerLayout(PMarkerViewOptions& options, fuzz::StoredForm, bool) {
         if (!list) fuzz::fail("a list missing after attach");
         for (int32 i = 0; i < settings->getCount(); ++i) {
             const UColumn* column = list->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
-            if (!column || column->getTitle().compare(settings->getDefinition(i)->getName()) != 0)
+            if (!column || column->getName().compare(settings->getDefinition(i)->getName()) != 0)
                 fuzz::fail("an attribute column that does not fit its row");
         }
     }

@@ -103,6 +103,7 @@
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
 #include "tests/fuzz/clipboardimportseeds.h"
+#include "tests/fuzz/columnlistseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
@@ -1962,6 +1963,7 @@ int main(int argc, char** argv) {
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
+    columnlistseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();

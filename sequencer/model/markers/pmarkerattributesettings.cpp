@@ -414,7 +414,7 @@ UValue* PMarkerAttributeSettings::getShowIdOnTrackView() {
 }
 
 bool PMarkerAttributeSettings::columnVisible(const UColumnList* list, int32 columnId) {
-    if (!list || columnId < 0 || columnId >= list->countColumns()) return false;
+    if (!list || columnId < 0 || columnId >= list->getColumnCount()) return false;
     const UColumn* column = list->findColumn(columnId);
     return column && column->isVisible();
 }

@@ -56,7 +56,7 @@ bool markerColumnsMatch(const UColumnList* list, PMarkerAttributeSettings& setti
     if (!list) return false;
     for (int32 i = 0; i < settings.getAttributeCount(false); ++i) {
         const UColumn* column = list->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
-        if (!column || column->getTitle().compare(settings.getDefinition(i)->getName()) != 0) return false;
+        if (!column || column->getName().compare(settings.getDefinition(i)->getName()) != 0) return false;
     }
     return true;
 }
@@ -173,7 +173,7 @@ void PMarkerViewOptions::renameAttributeColumn(int32 index, const char16* title)
         if (!list) continue;
         UColumn* column = list->findColumn(kFirstAttributeColumn + index);
         if (!column) continue;
-        column->setTitle(title);
+        column->setName(title);
         list->columnsChanged();
     }
 }

@@ -95,7 +95,8 @@ TEST_F(UserAttributeEditingTest, removingTakesTheValuesOfListedMarkersAndMovesLa
     EXPECT_EQ(userNames(), std::vector<std::string>{"Usable"});
     EXPECT_EQ(settings->getColumns()->findColumn(PMarkerViewOptions::kFirstAttributeColumn + 27),
               usableColumn);
-    EXPECT_EQ(settings->getDetailsColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn + 28);
+    EXPECT_EQ(settings->getDetailsColumns()->getColumnCount(),
+              PMarkerViewOptions::kFirstAttributeColumn + 28);
     // Numbers are never handed out again.
     EXPECT_STREQ(settings->addUserAttribute(u"Camera", AttrDef::kText), "User:3");
     EXPECT_FALSE(settings->removeUserAttribute("User:1", nullptr));
@@ -128,7 +129,7 @@ TEST_F(UserAttributeEditingTest, renamingAndRetypingRefuseClashesAndTheirOwnStat
     }
     const UColumn* column =
         settings->getColumns()->findColumn(PMarkerViewOptions::kFirstAttributeColumn + 27);
-    EXPECT_EQ(column->getTitle().compare(ConstString(u"camera")), 0);
+    EXPECT_EQ(column->getName().compare(ConstString(u"camera")), 0);
     struct Retype {
         const char8* id;
         int32 type;
@@ -199,7 +200,7 @@ TEST_F(UserAttributeEditingTest, undoingARemovalGivesEveryValueBackUnderTheNewId
         EXPECT_NE(newId.compare(id), 0);
         EXPECT_EQ(settings->indexOfIDString(newId.text8(), true), settings->getAttributeCount(false) - 1);
         const UColumnList* columns = settings->getColumns();
-        const UColumn* last = columns->getColumn(columns->countColumns() - 1);
+        const UColumn* last = columns->getColumn(columns->getColumnCount() - 1);
         EXPECT_EQ(last->getNumber(),
                   PMarkerViewOptions::kFirstAttributeColumn + settings->getAttributeCount(false) - 1);
         EXPECT_TRUE(last->isVisible());

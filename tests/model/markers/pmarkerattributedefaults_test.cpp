@@ -36,8 +36,8 @@ std::vector<std::string> markerUserNames(const PMarkerAttributeSettings& setting
 
 // The column of that title in a list, or null.
 const UColumn* markerColumnTitled(const UColumnList& list, const char16* title) {
-    for (int32 i = 0; i < list.countColumns(); ++i)
-        if (list.getColumn(i)->getTitle().compare(ConstString(title)) == 0) return list.getColumn(i);
+    for (int32 i = 0; i < list.getColumnCount(); ++i)
+        if (list.getColumn(i)->getName().compare(ConstString(title)) == 0) return list.getColumn(i);
     return nullptr;
 }
 
@@ -117,7 +117,7 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
         for (UColumnList* list : {settings->getColumns(), settings->getDetailsColumns()}) {
             for (int32 i = 27; i < settings->getAttributeCount(false); ++i) {
                 UColumn* column = list->findColumn(kDefaultsFirstColumn + i);
-                const bool isA = column->getTitle().compare(ConstString(u"A")) == 0;
+                const bool isA = column->getName().compare(ConstString(u"A")) == 0;
                 column->setWidth(isA ? 33 : 44);
                 if (!isA) list->setColumnVisible(kDefaultsFirstColumn + i, false);
             }
@@ -129,7 +129,7 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
         PMarkerViewOptions* stored = MarkerAttributeDefaultsScope::defaultLayout();
         ASSERT_NE(stored, nullptr);
         for (UColumnList* list : {stored->getColumns(), stored->getDetailsColumns()}) {
-            ASSERT_EQ(list->countColumns(), kDefaultsFirstColumn + 27 + int32(c.columns.size()));
+            ASSERT_EQ(list->getColumnCount(), kDefaultsFirstColumn + 27 + int32(c.columns.size()));
             for (const Expected& expected : c.columns) {
                 const UColumn* column = markerColumnTitled(*list, expected.title);
                 ASSERT_NE(column, nullptr) << String(expected.title).text8();
@@ -139,12 +139,12 @@ TEST_F(MarkerAttributeDefaultsTest, closingAProjectStoresItsLayoutFittedToTheDef
             }
             for (const char16* title : c.gone) EXPECT_EQ(markerColumnTitled(*list, title), nullptr);
             EXPECT_EQ(list->findColumn(kDefaultsFirstColumn + 3)
-                          ->getTitle()
+                          ->getName()
                           .compare(ConstString(u"Scene Localization")),
                       0);
         }
         EXPECT_EQ(stored->getColumns()->findColumn(kDefaultsFirstColumn + 3)->getWidth(), 61);
-        EXPECT_EQ(stored->getInspectorColumns()->countColumns(), kDefaultsFirstColumn);
+        EXPECT_EQ(stored->getInspectorColumns()->getColumnCount(), kDefaultsFirstColumn);
         // A new project's columns come from that layout and fit its default attributes.
         auto* next = new PMarkerAttributeSettings();
         for (const Expected& expected : c.columns) {

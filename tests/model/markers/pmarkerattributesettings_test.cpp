@@ -121,7 +121,7 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
     for (const Case& c : cases) {
         SCOPED_TRACE(markerText(c.name));
         const int32 rowsBefore = settings->getCount();
-        const int32 columnsBefore = columns->countColumns();
+        const int32 columnsBefore = columns->getColumnCount();
         const char8* id = settings->addUserAttribute(c.name, c.type);
         if (!c.id) {
             EXPECT_EQ(id, nullptr);
@@ -131,7 +131,7 @@ TEST_F(MarkerAttributeTableTest, addingRefusesAClashOfTypeAndNameOverTheWholeTab
         ASSERT_NE(id, nullptr);
         EXPECT_STREQ(id, c.id);
         EXPECT_EQ(settings->getCount(), rowsBefore + 1);
-        EXPECT_EQ(columns->countColumns(), columnsBefore + 1);
+        EXPECT_EQ(columns->getColumnCount(), columnsBefore + 1);
         const UColumn* added = columns->findColumn(columnsBefore);
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->isVisible(), c.type != TableDef::kInvalid);
@@ -188,7 +188,7 @@ TEST_F(MarkerAttributeTableTest, theAttributeFormBringsBackTheUserRowsAndTheNumb
         EXPECT_EQ(read->getType("User:2"), TableDef::kYesNo);
         EXPECT_STREQ(read->addUserAttribute(u"Next", TableDef::kText), "User:4");
         ASSERT_NE(read->getViewOptions(), nullptr);
-        EXPECT_EQ(read->getColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn + 31);
+        EXPECT_EQ(read->getColumns()->getColumnCount(), PMarkerViewOptions::kFirstAttributeColumn + 31);
         read->release();
     }
     written->release();
@@ -240,8 +240,8 @@ TEST_F(MarkerAttributeTableTest, bothBinaryFormsReadBack) {
         EXPECT_EQ(read->getLastUserID(), 7);
         EXPECT_EQ(read->getType("User:1"), TableDef::kText);
         ASSERT_NE(read->getColumns(), nullptr);
-        EXPECT_EQ(read->getColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn + 29);
-        EXPECT_EQ(read->getInspectorColumns()->countColumns(), PMarkerViewOptions::kFirstAttributeColumn);
+        EXPECT_EQ(read->getColumns()->getColumnCount(), PMarkerViewOptions::kFirstAttributeColumn + 29);
+        EXPECT_EQ(read->getInspectorColumns()->getColumnCount(), PMarkerViewOptions::kFirstAttributeColumn);
         read->release();
     }
     written->release();
@@ -283,7 +283,7 @@ TEST_F(MarkerAttributeTableTest, theOlderFormsCountIsCheckedAgainstTheStream) {
             const UColumn* column =
                 read->getColumns()->findColumn(PMarkerViewOptions::kFirstAttributeColumn + i);
             ASSERT_NE(column, nullptr) << i;
-            EXPECT_EQ(column->getTitle().compare(read->getDefinition(i)->getName()), 0) << i;
+            EXPECT_EQ(column->getName().compare(read->getDefinition(i)->getName()), 0) << i;
         }
         read->release();
     }

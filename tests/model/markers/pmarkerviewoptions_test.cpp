@@ -25,7 +25,7 @@ protected:
 // The ids of a list in display order.
 std::vector<int32> markerColumnIds(const UColumnList& list) {
     std::vector<int32> ids;
-    for (int32 i = 0; i < list.countColumns(); ++i) ids.push_back(list.getColumn(i)->getNumber());
+    for (int32 i = 0; i < list.getColumnCount(); ++i) ids.push_back(list.getColumn(i)->getNumber());
     return ids;
 }
 
@@ -84,7 +84,7 @@ TEST_F(MarkerViewOptionsTest, theDefaultLayoutHasItsFixedColumnsInEachList) {
             const UColumn* column = list.list->findColumn(id);
             ASSERT_NE(column, nullptr);
             const Fixed& fixed = rows[id].*list.fixed;
-            EXPECT_EQ(std::string(column->getTitle().text8()), rows[id].title);
+            EXPECT_EQ(std::string(column->getName().text8()), rows[id].title);
             EXPECT_EQ(column->getWidth(), fixed.width);
             EXPECT_EQ(column->getMinWidth(), fixed.minWidth);
             EXPECT_EQ(column->isVisible(), fixed.visible);
@@ -110,11 +110,11 @@ TEST_F(MarkerViewOptionsTest, attributeColumnsFollowTheTableAtSevenPlusTheIndex)
         EXPECT_EQ(markerColumnIds(*list), markerIdRange(0, 36));
         for (int32 i = 0; i < settings->getCount(); ++i)
             EXPECT_EQ(list->findColumn(kMarkerFirstColumn + i)
-                          ->getTitle()
+                          ->getName()
                           .compare(settings->getDefinition(i)->getName()),
                       0);
     }
-    EXPECT_EQ(options->getInspectorColumns()->countColumns(), kMarkerFirstColumn);
+    EXPECT_EQ(options->getInspectorColumns()->getColumnCount(), kMarkerFirstColumn);
     // Predefined attribute columns start hidden and translated; new user columns are visible,
     // verbatim and as wide as their type asks.
     struct Case {
@@ -171,11 +171,11 @@ TEST_F(MarkerViewOptionsTest, anAttributeOfUnknownTypeKeepsTheColumnIdsInStep) {
     auto columnsMatchTable = [&](const char* step) {
         SCOPED_TRACE(step);
         for (UColumnList* list : {options->getColumns(), options->getDetailsColumns()}) {
-            ASSERT_EQ(list->countColumns(), kMarkerFirstColumn + settings->getCount());
+            ASSERT_EQ(list->getColumnCount(), kMarkerFirstColumn + settings->getCount());
             for (int32 i = 0; i < settings->getCount(); ++i) {
                 const UColumn* column = list->findColumn(kMarkerFirstColumn + i);
                 ASSERT_NE(column, nullptr) << i;
-                EXPECT_EQ(column->getTitle().compare(settings->getDefinition(i)->getName()), 0) << i;
+                EXPECT_EQ(column->getName().compare(settings->getDefinition(i)->getName()), 0) << i;
             }
         }
     };
@@ -214,7 +214,7 @@ TEST_F(MarkerViewOptionsTest, attachingKeepsAFittingLayoutAndRebuildsAnyOther) {
         {"fitting", [](PMarkerViewOptions&) {}, true},
         {"a title that no longer matches",
          [](PMarkerViewOptions& o) {
-             o.getDetailsColumns()->findColumn(kMarkerFirstColumn + 27)->setTitle(u"Old Name");
+             o.getDetailsColumns()->findColumn(kMarkerFirstColumn + 27)->setName(u"Old Name");
          },
          false},
         {"a missing attribute column", [](PMarkerViewOptions& o) { o.removeAttributeColumn(27); }, false},
@@ -228,8 +228,8 @@ TEST_F(MarkerViewOptionsTest, attachingKeepsAFittingLayoutAndRebuildsAnyOther) {
         c.spoil(*options);
         options->attach(*settings);
         EXPECT_EQ(options->getColumns()->findColumn(1)->getWidth(), c.kept ? 77 : 30);
-        EXPECT_EQ(options->getColumns()->countColumns(), kMarkerFirstColumn + 28);
-        EXPECT_EQ(options->getInspectorColumns()->countColumns(), kMarkerFirstColumn);
+        EXPECT_EQ(options->getColumns()->getColumnCount(), kMarkerFirstColumn + 28);
+        EXPECT_EQ(options->getInspectorColumns()->getColumnCount(), kMarkerFirstColumn);
         options->release();
     }
     settings->release();

@@ -18,6 +18,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
+#include "tests/support/bytes.h"
 
 #include <string>
 
@@ -89,17 +90,6 @@ private:
 
     EarlierClipLayout layout;
 };
-
-// The bytes with the class version recorded for className set to version (unchanged when the
-// class is not recorded).
-inline std::string withRecordedClassVersion(std::string bytes, const char* className, int16 version) {
-    const std::string name(className, std::char_traits<char>::length(className) + 1);
-    const size_t at = bytes.find(name);
-    if (at == std::string::npos || at + name.size() + 2 > bytes.size()) return bytes;
-    bytes[at + name.size()] = char(version & 0xFF);
-    bytes[at + name.size() + 1] = char((version >> 8) & 0xFF);
-    return bytes;
-}
 
 // The clip archived as a record of clip class version 4 in its layout.
 inline std::string earlierClipRecord(EarlierLayoutClip& clip) {

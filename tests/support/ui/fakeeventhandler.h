@@ -46,7 +46,7 @@ public:
     void setMousePosition(const UPoint& point) override { mouse = point; }
     int32 getMouseButtons() override { return buttons; }
     int32 getModifiers() override { return heldModifiers; }
-    bool isEscapePressed() override { return false; }
+    bool isEscapePressed() override { return escape; }
     bool enableScreenSaver(bool) override { return true; }
     void cancelMode() override {}
     void setModal(bool) override {}
@@ -56,6 +56,8 @@ public:
     int32 buttons = 0;
     int32 heldModifiers = 0;
     bool doubleClick = false;
+    // Escape held (tracking loops that Escape cancels).
+    bool escape = false;
     int flushes = 0;
     int doubleClickQuestions = 0;
     std::function<void()> onFlush;

@@ -6,62 +6,79 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
+#include <algorithm>
+
 CMOBJECT_REGISTER(UColumn, CmObject, 2)
 
 namespace {
 // What a stored column without the entries reads as.
 constexpr int32 kStoredDefaultWidth = 100;
 constexpr int32 kStoredDefaultMinWidth = 50;
+
+int32 storedWidth(int32 width) {
+    return std::clamp(width, 0, UColumn::kMaxWidth);
+}
 } // namespace
 
-UColumn::UColumn() = default;
+UColumn::UColumn() : attributes(new FAttributes) {}
 
-UColumn::UColumn(int32 width, const char16* title, int32 minWidth, bool translate, const char16* tooltip)
-    : width(width), minWidth(minWidth == -1 ? width : minWidth), title(title ? title : u""),
-      tooltip(tooltip ? tooltip : u""),
+UColumn::UColumn(int32 width, const char16* name, int32 minWidth, bool translate, const char16* tooltip)
+    : attributes(new FAttributes), width(width), minWidth(minWidth == -1 ? width : minWidth),
+      name(name ? name : u""), tooltip(tooltip ? tooltip : u""),
       flags(translate ? kMovable | kVisible : kMovable | kVisible | kVerbatimTitle) {
-    updateDisplayTitle();
+    updateTitle();
 }
 
 UColumn::UColumn(const UColumn& other)
-    : CmObject(other), width(other.width), minWidth(other.minWidth), title(other.title),
-      displayTitle(other.displayTitle), tooltip(other.tooltip), number(other.number), flags(other.flags) {}
+    : CmObject(other), attributes(new FAttributes(*other.attributes)), width(other.width),
+      minWidth(other.minWidth), name(other.name), title(other.title), tooltip(other.tooltip),
+      number(other.number), flags(other.flags) {}
 
-void UColumn::setTitle(const char16* text) {
-    title.assign(text ? text : u"");
-    updateDisplayTitle();
+UColumn::~UColumn() {
+    attributes->release();
 }
 
-void UColumn::updateDisplayTitle() {
-    if ((flags & kVerbatimTitle) || title.isEmpty()) {
-        displayTitle.assign(title);
+void UColumn::setName(const char16* text) {
+    name.assign(text ? text : u"");
+    updateTitle();
+}
+
+void UColumn::updateTitle() {
+    if ((flags & kVerbatimTitle) || name.isEmpty()) {
+        title.assign(name);
         return;
     }
-    const char16* translated = FTranslator::instance()->translate(title.text16());
+    const char16* translated = FTranslator::instance()->translate(name.text16());
     // A translation that comes back empty would leave the header blank: show the key instead.
-    displayTitle.assign(translated && translated[0] ? translated : title.text16());
+    title.assign(translated && translated[0] ? translated : name.text16());
 }
 
-bool UColumn::storeAttributes(FAttributes& attributes) {
-    attributes.setInt(kWidthKey, width);
-    attributes.setInt(kMinWidthKey, minWidth);
-    attributes.setInt(kNumberKey, number);
-    attributes.setInt(kFlagsKey, flags);
-    attributes.setString(kNameKey, title);
-    attributes.setString(kTipKey, tooltip);
+bool UColumn::storeAttributes(FAttributes& tree) {
+    tree.setInt(kWidthKey, width);
+    tree.setInt(kMinWidthKey, minWidth);
+    tree.setInt(kNumberKey, number);
+    tree.setInt(kFlagsKey, flags);
+    tree.setString(kNameKey, name);
+    tree.setString(kTipKey, tooltip);
+    if (attributes->countAttributes() > 0) tree.setObject(kAttributesKey, new FAttributes(*attributes), true);
     return true;
 }
 
-bool UColumn::restoreAttributes(FAttributes& attributes) {
-    if (!attributes.getInt(kWidthKey, width)) width = kStoredDefaultWidth;
-    if (!attributes.getInt(kMinWidthKey, minWidth)) minWidth = kStoredDefaultMinWidth;
-    attributes.getInt(kNumberKey, number);
-    attributes.getInt(kFlagsKey, flags);
+bool UColumn::restoreAttributes(FAttributes& tree) {
+    if (!tree.getInt(kWidthKey, width)) width = kStoredDefaultWidth;
+    if (!tree.getInt(kMinWidthKey, minWidth)) minWidth = kStoredDefaultMinWidth;
+    width = storedWidth(width);
+    minWidth = storedWidth(minWidth);
+    tree.getInt(kNumberKey, number);
+    tree.getInt(kFlagsKey, flags);
     String text;
-    title.assign(attributes.getString(kNameKey, text) ? text : String());
+    name.assign(tree.getString(kNameKey, text) ? text : String());
     text = String();
-    tooltip.assign(attributes.getString(kTipKey, text) ? text : String());
-    updateDisplayTitle();
+    tooltip.assign(tree.getString(kTipKey, text) ? text : String());
+    FAttributes* stored = tree.getAttributes(kAttributesKey);
+    attributes->release();
+    attributes = stored ? new FAttributes(*stored) : new FAttributes;
+    updateTitle();
     return true;
 }
 
@@ -70,12 +87,10 @@ bool UColumn::save(CmArchive& archive) {
     if (!stream) return false;
     stream->writeInt32(width);
     stream->writeInt32(minWidth);
-    title.writeToArchive(archive);
+    name.writeToArchive(archive);
     stream->writeInt32(number);
     stream->writeUInt32(uint32(flags));
-    // The column's user attributes: none are kept, so the tree goes out empty.
-    FAttributes none;
-    none.save(archive);
+    attributes->save(archive);
     return archive.checkStream() == 0;
 }
 
@@ -83,8 +98,10 @@ bool UColumn::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     const int32 version = archive.getVersion();
-    bool read = stream->readInt32(width) && stream->readInt32(minWidth) && title.readFromArchive(archive) &&
+    bool read = stream->readInt32(width) && stream->readInt32(minWidth) && name.readFromArchive(archive) &&
                 stream->readInt32(number);
+    width = storedWidth(width);
+    minWidth = storedWidth(minWidth);
     if (read) {
         if (version == 0) {
             int16 movable = 0;
@@ -97,9 +114,11 @@ bool UColumn::load(CmArchive& archive) {
         }
     }
     if (read && version >= 2) {
-        FAttributes dropped;
-        read = dropped.load(archive);
+        auto* stored = new FAttributes;
+        read = stored->load(archive);
+        attributes->release();
+        attributes = stored;
     }
-    updateDisplayTitle();
+    updateTitle();
     return read && archive.checkStream() == 0;
 }

@@ -1,18 +1,40 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 
+#include "sequencer/base/containers/bitset.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
+
+#include <algorithm>
 
 CMOBJECT_REGISTER(UColumnList, CmObject, 1)
 
 namespace {
 constexpr int32 kChangeBits = UColumnList::kSortChanged | UColumnList::kDirectionChanged |
                               UColumnList::kVisibilityChanged | UColumnList::kWidthChanged;
+// What a measured title gets beyond its text.
+constexpr int32 kMeasuredTitleMargin = 11;
+// The version of the stored arrangement's group.
+constexpr int32 kSetupVersion = 0;
+
+UColumnList::TitleMeasure titleMeasure = nullptr;
+
+int32 clampedSum(int64 sum) {
+    return sum > INT32_MAX ? INT32_MAX : static_cast<int32>(sum);
+}
 } // namespace
+
+UColumnList::TitleMeasure UColumnList::setTitleMeasure(TitleMeasure measure) {
+    const TitleMeasure before = titleMeasure;
+    titleMeasure = measure;
+    return before;
+}
+
+UColumnList::UColumnList() : flags(kMoveColumns | kSizeColumns) {}
 
 UColumnList::UColumnList(int32 flags) : flags(flags) {}
 
@@ -23,26 +45,70 @@ UColumnList::UColumnList(const UColumnList& other)
 }
 
 UColumnList::~UColumnList() {
-    removeAllColumns();
+    releaseColumns();
 }
 
-void UColumnList::removeAllColumns() {
+void UColumnList::releaseColumns() {
     for (UColumn* column : columns) column->release();
     columns.clear();
 }
 
-UColumn* UColumnList::addColumn(int32 width, const char16* title, int32 minWidth, int32 addFlags,
-                                const char16* tooltip) {
+void UColumnList::assign(const UColumnList& other) {
+    if (&other == this) return;
+    assignColumns(other);
+    setupName.assign(other.setupName);
+}
+
+void UColumnList::assignColumns(const UColumnList& other) {
+    if (&other == this) return;
+    releaseColumns();
+    for (const UColumn* column : other.columns) columns.push_back(new UColumn(*column));
+    flags = other.flags;
+    sortingColumn = other.sortingColumn;
+}
+
+UColumn* UColumnList::makeColumn(int32 width, const char16* name, int32 minWidth, int32 addFlags,
+                                 const char16* tooltip) {
+    if (width < 0 && name && titleMeasure) width = titleMeasure(name) + kMeasuredTitleMargin;
     if (width <= 0) return nullptr;
     const bool translate = (addFlags & kUntranslated) == 0 && (flags & kTranslateTitles) != 0;
-    auto* column = new UColumn(width, title, minWidth, translate, tooltip);
-    column->setNumber(countColumns());
+    auto* column = new UColumn(width, name, minWidth, translate, tooltip);
     column->setFlag(UColumn::kMovable, (flags & kMoveColumns) && !(addFlags & kNotMovable));
     column->setFlag(UColumn::kSortable, (flags & kSortColumns) && !(addFlags & kNotSortable));
     column->setFlag(UColumn::kHideable, (flags & kHideColumns) && !(addFlags & kNotHideable));
+    return column;
+}
+
+UColumn* UColumnList::addColumn(int32 width, const char16* name, int32 minWidth, int32 addFlags,
+                                const char16* tooltip) {
+    UColumn* column = makeColumn(width, name, minWidth, addFlags, tooltip);
+    if (!column) return nullptr;
+    column->setNumber(getColumnCount());
     column->setFlag(UColumn::kFixedWidth, (addFlags & kFixedWidth) != 0);
+    if (addFlags & kStretch) {
+        column->setFlag(UColumn::kStretch, true);
+        flags |= kHasStretch;
+    }
     columns.push_back(column);
     return column;
+}
+
+UColumn* UColumnList::insertColumn(int32 position, int32 width, const char16* name, int32 minWidth,
+                                   int32 addFlags, const char16* tooltip) {
+    if (position < 0 || position > getColumnCount()) return nullptr;
+    constexpr int32 kHonoured = kNotMovable | kUntranslated | kNotSortable | kNotHideable;
+    UColumn* column = makeColumn(width, name, minWidth, addFlags & kHonoured, tooltip);
+    if (!column) return nullptr;
+    int32 highest = -1;
+    for (const UColumn* present : columns) highest = std::max(highest, present->getNumber());
+    column->setNumber(highest + 1);
+    columns.insert(columns.begin() + position, column);
+    return column;
+}
+
+UColumn* UColumnList::insertColumn(int32 width, const char16* name, int32 minWidth, int32 addFlags,
+                                   const char16* tooltip) {
+    return insertColumn(0, width, name, minWidth, addFlags, tooltip);
 }
 
 int32 UColumnList::getVisibleColumnCount() const {
@@ -52,14 +118,39 @@ int32 UColumnList::getVisibleColumnCount() const {
     return visible;
 }
 
-UColumn* UColumnList::getColumn(int32 index) const {
-    return index >= 0 && index < countColumns() ? columns[static_cast<size_t>(index)] : nullptr;
+UColumn* UColumnList::getColumn(int32 position) const {
+    return position >= 0 && position < getColumnCount() ? columns[static_cast<size_t>(position)] : nullptr;
+}
+
+int32 UColumnList::getPosition(int32 id) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i]->getNumber() == id) return static_cast<int32>(i);
+    return -1;
 }
 
 UColumn* UColumnList::findColumn(int32 id) const {
+    return getColumn(getPosition(id));
+}
+
+UColumn* UColumnList::findColumnByName(const char8* name) const {
+    if (!name) return nullptr;
+    const String wanted(name);
     for (UColumn* column : columns)
-        if (column->getNumber() == id) return column;
+        if (column->getName() == wanted) return column;
     return nullptr;
+}
+
+UColumn* UColumnList::getVisibleColumn(int32 visibleIndex) const {
+    if (visibleIndex < 0) return nullptr;
+    int32 visible = 0;
+    for (UColumn* column : columns)
+        if (column->isVisible() && visible++ == visibleIndex) return column;
+    return nullptr;
+}
+
+int32 UColumnList::getVisibleColumnId(int32 visibleIndex) const {
+    const UColumn* column = getVisibleColumn(visibleIndex);
+    return column ? column->getNumber() : -1;
 }
 
 int32 UColumnList::getVisibleIndexOf(int32 id) const {
@@ -73,39 +164,118 @@ int32 UColumnList::getVisibleIndexOf(int32 id) const {
 }
 
 bool UColumnList::removeColumn(int32 visibleIndex) {
-    if (visibleIndex < 0 || visibleIndex >= countColumns()) return false;
-    int32 visible = 0;
-    auto found = columns.end();
-    for (auto it = columns.begin(); it != columns.end(); ++it) {
-        if (!(*it)->isVisible()) continue;
-        if (visible++ == visibleIndex) {
-            found = it;
-            break;
-        }
-    }
-    if (found == columns.end()) return false;
-    UColumn* removed = *found;
+    if (visibleIndex < 0 || visibleIndex >= getColumnCount()) return false;
+    UColumn* removed = getVisibleColumn(visibleIndex);
+    if (!removed) return false;
     const int32 id = removed->getNumber();
     for (UColumn* column : columns)
         if (column->getNumber() > id) column->setNumber(column->getNumber() - 1);
-    columns.erase(found);
+    columns.erase(std::find(columns.begin(), columns.end(), removed));
     removed->release();
     // A sorting column behind the removed one moves down with its id; the removed one itself
-    // hands the sorting on.
+    // hands the sorting on (its id may now name the next column, so the choice counts as a
+    // change whatever it picks). The dependents hear of it all at once.
     if (sortingColumn > id) {
         --sortingColumn;
         flags |= kSortChanged;
     } else if (sortingColumn == id) {
+        sortingColumn = INT32_MIN;
         resetSortingColumn(false);
     }
     notifyChanged(kChangedMessage);
     return true;
 }
 
+bool UColumnList::removeColumnObject(UColumn* column) {
+    if (!column || std::find(columns.begin(), columns.end(), column) == columns.end()) return false;
+    column->setFlag(UColumn::kVisible, true);
+    return removeColumn(getVisibleIndexOf(column->getNumber()));
+}
+
+void UColumnList::removeAll() {
+    releaseColumns();
+}
+
+bool UColumnList::moveColumn(int32 fromPosition, int32 toPosition) {
+    const int32 count = getColumnCount();
+    if (fromPosition == toPosition || count < 2) return false;
+    UColumn* moved = getColumn(fromPosition);
+    if (!moved || !moved->isMovable() || toPosition < 0 || toPosition >= count) return false;
+    const int32 low = std::min(fromPosition, toPosition);
+    const int32 high = std::max(fromPosition, toPosition);
+    for (int32 i = low; i <= high; ++i)
+        if (!columns[static_cast<size_t>(i)]->isMovable()) return false;
+    columns.erase(columns.begin() + fromPosition);
+    columns.insert(columns.begin() + toPosition, moved);
+    notifyChanged(kChangedMessage);
+    return true;
+}
+
+int32 UColumnList::getTotalWidth() const {
+    int64 total = 0;
+    for (const UColumn* column : columns)
+        if (column->isVisible()) total += column->getWidth();
+    return clampedSum(total);
+}
+
+bool UColumnList::getColumnExtent(int32 position, int32& left, int32& right) const {
+    if (position < 0 || position >= getColumnCount()) return false;
+    int64 sum = 0;
+    for (int32 i = 0; i < position; ++i) {
+        const UColumn* column = columns[static_cast<size_t>(i)];
+        if (column->isVisible()) sum += column->getWidth();
+    }
+    left = clampedSum(sum);
+    right = clampedSum(sum + columns[static_cast<size_t>(position)]->getWidth());
+    return true;
+}
+
+bool UColumnList::getColumnExtentById(int32 id, int32& left, int32& right) const {
+    return getColumnExtent(getPosition(id), left, right);
+}
+
+int32 UColumnList::getColumnIdAt(int32 x) const {
+    int64 right = 0;
+    for (const UColumn* column : columns) {
+        if (!column->isVisible()) continue;
+        right += column->getWidth();
+        if (right > x) return column->getNumber();
+    }
+    return -1;
+}
+
+int32 UColumnList::getVisibleIndexAt(int32 x) const {
+    const int32 id = getColumnIdAt(x);
+    return id < 0 ? -1 : getVisibleIndexOf(id);
+}
+
+bool UColumnList::setColumnWidth(int32 id, int32 width) {
+    UColumn* column = findColumn(id);
+    if (!column) return false;
+    width = std::min(std::max(width, column->getMinWidth()), UColumn::kMaxWidth);
+    if (width != column->getWidth()) {
+        column->setWidth(width);
+        flags |= kWidthChanged;
+        notifyChangedLater(kChangedMessage);
+    }
+    return true;
+}
+
+bool UColumnList::setMinWidth(int32 id, int32 minWidth) {
+    UColumn* column = findColumn(id);
+    if (!column) return false;
+    column->setMinWidth(minWidth);
+    if (column->getWidth() < minWidth) {
+        column->setWidth(minWidth);
+        notifyChanged(kChangedMessage);
+    }
+    return true;
+}
+
 bool UColumnList::setColumnVisible(int32 id, bool visible) {
     UColumn* column = findColumn(id);
     if (!column) return false;
-    if (!(column->getFlags() & UColumn::kHideable)) visible = true;
+    if (!column->isHideable()) visible = true;
     if (column->isVisible() == visible) return false;
     column->setFlag(UColumn::kVisible, visible);
     if (!visible && id == sortingColumn) resetSortingColumn(false);
@@ -114,10 +284,36 @@ bool UColumnList::setColumnVisible(int32 id, bool visible) {
     return true;
 }
 
+bool UColumnList::setVisibleColumns(const BitSet& ids) {
+    bool changed = false;
+    for (UColumn* column : columns) {
+        const int32 id = column->getNumber();
+        const bool wanted = !column->isHideable() || (id >= 0 && ids.getBit(uint32(id)));
+        if (wanted == column->isVisible()) continue;
+        column->setFlag(UColumn::kVisible, wanted);
+        changed = true;
+        if (!wanted && id == sortingColumn) resetSortingColumn(false);
+    }
+    if (changed) {
+        flags |= kVisibilityChanged;
+        notifyChanged(kChangedMessage);
+    }
+    return true;
+}
+
+bool UColumnList::getVisibleColumns(BitSet& ids) const {
+    if (columns.empty()) return false;
+    ids.setSize(uint32(getColumnCount()));
+    ids.clearAll();
+    for (const UColumn* column : columns)
+        if (column->isVisible() && column->getNumber() >= 0) ids.setBit(uint32(column->getNumber()));
+    return true;
+}
+
 void UColumnList::resetSortingColumn(bool notify) {
     int32 first = -1;
     for (const UColumn* column : columns) {
-        if (column->isVisible() && (column->getFlags() & UColumn::kSortable)) {
+        if (column->isVisible() && column->isSortable()) {
             first = column->getNumber();
             break;
         }
@@ -137,25 +333,59 @@ void UColumnList::onChangeDelivered(int32 message) {
     CmObject::onChangeDelivered(message);
 }
 
-int32 UColumnList::getTotalWidth() const {
-    return getColumnLeft(countColumns());
+void UColumnList::setSetupName(const char8* name) {
+    setupName.assign(name ? name : "");
+    loadSetup();
 }
 
-int32 UColumnList::getColumnLeft(int32 index) const {
-    int64 left = 0;
-    for (int32 i = 0; i < index && i < countColumns(); ++i)
-        left += columns[static_cast<size_t>(i)]->getWidth();
-    return left > INT32_MAX ? INT32_MAX : static_cast<int32>(left);
-}
-
-int32 UColumnList::findColumnAt(int32 x) const {
-    if (x < 0) return -1;
-    int64 right = 0;
-    for (int32 i = 0; i < countColumns(); ++i) {
-        right += columns[static_cast<size_t>(i)]->getWidth();
-        if (x < right) return i;
+void UColumnList::saveSetup() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (setupName.isEmpty() || !pool) return;
+    auto* tree = new FAttributes;
+    for (const UColumn* column : columns) {
+        auto* entry = new FAttributes;
+        entry->setInt(kSetupWidthKey, column->getWidth());
+        entry->setInt(kSetupNumberKey, column->getNumber());
+        entry->setInt(kSetupVisibleKey, column->isVisible() ? 1 : 0);
+        tree->addToSubList(kSetupColumnsKey, entry);
     }
-    return -1;
+    pool->setObject(setupName.text8(), kSetupKey, tree, kSetupVersion);
+}
+
+void UColumnList::loadSetup() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (setupName.isEmpty() || !pool) return;
+    CmObject* stored = pool->getObject(setupName.text8(), kSetupKey, "FAttributes", kSetupVersion);
+    if (!stored || !stored->isTypeOf("FAttributes")) return;
+    auto& tree = static_cast<FAttributes&>(*stored);
+    tree.rewindLists();
+    std::vector<UColumn*> unplaced;
+    unplaced.swap(columns);
+    // A stored entry per column is all a setup can mean; a damaged file with more stops there.
+    const int32 entries = std::min(tree.getListCount(kSetupColumnsKey), kMaxColumns);
+    for (int32 i = 0; i < entries && !unplaced.empty(); ++i) {
+        FAttributes* entry = tree.getNextFromSubList(kSetupColumnsKey);
+        if (!entry) continue;
+        int32 id = 0;
+        auto found = unplaced.end();
+        if (entry->getInt(kSetupNumberKey, id))
+            found = std::find_if(unplaced.begin(), unplaced.end(),
+                                 [id](const UColumn* column) { return column->getNumber() == id; });
+        if (found != unplaced.end()) {
+            UColumn* column = *found;
+            int32 width = 0;
+            if (entry->getInt(kSetupWidthKey, width))
+                column->setWidth(std::min(std::max(width, column->getMinWidth()), UColumn::kMaxWidth));
+            int32 visible = 0;
+            // A column that cannot be hidden stays as it is whatever the file says.
+            if (entry->getInt(kSetupVisibleKey, visible) && (visible != 0 || column->isHideable()))
+                column->setFlag(UColumn::kVisible, visible != 0);
+            columns.push_back(column);
+            unplaced.erase(found);
+        }
+        entry->release();
+    }
+    columns.insert(columns.end(), unplaced.begin(), unplaced.end());
 }
 
 bool UColumnList::storeAttributes(FAttributes& attributes) {
@@ -165,18 +395,19 @@ bool UColumnList::storeAttributes(FAttributes& attributes) {
     return true;
 }
 
+void UColumnList::takeColumn(CmObject* object) {
+    if (object && object->isTypeOf("UColumn") && getColumnCount() < kMaxColumns)
+        columns.push_back(static_cast<UColumn*>(object));
+    else if (object)
+        object->release();
+}
+
 bool UColumnList::restoreAttributes(FAttributes& attributes) {
-    removeAllColumns();
+    releaseColumns();
     const int32 stored = attributes.getListCount(kColumnsKey);
     attributes.rewindList(kColumnsKey);
-    for (int32 i = 0; i < stored; ++i) {
-        CmObject* object = attributes.getNextFromObjectList(kColumnsKey);
-        if (!object) continue;
-        if (object->isTypeOf("UColumn"))
-            columns.push_back(static_cast<UColumn*>(object));
-        else
-            object->release();
-    }
+    for (int32 i = 0; i < stored && getColumnCount() < kMaxColumns; ++i)
+        takeColumn(attributes.getNextFromObjectList(kColumnsKey));
     int32 value = 0;
     if (attributes.getInt(kFlagsKey, value)) flags = value & 0xFFFF;
     attributes.getInt(kSortingColumnKey, sortingColumn);
@@ -199,15 +430,16 @@ bool UColumnList::save(CmArchive& archive) {
 bool UColumnList::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
+    // Read before the columns, whose records change the version being read.
     const int32 version = archive.getVersion();
     CmLinkedList read;
     bool done = read.load(archive);
-    removeAllColumns();
+    releaseColumns();
     for (int32 i = 0; i < read.count(); ++i) {
         CmObject* object = read.at(i);
-        if (!object || !object->isTypeOf("UColumn")) continue;
+        if (!object) continue;
         object->addRef();
-        columns.push_back(static_cast<UColumn*>(object));
+        takeColumn(object);
     }
     if (done) {
         if (version == 0) {

@@ -89,6 +89,7 @@ TEST(GdiFactory, aBitmapDeviceEndingOnAnOpaqueBitmapMakesEveryPixelOpaque) {
 }
 
 TEST(GdiFactory, theInnerFactoryAndBackBufferFollowTheNewestLivingFactory) {
+    gdiplustest::releaseProcessFactory();
     struct Case {
         const char* what;
         bool newestEndsFirst;
@@ -140,6 +141,7 @@ TEST(GdiFactory, theBackBufferGrowsAndIsKeptWhenLargeEnough) {
 }
 
 TEST(GdiFactory, noFactoryIsHandedOutWhenGdiPlusDoesNotStart) {
+    gdiplustest::releaseProcessFactory();
     win32::gdiplustest::setStartupFails(true);
     EXPECT_EQ(createGdiFactory(), nullptr);
     EXPECT_EQ(createFactory(ConstString("GDI")), nullptr);

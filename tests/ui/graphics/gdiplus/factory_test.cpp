@@ -31,6 +31,7 @@ constexpr uint32 kGdiPlusFactoryRed = 0xFFFF0000u;
 class FactoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gdiplustest::releaseProcessFactory();
         ASSERT_FALSE(plat::open(nullptr));
         useTestFonts();
     }

@@ -11,6 +11,8 @@
 #include "tests/support/testfonts.h"
 #include "tests/support/text.h"
 
+#include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,7 @@ class GdiPlusFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kTestFonts);
+        gdiplustest::releaseProcessFactory();
         factory = createGdiPlusFactory();
         ASSERT_NE(factory, nullptr);
         fonts = factory->getFontCollection();

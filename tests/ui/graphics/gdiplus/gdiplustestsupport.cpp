@@ -1,5 +1,6 @@
 #include "tests/ui/graphics/gdiplus/gdiplustestsupport.h"
 
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/win/draw/core/callrecorder.h"
 #include "sequencer/win/draw/core/dibsection.h"
@@ -27,7 +28,13 @@ win32::HBITMAP makeDibSection(int32 width, int32 height, void** bits, win32::HDC
     return win32::createTopDownDib(dc, width, height, bits);
 }
 
+void releaseProcessFactory() {
+    UFontFaceCache::clear();
+    Graphics::setFactory(nullptr);
+}
+
 void GdiPlusBitmapsTest::SetUp() {
+    releaseProcessFactory();
     factory = createGdiPlusFactory();
     ASSERT_NE(factory, nullptr);
     bitmaps = factory->getBitmapFactory();

@@ -34,7 +34,11 @@ private:
 // A top-down 32-bit DIB section of width x height pixels for dc; bits receives its pixels.
 win32::HBITMAP makeDibSection(int32 width, int32 height, void** bits, win32::HDC dc = nullptr);
 
-// A started GDI+ factory and its bitmap factory.
+// Lets go of the process factory and the font faces kept for it, so that a test that counts the
+// running GDI+ start-ups finds none left by the tests before it.
+void releaseProcessFactory();
+
+// A started GDI+ factory and its bitmap factory (the process factory released first).
 class GdiPlusBitmapsTest : public ::testing::Test {
 protected:
     void SetUp() override;

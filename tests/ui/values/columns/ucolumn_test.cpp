@@ -35,14 +35,14 @@ TEST(UColumnTest, constructionSetsWidthsFlagsAndTitles) {
         EXPECT_EQ(column.getWidth(), c.width);
         EXPECT_EQ(column.getMinWidth(), c.expectedMinWidth) << title.text8();
         EXPECT_EQ(column.getFlags(), c.expectedFlags) << title.text8();
-        EXPECT_EQ(column.getTitle(), title);
+        EXPECT_EQ(column.getName(), title);
         EXPECT_EQ(column.getTooltip(), String(c.tooltip ? c.tooltip : u""));
         const String shown = c.translate && !title.isEmpty() ? translated(title.text16()) : title;
-        EXPECT_EQ(column.getDisplayTitle(), shown) << title.text8();
+        EXPECT_EQ(column.getTitle(), shown) << title.text8();
     }
 }
 
-TEST(UColumnTest, setTitleTranslatesUnlessTheTitleIsVerbatim) {
+TEST(UColumnTest, setNameTranslatesUnlessTheTitleIsVerbatim) {
     struct Case {
         bool translate;
         const char16* text;
@@ -50,12 +50,11 @@ TEST(UColumnTest, setTitleTranslatesUnlessTheTitleIsVerbatim) {
     const Case cases[] = {{true, u"Peak"}, {false, u"Peak"}, {true, u""}, {false, nullptr}, {true, nullptr}};
     for (const Case& c : cases) {
         UColumn column(80, u"Old", -1, c.translate, nullptr);
-        column.setTitle(c.text);
+        column.setName(c.text);
         const String text(c.text ? c.text : u"");
-        EXPECT_EQ(column.getTitle(), text);
+        EXPECT_EQ(column.getName(), text);
         const String shown = c.translate && !text.isEmpty() ? translated(text.text16()) : text;
-        EXPECT_EQ(column.getDisplayTitle(), shown)
-            << text.text8() << (c.translate ? " translated" : " verbatim");
+        EXPECT_EQ(column.getTitle(), shown) << text.text8() << (c.translate ? " translated" : " verbatim");
         EXPECT_EQ(column.getFlags() & UColumn::kVerbatimTitle,
                   c.translate ? 0 : int32(UColumn::kVerbatimTitle));
     }
@@ -68,8 +67,8 @@ TEST(UColumnTest, copiesAndTheRegisteredCreatorGiveCompleteColumns) {
     auto copy = static_cast<UColumn*>(cloned);
     EXPECT_EQ(copy->getWidth(), 90);
     EXPECT_EQ(copy->getMinWidth(), 45);
+    EXPECT_EQ(copy->getName(), String(u"Take"));
     EXPECT_EQ(copy->getTitle(), String(u"Take"));
-    EXPECT_EQ(copy->getDisplayTitle(), String(u"Take"));
     EXPECT_EQ(copy->getTooltip(), String(u"The take"));
     EXPECT_EQ(copy->getFlags(), 0x13);
     copy->release();
@@ -82,7 +81,7 @@ TEST(UColumnTest, copiesAndTheRegisteredCreatorGiveCompleteColumns) {
     EXPECT_EQ(fresh->getWidth(), 0);
     EXPECT_EQ(fresh->getMinWidth(), 0);
     EXPECT_EQ(fresh->getFlags(), 0x13);
-    EXPECT_TRUE(fresh->getTitle().isEmpty());
+    EXPECT_TRUE(fresh->getName().isEmpty());
     EXPECT_EQ(fresh->getMetaClass()->getVersion(), 2);
     made->release();
 }
