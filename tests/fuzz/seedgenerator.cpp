@@ -107,6 +107,7 @@
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
+#include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
@@ -1962,6 +1963,7 @@ int main(int argc, char** argv) {
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
+    keytextseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
