@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     key.toString(written, localized);
     UKeyCode back;
     back.fromString(written.text16(), localized);
-    if (!key.isEmpty() && !written.isEmpty() && !back.isEqual(key)) fuzz::fail("a written key text reads back as another stroke");
+    if (!key.isEmpty() && !written.isEmpty() && !back.isEqual(key))
+        fuzz::fail("a written key text reads back as another stroke");
     String modifiers;
     key.toString(modifiers, localized, true);
     UKeyCode packed;

@@ -1,8 +1,8 @@
 #include "sequencer/ui/commands/ukeycode.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/textfunctions.h"
-#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
 namespace {
@@ -126,7 +126,8 @@ void UKeyCode::fillLocalizedNames(Translate translate) {
     if (!translate) translate = &translateWithTranslator;
     LocalizedNames& names = localizedNames();
     for (int32 i = 0; i < kKeyNameCount; ++i) localize(kKeyNames[i], translate, names.keys[i]);
-    for (int32 i = 0; i < kModifierCount; ++i) localize(kModifierNames[i].name, translate, names.modifiers[i]);
+    for (int32 i = 0; i < kModifierCount; ++i)
+        localize(kModifierNames[i].name, translate, names.modifiers[i]);
 }
 
 const String& UKeyCode::getLocalizedKeyName(int32 key) {

@@ -5,10 +5,10 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 
 #include <cstring>
 #include <memory>
