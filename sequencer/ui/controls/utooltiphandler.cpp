@@ -141,9 +141,13 @@ void UToolTipHandler::hide(bool forget) {
     if (currentView && !tipWindow) hideNativeTip();
     stopShowTimer();
     if (tipWindow) {
+        // The close reports the window's end while it is still known as the tip window, so
+        // that it does not count as another window closing.
         UPopupWindow* window = tipWindow;
+        closingTipWindow = window;
         tipWindow = nullptr;
         window->close();
+        closingTipWindow = nullptr;
     }
     if (forget) {
         currentView = nullptr;
@@ -283,6 +287,7 @@ void UToolTipHandler::onWindowMoved(UWindow* window) {
 void UToolTipHandler::onWindowResized(UWindow*) {}
 
 void UToolTipHandler::onWindowOpened(UWindow* window, bool opened) {
+    if (window && window == closingTipWindow) return;
     if (window && window == tipWindow) {
         if (!opened) {
             stopShowTimer();

@@ -127,6 +127,7 @@ private:
     String currentText;
     UTipExItem* currentTip = nullptr;
     UPopupWindow* tipWindow = nullptr;
+    UPopupWindow* closingTipWindow = nullptr;
     CmHashTable tipTable{10};
     Timer* showTimer = nullptr;
     int32 showDelay = kShowDelay;
