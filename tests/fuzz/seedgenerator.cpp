@@ -115,6 +115,7 @@
 #include "tests/fuzz/poolseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
+#include "tests/fuzz/tipexseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
@@ -1964,6 +1965,7 @@ int main(int argc, char** argv) {
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
     keytextseeds::write(seed);
+    tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
