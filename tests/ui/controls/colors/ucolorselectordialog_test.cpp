@@ -7,8 +7,14 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/colors/ucolorselector.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uiattributelist.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
+#include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -262,5 +268,58 @@ TEST_F(ColorCellClicks, thePaletteArrayMapsAClickToItsCell) {
     }
     array->release();
     value->release();
+    controller->release();
+}
+
+TEST(ColorCellSkinControl, aColorcellControlBindsAColourValueWithItsStyleAndRadius) {
+    ASSERT_TRUE(UColorCell::startUp());
+    auto* controller = new UValueContainer;
+    controller->addNamedValue(new UColorValue(UColor(0xFF102030u)), "tint");
+    controller->addNamedValue(new UIntValue(0, 10), "level");
+    ScopedDefaultScheme scheme;
+    scheme.get().setNamedColor("accent", UColor(0xFFC08040u));
+    UColor schemeColour;
+    ASSERT_TRUE(scheme.get().findColor("accent", schemeColour));
+    struct Case {
+        const char* name;
+        const char* style;
+        bool made;
+        uint32 style_bits;
+    };
+    const Case cases[] = {
+        {"tint", "border dblclick", true, UColorCell::kBorder | UColorCell::kDoubleClick},
+        {"tint", "outline selection clickthrough hide-inactive", true,
+         UColorCell::kOutline | UColorCell::kSelection | UColorCell::kClickThrough |
+             UColorCell::kHideInactive},
+        {"tint", "borderless", true, 0},
+        {"level", "border", false, 0},
+        {"missing", "", false, 0},
+        {"accent", "schemelookup", true, 0},
+        {"noSuchSchemeColour", "schemelookup", false, 0},
+    };
+    for (const Case& c : cases) {
+        UIControlElement element;
+        UIAttributeList attributes;
+        attributes.setValue("class", UColorCell::kSkinClass);
+        attributes.setValue("name", c.name);
+        attributes.setValue("size", "0,0,30,20");
+        attributes.setValue("style", c.style);
+        attributes.setValue("radius", "3");
+        element.readAttributes(attributes);
+        UView* view =
+            UControlClass::createControl(UColorCell::kSkinClass, element, controller->getController());
+        EXPECT_EQ(view != nullptr, c.made) << c.name << " " << c.style;
+        if (!view) continue;
+        ASSERT_TRUE(view->isTypeOf("UColorCell"));
+        auto* cell = static_cast<UColorCell*>(view);
+        EXPECT_EQ(cell->getStyle(), c.style_bits) << c.style;
+        EXPECT_EQ(cell->getCornerRadius(), 3);
+        EXPECT_EQ(cell->getClientWidth(), 30);
+        if (std::string(c.name) == "tint")
+            EXPECT_EQ(cell->getValue(), controller->findValue("tint")) << "the controller's value itself";
+        else
+            EXPECT_EQ(cell->getColor().getARGB(), schemeColour.getARGB());
+        view->release();
+    }
     controller->release();
 }
