@@ -317,5 +317,6 @@ void PSequencerApplication::loadHelpMap() {
     if (UToolTipHandler* tips = UToolTipHandler::instance(true)) {
         FNPath documentation(UOnlineHelp::kDocumentationFolderName, FNPath::kProgramFolder, FPath::kFolder);
         tips->loadTips(documentation);
+        UToolTipHandler::installSpyIfAsked();
     }
 }

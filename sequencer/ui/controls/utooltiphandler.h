@@ -88,6 +88,19 @@ public:
     static void setViewName(UView* view, const char16* name);
     static void disableAutoAssign(UView* view);
 
+    // The tip spy, a tool for writing tip files: Ctrl+Alt+F1 over a view shows "TipExID: " and
+    // its identifier (or "No TipEx") with "OK" and "Copy", which puts the identifier on the
+    // clipboard. Installed once; the shut-down procedure "TipExSpy" removes it.
+    static void installSpy();
+    static void removeSpy();
+    static bool isSpyInstalled();
+    // The spy's answer for the view under the mouse; false without a window under it.
+    static bool spyAtMouse();
+    // At start-up: with a file "tipexspy" in the user settings folder, installs the spy and
+    // switches automatic identifiers on. True when it did.
+    static bool installSpyIfAsked();
+    static constexpr const char16* kSpyMarkerName = u"tipexspy";
+
     // The state, for the window system and tests.
     UView* getCurrentView() const { return currentView; }
     const String& getCurrentText() const { return currentText; }

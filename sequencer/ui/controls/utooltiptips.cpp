@@ -2,7 +2,9 @@
 // opening a tip's link and the automatic tip identifiers.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/diaglog.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/textfunctions.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmstring.h"
@@ -11,11 +13,16 @@
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/controller/ueventhandlerregistry.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/win/window/qeltclipboard.h"
 
 #include <climits>
 #include <cstdlib>
@@ -249,4 +256,104 @@ bool UToolTipHandler::assignTipID(UView* view) {
     if (commandTipId(view)) return true;
     disableAutoAssign(view);
     return false;
+}
+
+// --- the tip spy ---
+
+namespace {
+
+// The tool for writing tip files: Ctrl+Alt+F1 over a view shows the view's tip identifier and
+// offers to copy it.
+class TipSpy final : public UEventHandler {
+public:
+    bool onMouseDown(UWindow*, uint16) override { return false; }
+    bool onMouseUp(UWindow*, uint16) override { return false; }
+    bool onMouseMove(UWindow*) override { return false; }
+    void onMouseLeave(UWindow*) override {}
+    bool onMouseWheel(UWindow*, int32, int32, int32, int32) override { return false; }
+    bool onKeyDown(const UKeyCode& key) override {
+        if (key.virtualKey != UKeyCode::kF1 || key.modifiers != (UKeyCode::kControl | UKeyCode::kAlternate))
+            return false;
+        return UToolTipHandler::spyAtMouse();
+    }
+    bool onKeyUp(const UKeyCode&) override { return false; }
+    void onWindowMoved(UWindow*) override {}
+    void onWindowResized(UWindow*) override {}
+    void onWindowOpened(UWindow*, bool) override {}
+    void onApplicationActivated(bool) override {}
+};
+
+TipSpy* tipSpy = nullptr;
+
+bool removeTipSpy() {
+    UToolTipHandler::removeSpy();
+    return true;
+}
+
+const OneTimeProcedure tipSpyShutDown(false, &removeTipSpy, "TipExSpy", 50);
+
+// Views with a tip identifier, or one the automatic rule gives them.
+class ViewWithTipId : public FObjectFilter {
+public:
+    explicit ViewWithTipId(UToolTipHandler* handler) : handler(handler) {}
+    bool matches(FObject* object) override {
+        auto* view = static_cast<UView*>(object);
+        return view->getTooltipID() || (handler && handler->assignTipID(view));
+    }
+
+private:
+    UToolTipHandler* handler;
+};
+
+} // namespace
+
+void UToolTipHandler::installSpy() {
+    if (tipSpy) return;
+    tipSpy = new TipSpy;
+    UEventHandlerRegistry::addHandler(tipSpy);
+}
+
+void UToolTipHandler::removeSpy() {
+    if (!tipSpy) return;
+    UEventHandlerRegistry::removeHandler(tipSpy);
+    delete tipSpy;
+    tipSpy = nullptr;
+}
+
+bool UToolTipHandler::isSpyInstalled() {
+    return tipSpy != nullptr;
+}
+
+bool UToolTipHandler::spyAtMouse() {
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* window = desktop ? desktop->getMouseWindow() : nullptr;
+    if (!window) return false;
+    UPoint where;
+    if (!window->getMousePosition(where)) return false;
+    window->windowToClient(where);
+    ViewWithTipId filter(instance(true));
+    UView* view = window->findSubViewAt(where, true, &filter);
+    if (view == window && !filter.matches(window)) view = nullptr;
+    if (!view) {
+        askUser(u"No TipEx", AlertKinds::kInformation, u"OK");
+        return true;
+    }
+    String text(u"TipExID: ");
+    text.append(view->getTooltipID());
+    if (askUser(text.text16(), AlertKinds::kInformation, u"OK", u"Copy") == 2) {
+        IMutableDataSource* source = MemoryDataSource::create();
+        source->setText(String(view->getTooltipID()));
+        QeltClipboard::instance()->setData(source);
+    }
+    return true;
+}
+
+bool UToolTipHandler::installSpyIfAsked() {
+    FNPath marker(kSpyMarkerName, FNPath::kUserDataFolder, FPath::kFile);
+    std::string native;
+    struct stat info {};
+    if (!FNFileSystem::toNativePath(&marker, native) || ::stat(native.c_str(), &info) != 0) return false;
+    installSpy();
+    setAutoAssign(1);
+    return true;
 }

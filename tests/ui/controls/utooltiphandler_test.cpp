@@ -6,7 +6,9 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -273,6 +275,40 @@ TEST_F(ToolTipStates, withoutDelayATipShowsAtOnce) {
     move(10, 10);
     EXPECT_EQ(tips->getShowTimer(), nullptr);
     EXPECT_NE(tips->getTipWindow(), nullptr);
+}
+
+TEST_F(ToolTipStates, theSpyShowsTheIdentifierOfTheViewUnderTheMouse) {
+    AlertRecorder alerts;
+    UToolTipHandler::installSpy();
+    UToolTipHandler::installSpy();
+    ASSERT_TRUE(UToolTipHandler::isSpyInstalled());
+    UEventHandler* events = UEventHandlerRegistry::getCurrent();
+    ASSERT_NE(events, nullptr);
+    struct Case {
+        UPoint where;
+        UKeyCode key;
+        bool used;
+        const char* alert; // null: none
+    };
+    const Case cases[] = {
+        {{10, 10}, {0, UKeyCode::kF1, UKeyCode::kControl | UKeyCode::kAlternate}, true, "TipExID: A"},
+        {{350, 10}, {0, UKeyCode::kF1, UKeyCode::kControl | UKeyCode::kAlternate}, true, "TipExID: B"},
+        {{390, 250}, {0, UKeyCode::kF1, UKeyCode::kControl | UKeyCode::kAlternate}, true, "No TipEx"},
+        {{10, 10}, {0, UKeyCode::kF1, UKeyCode::kControl}, false, nullptr},
+        {{10, 10}, {0, uint8(UKeyCode::kF1 + 1), UKeyCode::kControl | UKeyCode::kAlternate}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        move(c.where.x, c.where.y);
+        tips->hide(true);
+        const int32 before = alerts.countAlerts();
+        EXPECT_EQ(events->onKeyDown(c.key), c.used) << c.where.x;
+        EXPECT_EQ(alerts.countAlerts(), before + (c.alert ? 1 : 0)) << c.where.x;
+        if (c.alert) {
+            EXPECT_EQ(alerts.getLastText(), String(c.alert));
+        }
+    }
+    UToolTipHandler::removeSpy();
+    EXPECT_FALSE(UToolTipHandler::isSpyInstalled());
 }
 
 TEST(ShortcutHints, bracketedModifierAndClickWordsBecomeTheUsersNames) {
