@@ -163,7 +163,6 @@ void UToolTipHandler::showTipAt(UWindow* window, const UPoint& where) {
 
     ViewWithTip filter(*this);
     UView* view = window->findSubViewAt(where, true, &filter);
-    if (view == window && !filter.matches(window)) view = nullptr;
     if (view) {
         UDesktop* desktop = UDesktop::instance();
         if (desktop && desktop->getEditingView() == view) view = nullptr;

@@ -16,12 +16,15 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/qeltclipboard.h"
 
 #include <climits>
@@ -106,6 +109,20 @@ void askController(CmObject* controller, const char8* message, UValue* value, St
     answer = text->getString();
     ask->release();
     text->release();
+}
+
+// The controller of the nearest base view or window above the view that has one.
+CmObject* ancestorController(UView* view) {
+    for (UView* parent = view->getParent(); parent; parent = parent->getParent()) {
+        FUnknown* offered = nullptr;
+        if (parent->isTypeOf("UWindow"))
+            offered = static_cast<UWindow*>(parent)->getController();
+        else if (parent->isTypeOf("UBaseView"))
+            offered = static_cast<UBaseView*>(parent)->getController();
+        if (FController* controller = offered ? FController::fromInterface(offered) : nullptr)
+            return controller;
+    }
+    return nullptr;
 }
 
 bool storeTipId(UView* view, const String& id) {
@@ -230,7 +247,9 @@ bool UToolTipHandler::assignTipID(UView* view) {
         CmObject* controller = value ? value->getController() : nullptr;
         if (!controller) {
             if (commandTipId(view)) return true;
-        } else {
+            controller = ancestorController(view);
+        }
+        if (controller) {
             String name;
             askController(controller, kGetValueIdMessage, value, name);
             if (name.isEmpty()) {
@@ -333,7 +352,6 @@ bool UToolTipHandler::spyAtMouse() {
     window->windowToClient(where);
     ViewWithTipId filter(instance(true));
     UView* view = window->findSubViewAt(where, true, &filter);
-    if (view == window && !filter.matches(window)) view = nullptr;
     if (!view) {
         askUser(u"No TipEx", AlertKinds::kInformation, u"OK");
         return true;

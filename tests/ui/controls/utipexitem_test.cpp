@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/alertrecorder.h"
@@ -352,6 +353,25 @@ TEST(TipIdentifiers, areMadeFromTheValuesControllerOrTheCommand) {
         control->release();
         controller->release();
     }
+}
+
+TEST(TipIdentifiers, aControlWithoutControllerAsksTheControllerOfItsBaseView) {
+    UToolTipHandler handler;
+    AutoAssignOn on;
+    auto* controller = new UPresetController;
+    controller->valueId = u"pan";
+    auto* base = new UBaseView(URect(FRect(0, 0, 100, 100)), 0, nullptr);
+    base->setController(controller);
+    auto* holder = new UView(URect(FRect(0, 0, 50, 50)), nullptr);
+    auto* value = new UIntValue(0, 10);
+    auto* control = new CommandControl(value, false);
+    value->release();
+    ASSERT_TRUE(holder->addSubView(control));
+    ASSERT_TRUE(base->addSubView(holder));
+    EXPECT_TRUE(handler.assignTipID(control));
+    EXPECT_EQ(String(control->getTooltipID()), String(u"Preset/Pan"));
+    base->release();
+    controller->release();
 }
 
 TEST(TipIdentifiers, areLeftAloneWhileSwitchedOffOrDisabledForTheView) {
