@@ -5,6 +5,8 @@
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
+#include <iterator>
+
 namespace {
 
 // Virtual keys are numbered from 1 in this order.
@@ -103,6 +105,28 @@ bool fillNamesAtStartUp() {
     return true;
 }
 
+// The English key names and modifier words as wide texts, made once: the parser compares with
+// them without converting a narrow name for every comparison.
+struct EnglishTexts {
+    String keys[UKeyCode::kKeyNameCount];
+    String words[std::size(kModifierWords)];
+    EnglishTexts() {
+        for (int32 i = 0; i < UKeyCode::kKeyNameCount; ++i) {
+            keys[i].assign(kKeyNames[i]);
+            keys[i].toWideString(0);
+        }
+        for (size_t i = 0; i < std::size(kModifierWords); ++i) {
+            words[i].assign(kModifierWords[i].word);
+            words[i].toWideString(0);
+        }
+    }
+};
+
+const EnglishTexts& englishTexts() {
+    static const EnglishTexts texts;
+    return texts;
+}
+
 const OneTimeProcedure keyNamesStartUp(true, &fillNamesAtStartUp, "UKeyCode", 50);
 
 } // namespace
@@ -184,8 +208,9 @@ void UKeyCode::fromString(const char16* text, bool localized) {
             if (!name.isEmpty() && whole.contains(name)) modifiers |= kModifierNames[i].bit;
         }
     } else {
-        for (const auto& m : kModifierWords)
-            if (whole.contains(ConstString(m.word))) modifiers |= m.bit;
+        const EnglishTexts& english = englishTexts();
+        for (size_t i = 0; i < std::size(kModifierWords); ++i)
+            if (whole.contains(english.words[i])) modifiers |= kModifierWords[i].bit;
     }
 
     int32 keyStart = 0;
@@ -205,7 +230,7 @@ void UKeyCode::fromString(const char16* text, bool localized) {
     if (key.isEmpty()) return;
     for (int32 i = 1; i <= kKeyNameCount; ++i) {
         const bool same = localized ? key.compare(localizedNames().keys[i - 1]) == 0
-                                    : key.compare(ConstString(kKeyNames[i - 1])) == 0;
+                                    : key.compare(englishTexts().keys[i - 1]) == 0;
         if (!same) continue;
         virtualKey = static_cast<uint8>(i);
         if (i == kSpace && !localized) character = u' ';
