@@ -27,6 +27,7 @@ class FFileSystem;
 class FMessage;
 class FNPath;
 class FPath;
+class FRect;
 class FStream;
 class FUnknown;
 class FVFileSystem;
@@ -308,6 +309,9 @@ public:
     // A base view with the single-child option and exactly one subview: the subview, taken out
     // (the container is released, the caller owns the subview). Any other view as it is.
     static UView* unwrapSingleChild(UView* view);
+    // The kinds whose own views come later: each builds a plain view with the element's rect,
+    // title and attach flags, so layouts keep their geometry.
+    static bool isStandInKind(int32 kind);
 
 protected:
     String errorText;
@@ -326,8 +330,13 @@ private:
 
     std::vector<USkinListener*> skinListeners;
     std::vector<std::string> conditions;
-    // The view of one element's kind (the least kinds; every other kind builds nothing).
+    // The view of one element's kind; null for the kinds that build no view.
     UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    // The element's size rectangle, an empty width or height taken from the active scheme's
+    // metric for the kind (buttons, check and radio boxes, scroll bars, text fields).
+    FRect defaultSize(const UIViewElement& element) const;
+    // The description's bitmap of that name, its variables substituted; null for an empty name.
+    UBitmap* skinBitmap(const std::string& name);
     void buildRowColumn(UView* parent, UIElement& element, IController* controller);
     void buildLoop(UView* parent, UIElement& element, IController* controller);
     void buildMutable(UView* parent, UIElement& element, IController* controller);
