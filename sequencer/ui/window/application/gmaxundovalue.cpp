@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/application/gmaxundovalue.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
 
 CMOBJECT_REGISTER(GMaxUndoValue, UIntValue, 0)
 
