@@ -148,6 +148,9 @@ public:
     // read with its includes. False (the current description stays) when it does not open or
     // parse.
     bool loadSkinPackage(FStream* stream);
+    // Parses size bytes of description text (no includes, no files) and installs the result with
+    // its templates prepared. False with the reader's error texts (the current description stays).
+    bool loadSkinText(const char8* data, int32 size);
     // Parses description text a component carries and merges it into the current description,
     // or installs it when there is none (its "onLoad" script runs; presets and cursors are not
     // loaded on this path). Text that does not parse is dropped without a trace.
