@@ -177,9 +177,11 @@ tresult UIWizardService::openWindow(const char8* templateName, IController* cont
     const String name(templateName);
     view->setName(name.text16());
     UWindow* shown = UWindow::openView(static_cast<UBaseView*>(view), type, true, true, nullptr);
-    // The window holds the view now, or nobody needs it.
-    view->release();
-    if (!shown) return kFailed;
+    // An open window holds the view; without one nobody needs it.
+    if (!shown) {
+        view->release();
+        return kFailed;
+    }
     windows.push_back(shown);
     shown->getWindowInterface()->addListener(this);
     if (window) *window = shown->getWindowInterface();

@@ -1,6 +1,6 @@
 // The skin service for modules: created by each of its class ids, the statuses of its load and
 // build operations, its colour lookups, the plug-in controller it builds with, and the current
-// skin manager put back after every build.
+// skin manager put back after every build, and the windows it opened closed when it goes.
 #include "sequencer/ui/skin/uiwizardservice.h"
 
 #include "sequencer/base/objects/metaclass.h"
@@ -10,9 +10,12 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/uplugincontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +126,38 @@ TEST(WizardService, thePluginControllerPassesEverythingToTheCallersController) {
     auto alone = SharedPtr<UPluginController>::adopt(new UPluginController(nullptr));
     EXPECT_EQ(alone->findValue("level"), nullptr);
     EXPECT_FALSE(alone->checkCondition("wide"));
+}
+
+namespace {
+
+using WizardServiceWindows = WindowTest;
+
+} // namespace
+
+TEST_F(WizardServiceWindows, theWindowsItOpenedCloseWithTheComponentAndAClosedOneLeavesItsList) {
+    auto* service = new UIWizardService;
+    ASSERT_EQ(service->loadSkinFromMemory(kText.data(), static_cast<int32>(kText.size())),
+              UIWizardService::kOk);
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UWindow* windows[3] = {};
+    for (UWindow*& window : windows) {
+        IWindow* opened = nullptr;
+        ASSERT_EQ(service->openWindow("Panel", controller->getController(), UBaseView::kDocumentWindow,
+                                      &opened, &window),
+                  UIWizardService::kOk);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(opened, window->getWindowInterface());
+        EXPECT_TRUE(window->isWindowOpen());
+        EXPECT_EQ(window->getName(), String(u"Panel")) << "named after its template";
+        window->addRef();
+    }
+    EXPECT_EQ(service->countWindows(), 3);
+    // One closed by the user leaves the list at once.
+    windows[1]->close();
+    EXPECT_EQ(service->countWindows(), 2);
+    service->release();
+    for (UWindow* window : windows) {
+        EXPECT_FALSE(window->isWindowOpen()) << "closed with the component";
+        window->release();
+    }
 }
