@@ -247,7 +247,7 @@ TEST_F(MenuInterfacesTest, aPlugInsTargetAnswersForItsEntry) {
         {kResultFalse, IMenuItem::kStateEnabled, 0},
         {kNotImplemented, IMenuItem::kStateEnabled, IMenuItem::kStateEnabled},
         {kNotImplemented, 0, 0},
-        {kInvalidArgument, IMenuItem::kStateEnabled, 0},
+        {::kInvalidArgument, IMenuItem::kStateEnabled, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -292,8 +292,8 @@ TEST_F(MenuInterfacesTest, pointersThatAreNotTheProgramsOwnAreRefused) {
     EXPECT_EQ(menuinterfaces::toMenu(entry), nullptr) << "an entry is no menu";
     for (IMenuItem* stranger : {static_cast<IMenuItem*>(&foreign), impostorEntry}) {
         SCOPED_TRACE(titleOf(stranger));
-        EXPECT_EQ(menu->addItem(stranger, -1), kInvalidArgument);
-        EXPECT_EQ(menu->removeItem(stranger), kInvalidArgument);
+        EXPECT_EQ(menu->addItem(stranger, -1), ::kInvalidArgument);
+        EXPECT_EQ(menu->removeItem(stranger), ::kInvalidArgument);
         EXPECT_EQ(menu->getLeafIndex(stranger), -1);
         EXPECT_EQ(menu->countItems(), 1) << "nothing changed";
     }

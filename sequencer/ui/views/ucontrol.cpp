@@ -1,6 +1,7 @@
 #include "sequencer/ui/views/ucontrol.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -14,6 +15,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/controllers/uplugtarget.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/icontrolclickhandler.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -293,7 +295,12 @@ bool UControl::openPopupTemplate() {
     // The controller the popup binds to, with a reference held for the popup's life: the object
     // the value's controller hands out under the name given, else the value's controller, else
     // one made from the class given.
-    IController* controller = controllerInterface(value->getController());
+    IController* controller = nullptr;
+    // A controller stored with the template (setPopupTemplate) comes first.
+    if (FStringIDAttribute* stored = findAttributeValue(attributeList, kPopupTemplateController))
+        controller =
+            controllerInterface(stored->getInterface() ? stored->getInterface() : stored->getObject());
+    if (!controller) controller = controllerInterface(value->getController());
     String objectName = attributeText(kPopupTemplateController);
     if (controller && !objectName.isEmpty()) {
         objectName.toMultiByte();
@@ -334,19 +341,43 @@ bool UControl::openPopupTemplate() {
     return opened;
 }
 
-bool UControl::resetToDefaultClick(const UPoint&) {
+bool UControl::isResetClick() {
     const UController* ui = UController::instance();
-    if (!ui || (ui->getMouseEventButtons() & kResetClickButton) == 0) return false;
+    if (!ui || ui->getMouseEventButtons() != kResetClickButton) return false;
     std::vector<UKeyCode> keys;
     if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
     const int32 modifiers = ui->getModifiers();
     for (const UKeyCode& key : keys)
-        if (key.modifiers == modifiers) {
-            value->getPlug()->resetToDefault();
-            return true;
-        }
+        if (key.modifiers == modifiers) return true;
     return false;
 }
+
+bool UControl::resetOnClick() {
+    if (!isResetClick()) return false;
+    return value->getPlug()->resetToDefault();
+}
+
+bool UControl::resetToDefaultClick(const UPoint&) {
+    return resetOnClick();
+}
+
+namespace {
+
+// The reset click's binding: Ctrl until the user binds other modifiers to the command.
+bool registerResetClick() {
+    GCommandManager* commands = GCommandManager::instance();
+    if (commands->findCommand(UControl::kResetCategory, UControl::kResetCommand)) return true;
+    String title;
+    title.assign(UControl::kResetCommand);
+    commands->addCommand(new GCommand(UControl::kResetCategory, UControl::kResetCommand, title.text16()));
+    commands->bindKey(UControl::kResetCategory, UControl::kResetCommand,
+                      UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+    return true;
+}
+
+OneTimeProcedure resetClickProcedure(true, &registerResetClick, "UControl", 50);
+
+} // namespace
 
 bool UControl::hasTooltip() const {
     if (UView::hasTooltip()) return true;
@@ -435,4 +466,37 @@ bool UControl::getPlugValue(const UPoint& where, bool check, UValue*& valueOut, 
         }
     if (nameOut.isEmpty()) getTooltip(nameOut, &where);
     return valueOut != nullptr;
+}
+
+void UControl::setPopupTemplate(const char16* templateName, FUnknown* controller, const char16* className) {
+    if (!templateName || !*templateName) {
+        removeAttributeValue(attributeList, kPopupTemplateName);
+        removeAttributeValue(attributeList, kPopupTemplateController);
+        removeAttributeValue(attributeList, kPopupTemplateCreateController);
+        return;
+    }
+    setAttributeValueString(&attributeList, kPopupTemplateName, templateName, false);
+    if (controller) setAttributeValueUnknown(&attributeList, kPopupTemplateController, controller, 2);
+    if (className && *className)
+        setAttributeValueString(&attributeList, kPopupTemplateCreateController, className, false);
+}
+
+const char16* UControl::getPopupTemplateName() const {
+    if (FStringIDAttribute* cell = findAttributeValue(attributeList, kPopupTemplateName))
+        if (cell->isString())
+            if (const char16* text = cell->getString16(); text && *text) return text;
+    return nullptr;
+}
+
+void UControl::notifyClickHandler() {
+    CmObject* controller = value->getController();
+    if (!controller) return;
+    IControlClickHandler* handler = nullptr;
+    if (controller->queryInterface(IControlClickHandler::iid, reinterpret_cast<void**>(&handler)) !=
+            kResultOk ||
+        !handler)
+        return;
+    const UController* ui = UController::instance();
+    handler->onControlClicked(value->getPlug(), ui ? ui->getModifiers() : 0);
+    handler->release();
 }

@@ -142,9 +142,25 @@ public:
     // "popupTemplateName", while the value is disabled or when the template builds no view. True
     // when a popup was opened.
     bool openPopupTemplate();
-    // A left click with the modifiers of the key command "Controls"/"Reset to Default Value"
-    // resets the value to its default; true when the click was consumed so.
+    // Whether the current mouse event is the reset click: the left button alone with exactly the
+    // modifiers bound to the key command "Controls"/"Reset to Default Value" (Ctrl until the user
+    // binds others; the start-up procedure "UControl" registers it).
+    bool isResetClick();
+    // On the reset click the value returns to its default; the value's answer (false without a
+    // default), false for any other click.
+    bool resetOnClick();
+    // resetOnClick (the older name value boxes call).
     bool resetToDefaultClick(const UPoint& where);
+
+    // The popup template: an empty or null name removes all three texts; otherwise the name is
+    // set, the controller (when given) stored under "popupTemplateController" with a reference of
+    // its own, and a non-empty class name under "popupTemplateCreateController".
+    void setPopupTemplate(const char16* templateName, FUnknown* controller, const char16* className);
+    // The "popupTemplateName" text; null while unset.
+    const char16* getPopupTemplateName() const;
+    // Tells the value's controller about a click when it offers `IControlClickHandler`, with the
+    // value and the modifier keys held now.
+    void notifyClickHandler();
 
     // For tracking loops: the pointer's position now in client coordinates, read from the
     // platform while the control is in a window (else the view's mouse position; false when it

@@ -6,7 +6,8 @@
 // - `ChangeRecorder` (tests/support/changerecorder.h), a dependent that records each change
 //   message it hears.
 // - `EditRecorder`, a controller that records each edit report ("edit <tag>", with "+mark" while
-//   kEditEndMark is set) and each edit message ("BeginEdit"/"EndEdit").
+//   kEditEndMark is set, and "=<number>" when asked to) and the id of each message it gets
+//   ("BeginEdit"/"EndEdit" and the rest).
 // - `ObserverRecorder`, an application observer that records each value it is told of.
 // Main (test) thread only.
 #pragma once
@@ -29,6 +30,7 @@ public:
         UValue* value = UValue::cast(sender);
         std::string entry = "edit " + std::to_string(value ? value->getTag() : -999);
         if (value && value->hasFlag(UValue::kEditEndMark)) entry += "+mark";
+        if (value && recordNumbers) entry += "=" + std::to_string(value->getValue());
         journal.push_back(entry);
     }
     int32 handleMessage(FMessage* message) override {
@@ -38,6 +40,8 @@ public:
     }
 
     std::vector<std::string> journal;
+    // Each edit report also notes the value's number ("edit <tag>=<number>").
+    bool recordNumbers = false;
     // The "Value" of the last message.
     CmObject* messageValue = nullptr;
 };

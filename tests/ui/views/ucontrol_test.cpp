@@ -806,6 +806,34 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlName
     owner->release();
 }
 
+TEST_F(PopupTemplateTest, aControllerStoredWithTheTemplateBuildsItUntilAnEmptyNameRemovesAll) {
+    auto* owner = new FController;
+    auto* stored = new FController;
+    auto* value = new UIntValue(0, 10);
+    value->setController(owner, 1, false);
+    {
+        UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
+        control.setPopupTemplate(u"Popup", stored->getController(), u"UValueContainer");
+        EXPECT_EQ(String(control.getPopupTemplateName()), String(u"Popup"));
+        control.openPopupTemplate();
+        ASSERT_EQ(wizard->built.size(), 1u);
+        EXPECT_EQ(wizard->boundTo, stored->getController()) << "the stored controller comes first";
+
+        control.setPopupTemplate(u"", nullptr, nullptr);
+        EXPECT_EQ(control.getPopupTemplateName(), nullptr);
+        for (const char8* key : {UControl::kPopupTemplateName, UControl::kPopupTemplateController,
+                                 UControl::kPopupTemplateCreateController})
+            EXPECT_EQ(findAttributeValue(*control.getAttributeList(), key), nullptr) << key;
+        wizard->built.clear();
+        EXPECT_FALSE(control.openPopupTemplate());
+        EXPECT_TRUE(wizard->built.empty());
+    }
+    value->setController(nullptr, 1, false);
+    value->release();
+    stored->release();
+    owner->release();
+}
+
 TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
     struct Case {
         const char* name;
@@ -851,6 +879,8 @@ TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
         {"no modifier", 0, 1, false},
         {"Shift instead", UController::kShift, 1, false},
         {"the right button", UController::kControl, 4, false},
+        {"the left button with another", UController::kControl, 5, false},
+        {"Ctrl and Shift", UController::kControl | UController::kShift, 1, false},
     };
     for (const Case& c : cases) {
         auto* value = new UIntDefValue(0, 10, 3);

@@ -1,6 +1,7 @@
 #include "sequencer/ui/values/controllers/uradiovaluegroup.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -106,4 +107,41 @@ TEST_F(URadioValueGroupTest, theFirstMemberIsOnAndIsMadeByName) {
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(castToCmObject(made)->isTypeOf("FController"));
     made->release();
+}
+
+TEST_F(URadioValueGroupTest, valuesJoinedByNameAreTiedToTheIndexValue) {
+    Switches switches;
+    switches.values[1]->setValue(0);
+    URadioValueGroup group;
+    for (UValue* value : switches.values) group.addValue(value, nullptr);
+    UStringListValue* index = group.getIndexValue();
+    ASSERT_EQ(index->countStrings(), 3);
+    EXPECT_EQ(String(index->getString(0)), String(u"0")) << "unnamed members are named by position";
+    EXPECT_EQ(String(index->getString(2)), String(u"2"));
+    EXPECT_EQ(index->getController(), &group);
+    EXPECT_EQ(index->getTag(), URadioValueGroup::kIndexTag);
+    EXPECT_EQ(group.getValueByName("index"), index);
+    EXPECT_EQ(group.getValueByName("1"), switches.values[1]);
+    EXPECT_EQ(group.getValueByName("3"), nullptr);
+    EXPECT_EQ(group.getValueByName("-1"), nullptr);
+    EXPECT_EQ(group.getValueByName("1x"), nullptr);
+    EXPECT_EQ(group.getValueByName("other"), nullptr);
+
+    // The index picks its member; the member's change turns the others off.
+    index->getPlug()->setValueEdited(2);
+    deliver();
+    EXPECT_EQ(switches.states(), (std::vector<int32>{0, 0, 1}));
+    switches.values[0]->setValue(1);
+    deliver();
+    EXPECT_EQ(switches.states(), (std::vector<int32>{1, 0, 0}));
+    EXPECT_EQ(index->getValue(), 0);
+    // A member turned off by code changes nothing else.
+    switches.values[0]->setValue(0);
+    deliver();
+    EXPECT_EQ(switches.states(), (std::vector<int32>{0, 0, 0}));
+    EXPECT_EQ(index->getValue(), 0);
+
+    URadioValueGroup named;
+    named.addValue(switches.values[0], u"Left");
+    EXPECT_EQ(String(named.getIndexValue()->getString(0)), String(u"Left"));
 }
