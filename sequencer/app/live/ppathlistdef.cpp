@@ -155,22 +155,23 @@ int32 PPathListDef::contentWidth() const {
     return widest;
 }
 
-void PPathListDef::drawCell(UDrawDevice& port, const URect& rect, int32, int32 row) {
+bool PPathListDef::drawCell(UDrawDevice& port, const URect& rect, int32, int32 row) {
     const String text = getDisplayText(row);
-    if (text.length() == 0) return;
+    if (text.length() == 0) return true;
     UFont bold(*font);
     bold.setStyle(int16(bold.getStyle() | UFont::kBold));
     port.setFont(bold);
     URect box(rect.rect);
     box.rect.left += kTextInset;
     port.drawString(text.text16(), box, UDrawDevice::kLeft, 0);
-    if (!duplicateNames) return;
+    if (!duplicateNames) return true;
     box.rect.left += port.getStringWidth(text.text16()) + kFolderGap;
     const int32 room = box.rect.right - box.rect.left;
-    if (room <= 0) return;
+    if (room <= 0) return true;
     if (UScheme* scheme = activeScheme()) port.setFont(scheme->getFont(kFolderFont));
     const String folder = shortenToWidth(port, folderText(getEntry(row)), room);
     if (folder.length() > 0) port.drawString(folder.text16(), box, UDrawDevice::kLeft, 0);
+    return true;
 }
 
 void PPathListDef::postPerform() {
@@ -191,21 +192,21 @@ bool PPathListDef::cellClicked(UMatrixView* view, int32, int32 row, bool afterSe
     return true;
 }
 
-bool PPathListDef::keyDown(const UKeyCode& key) {
+bool PPathListDef::onKeyDown(const UKeyCode& key) {
     if (key.modifiers != 0 || (key.virtualKey != kReturnKey && key.virtualKey != kEnterKey)) return false;
     postPerform();
     return true;
 }
 
-void PPathListDef::setColors() {
-    setSchemeColor(kBackColor, "cwCommonMvBackColor");
-    setSchemeColor(kForeColor, "cwCommonMvForeColor");
-    setSchemeColor(kSelectColor, "cwResultMvSelectColor");
-    setSchemeColor(kSelectTextColor, "cwCommonMvSelectTextColor");
-    setSchemeColor(kSortedTextColor, "cwCommonMvSortedTextColor");
-    setSchemeColor(kLineColor, "cwCommonMvLine1Color");
-    setSchemeColor(kFocusColor, "cwResultMvFocusColor");
-    setSchemeColor(kInactiveSelectColor, "cwResultMvSelectColor");
+void PPathListDef::updateColors() {
+    setCellColorByName(kBackColor, "cwCommonMvBackColor");
+    setCellColorByName(kForeColor, "cwCommonMvForeColor");
+    setCellColorByName(kSelectColor, "cwResultMvSelectColor");
+    setCellColorByName(kSelectTextColor, "cwCommonMvSelectTextColor");
+    setCellColorByName(kSortedTextColor, "cwCommonMvSortedTextColor");
+    setCellColorByName(kLineColor, "cwCommonMvLine1Color");
+    setCellColorByName(kFocusColor, "cwResultMvFocusColor");
+    setCellColorByName(kUnfocusedFocusColor, "cwResultMvSelectColor");
 }
 
 void PPathListDef::setMatrixView(UMatrixView* view) {
@@ -222,7 +223,7 @@ void PPathListDef::setMatrixView(UMatrixView* view) {
     if (told) told->notify(this, kUnboundMessage);
 }
 
-void PPathListDef::activate(bool state) {
+void PPathListDef::attached(bool state) {
     UMatrixView* view = getMatrixView();
     if (state && view && !view->getClientView()->hasFocus())
         if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(view->getClientView());

@@ -82,12 +82,13 @@ public:
     const UFont& getFont() const { return *font; }
 
     // --- matrix definition ---
-    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
+    bool drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
     bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override;
-    void setColors() override;
-    bool keyDown(const UKeyCode& key) override;
+    void updateColors() override;
+    bool onKeyDown(const UKeyCode& key) override;
     void setMatrixView(UMatrixView* view) override;
-    void activate(bool state) override;
+    // Attached: the list takes the keyboard focus.
+    void attached(bool state) override;
 
     // Posts kPerformMessage to the owner through the messenger.
     void postPerform();

@@ -11,7 +11,6 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/iport.h"
 #include "sequencer/mixer/ports/pport.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -19,6 +18,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 
@@ -164,8 +164,8 @@ void RLPortMatrixDef::setMatrixView(UMatrixView* view) {
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
 }
 
-void RLPortMatrixDef::setColors() {
-    setColor(kSelectColor, UColor(kSelection));
+void RLPortMatrixDef::updateColors() {
+    setCellColor(kSelectColor, UColor(kSelection));
 }
 
 bool RLPortMatrixDef::getCellText(int32 column, int32 row, String& out) {
@@ -200,14 +200,14 @@ bool RLPortMatrixDef::getNameCellColor(int32 column, int32 row, UColor& out) con
     return true;
 }
 
-void RLPortMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
+bool RLPortMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
     if (column == kSpacer) {
         port.setStandardBrush(kBackground);
         port.fillRect(rect);
-        return;
+        return true;
     }
     PPort* shown = getPortAt(column, row);
-    if (!shown) return;
+    if (!shown) return true;
     String text;
     switch (column) {
     case kInputName:
@@ -242,6 +242,7 @@ void RLPortMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 colum
     default:
         break;
     }
+    return true;
 }
 
 bool RLPortMatrixDef::cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) {

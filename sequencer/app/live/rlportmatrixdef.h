@@ -64,14 +64,14 @@ public:
     // A view fills the lists at once; unbinding cancels a queued list update, which would
     // otherwise keep the definition past its view.
     void setMatrixView(UMatrixView* view) override;
-    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
+    bool drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
     // The "#" columns (the number among the used ports of that side, none for an unused port) and
     // the name columns; false for a row without a port on that side and for the other columns.
     bool getCellText(int32 column, int32 row, String& out) override;
     // Only the "Use" columns; handled before the selection changes, so the selected rows stay.
     bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override;
     // The selection colour is the standard palette colour 6.
-    void setColors() override;
+    void updateColors() override;
 
     // --- IPortRegistryListener ---
     void portChanged(IPort* port, int32 code) override;

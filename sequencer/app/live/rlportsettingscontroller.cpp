@@ -8,11 +8,11 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -113,10 +113,10 @@ UMatrixView* RLPortSettingsController::makePortMatrix(const URect& size) {
     FRect frame = size.rect;
     UScheme* scheme = UScheme::getDefaultScheme();
     frame.right = frame.left + (scheme ? scheme->getMetric(kScrollBarMetric) : 0) + columns->getTotalWidth();
-    auto* view = new UMatrixView(URect(frame), kMatrixStyle, definition, columns, kMatrixRowHeight);
+    // The view takes over both references.
+    auto* view = new UMatrixView(URect(frame), kMatrixStyle, definition, columns);
+    view->setRowHeight(kMatrixRowHeight);
     view->setScrollSteps(0, view->getRowHeight());
-    definition->release();
-    columns->release();
     return view;
 }
 

@@ -91,10 +91,9 @@ UView* RLStartupController::createView(const char8* name, UIViewElement* element
     // Widened to its content up to the list's largest width, never narrowed below the skin's own.
     if (size.getWidth() < wanted)
         size.right = size.left + std::max(size.getWidth(), std::min(wanted, kMaxListWidth));
-    // The view takes its own reference on the definition; the controller keeps a plain pointer
+    // The view takes over the definition's reference; the controller keeps a plain pointer
     // until the definition reports that its view let it go.
-    auto* view = new UMatrixView(URect(size), kListStyle, list, nullptr, kListRowParameter);
-    list->release();
+    auto* view = new UMatrixView(URect(size), kListStyle, list, nullptr, kListScrollBarWidth);
     view->setAttach(UView::kAttachAll);
     return view;
 }

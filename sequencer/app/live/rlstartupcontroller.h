@@ -28,10 +28,10 @@ public:
 
     enum Tag : int32 { kLoadSelected = 0, kOpenOther = 1, kNewProject = 2, kSettings = 3, kQuitProgram = 4 };
     static constexpr const char8* kStartupPerformMessage = "MsgStartupPerform";
-    // The recent list's view: its widest, its style, its row parameter.
+    // The recent list's view: its widest, its style, its scroll bar width.
     static constexpr int32 kMaxListWidth = 290;
     static constexpr uint32 kListStyle = 0x24E00082;
-    static constexpr int32 kListRowParameter = 16;
+    static constexpr int32 kListScrollBarWidth = 16;
 
     // main (may be null) is not referenced: the main controller outlives its child.
     explicit RLStartupController(FController* main);

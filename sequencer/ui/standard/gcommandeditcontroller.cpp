@@ -5,10 +5,10 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 
 #include <cstring>
 #include <memory>
@@ -104,11 +104,12 @@ UView* GCommandEditController::createListView(const URect& frame) {
     columns->addColumn(width / 2, u"Command", 60);
     columns->addColumn(width - width / 4 - width / 2, u"Keys", 40);
     auto* definition = new CommandListDef(this);
-    auto* view = new UMatrixView(
-        frame, UMatrixView::kVerticalScroll | UMatrixView::kColumnHeader | UMatrixView::kRowSelection,
-        definition, columns, kRowHeight);
-    definition->release();
-    columns->release();
+    // The view takes over both references.
+    auto* view = new UMatrixView(frame,
+                                 UMatrixView::kMatrixVScroll | UMatrixView::kMatrixTitle |
+                                     UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive,
+                                 definition, columns);
+    view->setRowHeight(kRowHeight);
     view->setRowCount(countRows());
     return view;
 }

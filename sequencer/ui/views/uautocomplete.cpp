@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -90,11 +91,11 @@ public:
         if (view) view->setRowCount(candidates ? candidates->count() : 0);
     }
 
-    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override {
-        if (column != 0 || !candidates) return;
+    bool drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override {
+        if (column != 0 || !candidates) return true;
         IObjectDescription* description = candidates->getDescription(row);
         const StringMatch* match = candidates->getMatch(row);
-        if (!description) return;
+        if (!description) return true;
         const char16* text = description->getText();
         const int32 length = textLength(text);
         UFont font = completionListFont();
@@ -111,6 +112,7 @@ public:
             x += font.getStringWidth(run.text16());
             start = end;
         }
+        return true;
     }
 
     bool cellClicked(UMatrixView* view, int32, int32 row, bool afterSelection) override {
@@ -221,7 +223,8 @@ bool UAutoCompleteController::onKey(const UKeyCode& key) {
             return false;
         UMatrixView* view = getListView();
         if (!view) return false;
-        view->onKeyDown(key);
+        // The list's grid takes the navigation keys.
+        view->getGrid()->onKeyDown(key);
         IObjectDescription* chosen = current ? current->getDescription(view->getFirstSelectedRow()) : nullptr;
         if (chosen && field) field->setEditText(chosen->getText());
         return true;
@@ -308,9 +311,11 @@ void UAutoCompleteController::createPopup() {
     auto* columns = new UColumnList;
     columns->addColumn(kColumnWidth, nullptr, -1);
     columns->addColumn(kColumnWidth, nullptr, -1);
+    // The view takes over the references handed in; the controller keeps one of its own on the
+    // definition.
+    definition->addRef();
     auto* view = new UMatrixView(URect(FRect(0, 0, 2 * kColumnWidth, kRowHeight * rows)), kMatrixFlags,
-                                 definition, columns, kRowHeight);
-    columns->release();
+                                 definition, columns);
     view->setRowHeight(kRowHeight);
     view->setAttach(UView::kAttachAll);
     int32 first = 0, second = 0;

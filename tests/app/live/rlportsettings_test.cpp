@@ -9,7 +9,6 @@
 #include "sequencer/app/project/parrangement.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/ports/pport.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -17,6 +16,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/stubdrawdevice.h"
@@ -134,9 +134,9 @@ TEST_F(PortSettings, onlyThePortMatrixViewIsMadeAsWideAsItsColumnsAndTheScrollBa
     const int32 metric = scheme ? scheme->getMetric(RLPortSettingsController::kScrollBarMetric) : 0;
     EXPECT_EQ(matrix->getFrameRect().rect.right, 20 + metric + 510);
     EXPECT_EQ(matrix->getColumnCount(), 7);
-    EXPECT_TRUE(matrix->getStyle() & UMatrixView::kColumnHeader);
+    EXPECT_TRUE(matrix->getStyle() & UMatrixView::kMatrixTitle);
     EXPECT_TRUE(matrix->getDefinition()->isTypeOf("RLPortMatrixDef"));
-    EXPECT_EQ(matrix->getVerticalScrollStep(), matrix->getRowHeight());
+    EXPECT_EQ(matrix->getVerticalUnit(), matrix->getRowHeight());
     made->release();
     EXPECT_EQ(page->createView("other", element), nullptr);
     page->release();
@@ -278,7 +278,8 @@ TEST_F(PortSettings, nameCellsTakeTheSkinsPortColoursOnlyWhenTheSkinHasThem) {
     }
     description->release();
     UIWizard::setInstance(previous);
-    EXPECT_EQ(def->getColor(UMatrixDef::kSelectColor), UColor(6));
+    def->updateColors(); // what the grid asks each time it is attached
+    EXPECT_EQ(def->getCellColor(UMatrixDef::kSelectColor), UColor(6));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/drawing/uoffscreen.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -264,8 +265,8 @@ TEST_F(StartupTest, aDoubleClickActsOnTheEntryItIsOn) {
         settings.platform.doubleClick = c.doubleClick;
         ui->setMouseEvent(UPoint(20, 20), 1);
         URect cell;
-        view->getCellRect(-1, c.clicked, cell);
-        view->onMouseDown(UPoint(cell.rect.left + 5, cell.rect.top + 2));
+        ASSERT_TRUE(view->getCellRect(0, c.clicked, cell));
+        view->getGrid()->onMouseDown(UPoint(cell.rect.left + 5, cell.rect.top + 2));
         EXPECT_EQ(view->getFirstSelectedRow(), c.selectedAfter);
         // The action runs once the click was handled.
         EXPECT_TRUE(application->calls.empty());
@@ -289,7 +290,7 @@ TEST_F(StartupTest, returnAndEnterWithoutModifiersPerformTheSelection) {
     makeList();
     for (const Case& c : cases) {
         application->calls.clear();
-        EXPECT_EQ(startup->getListDefinition()->keyDown(UKeyCode(0, c.key, c.modifiers)), c.performs);
+        EXPECT_EQ(startup->getListDefinition()->onKeyDown(UKeyCode(0, c.key, c.modifiers)), c.performs);
         // The action runs later, once the key was handled.
         EXPECT_TRUE(application->calls.empty());
         deliverPosted();
@@ -329,7 +330,7 @@ TEST_F(StartupTest, theListOutlivingTheControllerForgetsItsOwner) {
     startup = new RLStartupController(&main);
     EXPECT_EQ(list->getOwner(), nullptr);
     // Without owner, Return posts nothing.
-    list->keyDown(UKeyCode(0, PPathListDef::kReturnKey, 0));
+    list->onKeyDown(UKeyCode(0, PPathListDef::kReturnKey, 0));
     deliverPosted();
     EXPECT_TRUE(application->calls.empty());
     list->release();

@@ -1,126 +1,183 @@
-// `UMatrixView`: a scrolling table of rows and columns whose content and reactions come from a
-// definition (`UMatrixDef`). Its columns come from a column list (`UColumnList`), or, without
-// one, a single column as wide as the view. Rows are of one height; the view knows how many
-// there are, which are selected, and which row is at the top.
+// `UMatrixView`: the table control. A scroll view whose client is the cell grid
+// (`UMatrixClient`), with an optional column header above it; columns come from a column list
+// (`UColumnList`, one 100-pixel column without one), rows are indexes 0..count-1 laid out by a
+// row scale (`UScale`), and what the cells show comes from a definition (`UMatrixDef`). The
+// view keeps the row count and the row selection (or leaves the selection to the definition),
+// lays the grid out in the scroll view and offers the operations the grid and the definitions
+// call.
 //
-// Style bits (others are kept but change nothing yet):
-//   0x2      kVerticalScroll  room for the vertical scroll bar at the right (scheme metric 6)
-//   0x4      kColumnHeader    a header row with the column titles at the top
-//   0x80     kRowSelection    a click selects its row
-//   0x10000  kMultiSelect     Ctrl adds or removes a row, Shift selects a range
+// Style: the scroll view's bits plus the matrix bits of Style (the skin's "style" keywords of
+// the "matrix" element where they have one). Options: the second flag word (Option).
 //
-// The mouse wheel scrolls the rows.
+// Selection changes are announced to the view's dependents as one deferred change (message 1).
 //
-// Clicks: the definition hears a click before the selection changes (a definition that handles
-// it keeps the selection) and again after. Keys go to the definition first; then Up and Down move
-// the selection, Home and End go to the first and last row, each made visible.
-//
-// The header row is drawn through the scheme's `drawColumnHeader` and `drawColumnHeaderText`.
-//
-// Main thread only.
+// The view owns its definition, column list and row scale (it takes over the references passed
+// in) and is a dependent of the column list and the scale. Main thread only.
 #pragma once
 
+#include "sequencer/base/containers/bitset.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 
-#include <vector>
-
+class UBitmap;
 class UColumnList;
-class UDrawDevice;
+class UMatrixClient;
 class UMatrixDef;
+class UScale;
 
 class UMatrixView : public UScrollView {
 public:
     CMOBJECT_CLASS(UMatrixView, UScrollView)
 
-    enum Style : uint32 {
-        kVerticalScroll = 0x2,
-        kColumnHeader = 0x4,
-        kRowSelection = 0x80,
-        kMultiSelect = 0x10000,
+    enum Style : StyleBits {
+        kMatrixVScroll = 0x2,                   // "vscroll"
+        kMatrixTitle = 0x4,                     // "title": a column header
+        kMatrixMoveTitle = 0x40,                // "movetitle": the header follows the grid sideways
+        kMatrixTransparent = 0x80,              // "transparent": content changes repaint the view
+        kMatrixKeepEditControl = 0x4000,        // "keepeditcontrol"
+        kMatrixVLines = 0x80000,                // "vlines"
+        kMatrixHLines = 0x100000,               // "hlines"
+        kMatrixSelect = 0x200000,               // "select"
+        kMatrixExclusive = 0x400000,            // "exclusive"
+        kMatrixSelectAlways = 0x800000,         // "selectAlways"
+        kMatrixDefinitionSelection = 0x1000000, // the definition keeps the selection
+        kMatrixClickSelect = 0x2000000,         // a plain click replaces the selection at once
+        kMatrixCellFocus = 0x4000000,           // a focus cell, moved by keys and clicks
+        kMatrixCellDrop = 0x8000000,            // drops onto cells through the definition
+        kMatrixClose = 0x10000000,              // "close": Return and double click close, Escape cancels
+        kMatrixKeySelection = 0x20000000,       // "keyselection": type-ahead
+        kMatrixEditMultiSelection = 0x40000000, // "editMultiSelection"
+        kMatrixDoubleLines = 0x80000000ull,
+        kMatrixAlwaysShowFocus = 0x100000000ull,
+        kMatrixFullHeightLines = 0x200000000ull,
+        kMatrixExtendLastColumn = 0x400000000ull, // "extLastCol"
     };
+    enum Option : int32 {
+        kMatrixColorsOnEnable = 0x1,
+        kMatrixFillFocusCell = 0x2,
+        kMatrixStripedRows = 0x4,
+        kMatrixGapBelowFills = 0x8,
+        kMatrixSortedColumnColor = 0x10,
+        kMatrixSortedColumnBold = 0x20,
+        kMatrixBoldSelection = 0x40,
+        kMatrixBoldFirstColumn = 0x80,
+        kMatrixToggleSelection = 0x100,
+        kMatrixToggleExclusive = 0x200,
+        kMatrixPassLeft = 0x400,
+        kMatrixPassRight = 0x800,
+        kMatrixEditSelectedOnly = 0x4000,
+        kMatrixEditFirstColumn = 0x8000,
+        kMatrixKeepHorizontalScroll = 0x10000,
+    };
+    // What the dependents hear when the selection or the rows changed.
+    static constexpr int32 kChangedMessage = 1;
+    // The scheme's names the view reads.
+    static constexpr const char8* kListFontName = "list";
+    static constexpr const char8* kRowHeightMetric = "listrowheight";
+    static constexpr const char8* kScrollBarWidthMetric = "scrollbarwidth";
+    static constexpr const char8* kHeaderHeightMetric = "columnheaderheight";
+    // The scheme font the cells are drawn with.
+    static const int32 kListFont;
+    // The drag image shows at most this many rows.
+    static constexpr int32 kDragImageRows = 20;
 
-    // definition and columns may be null (no definition: the base one, drawing nothing); the
-    // view takes a reference on each, binds the definition (setMatrixView) and lets it set the
-    // colours. rowHeight below 1 counts as 16. The last argument is reserved (pass 0).
-    UMatrixView(const URect& frame, uint32 style, UMatrixDef* definition, UColumnList* columns,
-                int32 rowHeight, int32 reserved = 0);
+    // scrollBarWidth -1: the scheme's. definition and columns may be null (the base definition;
+    // one column 100 pixels wide); the view takes over the references passed in. A view with
+    // kMatrixCellFocus needs its definition here.
+    UMatrixView(const URect& size, StyleBits style, UMatrixDef* definition, UColumnList* columns,
+                int32 scrollBarWidth = -1, int32 options = 0);
     UMatrixView(const UMatrixView&) = delete;
     UMatrixView& operator=(const UMatrixView&) = delete;
-    // Unbinds the definition (setMatrixView(null)) and releases it and the columns.
     ~UMatrixView() override;
 
     // Not copied: a matrix view belongs to its definition.
     CmObject* clone() const override { return nullptr; }
 
-    bool drawSubViews(const URect& update) override;
-    bool onMouseDown(const UPoint& where) override;
-    bool onKeyDown(const UKeyCode& key) override;
+    virtual int32 getColumnCount() const;
+    virtual void setRowCount(int32 count);
+    virtual int32 getRowCount() const { return rowCount; }
+    // A height below 1 is stored as 1.
+    virtual void setRowHeight(int32 height);
+    virtual int32 getRowHeight() const;
+    virtual bool isRowSelected(int32 row) const;
+    virtual void selectRow(int32 row);
+    virtual void deselectRow(int32 row);
+    virtual void selectAll();
+    virtual void deselectAll();
+    // columnIndex counts all columns of the list.
+    virtual void makeCellVisible(int32 columnIndex, int32 row);
+    // -1 redraws the visible area at once; other rows outside 0..count-1 do nothing.
+    virtual void redrawRow(int32 row);
+    // The selected rows (at most 20) drawn by the definition's column 0; null when none.
+    virtual UBitmap* createDragImage();
+    virtual UScale* getRowScale() const { return rowScale; }
+    // Not null; the view adds a reference.
+    virtual void setRowScale(UScale* scale);
+    // Null or the current one: nothing. Takes over the reference.
+    virtual void setDefinition(UMatrixDef* definition);
+    virtual URect& getContentRect(URect& out) const;
+
+    void notify(CmObject* sender, int32 message) override;
     bool activate(bool active) override;
-    // "Wheel" ("Axis" other than 2, "Distance", "Inverted"): scrolls three rows a unit, up for a
-    // positive distance. 1 when handled.
-    int32 handleMessage(FMessage* message) override;
-    bool isFocusable() const override { return true; }
+    void setEnabled(bool enabled) override;
+    void setName(const char16* text) override;
+    bool resized(const URect& oldClient) override;
 
-    UMatrixDef* getDefinition() const { return definition; }
-    UColumnList* getColumns() const { return columns; }
-    uint32 getStyle() const { return style; }
-    // The view the list draws into and which takes the focus: the matrix view itself.
-    UView* getClientView() { return this; }
+    // With exclusive every other row is deselected first.
+    void selectRow(int32 row, bool exclusive);
 
-    // Rows. A smaller count drops the selection beyond it; negative counts as 0.
-    void setRowCount(int32 count);
-    int32 getRowCount() const { return rowCount; }
-    // Below 1 counts as 1.
-    void setRowHeight(int32 height);
-    int32 getRowHeight() const { return rowHeight; }
-    // The column list's count, or 1 without a list.
-    int32 getColumnCount() const;
-    int32 getHeaderHeight() const;
-
-    // Selection.
-    bool isRowSelected(int32 row) const;
-    // -1 when none.
     int32 getFirstSelectedRow() const;
     int32 countSelectedRows() const;
-    // With exclusive every other row is deselected first. Rows outside the count are ignored.
-    void selectRow(int32 row, bool exclusive);
-    void deselectRow(int32 row);
-    void deselectAll();
+    int32 getFocusRow() const;
+    // Also the anchor row.
+    void setFocusRow(int32 row);
+    void setFocusRowIfDefinitionSelection(int32 row);
+    int32 getFocusColumn() const;
+    void setFocusColumn(int32 id);
+    int32 getSelectColumn() const { return selectColumn; }
+    void setSelectColumn(int32 id) { selectColumn = id; }
+    // columnIndex counts visible columns; grid coordinates.
+    bool getCellRect(int32 columnIndex, int32 row, URect& out) const;
+    // where in view coordinates; false outside the visible grid.
+    bool hitTestCell(const UPoint& where, int32& column, int32& row) const;
+    void setColumnList(UColumnList* list);
+    void setEditControl(UView* control, bool takeFocus);
+    UView* getEditControl() const;
+    // A text edit over the cell reporting to (target, tag).
+    bool editCellText(const URect& cell, const char16* text, CmObject* target, int32 tag, int32 option);
+    int32 getAvailableWidth() const;
+    bool isLastColumnExtended() const;
+    void updateContentSize();
 
-    // Scrolling: the view scrolls by whole rows, three steps a wheel notch; a vertical step of n
-    // row heights makes a step n rows, a smaller one (pixels, the default 0) one row. The
-    // horizontal step is kept for the callers; the view does not scroll sideways.
-    void setScrollSteps(int32 horizontal, int32 vertical);
-    int32 getHorizontalScrollStep() const { return hStep; }
-    int32 getVerticalScrollStep() const { return vStep; }
-    // The first row shown at the top.
-    int32 getTopRow() const { return topRow; }
-    // Clamped to the rows there are.
-    void setTopRow(int32 row);
-    // Scrolls the least so that the row is wholly shown.
+    // Brings the row into view (column 0).
     void makeRowVisible(int32 row);
-    // How many whole rows the view shows.
+    // The first row at the top of the visible area.
+    int32 getTopRow() const;
+    // How many whole rows the visible area shows.
     int32 countVisibleRows() const;
 
-    // Geometry in client coordinates. False (column and row -1) outside every cell, also on the
-    // header.
-    bool findCell(const UPoint& where, int32& column, int32& row) const;
-    // The cell's rectangle (column -1: the whole row), whether shown or not.
-    void getCellRect(int32 column, int32 row, URect& out) const;
-    void invalidateRow(int32 row);
+    UMatrixDef* getDefinition() const { return definition; }
+    UColumnList* getColumns() const { return columnList; }
+    UMatrixClient* getGrid() const { return grid; }
+    StyleBits getMatrixStyle() const { return getStyle(); }
+    int32 getOptions() const { return options; }
+    bool isDragSelecting() const { return dragSelecting; }
+    void setDragSelecting(bool state) { dragSelecting = state; }
+    const BitSet& getSelection() const { return selection; }
 
 private:
-    void clickCell(int32 column, int32 row);
-    void drawHeader(UDrawDevice& port);
+    void bindDefinition(UMatrixDef* next);
+    void fitStretchColumn();
+    void sizeGridToContent();
+    void announceChange();
+    int32 viewportHeight() const;
 
-    UMatrixDef* definition;
-    UColumnList* columns;
-    uint32 style;
+    UScale* rowScale = nullptr;
     int32 rowCount = 0;
-    int32 rowHeight;
-    int32 topRow = 0;
-    int32 anchorRow = -1;
-    int32 hStep = 0;
-    int32 vStep = 0;
-    std::vector<bool> selection;
+    bool dragSelecting = false;
+    int32 selectColumn = -1;
+    UMatrixDef* definition = nullptr;
+    UColumnList* columnList = nullptr;
+    BitSet selection;
+    int32 options;
+    UMatrixClient* grid = nullptr;
 };

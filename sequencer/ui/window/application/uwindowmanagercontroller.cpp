@@ -117,9 +117,9 @@ bool ULayoutMatrixDef::getCellText(int32 column, int32 row, String& out) {
     }
 }
 
-void ULayoutMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
+bool ULayoutMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) {
     UWindowManager* manager = organizedManager();
-    if (!manager) return;
+    if (!manager) return true;
     UMatrixView* view = getMatrixView();
     UScheme* scheme = view && view->getScheme() ? view->getScheme() : UScheme::getDefaultScheme();
     const bool useIDs = manager->hasOption(UWindowManager::kUseLayoutIDs);
@@ -182,6 +182,7 @@ void ULayoutMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 colu
     port.setFont(keptFont);
     port.setPen(kept);
     port.setBrush(keptBrush);
+    return true;
 }
 
 int32 ULayoutMatrixDef::idForChoice(int32 leaf) {
@@ -247,7 +248,7 @@ bool ULayoutMatrixDef::cellClicked(UMatrixView* view, int32 column, int32 row, b
     }
 }
 
-bool ULayoutMatrixDef::keyDown(const UKeyCode& key) {
+bool ULayoutMatrixDef::onKeyDown(const UKeyCode& key) {
     UMatrixView* view = getMatrixView();
     if (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter) {
         const int32 row = view ? view->getFirstSelectedRow() : -1;
@@ -305,9 +306,9 @@ UMatrixView* UWindowManagerController::makeList(bool workspaces, const FRect& fr
     FRect size = frame;
     if (size.right <= size.left) size.right = size.left + columns->getTotalWidth();
     if (size.bottom <= size.top) size.bottom = size.top + 200;
-    auto* view = new UMatrixView(URect(size), kListStyle, definition, columns, kListRowHeight);
-    definition->release();
-    columns->release();
+    // The view takes over both references.
+    auto* view = new UMatrixView(URect(size), kListStyle, definition, columns);
+    view->setRowHeight(kListRowHeight);
     view->setRowCount(definition->countRows());
     if (manager) {
         const int32 selected =

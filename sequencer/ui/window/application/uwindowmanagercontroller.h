@@ -54,13 +54,13 @@ public:
     // The number right-aligned (the active workspace's cell filled, dimmed while IDs are on),
     // the name left-aligned, the lock as a filled, framed box with a cross when locked, the ID
     // left-aligned (dimmed while IDs are off); texts 3 pixels in.
-    void drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
+    bool drawCell(UDrawDevice& port, const URect& rect, int32 column, int32 row) override;
     // "#" double-clicked: activates the row; "Locked": toggles the lock of every selected row; "ID"
     // (with "UseLayoutIDs"): the ID popup. Each is handled before the selection changes.
     bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override;
     // Return or Enter activates the first selected row (handled); Esc closes the organizer
     // (not handled).
-    bool keyDown(const UKeyCode& key) override;
+    bool onKeyDown(const UKeyCode& key) override;
 
     // The entries of the ID popup: "Undefined", a separator, "1" to "9"; the ID a chosen leaf
     // stands for (-1 for "Undefined", none (-2) for the separator or no choice).
@@ -97,7 +97,7 @@ public:
     static constexpr const char8* kLayoutListView = "layoutList";
     static constexpr const char8* kLayoutsTitleView = "layoutsTitle";
     // The list views' style (vertical bar, header, row and multiple selection) and row height.
-    static constexpr uint32 kListStyle = 0x2 | 0x4 | 0x80 | 0x10000;
+    static constexpr uint64 kListStyle = 0x2 | 0x4 | 0x200000;
     static constexpr int32 kListRowHeight = 16;
 
     UWindowManagerController();

@@ -1,58 +1,71 @@
-// The matrix view with its definition and column list, as the start-up list and the port table
-// use it: cells under the mouse (below the header, past the columns), clicks reported before and
-// after the selection (a definition that handles the first keeps the selection), single and
-// multiple selection, keys, scrolling the selection into view, the definition's binding, and the
-// header drawn through the scheme's column header calls.
+// The matrix view with its cell grid, definition and column list: cells under a point, content
+// size, clicks (Ctrl, Shift from the anchor, a definition that takes the click), the keyboard's
+// row selection, a "close" grid ending its dialog, the selection rules of the row count, the
+// definition's binding and colours, drawing only the rows that meet the update area, type-ahead,
+// and the column titles drawn through the scheme.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/values/columns/ucolumn.h"
-#include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/controls/displays/uscale.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/ui/graphics/recordingdevice.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A definition that notes what the view tells it and handles the clicks on handledColumn.
+// A definition that notes what the view and the grid tell it.
 class NotingDef : public UMatrixDef {
 public:
     void setMatrixView(UMatrixView* view) override {
         UMatrixDef::setMatrixView(view);
         bindings.push_back(view != nullptr);
     }
-    bool cellClicked(UMatrixView* view, int32 column, int32 row, bool afterSelection) override {
-        clicks.push_back(std::to_string(column) + "," + std::to_string(row) +
-                         (afterSelection ? " after" : " before") + " first " +
-                         std::to_string(view->getFirstSelectedRow()));
-        return !afterSelection && column == handledColumn;
+    bool cellClicked(UMatrixView*, int32 column, int32 row, bool) override {
+        clicks.push_back(std::to_string(column) + "," + std::to_string(row));
+        return column == handledColumn;
     }
-    bool keyDown(const UKeyCode& key) override { return key.virtualKey == UKeyCode::kReturn; }
-    void drawCell(UDrawDevice&, const URect& rect, int32 column, int32 row) override {
+    bool onKeyDown(const UKeyCode& key) override { return key.virtualKey == takenKey; }
+    bool drawCell(UDrawDevice&, const URect& rect, int32 column, int32 row) override {
         drawn.push_back({column, row, rect.rect});
+        return true;
+    }
+    void beginDraw() override { pass += "begin "; }
+    void nextRow() override { ++nextRows; }
+    void endDraw() override { pass += "end"; }
+    void updateColors() override { ++colorCalls; }
+    bool getRowText(int32 row, String& out) override {
+        static const char16* const names[] = {u"alpha", u"bravo", u"charlie", u"delta", u"echo"};
+        out = String(names[row % 5]);
+        return true;
     }
     struct Cell {
         int32 column, row;
         FRect rect;
     };
     std::vector<Cell> drawn;
-    void setColors() override { ++colorCalls; }
     std::vector<bool> bindings;
     std::vector<std::string> clicks;
+    std::string pass;
+    int32 nextRows = 0;
     int32 handledColumn = -1;
+    // No key by default (virtual key 0 is a plain character).
+    uint8 takenKey = 0xFF;
     int32 colorCalls = 0;
 };
 
@@ -69,30 +82,39 @@ UColumnList* portColumns() {
     return columns;
 }
 
+constexpr int32 kTestRowHeight = 16;
+
 class MatrixViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        def = new NotingDef;
-        columns = portColumns();
-        view = new UMatrixView(URect(FRect(0, 0, 510, 200)),
-                               UMatrixView::kColumnHeader | UMatrixView::kRowSelection |
-                                   UMatrixView::kMultiSelect,
-                               def, columns, 16, 0);
-        view->setRowCount(20);
-    }
+    void SetUp() override { make(UMatrixView::kMatrixTitle | UMatrixView::kMatrixSelect); }
     void TearDown() override {
         view->release();
-        columns->release();
         def->release();
     }
-    // A click in the middle of the cell.
-    void click(int32 column, int32 row, int32 modifiers = 0) {
+    void make(UMatrixView::StyleBits style, int32 options = 0) {
+        if (view) {
+            view->release();
+            def->release();
+        }
+        def = new NotingDef;
+        def->addRef(); // the view takes over the first reference; the test keeps one
+        view = new UMatrixView(URect(FRect(0, 0, 510, 200)), style, def, portColumns(), -1, options);
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(20);
+        grid = view->getGrid();
+    }
+    // A click in the middle of the cell (visible column index).
+    bool click(int32 column, int32 row, int32 modifiers = 0) {
         ui.setModifiers(modifiers);
         URect cell;
         view->getCellRect(column, row, cell);
-        view->onMouseDown(
+        const bool result = grid->onMouseDown(
             UPoint((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2));
         ui.setModifiers(0);
+        return result;
+    }
+    bool key(uint8 virtualKey, uint8 modifiers = 0, char16 character = 0) {
+        return grid->onKeyDown(UKeyCode(character, virtualKey, modifiers));
     }
     std::vector<int32> selected() const {
         std::vector<int32> rows;
@@ -100,11 +122,15 @@ protected:
             if (view->isRowSelected(r)) rows.push_back(r);
         return rows;
     }
+    void selectRange(int32 from, int32 to) {
+        view->deselectAll();
+        for (int32 r = from; r <= to; ++r) view->selectRow(r);
+    }
 
     UController ui;
     NotingDef* def = nullptr;
-    UColumnList* columns = nullptr;
     UMatrixView* view = nullptr;
+    UMatrixClient* grid = nullptr;
 };
 
 } // namespace
@@ -121,116 +147,251 @@ TEST(UColumnList, sumsItsWidthsAndFindsTheColumnUnderAPoint) {
     columns->release();
 }
 
-TEST_F(MatrixViewTest, findsTheCellUnderAPointBelowTheHeader) {
+TEST_F(MatrixViewTest, findsTheCellUnderAPointOfTheGrid) {
     struct Case {
         int32 x, y;
         bool found;
         int32 column, row;
     };
-    const Case cases[] = {{5, 5, false, -1, -1},  {5, 18, true, 0, 0},   {5, 33, true, 0, 0},
-                          {5, 34, true, 0, 1},    {215, 50, true, 2, 2}, {505, 18, true, 6, 0},
-                          {-1, 40, false, -1, -1}};
+    const Case cases[] = {{5, 0, true, 0, 0},    {5, 15, true, 0, 0},  {5, 16, true, 0, 1},
+                          {215, 40, true, 2, 2}, {505, 0, true, 6, 0}, {5, 20 * 16, false, 9, 9},
+                          {5, -1, false, 9, 9},  {510, 5, false, 0, 0}};
     for (const Case& c : cases) {
         int32 column = 9, row = 9;
-        EXPECT_EQ(view->findCell(UPoint(c.x, c.y), column, row), c.found) << c.x << "," << c.y;
+        URect cell;
+        EXPECT_EQ(grid->cellAt(UPoint(c.x, c.y), column, row, cell), c.found) << c.x << "," << c.y;
         EXPECT_EQ(column, c.column) << c.x << "," << c.y;
         EXPECT_EQ(row, c.row) << c.x << "," << c.y;
     }
-    view->setRowCount(2);
-    int32 column = 0, row = 0;
-    EXPECT_FALSE(view->findCell(UPoint(5, 18 + 2 * 16), column, row)) << "below the last row";
-    view->setTopRow(5);
-    EXPECT_EQ(view->getTopRow(), 0) << "two rows fit: nothing to scroll";
+    URect cell;
+    ASSERT_TRUE(view->getCellRect(2, 3, cell));
+    EXPECT_EQ(cell.rect, FRect(210, 48, 250, 64));
+    EXPECT_FALSE(view->getCellRect(9, 3, cell)) << "no tenth visible column";
 }
 
-TEST_F(MatrixViewTest, clicksSelectAndAreReportedBeforeAndAfter) {
+TEST(UMatrixView, aViewWithoutColumnsHasOneColumnAcrossItsWidthAndAGridAtLeastAPageHigh) {
+    UController ui;
+    auto* view = new UMatrixView(URect(FRect(0, 0, 300, 200)), UMatrixView::kMatrixSelect, nullptr, nullptr);
+    view->setRowHeight(kTestRowHeight);
+    view->setRowCount(3);
+    EXPECT_EQ(view->getColumnCount(), 1);
+    EXPECT_EQ(view->getColumns()->getColumn(0)->getWidth(), 100);
+    EXPECT_TRUE(view->isLastColumnExtended());
+    int32 column = -1, row = -1;
+    URect cell;
+    EXPECT_TRUE(view->getGrid()->cellAt(UPoint(250, 20), column, row, cell))
+        << "the one column reaches the edge";
+    EXPECT_EQ(cell.rect, FRect(0, 16, 300, 32));
+    URect content;
+    view->getContentRect(content);
+    EXPECT_EQ(content.rect.getWidth(), 300);
+    EXPECT_EQ(content.rect.getHeight(), 200 - kTestRowHeight) << "fewer rows than fit: a page less one row";
+    view->setRowCount(100);
+    view->getContentRect(content);
+    EXPECT_EQ(content.rect.getHeight(), 100 * kTestRowHeight);
+    view->release();
+}
+
+TEST_F(MatrixViewTest, clicksSelectWithCtrlAndExtendWithShiftFromTheAnchor) {
     click(1, 3);
     EXPECT_EQ(selected(), std::vector<int32>{3});
-    click(1, 5, UController::kControl);
-    click(1, 8, UController::kControl);
+    click(1, 5, UKeyCode::kControl);
+    click(1, 8, UKeyCode::kControl);
     EXPECT_EQ(selected(), (std::vector<int32>{3, 5, 8}));
-    click(1, 5, UController::kControl);
+    click(1, 5, UKeyCode::kControl);
     EXPECT_EQ(selected(), (std::vector<int32>{3, 8})) << "Ctrl takes a selected row out";
-    click(1, 10, UController::kShift);
-    EXPECT_EQ(selected(), (std::vector<int32>{8, 9, 10})) << "Shift selects from the last row clicked";
+    EXPECT_TRUE(click(1, 10, UKeyCode::kShift));
+    EXPECT_EQ(selected(), (std::vector<int32>{3, 4, 5, 6, 7, 8, 9, 10})) << "Shift selects from the anchor";
     click(1, 6);
     EXPECT_EQ(selected(), std::vector<int32>{6});
-    EXPECT_EQ(def->clicks.front(), "1,3 before first -1");
-    EXPECT_EQ(def->clicks[1], "1,3 after first 3");
+    EXPECT_EQ(def->clicks.front(), "1,3") << "the definition hears each press first";
 }
 
-TEST_F(MatrixViewTest, aClickTheDefinitionHandlesKeepsTheSelectionOfSeveralRows) {
+TEST_F(MatrixViewTest, aClickTheDefinitionTakesKeepsTheSelection) {
     def->handledColumn = 2; // the "Use" check boxes
     click(1, 2);
-    click(1, 4, UController::kControl);
-    click(2, 9);
-    EXPECT_EQ(selected(), (std::vector<int32>{2, 4})) << "the rows stay selected for the definition";
-    EXPECT_EQ(def->clicks.back(), "2,9 before first 2") << "and no second report follows";
+    click(1, 4, UKeyCode::kControl);
+    EXPECT_TRUE(click(2, 9));
+    EXPECT_EQ(selected(), (std::vector<int32>{2, 4}));
 }
 
-TEST_F(MatrixViewTest, withoutMultiSelectModifiersStillSelectOneRow) {
-    auto* single =
-        new UMatrixView(URect(FRect(0, 0, 200, 200)), UMatrixView::kRowSelection, nullptr, nullptr, 16);
-    single->setRowCount(5);
-    ui.setModifiers(UController::kControl);
-    single->onMouseDown(UPoint(10, 5));
-    single->onMouseDown(UPoint(10, 16 * 3 + 5));
-    ui.setModifiers(0);
-    EXPECT_EQ(single->countSelectedRows(), 1);
-    EXPECT_EQ(single->getFirstSelectedRow(), 3);
-    EXPECT_EQ(single->getColumnCount(), 1) << "no column list: one column";
-    single->release();
+TEST_F(MatrixViewTest, ctrlClickOnTheOnlyRowOfAnExclusiveSelectAlwaysViewChangesNothing) {
+    make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive | UMatrixView::kMatrixSelectAlways);
+    EXPECT_EQ(selected(), std::vector<int32>{0}) << "growing from no rows selects row 0";
+    click(1, 0, UKeyCode::kControl);
+    EXPECT_EQ(selected(), std::vector<int32>{0});
+    click(1, 4, UKeyCode::kControl);
+    EXPECT_EQ(selected(), std::vector<int32>{4}) << "exclusive: Ctrl still replaces";
 }
 
-TEST_F(MatrixViewTest, keysGoToTheDefinitionFirstThenMoveTheSelectionIntoView) {
-    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
-    EXPECT_EQ(view->getFirstSelectedRow(), -1) << "the definition took Return";
-    const int32 visible = view->countVisibleRows();
-    ASSERT_EQ(visible, (200 - 18) / 16);
-    struct Step {
-        uint8 key;
-        int32 row;
-        int32 top;
+TEST_F(MatrixViewTest, aClickBelowTheRowsReachesTheDefinitionWithRowMinusOne) {
+    make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixEditMultiSelection);
+    view->setRowCount(3);
+    view->selectRow(1);
+    EXPECT_FALSE(grid->onMouseDown(UPoint(40, 100)));
+    EXPECT_TRUE(selected().empty()) << "editMultiSelection without selectAlways clears the selection";
+}
+
+// Row selection by keys: rows selected before, the anchor, the key, the rows after.
+TEST_F(MatrixViewTest, keysMoveAndExtendTheSelectionFromTheAnchor) {
+    struct Case {
+        int32 from, to; // selected before (none when from < 0)
+        int32 anchor;
+        uint8 keyCode;
+        uint8 modifiers;
+        std::vector<int32> after;
     };
-    const Step steps[] = {
-        {UKeyCode::kDown, 0, 0},           {UKeyCode::kDown, 1, 0}, {UKeyCode::kEnd, 19, 20 - visible},
-        {UKeyCode::kUp, 18, 20 - visible}, {UKeyCode::kHome, 0, 0}, {UKeyCode::kUp, 0, 0}};
-    for (const Step& s : steps) {
-        EXPECT_TRUE(view->onKeyDown(UKeyCode(0, s.key, 0)));
-        EXPECT_EQ(selected(), std::vector<int32>{s.row}) << int(s.key);
-        EXPECT_EQ(view->getTopRow(), s.top) << int(s.key);
+    const Case cases[] = {
+        {3, 5, 3, UKeyCode::kDown, UKeyCode::kShift, {3, 4, 5, 6}},
+        {3, 6, 3, UKeyCode::kUp, UKeyCode::kShift, {3, 4, 5}},
+        {3, 5, 3, UKeyCode::kDown, 0, {6}},
+        {3, 5, 5, UKeyCode::kUp, UKeyCode::kShift, {2, 3, 4, 5}},
+        {-1, -1, -1, UKeyCode::kDown, 0, {0}},
+        {4, 4, 4, UKeyCode::kHome, 0, {0}},
+        {4, 4, 4, UKeyCode::kEnd, 0, {19}},
+        {19, 19, 19, UKeyCode::kDown, 0, {19}},
+        {0, 0, 0, UKeyCode::kUp, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        view->deselectAll();
+        if (c.from >= 0) selectRange(c.from, c.to);
+        grid->setAnchorRow(c.anchor);
+        EXPECT_TRUE(key(c.keyCode, c.modifiers)) << int(c.keyCode);
+        EXPECT_EQ(selected(), c.after)
+            << c.from << ".." << c.to << " key " << int(c.keyCode) << " mods " << int(c.modifiers);
     }
 }
 
-TEST_F(MatrixViewTest, aShorterRowCountDropsTheSelectionBeyondIt) {
-    view->selectRow(2, false);
-    view->selectRow(15, false);
-    view->selectRow(25, false); // outside: ignored
+TEST_F(MatrixViewTest, withoutRowsTabIsNotConsumedWhileUpAndDownAre) {
+    view->setRowCount(0);
+    EXPECT_FALSE(key(UKeyCode::kTab));
+    EXPECT_TRUE(key(UKeyCode::kUp));
+    EXPECT_TRUE(key(UKeyCode::kDown));
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(MatrixViewTest, theDefinitionHearsKeysFirstAndReturnWithoutCloseIsNotConsumed) {
+    def->takenKey = UKeyCode::kDown;
+    EXPECT_TRUE(key(UKeyCode::kDown));
+    EXPECT_TRUE(selected().empty()) << "the definition took Down";
+    EXPECT_FALSE(key(UKeyCode::kReturn));
+}
+
+TEST(UMatrixView, aCloseGridEndsItsDialogWithCancelOnEscapeAndOkOnReturn) {
+    UController ui;
+    struct Case {
+        UMatrixView::StyleBits style;
+        uint8 key;
+        uint8 takenByDefinition;
+        bool ended;
+        int32 result;
+    };
+    const Case cases[] = {
+        {UMatrixView::kMatrixClose, UKeyCode::kEscape, 0xFF, true, UModalDialog::kCancelTag},
+        {UMatrixView::kMatrixClose, UKeyCode::kReturn, 0xFF, true, UModalDialog::kOkTag},
+        {UMatrixView::kMatrixClose, UKeyCode::kEscape, UKeyCode::kEscape, false, 0},
+        {0, UKeyCode::kEscape, 0xFF, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new UModalDialog(URect(FRect(0, 0, 300, 300)), 0, u"Dialog");
+        auto* def = new NotingDef;
+        def->takenKey = c.takenByDefinition;
+        auto* view =
+            new UMatrixView(URect(FRect(0, 0, 200, 200)), UMatrixView::kMatrixSelect | c.style, def, nullptr);
+        view->setRowCount(3);
+        ASSERT_TRUE(dialog->addSubView(view));
+        view->getGrid()->onKeyDown(UKeyCode(0, c.key, 0));
+        EXPECT_EQ(dialog->hasEnded(), c.ended) << int(c.key) << " style " << c.style;
+        EXPECT_EQ(dialog->getDialogResult(), c.result) << int(c.key);
+        dialog->removeSubView(view);
+        view->release();
+        dialog->release();
+    }
+}
+
+TEST_F(MatrixViewTest, typeAheadSelectsTheRowWhoseTextStartsWithTheTypedLetters) {
+    make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixKeySelection);
+    ASSERT_NE(grid->getKeySelector(), nullptr);
+    EXPECT_TRUE(key(UKeyCode::kNoKey, 0, u'd'));
+    EXPECT_EQ(selected(), std::vector<int32>{3});
+    EXPECT_TRUE(key(UKeyCode::kNoKey, 0, u'e'));
+    EXPECT_EQ(selected(), std::vector<int32>{3}) << "\"de\" still names delta";
+}
+
+TEST_F(MatrixViewTest, theRowCountKeepsOrPicksTheSelectionAsTheStyleAsks) {
+    view->selectRow(2);
+    view->selectRow(15);
+    view->selectRow(25); // outside: ignored
     EXPECT_EQ(view->countSelectedRows(), 2);
     view->setRowCount(10);
     EXPECT_EQ(selected(), std::vector<int32>{2});
     view->setRowCount(20);
     EXPECT_FALSE(view->isRowSelected(15)) << "a row coming back is not selected again";
     view->setRowCount(-3);
-    EXPECT_EQ(view->getRowCount(), 0);
-    EXPECT_EQ(view->getFirstSelectedRow(), -1);
+    EXPECT_EQ(view->getRowCount(), 20) << "a negative count changes nothing";
+
+    make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixSelectAlways);
+    view->deselectAll();
+    view->selectRow(15);
+    view->setRowCount(10);
+    EXPECT_EQ(selected(), std::vector<int32>{9}) << "the only selected row went: the new last row";
+
+    make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive);
+    view->selectAll();
+    EXPECT_EQ(selected(), std::vector<int32>{19}) << "every exclusive select deselects the others";
 }
 
-TEST(UMatrixDef, isBoundToItsViewForTheViewsLifeAndSetsItsColoursOnce) {
+TEST_F(MatrixViewTest, aRowHeightBelowOneIsStoredAsOneAndPositionsStillDivide) {
+    for (int32 height : {0, -5}) {
+        view->setRowHeight(height);
+        EXPECT_EQ(view->getRowHeight(), 1) << height;
+        int32 column = -1, row = -1;
+        URect cell;
+        EXPECT_TRUE(grid->cellAt(UPoint(5, 7), column, row, cell));
+        EXPECT_EQ(row, 7);
+    }
+    int32 row = -1;
+    EXPECT_FALSE(def->trackRowPosition(2, row)) << "no button held: nothing chosen";
+    UScale scale;
+    scale.setDefaultSize(0);
+    EXPECT_EQ(scale.getDefaultSize(), 1);
+}
+
+TEST(UMatrixDef, isBoundForTheViewsLifeAndTakenOverByIt) {
+    UController ui;
     auto* def = new NotingDef;
-    auto* view = new UMatrixView(URect(FRect(0, 0, 100, 100)), 0, def, nullptr, 0);
+    def->addRef();
+    auto* view = new UMatrixView(URect(FRect(0, 0, 100, 100)), 0, def, nullptr);
     EXPECT_EQ(def->getMatrixView(), view);
-    EXPECT_EQ(def->colorCalls, 1);
-    EXPECT_EQ(view->getRowHeight(), 16) << "row height below 1 counts as 16";
-    EXPECT_EQ(def->getRefCount(), 2);
-    view->release();
-    EXPECT_EQ(def->bindings, (std::vector<bool>{true, false})) << "unbound when the view goes";
-    EXPECT_EQ(def->getMatrixView(), nullptr);
+    EXPECT_EQ(def->getRefCount(), 2) << "the view took over the first reference";
+    auto* second = new NotingDef;
+    second->addRef();
+    view->setDefinition(second);
+    EXPECT_EQ(def->bindings, (std::vector<bool>{true, false}));
     EXPECT_EQ(def->getRefCount(), 1);
+    view->setDefinition(nullptr);
+    EXPECT_EQ(view->getDefinition(), second) << "null changes nothing";
+    view->release();
+    EXPECT_EQ(second->bindings, (std::vector<bool>{true, false})) << "unbound when the view goes";
+    EXPECT_EQ(second->getRefCount(), 1);
+    second->release();
     def->release();
 }
 
-TEST(UMatrixDef, takesSlotColoursFromTheSkinByNameAndKeepsThemForUnknownNames) {
+TEST(UMatrixDef, withoutAViewMeasuresNothingAndWritesNoColours) {
+    UMatrixDef def;
+    EXPECT_EQ(def.measureText(u"wide text", false), 0);
+    def.setCellColor(UMatrixDef::kBackColor, UColor(0xFF102030u));
+    EXPECT_EQ(def.getCellColor(UMatrixDef::kBackColor), UColor(0xFF000000u));
+    EXPECT_FALSE(def.setCellColorByName(UMatrixDef::kBackColor, "listback"));
+    // What a definition overriding nothing answers.
+    EXPECT_TRUE(def.canFocusCell(3, 4));
+    EXPECT_TRUE(def.isRowSelected(7));
+    EXPECT_FALSE(def.editCell(URect(), 0, 0, false));
+}
+
+TEST(UMatrixDef, takesColoursByNameFromTheSkinAndKeepsThemForUnknownNames) {
+    UController ui;
     UIWizard* previous = UIWizard::instance(); // comes back with its skin listeners
     previous->addRef();
     auto* wizard = new UIWizard;
@@ -238,74 +399,120 @@ TEST(UMatrixDef, takesSlotColoursFromTheSkinByNameAndKeepsThemForUnknownNames) {
     auto* description = new UIDescription;
     description->setColor("cwCommonMvBackColor", UColor(0xFF102030u));
     wizard->setDescription(description);
-    UMatrixDef def;
-    const UColor before = def.getColor(UMatrixDef::kForeColor);
-    EXPECT_TRUE(def.setSchemeColor(UMatrixDef::kBackColor, "cwCommonMvBackColor"));
-    EXPECT_EQ(def.getColor(UMatrixDef::kBackColor), UColor(0xFF102030u));
-    EXPECT_FALSE(def.setSchemeColor(UMatrixDef::kForeColor, "noSuchColour"));
-    EXPECT_EQ(def.getColor(UMatrixDef::kForeColor), before);
-    EXPECT_FALSE(def.setSchemeColor(12, "cwCommonMvBackColor")) << "no slot 12";
+    auto* def = new UMatrixDef;
+    def->addRef();
+    auto* view = new UMatrixView(URect(FRect(0, 0, 100, 100)), 0, def, nullptr);
+    const UColor before = def->getCellColor(UMatrixDef::kForeColor);
+    EXPECT_TRUE(def->setCellColorByName(UMatrixDef::kBackColor, "cwCommonMvBackColor"));
+    EXPECT_EQ(def->getCellColor(UMatrixDef::kBackColor), UColor(0xFF102030u));
+    EXPECT_FALSE(def->setCellColorByName(UMatrixDef::kForeColor, "noSuchColour"));
+    EXPECT_EQ(def->getCellColor(UMatrixDef::kForeColor), before);
+    EXPECT_FALSE(def->setCellColorByName(12, "cwCommonMvBackColor")) << "no entry 12";
+    view->release();
+    def->release();
     description->release();
     UIWizard::setInstance(previous);
 }
 
-TEST_F(MatrixViewTest, drawsTheCellsOfTheRowsShownFromTheTopRowBelowTheHeader) {
-    view->setTopRow(15);
-    const int32 top = view->getTopRow();
-    EXPECT_EQ(top, 20 - view->countVisibleRows()) << "the last rows fill the view";
-    view->drawSubViews(URect(FRect(0, 0, 510, 200)));
-    ASSERT_FALSE(def->drawn.empty());
-    EXPECT_EQ(def->drawn.front().row, top);
-    EXPECT_EQ(def->drawn.front().column, 0);
-    EXPECT_EQ(def->drawn.front().rect, FRect(0, 18, 30, 34));
-    EXPECT_EQ(def->drawn[2].rect, FRect(210, 18, 250, 34)) << "the third column";
-    EXPECT_EQ(def->drawn.back().row, 19) << "no row past the count";
-    EXPECT_EQ(def->drawn.back().column, 6);
-    EXPECT_EQ(def->drawn.size() % 7, 0u) << "every column of each row";
-}
+namespace {
 
-TEST_F(MatrixViewTest, theWheelScrollsThreeRowsAUnitWithinTheRows) {
+class MatrixDrawing : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        def = new NotingDef;
+        def->addRef();
+        view = new UMatrixView(URect(FRect(0, 0, 510, 200)), UMatrixView::kMatrixSelect, def, portColumns());
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(1000);
+        auto* device = new UPhysicalDrawDevice(recorder);
+        view->getGrid()->setDrawDevice(device);
+        device->release();
+    }
+    void TearDown() override {
+        view->getGrid()->setDrawDevice(nullptr);
+        view->release();
+        def->release();
+        RecordingTest::TearDown();
+    }
+    UController ui;
+    NotingDef* def = nullptr;
+    UMatrixView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(MatrixDrawing, drawsOnlyTheRowsAndColumnsThatMeetTheUpdateArea) {
     struct Case {
-        double distance;
-        int32 inverted;
-        int32 axis;
-        int32 top; // after the step, from row 5
+        FRect update;
+        int32 firstRow, lastRow;
+        int32 firstColumn, lastColumn;
     };
-    const Case cases[] = {{-1, 0, 1, 8},
-                          {1, 0, 1, 2},
-                          {1, 1, 1, 8},
-                          {5, 0, 1, 0},
-                          {-100, 0, 1, 20 - 11},
-                          {1e300, 0, 1, 0},
-                          {std::nan(""), 0, 1, 5},
-                          {-1, 0, 2, 5}};
+    const Case cases[] = {
+        {FRect(0, 80, 510, 128), 5, 7, 0, 6},      // rows 5..7 exactly
+        {FRect(0, 85, 510, 90), 5, 5, 0, 6},       // inside one row
+        {FRect(220, 160, 240, 176), 10, 10, 2, 2}, // one cell
+        {FRect(0, 15990, 40, 16000), 999, 999, 0, 1},
+    };
     for (const Case& c : cases) {
-        view->setTopRow(5);
-        FMessage wheel(UDesktop::kWheelMessage);
-        wheel.setInt(UDesktop::kWheelAxisKey, c.axis);
-        wheel.setFloat(UDesktop::kWheelDistanceKey, c.distance);
-        wheel.setInt(UDesktop::kWheelInvertedKey, c.inverted);
-        EXPECT_EQ(view->handleMessage(&wheel), c.axis == 2 ? 0 : 1) << c.distance;
-        EXPECT_EQ(view->getTopRow(), c.top) << c.distance << " axis " << c.axis;
+        def->drawn.clear();
+        def->nextRows = 0;
+        def->pass.clear();
+        view->getGrid()->drawSubViews(URect(c.update));
+        ASSERT_FALSE(def->drawn.empty()) << text(c.update);
+        EXPECT_EQ(def->pass, "begin end");
+        int32 minRow = 1 << 30, maxRow = -1, minColumn = 99, maxColumn = -1;
+        for (const auto& cell : def->drawn) {
+            minRow = std::min(minRow, cell.row);
+            maxRow = std::max(maxRow, cell.row);
+            minColumn = std::min(minColumn, cell.column);
+            maxColumn = std::max(maxColumn, cell.column);
+        }
+        EXPECT_EQ(minRow, c.firstRow) << text(c.update);
+        EXPECT_EQ(maxRow, c.lastRow) << text(c.update);
+        EXPECT_EQ(minColumn, c.firstColumn) << text(c.update);
+        EXPECT_EQ(maxColumn, c.lastColumn) << text(c.update);
+        EXPECT_EQ(def->nextRows, c.lastRow + 1) << "every row passed or drawn gets nextRow";
     }
 }
 
-TEST_F(MatrixViewTest, aVerticalStepOfSeveralRowsScrollsThatManyRowsAStep) {
-    const int32 row = view->getRowHeight();
-    struct Case {
-        int32 step; // the vertical step in pixels (0, the default, and anything below a row: one row)
-        int32 top;  // after one notch down, from row 0
-    };
-    const Case cases[] = {{0, 3}, {row / 2, 3}, {row, 3}, {2 * row, 6}};
-    for (const Case& c : cases) {
-        view->setScrollSteps(0, c.step);
-        view->setTopRow(0);
-        FMessage wheel(UDesktop::kWheelMessage);
-        wheel.setInt(UDesktop::kWheelAxisKey, 1);
-        wheel.setFloat(UDesktop::kWheelDistanceKey, -1);
-        view->handleMessage(&wheel);
-        EXPECT_EQ(view->getTopRow(), c.top) << c.step;
+TEST_F(MatrixDrawing, aSelectedRowIsFilledWithTheSelectionColourBeforeItsCells) {
+    view->getGrid()->setColor(UMatrixDef::kSelectColor, UColor(0xFF123456u));
+    view->selectRow(2);
+    recorder->take();
+    view->getGrid()->drawSubViews(URect(FRect(0, 32, 510, 48)));
+    const std::vector<std::string> calls = recorder->take();
+    bool filled = false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] != "setFillColor FF123456") continue;
+        size_t next = i + 1;
+        while (next < calls.size() && calls[next].rfind("drawRect", 0) != 0) ++next;
+        filled = filled || (next < calls.size() && calls[next].rfind("drawRect 0 32 510 16", 0) == 0);
     }
+    EXPECT_TRUE(filled) << ::testing::PrintToString(calls);
+}
+
+TEST_F(MatrixDrawing, theFocusMarkIsATranslucentFillWithoutTheSkinColour) {
+    view->release();
+    def->release();
+    def = new NotingDef;
+    def->addRef();
+    view = new UMatrixView(URect(FRect(0, 0, 510, 200)),
+                           UMatrixView::kMatrixCellFocus | UMatrixView::kMatrixAlwaysShowFocus, def,
+                           portColumns());
+    view->setRowHeight(kTestRowHeight);
+    view->setRowCount(5);
+    auto* device = new UPhysicalDrawDevice(recorder);
+    view->getGrid()->setDrawDevice(device);
+    device->release();
+    ASSERT_EQ(view->getFocusRow(), 0);
+    ASSERT_EQ(view->getFocusColumn(), 0);
+    recorder->take();
+    view->getGrid()->drawSubViews(URect(FRect(0, 0, 510, 16)));
+    const std::vector<std::string> calls = recorder->take();
+    bool marked = false;
+    for (const std::string& call : calls) marked = marked || call == "setFillColor 3200005A";
+    EXPECT_TRUE(marked) << ::testing::PrintToString(calls);
 }
 
 namespace {
@@ -329,22 +536,27 @@ public:
 
 } // namespace
 
-TEST_F(MatrixViewTest, theHeaderDrawsEachColumnThroughTheSchemesColumnHeaderCalls) {
+TEST_F(MatrixViewTest, theTitlesAreDrawnThroughTheSchemesColumnHeaderCalls) {
     UScheme* previous = UScheme::getDefaultScheme();
     if (previous) previous->addRef();
     auto* look = new HeaderNotingScheme;
     UScheme::setDefaultScheme(look);
-    view->drawSubViews(URect(FRect(0, 0, 510, 200)));
+    UView* header = view->getHeaderView();
+    ASSERT_NE(header, nullptr);
+    const int32 h = header->getClientHeight();
+    header->drawSubViews(URect(FRect(0, 0, 510, h)));
     UScheme::setDefaultScheme(previous);
     if (previous) previous->release();
 
-    // Each column of the port table, left to right across the header's height.
+    const std::string H = std::to_string(h);
     const std::vector<std::string> expected{
-        "cell 0-30x0-18 state 0",          "title 0-30x0-18 '#'",       "cell 30-210x0-18 state 0",
-        "title 30-210x0-18 'Input Ports'", "cell 210-250x0-18 state 0", "title 210-250x0-18 'Use'",
-        "cell 250-260x0-18 state 0",       "title 250-260x0-18 ''",     "cell 260-290x0-18 state 0",
-        "title 260-290x0-18 '#'",          "cell 290-470x0-18 state 0", "title 290-470x0-18 'Output Ports'",
-        "cell 470-510x0-18 state 0",       "title 470-510x0-18 'Use'"};
+        "cell 0-30x0-" + H + " state 0",    "title 0-30x0-" + H + " '#'",
+        "cell 30-210x0-" + H + " state 0",  "title 30-210x0-" + H + " 'Input Ports'",
+        "cell 210-250x0-" + H + " state 0", "title 210-250x0-" + H + " 'Use'",
+        "cell 250-260x0-" + H + " state 0", "title 250-260x0-" + H + " ''",
+        "cell 260-290x0-" + H + " state 0", "title 260-290x0-" + H + " '#'",
+        "cell 290-470x0-" + H + " state 0", "title 290-470x0-" + H + " 'Output Ports'",
+        "cell 470-510x0-" + H + " state 0", "title 470-510x0-" + H + " 'Use'"};
     EXPECT_EQ(look->calls, expected);
     look->release();
 }

@@ -961,14 +961,14 @@ TEST_F(OrganizerTest, theLockColumnAndTheKeysActOnTheSelection) {
     EXPECT_EQ(selectedRows(workspaces), (std::vector<int32>{1, 2})) << "the selection stays";
     EXPECT_FALSE(def->cellClicked(workspaces, ULayoutMatrixDef::kNameColumn, 2, false));
 
-    EXPECT_TRUE(def->keyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+    EXPECT_TRUE(def->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1) << "the first selected row";
     workspaces->deselectAll();
-    EXPECT_TRUE(def->keyDown(UKeyCode(0, UKeyCode::kEnter, 0)))
+    EXPECT_TRUE(def->onKeyDown(UKeyCode(0, UKeyCode::kEnter, 0)))
         << "nothing selected: handled, nothing happens";
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
-    EXPECT_FALSE(def->keyDown(UKeyCode(0, UKeyCode::kEscape, 0)));
-    EXPECT_FALSE(def->keyDown(UKeyCode(u'a', 0, 0)));
+    EXPECT_FALSE(def->onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0)));
+    EXPECT_FALSE(def->onKeyDown(UKeyCode(u'a', 0, 0)));
 
     // With "keepOpen" off an activation closes the organizer; without its window nothing else.
     organizer->findValue("keepOpen")->setValueWith(0, true);
