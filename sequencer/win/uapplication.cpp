@@ -10,7 +10,6 @@
 #include "sequencer/foundation/converters/converter.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
@@ -19,10 +18,12 @@
 #include "sequencer/foundation/net/nmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/graphics/colors/udialogscheme.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
@@ -296,14 +297,19 @@ void UApplication::loadSchemes() {
 }
 
 bool UApplication::createSchemes() {
-    // One scheme serves as the default and the dialog scheme; the system scheme keeps the
-    // system's look whatever skin loads later.
+    // The dialog scheme delegates to the default scheme; the system scheme keeps the system's
+    // look whatever skin loads later.
     if (!UScheme::getDefaultScheme()) {
         UScheme* scheme = new UScheme;
         UScheme::setDefaultScheme(scheme);
         scheme->release();
     }
-    if (!UScheme::getDialogScheme()) UScheme::setDialogScheme(UScheme::getDefaultScheme());
+    // Windows inside dialogs take the default scheme's look with the dialog background.
+    if (!UScheme::getDialogScheme()) {
+        UScheme* scheme = new UDialogScheme(UScheme::getDefaultScheme());
+        UScheme::setDialogScheme(scheme);
+        scheme->release();
+    }
     if (!UScheme::getSystemScheme()) {
         UScheme* scheme = new USystemScheme;
         UScheme::setSystemScheme(scheme);

@@ -4,6 +4,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/colors/udialogscheme.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -185,11 +186,13 @@ TEST_F(ApplicationRun, startUpInstallsTheMenuBarAndSetsUpTheSchemes) {
     UMenuItem* about = help->addItem(String(u"About"), 16, app.get());
     bar->setHelpMenu(help);
     EXPECT_EQ(app->findMenuItem(16), about);
-    // One scheme is the default and the dialog scheme; the system scheme is its own; all have
+    // The dialog scheme delegates to the default scheme; the system scheme is its own; all have
     // their fonts and colours (the small data font is smaller than a bare font).
     UScheme* defaultScheme = UScheme::getDefaultScheme();
     ASSERT_NE(defaultScheme, nullptr);
-    EXPECT_EQ(UScheme::getDialogScheme(), defaultScheme);
+    auto* dialogScheme = dynamic_cast<UDialogScheme*>(UScheme::getDialogScheme());
+    ASSERT_NE(dialogScheme, nullptr);
+    EXPECT_EQ(dialogScheme->getDelegate(), defaultScheme);
     UScheme* systemScheme = UScheme::getSystemScheme();
     ASSERT_NE(systemScheme, nullptr);
     EXPECT_NE(systemScheme, defaultScheme);

@@ -1,7 +1,11 @@
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/views/ucontrol.h"
 
 CMOBJECT_REGISTER(UDialogController, FController, 0)
 
@@ -34,4 +38,31 @@ void UDialogController::closeDialog(bool confirmed) {
     closeAnswer = confirmed;
     // A dialog shown as a window ends now; one answered by the test hook ends with the hook.
     UStandardDialog::endDialog(this, confirmed);
+}
+
+void UDialogController::close(int32 result) {
+    closeDialog(result == UModalDialog::kOkTag);
+}
+
+UView* UDialogController::createView() {
+    UIWizard* wizard = UIWizard::current();
+    if (!wizard || templateName.isEmpty()) return nullptr;
+    return wizard->createView(templateName.text8(), nullptr, getController());
+}
+
+UIViewElement* UDialogController::findTemplate() {
+    UIWizard* wizard = UIWizard::current();
+    UIDescription* description = wizard ? wizard->getDescription() : nullptr;
+    if (!description || templateName.isEmpty()) return nullptr;
+    return description->findTemplate(templateName.text8());
+}
+
+UControl* UDialogController::findControlByTag(UView* view, int32 tag) {
+    if (!view) return nullptr;
+    for (UView* sub = view->getFirstSubView(); sub; sub = view->getNextSubView(sub)) {
+        if (sub->isTypeOf("UControl") && static_cast<UControl*>(sub)->getTag() == tag)
+            return static_cast<UControl*>(sub);
+        if (UControl* found = findControlByTag(sub, tag)) return found;
+    }
+    return nullptr;
 }

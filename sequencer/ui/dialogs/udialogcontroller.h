@@ -12,7 +12,10 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 
+class UControl;
+class UIViewElement;
 class UScheme;
+class UView;
 
 class UDialogController : public FController {
 public:
@@ -34,6 +37,19 @@ public:
     // Ends the running dialog with the given answer (confirmed: OK); its window, when it has
     // one, closes. Outside a run it changes nothing.
     virtual void closeDialog(bool confirmed);
+
+    // Ends the running dialog with a dialog result: the OK tag (1) confirms, any other cancels.
+    virtual void close(int32 result);
+    // The dialog may always close.
+    virtual bool canClose() { return true; }
+    // The controller's template built by the current skin manager with this controller; null
+    // when it has no such template. The caller owns the view.
+    using FController::createView;
+    virtual UView* createView();
+    // The controller's template in the current skin manager's description; null for none.
+    virtual UIViewElement* findTemplate();
+    // The first control below view, depth first in subview order, whose tag is tag; null for none.
+    static UControl* findControlByTag(UView* view, int32 tag);
 
     const String& getTemplateName() const { return templateName; }
     UScheme* getScheme() const { return scheme; }

@@ -6,6 +6,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -128,6 +129,15 @@ void UModalDialog::notify(CmObject* sender, int32 message) {
     UWindow::notify(sender, message);
 }
 
+UControl* UModalDialog::findDefaultControl(const UView* view) {
+    for (UView* sub = view->getFirstSubView(); sub; sub = view->getNextSubView(sub)) {
+        if (sub->isTypeOf("UControl") && static_cast<UControl*>(sub)->isDefault())
+            return static_cast<UControl*>(sub);
+        if (UControl* found = findDefaultControl(sub)) return found;
+    }
+    return nullptr;
+}
+
 bool UModalDialog::onKeyDown(const UKeyCode& key) {
     if (key.modifiers == 0) {
         const bool enter = key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter;
@@ -135,6 +145,10 @@ bool UModalDialog::onKeyDown(const UKeyCode& key) {
             endDialog(okTag);
             return true;
         }
+        // Without standard buttons, Return and Enter press the dialog's default button.
+        if (enter)
+            if (UControl* pressed = findDefaultControl(this))
+                if (pressed->isEnabled() && pressed->onKeyDown(key)) return true;
         if (key.virtualKey == UKeyCode::kEscape && cancelTag) {
             endDialog(cancelTag);
             return true;

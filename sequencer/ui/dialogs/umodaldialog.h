@@ -6,7 +6,8 @@
 // scheme's text button control over values whose controller is the dialog: a press reports an
 // edit of the value, and the dialog ends with the value's tag. Return ends it with the OK tag
 // and Escape with the Cancel tag once the standard buttons were added, whether or not the scheme
-// made button views.
+// made button views; without them Return and Enter press the dialog's default button
+// (`UControl::isDefault`, the first in the view tree).
 //
 // The dialogs that have an unattended answer for tests (the alert, the standard dialog, the
 // number question) show windows only once the program switched them on (`setShowsWindows`), a UI
@@ -24,6 +25,7 @@
 
 #include <vector>
 
+class UControl;
 class UValue;
 
 class UModalDialog : public UWindow {
@@ -83,6 +85,8 @@ public:
     void notify(CmObject* sender, int32 message) override;
     // Return (OK tag) and Escape (Cancel tag) with the standard buttons; else the window's keys.
     bool onKeyDown(const UKeyCode& key) override;
+    // The first control below view (depth first) that is its dialog's default; null for none.
+    static UControl* findDefaultControl(const UView* view);
 
 private:
     std::vector<UValue*> buttonValues;

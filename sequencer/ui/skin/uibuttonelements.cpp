@@ -7,9 +7,9 @@
 
 const UIKeyword UIButtonElement::kStyleKeywords[] = {{"default", 0x1}, {nullptr, 0}};
 
-const UIKeyword UICheckBoxElement::kModeKeywords[] = {{"cross", 0x1}, {nullptr, 0}};
+const UIKeyword UICheckBoxElement::kModeKeywords[] = {{"cross", kCross}, {nullptr, 0}};
 const UIKeyword UICheckBoxElement::kFlagKeywords[] = {
-    {"radio", 0x2}, {"usefont", 0x4}, {"push", 0x8}, {nullptr, 0}};
+    {"radio", kRadio}, {"usefont", kUseFont}, {"push", kPush}, {nullptr, 0}};
 
 const UIKeyword UISwitchElement::kModeKeywords[] = {
     {"push", 0x0},   {"onoff", 0x1},       {"on", 0x2},     {"off", 0x3},    {"multiple", 0x9},

@@ -115,6 +115,7 @@ public:
     // The mode (an enumeration) and flags of "style".
     static const UIKeyword kModeKeywords[];
     static const UIKeyword kFlagKeywords[];
+    enum StyleBits : int32 { kCross = 0x1, kRadio = 0x2, kUseFont = 0x4, kPush = 0x8 };
 
     void readAttributes(const UIAttributeList& attributes) override;
 

@@ -4,9 +4,13 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/displays/ubitmapdisplay.h"
+#include "sequencer/ui/controls/displays/ubitmapscale.h"
+#include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -19,6 +23,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uibuttonelements.h"
 #include "sequencer/ui/skin/uicontainerelements.h"
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -33,13 +38,17 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/ucursorview.h"
+#include "sequencer/ui/views/udependentcontentview.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/ui/views/urackview.h"
+#include "sequencer/ui/views/urationalvaluebox.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uvaluebox.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/application/uhelpcontrols.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
 
@@ -52,6 +61,42 @@
 namespace {
 
 FObject* theAccessor = nullptr;
+
+// The kinds built as plain views until their own classes come (docs/architecture.md lists
+// them; each line goes when its class lands).
+constexpr int32 kStandInKinds[] = {
+    UIElement::kSlider,
+    UIElement::kKnob,
+    UIElement::kRingKnob,
+    UIElement::kScrollBar,
+    UIElement::kProgressBar,
+    UIElement::kBitmapTextSwitch,
+    UIElement::kSizeHandle,
+    UIElement::kExpandable,
+    UIElement::kExtensible,
+    UIElement::kCustomView,
+    UIElement::kAlternative,
+    UIElement::kExchangeable,
+    UIElement::kViewList,
+    UIElement::kGraphics,
+    UIElement::kTexture,
+    UIElement::kRender,
+    UIElement::kHoverPad,
+    UIElement::kRangeSlider,
+    UIElement::kUpDownBox,
+    UIElement::kOptToggle,
+    UIElement::kBitmapText,
+    UIElement::kScrollDisplay,
+    UIElement::kDragPad,
+    UIElement::kKeyCommandMemo,
+    UIElement::kPopupOverlayGadget,
+    UIElement::kWindowComposerView,
+    UIElement::kPathSelector,
+    UIElement::kAnchor,
+    UIElement::kTextEditor,
+    UIElement::kAlign,
+    UIElement::kRadioGroup,
+};
 
 // How wide the bars of a "scrollview" are.
 constexpr int32 kSkinScrollBarWidth = 16;
@@ -136,14 +181,14 @@ UView* plainView(const UIViewElement& element) {
     return new UView(URect(element.getSizeRect()), element.getTitle().text16());
 }
 
-// The scheme's control of the kind (kTextButton, kCheckBox), else the standard one.
-UView* schemeControlOf(int32 kind, const UIViewElement& element, UValue* value) {
-    const URect frame(element.getSizeRect());
-    const String& title = element.getTitle();
+// The active scheme's control of the kind (kTextButton, kCheckBox, kRadioButton), else the
+// default scheme's; a plain view with the title when neither makes one.
+UView* schemeControlOf(int32 kind, const URect& frame, const String& title, UValue* value) {
     if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme()))
         if (UView* made = scheme->createControl(kind, frame, 0, value, title.text16())) return made;
     if (kind == UScheme::kTextButton) return new UTextButton(frame, value, title.text16(), 0);
-    return new UCustomCheckBox(frame, value, title.text16());
+    if (kind == UScheme::kCheckBox) return new UCustomCheckBox(frame, value, title.text16());
+    return new UView(frame, title.text16());
 }
 
 } // namespace
@@ -495,10 +540,19 @@ void UIWizard::buildMutable(UView* parent, UIElement& element, IController* cont
         if (!name.empty()) removeCondition(name.c_str());
 }
 
+bool UIWizard::isStandInKind(int32 kind) {
+    for (const int32 standIn : kStandInKinds)
+        if (standIn == kind) return true;
+    return false;
+}
+
 UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, FUnknown* valueObject) {
     UValue* value = asValue(valueObject);
-    const URect frame(element.getSizeRect());
-    switch (element.getKind()) {
+    const int32 kind = element.getKind();
+    const URect frame(defaultSize(element));
+    const String& title = element.getTitle();
+    if (isStandInKind(kind)) return new UView(frame, title.text16());
+    switch (kind) {
     case UIElement::kView: {
         SubstitutedName name(*this, element);
         const std::string text = element.getName().text8();
@@ -543,39 +597,196 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         UApplication* application = UApplication::instance();
         return application ? application->createControl(&element, controller) : nullptr;
     }
-    case UIElement::kButton:
-        return schemeControlOf(UScheme::kTextButton, element, value);
-    case UIElement::kCheckBox:
-        return schemeControlOf(UScheme::kCheckBox, element, value);
+    case UIElement::kButton: {
+        UView* made = schemeControlOf(UScheme::kTextButton, frame, title, value);
+        if (made && static_cast<UIButtonElement&>(element).isDefault() && made->isTypeOf("UControl") &&
+            static_cast<UControl*>(made)->canBeDefault(true)) {
+            static_cast<UControl*>(made)->setStdDefault(true);
+            static_cast<UControl*>(made)->setDefault(1);
+        }
+        return made;
+    }
+    case UIElement::kHelpButton: {
+        const std::string locator = static_cast<UIHelpButtonElement&>(element).getLocator();
+        return new UHelpButton(frame, title.isEmpty() ? nullptr : title.text16(), locator.c_str());
+    }
+    case UIElement::kCheckBox: {
+        // The title, or the text of the controller's object "title-value" names.
+        auto& box = static_cast<UICheckBoxElement&>(element);
+        String shown(title);
+        if (!box.getTitleValue().empty()) {
+            const HeldReference titleValue(getValue(box.getTitleValue().c_str(), controller));
+            if (UValue* text = asValue(titleValue.get())) text->toString(shown);
+        }
+        UView* made = schemeControlOf(UScheme::kCheckBox, frame, shown, value);
+        UFont font;
+        if (made && (box.getStyle() & UICheckBoxElement::kUseFont) && element.getFont(font) &&
+            made->isTypeOf("UTextControl"))
+            static_cast<UTextControl*>(made)->setFont(font);
+        return made;
+    }
+    case UIElement::kRadioButton:
+    case UIElement::kBitmapRadioButton:
+        return schemeControlOf(UScheme::kRadioButton, frame, title, value);
     case UIElement::kText:
         return new UValueDisplay(frame, value, ULabel::kLeft);
     case UIElement::kEdit:
         return new UTextEdit(frame, value);
     case UIElement::kOptMenu:
         return new UValueOptionMenu(frame, 0, value, nullptr, 0);
+    case UIElement::kRationalBox: {
+        auto& box = static_cast<UITextElement&>(element);
+        return new URationalValueBox(frame, static_cast<uint32>(box.getStyle()), title.text16(), value);
+    }
     case UIElement::kLabel: {
         // The title with its variables; the value's text when the label shows a value.
-        String title(substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
-        if (value) {
-            String text;
-            value->toString(text);
-            title = text;
-        }
-        return new ULabel(frame, title.text16(), ULabel::kLeft, 0);
+        String text(substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
+        if (value) value->toString(text);
+        auto& label = static_cast<UILabelElement&>(element);
+        return new ULabel(frame, text.text16(), label.getJustification(), 0);
+    }
+    case UIElement::kTextView: {
+        auto& text = static_cast<UITextViewElement&>(element);
+        String shown(title);
+        if (value) value->toString(shown);
+        auto* made = new UTextView(frame, shown.text16(), text.getStyle(), text.getMaxWidth());
+        UFont font;
+        if (element.getFont(font)) made->setFont(font);
+        return made;
     }
     case UIElement::kSwitch:
         // A switch with a title: a text button that switches its value on and off.
-        if (element.getTitle().isEmpty()) return nullptr;
-        return new UTextButton(frame, value, element.getTitle().text16(), UTextButton::kToggle);
+        if (title.isEmpty()) return new UView(frame, nullptr);
+        return new UTextButton(frame, value, title.text16(), UTextButton::kToggle);
     case UIElement::kValueBox:
         // The caption is the title (none without one); the view takes its name afterwards.
-        return new UValueBox(frame, 0, value,
-                             element.getTitle().isEmpty() ? nullptr : element.getTitle().text16());
+        return new UValueBox(frame, 0, value, title.isEmpty() ? nullptr : title.text16());
+    case UIElement::kImage: {
+        auto& image = static_cast<UIImageElement&>(element);
+        UBitmap* bitmap = skinBitmap(image.getBitmap());
+        UImage* made = UImage::create(frame, bitmap, image.getStyle(), URect(image.getMargins()));
+        if (made) made->setName(title.text16());
+        return made;
+    }
+    case UIElement::kRowCol:
+    case UIElement::kRack: {
+        auto& rowCol = static_cast<UIRowColElement&>(element);
+        const auto style = static_cast<uint32>(rowCol.getStyle());
+        URowColumn* made =
+            kind == UIElement::kRack ? new URackView(frame, style, value) : new URowColumn(frame, style);
+        made->setName(title.text16());
+        const UIPosSize& spacing = rowCol.getSpacing().getValues();
+        made->setMargins(spacing.x, spacing.y, spacing.width, spacing.height);
+        if (kind == UIElement::kRowCol && rowCol.getCellSize() >= 0)
+            made->getLayout().setCellSize(rowCol.getCellSize());
+        return made;
+    }
+    case UIElement::kBitmapScale: {
+        auto& scale = static_cast<UIBitmapScaleElement&>(element);
+        const auto style = static_cast<uint32>(scale.getStyle());
+        UBitmap* lit = skinBitmap(scale.getBitmap());
+        UBitmap* unlit = skinBitmap(scale.getBackground());
+        const HeldReference maximum(getValue(scale.getMaximum().c_str(), controller));
+        UView* made = nullptr;
+        if (lit && unlit) {
+            const UPoint offset(scale.getOffset().x, scale.getOffset().y);
+            made = new UBitmapScale(frame, value, asValue(maximum.get()), style, lit, unlit, offset);
+        } else {
+            made = new UDrawnScale(frame, value, asValue(maximum.get()), style);
+        }
+        made->setName(title.text16());
+        return made;
+    }
+    case UIElement::kBitmapDisplay: {
+        auto& display = static_cast<UIBitmapDisplayElement&>(element);
+        UBitmap* strip = skinBitmap(display.getBitmap());
+        if (!strip) return nullptr;
+        auto* made = new UBitmapDisplay(frame, value, strip, static_cast<uint32>(display.getStyle()),
+                                        skinBitmap(display.getIcon()), skinBitmap(display.getIcon2()));
+        made->setName(title.text16());
+        return made;
+    }
+    case UIElement::kDecor: {
+        auto& decor = static_cast<UIDecorElement&>(element);
+        UColor colour;
+        if (!decor.getBgColor().empty() && resolveColor(decor.getBgColor().c_str(), colour))
+            return new UFrame(frame, decor.getDecorStyle(), colour, title.text16());
+        return new UFrame(frame, decor.getDecorStyle(), title.text16());
+    }
+    case UIElement::kDependentContentView: {
+        auto& dependent = static_cast<UIDependentContentViewElement&>(element);
+        if (!value) return nullptr;
+        return new UDependentContentView(frame, value, dependent.getTemplateName().c_str(), nullptr, nullptr,
+                                         this, dependent.getStyle());
+    }
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
+    case UIElement::kListBox:
+    case UIElement::kMatrix:
+        // Until their own views come, the controller's view-creation hook, else a plain view.
+        if (controller) {
+            SubstitutedName name(*this, element);
+            if (UView* made = controller->createView(element.getName().text8(), &element)) return made;
+        }
+        return new UView(frame, title.text16());
     default:
+        // "template" inside a template, "windowcomposer", "taglist", "item", "valuedefine" and
+        // the structural kinds build no view here.
         return nullptr;
     }
+}
+
+FRect UIWizard::defaultSize(const UIViewElement& element) const {
+    FRect size = element.getSizeRect();
+    int32 widthMetric = -1;
+    int32 heightMetric = -1;
+    switch (element.getKind()) {
+    case UIElement::kSwitch:
+        if (element.getTitle().isEmpty()) break;
+        [[fallthrough]];
+    case UIElement::kButton:
+    case UIElement::kHelpButton:
+    case UIElement::kRationalBox:
+        widthMetric = UScheme::kButtonWidth;
+        heightMetric = UScheme::kButtonHeight;
+        break;
+    case UIElement::kCheckBox:
+        widthMetric = heightMetric = UScheme::kCheckBoxHeight;
+        break;
+    case UIElement::kRadioButton:
+    case UIElement::kBitmapRadioButton:
+        widthMetric = heightMetric = UScheme::kRadioButtonHeight;
+        break;
+    case UIElement::kScrollBar:
+        widthMetric = heightMetric = UScheme::kScrollBarWidth;
+        break;
+    case UIElement::kText:
+    case UIElement::kEdit:
+    case UIElement::kValueBox:
+    case UIElement::kOptMenu:
+    case UIElement::kOptToggle:
+    case UIElement::kBitmapText:
+    case UIElement::kLabel:
+        widthMetric = UScheme::kDataFieldWidth;
+        heightMetric = UScheme::kDataFieldHeight;
+        break;
+    case UIElement::kUpDownBox:
+        widthMetric = heightMetric = UScheme::kButtonHeight;
+        break;
+    default:
+        return size;
+    }
+    const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+    if (!scheme) return size;
+    if (size.right == size.left) size.right = size.left + scheme->getMetric(widthMetric);
+    if (size.bottom == size.top) size.bottom = size.top + scheme->getMetric(heightMetric);
+    return size;
+}
+
+UBitmap* UIWizard::skinBitmap(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const std::string substituted = substituteVariables(name.c_str(), false);
+    return findBitmap(substituted.c_str());
 }
 
 UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* controller) {
@@ -586,9 +797,10 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
-    // A view goes by its element's name with its variables (a label by its text), so that it can
-    // be found by name.
-    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel")) {
+    // A view goes by its element's name with its variables (a label by its text, a platform
+    // control by its title), so that it can be found by name.
+    if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel") &&
+        !view->isTypeOf("UPlatformControl")) {
         const String name(substituteVariables(element.getName().text8(), false));
         view->setName(name.text16());
     }

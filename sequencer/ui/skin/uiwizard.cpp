@@ -669,6 +669,24 @@ UIDescription* readDescriptionText(UIWizard& wizard, const char8* text) {
 
 } // namespace
 
+bool UIWizard::loadSkinText(const char8* data, int32 size) {
+    if (!data || size <= 0) {
+        errorText = kInvalidSkinFile;
+        errorContext = String();
+        return false;
+    }
+    UIDescriptionReader reader(data, size);
+    const bool parsed = reader.parse(this);
+    errorText = reader.getErrorText();
+    reader.formatLine(errorContext);
+    if (!parsed) return false;
+    UIDescription* loaded = reader.takeDescription(true);
+    if (!loaded) return false;
+    setDescription(loaded);
+    loaded->release();
+    return true;
+}
+
 void UIWizard::addDescription(const char8* text) {
     UIDescription* added = readDescriptionText(*this, text);
     if (!added) return;

@@ -27,6 +27,7 @@ class FFileSystem;
 class FMessage;
 class FNPath;
 class FPath;
+class FRect;
 class FStream;
 class FUnknown;
 class FVFileSystem;
@@ -147,6 +148,9 @@ public:
     // read with its includes. False (the current description stays) when it does not open or
     // parse.
     bool loadSkinPackage(FStream* stream);
+    // Parses size bytes of description text (no includes, no files) and installs the result with
+    // its templates prepared. False with the reader's error texts (the current description stays).
+    bool loadSkinText(const char8* data, int32 size);
     // Parses description text a component carries and merges it into the current description,
     // or installs it when there is none (its "onLoad" script runs; presets and cursors are not
     // loaded on this path). Text that does not parse is dropped without a trace.
@@ -309,6 +313,9 @@ public:
     // A base view with the single-child option and exactly one subview: the subview, taken out
     // (the container is released, the caller owns the subview). Any other view as it is.
     static UView* unwrapSingleChild(UView* view);
+    // The kinds whose own views come later: each builds a plain view with the element's rect,
+    // title and attach flags, so layouts keep their geometry.
+    static bool isStandInKind(int32 kind);
 
 protected:
     String errorText;
@@ -330,8 +337,13 @@ private:
 
     std::vector<USkinListener*> skinListeners;
     std::vector<std::string> conditions;
-    // The view of one element's kind (the least kinds; every other kind builds nothing).
+    // The view of one element's kind; null for the kinds that build no view.
     UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    // The element's size rectangle, an empty width or height taken from the active scheme's
+    // metric for the kind (buttons, check and radio boxes, scroll bars, text fields).
+    FRect defaultSize(const UIViewElement& element) const;
+    // The description's bitmap of that name, its variables substituted; null for an empty name.
+    UBitmap* skinBitmap(const std::string& name);
     void buildRowColumn(UView* parent, UIElement& element, IController* controller);
     void buildLoop(UView* parent, UIElement& element, IController* controller);
     void buildMutable(UView* parent, UIElement& element, IController* controller);

@@ -1,9 +1,18 @@
 // The least dialog forms: a dialog controller's modal run answered by the standard dialog's test
-// hook (cancel when unattended), its close from a reaction, and the numeric pop-up's answer.
+// hook (cancel when unattended), its close from a reaction, its template in the current skin
+// manager, controls found by tag, and the numeric pop-up's answer.
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/values/frect.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/uview.h"
 
 #include <gtest/gtest.h>
 
@@ -129,3 +138,60 @@ TEST_F(DialogHook, numericPopupAnswersTheTestAnswerInItsRange) {
 }
 
 } // namespace
+
+TEST_F(DialogHook, closeWithTheOkTagConfirmsAndAnyOtherResultCancels) {
+    struct Case {
+        int32 result;
+        bool expected;
+    };
+    const Case cases[] = {
+        {UModalDialog::kOkTag, true}, {UModalDialog::kCancelTag, false}, {0, false}, {7, false}};
+    for (const Case& c : cases) {
+        auto dialog = SharedPtr<UDialogController>::adopt(new UDialogController("Template"));
+        EXPECT_TRUE(dialog->canClose());
+        UStandardDialog::setHook([&](const char8*, FController*, const char16*) {
+            dialog->close(c.result);
+            return !c.expected;
+        });
+        EXPECT_EQ(dialog->runDialog(0, u"Title"), c.expected) << c.result;
+    }
+}
+
+TEST(DialogControllerTemplate, theTemplateIsFoundAndBuiltInTheCurrentSkinManagerAndControlsByTag) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    auto* description = new UIDescription;
+    wizard->setDescription(description);
+    description->release();
+    auto* page = new UITemplateElement;
+    page->setName("Settings");
+    page->setSizeRect(FRect(0, 0, 120, 40));
+    description->addTemplate(page);
+    UIWizard* previous = UIWizard::setCurrent(wizard.get());
+    auto known = SharedPtr<UDialogController>::adopt(new UDialogController("Settings"));
+    auto unknown = SharedPtr<UDialogController>::adopt(new UDialogController("Missing"));
+    EXPECT_EQ(known->findTemplate(), page);
+    EXPECT_EQ(unknown->findTemplate(), nullptr);
+    auto built = SharedPtr<UView>::adopt(known->createView());
+    ASSERT_NE(built.get(), nullptr);
+    EXPECT_EQ(built->getFrameRect().rect.getWidth(), 120);
+    EXPECT_EQ(unknown->createView(), nullptr);
+    UIWizard::setCurrent(previous);
+
+    // Depth first, in subview order: the nested match ahead of a later sibling's.
+    auto root = SharedPtr<UView>::adopt(new UView(URect(FRect(0, 0, 100, 100)), nullptr));
+    auto* group = new UView(URect(FRect(0, 0, 50, 50)), nullptr);
+    auto* nested = new UControl(URect(FRect(0, 0, 10, 10)), nullptr, nullptr, 0);
+    nested->setTag(5);
+    auto* later = new UControl(URect(FRect(60, 0, 70, 10)), nullptr, nullptr, 0);
+    later->setTag(5);
+    auto* other = new UControl(URect(FRect(80, 0, 90, 10)), nullptr, nullptr, 0);
+    other->setTag(6);
+    ASSERT_TRUE(group->addSubView(nested));
+    ASSERT_TRUE(root->addSubView(group));
+    ASSERT_TRUE(root->addSubView(later));
+    ASSERT_TRUE(root->addSubView(other));
+    EXPECT_EQ(UDialogController::findControlByTag(root.get(), 5), nested);
+    EXPECT_EQ(UDialogController::findControlByTag(root.get(), 6), other);
+    EXPECT_EQ(UDialogController::findControlByTag(root.get(), 9), nullptr);
+    EXPECT_EQ(UDialogController::findControlByTag(nullptr, 5), nullptr);
+}

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -13,6 +14,7 @@
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uiskintags.h"
 #include "sequencer/ui/skin/uiviewbuilder.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -20,7 +22,9 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
@@ -410,15 +414,16 @@ TEST_F(TemplateBuild, controllerElementsBindTheirChildrenToAChildControllerOrSki
     EXPECT_EQ(static_cast<UValueDisplay*>(text)->getValue(), volume);
 }
 
-TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersNothing) {
+TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKindsNothing) {
     controller->publish("level", intValue(1));
     struct Case {
         int32 kind;
         const char8* className; // null: nothing is built
-        const char8* title = nullptr;
+        Attributes extra = {};
     };
     const Case cases[] = {
         {UIElement::kButton, "UTextButton"},
+        {UIElement::kHelpButton, "UHelpButton"},
         {UIElement::kCheckBox, "UCustomCheckBox"},
         {UIElement::kText, "UValueDisplay"},
         {UIElement::kEdit, "UTextEdit"},
@@ -427,27 +432,129 @@ TEST_F(TemplateBuild, theLeastKindsBuildTheirClassesBoundToTheirValuesAndOthersN
         {UIElement::kMultiPane, "UValueSwitchView"},
         {UIElement::kView, "UView"},
         {UIElement::kValueBox, "UValueBox"},
-        // A titled switch toggles its value as a text button; an untitled one is not built yet.
-        {UIElement::kSwitch, "UTextButton", "Record"},
-        {UIElement::kSwitch, nullptr},
-        {UIElement::kSlider, nullptr},
-        {UIElement::kKnob, nullptr},
+        {UIElement::kRationalBox, "URationalValueBox"},
+        {UIElement::kTextView, "UTextView"},
+        {UIElement::kRowCol, "URowColumn"},
+        {UIElement::kRack, "URackView"},
+        {UIElement::kDecor, "UFrame"},
+        // Without both bitmaps a scale is drawn.
+        {UIElement::kBitmapScale, "UDrawnScale"},
+        // A titled switch toggles its value as a text button.
+        {UIElement::kSwitch, "UTextButton", {{"title", "Record"}}},
+        // Required resources missing: a display without its strip.
+        {UIElement::kBitmapDisplay, nullptr},
+        // A control of a class no one registered.
+        {UIElement::kControl, nullptr, {{"class", "password"}}},
+        {UIElement::kTagList, nullptr},
+        {UIElement::kItem, nullptr},
+        {UIElement::kValueDefine, nullptr},
+        {UIElement::kWindowComposer, nullptr},
     };
     for (const Case& c : cases) {
         UITemplateElement* page = newTemplate("Kinds");
-        if (c.title)
-            add(page, element(c.kind, {{"name", "level"}, {"title", c.title}, {"size", "0,0,10,10"}}));
-        else
-            add(page, viewElement(c.kind, "level"));
-        SharedPtr<UView> view = build("Kinds");
+        Attributes attributes = {{"name", "level"}, {"size", "0,0,10,10"}};
+        attributes.insert(attributes.end(), c.extra.begin(), c.extra.end());
+        add(page, element(c.kind, attributes));
+        SharedPtr<UView> view = build("Kinds", false);
         ASSERT_NE(view.get(), nullptr);
         if (!c.className) {
             EXPECT_EQ(view->countSubViews(), 0) << c.kind;
-        } else {
-            ASSERT_EQ(view->countSubViews(), 1) << c.kind;
-            EXPECT_TRUE(view->getSubViewAt(0)->isTypeOf(c.className, false)) << c.className;
+            continue;
+        }
+        ASSERT_EQ(view->countSubViews(), 1) << c.kind;
+        UView* made = view->getSubViewAt(0);
+        EXPECT_TRUE(made->isTypeOf(c.className, false)) << c.className << " for kind " << c.kind;
+        // A help button shows help, it edits no value.
+        if (made->isTypeOf("UControl") && c.kind != UIElement::kHelpButton) {
+            EXPECT_EQ(static_cast<UControl*>(made)->getValue(), controller->findValue("level"))
+                << c.className;
         }
     }
+    // A dependent view without its value is not built; with one it is.
+    UITemplateElement* page = newTemplate("Kinds");
+    add(page, element(UIElement::kDependentContentView, {{"name", "missing"}, {"template", "Inner"}}));
+    add(page, element(UIElement::kDependentContentView, {{"name", "level"}, {"template", "Inner"}}));
+    SharedPtr<UView> view = build("Kinds", false);
+    ASSERT_EQ(view->countSubViews(), 1);
+    EXPECT_TRUE(view->getSubViewAt(0)->isTypeOf("UDependentContentView", false));
+}
+
+TEST_F(TemplateBuild, kindsWhoseClassesComeLaterStandInAsPlainViewsWithRectTitleAndAttach) {
+    int32 standIns = 0;
+    for (int32 kind = 0; kind < UISkinTags::kKindCount; ++kind) {
+        if (!UIWizard::isStandInKind(kind)) continue;
+        ++standIns;
+        UITemplateElement* page = newTemplate("Kinds");
+        auto* made = static_cast<UIViewElement*>(
+            add(page, element(kind, {{"title", "Stand-in"}, {"size", "5,6,30,40"}, {"attach", "right"}})));
+        ASSERT_TRUE(made->isKindOf(UIElement::kView)) << kind;
+        // Children of a stand-in are still built into it.
+        add(made, viewElement(UIElement::kView, "inner", FRect(1, 1, 5, 5)));
+        SharedPtr<UView> view = build("Kinds", false);
+        ASSERT_EQ(view->countSubViews(), 1) << kind;
+        UView* plain = view->getSubViewAt(0);
+        EXPECT_STREQ(plain->getClassName(), "UView") << kind;
+        EXPECT_EQ(plain->getFrameRect().rect, FRect(5, 6, 35, 46)) << kind;
+        EXPECT_EQ(plain->getName(), String(u"Stand-in")) << kind;
+        EXPECT_EQ(plain->getAttach(), static_cast<uint32>(UView::kAttachRight)) << kind;
+        EXPECT_EQ(plain->countSubViews(), 1) << kind;
+    }
+    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kSlider));
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kMultiPane)) << "keeps its own least form";
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kButton));
+    EXPECT_GT(standIns, 0);
+}
+
+TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) {
+    auto scheme = SharedPtr<UScheme>::adopt(new UScheme);
+    const int32 metrics[][2] = {{UScheme::kButtonHeight, 21},      {UScheme::kButtonWidth, 71},
+                                {UScheme::kDataFieldHeight, 17},   {UScheme::kDataFieldWidth, 93},
+                                {UScheme::kRadioButtonHeight, 15}, {UScheme::kCheckBoxHeight, 13}};
+    for (const auto& [index, value] : metrics) scheme->setMetric(index, value);
+    SchemeOverrideScope active(scheme.get());
+    struct Case {
+        int32 kind;
+        const char8* size;
+        Attributes extra;
+        FRect expected;
+    };
+    const Case cases[] = {
+        {UIElement::kButton, "2,3,0,0", {}, FRect(2, 3, 73, 24)},
+        {UIElement::kButton, "2,3,40,0", {}, FRect(2, 3, 42, 24)},
+        {UIElement::kSwitch, "0,0,0,0", {{"title", "Rec"}}, FRect(0, 0, 71, 21)},
+        {UIElement::kCheckBox, "0,0,0,0", {}, FRect(0, 0, 13, 13)},
+        {UIElement::kRadioButton, "0,0,0,0", {}, FRect(0, 0, 15, 15)},
+        {UIElement::kEdit, "0,0,0,0", {}, FRect(0, 0, 93, 17)},
+        {UIElement::kLabel, "1,1,0,30", {}, FRect(1, 1, 94, 31)},
+        {UIElement::kUpDownBox, "0,0,0,0", {}, FRect(0, 0, 21, 21)},
+        // Kinds without a metric keep their size.
+        {UIElement::kRowCol, "0,0,0,0", {}, FRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* page = newTemplate("Sizes");
+        Attributes attributes = {{"name", "sized"}, {"size", c.size}};
+        attributes.insert(attributes.end(), c.extra.begin(), c.extra.end());
+        add(page, element(c.kind, attributes));
+        SharedPtr<UView> view = build("Sizes", false);
+        ASSERT_EQ(view->countSubViews(), 1) << c.kind;
+        EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, c.expected) << c.kind << " " << c.size;
+    }
+}
+
+TEST_F(TemplateBuild, aDefaultButtonIsTheDialogsDefaultAndACheckBoxTakesItsTitleValue) {
+    auto* caption = new UStringValue(u"From value");
+    controller->publish("caption", caption);
+    UITemplateElement* page = newTemplate("Page");
+    add(page, element(UIElement::kButton, {{"name", "ok"}, {"title", "OK"}, {"style", "default"}}));
+    add(page, element(UIElement::kButton, {{"name", "cancel"}, {"title", "Cancel"}}));
+    add(page, element(UIElement::kCheckBox, {{"name", "box"}, {"title", "Own"}, {"title-value", "caption"}}));
+    add(page, element(UIElement::kCheckBox, {{"name", "box2"}, {"title", "Own"}, {"title-value", "none"}}));
+    SharedPtr<UView> view = build("Page", false);
+    ASSERT_EQ(view->countSubViews(), 4);
+    EXPECT_TRUE(static_cast<UControl*>(view->getSubViewAt(0))->isStdDefault());
+    EXPECT_FALSE(static_cast<UControl*>(view->getSubViewAt(1))->isStdDefault());
+    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(2))->getTitle(), String(u"From value"));
+    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(3))->getTitle(), String(u"Own"));
 }
 
 TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {

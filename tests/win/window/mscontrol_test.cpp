@@ -4,6 +4,7 @@
 #include "sequencer/win/window/mscontrol.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -16,22 +17,23 @@
 #include <string>
 #include <vector>
 
-// Owners named as the controls that show platform controls, for the wrappers' class tests.
-class UPlatformCheckBox : public UControl {
+// The program's platform boxes, made the way the owners below are (frame, title, value, style).
+class CountingCheckBox : public UPlatformCheckBox {
 public:
-    CMOBJECT_CLASS(UPlatformCheckBox, UControl)
-    using UControl::UControl;
+    CountingCheckBox(const URect& frame, const char16* title, UValue* value, uint32)
+        : UPlatformCheckBox(frame, value, title) {}
     void notify(CmObject* sender, int32 message) override {
         if (sender == getValue() && message == UValue::kChanged) ++valueChanges;
-        UControl::notify(sender, message);
+        UPlatformCheckBox::notify(sender, message);
     }
     int32 valueChanges = 0;
 };
-class UPlatformRadioButton : public UControl {
+class TitledRadioButton : public UPlatformRadioButton {
 public:
-    CMOBJECT_CLASS(UPlatformRadioButton, UControl)
-    using UControl::UControl;
+    TitledRadioButton(const URect& frame, const char16* title, UValue* value, uint32)
+        : UPlatformRadioButton(frame, value, title) {}
 };
+// An owner named as the control that shows a platform progress bar, for the wrappers' class tests.
 class UPlatformProgressBar : public UControl {
 public:
     CMOBJECT_CLASS(UPlatformProgressBar, UControl)
@@ -55,8 +57,6 @@ public:
     int32 getScrollPageStep() const override { return 10; }
 };
 
-CMOBJECT_REGISTER(UPlatformCheckBox, UControl, 0)
-CMOBJECT_REGISTER(UPlatformRadioButton, UControl, 0)
 CMOBJECT_REGISTER(UPlatformProgressBar, UControl, 0)
 CMOBJECT_REGISTER(StepsScrollBar, UScrollBar, 0)
 
@@ -85,8 +85,8 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
     auto* plain = new UControl(URect(FRect(0, 0, 10, 10)), u"plain", nullptr, 0);
     window->addSubView(plain);
     const Case cases[] = {
-        {ownerIn<UPlatformCheckBox>(window, nullptr), "MsCheckBox"},
-        {ownerIn<UPlatformRadioButton>(window, nullptr), "MsRadioButton"},
+        {ownerIn<CountingCheckBox>(window, nullptr), "MsCheckBox"},
+        {ownerIn<TitledRadioButton>(window, nullptr), "MsRadioButton"},
         {ownerIn<UPlatformProgressBar>(window, nullptr), "MsProgressBar"},
         {ownerIn<StepsScrollBar>(window, nullptr), "MsScrollBar"},
         {plain, nullptr},
@@ -112,11 +112,11 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
         control->release();
     }
     // Without a window there is no wrapper, nor in a window that has no platform window yet.
-    auto* loose = new UPlatformCheckBox(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
+    auto* loose = new CountingCheckBox(URect(FRect(0, 0, 10, 10)), u"x", nullptr, 0);
     EXPECT_EQ(wrap(loose), nullptr);
     loose->release();
     auto* unopened = new JournalWindow("u", UWindow::kDocument);
-    auto* inside = ownerIn<UPlatformCheckBox>(unopened, nullptr);
+    auto* inside = ownerIn<CountingCheckBox>(unopened, nullptr);
     ASSERT_EQ(inside->getWindow(), unopened);
     EXPECT_EQ(wrap(inside), nullptr);
     unopened->release();
@@ -139,8 +139,8 @@ TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioB
     for (const Case& c : cases) {
         auto* value = new UIntValue(0, 3);
         value->setValue(c.before);
-        UControl* owner = c.radio ? static_cast<UControl*>(ownerIn<UPlatformRadioButton>(window, value))
-                                  : ownerIn<UPlatformCheckBox>(window, value);
+        UControl* owner = c.radio ? static_cast<UControl*>(ownerIn<TitledRadioButton>(window, value))
+                                  : ownerIn<CountingCheckBox>(window, value);
         MsControl* control = wrap(owner);
         ASSERT_NE(control, nullptr);
         control->setValue(value);
@@ -149,9 +149,10 @@ TEST_F(PlatformControls, aCheckBoxClickTogglesBetweenMinimumAndMaximumAndARadioB
         EXPECT_EQ(checked, c.before != 0);
         control->onCommand();
         EXPECT_EQ(value->getValue(), c.after) << (c.radio ? "radio " : "check ") << c.before;
-        if (!c.radio)
-            EXPECT_EQ(static_cast<UPlatformCheckBox*>(owner)->valueChanges, 1)
+        if (!c.radio) {
+            EXPECT_EQ(static_cast<CountingCheckBox*>(owner)->valueChanges, 1)
                 << "the check box tells its owner at once, as if the value had changed";
+        }
         EXPECT_TRUE(owner->hasFocus()) << "the click focuses its owner";
         control->release();
         value->release();
@@ -230,10 +231,10 @@ TEST_F(PlatformControls, buttonsAndBoxesAreAsWideAsTheirTitleAndAMargin) {
     JournalWindow* window = openWindow("w");
     auto* button = new UTextButton(URect(FRect(10, 10, 110, 34)), nullptr, u"Loop", 0);
     button->setName(u"Loop"); // the width is the name's
-    auto* box = new UPlatformCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
-    auto* radio = new UPlatformRadioButton(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* box = new CountingCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* radio = new TitledRadioButton(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
     auto* bar = new UPlatformProgressBar(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
-    auto* longer = new UPlatformCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop recording", nullptr, 0);
+    auto* longer = new CountingCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop recording", nullptr, 0);
     auto preferred = [](UControl* owner, bool& answered) {
         URect rect(FRect(40, 50, 41, 51));
         answered = MsControl::getPreferredSize(owner, rect);
@@ -266,7 +267,7 @@ TEST_F(PlatformControls, aControlItsAncestorsClipAwayIsHiddenUntilItComesBack) {
     JournalWindow* window = openWindow("w");
     auto* box = new UView(URect(FRect(0, 0, 150, 60)), u"box");
     window->addSubView(box);
-    auto* owner = new UPlatformCheckBox(URect(FRect(10, 10, 110, 30)), u"Loop", nullptr, 0);
+    auto* owner = new CountingCheckBox(URect(FRect(10, 10, 110, 30)), u"Loop", nullptr, 0);
     box->addSubView(owner);
     MsControl* control = wrap(owner);
     ASSERT_NE(control, nullptr);
@@ -279,6 +280,41 @@ TEST_F(PlatformControls, aControlItsAncestorsClipAwayIsHiddenUntilItComesBack) {
     EXPECT_TRUE(control->isShown()) << "back inside";
     control->release();
     window->close();
+}
+
+TEST_F(PlatformControls, theProgramsBoxesMakeTheirPlatformControlInAWindowAndFollowTheirView) {
+    for (const bool noActivate : {false, true}) {
+        SCOPED_TRACE(noActivate ? "noactivate" : "ordinary window");
+        JournalWindow* window =
+            openWindow("w", UWindow::kDocument, noActivate ? static_cast<uint32>(UWindow::kNoActivate) : 0u);
+        auto* value = new UIntValue(0, 1);
+        auto* box = new UPlatformCheckBox(URect(FRect(10, 10, 110, 30)), value, u"Loop");
+        value->release();
+        // Disabled while detached: the platform control is made disabled.
+        box->setViewEnabled(false);
+        ASSERT_TRUE(window->addSubView(box));
+        MsControl* control = MsControl::cast(box->getPlatformControl());
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isTypeOf("MsCheckBox"));
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(box->isFocusable(), !noActivate) << "a noactivate window's controls take no focus";
+        box->setViewEnabled(true);
+        EXPECT_TRUE(control->isEnabled());
+        // Value, title and rectangle follow the view.
+        value->setValue(1);
+        box->notify(value, UValue::kChanged);
+        EXPECT_TRUE(static_cast<MsCheckBox*>(control)->isChecked());
+        box->setName(u"Loop all");
+        EXPECT_EQ(control->getTitle(), String(u"Loop all"));
+        box->setSize(URect(FRect(20, 40, 170, 75)), false);
+        EXPECT_EQ(control->getFrame().rect.getWidth(), 150);
+        EXPECT_EQ(control->getFrame().rect.getHeight(), 35);
+        // Removed from the window, the platform control goes.
+        window->removeSubView(box);
+        EXPECT_EQ(box->getPlatformControl(), nullptr);
+        box->release();
+        window->close();
+    }
 }
 
 // Keeps the scroll messages the window's controller gets.

@@ -1,10 +1,12 @@
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 CMOBJECT_REGISTER_ABSTRACT(UTextButton, UTextControl, 0)
 
@@ -45,13 +47,43 @@ bool UTextButton::onMouseDown(const UPoint& where) {
 
 bool UTextButton::onKeyDown(const UKeyCode& key) {
     if (key.modifiers == 0 &&
-        (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kSpace ||
-         key.character == u' ') &&
+        (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter ||
+         key.virtualKey == UKeyCode::kSpace || key.character == u' ') &&
         acceptsClicks()) {
         click();
         return true;
     }
     return UTextControl::onKeyDown(key);
+}
+
+int32 UTextButton::handleMessage(FMessage* message) {
+    if (message && message->isMessage(UDesktop::kWheelMessage)) return 0;
+    return UTextControl::handleMessage(message);
+}
+
+void UTextButton::setDefault(int32 on) {
+    if (defaultButton == (on != 0)) return;
+    defaultButton = on != 0;
+    UTextControl::setDefault(on);
+}
+
+bool UTextButton::canBeDefault(bool) const {
+    return true;
+}
+
+bool UTextButton::getKeyCode(UKeyCode& out) const {
+    if (!keyCharacter && !keyVirtual && !keyModifiers) return false;
+    out.character = keyCharacter;
+    out.virtualKey = keyVirtual;
+    out.modifiers = keyModifiers;
+    return true;
+}
+
+bool UTextButton::setKeyCode(const UKeyCode& key) {
+    keyCharacter = key.character;
+    keyVirtual = key.virtualKey;
+    keyModifiers = key.modifiers;
+    return true;
 }
 
 void UTextButton::click() {

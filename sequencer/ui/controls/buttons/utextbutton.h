@@ -5,6 +5,9 @@
 // the controller, so every click reports a press; with the toggle style the click switches the
 // value between its minimum and maximum instead.
 //
+// The default button of a dialog (setDefault) is drawn with the default look, and Return or
+// Enter in its modal dialog presses it. A key code may name a further key that presses it.
+//
 // Made by `UScheme::createControl` (kind 0) or directly. Main thread only.
 #pragma once
 
@@ -25,9 +28,25 @@ public:
     bool drawSubViews(const URect& update) override;
     // Tracks the press; a release inside clicks. A disabled button (or value) takes no clicks.
     bool onMouseDown(const UPoint& where) override;
-    // Return and Space click a focused button.
+    // Return, Enter and Space click a focused button.
     bool onKeyDown(const UKeyCode& key) override;
+    // The wheel does not step a button's value; every other message goes to the control.
+    int32 handleMessage(FMessage* message) override;
+
+    void setDefault(int32 on) override;
+    bool isDefault() const override { return defaultButton; }
+    bool canBeDefault(bool asStandard) const override;
+    bool isPushButton() const { return true; }
+    // False while the key code is all zero.
+    bool getKeyCode(UKeyCode& out) const override;
+    bool setKeyCode(const UKeyCode& key) override;
 
     // The click's edit of the value (see above).
     virtual void click();
+
+private:
+    bool defaultButton = false;
+    uint16 keyCharacter = 0;
+    uint8 keyVirtual = 0;
+    uint8 keyModifiers = 0;
 };

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
+#include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/graphics/colors/systemcolors.h"
@@ -470,6 +471,9 @@ UView* UScheme::createControl(int32 controlType, const URect& size, int32 style,
         return new UTextButton(size, value, title, static_cast<uint32>(style));
     case kCheckBox:
         return new UCustomCheckBox(size, value, title);
+    case kRadioButton:
+        // No drawn radio button yet: the platform one.
+        return new UPlatformRadioButton(size, value, title);
     case kScrollBar:
         return new UScrollBar(size, style, value);
     default:

@@ -86,7 +86,16 @@ public:
         kDataFieldLedBack = 38,
         kProgressBar = 39,
     };
-    enum MetricIndex : int32 { kMargin = 0, kScrollBarWidth = 6 };
+    enum MetricIndex : int32 {
+        kMargin = 0,
+        kButtonHeight = 1,
+        kButtonWidth = 2,
+        kDataFieldHeight = 3,
+        kDataFieldWidth = 4,
+        kScrollBarWidth = 6,
+        kRadioButtonHeight = 8,
+        kCheckBoxHeight = 9,
+    };
     enum FontIndex : int32 { kMessageFont = 0, kLabelFont = 1, kDataFont = 5, kSmallDataFont = 6 };
     // The standard controls of createControl.
     enum ControlType : int32 {

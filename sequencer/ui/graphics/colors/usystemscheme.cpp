@@ -1,6 +1,7 @@
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 
 CMOBJECT_REGISTER(USystemScheme, UScheme, 0)
@@ -16,8 +17,8 @@ USystemScheme::~USystemScheme() = default;
 
 UView* USystemScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                                     const char16* title) {
-    // The platform check box and option button come with the controls layer.
-    if (controlType == kCheckBox || controlType == kRadioButton) return nullptr;
+    if (controlType == kCheckBox) return new UPlatformCheckBox(size, value, title);
+    if (controlType == kRadioButton) return new UPlatformRadioButton(size, value, title);
     return UScheme::createControl(controlType, size, style, value, title);
 }
 

@@ -24,7 +24,7 @@ public:
     const UBrush* getBrush(int32 colorIndex) const override;
     const UPen& getPen(int32 colorIndex) const override;
     const UFont& getFont(int32 fontIndex) const override;
-    // Check boxes and option buttons are the platform's; null until they exist.
+    // Check boxes and radio buttons are the platform's (`UPlatformCheckBox`, `UPlatformRadioButton`).
     UView* createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                          const char16* title) override;
     // The base work area with workAreaMode set.

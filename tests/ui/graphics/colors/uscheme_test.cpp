@@ -290,19 +290,19 @@ TEST(UScheme, findColorOrFallsBackByKind) {
     scheme->release();
 }
 
-TEST(UScheme, createsTheTextButtonTheDrawnCheckBoxAndTheScrollBarAndNoOtherControlYet) {
+TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
     UScheme* scheme = readyScheme<UScheme>();
     USystemScheme* system = readyScheme<USystemScheme>();
     const URect size(FRect(0, 0, 80, 22));
     struct Case {
         int32 type;
         const char8* made;       // by the base scheme; null: none
-        const char8* madeSystem; // by the system scheme, whose platform check box is missing
+        const char8* madeSystem; // by the system scheme, whose boxes are the platform's
     };
     const Case cases[] = {{0, "UTextButton", "UTextButton"},
-                          {2, "UCustomCheckBox", nullptr},
+                          {2, "UCustomCheckBox", "UPlatformCheckBox"},
                           {1, nullptr, nullptr},
-                          {3, nullptr, nullptr},
+                          {3, "UPlatformRadioButton", "UPlatformRadioButton"},
                           {4, "UScrollBar", "UScrollBar"},
                           {5, nullptr, nullptr},
                           {6, nullptr, nullptr},
@@ -320,7 +320,11 @@ TEST(UScheme, createsTheTextButtonTheDrawnCheckBoxAndTheScrollBarAndNoOtherContr
             }
             ASSERT_NE(view, nullptr) << c.type;
             EXPECT_STREQ(view->getClassName(), expected);
-            EXPECT_EQ(view->getFrameRect().rect, size.rect);
+            // Platform boxes fit their width to the title; the rest take the size given.
+            if (view->isTypeOf("UPlatformControl"))
+                EXPECT_EQ(view->getFrameRect().rect.top, size.rect.top);
+            else
+                EXPECT_EQ(view->getFrameRect().rect, size.rect);
             view->release();
         }
     }
