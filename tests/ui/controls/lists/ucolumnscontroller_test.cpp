@@ -215,7 +215,8 @@ TEST_F(ChooseColumnsDialogTest, moreOpensTheDialogAndCancelPutsTheListBack) {
     FMessage more(UMenuItem::kSelectMessage);
     more.setInt(UMenuItem::kTagAttribute, UColumnView::kMoreTag);
     EXPECT_EQ(header->handleMessage(&more), 1);
-    EXPECT_EQ(user.titles, (std::vector<std::string>{UColumnsController::kTemplateName}));
+    // The dialog window shows its template's title.
+    EXPECT_EQ(user.titles, (std::vector<std::string>{"Choose Columns"}));
     EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 2, 3}));
     EXPECT_TRUE(list->findColumn(2)->isVisible());
     EXPECT_EQ(list->getSortingColumn(), 2);
