@@ -208,6 +208,36 @@ TEST_F(SwitchBaseTest, aBracketedValueChangesOnPressAndItsControllerSeesOneGestu
     }
 }
 
+TEST_F(SwitchBaseTest, aKeyPressHoldsTheSwitchPressedFor130Ms) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        bool bracketed;
+        uint32 held;
+    };
+    const Case cases[] = {
+        {"push", USwitchBase::kPush, false, 130},
+        {"on", USwitchBase::kOn, false, 130},
+        {"button", USwitchBase::kButton, false, 130},
+        {"repeat", USwitchBase::kRepeat, false, 130},
+        {"notify", USwitchBase::kNotify, false, 130},
+        // "onoff" pauses only to show a bracketed gesture.
+        {"onoff", USwitchBase::kOnOff, false, 0},
+        {"onoff bracketed", USwitchBase::kOnOff, true, 130},
+        {"off", USwitchBase::kOff, false, 0},
+    };
+    for (const Case& c : cases) {
+        USwitchBase* control = addSwitch(c.style, 0, 1, 0, c.bracketed);
+        const uint32 before = TestClock::now;
+        EXPECT_TRUE(run(*control, Input::kReturn).handled) << c.name;
+        EXPECT_EQ(TestClock::now - before, c.held) << c.name;
+        EXPECT_NE(control->getVisualState(), USwitchBase::kPressedState)
+            << c.name << ": released after the key";
+        window->removeSubView(control);
+        control->release();
+    }
+}
+
 TEST_F(SwitchBaseTest, theRepeatTimesFallAfter650AndThenEachMoreThan50MsLater) {
     USwitchBase* control = addSwitch(USwitchBase::kRepeat, 0, 1, 0);
     const uint32 start = TestClock::now;
