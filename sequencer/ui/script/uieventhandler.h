@@ -3,7 +3,8 @@
 // 5 "onSwitchoff"). The view builder registers one action per event of a view; the view runs its
 // event, which stops the action of that view still running and starts the one registered for
 // the event (with none registered, the running one is only stopped). The registry holds a
-// reference on every action; a view forgets its actions when it goes.
+// reference on every action and a bare pointer to the view: a view that has actions calls
+// `forgetView` when it goes (every switch does, in its destructor).
 //
 // `UIEventAction` is what the registry runs: `UIAnimationEventAction` plays a film-strip
 // animation of the skin. Main thread only.
