@@ -32,6 +32,11 @@ UBlinkSwitch::UBlinkSwitch(const URect& size, UBitmap* bitmap, UValue* value, UV
 UBlinkSwitch::UBlinkSwitch(const UBlinkSwitch& other)
     : USwitch(other), blinkValue(other.blinkValue), rateValue(other.rateValue), interval(other.interval) {
     flags &= ~kBlinking;
+    // The copy holds no references on the values either, so it depends on them as well: it
+    // blinks with them and is told when the blink value goes away.
+    if (blinkValue) blinkValue->addDependent(this);
+    if (rateValue) rateValue->addDependent(this);
+    if (blinkValue) notify(blinkValue, UValue::kChanged);
 }
 
 UBlinkSwitch::~UBlinkSwitch() {

@@ -24,7 +24,7 @@ public:
     // An "onoff" + "immediate" switch; blinkValue and rateValue may be null.
     UBlinkSwitch(const URect& size, UBitmap* bitmap, UValue* value, UValue* blinkValue, UValue* rateValue,
                  int32 ratePerMinute);
-    // The same values and period; the copy does not depend on the values.
+    // The same values and period; the copy depends on the values as well.
     UBlinkSwitch(const UBlinkSwitch& other);
     ~UBlinkSwitch() override;
 

@@ -56,6 +56,7 @@ USwitchBase::USwitchBase(const USwitchBase& other)
 }
 
 USwitchBase::~USwitchBase() {
+    UIEventHandler::forgetView(this);
     if (dimmedBitmap) dimmedBitmap->release();
     if (bitmap) bitmap->release();
 }
@@ -111,7 +112,9 @@ void USwitchBase::redrawNow() {
     redraw();
 }
 
-void USwitchBase::runEventAction(int32) {}
+void USwitchBase::runEventAction(int32 event) {
+    UIEventHandler::runEvent(this, event);
+}
 
 void USwitchBase::editTo(int32 number) {
     getValue()->getPlug()->setValueEdited(number);

@@ -16,6 +16,7 @@
 // copy for the disabled look, made on first need. Main thread only.
 #pragma once
 
+#include "sequencer/ui/script/uieventhandler.h"
 #include "sequencer/ui/views/ucontrol.h"
 
 class FMessage;
@@ -69,7 +70,10 @@ public:
     enum VisualState : int32 { kNormal = 0, kPressedState = 1, kHoverState = 2 };
     // The events the switch runs view actions for (as the skin names them: "onSwitchon",
     // "onSwitchoff").
-    enum Event : int32 { kSwitchOnEvent = 4, kSwitchOffEvent = 5 };
+    enum Event : int32 {
+        kSwitchOnEvent = UIEventHandler::kSwitchOn,
+        kSwitchOffEvent = UIEventHandler::kSwitchOff
+    };
 
     // Sent ("notify") or posted ("postmessage") to the value's controller on a press, with the
     // value's tag, the value and the switch.
@@ -132,8 +136,8 @@ public:
     bool isStepping() const;
 
 protected:
-    // The view action the skin registered for an event (kSwitchOnEvent, kSwitchOffEvent); the
-    // base runs none.
+    // Runs the view action the skin registered for an event (kSwitchOnEvent, kSwitchOffEvent)
+    // with the UI event handler; the switch forgets its actions when it goes.
     virtual void runEventAction(int32 event);
     // The press state machine; what onMouseDown answers.
     bool handlePress(const UPoint& where);

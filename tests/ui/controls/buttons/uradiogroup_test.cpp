@@ -130,6 +130,10 @@ TEST_F(RadioGroupTest, aGroupValueFromOutsidePicksItsButtonOrTurnsAllOff) {
     value->getPlug()->setEnabled(false);
     controller.deliverDeferredUpdates();
     for (int32 i = 0; i < 3; ++i) EXPECT_FALSE(group->getButtonValue(i)->plugIsEnabled()) << i;
+    // A button that joins a disabled group is disabled too.
+    group->addSubView(new USwitch(URect(FRect(0, 0, 20, 20)), nullptr, USwitch::kOnOff));
+    ASSERT_EQ(group->countButtons(), 4);
+    EXPECT_FALSE(group->getButtonValue(3)->plugIsEnabled());
     value->release();
 }
 

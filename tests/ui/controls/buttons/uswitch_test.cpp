@@ -123,6 +123,30 @@ TEST_F(SwitchTest, theSwitchTakesTheSizeOfOneFrameOrStretchesTheStripToItsOwnSiz
     EXPECT_EQ(stretched->getFrameRect().rect, FRect(0, 0, 10, 30));
     stretched->release();
     strip->release();
+
+    // The ends of each frame are copied unscaled: a third of the source frame, at most 16 pixels.
+    // Each 60-pixel source frame has a green row 15 and a blue row 17 in red; stretched to 120
+    // pixels, row 15 stays green (inside the 16-pixel top end) while row 17 lies in the scaled
+    // middle. Across, the 16-pixel ends of the 60-pixel wide strip keep the green column 15 and
+    // scale the blue column 17.
+    const auto marked = [](int32 x, int32 y) {
+        if (y % 60 == 15 || x == 15) return 0xFF00FF00u;
+        return y % 60 == 17 || x == 17 ? kBlue : kRed;
+    };
+    strip = makeBitmap(60, 240, marked);
+    stretched = new USwitch(URect(FRect(0, 0, 120, 120)), value, strip,
+                            USwitch::kOnOff | USwitch::kRespectHeight | USwitch::kRespectWidth);
+    UBitmap* shown = stretched->getBitmap();
+    ASSERT_EQ(shown->getHeight(), 480);
+    ASSERT_EQ(shown->getWidth(), 120);
+    for (int32 frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(pixelAt(shown, 40, frame * 120 + 15), 0xFF00FF00u) << "frame " << frame;
+        EXPECT_NE(pixelAt(shown, 40, frame * 120 + 17), kBlue) << "frame " << frame;
+    }
+    EXPECT_EQ(pixelAt(shown, 15, 40), 0xFF00FF00u);
+    EXPECT_NE(pixelAt(shown, 17, 40), kBlue);
+    stretched->release();
+    strip->release();
     value->release();
 }
 

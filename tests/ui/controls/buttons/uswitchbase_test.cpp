@@ -11,6 +11,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/heldbutton.h"
+#include "tests/support/ui/recordingeventaction.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -203,6 +204,76 @@ TEST_F(SwitchBaseTest, aBracketedValueChangesOnPressAndItsControllerSeesOneGestu
         };
         EXPECT_EQ(count("BeginEdit"), 1) << c.name;
         EXPECT_EQ(count("EndEdit"), 1) << c.name;
+        window->removeSubView(control);
+        control->release();
+    }
+}
+
+TEST_F(SwitchBaseTest, clicksRunTheSwitchOnAndSwitchOffActionsTheSkinRegistered) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        int32 start;
+        Input input;
+        // The action the input runs ("on" or "off"), null for none.
+        const char* ran;
+    };
+    const Case cases[] = {
+        {"onoff turned on", USwitchBase::kOnOff, 0, Input::kClick, "on"},
+        {"onoff turned off", USwitchBase::kOnOff, 1, Input::kClick, "off"},
+        {"on", USwitchBase::kOn, 0, Input::kClick, "on"},
+        {"off", USwitchBase::kOff, 1, Input::kClick, "off"},
+        {"onoff Return runs none", USwitchBase::kOnOff, 0, Input::kReturn, nullptr},
+        {"onoff dragged out runs none", USwitchBase::kOnOff, 0, Input::kDragOut, nullptr},
+        {"push runs none", USwitchBase::kPush, 0, Input::kClick, nullptr},
+    };
+    for (const Case& c : cases) {
+        Journal actions;
+        USwitchBase* control = addSwitch(c.style, 0, 1, c.start);
+        auto* on = new RecordingEventAction("on", actions);
+        auto* off = new RecordingEventAction("off", actions);
+        UIEventHandler::registerAction(control, USwitchBase::kSwitchOnEvent, on);
+        UIEventHandler::registerAction(control, USwitchBase::kSwitchOffEvent, off);
+        on->release();
+        off->release();
+        run(*control, c.input);
+        EXPECT_EQ(actions, c.ran ? Journal{std::string(c.ran) + " run"} : Journal{}) << c.name;
+        actions.clear();
+
+        // A switch that goes stops its running action and releases both.
+        window->removeSubView(control);
+        control->release();
+        Journal gone{"on gone", "off gone"};
+        if (c.ran) gone.insert(gone.begin(), std::string(c.ran) + " stop");
+        EXPECT_EQ(actions, gone) << c.name;
+    }
+}
+
+TEST_F(SwitchBaseTest, aKeyPressHoldsTheSwitchPressedFor130Ms) {
+    struct Case {
+        const char* name;
+        uint32 style;
+        bool bracketed;
+        uint32 held;
+    };
+    const Case cases[] = {
+        {"push", USwitchBase::kPush, false, 130},
+        {"on", USwitchBase::kOn, false, 130},
+        {"button", USwitchBase::kButton, false, 130},
+        {"repeat", USwitchBase::kRepeat, false, 130},
+        {"notify", USwitchBase::kNotify, false, 130},
+        // "onoff" pauses only to show a bracketed gesture.
+        {"onoff", USwitchBase::kOnOff, false, 0},
+        {"onoff bracketed", USwitchBase::kOnOff, true, 130},
+        {"off", USwitchBase::kOff, false, 0},
+    };
+    for (const Case& c : cases) {
+        USwitchBase* control = addSwitch(c.style, 0, 1, 0, c.bracketed);
+        const uint32 before = TestClock::now;
+        EXPECT_TRUE(run(*control, Input::kReturn).handled) << c.name;
+        EXPECT_EQ(TestClock::now - before, c.held) << c.name;
+        EXPECT_NE(control->getVisualState(), USwitchBase::kPressedState)
+            << c.name << ": released after the key";
         window->removeSubView(control);
         control->release();
     }

@@ -126,6 +126,41 @@ TEST_F(SwitchVariantsTest, aRateThatGivesNoWholePeriodNeverBlinks) {
     }
 }
 
+TEST_F(SwitchVariantsTest, aCopyBlinksWithTheValuesAndForgetsABlinkValueThatGoesAway) {
+    auto* value = new UIntValue(0, 1);
+    value->setValue(1);
+    auto* blinkValue = new UIntValue(0, 1);
+    blinkValue->setValue(1);
+    auto* rate = new UIntValue(0, 1000);
+    rate->setValue(120);
+    auto* blink = new UBlinkSwitch(URect(FRect(0, 0, 10, 10)), nullptr, value, blinkValue, rate, 120);
+    auto* copy = static_cast<UBlinkSwitch*>(blink->clone());
+    blink->release();
+    window->addSubView(copy);
+    EXPECT_FALSE(copy->isBlinking());
+
+    // The copy hears the blink value and the rate value of the original.
+    blinkValue->setValue(0);
+    controller.deliverDeferredUpdates();
+    EXPECT_TRUE(copy->isBlinking());
+    rate->setValue(60);
+    controller.deliverDeferredUpdates();
+    EXPECT_EQ(copy->getInterval(), 1000);
+
+    // A blink value that goes away is forgotten: blinking stops and later changes are safe.
+    blinkValue->release();
+    EXPECT_FALSE(copy->isBlinking());
+    value->setValue(0);
+    controller.deliverDeferredUpdates();
+    value->setValue(1);
+    controller.deliverDeferredUpdates();
+    EXPECT_FALSE(copy->isBlinking());
+    window->removeSubView(copy);
+    copy->release();
+    rate->release();
+    value->release();
+}
+
 TEST_F(SwitchVariantsTest, anAutoWidthTextSwitchGrowsToItsTitleAndNeverShrinks) {
     struct Case {
         const char* name;
