@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uibitmapfontelement.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/files/fvirtualfilesystem.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ubitmapfont.h"
