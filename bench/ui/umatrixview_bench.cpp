@@ -1,5 +1,5 @@
 // Speed of the matrix view on a real X server ($DISPLAY, e.g. an Xvfb; skipped without one): a
-// view of 10,000 rows and four columns filling a 1280 x 1000 window, each cell showing a short
+// view of 10,000 rows and four columns filling a 800 x 600 window, each cell showing a short
 // text through its definition.
 // - matrixFullRedraw: the whole window drawn again, as the window redraw measure does it.
 // - matrixPageScroll: the vertical position moved by one page (wrapping at the end), the change
@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int32 kMatrixBenchRows = 10000;
-constexpr int32 kMatrixBenchWidth = 1280;
-constexpr int32 kMatrixBenchHeight = 1000;
+constexpr int32 kMatrixBenchWidth = 800;
+constexpr int32 kMatrixBenchHeight = 600;
 
 class BenchMatrixDef : public UMatrixDef {
 public:
@@ -33,7 +33,7 @@ public:
 bool openMatrix(benchpanel::ControlPanel& session, UMatrixView*& view) {
     return session.open(FRect(0, 0, kMatrixBenchWidth, kMatrixBenchHeight), [&](UPanel& panel) {
         auto* columns = new UColumnList(UColumnList::kSortColumns);
-        for (const char16* title : {u"Name", u"Size", u"Type", u"Date"}) columns->addColumn(300, title, 40);
+        for (const char16* title : {u"Name", u"Size", u"Type", u"Date"}) columns->addColumn(190, title, 40);
         view = new UMatrixView(URect(FRect(0, 0, kMatrixBenchWidth, kMatrixBenchHeight)),
                                UMatrixView::kMatrixVScroll | UMatrixView::kMatrixTitle |
                                    UMatrixView::kMatrixSelect | UMatrixView::kMatrixHLines |
@@ -53,7 +53,7 @@ void matrixFullRedraw(benchmark::State& state) {
         return;
     }
     session.timeFullRedraws(state);
-    state.SetLabel("10,000 rows, 4 columns at 1280 x 1000");
+    state.SetLabel("10,000 rows, 4 columns at 800 x 600");
 }
 
 void matrixPageScroll(benchmark::State& state) {
@@ -72,7 +72,7 @@ void matrixPageScroll(benchmark::State& state) {
         return value;
     });
     state.counters.erase("drawn");
-    state.SetLabel("one page of 10,000 rows, 4 columns at 1280 x 1000");
+    state.SetLabel("one page of 10,000 rows, 4 columns at 800 x 600");
 }
 
 } // namespace

@@ -44,6 +44,7 @@
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/controls/lists/uservicetabledef.h"
 #include "sequencer/ui/dialogs/ufileselectorwindow.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -209,6 +210,7 @@ bool PMarrickLiveApplication::startup() {
     // Alerts, dialogs and the file selector show their windows from now on.
     UModalDialog::setShowsWindows(true);
     UFileSelectorWindow::install();
+    UServiceTableDef::install();
     setRecordFolderPrompt(&recordFolderQuestion);
     dialogWindowsShown = true;
     // The view classes the program's skin names, before the skin loads.

@@ -5,6 +5,10 @@
 #include "sequencer/foundation/files/fnfileiterator.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/uformlayouter.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
@@ -130,28 +134,48 @@ void PTemplateFolders::addUserTemplateFolders(CmLinkedList& list) {
     if (exists(legacy)) list.append(new FNPath(legacy));
 }
 
-PTemplateList::PTemplateList() : templates(new CmLinkedList) {
+namespace {
+
+// Draws "Empty" and the template names, and gives them to type-ahead.
+class PTemplateListDef : public UMatrixDef {
+public:
+    bool getCellText(int32, int32 row, String& out) override {
+        out = list() ? list()->getRowText(row) : String();
+        return !out.isEmpty();
+    }
+    bool getRowText(int32 row, String& out) override { return getCellText(0, row, out); }
+
+private:
+    PTemplateList* list() const { return static_cast<PTemplateList*>(getMatrixView()); }
+};
+
+} // namespace
+
+PTemplateList::PTemplateList(const URect& size, uint64 flags)
+    : UMatrixView(size, flags | kMatrixKeySelection, new PTemplateListDef, nullptr),
+      templates(new CmLinkedList) {
     templates->setOwnership(CmContainer::kOwning);
     if (GApplication::instance())
         collect(PTemplateFolders::getExistingFolders(), PTemplateFolders::documentFileType());
+    showRows();
 }
 
-PTemplateList::PTemplateList(const std::vector<FNPath>& folders, const FFileType& type)
-    : templates(new CmLinkedList) {
+PTemplateList::PTemplateList(const std::vector<FNPath>& folders, const FFileType& type, const URect& size,
+                             uint64 flags)
+    : UMatrixView(size, flags | kMatrixKeySelection, new PTemplateListDef, nullptr),
+      templates(new CmLinkedList) {
     templates->setOwnership(CmContainer::kOwning);
     collect(folders, type);
-}
-
-PTemplateList::PTemplateList(const PTemplateList& other)
-    : CmObject(other), templates(new CmLinkedList), selectedRow(other.selectedRow) {
-    templates->setOwnership(CmContainer::kOwning);
-    std::unique_ptr<CmIterator> it(other.templates->newIterator());
-    while (CmObject* object = it->next())
-        if (FNPath* path = castToFNPath(object)) templates->append(new FNPath(*path));
+    showRows();
 }
 
 PTemplateList::~PTemplateList() {
     delete templates;
+}
+
+void PTemplateList::showRows() {
+    setRowCount(countRows());
+    selectRow(0);
 }
 
 void PTemplateList::collect(const std::vector<FNPath>& folders, const FFileType& type) {
@@ -170,7 +194,6 @@ void PTemplateList::collect(const std::vector<FNPath>& folders, const FFileType&
     // Path order; equal paths (the same folder listed twice) keep both entries.
     std::stable_sort(found.begin(), found.end(), [](FNPath* a, FNPath* b) { return a->compare(b) < 0; });
     for (FNPath* path : found) templates->append(path);
-    selectedRow = 0;
 }
 
 int32 PTemplateList::countRows() const {
@@ -178,7 +201,7 @@ int32 PTemplateList::countRows() const {
 }
 
 String PTemplateList::getRowText(int32 row) const {
-    if (row == 0) return String(u"Empty");
+    if (row == 0) return String(kEmptyRowText);
     if (row < 0 || row >= countRows()) return String();
     FNPath* path = castToFNPath(templates->at(row - 1));
     String name;
@@ -187,10 +210,15 @@ String PTemplateList::getRowText(int32 row) const {
 }
 
 void PTemplateList::selectRow(int32 row) {
-    selectedRow = row >= 0 && row < countRows() ? row : -1;
+    if (row < 0 || row >= getRowCount()) {
+        deselectAll();
+        return;
+    }
+    UMatrixView::selectRow(row);
 }
 
 FNPath* PTemplateList::getSelectedTemplate() const {
+    const int32 selectedRow = getSelectedRow();
     if (selectedRow <= 0) return nullptr;
     FNPath* path = castToFNPath(templates->at(selectedRow - 1));
     return path ? new FNPath(*path) : nullptr;
@@ -198,7 +226,24 @@ FNPath* PTemplateList::getSelectedTemplate() const {
 
 POpenTemplatePanel::POpenTemplatePanel(PTemplateList* list)
     : UModalDialog(panelFrame(), kWindowFlags, u"New Project"),
-      templateList(list ? list : new PTemplateList) {}
+      templateList(list ? list : new PTemplateList) {
+    UFormLayouter form(*this);
+    form.addText(kTemplatesLabel, 0);
+    form.startFromBottom(-1);
+    form.setAlignment(UFormLayouter::kRight);
+    // Right-aligned items go from the right edge inwards: "OK" last, at the far right.
+    for (UView* button : {form.addButton(kOkTitle, kButtonAttach, kOkTag),
+                          form.addButton(kCancelTitle, kButtonAttach, kCancelTag)})
+        if (button && button->isTypeOf("UControl"))
+            static_cast<UControl*>(button)->setController(this, static_cast<UControl*>(button)->getTag());
+    FRect free;
+    form.getFreeArea(free);
+    templateList->setSize(URect(free), false);
+    templateList->setAttach(PTemplateList::kListAttach);
+    // The panel keeps its own reference besides the one the view tree holds.
+    templateList->addRef();
+    if (!addSubView(templateList)) templateList->release();
+}
 
 POpenTemplatePanel::POpenTemplatePanel(const POpenTemplatePanel& other)
     : UModalDialog(other), templateList(other.templateList), cancelled(other.cancelled) {
@@ -216,7 +261,19 @@ FNPath* POpenTemplatePanel::getSelectedTemplate() const {
 bool POpenTemplatePanel::onButton(int32 tag) {
     if (tag != kOkTag && tag != kCancelTag) return false;
     if (tag == kOkTag) cancelled = false;
-    // Only an open panel closes: closing ends with the window's release.
-    if (getPlatformWindow()) close();
+    // Only an open panel ends: ending closes it.
+    if (getPlatformWindow()) UModalDialog::endDialog(tag);
     return true;
+}
+
+void POpenTemplatePanel::notify(CmObject* sender, int32 message) {
+    if (message == UValue::kChanged)
+        if (UValue* value = castToUValue(sender))
+            if (value->getValue() != 0 && onButton(value->getTag())) return;
+    UModalDialog::notify(sender, message);
+}
+
+void POpenTemplatePanel::endDialog(int32 result) {
+    if (result == kOkTag) cancelled = false;
+    UModalDialog::endDialog(result);
 }

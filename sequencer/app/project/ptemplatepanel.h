@@ -11,10 +11,11 @@
 // the letter case of the two "templates" folders is taken from the disk.
 //
 // The list's rows: row 0 "Empty" (no template), row n the template n - 1 by its name without
-// extension. The list and the panel keep their logic here; the product's dialog views show
-// them. Main thread only.
+// extension. The panel lays out "Templates:", the list and "Cancel" / "OK" with the form
+// layouter. Main thread only.
 #pragma once
 
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 
 #include <vector>
@@ -43,26 +44,36 @@ public:
     static void fixNameCase(FNPath& folder);
 };
 
-class PTemplateList : public CmObject {
+// The list of templates: a matrix view (one column, exclusive selection, type-ahead by the row
+// texts; Return and a double click choose, Escape cancels the dialog it is in) whose definition
+// draws "Empty" and the template names.
+class PTemplateList : public UMatrixView {
 public:
-    FOBJECT_TYPE(PTemplateList, CmObject)
+    FOBJECT_TYPE(PTemplateList, UMatrixView)
+
+    // The view's flags: vertical scroll bar, frame, select, exclusive, selectAlways, close.
+    static constexpr uint64 kListFlags = 0x10E00012;
+    static constexpr uint32 kListAttach = 0xF00;
+    // The row of no template.
+    static constexpr const char16* kEmptyRowText = u"Empty";
 
     // The templates of the existing template folders.
-    PTemplateList();
+    PTemplateList(const URect& size = URect(), uint64 flags = kListFlags);
     // The templates of the given folders, of the given type (for callers with folders of their
     // own).
-    PTemplateList(const std::vector<FNPath>& folders, const FFileType& type);
-    PTemplateList(const PTemplateList& other);
+    PTemplateList(const std::vector<FNPath>& folders, const FFileType& type, const URect& size = URect(),
+                  uint64 flags = kListFlags);
     ~PTemplateList() override;
-    CmObject* clone() const override { return new PTemplateList(*this); }
+    // A list view belongs to its panel: not copied.
+    CmObject* clone() const override { return nullptr; }
 
     // Templates + 1 ("Empty").
     int32 countRows() const;
     // "Empty" for row 0, else the template's name without extension; empty out of range.
     String getRowText(int32 row) const;
-    // Row 0 is selected after building; -1 selects nothing.
-    void selectRow(int32 row);
-    int32 getSelectedRow() const { return selectedRow; }
+    // Row 0 is selected after building; a row out of range selects nothing.
+    void selectRow(int32 row) override;
+    int32 getSelectedRow() const { return getFirstSelectedRow(); }
     // A copy of the selected row's template (owned by the caller); null for no row and "Empty".
     FNPath* getSelectedTemplate() const;
     // The sorted templates (path order; the same name in two folders is listed twice).
@@ -70,9 +81,9 @@ public:
 
 private:
     void collect(const std::vector<FNPath>& folders, const FFileType& type);
+    void showRows();
 
     CmLinkedList* templates; // owning, of FNPath
-    int32 selectedRow = 0;
 };
 
 class POpenTemplatePanel : public UModalDialog {
@@ -96,6 +107,15 @@ public:
     FNPath* getSelectedTemplate() const;
     // "OK" clears cancelled, "Cancel" keeps it; both close and answer true. Other tags: false.
     bool onButton(int32 tag);
+    // A button's value changed: onButton with its tag.
+    void notify(CmObject* sender, int32 message) override;
+    // Ending with the OK tag (Return or a double click in the list) counts as "OK".
+    void endDialog(int32 result) override;
+
+    static constexpr const char16* kTemplatesLabel = u"Templates:";
+    static constexpr const char16* kOkTitle = u"OK";
+    static constexpr const char16* kCancelTitle = u"Cancel";
+    static constexpr uint32 kButtonAttach = 0xC00;
 
 private:
     PTemplateList* templateList;

@@ -1,5 +1,6 @@
 #include "sequencer/foundation/files/fshellactions.h"
 
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -213,6 +215,69 @@ bool FShellActions::shellOpen(const char16* item) {
     if (!nativeText(&path, native) || native[0] != '/' || !FNFileSystem::instance()->fileExists(&path))
         return false;
     return spawn({"xdg-open", fileUrl(native)});
+}
+
+namespace {
+
+constexpr const char* kMailScheme = "mailto:";
+constexpr const char* kShellLogArea = "Shell";
+
+bool isMailLocalCharacter(unsigned char c) {
+    return std::isalnum(c) || std::strchr(".!#$%&'*+/=?^_`{|}~-", c) != nullptr;
+}
+
+// The address without a leading "mailto:"; empty when it is no mail address.
+std::string mailAddressText(const char16* address) {
+    if (!address) return std::string();
+    std::string text = utf16ToUtf8(address);
+    if (startsWithIgnoringCase(text, kMailScheme)) text.erase(0, std::strlen(kMailScheme));
+    const size_t at = text.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= text.size() ||
+        text.find('@', at + 1) != std::string::npos)
+        return std::string();
+    const std::string local = text.substr(0, at);
+    const std::string domain = text.substr(at + 1);
+    if (local[0] == '.' || local[0] == '-' || domain[0] == '.' || domain[0] == '-') return std::string();
+    for (unsigned char c : local)
+        if (!isMailLocalCharacter(c)) return std::string();
+    for (unsigned char c : domain)
+        if (!std::isalnum(c) && c != '.' && c != '-') return std::string();
+    const size_t dot = domain.find('.');
+    if (dot == std::string::npos || dot + 1 >= domain.size()) return std::string();
+    return text;
+}
+
+// Every byte but the unreserved ones as %XX.
+std::string percentEncodeQuery(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool FShellActions::isMailAddress(const char16* address) {
+    return !mailAddressText(address).empty();
+}
+
+bool FShellActions::mailTo(const char16* address, const char16* subject) {
+    const std::string text = mailAddressText(address);
+    if (text.empty()) {
+        diagLog(kShellLogArea, "a mail address that is none was not opened");
+        return false;
+    }
+    std::string url = std::string(kMailScheme) + text;
+    if (subject && subject[0]) url += "?subject=" + percentEncodeQuery(utf16ToUtf8(subject));
+    return spawn({"xdg-open", url});
 }
 
 bool FShellActions::resolveShellLink(FPath* path) {

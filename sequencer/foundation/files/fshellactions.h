@@ -56,6 +56,14 @@ public:
     static bool openWith(const char16* program, FPath* path);
     // An http or https address, a file URL of an existing item, or an existing native path.
     static bool shellOpen(const char16* item);
+    // A mail address local@domain (a leading "mailto:" is allowed): the local part of letters,
+    // digits and ".!#$%&'*+/=?^_`{|}~-", the domain of letters, digits, "." and "-" with a dot
+    // inside, no part empty and no part starting with "-" or ".".
+    static bool isMailAddress(const char16* address);
+    // Opens a new mail to the address through "xdg-open mailto:<address>?subject=<subject>",
+    // the subject percent-encoded; an address that is no mail address opens nothing (false,
+    // logged).
+    static bool mailTo(const char16* address, const char16* subject);
     // Replaces a path whose name ends in ".lnk" by the target of that symbolic link.
     static bool resolveShellLink(FPath* path);
 

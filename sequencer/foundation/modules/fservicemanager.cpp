@@ -187,3 +187,20 @@ void FServiceManager::collectComponents(std::vector<FComponentDescription*>& lis
                 list.push_back(description);
     }
 }
+
+namespace {
+
+FServiceManager::TableMaker theTableMaker = nullptr;
+
+} // namespace
+
+void FServiceManager::setTableMaker(TableMaker maker) {
+    theTableMaker = maker;
+}
+
+CmObject* FServiceManager::makeServiceTable(CmObject* parent) {
+    if (!theTableMaker) return nullptr;
+    std::vector<FComponentDescription*> components;
+    collectComponents(components);
+    return components.empty() ? nullptr : theTableMaker(*this, parent);
+}

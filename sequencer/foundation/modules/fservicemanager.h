@@ -84,6 +84,13 @@ public:
 
     FComponentRegistry& getRegistry() const;
 
+    // The table view in which the user switches the service components (`FServiceTable`), made
+    // by the maker the user interface installs; null without a maker or without a service
+    // component. parent is the view the table goes into; the caller owns the result.
+    using TableMaker = CmObject* (*)(FServiceManager& manager, CmObject* parent);
+    static void setTableMaker(TableMaker maker);
+    CmObject* makeServiceTable(CmObject* parent);
+
 private:
     bool startService(FComponentDescription* description, FUnknown* context);
     int32 findRunning(const FUID& cid) const;

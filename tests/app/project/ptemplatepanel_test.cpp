@@ -5,6 +5,10 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "tests/support/scopedenv.h"
@@ -101,6 +105,53 @@ TEST_F(TemplatePanelTest, withoutTemplatesOnlyEmptyIsListed) {
     EXPECT_TRUE(panel->onButton(POpenTemplatePanel::kOkTag));
     EXPECT_FALSE(panel->isCancelled());
     EXPECT_EQ(panel->getSelectedTemplate(), nullptr) << "OK on \"Empty\" starts an empty project";
+}
+
+TEST_F(TemplatePanelTest, thePanelShowsItsLabelTheListAndTheButtonsAndTheListChoosesOrCancels) {
+    // The scheme makes the buttons.
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* scheme = new UScheme;
+    UScheme::setDefaultScheme(scheme);
+    scheme->release();
+    auto panel = SharedPtr<POpenTemplatePanel>::adopt(new POpenTemplatePanel);
+    UScheme::setDefaultScheme(previous);
+    if (previous) previous->release();
+    PTemplateList* list = panel->getTemplateList();
+    ASSERT_TRUE(list->isTypeOf("UMatrixView"));
+    EXPECT_EQ(list->getParent(), panel.get());
+    EXPECT_EQ(list->getStyle() & PTemplateList::kListFlags, PTemplateList::kListFlags);
+    EXPECT_EQ(list->getAttach(), PTemplateList::kListAttach);
+    EXPECT_GT(list->getFrameRect().rect.getHeight(), 0);
+    // The label, the two buttons and the list.
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < panel->countSubViews(); ++i) {
+        UView* view = panel->getSubViewAt(i);
+        if (view == list) continue;
+        if (view->isTypeOf("UTextButton"))
+            titles.push_back("button " + std::to_string(static_cast<UControl*>(view)->getTag()) + " attach " +
+                             std::to_string(view->getAttach()));
+        else
+            titles.push_back(utf8(view->getName()));
+    }
+    std::sort(titles.begin(), titles.end());
+    const std::string attach = std::to_string(POpenTemplatePanel::kButtonAttach);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Templates:", "button -1 attach " + attach,
+                                                "button 1 attach " + attach}));
+
+    // Escape in the list is the dialog's Cancel; Return its OK.
+    struct Case {
+        uint8 key;
+        bool cancelled;
+        int32 result;
+    };
+    for (const Case& c : {Case{UKeyCode::kEscape, true, POpenTemplatePanel::kCancelTag},
+                          Case{UKeyCode::kReturn, false, POpenTemplatePanel::kOkTag}}) {
+        auto fresh = SharedPtr<POpenTemplatePanel>::adopt(new POpenTemplatePanel);
+        fresh->getTemplateList()->getGrid()->onKeyDown(UKeyCode(0, c.key, 0));
+        EXPECT_EQ(fresh->isCancelled(), c.cancelled) << int(c.key);
+        EXPECT_EQ(fresh->getDialogResult(), c.result) << int(c.key);
+    }
 }
 
 TEST_F(TemplatePanelTest, everyFolderContributesAndEqualNamesStayTwice) {

@@ -113,6 +113,40 @@ TEST_F(FShellActionsTest, shellOpenAcceptsOnlyWebAddressesAndExistingFiles) {
     }
 }
 
+TEST_F(FShellActionsTest, mailToOpensOnlyMailAddressesWithAnEncodedSubject) {
+    struct Case {
+        const char16* address;
+        const char16* subject;
+        std::string passed; // empty: nothing opened
+    } cases[] = {
+        {u"help@example.com", u"Linked Service", "mailto:help@example.com?subject=Linked%20Service"},
+        {u"mailto:a.b+c@mail.example.org", u"", "mailto:a.b+c@mail.example.org"},
+        {u"MAILTO:x@y.de", u"&cc=evil@example.com", "mailto:x@y.de?subject=%26cc%3Devil%40example.com"},
+        {u"x@y.de", u"\u00c4rger", "mailto:x@y.de?subject=%C3%84rger"},
+        {u"nobody", u"s", ""},
+        {u"a b@example.com", u"s", ""},
+        {u"a@b@example.com", u"s", ""},
+        {u"help@localhost", u"s", ""},
+        {u"-x@example.com", u"s", ""},
+        {u"help@example.com?cc=evil@example.com", u"s", ""},
+        {u"help@example.com\nBcc: evil", u"s", ""},
+        {u"@example.com", u"s", ""},
+        {nullptr, u"s", ""},
+    };
+    for (const Case& c : cases) {
+        spawned.clear();
+        const std::string label = c.address ? utf8(ConstString(c.address)) : "(null)";
+        EXPECT_EQ(FShellActions::isMailAddress(c.address), !c.passed.empty()) << label;
+        EXPECT_EQ(FShellActions::mailTo(c.address, c.subject), !c.passed.empty()) << label;
+        if (c.passed.empty()) {
+            EXPECT_TRUE(spawned.empty()) << label;
+        } else {
+            ASSERT_EQ(spawned.size(), 1u) << label;
+            EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", c.passed}));
+        }
+    }
+}
+
 TEST_F(FShellActionsTest, realSpawnerStartsProgramsWithoutAShell) {
     FShellActions::setSpawner(nullptr);
     temp.writeFile("x.txt", "x");

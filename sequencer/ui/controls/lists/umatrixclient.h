@@ -44,6 +44,15 @@ public:
     static constexpr const char8* kCellPointKey = "CellPoint";
     static constexpr const char8* kCellRectKey = "CellRect";
     static constexpr const char8* kActionKey = "Action";
+    // The action category the grid interprets ("Interpret"), and its actions.
+    static constexpr const char8* kNavigateCategory = "Navigate";
+    static constexpr const char8* kNavigateLeft = "Left";
+    static constexpr const char8* kNavigateRight = "Right";
+    static constexpr const char8* kNavigateUp = "Up";
+    static constexpr const char8* kNavigateBack = "Back";
+    static constexpr const char8* kNavigateDown = "Down";
+    static constexpr const char8* kNavigateFore = "Fore";
+    static constexpr const char8* kNavigateToggleSelection = "Toggle Selection";
     // The attribute set on the first attach.
     static constexpr const char8* kWasAttachedKey = "kWasAttached";
     // The skin colours the grid reads.

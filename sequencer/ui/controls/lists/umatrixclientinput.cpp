@@ -848,18 +848,18 @@ int32 UMatrixClient::handleMessage(FMessage* message) {
     if (message->isMessage(kMenuSelectMessage)) return def ? def->handleMessage(message) : 0;
     if (message->isMessage(kInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(kActionKey));
-        if (!action || action->getCategory().compare("Navigate", 0) != 0) return 0;
+        if (!action || !(action->getCategory() == ConstString(kNavigateCategory))) return 0;
         const ConstString name = action->getName();
         UKeyCode key;
-        if (name.compare("Left", 0) == 0)
+        if (name == ConstString(kNavigateLeft))
             key = UKeyCode(0, UKeyCode::kLeft, 0);
-        else if (name.compare("Right", 0) == 0)
+        else if (name == ConstString(kNavigateRight))
             key = UKeyCode(0, UKeyCode::kRight, 0);
-        else if (name.compare("Up", 0) == 0 || name.compare("Back", 0) == 0)
+        else if (name == ConstString(kNavigateUp) || name == ConstString(kNavigateBack))
             key = UKeyCode(0, UKeyCode::kUp, 0);
-        else if (name.compare("Down", 0) == 0 || name.compare("Fore", 0) == 0)
+        else if (name == ConstString(kNavigateDown) || name == ConstString(kNavigateFore))
             key = UKeyCode(0, UKeyCode::kDown, 0);
-        else if (name.compare("Toggle Selection", 0) == 0)
+        else if (name == ConstString(kNavigateToggleSelection))
             key = UKeyCode(0, UKeyCode::kSpace, UKeyCode::kControl);
         else
             return 0;

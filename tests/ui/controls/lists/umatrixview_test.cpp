@@ -5,6 +5,8 @@
 // and the column titles drawn through the scheme.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/displays/uscale.h"
 #include "sequencer/ui/controls/lists/umatrixclient.h"
@@ -261,6 +263,32 @@ TEST_F(MatrixViewTest, keysMoveAndExtendTheSelectionFromTheAnchor) {
         EXPECT_TRUE(key(c.keyCode, c.modifiers)) << int(c.keyCode);
         EXPECT_EQ(selected(), c.after)
             << c.from << ".." << c.to << " key " << int(c.keyCode) << " mods " << int(c.modifiers);
+    }
+}
+
+// Actions of other categories belong to other views: the grid must not answer them.
+TEST_F(MatrixViewTest, interpretsOnlyNavigateActionsAndMovesTheSelectionWithThem) {
+    struct Case {
+        const char8* category;
+        const char8* name;
+        int32 answer;
+        std::vector<int32> after;
+    };
+    const Case cases[] = {
+        {"Project", "Settings", 0, {2}},
+        {UMatrixClient::kNavigateCategory, UMatrixClient::kNavigateDown, 1, {3}},
+        {UMatrixClient::kNavigateCategory, UMatrixClient::kNavigateBack, 1, {1}},
+        {UMatrixClient::kNavigateCategory, "Sideways", 0, {2}},
+    };
+    for (const Case& c : cases) {
+        view->deselectAll();
+        view->selectRow(2);
+        grid->setAnchorRow(2);
+        auto* action = new GAction(c.category, c.name);
+        FMessage interpret(GAction::kInterpretMessage);
+        interpret.setObject(GAction::kActionAttribute, action, 1);
+        EXPECT_EQ(view->handleMessage(&interpret), c.answer) << c.category << " " << c.name;
+        EXPECT_EQ(selected(), c.after) << c.name;
     }
 }
 
