@@ -26,9 +26,10 @@ constexpr int32 kTitleColumnWidth = 100;
 constexpr int32 kColumnsScrollBarWidth = 16;
 constexpr int32 kMaxEnteredWidth = 10000;
 
-// Scheme colours of the check box.
-constexpr const char8* kVisibleColor = "datafieldfore";
-constexpr const char8* kFixedColor = "labelcolorinactive";
+// Scheme colours of the check box: "datafieldfore", and "labelcolorinactive" for a column that
+// cannot be hidden.
+constexpr int32 kVisibleColor = UScheme::kDataFieldFore;
+constexpr const char8* kFixedColorName = "labelcolorinactive";
 
 UScheme* schemeOf(UMatrixView* view) {
     UScheme* scheme = view ? view->getScheme() : nullptr;
@@ -87,7 +88,9 @@ bool UColumnsMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 col
         if (scheme) scheme->drawThinFrame(port, box, false);
         if (shown->isVisible()) {
             UColor fill;
-            if (scheme) scheme->findColor(shown->isHideable() ? kVisibleColor : kFixedColor, fill);
+            if (scheme)
+                fill = scheme->getColor(shown->isHideable() ? kVisibleColor
+                                                            : UScheme::getColorIndex(kFixedColorName));
             URect inside = box;
             inside.rect.left += kBoxInset;
             inside.rect.top += kBoxInset;
