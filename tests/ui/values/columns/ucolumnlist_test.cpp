@@ -551,13 +551,14 @@ TEST(UColumnListTest, aSecondSaveOfWhatWasReadGivesTheSameBytes) {
 TEST(UColumnListTest, readsTheFormsOfClassVersionZero) {
     const std::string bytes =
         earlierColumnListBytes({{80, 20, u"Take", 0, true}, {-5, 99999, u"Length", 1, false}},
-                               0x7FFF0000 | UColumnList::kSortColumns);
+                               0x7FFF0000 | UColumnList::kHasStretch | UColumnList::kSortColumns);
     FMemoryStream stream;
     fillStream(stream, bytes);
     CmBinaryArchive reader(&stream, false);
     auto* read = static_cast<UColumnList*>(reader.readObject("UColumnList"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->getFlags(), UColumnList::kSortColumns | UColumnList::kTranslateTitles);
+    EXPECT_EQ(read->getFlags(),
+              UColumnList::kHasStretch | UColumnList::kSortColumns | UColumnList::kTranslateTitles);
     EXPECT_EQ(read->getSortingColumn(), 0);
     ASSERT_EQ(read->getColumnCount(), 2);
     EXPECT_TRUE(read->findColumn(0)->isMovable());
