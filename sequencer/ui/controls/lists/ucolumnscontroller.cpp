@@ -166,8 +166,12 @@ void UColumnsController::runDialog() {
     auto* own = new UIWizard;
     UIWizard* previous = UIWizard::setCurrent(own);
     own->addDescription(kTemplateText);
+    finished = false;
     own->runDialog(kTemplateName, getController(), 0, nullptr, -1);
     UIWizard::setCurrent(previous);
+    // A dialog closed by other means than OK or Cancel (its close box) was not confirmed: the
+    // list gets back what it had, as a copy being edited would simply be dropped.
+    if (!finished) writeBack(false);
     matrixView = nullptr;
     own->release();
 }
@@ -231,7 +235,7 @@ void UColumnsController::moveSelected(int32 step) {
     if (editedList->moveColumn(selectedRow, target)) selectRow(target);
 }
 
-void UColumnsController::finish(bool ok) {
+void UColumnsController::writeBack(bool ok) {
     UColumnList* original = editOriginal ? editedList : otherList;
     const UColumnList* source = nullptr;
     if (!editOriginal && ok) source = editedList;
@@ -240,6 +244,11 @@ void UColumnsController::finish(bool ok) {
         original->assignColumns(*source);
         original->columnsChanged();
     }
+}
+
+void UColumnsController::finish(bool ok) {
+    finished = true;
+    writeBack(ok);
     if (matrixView)
         if (UWindow* window = matrixView->getWindow())
             if (window->isTypeOf("UModalDialog"))

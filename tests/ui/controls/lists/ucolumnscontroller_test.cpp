@@ -235,4 +235,27 @@ TEST_F(ChooseColumnsDialogTest, moreOpensTheDialogAndCancelPutsTheListBack) {
     list->release();
 }
 
+// A dialog closed without OK or Cancel (its close box) was not confirmed: whether it edits the
+// list itself or a copy, the list stays as it was.
+TEST_F(ChooseColumnsDialogTest, closingWithoutOkLeavesTheListAsItWas) {
+    for (const bool editOriginal : {true, false}) {
+        UColumnList* list = chooserList();
+        user.action = [&](UModalDialog& dialog) {
+            auto* chooser = static_cast<UColumnsController*>(castToCmObject(dialog.getController()));
+            ASSERT_NE(chooser, nullptr);
+            chooser->selectRow(2);
+            pressButton(*chooser, "down");
+            pressButton(*chooser, "hide");
+            ASSERT_EQ(chooserOrder(*chooser->getEditedList()), (std::vector<int32>{0, 1, 3, 2}));
+            dialog.endDialog(0);
+        };
+        auto* chooser = new UColumnsController(list, editOriginal);
+        chooser->runDialog();
+        EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 2, 3})) << editOriginal;
+        EXPECT_TRUE(list->findColumn(2)->isVisible()) << editOriginal;
+        chooser->release();
+        list->release();
+    }
+}
+
 } // namespace
