@@ -26,9 +26,10 @@ constexpr int32 kTitleColumnWidth = 100;
 constexpr int32 kColumnsScrollBarWidth = 16;
 constexpr int32 kMaxEnteredWidth = 10000;
 
-// Scheme colours of the check box.
-constexpr const char8* kVisibleColor = "datafieldfore";
-constexpr const char8* kFixedColor = "labelcolorinactive";
+// Scheme colours of the check box: "datafieldfore", and "labelcolorinactive" for a column that
+// cannot be hidden.
+constexpr int32 kVisibleColor = UScheme::kDataFieldFore;
+constexpr const char8* kFixedColorName = "labelcolorinactive";
 
 UScheme* schemeOf(UMatrixView* view) {
     UScheme* scheme = view ? view->getScheme() : nullptr;
@@ -87,7 +88,9 @@ bool UColumnsMatrixDef::drawCell(UDrawDevice& port, const URect& rect, int32 col
         if (scheme) scheme->drawThinFrame(port, box, false);
         if (shown->isVisible()) {
             UColor fill;
-            if (scheme) scheme->findColor(shown->isHideable() ? kVisibleColor : kFixedColor, fill);
+            if (scheme)
+                fill = scheme->getColor(shown->isHideable() ? kVisibleColor
+                                                            : UScheme::getColorIndex(kFixedColorName));
             URect inside = box;
             inside.rect.left += kBoxInset;
             inside.rect.top += kBoxInset;
@@ -163,8 +166,12 @@ void UColumnsController::runDialog() {
     auto* own = new UIWizard;
     UIWizard* previous = UIWizard::setCurrent(own);
     own->addDescription(kTemplateText);
+    finished = false;
     own->runDialog(kTemplateName, getController(), 0, nullptr, -1);
     UIWizard::setCurrent(previous);
+    // A dialog closed by other means than OK or Cancel (its close box) was not confirmed: the
+    // list gets back what it had, as a copy being edited would simply be dropped.
+    if (!finished) writeBack(false);
     matrixView = nullptr;
     own->release();
 }
@@ -228,7 +235,7 @@ void UColumnsController::moveSelected(int32 step) {
     if (editedList->moveColumn(selectedRow, target)) selectRow(target);
 }
 
-void UColumnsController::finish(bool ok) {
+void UColumnsController::writeBack(bool ok) {
     UColumnList* original = editOriginal ? editedList : otherList;
     const UColumnList* source = nullptr;
     if (!editOriginal && ok) source = editedList;
@@ -237,6 +244,11 @@ void UColumnsController::finish(bool ok) {
         original->assignColumns(*source);
         original->columnsChanged();
     }
+}
+
+void UColumnsController::finish(bool ok) {
+    finished = true;
+    writeBack(ok);
     if (matrixView)
         if (UWindow* window = matrixView->getWindow())
             if (window->isTypeOf("UModalDialog"))

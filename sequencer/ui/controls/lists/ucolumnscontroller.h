@@ -3,7 +3,7 @@
 // check box for its visibility; the selected column can be moved up or down, shown or hidden and
 // given a width. The controller either edits the list itself, keeping a copy to restore on Cancel
 // (editOriginal true), or edits a copy that OK writes back (false); either way the list keeps its
-// own setup name.
+// own setup name. A dialog closed without OK (its close box) leaves the list as it was.
 //
 // Its values, bound by name to the template's controls: "up" (100), "down" (101), "show" (102),
 // "hide" (103), "ok" (1), "cancel" (-1) as buttons and "width" (104, 0 to 10000). The dialog runs
@@ -93,10 +93,14 @@ public:
 private:
     void updateButtons();
     void moveSelected(int32 step);
+    // OK: the edited copy goes into the list; not OK: the list gets its backup back.
+    void writeBack(bool ok);
 
     bool editOriginal;
     UColumnList* editedList;
     UColumnList* otherList;
     UMatrixView* matrixView = nullptr;
     int32 selectedRow = -1;
+    // OK or Cancel ended the dialog.
+    bool finished = false;
 };

@@ -12,6 +12,8 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -53,6 +55,8 @@ class ColumnsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(UpdateHandler::instance(true), nullptr); }
     ScopedDefaultScheme scheme;
+    UController ui;
+    FakeEventHandler events;
 };
 
 TEST_F(ColumnsControllerTest, eachSelectionEnablesTheButtonsItAllows) {
@@ -159,9 +163,10 @@ TEST_F(ColumnsControllerTest, theRowsDrawACheckBoxAndTheTitle) {
     auto* matrix = static_cast<UMatrixView*>(view);
     EXPECT_EQ(matrix->getRowCount(), 4);
     UMatrixDef* definition = matrix->getDefinition();
-    UColor visible, fixed;
-    scheme.get().findColor("datafieldfore", visible);
-    scheme.get().findColor("labelcolorinactive", fixed);
+    // Two colours apart, so the box shows which columns cannot be hidden.
+    const UColor visible(uint32(0xFF2060C0)), fixed(uint32(0xFF909090));
+    scheme.get().setColor(UScheme::getColorIndex("datafieldfore"), visible);
+    scheme.get().setColor(UScheme::getColorIndex("labelcolorinactive"), fixed);
     struct Case {
         int32 row;
         std::vector<uint32> fills;
@@ -186,6 +191,13 @@ TEST_F(ColumnsControllerTest, theRowsDrawACheckBoxAndTheTitle) {
     definition->cellClicked(matrix, 1, 2, true);
     EXPECT_FALSE(list->findColumn(2)->isVisible());
     EXPECT_EQ(controller->getSelectedRow(), 2);
+    // A double click in the title toggles too, but never a column that cannot be hidden.
+    events.doubleClick = true;
+    ui.setMouseEvent(UPoint(0, 0), 1);
+    definition->cellClicked(matrix, 1, 2, true);
+    EXPECT_TRUE(list->findColumn(2)->isVisible());
+    definition->cellClicked(matrix, 0, 3, true);
+    EXPECT_TRUE(list->findColumn(3)->isVisible());
     view->release();
     controller->release();
     list->release();
@@ -222,6 +234,29 @@ TEST_F(ChooseColumnsDialogTest, moreOpensTheDialogAndCancelPutsTheListBack) {
     EXPECT_EQ(list->getSortingColumn(), 2);
     header->release();
     list->release();
+}
+
+// A dialog closed without OK or Cancel (its close box) was not confirmed: whether it edits the
+// list itself or a copy, the list stays as it was.
+TEST_F(ChooseColumnsDialogTest, closingWithoutOkLeavesTheListAsItWas) {
+    for (const bool editOriginal : {true, false}) {
+        UColumnList* list = chooserList();
+        user.action = [&](UModalDialog& dialog) {
+            auto* chooser = static_cast<UColumnsController*>(castToCmObject(dialog.getController()));
+            ASSERT_NE(chooser, nullptr);
+            chooser->selectRow(2);
+            pressButton(*chooser, "down");
+            pressButton(*chooser, "hide");
+            ASSERT_EQ(chooserOrder(*chooser->getEditedList()), (std::vector<int32>{0, 1, 3, 2}));
+            dialog.endDialog(0);
+        };
+        auto* chooser = new UColumnsController(list, editOriginal);
+        chooser->runDialog();
+        EXPECT_EQ(chooserOrder(*list), (std::vector<int32>{0, 1, 2, 3})) << editOriginal;
+        EXPECT_TRUE(list->findColumn(2)->isVisible()) << editOriginal;
+        chooser->release();
+        list->release();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sequencer/ui/values/columns/ucolumn.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,49 @@ TEST(UColumnTest, copiesAndTheRegisteredCreatorGiveCompleteColumns) {
     EXPECT_TRUE(fresh->getName().isEmpty());
     EXPECT_EQ(fresh->getMetaClass()->getVersion(), 2);
     made->release();
+}
+
+// A stored column read from its attribute form: missing widths take their stored defaults, a
+// missing id or flags word keeps what the column had, and a missing user tree empties it.
+TEST(UColumnTest, theAttributeFormFillsInWhatIsMissing) {
+    struct Case {
+        const char* what;
+        bool width, minWidth, number, flags, attributes;
+        int32 expectedWidth, expectedMinWidth, expectedNumber, expectedFlags;
+        bool expectedNote;
+    };
+    const Case cases[] = {
+        {"all there", true, true, true, true, true, 70, 30, 4, 0x17, true},
+        {"nothing there", false, false, false, false, false, 100, 50, 9, 0x3, false},
+        {"no widths", false, false, true, true, false, 100, 50, 4, 0x17, false},
+    };
+    for (const Case& c : cases) {
+        FAttributes stored;
+        if (c.width) stored.setInt(UColumn::kWidthKey, 70);
+        if (c.minWidth) stored.setInt(UColumn::kMinWidthKey, 30);
+        if (c.number) stored.setInt(UColumn::kNumberKey, 4);
+        if (c.flags) stored.setInt(UColumn::kFlagsKey, 0x17);
+        stored.setString(UColumn::kNameKey, String(u"Take"));
+        if (c.attributes) {
+            auto* user = new FAttributes;
+            user->setString("Note", u"kept");
+            stored.setObject(UColumn::kAttributesKey, user, true);
+        }
+        UColumn column(20, u"Old", 10, true, nullptr);
+        column.setNumber(9);
+        column.getAttributes().setString("Note", u"before");
+        column.restoreAttributes(stored);
+        EXPECT_EQ(column.getWidth(), c.expectedWidth) << c.what;
+        EXPECT_EQ(column.getMinWidth(), c.expectedMinWidth) << c.what;
+        EXPECT_EQ(column.getNumber(), c.expectedNumber) << c.what;
+        EXPECT_EQ(column.getFlags(), c.expectedFlags) << c.what;
+        EXPECT_EQ(column.getName(), String(u"Take")) << c.what;
+        EXPECT_EQ(column.getAttributes().contains("Note"), c.expectedNote) << c.what;
+        // Flag 0x10 of the stored flags keeps the title verbatim; without it the name is translated.
+        const String shown =
+            (c.expectedFlags & UColumn::kVerbatimTitle) ? String(u"Take") : translated(u"Take");
+        EXPECT_EQ(column.getTitle(), shown) << c.what;
+    }
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "tests/support/bytes.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/ui/earliercolumnforms.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +498,40 @@ TEST_F(ColumnListSetupTest, whatIsSavedComesBackInANewList) {
     unnamed->release();
 }
 
+// The arrangement outlives the program: written with the defaults file, read into a fresh pool
+// (as the next start does), it arranges a list built again.
+TEST_F(ColumnListSetupTest, theArrangementComesBackFromTheDefaultsFile) {
+    TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    ScopedEnv configHome{"XDG_CONFIG_HOME", temp.nativeOf("config")};
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Column Setup Test");
+    UColumnList* list = threeColumnList(kAllOptions);
+    list->setSetupName(kSetup);
+    ASSERT_TRUE(list->moveColumn(2, 0));
+    list->setColumnWidth(1, 123);
+    list->setColumnVisible(0, false);
+    list->saveSetup();
+    list->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    ASSERT_TRUE(saveSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance(), false));
+    FDefaultPool::instance()->removeDefaults(kSetup);
+
+    auto* restarted = new FDefaultPool;
+    ASSERT_TRUE(loadSettingsFile(u"Defaults", "Defaults", restarted));
+    CmObject* stored = restarted->getObject(kSetup, UColumnList::kSetupKey, "FAttributes", 0);
+    ASSERT_NE(stored, nullptr);
+    FDefaultPool::instance()->setObject(kSetup, UColumnList::kSetupKey, stored->clone(), 0);
+    restarted->release();
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
+
+    UColumnList* again = threeColumnList(kAllOptions);
+    again->setSetupName(kSetup);
+    EXPECT_EQ(columnListIds(*again), (std::vector<int32>{2, 0, 1}));
+    EXPECT_EQ(again->findColumn(1)->getWidth(), 123);
+    EXPECT_FALSE(again->findColumn(0)->isVisible());
+    again->release();
+}
+
 // Both stored forms give the same bytes again when what they read is saved once more.
 TEST(UColumnListTest, aSecondSaveOfWhatWasReadGivesTheSameBytes) {
     UColumnList* list = threeColumnList(kAllOptions | UColumnList::kDescending);
@@ -551,13 +589,14 @@ TEST(UColumnListTest, aSecondSaveOfWhatWasReadGivesTheSameBytes) {
 TEST(UColumnListTest, readsTheFormsOfClassVersionZero) {
     const std::string bytes =
         earlierColumnListBytes({{80, 20, u"Take", 0, true}, {-5, 99999, u"Length", 1, false}},
-                               0x7FFF0000 | UColumnList::kSortColumns);
+                               0x7FFF0000 | UColumnList::kHasStretch | UColumnList::kSortColumns);
     FMemoryStream stream;
     fillStream(stream, bytes);
     CmBinaryArchive reader(&stream, false);
     auto* read = static_cast<UColumnList*>(reader.readObject("UColumnList"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->getFlags(), UColumnList::kSortColumns | UColumnList::kTranslateTitles);
+    EXPECT_EQ(read->getFlags(),
+              UColumnList::kHasStretch | UColumnList::kSortColumns | UColumnList::kTranslateTitles);
     EXPECT_EQ(read->getSortingColumn(), 0);
     ASSERT_EQ(read->getColumnCount(), 2);
     EXPECT_TRUE(read->findColumn(0)->isMovable());
