@@ -130,7 +130,7 @@ UMatrixView* UServiceTableDef::makeTable(FServiceManager& manager) {
     for (int32 c = 0; c < FServiceTable::kColumnCount; ++c) {
         UColumn* column = columns->addColumn(kColumnPadding, FServiceTable::getColumnTitle(c), -1);
         if (!column) continue;
-        int32 width = textWidth(font, column->getDisplayTitle());
+        int32 width = textWidth(font, column->getTitle());
         if (c != FServiceTable::kActiveColumn)
             for (int32 r = 0; r < definition->table.countRows(); ++r)
                 width = std::max(width, textWidth(font, definition->table.getCellText(r, c)));

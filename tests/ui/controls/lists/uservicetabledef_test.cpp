@@ -125,7 +125,7 @@ TEST_F(ServiceTableView, isAMatrixViewOfEightColumnsOverTheServiceComponents) {
     ASSERT_EQ(view->getColumnCount(), 8);
     const char* titles[] = {"Active", "Name", "Vendor", "File", "Path", "Website", "Contact", "Version"};
     for (int32 c = 0; c < 8; ++c) {
-        EXPECT_EQ(utf8(view->getColumns()->getColumn(c)->getDisplayTitle()), titles[c]);
+        EXPECT_EQ(utf8(view->getColumns()->getColumn(c)->getTitle()), titles[c]);
         EXPECT_GT(view->getColumns()->getColumn(c)->getWidth(), UServiceTableDef::kColumnPadding)
             << titles[c];
     }

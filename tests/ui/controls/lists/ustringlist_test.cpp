@@ -1,4 +1,5 @@
 // The string list: its lines and the selected row as lines come and go.
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 
