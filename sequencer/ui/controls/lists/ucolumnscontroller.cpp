@@ -169,10 +169,11 @@ void UColumnsController::runDialog() {
     finished = false;
     own->runDialog(kTemplateName, getController(), 0, nullptr, -1);
     UIWizard::setCurrent(previous);
+    // The dialog's window and its list view are gone once the dialog returns.
+    matrixView = nullptr;
     // A dialog closed by other means than OK or Cancel (its close box) was not confirmed: the
     // list gets back what it had, as a copy being edited would simply be dropped.
     if (!finished) writeBack(false);
-    matrixView = nullptr;
     own->release();
 }
 
