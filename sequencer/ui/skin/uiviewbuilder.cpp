@@ -8,7 +8,6 @@
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
-#include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
@@ -41,7 +40,6 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
-#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -761,29 +759,9 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
     if (made) {
         // The scheme's switch.
     } else if (!title.isEmpty()) {
-        const std::string titleText = title.text8();
-        FUnknown* named = controller ? controllerObject(controller, titleText.c_str()) : nullptr;
-        UValue* namedValue = asValue(named);
-        const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
-        const uint32 mode = style & 0xFF;
-        if (icon) {
-            made = new UTransparentButton(frame, value, icon, style, title.text16());
-        } else if (namedValue && namedValue->isTypeOf("UStringValue")) {
-            made = new UTextSwitch(frame, bitmap, style, value, static_cast<UStringValue*>(namedValue));
-        } else if (!named && !bitmap && scheme &&
-                   frame.rect.getHeight() == scheme->getMetric(UScheme::kButtonHeight) &&
-                   (style == 0 || style == 4) && (mode == 0 || mode == 4)) {
-            made = schemeControlOf(UScheme::kTextButton, frame, title, value);
-        } else {
-            const String shown(substituteVariables(titleText.c_str(), element.isTitleTranslatable()));
-            made = new UTextSwitch(frame, bitmap, shown.text16(), style, value);
-        }
-        if (made && made->isTypeOf("UTextSwitch")) {
-            auto* text = static_cast<UTextSwitch*>(made);
-            text->setTextOffset(UPoint(element.getOffset().x, element.getOffset().y));
-            UFont font;
-            if (element.getFont(font)) text->setFont(font);
-        }
+        // A titled switch stays a text button that toggles its value: a text switch shows its
+        // title as its name, and the program's skins find their switches by element name.
+        made = new UTextButton(frame, value, title.text16(), UTextButton::kToggle);
     } else {
         UBitmap* icon2 = skinBitmap(element.getIcon2());
         const HeldReference blink(

@@ -408,9 +408,9 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kDecor, "UFrame"},
         // Without both bitmaps a scale is drawn.
         {UIElement::kBitmapScale, "UDrawnScale"},
-        // A titled switch not of the button height is a text switch; an untitled one without
-        // a bitmap a transparent button, with one a film-strip switch (below).
-        {UIElement::kSwitch, "UTextSwitch", {{"title", "Record"}}},
+        // A titled switch toggles its value as a text button; an untitled one without a bitmap
+        // is a transparent button.
+        {UIElement::kSwitch, "UTextButton", {{"title", "Record"}}},
         {UIElement::kSwitch, "UTransparentButton"},
         {UIElement::kRadioGroup, "URadioGroup"},
         // Required resources missing: a display without its strip.
@@ -513,40 +513,8 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
     }
 }
 
-TEST_F(TemplateBuild, aTitledSwitchOfTheButtonHeightIsThePushButtonAndARadioGroupTakesItsControls) {
-    auto scheme = SharedPtr<UScheme>::adopt(new UScheme);
-    scheme->setMetric(UScheme::kButtonHeight, 22);
-    SchemeOverrideScope active(scheme.get());
-    auto* text = new UStringValue(u"Shown text");
-    controller->publish("Caption", text);
+TEST_F(TemplateBuild, aRadioGroupTakesItsControlsAlsoNestedOnesAsButtons) {
     controller->publish("choice", intValue(0));
-    struct Case {
-        const char8* label;
-        Attributes attributes;
-        const char8* className;
-    };
-    const Case cases[] = {
-        {"push, button height", {{"title", "Go"}, {"style", "push"}, {"size", "0,0,60,22"}}, "UTextButton"},
-        {"button mode, button height",
-         {{"title", "Go"}, {"style", "button"}, {"size", "0,0,60,22"}},
-         "UTextButton"},
-        {"one more flag",
-         {{"title", "Go"}, {"style", "push immediate"}, {"size", "0,0,60,22"}},
-         "UTextSwitch"},
-        {"onoff mode", {{"title", "Go"}, {"style", "onoff"}, {"size", "0,0,60,22"}}, "UTextSwitch"},
-        {"another height", {{"title", "Go"}, {"style", "push"}, {"size", "0,0,60,30"}}, "UTextSwitch"},
-        {"a title naming a string value", {{"title", "Caption"}, {"size", "0,0,60,22"}}, "UTextSwitch"},
-    };
-    for (const Case& c : cases) {
-        UITemplateElement* page = newTemplate("Switches");
-        Attributes attributes = {{"name", "level"}};
-        attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
-        add(page, element(UIElement::kSwitch, attributes));
-        SharedPtr<UView> view = build("Switches", false);
-        ASSERT_EQ(view->countSubViews(), 1) << c.label;
-        EXPECT_TRUE(view->getSubViewAt(0)->isTypeOf(c.className, false))
-            << c.label << ": " << view->getSubViewAt(0)->getClassName();
-    }
     // A radio group's controls, also nested ones, are its buttons; its children are built once.
     UITemplateElement* page = newTemplate("Group");
     UIElement* group =
