@@ -108,12 +108,14 @@
 #include "tests/fuzz/freezeplayerseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
+#include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/poolseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
+#include "tests/fuzz/tipexseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
@@ -1962,6 +1964,8 @@ int main(int argc, char** argv) {
     freezeplayerseeds::write(seed);
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
+    keytextseeds::write(seed);
+    tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();
     deviceBusSeeds();

@@ -18,6 +18,7 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -311,5 +312,11 @@ void PSequencerApplication::loadHelpMap() {
                     UOnlineHelp::kDocumentationFolderName);
         SkinHelpConditions conditions;
         help->loadDocumentationList(&list, &conditions);
+    }
+    // The extended tooltips of the UI language, from the documentation folder.
+    if (UToolTipHandler* tips = UToolTipHandler::instance(true)) {
+        FNPath documentation(UOnlineHelp::kDocumentationFolderName, FNPath::kProgramFolder, FPath::kFolder);
+        tips->loadTips(documentation);
+        UToolTipHandler::installSpyIfAsked();
     }
 }

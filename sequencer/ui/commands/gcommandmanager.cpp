@@ -210,7 +210,8 @@ bool GCommandManager::getKeyText(const char8* category, const char8* name, Strin
     text.assign(u"(");
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i > 0) text.append(String(", "));
-        keys[i].toString(text);
+        String keyText;
+        text.append(keys[i].toString(keyText));
     }
     text.append(u')');
     return true;

@@ -44,7 +44,8 @@ String keysOf(const GCommandManager& manager, const String& category, const Stri
     if (!manager.getKeyCommands(category.text8(), name.text8(), keys)) return text;
     for (size_t i = 0; i < keys.size(); i++) {
         if (i) text.append(u", ");
-        keys[i].toString(text);
+        String keyText;
+        text.append(keys[i].toString(keyText));
     }
     return text;
 }

@@ -106,7 +106,7 @@ UView::~UView() {
         desktop->enableIdle(this, false);
         desktop->forgetView(this);
     }
-    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
+    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->viewGone(this);
     UEventHandlerRegistry::forgetView(this);
     notifyChanged(2);
     if (attributeList) attributeList->release();
@@ -236,7 +236,7 @@ bool UView::show() {
 }
 
 bool UView::hide() {
-    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
+    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->viewGone(this);
     if (!isVisible()) return true;
     if (isAttached() && (parent ? parent->isAttached() : isOwnWindow())) {
         removed(parent);
@@ -924,7 +924,7 @@ void UView::attached(UView*) {
 
 void UView::removed(UView*) {
     flags &= ~kAttached;
-    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->forgetView(this);
+    if (UToolTipHandler* handler = UToolTipHandler::instance()) handler->viewGone(this);
     if (UWindow* window = getWindow()) window->forgetView(this);
     if (UDesktop* desktop = UDesktop::instance()) desktop->forgetView(this);
     // A view's animations end when it leaves its window.

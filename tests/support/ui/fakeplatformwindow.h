@@ -105,8 +105,16 @@ public:
         record("setMouseCapture " + std::to_string(on));
         return true;
     }
-    bool addTooltip(UView*, const char16*) override { return true; }
-    bool removeTooltip(UView*) override { return true; }
+    bool addTooltip(UView*, const char16* text) override {
+        std::string line = "addTooltip ";
+        for (const char16* c = text; c && *c; ++c) line += *c < 0x80 ? char(*c) : '?';
+        record(line);
+        return true;
+    }
+    bool removeTooltip(UView*) override {
+        record("removeTooltip");
+        return true;
+    }
     void setTransparencyColor(const UColor&) override { record("setTransparencyColor"); }
     bool getRestoredRect(FRect& out) override {
         if (!hasRestoredRect) return false;

@@ -785,7 +785,7 @@ class TestDesktop : public UDesktop {};
 
 class RecordingToolTips : public UToolTipHandler {
 public:
-    void forgetView(UView* view) override { forgotten.push_back(view); }
+    void viewGone(UView* view) override { forgotten.push_back(view); }
     std::vector<UView*> forgotten;
 };
 

@@ -5,7 +5,16 @@
 // draws only the subviews while the value is disabled.
 //
 // The selection margin takes its colour from the skin colour "dialogback", read once into one
-// colour all cells share (black until then).
+// colour all cells share (black until then): the start-up procedure "UColorCell" reads it and
+// registers the skin's control class "colorcell".
+//
+// A click sends the value's controller the message "ColorCell Selected" with the cell
+// ("ColorCell"), the screen point below the cell's left edge where a picker can open ("where")
+// and, with kDoubleClick, whether the press was a double click ("Dbl Click"); a cell without
+// controller ignores the click. With kClickThrough the press goes to the views below instead.
+//
+// `UColorCellArray` shows the 33 colours of the standard palette in two rows and sets its
+// integer value to the index of the cell clicked.
 //
 // The cell holds one reference on its value through the control base. Main thread only.
 #pragma once
@@ -24,6 +33,7 @@ public:
         kBorder = 0x2,
         kOutline = 0x4,
         kSelection = 0x8,
+        kDoubleClick = 0x20,
         kClickThrough = 0x40,
         kHideInactive = 0x80,
     };
@@ -51,6 +61,20 @@ public:
 
     // The swatch and its decoration, then the subviews; update in frame-local coordinates.
     bool draw(const URect& update) override;
+    bool onMouseDown(const UPoint& where) override;
+    // "Wheel" is not handled (-1); everything else goes to the control.
+    int32 handleMessage(FMessage* message) override;
+
+    // The message of a click and its attributes.
+    static constexpr const char8* kSelectedMessage = "ColorCell Selected";
+    static constexpr const char8* kCellAttribute = "ColorCell";
+    static constexpr const char8* kWhereAttribute = "where";
+    static constexpr const char8* kDoubleClickAttribute = "Dbl Click";
+    // The skin's control class and its style keywords.
+    static constexpr const char8* kSkinClass = "colorcell";
+    static uint32 styleOfWords(const char8* words);
+    // The start-up step: registers "colorcell" and reads "dialogback"; true.
+    static bool startUp();
 
     // The colour of the selection margin, shared by all cells.
     static const UColor& getDialogBackground();
@@ -63,4 +87,28 @@ public:
 private:
     bool selected = false;
     int32 cornerRadius = 0;
+};
+
+class UIntValue;
+
+class UColorCellArray : public UControl {
+public:
+    CMOBJECT_CLASS(UColorCellArray, UControl)
+
+    static constexpr int32 kFirstRowCount = 16;
+
+    UColorCellArray();
+    // The cells are laid out once, from the size given here.
+    UColorCellArray(const URect& size, UIntValue* value);
+    UColorCellArray(const UColorCellArray& other) = default;
+    CmObject* clone() const override { return new UColorCellArray(*this); }
+
+    int32 getCellWidth() const { return cellWidth; }
+    // The palette index of a point in client coordinates.
+    int32 indexAt(const UPoint& where) const;
+    // Sets the value (as an edit) to the index of the cell under the point.
+    bool onMouseDown(const UPoint& where) override;
+
+private:
+    int32 cellWidth = 0;
 };

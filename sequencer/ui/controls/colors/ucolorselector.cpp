@@ -3,7 +3,6 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
 #include "sequencer/win/urect.h"
-#include "sequencer/win/window/colorchooser.h"
 
 CMOBJECT_REGISTER(UColorSelector, CmObject, 0)
 
@@ -28,8 +27,8 @@ void UColorSelector::setColor(const UColor& newColour) {
 }
 
 bool UColorSelector::run() {
-    if (mode == kOwnDialog) return runDialog();
-    return runColorChooser(this);
+    // There is no system colour dialog on this platform: every mode runs the own one.
+    return runDialog();
 }
 
 bool UColorSelector::runDialog() {

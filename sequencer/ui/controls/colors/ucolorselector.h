@@ -1,5 +1,5 @@
-// `UColorSelector`: holds a colour and lets the user choose another, with the program's own colour
-// selector dialog (mode 0) or with the system colour dialog (any other mode). Whoever waits for
+// `UColorSelector`: holds a colour and lets the user choose another with the program's own colour
+// selector dialog (in either mode: the platform has no colour dialog of its own). Whoever waits for
 // the choice is its dependent: every new colour is announced with change message 1.
 //
 // Reference counted; `run` is modal and runs on the UI thread.
@@ -26,8 +26,8 @@ public:
     const UColor& getColor() const { return colour; }
     int32 getMode() const { return mode; }
 
-    // Mode 0: runDialog (true). Otherwise the system colour dialog, which works on this
-    // selector's colour: true when the user confirmed it.
+    // Runs the own dialog (runDialog) in every mode: the platform has no colour dialog of its
+    // own. True.
     bool run();
     // Runs the colour selector dialog (400 x 310) modally for this selector, then releases it;
     // true.

@@ -19,9 +19,6 @@ bool chooseTeal(UColorSelector* selector) {
     selector->setColor(UColor(kTeal));
     return true;
 }
-bool cancel(UColorSelector*) {
-    return false;
-}
 
 // Puts the chooser's hook back at the end of a test.
 class ScopedChooser {
@@ -54,25 +51,7 @@ TEST(UColorSelector, startsBlackOrWithItsColourAndAnnouncesEveryNewColour) {
     plain.removeDependent(&dependent);
 }
 
-TEST(UColorSelector, theSystemDialogWorksOnTheSelectorsColour) {
-    struct Case {
-        const char* name;
-        ColorChooserHook hook;
-        bool confirmed;
-        uint32 colour;
-    };
-    const Case cases[] = {
-        {"OK", &chooseTeal, true, kTeal},
-        {"Cancel", &cancel, false, 0xFFFF0000u},
-        {"no dialog on this platform", nullptr, false, 0xFFFF0000u},
-    };
-    for (const Case& c : cases) {
-        ScopedChooser chooser(c.hook);
-        auto* selector = new UColorSelector(UColor(0xFFFF0000u), UColorSelector::kSystemDialog);
-        EXPECT_EQ(selector->run(), c.confirmed) << c.name;
-        EXPECT_EQ(selector->getColor().getARGB(), c.colour) << c.name;
-        selector->release();
-    }
+TEST(UColorSelector, thePlatformChooserWithoutHookAnswersCancel) {
     EXPECT_FALSE(runColorChooser(nullptr));
 }
 
@@ -82,25 +61,27 @@ class ColorSelectorDialogRun : public WindowTest {};
 
 } // namespace
 
-TEST_F(ColorSelectorDialogRun, modeZeroRunsTheOwnDialogModallyForTheSelector) {
-    ScopedChooser chooser(&chooseTeal);
-    auto* selector = new UColorSelector(UColor(0xFFFF0000u), UColorSelector::kOwnDialog);
-    EXPECT_TRUE(selector->run());
-    EXPECT_EQ(selector->getColor().getARGB(), 0xFFFF0000u) << "the system chooser was not asked";
-    ASSERT_FALSE(factory.made.empty());
-    FakePlatformWindow* fake = factory.made.back();
-    ASSERT_NE(fake->window, nullptr);
-    ASSERT_TRUE(fake->window->isTypeOf("UColorSelectorDialog"));
-    auto* dialog = static_cast<UColorSelectorDialog*>(fake->window);
-    EXPECT_EQ(fake->modalState, IPlatformWindow::kModalLoop);
-    EXPECT_EQ(dialog->getSelector(), selector);
-    EXPECT_EQ(dialog->getWindowType(), UWindow::kModal);
-    EXPECT_EQ(dialog->getName(), String(u"Color Selector"));
-    const FRect& frame = dialog->getFrameRect().rect;
-    EXPECT_EQ(frame.getWidth(), 400);
-    EXPECT_EQ(frame.getHeight(), 310);
-    EXPECT_EQ(selector->getRefCount(), 2) << "the open dialog holds its selector";
-    dialog->close();
-    EXPECT_EQ(selector->getRefCount(), 1) << "the dialog went with its close";
-    selector->release();
+TEST_F(ColorSelectorDialogRun, everyModeRunsTheOwnDialogModallyForTheSelector) {
+    for (int32 mode : {int32(UColorSelector::kOwnDialog), int32(UColorSelector::kSystemDialog)}) {
+        ScopedChooser chooser(&chooseTeal);
+        auto* selector = new UColorSelector(UColor(0xFFFF0000u), mode);
+        EXPECT_TRUE(selector->run());
+        EXPECT_EQ(selector->getColor().getARGB(), 0xFFFF0000u) << "the system chooser was not asked";
+        ASSERT_FALSE(factory.made.empty());
+        FakePlatformWindow* fake = factory.made.back();
+        ASSERT_NE(fake->window, nullptr);
+        ASSERT_TRUE(fake->window->isTypeOf("UColorSelectorDialog"));
+        auto* dialog = static_cast<UColorSelectorDialog*>(fake->window);
+        EXPECT_EQ(fake->modalState, IPlatformWindow::kModalLoop);
+        EXPECT_EQ(dialog->getSelector(), selector);
+        EXPECT_EQ(dialog->getWindowType(), UWindow::kModal);
+        EXPECT_EQ(dialog->getName(), String(u"Color Selector"));
+        const FRect& frame = dialog->getFrameRect().rect;
+        EXPECT_EQ(frame.getWidth(), 400);
+        EXPECT_EQ(frame.getHeight(), 310);
+        EXPECT_EQ(selector->getRefCount(), 2) << "the open dialog holds its selector";
+        dialog->close();
+        EXPECT_EQ(selector->getRefCount(), 1) << "the dialog went with its close";
+        selector->release();
+    }
 }
