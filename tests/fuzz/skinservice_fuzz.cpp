@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     auto* service = new UIWizardService;
     const tresult result = service->loadSkinFromMemory(bytes.data(), static_cast<int32>(bytes.size()));
-    if (result != UIWizardService::kOk && result != UIWizardService::kFailed) fuzz::fail("a status outside 0 and 1");
+    if (result != UIWizardService::kOk && result != UIWizardService::kFailed)
+        fuzz::fail("a status outside 0 and 1");
     if (result == UIWizardService::kOk) {
         UIDescription* loaded = service->getWizard()->getDescription();
         for (const std::string& name : fuzz::nameValuesIn(bytes)) {

@@ -2,6 +2,9 @@
 
 #include "sequencer/base/containers/tarray.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // Orders the procedures by level as an unsigned number; a negative level sorts after every other.
@@ -18,6 +21,13 @@ ProcedureList* initProcedures = nullptr;
 ProcedureList* exitProcedures = nullptr;
 bool startupBegun = false;
 
+// Every record ever registered, by kind, kept when the lists run or are discarded.
+std::vector<const OneTimeProcedure*>& registeredProcedures(bool isInit) {
+    static std::vector<const OneTimeProcedure*> init;
+    static std::vector<const OneTimeProcedure*> exit;
+    return isInit ? init : exit;
+}
+
 ProcedureList* makeProcedureList() {
     return new ProcedureList(64, 64);
 }
@@ -29,6 +39,7 @@ OneTimeProcedure::OneTimeProcedure(bool isInit, Callback callback, const char8* 
     ProcedureList*& list = isInit ? initProcedures : exitProcedures;
     if (!list) list = makeProcedureList();
     list->add(OneTimeProcedureSorter{this});
+    registeredProcedures(isInit).push_back(this);
 }
 
 bool runInitProcedures(uint32 maxLevel) {
@@ -66,4 +77,12 @@ void discardProcedures() {
     initProcedures = nullptr;
     delete exitProcedures;
     exitProcedures = nullptr;
+}
+
+int32 countProcedures(bool isInit, const char8* name, uint32 level) {
+    if (!name) return 0;
+    int32 count = 0;
+    for (const OneTimeProcedure* procedure : registeredProcedures(isInit))
+        if (procedure->getLevel() == level && std::strcmp(procedure->getName(), name) == 0) ++count;
+    return count;
 }

@@ -37,3 +37,6 @@ bool runInitProcedures(uint32 maxLevel);
 bool runExitProcedures();
 // Deletes both lists without running anything more.
 void discardProcedures();
+// How many start-up (isInit) or shut-down procedures of that name and level were registered,
+// whether or not they ran since.
+int32 countProcedures(bool isInit, const char8* name, uint32 level);

@@ -2,8 +2,13 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/controls/buttons/ublinkswitch.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
+#include "sequencer/ui/controls/buttons/uiconswitch.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
+#include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
 #include "sequencer/ui/controls/displays/utextview.h"
@@ -34,6 +39,7 @@
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -95,8 +101,14 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kAnchor,
     UIElement::kTextEditor,
     UIElement::kAlign,
-    UIElement::kRadioGroup,
 };
+
+// A "switch" with the flag "scheme" asks the scheme for its switch control (kind 7).
+constexpr uint32 kSchemeSwitchFlag = 0x10000;
+constexpr int32 kSchemeSwitchKind = 7;
+// A "radiogroup" over a list value lays its buttons out in a column (style bit 0) or a row.
+constexpr uint32 kRadioColumnLayout = 512;
+constexpr uint32 kRadioRowLayout = 256;
 
 // How wide the bars of a "scrollview" are.
 constexpr int32 kSkinScrollBarWidth = 16;
@@ -434,7 +446,8 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
         } else if (child.isKindOf(UIElement::kView) && kind != UIElement::kTemplate) {
             auto& viewElement = static_cast<UIViewElement&>(child);
             if (UView* view = buildView(parent, viewElement, controller)) {
-                buildChildren(view, child, controller);
+                // A radio group built its children itself.
+                if (kind != UIElement::kRadioGroup) buildChildren(view, child, controller);
                 if (viewElement.getSizeRect().isEmpty()) view->sizeToContent(0, 0);
             }
         } else if (kind != UIElement::kTemplate) {
@@ -655,9 +668,9 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return made;
     }
     case UIElement::kSwitch:
-        // A switch with a title: a text button that switches its value on and off.
-        if (title.isEmpty()) return new UView(frame, nullptr);
-        return new UTextButton(frame, value, title.text16(), UTextButton::kToggle);
+        return makeSwitch(static_cast<UISwitchElement&>(element), controller, value, frame);
+    case UIElement::kRadioGroup:
+        return makeRadioGroup(static_cast<UIRadioGroupElement&>(element), controller, value, frame);
     case UIElement::kValueBox:
         // The caption is the title (none without one); the view takes its name afterwards.
         return new UValueBox(frame, 0, value, title.isEmpty() ? nullptr : title.text16());
@@ -734,6 +747,95 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         // the structural kinds build no view here.
         return nullptr;
     }
+}
+
+UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, UValue* value,
+                            const URect& frame) {
+    const auto style = static_cast<uint32>(element.getStyle());
+    const String& title = element.getTitle();
+    UView* made = nullptr;
+    if ((style & kSchemeSwitchFlag))
+        if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme()))
+            made = scheme->createControl(kSchemeSwitchKind, frame, static_cast<int32>(style), value,
+                                         title.text16());
+    UBitmap* bitmap = made ? nullptr : skinBitmap(element.getBitmap());
+    UBitmap* icon = made ? nullptr : skinBitmap(element.getIcon());
+    if (made) {
+        // The scheme's switch.
+    } else if (!title.isEmpty()) {
+        // A titled switch stays a text button that toggles its value: a text switch shows its
+        // title as its name, and the program's skins find their switches by element name.
+        made = new UTextButton(frame, value, title.text16(), UTextButton::kToggle);
+    } else {
+        UBitmap* icon2 = skinBitmap(element.getIcon2());
+        const HeldReference blink(
+            element.getBlink().empty() ? nullptr : getValue(element.getBlink().c_str(), controller));
+        if (asValue(blink.get())) {
+            if (bitmap) {
+                const HeldReference rate(
+                    element.getRate().empty() ? nullptr : getValue(element.getRate().c_str(), controller));
+                // Without a rate value, "rate" is the number of blinks per minute (120 when no number).
+                char* end = nullptr;
+                const long perMinute = std::strtol(element.getRate().c_str(), &end, 10);
+                const int32 ratePerMinute = (end && end != element.getRate().c_str() && *end == 0)
+                                                ? static_cast<int32>(perMinute)
+                                                : 120;
+                made = new UBlinkSwitch(frame, bitmap, value, asValue(blink.get()), asValue(rate.get()),
+                                        ratePerMinute);
+            } else {
+                made = new UTransparentButton(frame, value, icon, style, nullptr);
+            }
+        } else if (!bitmap) {
+            made = new UTransparentButton(frame, value, icon, style, nullptr);
+        } else if (icon || icon2) {
+            auto* iconSwitch = new UIconSwitch(frame, bitmap, icon, icon2, style, value);
+            made = iconSwitch;
+        } else {
+            made = new USwitch(frame, value, bitmap, style);
+        }
+    }
+    if (made && made->isTypeOf("USwitchBase") && element.getOpacity() >= 0)
+        static_cast<USwitchBase*>(made)->setBitmapOpacity(element.getOpacity());
+    if (made && made->isTypeOf("UControl") && !element.getPopupTemplate().empty()) {
+        const String templateName(element.getPopupTemplate().c_str());
+        const String controllerId(element.getControllerId().c_str());
+        static_cast<UControl*>(made)->setPopupTemplate(
+            templateName.text16(), nullptr, controllerId.isEmpty() ? nullptr : controllerId.text16());
+    }
+    return made;
+}
+
+UView* UIWizard::makeRadioGroup(UIRadioGroupElement& element, IController* controller, UValue* value,
+                                const URect& frame) {
+    const auto style = static_cast<uint32>(element.getStyle());
+    if (element.countChildren() == 0 && value && value->isTypeOf("UStringListValue")) {
+        UBitmapCollection* bitmaps =
+            element.getBitmaps().empty()
+                ? nullptr
+                : getDescription()->findBitmapCollection(element.getBitmaps().c_str());
+        return new URadioGroupControl(frame, (style & 1) ? kRadioColumnLayout : kRadioRowLayout,
+                                      static_cast<UStringListValue*>(value), bitmaps);
+    }
+    auto* group = new URadioGroup(frame, element.getTitle().text16(), value, style, element.getItemHeight());
+    const UIPosSize& spacing = element.getSpacing().getValues();
+    group->setMargins(spacing.x, spacing.y, spacing.width, spacing.height);
+    // The group's children are built here, once: the builder does not build them again.
+    buildChildren(group, element, controller);
+    if (!(style & 3)) {
+        // Every control below the group's own subviews is one of its buttons too.
+        std::vector<UView*> pending;
+        for (UView* sub = group->getFirstSubView(); sub; sub = group->getNextSubView(sub))
+            pending.push_back(sub);
+        while (!pending.empty()) {
+            UView* next = pending.back();
+            pending.pop_back();
+            for (UView* sub = next->getFirstSubView(); sub; sub = next->getNextSubView(sub)) {
+                if (sub->isTypeOf("UControl")) group->addButton(sub);
+                pending.push_back(sub);
+            }
+        }
+    }
+    return group;
 }
 
 FRect UIWizard::defaultSize(const UIViewElement& element) const {

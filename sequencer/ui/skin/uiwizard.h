@@ -34,8 +34,12 @@ class FVFileSystem;
 class IController;
 class UBitmap;
 class UColor;
+class URect;
+class UValue;
 class UIDescription;
 class UIElement;
+class UIRadioGroupElement;
+class UISwitchElement;
 class UITemplateElement;
 class UIViewElement;
 class UScheme;
@@ -339,6 +343,12 @@ private:
     std::vector<std::string> conditions;
     // The view of one element's kind; null for the kinds that build no view.
     UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    // A "switch": the scheme's, a transparent button, a text, blinking, icon or film-strip switch
+    // by its title, bitmaps and "blink".
+    UView* makeSwitch(UISwitchElement& element, IController* controller, UValue* value, const URect& frame);
+    // A "radiogroup": one button per entry of a list value, else a group over its built children.
+    UView* makeRadioGroup(UIRadioGroupElement& element, IController* controller, UValue* value,
+                          const URect& frame);
     // The element's size rectangle, an empty width or height taken from the active scheme's
     // metric for the kind (buttons, check and radio boxes, scroll bars, text fields).
     FRect defaultSize(const UIViewElement& element) const;

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -439,8 +440,11 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kDecor, "UFrame"},
         // Without both bitmaps a scale is drawn.
         {UIElement::kBitmapScale, "UDrawnScale"},
-        // A titled switch toggles its value as a text button.
+        // A titled switch toggles its value as a text button; an untitled one without a bitmap
+        // is a transparent button.
         {UIElement::kSwitch, "UTextButton", {{"title", "Record"}}},
+        {UIElement::kSwitch, "UTransparentButton"},
+        {UIElement::kRadioGroup, "URadioGroup"},
         // Required resources missing: a display without its strip.
         {UIElement::kBitmapDisplay, nullptr},
         // A control of a class no one registered.
@@ -539,6 +543,24 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         ASSERT_EQ(view->countSubViews(), 1) << c.kind;
         EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, c.expected) << c.kind << " " << c.size;
     }
+}
+
+TEST_F(TemplateBuild, aRadioGroupTakesItsControlsAlsoNestedOnesAsButtons) {
+    controller->publish("choice", intValue(0));
+    // A radio group's controls, also nested ones, are its buttons; its children are built once.
+    UITemplateElement* page = newTemplate("Group");
+    UIElement* group =
+        add(page, element(UIElement::kRadioGroup, {{"name", "choice"}, {"size", "0,0,90,30"}}));
+    for (const char8* name : {"a", "b"})
+        add(group, element(UIElement::kSwitch, {{"name", name}, {"size", "0,0,20,20"}}));
+    UIElement* box = add(group, element(UIElement::kView, {{"name", "box"}, {"size", "0,0,30,30"}}));
+    add(box, element(UIElement::kSwitch, {{"name", "c"}, {"size", "0,0,20,20"}}));
+    SharedPtr<UView> view = build("Group", false);
+    ASSERT_EQ(view->countSubViews(), 1);
+    ASSERT_TRUE(view->getSubViewAt(0)->isTypeOf("URadioGroup", false));
+    auto* built = static_cast<URadioGroup*>(view->getSubViewAt(0));
+    EXPECT_EQ(built->countSubViews(), 3) << "built once";
+    EXPECT_EQ(built->countButtons(), 3) << "the nested switch is a button too";
 }
 
 TEST_F(TemplateBuild, aDefaultButtonIsTheDialogsDefaultAndACheckBoxTakesItsTitleValue) {
