@@ -214,6 +214,10 @@ TEST_F(TipLoading, aLinkOpensOnlyAFileInsideTheLanguageFolder) {
     ASSERT_EQ(::symlink(temp.nativeOf("documentation/secret.html").c_str(),
                         temp.nativeOf("documentation/us/escape.html").c_str()),
               0);
+    // A folder that points out of the language folder, and one whose name looks percent-encoded.
+    ASSERT_EQ(::symlink("..", temp.nativeOf("documentation/us/up").c_str()), 0);
+    temp.makeFolder("documentation/us/%2e%2e");
+    temp.writeFile("documentation/us/%2e%2e/odd.html", "odd");
     ASSERT_TRUE(handler.loadTips(documentation(), "us"));
     const std::string folder = std::string(handler.getTipBaseUrl().text8());
 
@@ -234,6 +238,19 @@ TEST_F(TipLoading, aLinkOpensOnlyAFileInsideTheLanguageFolder) {
         {u"file:///etc/passwd", nullptr},
         {u"javascript:alert(1)", nullptr},
         {u"escape.html", nullptr},
+        {u"up/secret.html", nullptr},
+        {u"up/us/page.html", "page.html"},
+        {u"./../secret.html", nullptr},
+        {u"..\\secret.html", nullptr},
+        {u"//etc/passwd", nullptr},
+        {u"HTTPS://example.com/", nullptr},
+        {u"mailto:someone@example.com", nullptr},
+        // Percent signs are names, never decoded: the odd folder's file opens with its name encoded,
+        // and an encoded ".." names nothing.
+        {u"%2e%2e/odd.html", "%252e%252e/odd.html"},
+        {u"%2e%2e/%2e%2e/secret.html", nullptr},
+        {u"..%2fsecret.html", nullptr},
+        {u".", nullptr},
         {u"missing.html", nullptr},
         {u"", nullptr},
     };
