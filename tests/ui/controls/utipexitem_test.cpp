@@ -5,12 +5,15 @@
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/diaglogcapture.h"
@@ -370,6 +373,32 @@ TEST(TipIdentifiers, areMadeFromTheValuesControllerOrTheCommand) {
         control->release();
         controller->release();
     }
+}
+
+TEST(TipIdentifiers, colourCellsAreNoValueTargetsWhileTextDisplaysAskTheirController) {
+    UToolTipHandler handler;
+    AutoAssignOn on;
+    auto* controller = new UPresetController;
+    controller->valueId = u"tint";
+    auto* colour = new UColorValue;
+    colour->setController(controller, 1, false);
+    auto* cell = new UColorCell(URect(FRect(0, 0, 20, 20)), colour, 0, 0);
+    auto* index = new UIntValue(0, 32);
+    index->setController(controller, 2, false);
+    auto* palette = new UColorCellArray(URect(FRect(0, 0, 330, 40)), index);
+    auto* text = new UIntValue(0, 10);
+    text->setController(controller, 3, false);
+    auto* display = new UTextDisplay(URect(FRect(0, 0, 50, 20)), 0, text, nullptr);
+    EXPECT_FALSE(handler.assignTipID(cell));
+    EXPECT_EQ(cell->getTooltipID(), nullptr);
+    EXPECT_FALSE(handler.assignTipID(palette));
+    EXPECT_TRUE(handler.assignTipID(display)) << "a text display counts although it takes no plug";
+    EXPECT_EQ(String(display->getTooltipID()), String(u"Preset/Tint"));
+    for (CmObject* object :
+         {static_cast<CmObject*>(cell), static_cast<CmObject*>(palette), static_cast<CmObject*>(display),
+          static_cast<CmObject*>(colour), static_cast<CmObject*>(index), static_cast<CmObject*>(text)})
+        object->release();
+    controller->release();
 }
 
 TEST(TipIdentifiers, aControlWithoutControllerAsksTheControllerOfItsBaseView) {
