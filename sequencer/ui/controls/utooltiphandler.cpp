@@ -133,12 +133,16 @@ void UToolTipHandler::setCurrentTip(UTipExItem* tip) {
 }
 
 void UToolTipHandler::hideNativeTip() {
-    if (!currentView || !currentWindow) return;
-    if (IPlatformWindow* platform = currentWindow->getPlatformWindow()) platform->removeTooltip(currentView);
+    if (!nativeTipWindow) return;
+    // The platform window is held, so this is safe while the view's window is being destroyed.
+    IPlatformWindow* platform = nativeTipWindow;
+    nativeTipWindow = nullptr;
+    if (currentView) platform->removeTooltip(currentView);
+    platform->release();
 }
 
 void UToolTipHandler::hide(bool forget) {
-    if (currentView && !tipWindow) hideNativeTip();
+    if (!tipWindow) hideNativeTip();
     stopShowTimer();
     if (tipWindow) {
         // The close reports the window's end while it is still known as the tip window, so
@@ -151,7 +155,6 @@ void UToolTipHandler::hide(bool forget) {
     }
     if (forget) {
         currentView = nullptr;
-        currentWindow = nullptr;
         setCurrentTip(nullptr);
         currentText.assign(u"");
     }
@@ -187,7 +190,6 @@ void UToolTipHandler::showTipAt(UWindow* window, const UPoint& where) {
     hide(true);
     if (!view) return;
     currentView = view;
-    currentWindow = window;
     currentText = text;
     setCurrentTip(tip);
 
@@ -201,8 +203,11 @@ void UToolTipHandler::showTipAt(UWindow* window, const UPoint& where) {
         }
         return;
     }
-    if (IPlatformWindow* platform = window->getPlatformWindow())
+    if (IPlatformWindow* platform = window->getPlatformWindow()) {
+        platform->addRef();
+        nativeTipWindow = platform;
         platform->addTooltip(view, currentText.text16());
+    }
 }
 
 void UToolTipHandler::onTimer(Timer* timer) {

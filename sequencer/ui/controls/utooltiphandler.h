@@ -18,6 +18,7 @@
 #include "sequencer/ui/window/controller/ueventhandler.h"
 
 class FNPath;
+class IPlatformWindow;
 class UPoint;
 class UPopupWindow;
 class UTipExItem;
@@ -136,7 +137,8 @@ private:
 
     bool enabled = true;
     UView* currentView = nullptr;
-    UWindow* currentWindow = nullptr;
+    // The platform window showing the plain tip of currentView (one reference), or null.
+    IPlatformWindow* nativeTipWindow = nullptr;
     String currentText;
     UTipExItem* currentTip = nullptr;
     UPopupWindow* tipWindow = nullptr;

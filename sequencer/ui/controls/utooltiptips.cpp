@@ -242,7 +242,9 @@ bool UToolTipHandler::assignTipID(UView* view) {
     if (view->getTooltipID()) return true;
     if (findAttributeValue(*view->getAttributeList(), kNoAutoAssignAttribute)) return false;
 
-    if (view->isTypeOf("UControl")) {
+    // Only a control that owns its value as a target (or a text display) asks its controller.
+    if (view->isTypeOf("UControl") &&
+        (static_cast<UControl*>(view)->acceptsPlug() || view->isTypeOf("UTextDisplay"))) {
         UValue* value = static_cast<UControl*>(view)->getValue();
         CmObject* controller = value ? value->getController() : nullptr;
         if (!controller) {

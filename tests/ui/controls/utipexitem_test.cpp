@@ -5,12 +5,15 @@
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/diaglogcapture.h"
@@ -214,6 +217,10 @@ TEST_F(TipLoading, aLinkOpensOnlyAFileInsideTheLanguageFolder) {
     ASSERT_EQ(::symlink(temp.nativeOf("documentation/secret.html").c_str(),
                         temp.nativeOf("documentation/us/escape.html").c_str()),
               0);
+    // A folder that points out of the language folder, and one whose name looks percent-encoded.
+    ASSERT_EQ(::symlink("..", temp.nativeOf("documentation/us/up").c_str()), 0);
+    temp.makeFolder("documentation/us/%2e%2e");
+    temp.writeFile("documentation/us/%2e%2e/odd.html", "odd");
     ASSERT_TRUE(handler.loadTips(documentation(), "us"));
     const std::string folder = std::string(handler.getTipBaseUrl().text8());
 
@@ -234,6 +241,19 @@ TEST_F(TipLoading, aLinkOpensOnlyAFileInsideTheLanguageFolder) {
         {u"file:///etc/passwd", nullptr},
         {u"javascript:alert(1)", nullptr},
         {u"escape.html", nullptr},
+        {u"up/secret.html", nullptr},
+        {u"up/us/page.html", "page.html"},
+        {u"./../secret.html", nullptr},
+        {u"..\\secret.html", nullptr},
+        {u"//etc/passwd", nullptr},
+        {u"HTTPS://example.com/", nullptr},
+        {u"mailto:someone@example.com", nullptr},
+        // Percent signs are names, never decoded: the odd folder's file opens with its name encoded,
+        // and an encoded ".." names nothing.
+        {u"%2e%2e/odd.html", "%252e%252e/odd.html"},
+        {u"%2e%2e/%2e%2e/secret.html", nullptr},
+        {u"..%2fsecret.html", nullptr},
+        {u".", nullptr},
         {u"missing.html", nullptr},
         {u"", nullptr},
     };
@@ -353,6 +373,32 @@ TEST(TipIdentifiers, areMadeFromTheValuesControllerOrTheCommand) {
         control->release();
         controller->release();
     }
+}
+
+TEST(TipIdentifiers, colourCellsAreNoValueTargetsWhileTextDisplaysAskTheirController) {
+    UToolTipHandler handler;
+    AutoAssignOn on;
+    auto* controller = new UPresetController;
+    controller->valueId = u"tint";
+    auto* colour = new UColorValue;
+    colour->setController(controller, 1, false);
+    auto* cell = new UColorCell(URect(FRect(0, 0, 20, 20)), colour, 0, 0);
+    auto* index = new UIntValue(0, 32);
+    index->setController(controller, 2, false);
+    auto* palette = new UColorCellArray(URect(FRect(0, 0, 330, 40)), index);
+    auto* text = new UIntValue(0, 10);
+    text->setController(controller, 3, false);
+    auto* display = new UTextDisplay(URect(FRect(0, 0, 50, 20)), 0, text, nullptr);
+    EXPECT_FALSE(handler.assignTipID(cell));
+    EXPECT_EQ(cell->getTooltipID(), nullptr);
+    EXPECT_FALSE(handler.assignTipID(palette));
+    EXPECT_TRUE(handler.assignTipID(display)) << "a text display counts although it takes no plug";
+    EXPECT_EQ(String(display->getTooltipID()), String(u"Preset/Tint"));
+    for (CmObject* object :
+         {static_cast<CmObject*>(cell), static_cast<CmObject*>(palette), static_cast<CmObject*>(display),
+          static_cast<CmObject*>(colour), static_cast<CmObject*>(index), static_cast<CmObject*>(text)})
+        object->release();
+    controller->release();
 }
 
 TEST(TipIdentifiers, aControlWithoutControllerAsksTheControllerOfItsBaseView) {

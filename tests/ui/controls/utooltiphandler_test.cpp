@@ -110,8 +110,8 @@ TEST_F(ToolTipStates, aTipShowsHalfASecondAfterTheMouseCameOntoTheView) {
     Timer* timer = tips->getShowTimer();
     ASSERT_NE(timer, nullptr);
     const int64 deadline = ThreadTimerQueue::nextDeadline();
-    EXPECT_GE(deadline, arrived + UToolTipHandler::kShowDelay);
-    EXPECT_LE(deadline, ThreadTimerQueue::now() + UToolTipHandler::kShowDelay);
+    EXPECT_GE(deadline, arrived + 500);
+    EXPECT_LE(deadline, ThreadTimerQueue::now() + 500);
 
     move(60, 15);
     EXPECT_EQ(tips->getShowTimer(), timer) << "moves within the view do not restart the delay";
@@ -126,7 +126,7 @@ TEST_F(ToolTipStates, aTipShowsHalfASecondAfterTheMouseCameOntoTheView) {
     EXPECT_EQ(tips->opened, 1);
     EXPECT_EQ(tips->getShowTimer(), nullptr);
     EXPECT_TRUE(shown->hasPopupFlag(UPopupWindow::kStayWhileUnderMouse));
-    EXPECT_EQ(shown->getCloseDelay(), UToolTipHandler::kAutoCloseTime);
+    EXPECT_EQ(shown->getCloseDelay(), 30000) << "the tip closes by itself after 30 s";
     // A low view gets its tip just below its bottom edge.
     const UPoint bottomRight = screenOf(100, 20);
     EXPECT_EQ(shown->getFrameRect().rect.top, bottomRight.y);
@@ -235,7 +235,8 @@ TEST_F(ToolTipStates, windowChangesAndTheViewGoingEndTheTip) {
 TEST_F(ToolTipStates, theTipStaysWhileTheMouseIsNearIt) {
     showAt(10, 10);
     const FRect frame = tips->getTipWindow()->getFrameRect().rect;
-    const int32 m = UToolTipHandler::kNearMargin;
+    // The margin around the tip window within which the mouse counts as near it.
+    const int32 m = 20;
     struct Case {
         UPoint mouse;
         bool near;

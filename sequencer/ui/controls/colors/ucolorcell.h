@@ -64,6 +64,8 @@ public:
     bool onMouseDown(const UPoint& where) override;
     // "Wheel" is not handled (-1); everything else goes to the control.
     int32 handleMessage(FMessage* message) override;
+    // A swatch is no target of plugs, value names or tip identifiers.
+    bool acceptsPlug() const override { return false; }
 
     // The message of a click and its attributes.
     static constexpr const char8* kSelectedMessage = "ColorCell Selected";
@@ -108,6 +110,7 @@ public:
     int32 indexAt(const UPoint& where) const;
     // Sets the value (as an edit) to the index of the cell under the point.
     bool onMouseDown(const UPoint& where) override;
+    bool acceptsPlug() const override { return false; }
 
 private:
     int32 cellWidth = 0;
