@@ -11,6 +11,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -413,12 +414,9 @@ bool UControl::openPopupTemplate() {
 bool UControl::isResetClick() {
     const UController* ui = UController::instance();
     if (!ui || ui->getMouseEventButtons() != kResetClickButton) return false;
-    std::vector<UKeyCode> keys;
-    if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
-    const int32 modifiers = ui->getModifiers();
-    for (const UKeyCode& key : keys)
-        if (key.modifiers == modifiers) return true;
-    return false;
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifiers* group = pool ? pool->getModifiers(kResetGroup) : nullptr;
+    return group && ui->getModifiers() == group->getModifier(kResetFunction);
 }
 
 bool UControl::resetOnClick() {
@@ -432,15 +430,15 @@ bool UControl::resetToDefaultClick(const UPoint&) {
 
 namespace {
 
-// The reset click's binding: Ctrl until the user binds other modifiers to the command.
+// The reset click's binding: the group "Controls" with Ctrl for "Reset to Default Value", kept
+// by the edit-modifier pool where the user may bind other modifiers.
 bool registerResetClick() {
-    GCommandManager* commands = GCommandManager::instance();
-    if (commands->findCommand(UControl::kResetCategory, UControl::kResetCommand)) return true;
-    String title;
-    title.assign(UControl::kResetCommand);
-    commands->addCommand(new GCommand(UControl::kResetCategory, UControl::kResetCommand, title.text16()));
-    commands->bindKey(UControl::kResetCategory, UControl::kResetCommand,
-                      UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool || pool->getModifiers(UControl::kResetGroup)) return true;
+    auto* group = new GEditModifiers(UControl::kResetGroup);
+    group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+    pool->addModifiers(group);
+    group->release();
     return true;
 }
 

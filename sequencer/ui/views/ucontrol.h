@@ -46,9 +46,11 @@ public:
     static constexpr const char8* kMappedValueKey = "MappedValue";
     // Appended to the tooltip of a command that has no key.
     static constexpr const char16* kNoKeyMark = u" [!]";
-    // The key command whose modifiers, held at a left click, reset the value to its default.
-    static constexpr const char8* kResetCategory = "Controls";
-    static constexpr const char8* kResetCommand = "Reset to Default Value";
+    // The edit-modifier group and its edit function whose modifier keys, held at a left click,
+    // reset the value to its default (Ctrl, mask 4, until the user binds others).
+    static constexpr const char8* kResetGroup = "Controls";
+    static constexpr const char8* kResetFunction = "Reset to Default Value";
+    static constexpr int32 kResetModifiers = 4;
 
     // A UIntValue 0 to 100, style 0.
     UControl();
@@ -148,8 +150,8 @@ public:
     // popup or dialog was shown.
     bool openPopupTemplate();
     // Whether the current mouse event is the reset click: the left button alone with exactly the
-    // modifiers bound to the key command "Controls"/"Reset to Default Value" (Ctrl until the user
-    // binds others; the start-up procedure "UControl" registers it).
+    // modifiers bound to "Reset to Default Value" of the edit-modifier group "Controls" (Ctrl
+    // until the user binds others; the start-up procedure "UControl" adds the group).
     bool isResetClick();
     // On the reset click the value returns to its default; the value's answer (false without a
     // default), false for any other click.

@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -934,34 +935,58 @@ TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
     owner->release();
 }
 
-TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
-    command(UControl::kResetCategory, UControl::kResetCommand, u"Reset to Default Value",
-            UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+TEST(UControl, aLeftClickWithTheResetModifiersResetsTheValue) {
+    // The group the start-up procedure "UControl" adds, should it not have run here.
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    ASSERT_NE(pool, nullptr);
+    if (!pool->getModifiers(UControl::kResetGroup)) {
+        auto* group = new GEditModifiers(UControl::kResetGroup);
+        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+        pool->addModifiers(group);
+        group->release();
+    }
+    GEditModifiers* group = pool->getModifiers(UControl::kResetGroup);
+    EXPECT_EQ(group->getModifier(UControl::kResetFunction), UController::kControl) << "Ctrl at first";
     UController ui;
     struct Case {
         const char* name;
+        int32 bound;
         int32 modifiers;
         uint16 buttons;
         bool consumed;
     };
     const Case cases[] = {
-        {"Ctrl and the left button", UController::kControl, 1, true},
-        {"no modifier", 0, 1, false},
-        {"Shift instead", UController::kShift, 1, false},
-        {"the right button", UController::kControl, 4, false},
-        {"the left button with another", UController::kControl, 5, false},
-        {"Ctrl and Shift", UController::kControl | UController::kShift, 1, false},
+        {"Ctrl and the left button", UController::kControl, UController::kControl, 1, true},
+        {"no modifier", UController::kControl, 0, 1, false},
+        {"Shift instead", UController::kControl, UController::kShift, 1, false},
+        {"the right button", UController::kControl, UController::kControl, 4, false},
+        {"the left button with another", UController::kControl, UController::kControl, 5, false},
+        {"Ctrl and Shift", UController::kControl, UController::kControl | UController::kShift, 1, false},
+        {"Ctrl after the user bound Alt", UController::kAlt, UController::kControl, 1, false},
+        {"Alt after the user bound Alt", UController::kAlt, UController::kAlt, 1, true},
     };
     for (const Case& c : cases) {
+        group->setModifier(UControl::kResetFunction, c.bound);
         auto* value = new UIntDefValue(0, 10, 3);
         value->setValue(8);
         UControl control(URect(), nullptr, value, 0);
         ui.setModifiers(c.modifiers);
         ui.setMouseEvent(UPoint(1, 1), c.buttons);
+        EXPECT_EQ(control.isResetClick(), c.consumed) << c.name;
         EXPECT_EQ(control.resetToDefaultClick(UPoint(1, 1)), c.consumed) << c.name;
         EXPECT_EQ(value->getValue(), c.consumed ? 3 : 8) << c.name;
         value->release();
     }
+    // Without a default the value has nothing to return to.
+    group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+    ui.setModifiers(UController::kControl);
+    ui.setMouseEvent(UPoint(1, 1), 1);
+    auto* plain = new UIntValue(0, 10);
+    plain->setValue(8);
+    UControl control(URect(), nullptr, plain, 0);
+    EXPECT_FALSE(control.resetOnClick());
+    EXPECT_EQ(plain->getValue(), 8);
+    plain->release();
     ui.setModifiers(0);
 }
 
