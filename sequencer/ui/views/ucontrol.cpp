@@ -73,7 +73,10 @@ bool isPlugTarget(CmObject* controller) {
 
 } // namespace
 
-UControl::UControl() : UControl(URect(), nullptr, nullptr, 0) {}
+UControl::UControl() : UView(URect(), nullptr), value(new UIntValue(0, kDefaultMax)) {
+    // A stand-in until setValue binds the real value: not observed.
+    UView::setEnabled(value->plugIsEnabled());
+}
 
 UControl::UControl(const URect& frame, const char16* name, UValue* value, uint32 style)
     : UView(frame, name), style(style) {

@@ -52,7 +52,8 @@ public:
     static constexpr const char8* kResetFunction = "Reset to Default Value";
     static constexpr int32 kResetModifiers = 4;
 
-    // A UIntValue 0 to 100, style 0.
+    // A UIntValue 0 to 100 that the control does not observe (the real value comes through
+    // setValue), style 0.
     UControl();
     // Takes a reference on value (null: a new UIntValue 0 to 100) and becomes its dependent; the
     // view's enabled state starts as the value's.

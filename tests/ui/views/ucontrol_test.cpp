@@ -120,6 +120,36 @@ TEST(UControl, rebindingTheValueItAloneHoldsKeepsThatValue) {
     EXPECT_EQ(value->getRefCount(), 1);
 }
 
+TEST(UControl, aDefaultMadeControlObservesOnlyTheValueItIsGivenLater) {
+    struct NotedControl : public UControl {
+        using UControl::UControl;
+        void notify(CmObject* sender, int32 message) override {
+            if (message == UValue::kChanged) ++changes;
+            UControl::notify(sender, message);
+        }
+        int32 changes = 0;
+    };
+    NotedControl made;
+    ASSERT_NE(made.getValue(), nullptr);
+    EXPECT_TRUE(made.getValue()->isTypeOf("UIntValue"));
+    EXPECT_EQ(made.getMax(), 100);
+    EXPECT_EQ(made.getStyle(), 0u);
+    made.getValue()->setImmediateNotification(true);
+    made.getValue()->plugSetEnabled(false);
+    EXPECT_EQ(made.changes, 0) << "its stand-in value is not observed";
+    auto* given = new UIntValue(0, 10);
+    given->setImmediateNotification(true);
+    made.setValue(given);
+    given->plugSetEnabled(false);
+    EXPECT_EQ(made.changes, 1);
+    EXPECT_FALSE(made.isEnabled());
+    NotedControl bound(URect(FRect(0, 0, 20, 10)), u"c", nullptr, 0);
+    bound.getValue()->setImmediateNotification(true);
+    bound.getValue()->plugSetEnabled(false);
+    EXPECT_EQ(bound.changes, 1) << "a value the control makes itself when given none is observed";
+    given->release();
+}
+
 TEST(UControl, valueAccessorsForwardToTheValue) {
     auto* value = new UIntValue(0, 10);
     UControl control(URect(), nullptr, value, 0);
