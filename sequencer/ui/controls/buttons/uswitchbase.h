@@ -132,8 +132,8 @@ public:
     bool isStepping() const;
 
 protected:
-    // The view action the skin registered for an event (kSwitchOnEvent, kSwitchOffEvent); the
-    // base runs none.
+    // Fires the event (kSwitchOnEvent, kSwitchOffEvent) on the reactions the skin gave the switch
+    // (`UIEventCollection`); nothing without any.
     virtual void runEventAction(int32 event);
     // The press state machine; what onMouseDown answers.
     bool handlePress(const UPoint& where);

@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/heldbutton.h"
@@ -167,6 +168,43 @@ TEST_F(SwitchBaseTest, eachModeChangesTheValueAsItsInputAsks) {
             << name << ": the highlight ends with the gesture";
         window->removeSubView(control);
         control->release();
+    }
+}
+
+TEST_F(SwitchBaseTest, aClickFiresTheSkinsSwitchOnOrSwitchOffReaction) {
+    // Reactions that note which event started them.
+    struct Noted : public UIEventHandler {
+        Noted(const char* label, Journal& journal) : label(label), journal(journal) {}
+        void execute() override { journal.push_back(label); }
+        const char* label;
+        Journal& journal;
+    };
+    struct Case {
+        const char* name;
+        uint32 style;
+        int32 start;
+        Input input;
+        Journal fired;
+    };
+    const Case cases[] = {
+        {"onoff turned on", USwitchBase::kOnOff, 0, Input::kClick, {"onSwitchon"}},
+        {"onoff turned off", USwitchBase::kOnOff, 1, Input::kClick, {"onSwitchoff"}},
+        {"on", USwitchBase::kOn, 0, Input::kClick, {"onSwitchon"}},
+        {"off", USwitchBase::kOff, 1, Input::kClick, {"onSwitchoff"}},
+        {"onoff by Return runs none", USwitchBase::kOnOff, 0, Input::kReturn, {}},
+        {"push runs none", USwitchBase::kPush, 0, Input::kClick, {}},
+    };
+    for (const Case& c : cases) {
+        Journal fired;
+        USwitchBase* control = addSwitch(c.style, 0, 1, c.start);
+        UIEventCollection& events = UIEventCollection::instance();
+        events.setHandler(control, UIEventCollection::kSwitchOn, new Noted("onSwitchon", fired));
+        events.setHandler(control, UIEventCollection::kSwitchOff, new Noted("onSwitchoff", fired));
+        run(*control, c.input);
+        EXPECT_EQ(fired, c.fired) << c.name;
+        window->removeSubView(control);
+        control->release();
+        EXPECT_FALSE(events.hasHandlers(control)) << c.name << ": gone with the switch";
     }
 }
 
