@@ -110,7 +110,7 @@ bool UModalDialog::addStandardButtons(int32 ok, int32 cancel, const char8* name)
         const char8* suffix;
     } buttons[] = {{cancel, u"Cancel", ".cancel"}, {ok, u"OK", ".ok"}};
     for (const auto& button : buttons) {
-        if (!button.tag) continue;
+        if (!button.tag || (button.tag == cancel && cancel == kNoCancelTag)) continue;
         const URect frame(FRect(right - kButtonWidth, top, right, top + kButtonHeight));
         const std::string viewName = base + button.suffix;
         addButton(frame, button.tag, button.title, name ? viewName.c_str() : nullptr);

@@ -34,7 +34,8 @@ public:
 
     // The tags addStandardButtons uses unless told others: skin templates and dialog controllers
     // tell OK by 1 and Cancel by -1.
-    enum StandardTag : int32 { kOkTag = 1, kCancelTag = -1 };
+    // kNoCancelTag as the Cancel tag of addStandardButtons leaves the Cancel button out.
+    enum StandardTag : int32 { kOkTag = 1, kCancelTag = -1, kNoCancelTag = -2 };
     // The standard button row: height of a button and the margin around the row.
     static constexpr int32 kButtonWidth = 80;
     static constexpr int32 kButtonHeight = 24;
@@ -68,7 +69,8 @@ public:
     bool hasEnded() const { return ended; }
 
     // Grows the client area by one button row and puts OK and Cancel in it at the bottom right
-    // (attached to the bottom and right edges); a tag of 0 leaves that button out. name, when
+    // (attached to the bottom and right edges); a tag of 0, or kNoCancelTag for Cancel, leaves that
+    // button out (Escape then ends the dialog with kNoCancelTag). name, when
     // given, names the row's views ("<name>.ok", "<name>.cancel"). False when the buttons were
     // added already.
     bool addStandardButtons(int32 okTag = kOkTag, int32 cancelTag = kCancelTag, const char8* name = nullptr);

@@ -34,6 +34,7 @@ int32 UFilmStripAnimation::handleMessage(FMessage* message) {
 bool UFilmStripAnimation::start() {
     if (!filmStrip) return false;
     if (timer) return true;
+    stopAtCycleEnd = false;
     backward = (mode & kDirectionMask) == kBackward;
     frame = backward ? filmStrip->getFrameCount() - 1 : 0;
     timer = new UTimer(this, 0, filmStrip->getInterval());
@@ -88,7 +89,7 @@ bool UFilmStripAnimation::step() {
         cycleEnded = true;
     }
     if (view) view->invalidate();
-    if (cycleEnded && (mode & kRepeatMask) == 0) {
+    if (cycleEnded && ((mode & kRepeatMask) == 0 || stopAtCycleEnd)) {
         finish();
         return false;
     }

@@ -49,6 +49,9 @@ public:
     // running. False without a film strip.
     bool start();
     void stop();
+    // Lets the running cycle be the last: the run ends (as a run that does not repeat does) when
+    // the cycle it is in ends. A new start clears it.
+    void markStopped() { stopAtCycleEnd = true; }
     // The repeat field from the low four bits.
     void setPlayMode(int32 mode);
     // The direction field from bits 4 to 7.
@@ -74,4 +77,5 @@ private:
     int32 mode = kForward;
     int32 frame = 0;
     bool backward = false;
+    bool stopAtCycleEnd = false;
 };

@@ -7,15 +7,22 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/controllers/uplugtarget.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/icontrolclickhandler.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/uviewfilter.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -66,7 +73,10 @@ bool isPlugTarget(CmObject* controller) {
 
 } // namespace
 
-UControl::UControl() : UControl(URect(), nullptr, nullptr, 0) {}
+UControl::UControl() : UView(URect(), nullptr), value(new UIntValue(0, kDefaultMax)) {
+    // A stand-in until setValue binds the real value: not observed.
+    UView::setEnabled(value->plugIsEnabled());
+}
 
 UControl::UControl(const URect& frame, const char16* name, UValue* value, uint32 style)
     : UView(frame, name), style(style) {
@@ -287,69 +297,129 @@ bool UControl::onMouseDown(const UPoint& where) {
     return openPopupTemplate();
 }
 
+namespace {
+
+// The views that may take the keyboard focus: focusable and enabled.
+class FocusTakerFilter : public UViewFilter {
+public:
+    bool acceptView(UView* view) override { return view->canTakeFocus(); }
+};
+
+// The interface stored under the key, or null.
+FUnknown* storedInterface(CmOrderedArray* attributes, const char8* key) {
+    FStringIDAttribute* stored = findAttributeValue(attributes, key);
+    if (!stored) return nullptr;
+    return stored->getInterface() ? stored->getInterface() : stored->getObject();
+}
+
+} // namespace
+
 bool UControl::openPopupTemplate() {
+    if (!value->plugIsEnabled()) return false;
     String templateName = attributeText(kPopupTemplateName);
-    if (templateName.isEmpty() || !value->plugIsEnabled()) return false;
+    if (templateName.isEmpty()) return false;
     templateName.toMultiByte();
 
-    // The controller the popup binds to, with a reference held for the popup's life: the object
-    // the value's controller hands out under the name given, else the value's controller, else
-    // one made from the class given.
-    IController* controller = nullptr;
-    // A controller stored with the template (setPopupTemplate) comes first.
-    if (FStringIDAttribute* stored = findAttributeValue(attributeList, kPopupTemplateController))
-        controller =
-            controllerInterface(stored->getInterface() ? stored->getInterface() : stored->getObject());
-    if (!controller) controller = controllerInterface(value->getController());
-    String objectName = attributeText(kPopupTemplateController);
-    if (controller && !objectName.isEmpty()) {
-        objectName.toMultiByte();
-        if (IController* named = controllerInterface(controller->getObject(objectName.text8()))) {
-            controller->release();
-            controller = named;
-        }
-    }
+    // The controller given with the template, else the value's.
+    FUnknown* given = storedInterface(attributeList, kPopupTemplateController);
+    if (!given) given = value->getController();
+    // A class named for it makes a controller of its own for this opening, handed the one above.
+    FUnknown* created = nullptr;
     String className = attributeText(kPopupTemplateCreateController);
-    if (!controller && !className.isEmpty()) {
-        className.toMultiByte();
-        if (FUnknown* made = ClassFactory::instance()->createInstance(className.text8())) {
-            controller = controllerInterface(made);
-            made->release();
-        }
+    if (!className.isEmpty())
+        created = FComponentRegistry::instance().createInstance(castToCmObject(given),
+                                                                IController::kComponentCategory, className);
+    IController* controller = controllerInterface(created ? created : given);
+    const auto finish = [&](bool answer) {
+        if (controller) controller->release();
+        if (created) created->release();
+        return answer;
+    };
+    UWindow* ownWindow = getWindow();
+    if (!controller || !ownWindow) return finish(false);
+
+    UIWizard* wizard = UIWizard::instance();
+    UView* built = wizard->createView(templateName.text8(), nullptr, controller);
+    if (!built) return finish(false);
+    // A window opens a content view: a view built otherwise is put into one of its size.
+    UBaseView* content = nullptr;
+    if (built->isTypeOf("UBaseView")) {
+        content = static_cast<UBaseView*>(built);
+    } else {
+        const FRect size = built->getFrameRect().rect;
+        content = new UBaseView(URect(FRect(0, 0, size.getWidth(), size.getHeight())), 0, nullptr);
+        built->setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
+        content->addSubView(built);
     }
 
-    UView* content = UIWizard::instance()->createView(templateName.text8(), nullptr, controller);
+    // The popup's top-left corner is the control's top-right corner on the screen.
+    const FRect& frame = getFrameRect().rect;
+    UPoint corner(frame.right, frame.top);
+    if (UView* parent = getParent()) parent->clientToScreen(corner);
+    UIViewElement* found = wizard->getDescription()->findTemplate(templateName.text8());
+    UITemplateElement* element = found ? found->getTemplate() : nullptr;
+    // A template with a title bar, a frame or a remembered position places its window itself.
+    constexpr uint32 kPlacingStyles =
+        UITemplateElement::kTitle | UITemplateElement::kFrame | UITemplateElement::kRememberPos;
+    const bool placesItself = element && (element->getWindowStyle() & kPlacingStyles) != 0;
+
+    // The popup's loop may close the window this control is in.
+    addRef();
     bool opened = false;
-    if (content) {
-        // Below the control, as wide and high as the template's view.
-        UPoint corner(0, getClientHeight());
-        clientToScreen(corner);
-        const FRect size = content->getFrameRect().rect;
-        FRect frame(corner.x, corner.y, corner.x + size.getWidth(), corner.y + size.getHeight());
-        if (UDesktop* desktop = UDesktop::instance()) frame.moveInside(desktop->getScreenRect().rect);
-        auto* popup = new UPopupWindow(URect(frame), 0, nullptr);
-        content->setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
-        popup->addSubView(content);
-        if (popup->open()) {
+    const uint32 buttons = element ? element->getButtons() : 0;
+    if (created && buttons != 0) {
+        UWindow* dialog = UWindow::openView(content, UBaseView::kModalWindow, placesItself, false, ownWindow);
+        if (dialog && dialog->isTypeOf("UModalDialog")) {
+            auto* modal = static_cast<UModalDialog*>(dialog);
+            modal->addStandardButtons(UModalDialog::kOkTag, (buttons & UITemplateElement::kCancelButton)
+                                                                ? UModalDialog::kCancelTag
+                                                                : UModalDialog::kNoCancelTag);
+            if (!placesItself) {
+                modal->setPosition(corner);
+                modal->setStateFlags(UWindow::kStateRestored, true);
+            }
+            // The dialog's own run: the modal loop, then closing the dialog its end left open.
+            modal->run();
+            modal->release();
             opened = true;
-            UPopupWindow::runPopup(popup);
+        } else if (dialog) {
+            dialog->release();
         } else {
-            popup->release();
+            content->release();
+        }
+    } else {
+        UWindow* window = UWindow::openView(content, UBaseView::kPopupWindow, placesItself, false, nullptr);
+        if (window && window->isTypeOf("UPopupWindow")) {
+            auto* popup = static_cast<UPopupWindow*>(window);
+            // Only a controller made for this opening belongs to the popup.
+            if (!created) popup->setController(nullptr);
+            if (!placesItself) popup->setPosition(corner);
+            popup->setStyle(UWindow::kCloseOnEnter, true);
+            popup->setStyle(UWindow::kCloseOnEscape, true);
+            if (popup->open()) {
+                FocusTakerFilter takers;
+                if (UView* first = popup->findFirstInTree(takers)) first->takeFocus();
+                UPopupWindow::runPopup(popup);
+                opened = true;
+            } else {
+                popup->release();
+            }
+        } else if (window) {
+            window->release();
+        } else {
+            content->release();
         }
     }
-    if (controller) controller->release();
-    return opened;
+    release();
+    return finish(opened);
 }
 
 bool UControl::isResetClick() {
     const UController* ui = UController::instance();
     if (!ui || ui->getMouseEventButtons() != kResetClickButton) return false;
-    std::vector<UKeyCode> keys;
-    if (!GCommandManager::instance()->getKeyCommands(kResetCategory, kResetCommand, keys)) return false;
-    const int32 modifiers = ui->getModifiers();
-    for (const UKeyCode& key : keys)
-        if (key.modifiers == modifiers) return true;
-    return false;
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifiers* group = pool ? pool->getModifiers(kResetGroup) : nullptr;
+    return group && ui->getModifiers() == group->getModifier(kResetFunction);
 }
 
 bool UControl::resetOnClick() {
@@ -363,15 +433,15 @@ bool UControl::resetToDefaultClick(const UPoint&) {
 
 namespace {
 
-// The reset click's binding: Ctrl until the user binds other modifiers to the command.
+// The reset click's binding: the group "Controls" with Ctrl for "Reset to Default Value", kept
+// by the edit-modifier pool where the user may bind other modifiers.
 bool registerResetClick() {
-    GCommandManager* commands = GCommandManager::instance();
-    if (commands->findCommand(UControl::kResetCategory, UControl::kResetCommand)) return true;
-    String title;
-    title.assign(UControl::kResetCommand);
-    commands->addCommand(new GCommand(UControl::kResetCategory, UControl::kResetCommand, title.text16()));
-    commands->bindKey(UControl::kResetCategory, UControl::kResetCommand,
-                      UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool || pool->getModifiers(UControl::kResetGroup)) return true;
+    auto* group = new GEditModifiers(UControl::kResetGroup);
+    group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+    pool->addModifiers(group);
+    group->release();
     return true;
 }
 

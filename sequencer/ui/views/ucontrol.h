@@ -46,11 +46,14 @@ public:
     static constexpr const char8* kMappedValueKey = "MappedValue";
     // Appended to the tooltip of a command that has no key.
     static constexpr const char16* kNoKeyMark = u" [!]";
-    // The key command whose modifiers, held at a left click, reset the value to its default.
-    static constexpr const char8* kResetCategory = "Controls";
-    static constexpr const char8* kResetCommand = "Reset to Default Value";
+    // The edit-modifier group and its edit function whose modifier keys, held at a left click,
+    // reset the value to its default (Ctrl, mask 4, until the user binds others).
+    static constexpr const char8* kResetGroup = "Controls";
+    static constexpr const char8* kResetFunction = "Reset to Default Value";
+    static constexpr int32 kResetModifiers = 4;
 
-    // A UIntValue 0 to 100, style 0.
+    // A UIntValue 0 to 100 that the control does not observe (the real value comes through
+    // setValue), style 0.
     UControl();
     // Takes a reference on value (null: a new UIntValue 0 to 100) and becomes its dependent; the
     // view's enabled state starts as the value's.
@@ -135,16 +138,21 @@ public:
     void setStdDefault(bool on);
     bool isStdDefault() const;
 
-    // Opens the popup template below the control and runs it until it closes (a click elsewhere,
-    // Escape), bound to the object the value's controller hands out under
-    // "popupTemplateController", else to the value's controller, else to one made from the class
-    // "popupTemplateCreateController". Nothing without
-    // "popupTemplateName", while the value is disabled or when the template builds no view. True
-    // when a popup was opened.
+    // Opens the "popupTemplateName" template beside the control (its top-left corner at the
+    // control's top-right one, unless the template's window has a title, a frame or a remembered
+    // position) and runs it until it closes. The template is built with the controller stored
+    // under "popupTemplateController", else the value's controller; a component of the class
+    // "popupTemplateCreateController" (category "IController", handed that controller) takes
+    // their place when the registry can make one. With such a made controller and a template
+    // with "buttons", it runs as a modal dialog with OK (and Cancel with the "cancel" bit);
+    // otherwise as a popup window that Return and Escape close and that has no controller of its
+    // own unless one was made for it. Nothing while the value is disabled, without a template
+    // name or controller, outside a window or when the template builds no view. True when a
+    // popup or dialog was shown.
     bool openPopupTemplate();
     // Whether the current mouse event is the reset click: the left button alone with exactly the
-    // modifiers bound to the key command "Controls"/"Reset to Default Value" (Ctrl until the user
-    // binds others; the start-up procedure "UControl" registers it).
+    // modifiers bound to "Reset to Default Value" of the edit-modifier group "Controls" (Ctrl
+    // until the user binds others; the start-up procedure "UControl" adds the group).
     bool isResetClick();
     // On the reset click the value returns to its default; the value's answer (false without a
     // default), false for any other click.

@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/iscrollview.h"
@@ -92,6 +93,8 @@ UView::UView(const UView& other)
 }
 
 UView::~UView() {
+    // The skin's reactions of the view go with it.
+    if (UIEventCollection* events = UIEventCollection::find()) events->removeView(this);
     while (CmObject* object = subViews.removeFirst()) {
         UView* sub = viewOfLink(object);
         sub->parent = nullptr;

@@ -6,20 +6,27 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +119,36 @@ TEST(UControl, rebindingTheValueItAloneHoldsKeepsThatValue) {
     ASSERT_FALSE(gone);
     EXPECT_EQ(control.getValue(), value);
     EXPECT_EQ(value->getRefCount(), 1);
+}
+
+TEST(UControl, aDefaultMadeControlObservesOnlyTheValueItIsGivenLater) {
+    struct NotedControl : public UControl {
+        using UControl::UControl;
+        void notify(CmObject* sender, int32 message) override {
+            if (message == UValue::kChanged) ++changes;
+            UControl::notify(sender, message);
+        }
+        int32 changes = 0;
+    };
+    NotedControl made;
+    ASSERT_NE(made.getValue(), nullptr);
+    EXPECT_TRUE(made.getValue()->isTypeOf("UIntValue"));
+    EXPECT_EQ(made.getMax(), 100);
+    EXPECT_EQ(made.getStyle(), 0u);
+    made.getValue()->setImmediateNotification(true);
+    made.getValue()->plugSetEnabled(false);
+    EXPECT_EQ(made.changes, 0) << "its stand-in value is not observed";
+    auto* given = new UIntValue(0, 10);
+    given->setImmediateNotification(true);
+    made.setValue(given);
+    given->plugSetEnabled(false);
+    EXPECT_EQ(made.changes, 1);
+    EXPECT_FALSE(made.isEnabled());
+    NotedControl bound(URect(FRect(0, 0, 20, 10)), u"c", nullptr, 0);
+    bound.getValue()->setImmediateNotification(true);
+    bound.getValue()->plugSetEnabled(false);
+    EXPECT_EQ(bound.changes, 1) << "a value the control makes itself when given none is observed";
+    given->release();
 }
 
 TEST(UControl, valueAccessorsForwardToTheValue) {
@@ -723,9 +760,35 @@ public:
     IController* boundTo = nullptr;
 };
 
-class PopupTemplateTest : public CommandsTest {
+// A controller component of the registry, made for each opening; the last one made and the object
+// it was made for are noted.
+constexpr const char8* kPopupControllerClass = "Test Popup Controller";
+const FUID kPopupControllerId(0x7C0B51A2, 0x0E2D4F61, 0x9A3C55D0, 0x6B14E7F9);
+FController* madePopupController = nullptr;
+FObject* popupControllerTarget = nullptr;
+
+FUnknown* makePopupController(FObject* target, FComponentDescription*) {
+    popupControllerTarget = target;
+    madePopupController = new FController;
+    return static_cast<CmObject*>(madePopupController);
+}
+
+// Registers the controller component while it lives.
+struct PopupControllerComponent {
+    PopupControllerComponent() {
+        madePopupController = nullptr;
+        popupControllerTarget = nullptr;
+        EXPECT_TRUE(FComponentRegistry::instance().registerCompiledIn(
+            IController::kComponentCategory, kPopupControllerClass, FComponentDescription::kManyInstances,
+            &makePopupController, &kPopupControllerId));
+    }
+    ~PopupControllerComponent() { FComponentRegistry::instance().removeComponent(kPopupControllerId); }
+};
+
+class PopupTemplateTest : public ViewTreeTest {
 protected:
     void SetUp() override {
+        ViewTreeTest::SetUp();
         wizard = new RecordingWizard;
         wizard->addRef();
         UIWizard::setInstance(wizard);
@@ -733,101 +796,131 @@ protected:
     void TearDown() override {
         UIWizard::setInstance(nullptr);
         wizard->release();
-        CommandsTest::TearDown();
+        ViewTreeTest::TearDown();
     }
     RecordingWizard* wizard = nullptr;
 };
 
 } // namespace
 
-TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheControllerTheControlNames) {
+TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheStoredTheValuesOrAMadeController) {
+    PopupControllerComponent component;
     auto* owner = new FController;
-    auto* named = new FController;
-    owner->setObject(named->getController(), "sub", true);
+    auto* stored = new FController;
+    enum class Bound { nothing, owner, stored, made };
     struct Case {
         const char* name;
         const char8* templateName;
-        const char8* controllerName;
+        bool storeController;
+        // A text under the controller's key, as an older skin wrote it: no controller.
+        const char8* controllerText;
         const char8* createClass;
+        bool valueController;
         bool enabled;
-        IController* expected; // null with built false: nothing built
-        bool built;
+        bool inWindow;
+        Bound bound;
+        // The object the made controller was made for.
+        Bound madeFor;
     };
     const Case cases[] = {
-        {"the value's controller", "Popup", nullptr, nullptr, true, owner->getController(), true},
-        {"a named object of it", "Popup", "sub", nullptr, true, named->getController(), true},
-        {"an unknown name falls back", "Popup", "none", nullptr, true, owner->getController(), true},
-        {"a class to make waits for a value without controller", "Popup", nullptr, "UValueContainer", true,
-         owner->getController(), true},
-        {"no template name", nullptr, nullptr, nullptr, true, nullptr, false},
-        {"a disabled value", "Popup", nullptr, nullptr, false, nullptr, false},
+        {"the value's controller", "Popup", false, nullptr, nullptr, true, true, true, Bound::owner,
+         Bound::nothing},
+        {"a stored controller first", "Popup", true, nullptr, nullptr, true, true, true, Bound::stored,
+         Bound::nothing},
+        {"a text is no controller", "Popup", false, "sub", nullptr, true, true, true, Bound::owner,
+         Bound::nothing},
+        {"a class the registry does not know", "Popup", false, nullptr, "No Such Controller", true, true,
+         true, Bound::owner, Bound::nothing},
+        {"a made controller, handed the value's", "Popup", false, nullptr, kPopupControllerClass, true, true,
+         true, Bound::made, Bound::owner},
+        {"a made controller, handed the stored one", "Popup", true, nullptr, kPopupControllerClass, true,
+         true, true, Bound::made, Bound::stored},
+        {"a made controller without any other", "Popup", false, nullptr, kPopupControllerClass, false, true,
+         true, Bound::made, Bound::nothing},
+        {"no controller at all", "Popup", false, nullptr, nullptr, false, true, true, Bound::nothing,
+         Bound::nothing},
+        {"no template name", nullptr, false, nullptr, nullptr, true, true, true, Bound::nothing,
+         Bound::nothing},
+        {"a disabled value", "Popup", false, nullptr, kPopupControllerClass, true, false, true,
+         Bound::nothing, Bound::nothing},
+        {"in no window", "Popup", false, nullptr, nullptr, true, true, false, Bound::nothing, Bound::nothing},
     };
     for (const Case& c : cases) {
         wizard->built.clear();
         wizard->boundTo = nullptr;
+        madePopupController = nullptr;
+        popupControllerTarget = nullptr;
         auto* value = new UIntValue(0, 10);
-        value->setController(owner, 1, false);
+        if (c.valueController) value->setController(owner, 1, false);
         value->plugSetEnabled(c.enabled);
-        {
-            UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
-            if (c.templateName)
-                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName,
-                                         c.templateName, false);
-            if (c.controllerName)
-                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateController,
-                                         c.controllerName, false);
-            if (c.createClass)
-                setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateCreateController,
-                                         c.createClass, false);
-            EXPECT_FALSE(control.openPopupTemplate()) << c.name << ": the template builds no view";
-            EXPECT_EQ(wizard->built.size(), c.built ? 1u : 0u) << c.name;
-            if (c.built) {
-                EXPECT_EQ(wizard->built[0], "Popup") << c.name;
-                EXPECT_EQ(wizard->boundTo, c.expected) << c.name;
+        auto* control = new UControl(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
+        if (c.inWindow) window->addSubView(control);
+        if (c.templateName)
+            control->setPopupTemplate(String(c.templateName).text16(),
+                                      c.storeController ? stored->getController() : nullptr,
+                                      c.createClass ? String(c.createClass).text16() : nullptr);
+        if (c.controllerText)
+            setAttributeValueString8(control->getAttributeList(), UControl::kPopupTemplateController,
+                                     c.controllerText, false);
+        EXPECT_FALSE(control->openPopupTemplate()) << c.name << ": the template builds no view";
+        EXPECT_EQ(wizard->built.size(), c.bound == Bound::nothing ? 0u : 1u) << c.name;
+        const auto controllerOf = [&](Bound bound) -> IController* {
+            switch (bound) {
+            case Bound::owner:
+                return owner->getController();
+            case Bound::stored:
+                return stored->getController();
+            case Bound::made:
+                return madePopupController ? madePopupController->getController() : nullptr;
+            default:
+                return nullptr;
             }
+        };
+        if (c.bound != Bound::nothing) {
+            EXPECT_EQ(wizard->built[0], "Popup") << c.name;
+            EXPECT_EQ(wizard->boundTo, controllerOf(c.bound)) << c.name;
         }
+        if (c.bound == Bound::made) {
+            const CmObject* expectedTarget = c.madeFor == Bound::owner    ? static_cast<CmObject*>(owner)
+                                             : c.madeFor == Bound::stored ? static_cast<CmObject*>(stored)
+                                                                          : nullptr;
+            EXPECT_EQ(popupControllerTarget, expectedTarget) << c.name;
+        }
+        if (c.inWindow) window->removeSubView(control);
+        control->release();
         value->setController(nullptr, 1, false);
         value->release();
     }
-    // A controller made from its class name.
-    auto* value = new UIntValue(0, 10);
-    {
-        UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
-        setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName, "Popup", false);
-        setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateCreateController,
-                                 "UValueContainer", false);
-        control.openPopupTemplate();
-        ASSERT_EQ(wizard->built.size(), 1u);
-        EXPECT_NE(wizard->boundTo, nullptr);
-        EXPECT_NE(wizard->boundTo, owner->getController());
-    }
-    value->release();
-    named->release();
+    stored->release();
     owner->release();
 }
 
-TEST_F(PopupTemplateTest, aControllerStoredWithTheTemplateBuildsItUntilAnEmptyNameRemovesAll) {
+TEST_F(PopupTemplateTest, anEmptyTemplateNameRemovesAStoredController) {
     auto* owner = new FController;
     auto* stored = new FController;
     auto* value = new UIntValue(0, 10);
     value->setController(owner, 1, false);
-    {
-        UControl control(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
-        control.setPopupTemplate(u"Popup", stored->getController(), u"UValueContainer");
-        EXPECT_EQ(String(control.getPopupTemplateName()), String(u"Popup"));
-        control.openPopupTemplate();
-        ASSERT_EQ(wizard->built.size(), 1u);
-        EXPECT_EQ(wizard->boundTo, stored->getController()) << "the stored controller comes first";
+    auto* control = new UControl(URect(FRect(0, 0, 20, 10)), u"c", value, 0);
+    window->addSubView(control);
+    control->setPopupTemplate(u"Popup", stored->getController(), u"UValueContainer");
+    EXPECT_EQ(String(control->getPopupTemplateName()), String(u"Popup"));
+    control->openPopupTemplate();
+    ASSERT_EQ(wizard->built.size(), 1u);
+    EXPECT_EQ(wizard->boundTo, stored->getController()) << "the stored controller comes first";
 
-        control.setPopupTemplate(u"", nullptr, nullptr);
-        EXPECT_EQ(control.getPopupTemplateName(), nullptr);
-        for (const char8* key : {UControl::kPopupTemplateName, UControl::kPopupTemplateController,
-                                 UControl::kPopupTemplateCreateController})
-            EXPECT_EQ(findAttributeValue(*control.getAttributeList(), key), nullptr) << key;
-        wizard->built.clear();
-        EXPECT_FALSE(control.openPopupTemplate());
-        EXPECT_TRUE(wizard->built.empty());
-    }
+    control->setPopupTemplate(u"", nullptr, nullptr);
+    EXPECT_EQ(control->getPopupTemplateName(), nullptr);
+    for (const char8* key : {UControl::kPopupTemplateName, UControl::kPopupTemplateController,
+                             UControl::kPopupTemplateCreateController})
+        EXPECT_EQ(findAttributeValue(*control->getAttributeList(), key), nullptr) << key;
+    wizard->built.clear();
+    EXPECT_FALSE(control->openPopupTemplate());
+    EXPECT_TRUE(wizard->built.empty());
+    // The name alone again: the value's controller, the stored one is gone.
+    control->setPopupTemplate(u"Popup", nullptr, nullptr);
+    control->openPopupTemplate();
+    ASSERT_EQ(wizard->built.size(), 1u);
+    EXPECT_EQ(wizard->boundTo, owner->getController());
     value->setController(nullptr, 1, false);
     value->release();
     stored->release();
@@ -848,65 +941,113 @@ TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
         {"another category", true, "Other", "Open", 0},
         {"no popup template", false, "Test Controls", "Open", 0},
     };
+    auto* owner = new FController;
     for (const Case& c : cases) {
         wizard->built.clear();
-        CountingControl control(u"c", nullptr);
-        bindCommand(control, "Test Controls", "Open");
+        auto* value = new UIntValue(0, 10);
+        value->setController(owner, 1, false);
+        auto* control = new CountingControl(u"c", value);
+        window->addSubView(control);
+        bindCommand(*control, "Test Controls", "Open");
         if (c.popupTemplate)
-            setAttributeValueString8(control.getAttributeList(), UControl::kPopupTemplateName, "Popup",
+            setAttributeValueString8(control->getAttributeList(), UControl::kPopupTemplateName, "Popup",
                                      false);
         FMessage interpret(GAction::kInterpretMessage);
         interpret.setObject(GAction::kActionAttribute, new GAction(c.actionCategory, c.actionName), 1);
-        EXPECT_EQ(control.handleMessage(&interpret), c.handled) << c.name;
+        EXPECT_EQ(control->handleMessage(&interpret), c.handled) << c.name;
         const std::vector<bool> expected = c.handled ? std::vector<bool>{true, false} : std::vector<bool>();
-        EXPECT_EQ(control.pressed, expected) << c.name;
+        EXPECT_EQ(control->pressed, expected) << c.name;
         EXPECT_EQ(wizard->built.size(), c.handled ? 1u : 0u) << c.name;
+        window->removeSubView(control);
+        control->release();
+        value->setController(nullptr, 1, false);
+        value->release();
     }
+    owner->release();
 }
 
-TEST_F(CommandsTest, aLeftClickWithTheResetModifiersResetsTheValue) {
-    command(UControl::kResetCategory, UControl::kResetCommand, u"Reset to Default Value",
-            UKeyCode(0, UController::kControlKey, UKeyCode::kControl));
+TEST(UControl, aLeftClickWithTheResetModifiersResetsTheValue) {
+    // The group the start-up procedure "UControl" adds, should it not have run here.
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    ASSERT_NE(pool, nullptr);
+    if (!pool->getModifiers(UControl::kResetGroup)) {
+        auto* group = new GEditModifiers(UControl::kResetGroup);
+        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+        pool->addModifiers(group);
+        group->release();
+    }
+    GEditModifiers* group = pool->getModifiers(UControl::kResetGroup);
+    EXPECT_EQ(group->getModifier(UControl::kResetFunction), UController::kControl) << "Ctrl at first";
     UController ui;
     struct Case {
         const char* name;
+        int32 bound;
         int32 modifiers;
         uint16 buttons;
         bool consumed;
     };
     const Case cases[] = {
-        {"Ctrl and the left button", UController::kControl, 1, true},
-        {"no modifier", 0, 1, false},
-        {"Shift instead", UController::kShift, 1, false},
-        {"the right button", UController::kControl, 4, false},
-        {"the left button with another", UController::kControl, 5, false},
-        {"Ctrl and Shift", UController::kControl | UController::kShift, 1, false},
+        {"Ctrl and the left button", UController::kControl, UController::kControl, 1, true},
+        {"no modifier", UController::kControl, 0, 1, false},
+        {"Shift instead", UController::kControl, UController::kShift, 1, false},
+        {"the right button", UController::kControl, UController::kControl, 4, false},
+        {"the left button with another", UController::kControl, UController::kControl, 5, false},
+        {"Ctrl and Shift", UController::kControl, UController::kControl | UController::kShift, 1, false},
+        {"Ctrl after the user bound Alt", UController::kAlt, UController::kControl, 1, false},
+        {"Alt after the user bound Alt", UController::kAlt, UController::kAlt, 1, true},
     };
     for (const Case& c : cases) {
+        group->setModifier(UControl::kResetFunction, c.bound);
         auto* value = new UIntDefValue(0, 10, 3);
         value->setValue(8);
         UControl control(URect(), nullptr, value, 0);
         ui.setModifiers(c.modifiers);
         ui.setMouseEvent(UPoint(1, 1), c.buttons);
+        EXPECT_EQ(control.isResetClick(), c.consumed) << c.name;
         EXPECT_EQ(control.resetToDefaultClick(UPoint(1, 1)), c.consumed) << c.name;
         EXPECT_EQ(value->getValue(), c.consumed ? 3 : 8) << c.name;
         value->release();
     }
+    // Without a default the value has nothing to return to.
+    group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+    ui.setModifiers(UController::kControl);
+    ui.setMouseEvent(UPoint(1, 1), 1);
+    auto* plain = new UIntValue(0, 10);
+    plain->setValue(8);
+    UControl control(URect(), nullptr, plain, 0);
+    EXPECT_FALSE(control.resetOnClick());
+    EXPECT_EQ(plain->getValue(), 8);
+    plain->release();
     ui.setModifiers(0);
 }
 
 namespace {
 
-// A skin loader whose templates all build a 60 x 40 view.
+// A skin loader whose templates all build a 120 x 40 content view bound to the controller, as the
+// template builder makes it, holding a disabled and then an enabled focusable view; or, with
+// plainView, a plain view of that size.
 class SizedPopupWizard : public UIWizard {
 public:
-    UView* createView(const char8*, UIViewElement*, IController*) override {
-        content = new UView(URect(FRect(0, 0, 60, 40)), u"popup content");
-        if (onBuild) onBuild();
+    UView* createView(const char8*, UIViewElement*, IController* controller) override {
+        if (plainView) {
+            content = new UView(URect(FRect(0, 0, 120, 40)), u"popup content");
+        } else {
+            auto* base = new UBaseView(URect(FRect(0, 0, 120, 40)), 0, u"popup content");
+            if (controller) base->setController(controller);
+            content = base;
+        }
+        auto* disabled = new UControl(URect(FRect(0, 0, 20, 10)), u"disabled", nullptr, 0);
+        disabled->setFocusable(true);
+        disabled->setEnabled(false);
+        focusable = new UControl(URect(FRect(20, 0, 40, 10)), u"focusable", nullptr, 0);
+        focusable->setFocusable(true);
+        content->addSubView(disabled);
+        content->addSubView(focusable);
         return content;
     }
+    bool plainView = false;
     UView* content = nullptr;
-    std::function<void()> onBuild;
+    UView* focusable = nullptr;
 };
 
 class PopupPlacementTest : public WindowTest {
@@ -925,40 +1066,144 @@ protected:
     SizedPopupWizard* wizard = nullptr;
 };
 
+// What the popup's loop saw: the popup's loop waits for the platform, and this one notes the
+// running popup and closes it, as a click elsewhere would.
+struct PopupSeen : public FakeEventHandler {
+    void waitAndDispatch() override {
+        UPopupWindow* popup = UPopupWindow::getRunningPopup();
+        if (!popup) return;
+        seen = true;
+        frame = popup->getFrameRect().rect;
+        style = popup->getStyle();
+        controller = popup->getController();
+        content = popup->getFirstSubView();
+        if (UDesktop* desktop = UDesktop::instance()) focus = desktop->getFocusView();
+        popup->close();
+    }
+    bool seen = false;
+    FRect frame;
+    uint32 style = 0;
+    FUnknown* controller = nullptr;
+    UView* content = nullptr;
+    UView* focus = nullptr;
+};
+
 } // namespace
 
-TEST_F(PopupPlacementTest, aClickNoSubviewTakesRunsThePopupTemplateBelowTheControl) {
-    // The popup's loop waits for the platform: this one notes the running popup and closes it,
-    // as a click elsewhere would.
-    struct ClosingHandler : public FakeEventHandler {
-        void waitAndDispatch() override {
-            UPopupWindow* popup = UPopupWindow::getRunningPopup();
-            if (!popup) return;
-            frame = popup->getFrameRect().rect;
-            content = popup->getFirstSubView() == wizardContent;
-            popup->close();
+TEST_F(PopupPlacementTest, theTemplateOpensAsAPopupOrWithAMadeControllerAndButtonsAsADialog) {
+    PopupControllerComponent component;
+    struct Case {
+        const char* name;
+        const char8* style;
+        const char8* buttons;
+        bool makeController;
+        bool plainView;
+        bool dialog;
+        bool atCorner;
+        // With the dialog: whether it has a Cancel button.
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"a plain popup", "", "", false, false, false, true, false},
+        {"a view that is no content view", "", "", false, true, false, true, false},
+        {"a title places itself", "title", "", false, false, false, false, false},
+        {"a frame places itself", "frame", "", false, false, false, false, false},
+        {"a remembered position places itself", "rememberpos", "", false, false, false, false, false},
+        {"a made controller without buttons", "", "", true, false, false, true, false},
+        {"buttons without a made controller", "", "ok", false, false, false, true, false},
+        {"a dialog with OK", "", "ok", true, false, true, true, false},
+        {"a dialog with OK and Cancel", "", "ok cancel", true, false, true, true, true},
+        {"a dialog that places itself", "title", "ok", true, false, true, false, false},
+    };
+    int32 index = 0;
+    for (const Case& c : cases) {
+        // A template of its own name for each case, with the style and buttons asked.
+        const std::string templateName = "Popup" + std::to_string(index++);
+        wizard->addDescription(("<skin><templates><template name=\"" + templateName + "\" style=\"" +
+                                c.style + "\" buttons=\"" + c.buttons + "\"/></templates></skin>")
+                                   .c_str());
+        ASSERT_NE(wizard->getDescription()->findTemplate(templateName.c_str()), nullptr) << c.name;
+        wizard->plainView = c.plainView;
+        wizard->content = nullptr;
+
+        struct DialogSeen {
+            bool seen = false;
+            FRect frame;
+            UWindow* owner = nullptr;
+            bool ok = false;
+            bool cancel = false;
+            bool noCancel = false;
+            bool positionGiven = false;
+        } dialogSeen;
+        ModalUser user([&](UModalDialog& dialog) {
+            dialogSeen.seen = true;
+            dialogSeen.frame = dialog.getFrameRect().rect;
+            dialogSeen.owner = dialog.getOwner();
+            dialogSeen.ok = dialog.findButtonValue(UModalDialog::kOkTag) != nullptr;
+            dialogSeen.cancel = dialog.findButtonValue(UModalDialog::kCancelTag) != nullptr;
+            dialogSeen.noCancel = dialog.findButtonValue(UModalDialog::kNoCancelTag) != nullptr;
+            dialogSeen.positionGiven = (dialog.getStateFlags() & UWindow::kStateRestored) != 0;
+            dialog.endDialog(UModalDialog::kOkTag);
+        });
+        PopupSeen popupSeen;
+        JournalWindow* window = openWindow("frame");
+        auto* owner = new FController;
+        auto* value = new UIntValue(0, 10);
+        value->setController(owner, 1, false);
+        auto* control = new UControl(URect(FRect(20, 30, 80, 50)), u"c", value, 0);
+        const String name(templateName.c_str());
+        control->setPopupTemplate(name.text16(), nullptr,
+                                  c.makeController ? String(kPopupControllerClass).text16() : nullptr);
+        window->addSubView(control);
+        UPoint corner(80, 30);
+        window->clientToScreen(corner);
+
+        ASSERT_TRUE(control->onMouseDown(UPoint(5, 5))) << c.name;
+        EXPECT_EQ(popupSeen.seen, !c.dialog) << c.name;
+        EXPECT_EQ(dialogSeen.seen, c.dialog) << c.name;
+        const FRect& frame = c.dialog ? dialogSeen.frame : popupSeen.frame;
+        EXPECT_EQ(frame.left == corner.x && frame.top == corner.y, c.atCorner)
+            << c.name << ": the top-left corner at the control's top-right one";
+        if (c.dialog) {
+            EXPECT_EQ(dialogSeen.owner, window) << c.name;
+            EXPECT_TRUE(dialogSeen.ok) << c.name;
+            EXPECT_EQ(dialogSeen.cancel, c.cancel) << c.name;
+            EXPECT_FALSE(dialogSeen.noCancel) << c.name << ": no button without Cancel";
+            EXPECT_TRUE(dialogSeen.positionGiven || !c.atCorner) << c.name << ": not moved back";
+        } else {
+            EXPECT_EQ(popupSeen.frame.getWidth(), 120) << c.name;
+            EXPECT_EQ(popupSeen.frame.getHeight(), 40) << c.name;
+            EXPECT_EQ(popupSeen.style & (UWindow::kCloseOnEnter | UWindow::kCloseOnEscape),
+                      UWindow::kCloseOnEnter | UWindow::kCloseOnEscape)
+                << c.name;
+            EXPECT_EQ(popupSeen.controller != nullptr, c.makeController)
+                << c.name << ": only a made controller belongs to the popup";
+            EXPECT_EQ(popupSeen.focus, wizard->focusable)
+                << c.name << ": the first view that takes the focus";
+            EXPECT_TRUE(c.plainView || popupSeen.content == wizard->content) << c.name;
         }
-        FRect frame;
-        bool content = false;
-        UView* wizardContent = nullptr;
-    } platform;
+        EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr) << c.name;
+        if (c.makeController) {
+            ASSERT_NE(madePopupController, nullptr) << c.name;
+        }
+        window->close();
+        deliverPosted();
+        value->setController(nullptr, 1, false);
+        value->release();
+        owner->release();
+    }
+}
+
+TEST_F(PopupPlacementTest, aDisabledValueNeverOpensItsPopup) {
     JournalWindow* window = openWindow("frame");
     auto* control = new UControl(URect(FRect(20, 30, 80, 50)), u"c", nullptr, 0);
-    setAttributeValueString8(control->getAttributeList(), UControl::kPopupTemplateName, "Popup", false);
+    auto* owner = new FController;
+    control->getValue()->setController(owner, 1, false);
+    control->setPopupTemplate(u"Popup", nullptr, nullptr);
     window->addSubView(control);
-    UPoint corner(0, control->getClientHeight());
-    control->clientToScreen(corner);
-    wizard->onBuild = [&] { platform.wizardContent = wizard->content; };
-    ASSERT_TRUE(control->onMouseDown(UPoint(5, 5)));
-    EXPECT_TRUE(platform.content) << "the template's view fills the popup";
-    EXPECT_EQ(platform.frame.left, corner.x);
-    EXPECT_EQ(platform.frame.top, corner.y);
-    EXPECT_EQ(platform.frame.getWidth(), 60);
-    EXPECT_EQ(platform.frame.getHeight(), 40);
-    EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
-    // Disabled, the control opens nothing.
-    wizard->content = nullptr;
     control->getValue()->plugSetEnabled(false);
     EXPECT_FALSE(control->openPopupTemplate());
-    EXPECT_EQ(wizard->content, nullptr);
+    EXPECT_EQ(wizard->content, nullptr) << "nothing is built";
+    control->getValue()->setController(nullptr, 1, false);
+    owner->release();
 }

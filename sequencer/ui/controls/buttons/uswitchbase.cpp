@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/popups/uoptionmenu.h"
@@ -56,7 +57,6 @@ USwitchBase::USwitchBase(const USwitchBase& other)
 }
 
 USwitchBase::~USwitchBase() {
-    UIEventHandler::forgetView(this);
     if (dimmedBitmap) dimmedBitmap->release();
     if (bitmap) bitmap->release();
 }
@@ -112,8 +112,12 @@ void USwitchBase::redrawNow() {
     redraw();
 }
 
+static_assert(int32(USwitchBase::kSwitchOnEvent) == int32(UIEventCollection::kSwitchOn) &&
+                  int32(USwitchBase::kSwitchOffEvent) == int32(UIEventCollection::kSwitchOff),
+              "the switch fires the collection's events");
+
 void USwitchBase::runEventAction(int32 event) {
-    UIEventHandler::runEvent(this, event);
+    if (UIEventCollection* events = UIEventCollection::find()) events->fire(this, event);
 }
 
 void USwitchBase::editTo(int32 number) {

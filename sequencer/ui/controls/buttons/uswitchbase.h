@@ -16,7 +16,6 @@
 // copy for the disabled look, made on first need. Main thread only.
 #pragma once
 
-#include "sequencer/ui/script/uieventhandler.h"
 #include "sequencer/ui/views/ucontrol.h"
 
 class FMessage;
@@ -70,10 +69,7 @@ public:
     enum VisualState : int32 { kNormal = 0, kPressedState = 1, kHoverState = 2 };
     // The events the switch runs view actions for (as the skin names them: "onSwitchon",
     // "onSwitchoff").
-    enum Event : int32 {
-        kSwitchOnEvent = UIEventHandler::kSwitchOn,
-        kSwitchOffEvent = UIEventHandler::kSwitchOff
-    };
+    enum Event : int32 { kSwitchOnEvent = 4, kSwitchOffEvent = 5 };
 
     // Sent ("notify") or posted ("postmessage") to the value's controller on a press, with the
     // value's tag, the value and the switch.
@@ -136,8 +132,8 @@ public:
     bool isStepping() const;
 
 protected:
-    // Runs the view action the skin registered for an event (kSwitchOnEvent, kSwitchOffEvent)
-    // with the UI event handler; the switch forgets its actions when it goes.
+    // Fires the event (kSwitchOnEvent, kSwitchOffEvent) on the reactions the skin gave the switch
+    // (`UIEventCollection`); nothing without any.
     virtual void runEventAction(int32 event);
     // The press state machine; what onMouseDown answers.
     bool handlePress(const UPoint& where);

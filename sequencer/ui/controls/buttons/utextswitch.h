@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 

@@ -21,6 +21,8 @@ class IController : public FUnknown {
 public:
     // {61E8B7A2-C001-4A7E-8274-058E930171CD}
     static constexpr TUID iid = makeTUID(0x61E8B7A2, 0xC0014A7E, 0x8274058E, 0x930171CD);
+    // The component category of controllers the component registry creates by class name.
+    static constexpr const char8* kComponentCategory = "IController";
 
     // 0 not handled, 1 handled; a controller group also answers 2 (a child handled it and the
     // others were asked as well).

@@ -8,10 +8,11 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/heldbutton.h"
-#include "tests/support/ui/recordingeventaction.h"
+#include "tests/support/ui/recordingeventhandler.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -209,13 +210,13 @@ TEST_F(SwitchBaseTest, aBracketedValueChangesOnPressAndItsControllerSeesOneGestu
     }
 }
 
-TEST_F(SwitchBaseTest, clicksRunTheSwitchOnAndSwitchOffActionsTheSkinRegistered) {
+TEST_F(SwitchBaseTest, aClickFiresTheSkinsSwitchOnOrSwitchOffReaction) {
     struct Case {
         const char* name;
         uint32 style;
         int32 start;
         Input input;
-        // The action the input runs ("on" or "off"), null for none.
+        // The reaction the input starts ("on" or "off"), null for none.
         const char* ran;
     };
     const Case cases[] = {
@@ -223,29 +224,25 @@ TEST_F(SwitchBaseTest, clicksRunTheSwitchOnAndSwitchOffActionsTheSkinRegistered)
         {"onoff turned off", USwitchBase::kOnOff, 1, Input::kClick, "off"},
         {"on", USwitchBase::kOn, 0, Input::kClick, "on"},
         {"off", USwitchBase::kOff, 1, Input::kClick, "off"},
-        {"onoff Return runs none", USwitchBase::kOnOff, 0, Input::kReturn, nullptr},
-        {"onoff dragged out runs none", USwitchBase::kOnOff, 0, Input::kDragOut, nullptr},
-        {"push runs none", USwitchBase::kPush, 0, Input::kClick, nullptr},
+        {"onoff Return fires none", USwitchBase::kOnOff, 0, Input::kReturn, nullptr},
+        {"onoff dragged out fires none", USwitchBase::kOnOff, 0, Input::kDragOut, nullptr},
+        {"push fires none", USwitchBase::kPush, 0, Input::kClick, nullptr},
     };
+    UIEventCollection& events = UIEventCollection::instance();
     for (const Case& c : cases) {
-        Journal actions;
+        Journal fired;
         USwitchBase* control = addSwitch(c.style, 0, 1, c.start);
-        auto* on = new RecordingEventAction("on", actions);
-        auto* off = new RecordingEventAction("off", actions);
-        UIEventHandler::registerAction(control, USwitchBase::kSwitchOnEvent, on);
-        UIEventHandler::registerAction(control, USwitchBase::kSwitchOffEvent, off);
-        on->release();
-        off->release();
+        events.setHandler(control, USwitchBase::kSwitchOnEvent, new RecordingEventHandler("on", fired));
+        events.setHandler(control, USwitchBase::kSwitchOffEvent, new RecordingEventHandler("off", fired));
         run(*control, c.input);
-        EXPECT_EQ(actions, c.ran ? Journal{std::string(c.ran) + " run"} : Journal{}) << c.name;
-        actions.clear();
+        EXPECT_EQ(fired, c.ran ? Journal{std::string(c.ran) + " execute"} : Journal{}) << c.name;
+        fired.clear();
 
-        // A switch that goes stops its running action and releases both.
+        // A switch that goes takes its reactions with it.
         window->removeSubView(control);
         control->release();
-        Journal gone{"on gone", "off gone"};
-        if (c.ran) gone.insert(gone.begin(), std::string(c.ran) + " stop");
-        EXPECT_EQ(actions, gone) << c.name;
+        EXPECT_EQ(fired, (Journal{"on released", "off released"})) << c.name;
+        EXPECT_FALSE(events.hasHandlers(control)) << c.name;
     }
 }
 

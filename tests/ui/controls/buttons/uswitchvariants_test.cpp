@@ -9,6 +9,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"

@@ -1,0 +1,103 @@
+#include "sequencer/ui/script/uieventcollection.h"
+
+#include "sequencer/ui/script/ufilmstripanimation.h"
+
+void UIEventHandler::finished() {
+    if (set && set->current == this) set->current = nullptr;
+}
+
+UAnimationExecutor::UAnimationExecutor(UFilmStripAnimation* animation) : animation(animation) {}
+
+UAnimationExecutor::~UAnimationExecutor() {
+    if (!animation) return;
+    animation->stop();
+    animation->release();
+}
+
+void UAnimationExecutor::execute() {
+    if (animation) animation->start();
+}
+
+void UAnimationExecutor::stop(bool immediately) {
+    if (!animation) return;
+    if (immediately)
+        animation->stop();
+    else
+        animation->markStopped();
+}
+
+UIEventHandlerSet::~UIEventHandlerSet() {
+    for (UIEventHandler*& handler : handlers)
+        if (handler) {
+            handler->set = nullptr;
+            handler->release();
+            handler = nullptr;
+        }
+}
+
+namespace {
+
+// Made on first use and kept to the end of the process: views destroyed late still ask it.
+UIEventCollection* theCollection = nullptr;
+
+} // namespace
+
+UIEventCollection& UIEventCollection::instance() {
+    if (!theCollection) theCollection = new UIEventCollection;
+    return *theCollection;
+}
+
+UIEventCollection* UIEventCollection::find() {
+    return theCollection;
+}
+
+void UIEventCollection::setHandler(UView* view, int32 event, UIEventHandler* handler) {
+    if (!view || event < 0 || event >= kEventCount) {
+        if (handler) handler->release();
+        return;
+    }
+    enabled = true;
+    std::unique_ptr<UIEventHandlerSet>& set = sets[view];
+    if (!set) set = std::make_unique<UIEventHandlerSet>();
+    UIEventHandler*& slot = set->handlers[static_cast<size_t>(event)];
+    if (slot) {
+        if (set->current == slot) set->current = nullptr;
+        slot->set = nullptr;
+        slot->release();
+    }
+    slot = handler;
+    if (handler) handler->set = set.get();
+}
+
+bool UIEventCollection::hasHandlers(const UView* view) const {
+    return sets.find(view) != sets.end();
+}
+
+UIEventHandler* UIEventCollection::getHandler(const UView* view, int32 event) const {
+    if (event < 0 || event >= kEventCount) return nullptr;
+    const auto found = sets.find(view);
+    return found == sets.end() ? nullptr : found->second->handlers[static_cast<size_t>(event)];
+}
+
+void UIEventCollection::removeView(const UView* view) {
+    const auto found = sets.find(view);
+    if (found == sets.end()) return;
+    // Out of the map first: a handler released here may lead to other views going away.
+    std::unique_ptr<UIEventHandlerSet> set = std::move(found->second);
+    sets.erase(found);
+}
+
+void UIEventCollection::fire(const UView* view, int32 event) {
+    const auto found = sets.find(view);
+    if (found == sets.end()) return;
+    UIEventHandlerSet& set = *found->second;
+    UIEventHandler* handler =
+        event >= 0 && event < kEventCount ? set.handlers[static_cast<size_t>(event)] : nullptr;
+    if (handler) {
+        if (set.current && set.current != handler) set.current->stop(true);
+        set.current = handler;
+        handler->execute();
+    } else if (set.current) {
+        set.current->stop(false);
+    }
+}

@@ -1,0 +1,110 @@
+// The skin's reactions of views: `UIEventHandler`, a reaction (an animation of the view's bitmap,
+// a script) that an event of a view starts, and `UIEventCollection`, the one process-wide
+// collection that keeps the handlers of each view by event and fires them, so that at most one
+// handler of a view runs at a time. Switch controls fire "onSwitchon" and "onSwitchoff" on
+// themselves after a click; every view's destructor drops its handlers.
+//
+// The collection owns the handlers it is given (one reference each) and lives for the whole
+// process; it exists from the first handler on. Main thread only.
+#pragma once
+
+#include "sequencer/base/objects/fobject.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+class UFilmStripAnimation;
+class UView;
+class UIEventHandlerSet;
+
+class UIEventHandler : public CmObject {
+public:
+    FOBJECT_TYPE(UIEventHandler, CmObject)
+
+    // Starts the reaction; the base does nothing.
+    virtual void execute() {}
+    // Ends the reaction, at once or at the end of its cycle; the base does nothing.
+    virtual void stop(bool immediately) { (void)immediately; }
+    // The reaction ended on its own: the handler is no longer its view's running one.
+    void finished();
+
+private:
+    friend class UIEventCollection;
+    friend class UIEventHandlerSet;
+    // The set that holds the handler; null outside one.
+    UIEventHandlerSet* set = nullptr;
+};
+
+// Plays an animation of the skin: execute starts it, stop ends it at once or lets its running
+// cycle be the last. The executor owns the reference it was made with and stops the animation
+// when it goes, since the animation draws into the view whose reactions are going away.
+class UAnimationExecutor : public UIEventHandler {
+public:
+    FOBJECT_TYPE(UAnimationExecutor, UIEventHandler)
+
+    explicit UAnimationExecutor(UFilmStripAnimation* animation);
+    UAnimationExecutor(const UAnimationExecutor&) = delete;
+    UAnimationExecutor& operator=(const UAnimationExecutor&) = delete;
+    ~UAnimationExecutor() override;
+
+    void execute() override;
+    void stop(bool immediately) override;
+
+    UFilmStripAnimation* getAnimation() const { return animation; }
+
+private:
+    UFilmStripAnimation* animation;
+};
+
+// The handlers of one view by event, and the one whose reaction runs (not counted).
+class UIEventHandlerSet {
+public:
+    UIEventHandlerSet() = default;
+    UIEventHandlerSet(const UIEventHandlerSet&) = delete;
+    UIEventHandlerSet& operator=(const UIEventHandlerSet&) = delete;
+    ~UIEventHandlerSet();
+
+    std::array<UIEventHandler*, 6> handlers{};
+    UIEventHandler* current = nullptr;
+};
+
+class UIEventCollection {
+public:
+    // The events, as the skin's view attributes name them.
+    enum Event : int32 {
+        kMouseOver = 0, // "onMouseover"
+        kMouseOut = 1,  // "onMouseout"
+        kMouseDown = 2, // "onMousedown"
+        kMouseUp = 3,   // "onMouseup"
+        kSwitchOn = 4,  // "onSwitchon"
+        kSwitchOff = 5, // "onSwitchoff"
+        kEventCount = 6,
+    };
+
+    // The collection, made on first use.
+    static UIEventCollection& instance();
+    // The collection once made, else null (for the callers that have nothing to do without it).
+    static UIEventCollection* find();
+
+    // Takes over the caller's reference on handler for the view's event, releasing the one it
+    // replaces; an event out of range releases the handler and keeps nothing.
+    void setHandler(UView* view, int32 event, UIEventHandler* handler);
+    bool hasHandlers(const UView* view) const;
+    // No reference added; null when the view has no handler for the event.
+    UIEventHandler* getHandler(const UView* view, int32 event) const;
+    // Drops and releases the view's handlers (a view that goes away).
+    void removeView(const UView* view);
+    // Fires the event on the view's handlers: the event's handler becomes the running one (another
+    // running one is stopped at once first) and executes; without a handler for the event (or
+    // with -1) a running one is asked to stop at the end of its cycle.
+    void fire(const UView* view, int32 event);
+    // True from the first setHandler on.
+    bool isEnabled() const { return enabled; }
+
+private:
+    UIEventCollection() = default;
+
+    std::unordered_map<const UView*, std::unique_ptr<UIEventHandlerSet>> sets;
+    bool enabled = false;
+};
