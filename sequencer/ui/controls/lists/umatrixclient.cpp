@@ -183,7 +183,10 @@ void UMatrixClient::makeCellVisible(int32 columnIndex, int32 row) {
     int32 left = 0;
     int32 right = 0;
     if (columnIndex >= 0 && columnIndex < list->countColumns()) {
-        left = list->getColumnLeft(columnIndex);
+        // Where the column is shown: hidden columns before it take no room.
+        for (int32 i = 0; i < columnIndex; ++i)
+            if (const UColumn* column = list->getColumn(i))
+                if (column->isVisible()) left += column->getWidth();
         right = left + list->getColumn(columnIndex)->getWidth();
     }
     URect target(FRect(left, rowTop(row), right, rowTop(row + 1)));

@@ -429,7 +429,12 @@ bool UMatrixView::hitTestCell(const UPoint& where, int32& column, int32& row) co
 }
 
 void UMatrixView::setColumnList(UColumnList* list) {
-    if (!list || list == columnList) return;
+    if (!list) return;
+    if (list == columnList) {
+        // The view holds this list already: the reference handed over is one too many.
+        list->release();
+        return;
+    }
     columnList->removeDependent(this);
     columnList->release();
     columnList = list;

@@ -406,6 +406,25 @@ TEST(UMatrixDef, isBoundForTheViewsLifeAndTakenOverByIt) {
     def->release();
 }
 
+TEST(UMatrixView, takesOverTheReferenceOfAColumnListItIsGiven) {
+    UController ui;
+    auto* first = portColumns();
+    first->addRef(); // the test's own
+    auto* view = new UMatrixView(URect(FRect(0, 0, 100, 100)), 0, nullptr, first);
+    first->addRef();
+    view->setColumnList(first);
+    EXPECT_EQ(first->getRefCount(), 2) << "the same list again: the view keeps one reference";
+    auto* second = portColumns();
+    second->addRef();
+    view->setColumnList(second);
+    EXPECT_EQ(view->getColumns(), second);
+    EXPECT_EQ(first->getRefCount(), 1) << "the old list is let go";
+    view->release();
+    EXPECT_EQ(second->getRefCount(), 1);
+    first->release();
+    second->release();
+}
+
 TEST(UMatrixDef, withoutAViewMeasuresNothingAndWritesNoColours) {
     UMatrixDef def;
     EXPECT_EQ(def.measureText(u"wide text", false), 0);
@@ -587,4 +606,40 @@ TEST_F(MatrixViewTest, theTitlesAreDrawnThroughTheSchemesColumnHeaderCalls) {
         "cell 470-510x0-" + H + " state 0", "title 470-510x0-" + H + " 'Use'"};
     EXPECT_EQ(look->calls, expected);
     look->release();
+}
+
+// A key move brings the new focus cell into view where it is shown: a hidden column before it
+// takes no room, whichever navigation moves the focus.
+TEST(UMatrixView, keysBringTheFocusCellIntoViewPastHiddenColumns) {
+    UController ui;
+    const struct {
+        UMatrixView::StyleBits style;
+        const char* mode;
+    } cases[] = {
+        {UMatrixView::kMatrixCellFocus, "cell focus"},
+        {UMatrixView::kMatrixCellFocus | UMatrixView::kMatrixSelect, "row selection with a focus cell"},
+    };
+    for (const auto& c : cases) {
+        // Shown: A 0..100, B 100..200, C 200..300, D 300..400; the hidden column is 50 wide.
+        auto* columns = new UColumnList;
+        for (int32 width : {100, 50, 100, 100, 100}) columns->addColumn(width, nullptr, width);
+        columns->getColumn(1)->setFlag(UColumn::kVisible, false);
+        auto* view = new UMatrixView(URect(FRect(0, 0, 150, 200)), c.style | UScrollView::kHorizontalBar,
+                                     new UMatrixDef, columns);
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(5);
+        UMatrixClient* grid = view->getGrid();
+        grid->setFocusColumn(0);
+        grid->setFocusRow(0);
+        for (int32 i = 0; i < 3; ++i) {
+            grid->onKeyDown(UKeyCode(0, UKeyCode::kRight, 0));
+            ui.deliverDeferredUpdates(); // the scroll follows its value's change
+        }
+        EXPECT_EQ(view->getFocusColumn(), 4) << c.mode;
+        URect visible;
+        ASSERT_TRUE(grid->getVisibleClientRect(visible)) << c.mode;
+        EXPECT_LE(visible.rect.left, 300) << c.mode;
+        EXPECT_GE(visible.rect.right, 400) << c.mode << ": the whole of D is shown";
+        view->release();
+    }
 }
