@@ -119,6 +119,11 @@ protected:
 
 TEST_F(ServiceTableView, isAMatrixViewOfEightColumnsOverTheServiceComponents) {
     EXPECT_EQ(view->getStyle() & UServiceTableDef::kTableStyle, UServiceTableDef::kTableStyle);
+    // What the style asks for: the titles above, a vertical scroll bar and grid lines both ways.
+    EXPECT_NE(view->getHeaderView(), nullptr);
+    for (UMatrixView::StyleBits bit :
+         {UMatrixView::kMatrixVScroll, UMatrixView::kMatrixVLines, UMatrixView::kMatrixHLines})
+        EXPECT_NE(view->getStyle() & bit, 0u) << bit;
     EXPECT_EQ(view->getRowHeight(), 16);
     EXPECT_EQ(view->getAttach(), UServiceTableDef::kTableAttach);
     EXPECT_EQ(view->getRowCount(), 3);
