@@ -643,3 +643,34 @@ TEST(UMatrixView, keysBringTheFocusCellIntoViewPastHiddenColumns) {
         view->release();
     }
 }
+
+// With "hlines" every row keeps its bottom pixel row for the line and the cells are one pixel
+// narrower on the right; the extended last column reaches the client width.
+TEST_F(MatrixDrawing, horizontalLinesTakeThePixelBelowAndRightOfEveryCell) {
+    const struct {
+        UMatrixView::StyleBits style;
+        FRect first, last;
+    } cases[] = {
+        {UMatrixView::kMatrixSelect, FRect(0, 32, 30, 48), FRect(470, 32, 600, 48)},
+        {UMatrixView::kMatrixSelect | UMatrixView::kMatrixHLines, FRect(0, 32, 29, 47),
+         FRect(470, 32, 599, 47)},
+    };
+    for (const auto& c : cases) {
+        view->getGrid()->setDrawDevice(nullptr);
+        view->release();
+        def->release();
+        def = new NotingDef;
+        def->addRef();
+        view = new UMatrixView(URect(FRect(0, 0, 600, 200)), c.style | UMatrixView::kMatrixExtendLastColumn,
+                               def, portColumns());
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(10);
+        auto* device = new UPhysicalDrawDevice(recorder);
+        view->getGrid()->setDrawDevice(device);
+        device->release();
+        view->getGrid()->drawSubViews(URect(FRect(0, 32, 600, 48)));
+        ASSERT_EQ(def->drawn.size(), 7u) << c.style;
+        EXPECT_EQ(def->drawn.front().rect, c.first) << c.style;
+        EXPECT_EQ(def->drawn.back().rect, c.last) << c.style;
+    }
+}
