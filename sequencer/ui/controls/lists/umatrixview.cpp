@@ -272,7 +272,8 @@ void UMatrixView::deselectRow(int32 row) {
         definition->deselectRow(row);
         return;
     }
-    selection.clearBit(static_cast<uint32>(row));
+    // A row past the end holds no bit: clearing it must not grow the selection beyond the rows.
+    if (static_cast<uint32>(row) < selection.getSize()) selection.clearBit(static_cast<uint32>(row));
     if (grid->getFocusRow() == row) grid->setFocusRow(-1);
     definition->deselectRow(row);
     grid->invalidateRow(row);

@@ -357,6 +357,8 @@ TEST_F(MatrixViewTest, theRowCountKeepsOrPicksTheSelectionAsTheStyleAsks) {
     EXPECT_FALSE(view->isRowSelected(15)) << "a row coming back is not selected again";
     view->setRowCount(-3);
     EXPECT_EQ(view->getRowCount(), 20) << "a negative count changes nothing";
+    view->deselectRow(5000);
+    EXPECT_EQ(view->getSelection().getSize(), 20u) << "a row past the end leaves the selection its size";
 
     make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixSelectAlways);
     view->deselectAll();
