@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uformlayouter.h"
@@ -143,7 +144,6 @@ public:
         out = list() ? list()->getRowText(row) : String();
         return !out.isEmpty();
     }
-    bool getRowText(int32 row, String& out) override { return getCellText(0, row, out); }
 
 private:
     PTemplateList* list() const { return static_cast<PTemplateList*>(getMatrixView()); }
@@ -152,8 +152,7 @@ private:
 } // namespace
 
 PTemplateList::PTemplateList(const URect& size, uint64 flags)
-    : UMatrixView(size, flags | kMatrixKeySelection, new PTemplateListDef, nullptr),
-      templates(new CmLinkedList) {
+    : UMatrixView(size, flags, new PTemplateListDef, nullptr, kScrollBarWidth), templates(new CmLinkedList) {
     templates->setOwnership(CmContainer::kOwning);
     if (GApplication::instance())
         collect(PTemplateFolders::getExistingFolders(), PTemplateFolders::documentFileType());
@@ -162,8 +161,7 @@ PTemplateList::PTemplateList(const URect& size, uint64 flags)
 
 PTemplateList::PTemplateList(const std::vector<FNPath>& folders, const FFileType& type, const URect& size,
                              uint64 flags)
-    : UMatrixView(size, flags | kMatrixKeySelection, new PTemplateListDef, nullptr),
-      templates(new CmLinkedList) {
+    : UMatrixView(size, flags, new PTemplateListDef, nullptr, kScrollBarWidth), templates(new CmLinkedList) {
     templates->setOwnership(CmContainer::kOwning);
     collect(folders, type);
     showRows();
@@ -229,13 +227,19 @@ POpenTemplatePanel::POpenTemplatePanel(PTemplateList* list)
       templateList(list ? list : new PTemplateList) {
     UFormLayouter form(*this);
     form.addText(kTemplatesLabel, 0);
-    form.startFromBottom(-1);
+    // The bottom row is as high as the scheme's buttons.
+    UScheme* scheme = getScheme();
+    form.startFromBottom(scheme ? scheme->getMetric(UScheme::getMetricIndex(kButtonHeightMetric)) : -1);
     form.setAlignment(UFormLayouter::kRight);
     // Right-aligned items go from the right edge inwards: "OK" last, at the far right.
     for (UView* button : {form.addButton(kOkTitle, kButtonAttach, kOkTag),
                           form.addButton(kCancelTitle, kButtonAttach, kCancelTag)})
-        if (button && button->isTypeOf("UControl"))
-            static_cast<UControl*>(button)->setController(this, static_cast<UControl*>(button)->getTag());
+        if (button && button->isTypeOf("UControl")) {
+            auto* control = static_cast<UControl*>(button);
+            control->setController(this, control->getTag());
+            // "OK" is the default button: Return presses it.
+            if (control->getTag() == kOkTag) control->setDefault(1);
+        }
     FRect free;
     form.getFreeArea(free);
     templateList->setSize(URect(free), false);

@@ -44,9 +44,9 @@ public:
     static void fixNameCase(FNPath& folder);
 };
 
-// The list of templates: a matrix view (one column, exclusive selection, type-ahead by the row
-// texts; Return and a double click choose, Escape cancels the dialog it is in) whose definition
-// draws "Empty" and the template names.
+// The list of templates: a matrix view (one column, exclusive selection; Return and a double
+// click choose, Escape cancels the dialog it is in) whose definition draws "Empty" and the
+// template names.
 class PTemplateList : public UMatrixView {
 public:
     FOBJECT_TYPE(PTemplateList, UMatrixView)
@@ -54,6 +54,7 @@ public:
     // The view's flags: vertical scroll bar, frame, select, exclusive, selectAlways, close.
     static constexpr uint64 kListFlags = 0x10E00012;
     static constexpr uint32 kListAttach = 0xF00;
+    static constexpr int32 kScrollBarWidth = 16;
     // The row of no template.
     static constexpr const char16* kEmptyRowText = u"Empty";
 
@@ -116,6 +117,8 @@ public:
     static constexpr const char16* kOkTitle = u"OK";
     static constexpr const char16* kCancelTitle = u"Cancel";
     static constexpr uint32 kButtonAttach = 0xC00;
+    // The scheme metric the height of the button row comes from.
+    static constexpr const char8* kButtonHeightMetric = "buttonheight";
 
 private:
     PTemplateList* templateList;

@@ -247,6 +247,25 @@ std::string mailAddressText(const char16* address) {
     return text;
 }
 
+// The address as the part of a mail link before "?": the local part's characters that a link
+// reads as delimiters ("?" starts the header fields, "&" and "=" split them, "%" escapes, "#" a
+// fragment) are percent-encoded, so an address can never add a header (say "?cc=") or a decoded
+// character to the mail it opens.
+std::string mailLinkAddress(const std::string& address) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : address) {
+        if (std::strchr("#%&/=?^`{|}", c) == nullptr) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 // Every byte but the unreserved ones as %XX.
 std::string percentEncodeQuery(const std::string& text) {
     static const char* const hex = "0123456789ABCDEF";
@@ -275,7 +294,7 @@ bool FShellActions::mailTo(const char16* address, const char16* subject) {
         diagLog(kShellLogArea, "a mail address that is none was not opened");
         return false;
     }
-    std::string url = std::string(kMailScheme) + text;
+    std::string url = std::string(kMailScheme) + mailLinkAddress(text);
     if (subject && subject[0]) url += "?subject=" + percentEncodeQuery(utf16ToUtf8(subject));
     return spawn({"xdg-open", url});
 }

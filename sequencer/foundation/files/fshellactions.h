@@ -61,8 +61,8 @@ public:
     // inside, no part empty and no part starting with "-" or ".".
     static bool isMailAddress(const char16* address);
     // Opens a new mail to the address through "xdg-open mailto:<address>?subject=<subject>",
-    // the subject percent-encoded; an address that is no mail address opens nothing (false,
-    // logged).
+    // the subject percent-encoded and so are the address's "#%&/=?^`{|}", which a link would
+    // read as delimiters; an address that is no mail address opens nothing (false, logged).
     static bool mailTo(const char16* address, const char16* subject);
     // Replaces a path whose name ends in ".lnk" by the target of that symbolic link.
     static bool resolveShellLink(FPath* path);

@@ -113,6 +113,8 @@ TEST_F(TemplatePanelTest, thePanelShowsItsLabelTheListAndTheButtonsAndTheListCho
     if (previous) previous->addRef();
     auto* scheme = new UScheme;
     UScheme::setDefaultScheme(scheme);
+    const int32 margin = scheme->getMetric(UScheme::getMetricIndex("margin"));
+    const int32 buttonHeight = scheme->getMetric(UScheme::getMetricIndex("buttonheight"));
     scheme->release();
     auto panel = SharedPtr<POpenTemplatePanel>::adopt(new POpenTemplatePanel);
     UScheme::setDefaultScheme(previous);
@@ -123,15 +125,22 @@ TEST_F(TemplatePanelTest, thePanelShowsItsLabelTheListAndTheButtonsAndTheListCho
     EXPECT_EQ(list->getStyle() & PTemplateList::kListFlags, PTemplateList::kListFlags);
     EXPECT_EQ(list->getAttach(), PTemplateList::kListAttach);
     EXPECT_GT(list->getFrameRect().rect.getHeight(), 0);
+    ASSERT_NE(list->getVerticalBar(), nullptr);
+    EXPECT_EQ(list->getVerticalBar()->getFrameRect().rect.getWidth(), PTemplateList::kScrollBarWidth);
     // The label, the two buttons and the list.
     std::vector<std::string> titles;
     for (int32 i = 0; i < panel->countSubViews(); ++i) {
         UView* view = panel->getSubViewAt(i);
         if (view == list) continue;
-        if (view->isTypeOf("UTextButton"))
+        if (view->isTypeOf("UTextButton")) {
             titles.push_back("button " + std::to_string(static_cast<UControl*>(view)->getTag()) + " attach " +
                              std::to_string(view->getAttach()));
-        else
+            // The bottom row is one button high, inside the margin, below the list.
+            const FRect& button = view->getFrameRect().rect;
+            EXPECT_EQ(button.getHeight(), buttonHeight);
+            EXPECT_EQ(button.bottom, panel->getClientHeight() - margin);
+            EXPECT_LE(list->getFrameRect().rect.bottom, button.top);
+        } else
             titles.push_back(utf8(view->getName()));
     }
     std::sort(titles.begin(), titles.end());

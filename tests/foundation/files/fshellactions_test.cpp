@@ -129,6 +129,12 @@ TEST_F(FShellActionsTest, mailToOpensOnlyMailAddressesWithAnEncodedSubject) {
         {u"help@localhost", u"s", ""},
         {u"-x@example.com", u"s", ""},
         {u"help@example.com?cc=evil@example.com", u"s", ""},
+        // Delimiters of a mail link in the local part stay part of the address.
+        {u"evil?cc=victim@example.com", u"s", "mailto:evil%3Fcc%3Dvictim@example.com?subject=s"},
+        {u"a%0ABcc%3Aevil%40x.org@example.com", u"", "mailto:a%250ABcc%253Aevil%2540x.org@example.com"},
+        {u"a&b=c#d@example.com", u"", "mailto:a%26b%3Dc%23d@example.com"},
+        {u"javascript:alert(1)@example.com", u"", ""},
+        {u"file:///etc/passwd", u"", ""},
         {u"help@example.com\nBcc: evil", u"s", ""},
         {u"@example.com", u"s", ""},
         {nullptr, u"s", ""},

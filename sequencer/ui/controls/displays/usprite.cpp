@@ -81,9 +81,24 @@ void USprite::place(bool redraw) {
 USpriteView::USpriteView(const URect& frame, USprite* sprite) : UView(frame, nullptr), sprite(sprite) {}
 
 bool USpriteView::drawSubViews(const URect& update) {
-    if (sprite) {
-        UDrawPort port(this);
-        sprite->draw(port);
+    UView* owner = sprite ? sprite->getView() : nullptr;
+    URect visible;
+    if (owner && owner->getVisibleClientRect(visible)) {
+        // The drawing stays inside what can be seen of the sprite's view: its visible part,
+        // moved from the view's client coordinates into the overlay's.
+        UPoint viewOrigin(0, 0);
+        UPoint overlayOrigin(0, 0);
+        owner->clientToWindow(viewOrigin);
+        clientToWindow(overlayOrigin);
+        const int32 dx = viewOrigin.x - overlayOrigin.x;
+        const int32 dy = viewOrigin.y - overlayOrigin.y;
+        FRect clip(visible.rect.left + dx, visible.rect.top + dy, visible.rect.right + dx,
+                   visible.rect.bottom + dy);
+        if (clip.bound(FRect(0, 0, getClientWidth(), getClientHeight()))) {
+            UDrawPort port(this);
+            port.setClipRect(URect(clip));
+            sprite->draw(port);
+        }
     }
     return UView::drawSubViews(update);
 }

@@ -1,7 +1,8 @@
 // `USprite`: a piece of drawing that floats above a view and follows the mouse during a drag (a
 // row position being chosen in a matrix view, a column being moved). While shown it keeps an
 // overlay view (`USpriteView`) at the top of the view's window, so that its drawing lies above
-// all other views; the draw function paints it, with the port's origin at the sprite's top left.
+// all other views but stays inside the visible part of the view; the draw function paints it,
+// with the port's origin at the sprite's top left.
 //
 // The sprite follows its view when that moves (message 12). The overlay holds no reference on
 // the sprite; the sprite holds one on its overlay while shown. Main thread only.

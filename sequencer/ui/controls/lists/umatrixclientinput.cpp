@@ -414,6 +414,14 @@ int32 gridVisibleIdAt(UColumnList* list, int32 index) {
     return -1;
 }
 
+// The position in the list (hidden columns counted) of the column with this id; 0 when none.
+int32 gridListPositionOfId(UColumnList* list, int32 id) {
+    for (int32 i = 0; i < list->countColumns(); ++i)
+        if (const UColumn* column = list->getColumn(i))
+            if (column->getNumber() == id) return i;
+    return 0;
+}
+
 } // namespace
 
 bool UMatrixClient::keyEditNavigation(const UKeyCode& startKey) {
@@ -484,7 +492,7 @@ bool UMatrixClient::keyEditNavigation(const UKeyCode& startKey) {
             }
         }
         focusRow = nextRow;
-        view->makeCellVisible(std::max(0, list->getVisibleIndexOf(id)), nextRow);
+        view->makeCellVisible(gridListPositionOfId(list, id), nextRow);
         URect cell;
         getCellRect(nextColumn, nextRow, cell);
         if (def->editCell(cell, id, nextRow, true)) return true;
@@ -634,7 +642,7 @@ bool UMatrixClient::keyRowNavigation(const UKeyCode& key) {
                 }
             }
         }
-        view->makeCellVisible(std::max(0, list->getVisibleIndexOf(focusColumn)), std::max(0, focusRow));
+        view->makeCellVisible(gridListPositionOfId(list, focusColumn), std::max(0, focusRow));
         if (chained) {
             URect cell;
             getCellRect(column, focusRow, cell);
@@ -721,7 +729,7 @@ bool UMatrixClient::keyCellNavigation(const UKeyCode& key) {
         focusColumn = id;
         focusRow = row;
         if (def->canFocusCell(id, row)) {
-            view->makeCellVisible(std::max(0, list->getVisibleIndexOf(id)), row);
+            view->makeCellVisible(gridListPositionOfId(list, id), row);
             if (oldRow >= 0) invalidateRow(oldRow);
             if (row != oldRow) invalidateRow(row);
             break;

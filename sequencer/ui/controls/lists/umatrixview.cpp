@@ -242,7 +242,8 @@ void UMatrixView::deselectRow(int32 row) {
         definition->deselectRow(row);
         return;
     }
-    selection.clearBit(static_cast<uint32>(row));
+    // A row past the end holds no bit: clearing it must not grow the selection beyond the rows.
+    if (static_cast<uint32>(row) < selection.getSize()) selection.clearBit(static_cast<uint32>(row));
     if (grid->getFocusRow() == row) grid->setFocusRow(-1);
     definition->deselectRow(row);
     grid->invalidateRow(row);
@@ -399,7 +400,12 @@ bool UMatrixView::hitTestCell(const UPoint& where, int32& column, int32& row) co
 }
 
 void UMatrixView::setColumnList(UColumnList* list) {
-    if (!list || list == columnList) return;
+    if (!list) return;
+    if (list == columnList) {
+        // The view holds this list already: the reference handed over is one too many.
+        list->release();
+        return;
+    }
     columnList->removeDependent(this);
     columnList->release();
     columnList = list;

@@ -139,6 +139,8 @@ public:
     bool getCellRect(int32 columnIndex, int32 row, URect& out) const;
     // where in view coordinates; false outside the visible grid.
     bool hitTestCell(const UPoint& where, int32& column, int32& row) const;
+    // Null does nothing; otherwise takes over the reference passed in and lays the grid out
+    // for the list.
     void setColumnList(UColumnList* list);
     void setEditControl(UView* control, bool takeFocus);
     UView* getEditControl() const;

@@ -359,6 +359,8 @@ TEST_F(MatrixViewTest, theRowCountKeepsOrPicksTheSelectionAsTheStyleAsks) {
     EXPECT_FALSE(view->isRowSelected(15)) << "a row coming back is not selected again";
     view->setRowCount(-3);
     EXPECT_EQ(view->getRowCount(), 20) << "a negative count changes nothing";
+    view->deselectRow(5000);
+    EXPECT_EQ(view->getSelection().getSize(), 20u) << "a row past the end leaves the selection its size";
 
     make(UMatrixView::kMatrixSelect | UMatrixView::kMatrixSelectAlways);
     view->deselectAll();
@@ -406,6 +408,25 @@ TEST(UMatrixDef, isBoundForTheViewsLifeAndTakenOverByIt) {
     EXPECT_EQ(second->getRefCount(), 1);
     second->release();
     def->release();
+}
+
+TEST(UMatrixView, takesOverTheReferenceOfAColumnListItIsGiven) {
+    UController ui;
+    auto* first = portColumns();
+    first->addRef(); // the test's own
+    auto* view = new UMatrixView(URect(FRect(0, 0, 100, 100)), 0, nullptr, first);
+    first->addRef();
+    view->setColumnList(first);
+    EXPECT_EQ(first->getRefCount(), 2) << "the same list again: the view keeps one reference";
+    auto* second = portColumns();
+    second->addRef();
+    view->setColumnList(second);
+    EXPECT_EQ(view->getColumns(), second);
+    EXPECT_EQ(first->getRefCount(), 1) << "the old list is let go";
+    view->release();
+    EXPECT_EQ(second->getRefCount(), 1);
+    first->release();
+    second->release();
 }
 
 TEST(UMatrixDef, withoutAViewMeasuresNothingAndWritesNoColours) {
@@ -589,4 +610,71 @@ TEST_F(MatrixViewTest, theTitlesAreDrawnThroughTheSchemesColumnHeaderCalls) {
         "cell 470-510x0-" + H + " state 0", "title 470-510x0-" + H + " 'Use'"};
     EXPECT_EQ(look->calls, expected);
     look->release();
+}
+
+// A key move brings the new focus cell into view where it is shown: a hidden column before it
+// takes no room, whichever navigation moves the focus.
+TEST(UMatrixView, keysBringTheFocusCellIntoViewPastHiddenColumns) {
+    UController ui;
+    const struct {
+        UMatrixView::StyleBits style;
+        const char* mode;
+    } cases[] = {
+        {UMatrixView::kMatrixCellFocus, "cell focus"},
+        {UMatrixView::kMatrixCellFocus | UMatrixView::kMatrixSelect, "row selection with a focus cell"},
+    };
+    for (const auto& c : cases) {
+        // Shown: A 0..100, B 100..200, C 200..300, D 300..400; the hidden column is 50 wide.
+        auto* columns = new UColumnList;
+        for (int32 width : {100, 50, 100, 100, 100}) columns->addColumn(width, nullptr, width);
+        columns->getColumn(1)->setFlag(UColumn::kVisible, false);
+        auto* view = new UMatrixView(URect(FRect(0, 0, 150, 200)), c.style | UScrollView::kHorizontalBar,
+                                     new UMatrixDef, columns);
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(5);
+        UMatrixClient* grid = view->getGrid();
+        grid->setFocusColumn(0);
+        grid->setFocusRow(0);
+        for (int32 i = 0; i < 3; ++i) {
+            grid->onKeyDown(UKeyCode(0, UKeyCode::kRight, 0));
+            ui.deliverDeferredUpdates(); // the scroll follows its value's change
+        }
+        EXPECT_EQ(view->getFocusColumn(), 4) << c.mode;
+        URect visible;
+        ASSERT_TRUE(grid->getVisibleClientRect(visible)) << c.mode;
+        EXPECT_LE(visible.rect.left, 300) << c.mode;
+        EXPECT_GE(visible.rect.right, 400) << c.mode << ": the whole of D is shown";
+        view->release();
+    }
+}
+
+// With "hlines" every row keeps its bottom pixel row for the line and the cells are one pixel
+// narrower on the right; the extended last column reaches the client width.
+TEST_F(MatrixDrawing, horizontalLinesTakeThePixelBelowAndRightOfEveryCell) {
+    const struct {
+        UMatrixView::StyleBits style;
+        FRect first, last;
+    } cases[] = {
+        {UMatrixView::kMatrixSelect, FRect(0, 32, 30, 48), FRect(470, 32, 600, 48)},
+        {UMatrixView::kMatrixSelect | UMatrixView::kMatrixHLines, FRect(0, 32, 29, 47),
+         FRect(470, 32, 599, 47)},
+    };
+    for (const auto& c : cases) {
+        view->getGrid()->setDrawDevice(nullptr);
+        view->release();
+        def->release();
+        def = new NotingDef;
+        def->addRef();
+        view = new UMatrixView(URect(FRect(0, 0, 600, 200)), c.style | UMatrixView::kMatrixExtendLastColumn,
+                               def, portColumns());
+        view->setRowHeight(kTestRowHeight);
+        view->setRowCount(10);
+        auto* device = new UPhysicalDrawDevice(recorder);
+        view->getGrid()->setDrawDevice(device);
+        device->release();
+        view->getGrid()->drawSubViews(URect(FRect(0, 32, 600, 48)));
+        ASSERT_EQ(def->drawn.size(), 7u) << c.style;
+        EXPECT_EQ(def->drawn.front().rect, c.first) << c.style;
+        EXPECT_EQ(def->drawn.back().rect, c.last) << c.style;
+    }
 }

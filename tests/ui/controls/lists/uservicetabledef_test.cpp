@@ -6,16 +6,15 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fshellactions.h"
-#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
-#include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/alertrecorder.h"
+#include "tests/support/fakeservices.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -32,56 +31,17 @@ bool recordServiceTableSpawn(const std::vector<std::string>& argv) {
     return true;
 }
 
-// "Broken" fails to start; "Stubborn" refuses to stop.
-class FakeService : public FObject, public IPluginBase {
-public:
-    explicit FakeService(const String& name) : name(name) {}
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IPluginBase::iid) {
-            addRef();
-            *obj = static_cast<IPluginBase*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(iid, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    tresult initialize(FUnknown*) override { return name == u"Broken" ? kResultFalse : kResultOk; }
-    tresult terminate() override { return name == u"Stubborn" ? kResultFalse : kResultOk; }
-
-private:
-    String name;
-};
-
-FUnknown* makeFakeService(FObject*, FComponentDescription* description) {
-    return static_cast<FObject*>(new FakeService(description->getName()));
-}
-
-class LinkedDescription : public FComponentDescription {
-public:
-    LinkedDescription(const char16* name, const char16* url, const char16* email, const FUID& cid)
-        : FComponentDescription("RLiveService", name, 1, &makeFakeService, &cid), url(url), email(email) {}
-    String getURL() const override { return url; }
-    String getEmail() const override { return email; }
-    String url;
-    String email;
-};
-
-FUID serviceTableCid(uint32 n) {
-    return FUID(0x7A7A7A7A, 0x11112222, 0x33334444, n);
-}
-
 class ServiceTableView : public ::testing::Test {
 protected:
     void SetUp() override {
         serviceTableSpawned.clear();
         FShellActions::setSpawner(&recordServiceTableSpawn);
         registry.addComponent(new LinkedDescription(u"Linked", u"https://example.com/live",
-                                                    u"mailto:help@example.com", serviceTableCid(1)));
+                                                    u"mailto:help@example.com", FakeService::classId(1)));
         registry.addComponent(
-            new LinkedDescription(u"Stubborn", u"www.example.com", u"nobody", serviceTableCid(2)));
-        registry.addComponent(
-            new LinkedDescription(u"Broken", u"ftp://example.com", u"a b@example.com", serviceTableCid(3)));
+            new LinkedDescription(u"Stubborn", u"www.example.com", u"nobody", FakeService::classId(2)));
+        registry.addComponent(new LinkedDescription(u"Broken", u"ftp://example.com", u"a b@example.com",
+                                                    FakeService::classId(3)));
         services = new FServiceManager(&registry);
         services->addCategory("RLiveService", nullptr);
         services->startServices();
@@ -119,6 +79,11 @@ protected:
 
 TEST_F(ServiceTableView, isAMatrixViewOfEightColumnsOverTheServiceComponents) {
     EXPECT_EQ(view->getStyle() & UServiceTableDef::kTableStyle, UServiceTableDef::kTableStyle);
+    // What the style asks for: the titles above, a vertical scroll bar and grid lines both ways.
+    EXPECT_NE(view->getHeaderView(), nullptr);
+    for (UMatrixView::StyleBits bit :
+         {UMatrixView::kMatrixVScroll, UMatrixView::kMatrixVLines, UMatrixView::kMatrixHLines})
+        EXPECT_NE(view->getStyle() & bit, 0u) << bit;
     EXPECT_EQ(view->getRowHeight(), 16);
     EXPECT_EQ(view->getAttach(), UServiceTableDef::kTableAttach);
     EXPECT_EQ(view->getRowCount(), 3);
@@ -146,7 +111,7 @@ TEST_F(ServiceTableView, checkMarksFollowTheServicesAndAFailedStartSaysSo) {
     ASSERT_TRUE(def->getTable().isChecked(stubborn));
     click(FServiceTable::kActiveColumn, stubborn);
     EXPECT_TRUE(def->getTable().isChecked(stubborn)) << "terminate refused: it keeps running";
-    EXPECT_TRUE(services->isRunning(serviceTableCid(2)));
+    EXPECT_TRUE(services->isRunning(FakeService::classId(2)));
 
     const int32 broken = rowOf(u"Broken");
     EXPECT_FALSE(def->getTable().isChecked(broken)) << "failed at start-up";
@@ -158,7 +123,7 @@ TEST_F(ServiceTableView, checkMarksFollowTheServicesAndAFailedStartSaysSo) {
     const int32 linked = rowOf(u"Linked");
     click(FServiceTable::kActiveColumn, linked);
     EXPECT_FALSE(def->getTable().isChecked(linked));
-    EXPECT_FALSE(services->isRunning(serviceTableCid(1)));
+    EXPECT_FALSE(services->isRunning(FakeService::classId(1)));
 }
 
 TEST_F(ServiceTableView, linksOpenOnlyWebAndMailAddressesThroughTheShell) {
@@ -182,7 +147,7 @@ TEST(ServiceTableMaker, theManagerMakesTheTableThroughTheInstalledMakerWhenThere
     services.addCategory("RLiveService", nullptr);
     UServiceTableDef::install();
     EXPECT_EQ(services.makeServiceTable(nullptr), nullptr) << "no service component";
-    registry.addComponent(new LinkedDescription(u"One", u"", u"", serviceTableCid(9)));
+    registry.addComponent(new LinkedDescription(u"One", u"", u"", FakeService::classId(9)));
     CmObject* made = services.makeServiceTable(nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isTypeOf("UMatrixView"));
