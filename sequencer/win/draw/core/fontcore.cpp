@@ -35,7 +35,7 @@ constexpr FamilyMapping kFamilyMappings[] = {
 constexpr double kMaxEmPixels = 16384;
 
 // The most measured widths and drawn layouts kept; a table is dropped whole when it is full.
-constexpr size_t kMaxMeasuredTexts = 4096;
+constexpr size_t kMaxMeasuredTexts = 2048;
 constexpr size_t kMaxDrawnLayouts = 1024;
 
 char16_t foldChar(char16_t c) {
@@ -179,9 +179,22 @@ struct FontCore::State {
     std::set<std::u16string> privateOnly;                   // folded names only private files bring
     bool familiesValid = false;
     std::map<std::u16string, FaceMetrics> metricsCache; // folded family + style
-    // Widths measured before: the same face, em and style give the same width for a text,
-    // until the fonts change. Key: measureKey.
-    std::unordered_map<std::u16string, double> measured;
+    // Texts laid out for measuring before, with their widths: the same face, em and style give
+    // the same layout until the fonts change. A draw in a plain translation shows the same
+    // layout: the draw context then has the identity matrix and the same text profile. Key:
+    // layoutKey.
+    struct MeasuredText {
+        PangoLayout* layout = nullptr;
+        double width = 0;
+    };
+    std::unordered_map<std::u16string, MeasuredText> measured;
+
+    void dropMeasured() {
+        for (auto& [key, text] : measured) g_object_unref(text.layout);
+        measured.clear();
+    }
+    // The measured layout of a text, laid out now when it is not kept.
+    MeasuredText& measuredText(FontCore& core, const FontSpec& font, const char16_t* text, size_t count);
     // Layouts of the draw context, kept for the next draw of the same text (a window drawn
     // again), with the draw context's serial they were laid out for. Key: layoutKey.
     struct DrawnLayout {
@@ -246,7 +259,7 @@ void FontCore::State::configChanged() {
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
     familiesValid = false;
     metricsCache.clear();
-    measured.clear();
+    dropMeasured();
     dropDrawn();
 }
 
@@ -333,6 +346,7 @@ FontCore::FontCore() : state(new State) {
 }
 
 FontCore::~FontCore() {
+    state->dropMeasured();
     state->dropDrawn();
     g_object_unref(state->drawContext);
     g_object_unref(state->measureContext);
@@ -444,17 +458,20 @@ FaceMetrics FontCore::metrics(const FontSpec& font) {
 double FontCore::measure(const FontSpec& font, const char16_t* text, int length) {
     const size_t count = textLength(text, length);
     if (count == 0 || !(font.emPixels > 0)) return 0;
+    return state->measuredText(*this, font, text, count).width;
+}
+
+FontCore::State::MeasuredText& FontCore::State::measuredText(FontCore& core, const FontSpec& font,
+                                                             const char16_t* text, size_t count) {
     std::u16string key = layoutKey(font, text, count);
-    const auto known = state->measured.find(key);
-    if (known != state->measured.end()) return known->second;
-    PangoLayout* layout = state->layout(state->measureContext, *this, font, text, count);
+    if (const auto known = measured.find(key); known != measured.end()) return known->second;
+    if (measured.size() >= kMaxMeasuredTexts) dropMeasured();
+    MeasuredText made;
+    made.layout = layout(measureContext, core, font, text, count);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
-    const double width = double(logical.width) / PANGO_SCALE;
-    if (state->measured.size() >= kMaxMeasuredTexts) state->measured.clear();
-    state->measured.emplace(std::move(key), width);
-    return width;
+    pango_layout_get_extents(made.layout, nullptr, &logical);
+    made.width = double(logical.width) / PANGO_SCALE;
+    return measured.emplace(std::move(key), made).first->second;
 }
 
 void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
@@ -466,7 +483,27 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
     // A transform that flattens everything shows nothing, and the layout cannot follow it.
     cairo_matrix_t matrix;
     cairo_get_matrix(context, &matrix);
+    const bool translation = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
     if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
+    PangoLayout* layout = nullptr;
+    if (translation) {
+        // The layout measuring made (DrawTextW measures the line before it draws it).
+        layout = state->measuredText(*this, font, text, count).layout;
+    } else {
+        layout = drawnLayout(context, font, text, count);
+    }
+    const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cairo_save(context);
+    cairo_new_path(context);
+    cairo_set_source_rgba(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          (colour & 0xFF) / 255.0, ((colour >> 24) & 0xFF) / 255.0);
+    cairo_move_to(context, x, baselineY - baseline);
+    pango_cairo_show_layout(context, layout);
+    cairo_restore(context);
+}
+
+PangoLayout* FontCore::drawnLayout(cairo_t* context, const FontSpec& font, const char16_t* text,
+                                   size_t count) {
     pango_cairo_update_context(context, state->drawContext);
     std::u16string key = layoutKey(font, text, count);
     PangoLayout* layout = nullptr;
@@ -484,14 +521,7 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
         layout = state->layout(state->drawContext, *this, font, text, count);
         state->drawn.emplace(std::move(key), State::DrawnLayout{layout, serial});
     }
-    const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    cairo_save(context);
-    cairo_new_path(context);
-    cairo_set_source_rgba(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                          (colour & 0xFF) / 255.0, ((colour >> 24) & 0xFF) / 255.0);
-    cairo_move_to(context, x, baselineY - baseline);
-    pango_cairo_show_layout(context, layout);
-    cairo_restore(context);
+    return layout;
 }
 
 } // namespace win32::core
