@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace win32::core {
 
@@ -31,6 +33,10 @@ constexpr FamilyMapping kFamilyMappings[] = {
 
 // The largest em the text layout is asked for.
 constexpr double kMaxEmPixels = 16384;
+
+// The most measured widths and drawn layouts kept; a table is dropped whole when it is full.
+constexpr size_t kMaxMeasuredTexts = 2048;
+constexpr size_t kMaxDrawnLayouts = 1024;
 
 char16_t foldChar(char16_t c) {
     // Family names are ASCII in practice; Latin-1 letters fold as well.
@@ -142,6 +148,20 @@ size_t textLength(const char16_t* text, int length) {
     return n;
 }
 
+// The family as given, the em's bits, the style and the text: everything a layout reads.
+std::u16string layoutKey(const FontSpec& font, const char16_t* text, size_t count) {
+    std::u16string key = font.family;
+    key += char16_t(0);
+    uint64_t em = 0;
+    static_assert(sizeof em == sizeof font.emPixels);
+    std::memcpy(&em, &font.emPixels, sizeof em);
+    for (int shift = 0; shift < 64; shift += 16) key += char16_t(em >> shift);
+    key += char16_t(font.style & 0xFFFF);
+    key += char16_t((unsigned(font.style) >> 16) & 0xFFFF);
+    key.append(text, count);
+    return key;
+}
+
 } // namespace
 
 std::string utf8FromUtf16(const std::u16string& text) {
@@ -159,6 +179,34 @@ struct FontCore::State {
     std::set<std::u16string> privateOnly;                   // folded names only private files bring
     bool familiesValid = false;
     std::map<std::u16string, FaceMetrics> metricsCache; // folded family + style
+    // Texts laid out for measuring before, with their widths: the same face, em and style give
+    // the same layout until the fonts change. A draw in a plain translation shows the same
+    // layout: the draw context then has the identity matrix and the same text profile. Key:
+    // layoutKey.
+    struct MeasuredText {
+        PangoLayout* layout = nullptr;
+        double width = 0;
+    };
+    std::unordered_map<std::u16string, MeasuredText> measured;
+
+    void dropMeasured() {
+        for (auto& [key, text] : measured) g_object_unref(text.layout);
+        measured.clear();
+    }
+    // The measured layout of a text, laid out now when it is not kept.
+    MeasuredText& measuredText(FontCore& core, const FontSpec& font, const char16_t* text, size_t count);
+    // Layouts of the draw context, kept for the next draw of the same text (a window drawn
+    // again), with the draw context's serial they were laid out for. Key: layoutKey.
+    struct DrawnLayout {
+        PangoLayout* layout = nullptr;
+        guint serial = 0;
+    };
+    std::unordered_map<std::u16string, DrawnLayout> drawn;
+
+    void dropDrawn() {
+        for (auto& [key, kept] : drawn) g_object_unref(kept.layout);
+        drawn.clear();
+    }
 
     void loadFamilies();
     void configChanged();
@@ -211,6 +259,8 @@ void FontCore::State::configChanged() {
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
     familiesValid = false;
     metricsCache.clear();
+    dropMeasured();
+    dropDrawn();
 }
 
 // fontconfig keeps matching the families of a private file that has gone since it was added
@@ -296,6 +346,8 @@ FontCore::FontCore() : state(new State) {
 }
 
 FontCore::~FontCore() {
+    state->dropMeasured();
+    state->dropDrawn();
     g_object_unref(state->drawContext);
     g_object_unref(state->measureContext);
     g_object_unref(state->map);
@@ -406,11 +458,20 @@ FaceMetrics FontCore::metrics(const FontSpec& font) {
 double FontCore::measure(const FontSpec& font, const char16_t* text, int length) {
     const size_t count = textLength(text, length);
     if (count == 0 || !(font.emPixels > 0)) return 0;
-    PangoLayout* layout = state->layout(state->measureContext, *this, font, text, count);
+    return state->measuredText(*this, font, text, count).width;
+}
+
+FontCore::State::MeasuredText& FontCore::State::measuredText(FontCore& core, const FontSpec& font,
+                                                             const char16_t* text, size_t count) {
+    std::u16string key = layoutKey(font, text, count);
+    if (const auto known = measured.find(key); known != measured.end()) return known->second;
+    if (measured.size() >= kMaxMeasuredTexts) dropMeasured();
+    MeasuredText made;
+    made.layout = layout(measureContext, core, font, text, count);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
-    return double(logical.width) / PANGO_SCALE;
+    pango_layout_get_extents(made.layout, nullptr, &logical);
+    made.width = double(logical.width) / PANGO_SCALE;
+    return measured.emplace(std::move(key), made).first->second;
 }
 
 void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
@@ -422,9 +483,15 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
     // A transform that flattens everything shows nothing, and the layout cannot follow it.
     cairo_matrix_t matrix;
     cairo_get_matrix(context, &matrix);
+    const bool translation = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
     if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
-    pango_cairo_update_context(context, state->drawContext);
-    PangoLayout* layout = state->layout(state->drawContext, *this, font, text, count);
+    PangoLayout* layout = nullptr;
+    if (translation) {
+        // The layout measuring made (DrawTextW measures the line before it draws it).
+        layout = state->measuredText(*this, font, text, count).layout;
+    } else {
+        layout = drawnLayout(context, font, text, count);
+    }
     const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     cairo_save(context);
     cairo_new_path(context);
@@ -433,7 +500,28 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
     cairo_move_to(context, x, baselineY - baseline);
     pango_cairo_show_layout(context, layout);
     cairo_restore(context);
-    g_object_unref(layout);
+}
+
+PangoLayout* FontCore::drawnLayout(cairo_t* context, const FontSpec& font, const char16_t* text,
+                                   size_t count) {
+    pango_cairo_update_context(context, state->drawContext);
+    std::u16string key = layoutKey(font, text, count);
+    PangoLayout* layout = nullptr;
+    // The context changes with the transform drawn in; a layout made for another one is laid
+    // out again.
+    const guint serial = pango_context_get_serial(state->drawContext);
+    if (const auto kept = state->drawn.find(key); kept != state->drawn.end()) {
+        layout = kept->second.layout;
+        if (kept->second.serial != serial) {
+            pango_layout_context_changed(layout);
+            kept->second.serial = serial;
+        }
+    } else {
+        if (state->drawn.size() >= kMaxDrawnLayouts) state->dropDrawn();
+        layout = state->layout(state->drawContext, *this, font, text, count);
+        state->drawn.emplace(std::move(key), State::DrawnLayout{layout, serial});
+    }
+    return layout;
 }
 
 } // namespace win32::core

@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace win32::core {
 
@@ -84,6 +85,8 @@ public:
 
 private:
     FontCore();
+    // The layout of the draw context for a draw in a transform other than a plain translation.
+    PangoLayout* drawnLayout(cairo_t* context, const FontSpec& font, const char16_t* text, size_t count);
     ~FontCore();
     FontCore(const FontCore&) = delete;
     FontCore& operator=(const FontCore&) = delete;

@@ -258,8 +258,23 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     }
     gdi::PixelBox pixels;
     if (!gdi::beginPixels(target, box, pixels)) return 1;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x) gdi::putColour(pixels.at(x, y), colour);
+    // Whole pixels at a time: the colour bytes change and the fourth byte stays as it was.
+    uint8_t colourBytes[4] = {0, 0, 0, 0};
+    gdi::putColour(colourBytes, colour);
+    const uint8_t fourthByte[4] = {0, 0, 0, 0xFF};
+    uint32_t bytes = 0, keep = 0;
+    std::memcpy(&bytes, colourBytes, 4);
+    std::memcpy(&keep, fourthByte, 4);
+    const int width = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y) {
+        uint8_t* row = pixels.at(box.left, y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + ptrdiff_t(x) * 4, 4);
+            pixel = (pixel & keep) | bytes;
+            std::memcpy(row + ptrdiff_t(x) * 4, &pixel, 4);
+        }
+    }
     gdi::endPixels(target, pixels);
     return 1;
 }

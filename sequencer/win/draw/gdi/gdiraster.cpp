@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace win32::gdi {
 
@@ -160,6 +161,15 @@ bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, boo
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = coverage + ptrdiff_t(y) * maskStride;
         for (int x = 0; x < width; ++x) {
+            // Most of a text's box is not covered: skip eight empty bytes at a time.
+            if (x + 8 <= width) {
+                uint64_t eight = 0;
+                std::memcpy(&eight, row + x, 8);
+                if (!eight) {
+                    x += 7;
+                    continue;
+                }
+            }
             const int a = row[x];
             if (!a) continue;
             uint8_t* pixel = pixels.at(box.left + x, box.top + y);

@@ -1,6 +1,7 @@
 // The process-wide font core over the test fonts (only the Liberation and DejaVu faces): Windows
 // family names resolve to their metric twins, the design metrics come from the face, a private
-// file adds its family (found in any letter case), measuring follows the text and drawing puts
+// file adds its family (found in any letter case), measuring follows the text (what is kept between
+// calls tells faces, ems, styles and scales apart) and drawing puts
 // the baseline where asked.
 #include "sequencer/win/draw/core/fontcore.h"
 
@@ -13,6 +14,7 @@
 #include <cairo/cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,20 @@ std::vector<uint8_t> inkOfText(const FontSpec& font) {
     endDraw(surface, cr);
     const uint8_t* pixels = surfacePixels(surface);
     std::vector<uint8_t> out(pixels, pixels + 120 * 30 * 4);
+    release(surface);
+    return out;
+}
+
+// The pixels of a text drawn in the font, scaled by scale about the origin.
+std::vector<uint8_t> inkOfTextScaled(const FontSpec& font, const std::u16string& text, double scale) {
+    Surface* surface = createMemorySurface(200, 60);
+    if (!surface) return {};
+    cairo_t* cr = beginDraw(surface, nullptr);
+    cairo_scale(cr, scale, scale);
+    FontCore::instance().draw(cr, font, text.data(), int(text.size()), 2, 22, 0xFF000000u);
+    endDraw(surface, cr);
+    const uint8_t* pixels = surfacePixels(surface);
+    std::vector<uint8_t> out(pixels, pixels + 200 * 60 * 4);
     release(surface);
     return out;
 }
@@ -138,6 +154,58 @@ TEST(FontCore, measuringGrowsWithTheText) {
     EXPECT_GE(core.measure({u"Arial", 12, kFontBold}, u"MMM", 3), three);
     const char16_t broken[] = {u'a', 0xD800, u'b'}; // an unpaired surrogate
     EXPECT_GT(core.measure(font, broken, 3), 0);
+}
+
+// Widths and layouts are kept between calls: a text measured in one face, em or style never
+// answers for another, whatever came first.
+TEST(FontCore, keptMeasuresTellFacesEmsAndStylesApart) {
+    FontCore& core = FontCore::instance();
+    const std::u16string text = u"mmmmiiiiii";
+    struct Case {
+        FontSpec first;
+        FontSpec second;
+    } cases[] = {
+        {{u"Arial", 12, 0}, {u"Arial", 15.5, 0}},
+        {{u"Arial", 24, 0}, {u"Arial", 24, kFontBold}},
+        {{u"Arial", 24, 0}, {u"Courier New", 24, 0}},
+        {{u"Times New Roman", 24, 0}, {u"Times New Roman", 24, kFontItalic}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = narrow(c.first.family) + " / " + narrow(c.second.family);
+        for (int round = 0; round < 2; ++round) { // the second round answers from what was kept
+            const double first = core.measure(c.first, text.data(), int(text.size()));
+            const double second = core.measure(c.second, text.data(), int(text.size()));
+            EXPECT_NE(first, second) << label;
+            EXPECT_GT(core.measure({c.first.family, c.first.emPixels * 2, c.first.style}, text.data(),
+                                   int(text.size())),
+                      first)
+                << label;
+        }
+    }
+}
+
+// A text drawn under a scale is laid out for that scale (its advances hinted at the size it
+// shows), also when the same text was measured and drawn without one before.
+TEST(FontCore, aScaledDrawDoesNotReuseTheUnscaledLayout) {
+    FontCore& core = FontCore::instance();
+    // An "i" is 2 pixels wide at 11 pixels and 4 at 16.5: ten of them show the difference.
+    const std::u16string text = u"iiiiiiiiii";
+    const FontSpec font{u"Arial", 11, 0};
+    auto rightmostInk = [](const std::vector<uint8_t>& ink) {
+        int32_t right = -1;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                if (ink[size_t(y * 200 + x) * 4 + 3]) right = std::max(right, x);
+        return right;
+    };
+    core.measure(font, text.data(), int(text.size()));
+    const int32_t plain = rightmostInk(inkOfTextScaled(font, text, 1));
+    const int32_t scaled = rightmostInk(inkOfTextScaled(font, text, 1.5));
+    // The same text at the em it shows in, starting one pixel further left (2 instead of 3).
+    const int32_t shown = rightmostInk(inkOfTextScaled({u"Arial", 16.5, 0}, text, 1));
+    ASSERT_GT(plain, 0);
+    EXPECT_GT(scaled, plain);
+    EXPECT_NEAR(scaled, shown + 1, 1);
 }
 
 TEST(FontCore, privateFileAddsOneFamilyFoundInAnyCase) {
