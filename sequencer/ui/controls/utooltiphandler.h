@@ -35,6 +35,8 @@ public:
     static constexpr const char8* kTipItemAttribute = "TipExItem";
     static constexpr const char8* kViewNameAttribute = "ViewName";
     static constexpr const char8* kNoAutoAssignAttribute = "NoTipExAutoAssign";
+    // The skin's "tipexID" that keeps a view out of automatic identifiers.
+    static constexpr const char8* kTipExIdOff = "off";
 
     UToolTipHandler();
     virtual ~UToolTipHandler();

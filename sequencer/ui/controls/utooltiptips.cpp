@@ -2,6 +2,7 @@
 // opening a tip's link and the automatic tip identifiers.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/diaglog.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/upoint.h"

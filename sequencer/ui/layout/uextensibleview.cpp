@@ -1,6 +1,7 @@
 #include "sequencer/ui/layout/uextensibleview.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>
 
@@ -10,8 +11,42 @@ UExtensibleView::UExtensibleView() = default;
 
 UExtensibleView::UExtensibleView(const URect& frame) : UView(frame, nullptr) {}
 
-// A copy has no subviews, so it starts without parts.
-UExtensibleView::UExtensibleView(const UExtensibleView& other) : UView(other), extended(other.extended) {}
+// A copy has no subviews, so it starts without parts; it follows the same value.
+UExtensibleView::UExtensibleView(const UExtensibleView& other) : UView(other), extended(other.extended) {
+    setValue(other.value);
+}
+
+UExtensibleView::~UExtensibleView() {
+    setValue(nullptr);
+}
+
+void UExtensibleView::setValue(UValue* next) {
+    if (next == value) return;
+    if (value) {
+        value->removeDependent(this);
+        value->release();
+    }
+    value = next;
+    if (!value) return;
+    value->addRef();
+    value->addDependent(this);
+    setExtended(value->getValue() != 0);
+}
+
+void UExtensibleView::notify(CmObject* sender, int32 message) {
+    if (!value || sender != value) {
+        UView::notify(sender, message);
+        return;
+    }
+    if (message == UValue::kChanged) {
+        setExtended(value->getValue() != 0);
+    } else if (message == UValue::kDestroyed) {
+        value->removeDependent(this);
+        // A value already on its way out holds no reference of ours any more.
+        if (value->getRefCount() > 1) value->release();
+        value = nullptr;
+    }
+}
 
 void UExtensibleView::replacePart(UView*& part, UView* view) {
     if (part && removeSubView(part)) part->release();

@@ -32,9 +32,9 @@ const UIKeyword UISeparatedElement::kStyleKeywords[] = {
     {"simple", 0x100},       {"multiple", 0x80}, {"no-touch", 0x400}, {"reset-dclick", 0x800},
     {"sep-beneath", 0x2000}, {nullptr, 0}};
 
-const UIKeyword UIAlignElement::kStyleKeywords[] = {{"hcenter", 0x1},
-                                                    {"vcenter", 0x2},
-                                                    {"right", 0x4},
+const UIKeyword UIAlignElement::kStyleKeywords[] = {{"hcenter", kHCenter},
+                                                    {"vcenter", kVCenter},
+                                                    {"right", kRight},
                                                     {"bottom", 0x8},
                                                     {"hcenterLimitLeft", 0x10},
                                                     {"hcenterLimitRight", 0x20},
@@ -197,7 +197,7 @@ void UIAlignElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
     group = attributes.getText("group");
     style = attributes.getFlags32("style", kStyleKeywords);
-    if (style == 0) style = 0x1 | 0x2;
+    if (style == 0) style = kHCenter | kVCenter;
 }
 
 void UIAlternativeElement::readAttributes(const UIAttributeList& attributes) {

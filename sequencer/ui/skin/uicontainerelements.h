@@ -75,6 +75,8 @@ private:
 class UIAlignElement : public UIKindElement<UIAlignElement, UIElement::kAlign, UIViewElement> {
 public:
     static const UIKeyword kStyleKeywords[];
+    // The "style" flags that place the children across.
+    enum Style : int32 { kHCenter = 0x1, kVCenter = 0x2, kRight = 0x4 };
 
     void readAttributes(const UIAttributeList& attributes) override;
 

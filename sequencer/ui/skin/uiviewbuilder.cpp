@@ -14,7 +14,11 @@
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/controls/lists/umatrixvalue.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -23,6 +27,8 @@
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/images/uimage.h"
+#include "sequencer/ui/layout/ualignview.h"
+#include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -33,10 +39,12 @@
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
+#include "sequencer/ui/skin/uisettingselements.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -79,7 +87,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kBitmapTextSwitch,
     UIElement::kSizeHandle,
     UIElement::kExpandable,
-    UIElement::kExtensible,
     UIElement::kCustomView,
     UIElement::kAlternative,
     UIElement::kExchangeable,
@@ -100,7 +107,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kPathSelector,
     UIElement::kAnchor,
     UIElement::kTextEditor,
-    UIElement::kAlign,
 };
 
 // A "switch" with the flag "scheme" asks the scheme for its switch control (kind 7).
@@ -112,6 +118,25 @@ constexpr uint32 kRadioRowLayout = 256;
 
 // How wide the bars of a "scrollview" are.
 constexpr int32 kSkinScrollBarWidth = 16;
+// How wide the bar of a skin's "matrix" is.
+constexpr int32 kSkinMatrixScrollBarWidth = 16;
+
+// The property children of a "matrix" that name the grid's colours, with their entries.
+struct MatrixColorProperty {
+    const char8* name;
+    int32 index;
+};
+constexpr MatrixColorProperty kMatrixColorProperties[] = {
+    {"backColor", UMatrixDef::kBackColor},
+    {"foreColor", UMatrixDef::kForeColor},
+    {"selectColor", UMatrixDef::kSelectColor},
+    {"selectTextColor", UMatrixDef::kSelectTextColor},
+    {"sortedTextColor", UMatrixDef::kSortedTextColor},
+    {"lineColor1", UMatrixDef::kLineColor},
+    {"lineColor2", UMatrixDef::kLineColor2},
+    {"focusColor", UMatrixDef::kFocusColor},
+    {"stripedRowColor", UMatrixDef::kStripedRowColor},
+};
 
 // The controller's value of that name, else its named object; no reference added.
 FUnknown* controllerObject(IController* controller, const char8* name) {
@@ -186,6 +211,44 @@ int32 loopPasses(int32 first, int32 last, int32 step) {
     const int64 size = step == 0 ? 1 : std::llabs(static_cast<int64>(step));
     const int64 span = std::llabs(static_cast<int64>(last) - first) + 1;
     return static_cast<int32>(span / size);
+}
+
+// The template of that name built as a "view" builds it (with the element's "data" child
+// controller) and unwrapped; null without such a template.
+UView* builtNamedTemplate(UIWizard& wizard, const std::string& name, const UIViewElement& element,
+                          IController* controller) {
+    UIViewElement* found = name.empty() ? nullptr : wizard.getDescription()->findTemplate(name.c_str());
+    if (!found || found->getKind() != UIElement::kTemplate) return nullptr;
+    IController* data = nullptr;
+    if (!element.getData().isEmpty())
+        data = UIWizard::findChildController(controller, element.getData().text8());
+    UView* built =
+        wizard.buildTemplate(static_cast<UITemplateElement&>(*found), data ? data : controller, nullptr);
+    if (data) data->release();
+    return built ? UIWizard::unwrapSingleChild(built) : nullptr;
+}
+
+// The column list of a "matrix" element's first "columns" child: its style gives the list
+// flags, each "column" adds a column whose "disable" words are the add flags, and "autosave"
+// names the stored arrangement, applied at once. Null without a "columns" child.
+UColumnList* matrixColumnsOf(const UIViewElement& element) {
+    const UIColumnsElement* columns = nullptr;
+    for (int32 i = 0; i < element.countChildren() && !columns; ++i)
+        if (element.getChild(i)->getKind() == UIElement::kColumns)
+            columns = static_cast<const UIColumnsElement*>(element.getChild(i));
+    if (!columns) return nullptr;
+    auto* list = new UColumnList(columns->getStyle());
+    for (int32 i = 0; i < columns->countChildren(); ++i) {
+        const UIElement* child = columns->getChild(i);
+        if (child->getKind() != UIElement::kColumn) continue;
+        const auto& column = static_cast<const UIColumnElement&>(*child);
+        list->addColumn(column.getWidth(), column.getTitle().isEmpty() ? nullptr : column.getTitle().text16(),
+                        column.getMinWidth(), column.getDisabled(),
+                        column.getTip().isEmpty() ? nullptr : column.getTip().text16());
+    }
+    const std::string setup = columns->getAutosave().text8();
+    if (!setup.empty()) list->setSetupName(setup.c_str());
+    return list;
 }
 
 // The plain view without any view of its own: the element's size and title.
@@ -734,9 +797,56 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     }
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
+    case UIElement::kAlign: {
+        // The block of children goes right, else to the centre across, else left.
+        const int32 style = static_cast<UIAlignElement&>(element).getStyle();
+        const int32 alignment = (style & UIAlignElement::kRight)     ? UAlignView::kRight
+                                : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
+                                                                     : UAlignView::kLeft;
+        return new UAlignView(frame, alignment);
+    }
+    case UIElement::kExtensible: {
+        auto& extensible = static_cast<UIExtensibleElement&>(element);
+        UView* base = builtNamedTemplate(*this, extensible.getBase(), element, controller);
+        if (!base) return nullptr;
+        auto* made = new UExtensibleView(frame);
+        made->setBaseView(base);
+        if (UView* extension = builtNamedTemplate(*this, extensible.getExtension(), element, controller))
+            made->setExtensionView(extension);
+        if (value) made->setValue(value);
+        return made;
+    }
+    case UIElement::kMatrix: {
+        // The controller's view-creation hook first; a matrix value gives its definition the
+        // view with the element's columns; else a plain view keeps the place.
+        if (controller) {
+            SubstitutedName name(*this, element);
+            if (UView* made = controller->createView(element.getName().text8(), &element)) return made;
+        }
+        if (!value || !value->isTypeOf("UMatrixValue")) return new UView(frame, title.text16());
+        UMatrixDef* definition = static_cast<UMatrixValue*>(value)->getDefinition();
+        // The view takes over a reference of its own; the value keeps its one.
+        definition->addRef();
+        auto* made = new UMatrixView(frame, static_cast<UIMatrixElement&>(element).getStyle(), definition,
+                                     matrixColumnsOf(element), kSkinMatrixScrollBarWidth);
+        for (int32 i = 0; i < element.countChildren(); ++i) {
+            const UIElement* child = element.getChild(i);
+            if (child->getKind() != UIElement::kProperty) continue;
+            const std::string property = child->getName().text8();
+            const std::string colour = static_cast<const UIPropertyElement*>(child)->getValue().text8();
+            for (const MatrixColorProperty& entry : kMatrixColorProperties)
+                if (property == entry.name) {
+                    UColor resolved;
+                    if (resolveColor(colour.c_str(), resolved))
+                        definition->setCellColor(entry.index, resolved);
+                    else
+                        definition->setCellColorByName(entry.index, colour.c_str());
+                }
+        }
+        return made;
+    }
     case UIElement::kListBox:
-    case UIElement::kMatrix:
-        // Until their own views come, the controller's view-creation hook, else a plain view.
+        // Until its own view comes, the controller's view-creation hook, else a plain view.
         if (controller) {
             SubstitutedName name(*this, element);
             if (UView* made = controller->createView(element.getName().text8(), &element)) return made;
@@ -945,6 +1055,16 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
         view->setTooltip(String(tip.c_str()).text16());
     }
     if (!element.getTipExId().isEmpty()) view->setTooltipID(element.getTipExId().text16());
+    if (UToolTipHandler::isAutoAssign()) {
+        // Automatic tip identifiers: a named view without its own keeps the skin's name for
+        // them, and "off" keeps the view out of them.
+        if (element.getTipExId().isEmpty() && !element.getName().isEmpty()) {
+            const String name(substituteVariables(element.getName().text8(), false));
+            UToolTipHandler::setViewName(view, name.text16());
+        } else if (element.getTipExId() == UToolTipHandler::kTipExIdOff) {
+            UToolTipHandler::disableAutoAssign(view);
+        }
+    }
     // The "embedded" properties go with the view as one collection.
     UPropertyCollection* embedded = nullptr;
     for (int32 i = 0; i < element.countChildren(); ++i) {

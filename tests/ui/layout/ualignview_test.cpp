@@ -2,6 +2,7 @@
 // and go and the view is resized; the extensible view's base with its extension below it.
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,27 @@ TEST(UExtensibleViewTest, theExtensionShowsBelowTheBaseWhenExtended) {
     view->setBaseView(nullptr);
     EXPECT_EQ(view->countSubViews(), 1);
     view->release();
+}
+
+TEST(UExtensibleViewTest, aValueOpensTheExtensionAndOneGoingAwayIsLetGo) {
+    auto* value = new UIntValue(0, 1);
+    value->setImmediateNotification(true);
+    value->setValue(1);
+    auto* view = new UExtensibleView(URect(FRect(0, 0, 100, 20)));
+    view->setBaseView(new UView(URect(FRect(0, 0, 100, 20)), u"base"));
+    view->setExtensionView(new UView(URect(FRect(0, 0, 100, 30)), u"more"));
+    view->setValue(value);
+    EXPECT_TRUE(view->isExtended()) << "the value's state at once";
+    EXPECT_EQ(value->getRefCount(), 2);
+    value->setValue(0);
+    EXPECT_FALSE(view->isExtended());
+    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 20);
+    // The value's owner may destroy it while the view still follows it.
+    view->notify(value, UValue::kDestroyed);
+    EXPECT_EQ(view->getValue(), nullptr);
+    EXPECT_EQ(value->getRefCount(), 1) << "the view let go of it";
+    view->release();
+    value->release();
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+// The view kinds the builder makes from skin text: aligned blocks, extensible views over their
+// base and extension templates, matrix views over a matrix value with the element's columns,
+// and the names automatic tip identifiers keep.
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/frect.h"
+#include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/controls/lists/umatrixvalue.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/layout/ualignview.h"
+#include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/uview.h"
+#include "tests/support/ui/skincontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A skin manager of its own over a skin text, with the test controller.
+class SkinTextBuild : public ::testing::Test {
+protected:
+    // A new skin manager over the text each time.
+    void load(const std::string& templates) {
+        page = static_cast<UView*>(nullptr);
+        wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+        wizard->addDescription(("<skin><templates>" + templates + "</templates></skin>").c_str());
+    }
+    // The first view the template "Page" holds, with the page kept alive by the fixture.
+    UView* firstOf(const char8* name = "Page") {
+        page = SharedPtr<UView>::adopt(wizard->createView(name, nullptr, controller->getController()));
+        if (!page || page->countSubViews() == 0) return nullptr;
+        return page->getSubViewAt(0);
+    }
+
+    SharedPtr<UIWizard> wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    SharedPtr<SkinTestController> controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    SharedPtr<UView> page;
+};
+
+} // namespace
+
+TEST_F(SkinTextBuild, anAlignPlacesItsChildrenAsItsStyleSays) {
+    struct Case {
+        const char8* style;
+        int32 left;
+    };
+    const Case cases[] = {
+        {"right", 150},
+        {"hcenter", 75},
+        {"", 75} /* no keyword: centred both ways */,
+        {"top", 75} /* not an align keyword */,
+        {"vcenter", 0},
+        {"right hcenter", 150},
+    };
+    for (const Case& c : cases) {
+        const std::string style = *c.style ? std::string(" style=\"") + c.style + "\"" : std::string();
+        load("<template name=\"Page\" size=\"0,0,200,30\"><align size=\"0,0,200,30\"" + style +
+             "><view name=\"inner\" size=\"0,0,50,20\"/></align></template>");
+        UView* align = firstOf();
+        ASSERT_NE(align, nullptr) << c.style;
+        ASSERT_STREQ(align->getClassName(), "UAlignView") << c.style;
+        ASSERT_EQ(align->countSubViews(), 1) << c.style;
+        EXPECT_EQ(align->getSubViewAt(0)->getFrameRect().rect.left, c.left) << c.style;
+    }
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kAlign));
+}
+
+TEST_F(SkinTextBuild, anExtensibleShowsItsBaseAndItsExtensionWhileItsValueIsOn) {
+    UValue* expand = controller->publish("expand", new UIntValue(0, 1));
+    expand->setImmediateNotification(true);
+    load("<template name=\"Base\" size=\"0,0,120,20\"><view name=\"title\" size=\"0,0,120,20\"/></template>"
+         "<template name=\"More\" size=\"0,0,120,40\"><view name=\"brief\" size=\"0,0,120,40\"/></template>"
+         "<template name=\"Page\" size=\"0,0,200,100\"><extensible name=\"expand\" size=\"0,0,120,20\" "
+         "style=\"bottom|resize\" base=\"Base\" extension=\"More\"/>"
+         "<extensible name=\"expand\" size=\"0,0,120,20\" style=\"bottom\" base=\"Missing\" "
+         "extension=\"More\"/></template>");
+    UView* made = firstOf();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "UExtensibleView");
+    EXPECT_EQ(page->countSubViews(), 1) << "without its base template an extensible builds nothing";
+    auto* extensible = static_cast<UExtensibleView*>(made);
+    ASSERT_NE(extensible->getBaseView(), nullptr);
+    ASSERT_NE(extensible->getExtensionView(), nullptr);
+    EXPECT_EQ(extensible->getValue(), expand);
+    EXPECT_FALSE(extensible->isExtended());
+    EXPECT_EQ(made->getFrameRect().rect.getHeight(), 20);
+
+    expand->setValue(1);
+    EXPECT_TRUE(extensible->isExtended()) << "the value opens the extension";
+    EXPECT_EQ(made->getFrameRect().rect.getHeight(), 60);
+    EXPECT_EQ(extensible->getExtensionView()->getFrameRect().rect.top, 20);
+    expand->setValue(0);
+    EXPECT_FALSE(extensible->isExtended());
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kExtensible));
+}
+
+TEST_F(SkinTextBuild, aMatrixOverAMatrixValueTakesItsDefinitionColumnsAndColours) {
+    auto* table = static_cast<UMatrixValue*>(controller->publish("table", new UMatrixValue));
+    load("<template name=\"Page\" size=\"0,0,300,200\"><matrix name=\"table\" size=\"0,0,300,200\" "
+         "style=\"vscroll select\"><columns style=\"move size sort hideable\" autosave=\"Wire.Table\">"
+         "<column title=\"Name\" width=\"100\" minwidth=\"40\" tip=\"The take\"/>"
+         "<column title=\"Size\" width=\"60\" disable=\"move hideable\"/></columns>"
+         "<property name=\"backColor\" value=\"#FF0000\"/></matrix></template>");
+    UView* made = firstOf();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "UMatrixView");
+    auto* matrix = static_cast<UMatrixView*>(made);
+    EXPECT_EQ(matrix->getDefinition(), table->getDefinition()) << "the value's definition";
+    EXPECT_TRUE(matrix->getMatrixStyle() & UMatrixView::kMatrixSelect);
+    EXPECT_TRUE(matrix->getMatrixStyle() & UMatrixView::kMatrixVScroll);
+    UColumnList* columns = matrix->getColumns();
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->getFlags() & 0x1F, UColumnList::kMoveColumns | UColumnList::kSizeColumns |
+                                              UColumnList::kSortColumns | UColumnList::kHideColumns);
+    EXPECT_EQ(std::string(columns->getSetupName().text8()), "Wire.Table");
+    ASSERT_EQ(columns->getColumnCount(), 2);
+    const UColumn* name = columns->getColumn(0);
+    EXPECT_EQ(std::string(name->getTitle().text8()), "Name");
+    EXPECT_EQ(name->getWidth(), 100);
+    EXPECT_EQ(name->getMinWidth(), 40);
+    EXPECT_TRUE(name->isMovable());
+    EXPECT_TRUE(name->isHideable());
+    const UColumn* size = columns->getColumn(1);
+    EXPECT_FALSE(size->isMovable()) << "\"disable\" names the operations the column refuses";
+    EXPECT_FALSE(size->isHideable());
+    EXPECT_TRUE(size->isSortable());
+    EXPECT_EQ(table->getDefinition()->getCellColor(UMatrixDef::kBackColor), UColor(0xFFFF0000u));
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kMatrix));
+}
+
+TEST_F(SkinTextBuild, aMatrixAsksTheControllerFirstAndWithoutAMatrixValueKeepsItsPlace) {
+    controller->publish("count", new UIntValue(0, 10));
+    const std::string page = "<template name=\"Page\" size=\"0,0,300,200\"><matrix name=\"count\" "
+                             "size=\"5,5,100,80\"><columns><column title=\"A\" width=\"50\"/></columns>"
+                             "</matrix></template>";
+    load(page);
+    UView* plain = firstOf();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->getClassName(), "UView");
+    EXPECT_EQ(plain->getFrameRect().rect, FRect(5, 5, 105, 85));
+
+    controller->publish("count", new UMatrixValue);
+    controller->namesViews = true;
+    UView* own = firstOf();
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->getClassName(), "UView") << "the controller's own view comes first";
+    EXPECT_EQ(std::string(own->getName().text8()), "count");
+}
+
+TEST_F(SkinTextBuild, automaticTipIdentifiersKeepTheSkinsNameOrStayOffAsTheElementSays) {
+    struct Case {
+        const char8* attributes;
+        bool autoAssign;
+        const char8* keptName; // null: none
+        bool excluded;
+    };
+    const Case cases[] = {
+        {"name=\"Solo\"", true, "Solo", false},
+        {"name=\"Solo\" tipexID=\"off\"", true, nullptr, true},
+        {"tipexID=\"off\"", true, nullptr, true},
+        {"name=\"Solo\" tipexID=\"Mixer/Solo\"", true, nullptr, false},
+        {"", true, nullptr, false},
+        {"name=\"Solo\"", false, nullptr, false},
+        {"name=\"Solo\" tipexID=\"off\"", false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        UToolTipHandler::setAutoAssign(c.autoAssign ? 1 : 0);
+        load(std::string("<template name=\"Page\" size=\"0,0,100,30\"><switch ") + c.attributes +
+             " size=\"0,0,20,20\"/></template>");
+        UView* view = firstOf();
+        UToolTipHandler::setAutoAssign(0);
+        ASSERT_NE(view, nullptr) << c.attributes;
+        CmOrderedArray* attributes = *view->getAttributeList();
+        FStringIDAttribute* kept =
+            attributes ? findAttributeValue(attributes, UToolTipHandler::kViewNameAttribute) : nullptr;
+        if (c.keptName) {
+            ASSERT_NE(kept, nullptr) << c.attributes;
+            EXPECT_EQ(String(kept->textView()), String(c.keptName)) << c.attributes;
+        } else {
+            EXPECT_EQ(kept, nullptr) << c.attributes;
+        }
+        const bool excluded =
+            attributes && findAttributeValue(attributes, UToolTipHandler::kNoAutoAssignAttribute);
+        EXPECT_EQ(excluded, c.excluded) << c.attributes;
+    }
+}
