@@ -416,7 +416,7 @@ int32 gridVisibleIdAt(UColumnList* list, int32 index) {
 
 // The position in the list (hidden columns counted) of the column with this id; 0 when none.
 int32 gridListPositionOfId(UColumnList* list, int32 id) {
-    for (int32 i = 0; i < list->countColumns(); ++i)
+    for (int32 i = 0; i < list->getColumnCount(); ++i)
         if (const UColumn* column = list->getColumn(i))
             if (column->getNumber() == id) return i;
     return 0;
