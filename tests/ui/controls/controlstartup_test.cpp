@@ -5,9 +5,14 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/controls/lists/ucolumnview.h"
+#include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/graphics/backend/iscreencapture.h"
 #include "sequencer/ui/skin/uiwizardservice.h"
 #include "sequencer/ui/skin/uskinmutations.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/views/icontrolclickhandler.h"
 #include "sequencer/win/window/mscontrol.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +26,8 @@ TEST(ControlStartUp, classesAreRegisteredOnceWithTheirParentAndVersion) {
         int16 version;
     };
     const Case cases[] = {
-        {"CmILink", "CmObject", 0},
-        {"CmILinkedList", "CmContainer", 0},
-        {"GDocument", "CmObject", 0},
+        {"CmILink", "CmObject", 0}, {"CmILinkedList", "CmContainer", 0}, {"GDocument", "CmObject", 0},
+        {"UColumn", "CmObject", 2}, {"UColumnList", "CmObject", 1},
     };
     ClassFactory* factory = ClassFactory::instance();
     ASSERT_NE(factory, nullptr);
@@ -41,6 +45,30 @@ TEST(ControlStartUp, classesAreRegisteredOnceWithTheirParentAndVersion) {
         EXPECT_EQ(found->getClassName(), nullptr) << "no class name";
         EXPECT_NE(found->getCreator(), nullptr);
     }
+    // The list-matrix value likewise, by its class id alone.
+    const MetaClass* matrixValue = factory->findByClassId(UMatrixValue::kClassId);
+    ASSERT_NE(matrixValue, nullptr);
+    EXPECT_EQ(matrixValue->getClassName(), nullptr);
+    FUnknown* made = matrixValue->createInstance();
+    ASSERT_NE(made, nullptr);
+    auto* value = static_cast<FObject*>(made);
+    EXPECT_TRUE(value->isTypeOf("UMatrixValue"));
+    value->release();
+}
+
+TEST(ControlStartUp, columnCreatorsMakeTheDefaultColumnAndList) {
+    ClassFactory* factory = ClassFactory::instance();
+    ASSERT_NE(factory, nullptr);
+    auto* column = static_cast<UColumn*>(static_cast<FObject*>(factory->createInstance("UColumn")));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->getWidth(), 0);
+    EXPECT_EQ(column->getMinWidth(), 0);
+    EXPECT_EQ(column->getFlags(), 0x13);
+    column->release();
+    auto* list = static_cast<UColumnList*>(static_cast<FObject*>(factory->createInstance("UColumnList")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getFlags(), 0x3);
+    list->release();
 }
 
 TEST(ControlStartUp, eachProcedureIsRegisteredOnceWithItsKindAndLevel) {
@@ -64,7 +92,9 @@ TEST(ControlStartUp, eachProcedureIsRegisteredOnceWithItsKindAndLevel) {
 }
 
 TEST(ControlStartUp, interfaceIdsAndLanguageNamesAreTheTablesOnes) {
-    // {630AA236-7DDB-40BC-ACF6-ABD71A4CCE98} and {0B14BCB8-2C43-4795-BAB2-741775FD3166}.
+    // {4D675C54-8A93-4D4C-A071-DF0584A61872}, {630AA236-7DDB-40BC-ACF6-ABD71A4CCE98} and
+    // {0B14BCB8-2C43-4795-BAB2-741775FD3166}.
+    EXPECT_TRUE(IControlClickHandler::iid == makeTUID(0x4D675C54, 0x8A934D4C, 0xA071DF05, 0x84A61872));
     EXPECT_TRUE(IPlatformControl::iid == makeTUID(0x630AA236, 0x7DDB40BC, 0xACF6ABD7, 0x1A4CCE98));
     EXPECT_TRUE(IScreenCapture::iid == makeTUID(0x0B14BCB8, 0x2C434795, 0xBAB27417, 0x75FD3166));
     ASSERT_EQ(FLocale::kLanguageCount, 50);

@@ -5,6 +5,17 @@
 
 CMOBJECT_REGISTER(UMatrixValue, UIntValue, 0)
 
+namespace {
+
+FUnknown* createMatrixValueById() {
+    return static_cast<FObject*>(new UMatrixValue);
+}
+
+// By class id only: no class name of its own under this entry.
+const MetaClass matrixValueById(nullptr, &createMatrixValueById, &UMatrixValue::kClassId, nullptr);
+
+} // namespace
+
 UMatrixValue::UMatrixValue() : UMatrixValue(nullptr) {}
 
 UMatrixValue::UMatrixValue(UMatrixDef* definition)
