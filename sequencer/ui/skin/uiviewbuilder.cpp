@@ -954,7 +954,8 @@ FRect UIWizard::defaultSize(const UIViewElement& element) const {
     int32 heightMetric = -1;
     switch (element.getKind()) {
     case UIElement::kSwitch:
-        if (element.getTitle().isEmpty()) break;
+        // Only a titled switch is a button; a film-strip switch keeps its own size.
+        if (element.getTitle().isEmpty()) return size;
         [[fallthrough]];
     case UIElement::kButton:
     case UIElement::kHelpButton:

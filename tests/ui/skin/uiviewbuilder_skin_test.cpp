@@ -531,8 +531,9 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         {UIElement::kEdit, "0,0,0,0", {}, FRect(0, 0, 93, 17)},
         {UIElement::kLabel, "1,1,0,30", {}, FRect(1, 1, 94, 31)},
         {UIElement::kUpDownBox, "0,0,0,0", {}, FRect(0, 0, 21, 21)},
-        // Kinds without a metric keep their size.
+        // Kinds without a metric keep their size, and so does a switch without a title.
         {UIElement::kRowCol, "0,0,0,0", {}, FRect(0, 0, 0, 0)},
+        {UIElement::kSwitch, "0,0,0,0", {}, FRect(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         UITemplateElement* page = newTemplate("Sizes");
