@@ -52,11 +52,27 @@ FNPathMapper::FNPathMapper(FNPath* oldLocation, FNPath* newLocation) : FNPathMap
     int32 oldLength = oldUpper.length();
     int32 i = oldLength - 1;
     int32 j = newUpper.length() - 1;
+    // The tail a mapping keeps comes from the path it maps, so it must spell the new location
+    // letter for letter: the cut moves back to the last letter whose case differs ("pyT\Song"
+    // against "Out\Song"), or the mapped path would name a folder a case-sensitive file system
+    // does not have.
+    int32 caseCutOld = -1;
+    int32 caseCutNew = -1;
     for (; i >= 0 && j >= 0; --i, --j) {
-        if (oldUpper.getChar16(i) == newUpper.getChar16(j)) continue;
+        if (oldUpper.getChar16(i) == newUpper.getChar16(j)) {
+            if (caseCutOld < 0 && oldPrefix.getChar16(i) != newPrefix.getChar16(j)) {
+                caseCutOld = i;
+                caseCutNew = j;
+            }
+            continue;
+        }
         // A difference in the last character means the items sat in different folders: the
         // texts share no tail that a mapping could keep.
         if (i != oldLength - 1) {
+            if (caseCutOld >= 0) {
+                i = caseCutOld;
+                j = caseCutNew;
+            }
             oldPrefix.remove(i + 1);
             newPrefix.remove(j + 1);
             hasMapping = true;

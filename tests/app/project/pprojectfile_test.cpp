@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -562,6 +563,30 @@ TEST_F(ProjectPackTest, aPackIsUnpackedIntoASubfolderAndItsProjectOpened) {
     }
     app->removeDocument(document);
     document->release();
+}
+
+TEST_F(ProjectPackTest, aPackOpensWhateverTheFolderItWasPackedInIsCalled) {
+    // The unpacked project's folder sits in "Out": a packed folder's parent whose name ends in
+    // letters of "Out" in another case must not make the moved working directory unfindable.
+    for (const char* parent : {"T", "BoaT", "ABOUT", "about", "Gig"}) {
+        const std::string folder = std::string(parent) + "/Song";
+        temp.makeFolder(parent);
+        temp.makeFolder(folder);
+        PArrangement* packed = newSavableProject(temp.path(folder, FPath::kFolder), u"Packed");
+        EXPECT_TRUE(app->writeProject(packed, temp.path(folder + "/Song.rlpr"))) << lastText();
+        packed->release();
+        pack(folder, "Song");
+        AlertRecorder alerts;
+        PArrangement* document = openPack("Song");
+        ASSERT_NE(document, nullptr) << parent << ": " << lastText();
+        ASSERT_NE(document->getRoot()->getWorkingDirectory(), nullptr) << parent;
+        EXPECT_EQ(utf8(pathText(*document->getRoot()->getWorkingDirectory())),
+                  utf8(pathText(temp.path("Out/Song", FPath::kFolder))))
+            << parent;
+        app->removeDocument(document);
+        document->release();
+        std::filesystem::remove_all(temp.nativeOf("Out/Song"));
+    }
 }
 
 TEST_F(ProjectPackTest, aCraftedOrEmptyPackOpensNothingAndLeavesNoFolder) {

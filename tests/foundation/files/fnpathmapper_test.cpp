@@ -30,6 +30,11 @@ TEST(FNPathMapper, learnsPrefixFromTheFirstDifferenceFromTheEnd) {
          u"\\mnt\\d\\Projects", u"\\mnt\\e\\Backup"},
         // The cut falls on the differing characters, not on a separator.
         {u"\\a\\XShow\\f.wav", u"\\a\\YShow\\f.wav", true, u"\\a\\X", u"\\a\\Y"},
+        // The tail kept is the new location's letter for letter: a letter that matches only
+        // ignoring case ("T" of "pyT" against "t" of "Out") stays in the prefixes.
+        {u"\\tmp\\pyT\\Song\\Song.rlpr", u"\\tmp\\pyT\\Out\\Song\\Song.rlpr", true, u"\\tmp\\pyT",
+         u"\\tmp\\pyT\\Out"},
+        {u"\\a\\BOUT\\f.wav", u"\\a\\out\\f.wav", true, u"\\a\\BOUT", u"\\a\\out"},
         // Only letter case differs: one text runs out without a difference.
         {u"\\Data\\Take\\f.wav", u"\\data\\take\\f.wav", false, nullptr, nullptr},
         // A difference in the last character learns nothing.
