@@ -1,5 +1,6 @@
 #include "sequencer/ui/skin/uskinmutations.h"
 
+#include "sequencer/base/containers/buffer.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
@@ -7,6 +8,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fvirtualfilesystem.h"
+#include "sequencer/foundation/xml/fxmlentities.h"
 #include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -42,25 +44,11 @@ private:
     std::vector<std::string>& out;
 };
 
+// Appends an entry as attribute text with the XML writer's basic escape (&, <, >, ").
 void appendEscaped(std::string& out, const std::string& text) {
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    Buffer escaped;
+    if (!::appendEscaped(escaped, text.c_str(), true)) return;
+    out.append(escaped.str8() ? escaped.str8() : "", escaped.getFillSize());
 }
 
 // The skin folder of a description read from a folder of the native file system that this
