@@ -1,14 +1,13 @@
-// The tips of the "controls" skin on a real X server, driven by the user's pointer from a second
-// connection: an extended tip shows 500 ms after the pointer came onto its control (moves within
-// the control do not restart the wait), just below the control; a click hides it for good while
-// the pointer stays; moving onto another control with a tip replaces a shown tip at once; a plain
-// tooltip shows its shortcut hint in the user's words; and a tip's "More..." opens only a page
-// inside the tip folder, through a stand-in "xdg-open" first on PATH that writes down the
-// arguments it was given. Pictures are kept in <build>/test-artefacts/ui as tips-*.png.
-#include "tests/win/x11/programloop.h"
+// The tips of the "controls" skin's window on a real X server, the pointer driven by xdotool: an extended tip
+// shows 500 ms after the pointer came onto its control (moves within the control do not restart the wait),
+// just below the control; a click hides it for good while the pointer stays; moving onto another control with
+// a tip replaces a shown tip at once; a plain tooltip shows its shortcut hint in the user's words; and a
+// tip's "More..." opens only a page inside the tip folder, through a stand-in "xdg-open" first on PATH that
+// writes down the arguments it was given. Pictures are kept in <build>/test-artefacts/ui as tips-*.png.
+#include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
-#include "tests/win/x11/x11fixture.h"
 
+#include "tests/support/diaglogcapture.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -22,15 +21,9 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utipexitem.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
-#include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/graphics/fonts/ufont.h"
-#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
-#include "sequencer/win/events/modality.h"
-#include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/tooltip.h"
 #include "sequencer/win/window/mswindow.h"
 
@@ -40,8 +33,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -51,7 +42,7 @@ namespace {
 
 using TipClock = std::chrono::steady_clock;
 
-// Views of a name, for finding the skin's controls and the tip's link button.
+// Views of a name: the tip's "More..." button is its view "link".
 class TipsNamedView : public FObjectFilter {
 public:
     explicit TipsNamedView(const char8* name) : name(name) {}
@@ -96,241 +87,187 @@ private:
     ScopedEnv path{"PATH", installScript(folder)};
 };
 
-class SkinTipsOnX : public seamtest::X11Test {
+class SkinTipsOnX : public seamtest::SkinWindowTest {
 protected:
     void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped()) return;
-        ModalWindowStack::reset();
-        scheme = new UScheme;
-        scheme->initColors();
-        scheme->initFonts();
-        UScheme::setDefaultScheme(scheme);
-        controller = new UController(1);
+        seamtest::SkinWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The names of the shortcut hints, as the program's start-up fills them.
         UKeyCode::fillLocalizedNames();
         handler = new UToolTipHandler;
         ASSERT_EQ(UToolTipHandler::instance(), handler);
         const String docs =
             FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/documentation").c_str());
         ASSERT_TRUE(handler->loadTips(FNPath(docs.text16(), FPath::kFolder), "us"));
-
-        wizard = new UIWizard;
-        const String skin = FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/tips.xml").c_str());
-        ASSERT_TRUE(wizard->loadSkin(FNPath(skin.text16(), FPath::kFile))) << wizard->getErrorText().text8();
-        UView* tips = wizard->createViewFromTemplate("Tips", nullptr);
-        ASSERT_NE(tips, nullptr);
-        window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 700, 250));
-        tips->setSize(URect(FRect(0, 0, 600, 150)), false);
-        window->addSubView(tips);
-        ASSERT_TRUE(window->open());
-        window->addRef();
-        ASSERT_TRUE(pump([this] { return window->draws > 0; }));
-        hwnd = seamtest::handleOf(window);
-        ASSERT_NE(hwnd, 0u);
-        // The pointer starts outside every control.
-        moveMouse(110, 110);
-        pump([] { return false; }, 100);
+        // The pointer starts on the window, away from every control.
+        moveTo(kAway);
+        settle(100);
     }
     void TearDown() override {
         if (handler) handler->hide(true);
-        if (window && window->isWindowOpen()) window->close();
-        if (controller) controller->idle(false);
-        if (window) window->release();
         delete handler;
-        if (wizard) wizard->release();
-        delete controller;
-        if (scheme) {
-            UScheme::setDefaultScheme(nullptr);
-            scheme->release();
-        }
-        ModalWindowStack::reset();
-        UFontFaceCache::clear();
-        seamtest::X11Test::TearDown();
-    }
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {
-        return seamtest::pumpProgramLoop(pred, timeoutMs);
+        handler = nullptr;
+        seamtest::SkinWindowTest::TearDown();
     }
 
-    UView* control(const char8* name) const {
-        TipsNamedView filter(name);
-        return window->findSubView(filter, true);
+    // A point of the window outside every control.
+    static constexpr plat::Point kAway{kWindowLeft + 300, kWindowTop + 530};
+
+    // A point of the control, dx/dy from its top-left corner, on the screen.
+    plat::Point pointIn(const char8* name, int32 dx, int32 dy) const {
+        EXPECT_NE(view(name), nullptr) << name;
+        return screenPoint(name, dx, dy);
     }
-    // The screen rectangle of a view's client area.
-    FRect screenRect(const UView* view) const {
-        const FRect& client = view->getClientRect().rect;
-        UPoint topLeft(client.left, client.top);
-        UPoint bottomRight(client.right, client.bottom);
-        view->clientToScreen(topLeft);
-        view->clientToScreen(bottomRight);
-        return FRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
-    }
-    // A point of the control, dx/dy from its top-left corner, in screen coordinates.
-    UPoint pointIn(const char8* name, int32 dx, int32 dy) const {
-        UView* view = control(name);
-        EXPECT_NE(view, nullptr) << name;
-        if (!view) return UPoint(0, 0);
-        const FRect rect = screenRect(view);
-        return UPoint(rect.left + dx, rect.top + dy);
-    }
-    void moveTo(const UPoint& p) { moveMouse(p.x, p.y); }
 
     // The tip window as the server shows it: its native window mapped.
     plat::HWnd tipHandle() const {
         return handler->getTipWindow() ? seamtest::handleOf(handler->getTipWindow()) : 0;
     }
-    bool tipShownOnServer() {
-        const plat::HWnd tip = tipHandle();
-        if (!tip) return false;
+    bool isViewable(plat::HWnd native) {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(tester, tip, &attributes) && attributes.map_state == IsViewable;
+        return native && XGetWindowAttributes(tester, native, &attributes) &&
+               attributes.map_state == IsViewable;
     }
-    const char16* shownTipId() const {
+    bool tipShownOnServer() { return isViewable(tipHandle()); }
+    std::string shownTipId() const {
         UTipExItem* tip = handler->getTipWindow() ? handler->getCurrentTip() : nullptr;
-        return tip ? tip->id.text16() : nullptr;
+        return tip ? utf8(tip->id.text16()) : std::string();
     }
     // Pumps until the tip of that id is on the screen.
-    bool waitForTip(const char16* id, uint32 timeoutMs = 2000) {
-        return pump(
-            [this, id] {
-                return tipShownOnServer() && shownTipId() && ConstString(shownTipId()) == ConstString(id);
-            },
-            timeoutMs);
+    bool waitForTip(const char8* id, uint32 timeoutMs = 2000) {
+        return pump([this, id] { return tipShownOnServer() && shownTipId() == id; }, timeoutMs);
     }
-    // The text the window's plain tooltip shows now; empty while it shows none.
-    std::u16string plainTipShown() const {
-        auto* platform = static_cast<MsWindow*>(window->getPlatformWindow());
+    // The text the window's plain tooltip shows on the screen now; empty while it shows none.
+    std::u16string plainTipShown() {
+        auto* platform = static_cast<MsWindow*>(window().getPlatformWindow());
         const plat::HWnd tip = platform ? platform->getTooltip() : 0;
         plat::HWnd owner = 0;
         uint64 id = 0;
         plat::ToolInfo tool;
-        if (!tip || !plat::tooltipShown(tip, owner, id) || !plat::tooltipGetTool(tip, owner, id, tool))
+        if (!isViewable(tip) || !plat::tooltipShown(tip, owner, id) ||
+            !plat::tooltipGetTool(tip, owner, id, tool))
             return {};
         return tool.text;
     }
-    void keepPicture(const char* name) {
-        pump([] { return false; }, 150);
+    // The tips are windows of their own: the picture is of the whole screen.
+    void keepScreen(const char* name) {
+        settle(150);
         std::string error;
         const std::string saved = saveWindowPicture(DefaultRootWindow(tester), SEQ_UI_ARTEFACTS_DIR,
                                                     std::string("tips-") + name, &error);
         EXPECT_FALSE(saved.empty()) << error;
     }
 
-    UScheme* scheme = nullptr;
-    UController* controller = nullptr;
     UToolTipHandler* handler = nullptr;
-    UIWizard* wizard = nullptr;
-    seamtest::TypedWindow* window = nullptr;
-    plat::HWnd hwnd = 0;
 };
 
 } // namespace
 
 TEST_F(SkinTipsOnX, aTipShowsHalfASecondAfterThePointerCameAndMovesWithinDoNotRestartTheWait) {
+    // Timed from before the move, so the pointer's arrival is not earlier than the mark.
     const auto arrived = TipClock::now();
-    moveTo(pointIn("tipInside", 10, 8));
-    // Moving on within the control all the time: a wait restarted by each move would never end.
-    int32 step = 0;
-    const bool shown = pump(
-        [&] {
-            if (tipShownOnServer()) return true;
-            const auto since =
-                std::chrono::duration_cast<std::chrono::milliseconds>(TipClock::now() - arrived);
-            if (since.count() / 60 > step) {
-                ++step;
-                moveTo(pointIn("tipInside", 10 + (step % 8) * 12, 8 + step % 3));
-            }
-            return false;
-        },
-        2000);
+    ASSERT_TRUE(moveTo(pointIn("tipInside", 10, 8)));
+    // Moving on within the control all along: a wait that each move restarted would not end.
+    int32 moves = 0;
+    while (!tipShownOnServer() && TipClock::now() - arrived < std::chrono::milliseconds(2000)) {
+        ++moves;
+        ASSERT_TRUE(moveTo(pointIn("tipInside", 10 + (moves % 8) * 12, 6 + moves % 3 * 4)));
+        settle(30);
+    }
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(TipClock::now() - arrived).count();
-    ASSERT_TRUE(shown) << "no tip within 2 s while the pointer moved within the control";
+    ASSERT_TRUE(tipShownOnServer()) << "no tip within 2 s while the pointer moved within the control";
     EXPECT_GE(waited, 450) << "the tip came before the delay";
-    EXPECT_GE(step, 5) << "the pointer moved within the control while the tip was pending";
-    EXPECT_EQ(utf8(shownTipId()), "Tips/Inside");
+    EXPECT_GE(moves, 3) << "the pointer did not move within the control while the tip was pending";
+    EXPECT_EQ(shownTipId(), "Tips/Inside");
 
     // Just below the control, at most 10 pixels left of its right edge.
     UPoint mouse;
     ASSERT_TRUE(UDesktop::instance()->getMouseLocation(mouse));
-    const FRect below = screenRect(control("tipInside"));
+    const plat::Rect control = screenRect("tipInside");
     const plat::Rect placed = serverClientRect(tipHandle());
-    EXPECT_EQ(placed.top, below.bottom);
-    EXPECT_EQ(placed.left, std::min<int32>(mouse.x + 10, below.right - 10));
-    keepPicture("shown");
+    EXPECT_EQ(placed.top, control.bottom);
+    EXPECT_EQ(placed.left, std::min<int32>(mouse.x + 10, control.right - 10));
+    keepScreen("shown");
 }
 
 TEST_F(SkinTipsOnX, aClickHidesTheTipAndItStaysAwayWhileThePointerStaysOnTheControl) {
-    const UPoint on = pointIn("tipParent", 20, 10);
-    moveTo(on);
-    ASSERT_TRUE(waitForTip(u"Tips/Parent"));
-    click(on.x, on.y);
+    const plat::Point on = pointIn("tipParent", 20, 10);
+    ASSERT_TRUE(moveTo(on));
+    ASSERT_TRUE(waitForTip("Tips/Parent"));
+    // (xdotool's --sync waits for the pointer to move, so the click is a pixel further on.)
+    ASSERT_TRUE(clickAt({on.x + 1, on.y}));
     ASSERT_TRUE(pump([this] { return !tipShownOnServer(); }, 1000));
-    // Resting and moving on the same control: no tip comes back.
+    // Moving on the same control, then resting on it: the tip does not come back.
     for (int32 i = 1; i <= 6; ++i) {
-        moveTo(UPoint(on.x + i * 4, on.y));
-        pump([] { return false; }, 200);
+        ASSERT_TRUE(moveTo({on.x + 1 + i * 4, on.y}));
+        settle(150);
         EXPECT_FALSE(tipShownOnServer()) << "after move " << i;
     }
-    pump([] { return false; }, 900);
+    settle(900);
     EXPECT_FALSE(tipShownOnServer()) << "after resting on the control";
     // Off the control and back again: it comes once more.
-    moveMouse(110, 110);
-    pump([] { return false; }, 100);
-    moveTo(on);
-    EXPECT_TRUE(waitForTip(u"Tips/Parent"));
+    ASSERT_TRUE(moveTo(kAway));
+    settle(100);
+    ASSERT_TRUE(moveTo(on));
+    EXPECT_TRUE(waitForTip("Tips/Parent"));
 }
 
 TEST_F(SkinTipsOnX, movingOntoAnotherControlWithATipReplacesTheShownTipAtOnce) {
-    moveTo(pointIn("tipInside", 20, 10));
-    ASSERT_TRUE(waitForTip(u"Tips/Inside"));
+    ASSERT_TRUE(moveTo(pointIn("tipInside", 20, 10)));
+    ASSERT_TRUE(waitForTip("Tips/Inside"));
     const plat::HWnd first = tipHandle();
     // The pointer passes the gap between the controls on its way.
-    moveTo(pointIn("tipWeb", 20, 10));
     const auto moved = TipClock::now();
-    ASSERT_TRUE(waitForTip(u"Tips/Web", 2000));
+    ASSERT_TRUE(moveTo(pointIn("tipWeb", 20, 10)));
+    ASSERT_TRUE(waitForTip("Tips/Web"));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(TipClock::now() - moved).count();
     EXPECT_LT(took, 400) << "the second tip waited for the delay";
-    EXPECT_NE(tipHandle(), first);
-    keepPicture("replaced");
+    EXPECT_FALSE(isViewable(first)) << "the first tip is still on the screen";
+    keepScreen("replaced");
 }
 
 TEST_F(SkinTipsOnX, aPlainTooltipShowsItsShortcutHintInTheUsersWords) {
-    moveTo(pointIn("tipSolo", 20, 10));
+    ASSERT_TRUE(moveTo(pointIn("tipSolo", 20, 10)));
     ASSERT_TRUE(pump([this] { return !plainTipShown().empty(); }, 2000));
     EXPECT_EQ(utf8(plainTipShown().c_str()), "Solo <Alt+Click>");
     EXPECT_EQ(handler->getTipWindow(), nullptr);
-    keepPicture("plain");
+    keepScreen("plain");
 }
 
 TEST_F(SkinTipsOnX, moreOpensOnlyAPageInsideTheTipFolder) {
     struct Case {
         const char8* control;
-        const char16* tip;
+        const char8* tip;
+        const char8* link;
         bool opens;
     };
     const Case cases[] = {
-        {"tipParent", u"Tips/Parent", false},
-        {"tipWeb", u"Tips/Web", false},
-        {"tipInside", u"Tips/Inside", true},
+        {"tipParent", "Tips/Parent", "../outside.html", false},
+        {"tipWeb", "Tips/Web", "http://example.com/tips.html", false},
+        {"tipInside", "Tips/Inside", "pages/inside.html", true},
     };
+    int32 away = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         RecordingOpener opener;
         ASSERT_TRUE(opener.ok());
-        moveMouse(110, 110);
-        pump([] { return false; }, 100);
-        moveTo(pointIn(c.control, 20, 10));
+        DiagLogCapture log;
+        // Off every control first (each time at another point: xdotool's --sync waits for a move).
+        ASSERT_TRUE(moveTo({kAway.x + 10 * ++away, kAway.y}));
+        settle(100);
+        ASSERT_TRUE(moveTo(pointIn(c.control, 20, 10)));
         ASSERT_TRUE(waitForTip(c.tip));
         TipsNamedView linkName("link");
         UView* more = handler->getTipWindow()->findSubView(linkName, true);
         ASSERT_NE(more, nullptr) << "the tip has no \"More...\"";
-        const FRect button = screenRect(more);
-        const int32 x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
-        moveMouse(x, y);
-        click(x, y);
+        UPoint centre(more->getFrameRect().rect.getWidth() / 2, more->getFrameRect().rect.getHeight() / 2);
+        more->frameToScreen(centre);
+        ASSERT_TRUE(clickAt({centre.x, centre.y}));
         pump([&opener] { return opener.opened(); }, c.opens ? 3000 : 800);
         if (!c.opens) {
             EXPECT_FALSE(opener.opened());
+            EXPECT_TRUE(log.contains(c.link)) << "the refusal is not logged";
             continue;
         }
         ASSERT_TRUE(opener.opened());
