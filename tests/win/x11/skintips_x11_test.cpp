@@ -8,8 +8,7 @@
 #include "tests/win/x11/typedwindow.h"
 
 #include "tests/support/diaglogcapture.h"
-#include "tests/support/scopedenv.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/stubopener.h"
 #include "tests/support/text.h"
 #include "tests/support/windowpicture.h"
 #include "tests/support/xmltags.h"
@@ -32,10 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -52,39 +48,6 @@ public:
 
 private:
     const char8* name;
-};
-
-// The stand-in for the desktop's opener: a script named "xdg-open" in a folder put first on
-// PATH, writing each argument it gets on a line of its own into a file.
-class RecordingOpener {
-public:
-    bool ok() const { return folder.ok(); }
-    bool opened() const { return folder.exists("opened"); }
-    // The arguments of the opener's run.
-    std::vector<std::string> arguments() const {
-        std::vector<std::string> lines;
-        std::istringstream in(folder.readFile("opened"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    // Writes the script and answers PATH with its folder first. The record appears whole: it is
-    // written beside and renamed.
-    static std::string installScript(const TempFolder& folder) {
-        const char* old = std::getenv("PATH");
-        const std::string rest = old ? old : "/usr/bin:/bin";
-        if (!folder.ok()) return rest;
-        const std::string record = folder.nativeOf("opened");
-        folder.makeFolder("bin");
-        folder.writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" +
-                                             record + ".part' '" + record + "'\n");
-        ::chmod(folder.nativeOf("bin/xdg-open").c_str(), 0755);
-        return folder.nativeOf("bin") + ":" + rest;
-    }
-
-    TempFolder folder{"skintips"};
-    ScopedEnv path{"PATH", installScript(folder)};
 };
 
 class SkinTipsOnX : public seamtest::SkinWindowTest {
@@ -250,7 +213,7 @@ TEST_F(SkinTipsOnX, moreOpensOnlyAPageInsideTheTipFolder) {
     int32 away = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        RecordingOpener opener;
+        StubOpener opener;
         ASSERT_TRUE(opener.ok());
         DiagLogCapture log;
         // Off every control first (each time at another point: xdotool's --sync waits for a move).
@@ -264,16 +227,16 @@ TEST_F(SkinTipsOnX, moreOpensOnlyAPageInsideTheTipFolder) {
         UPoint centre(more->getFrameRect().rect.getWidth() / 2, more->getFrameRect().rect.getHeight() / 2);
         more->frameToScreen(centre);
         ASSERT_TRUE(clickAt({centre.x, centre.y}));
-        pump([&opener] { return opener.opened(); }, c.opens ? 3000 : 800);
+        pump([&opener] { return !opener.runs().empty(); }, c.opens ? 3000 : 800);
         if (!c.opens) {
-            EXPECT_FALSE(opener.opened());
+            EXPECT_TRUE(opener.runs().empty());
             EXPECT_TRUE(log.contains(c.link)) << "the refusal is not logged";
             continue;
         }
-        ASSERT_TRUE(opener.opened());
         const std::string page = testDataPath("ui/skins/controls/documentation/us/pages/inside.html");
         char resolved[PATH_MAX];
         ASSERT_NE(::realpath(page.c_str(), resolved), nullptr);
-        EXPECT_EQ(opener.arguments(), std::vector<std::string>{FShellActions::fileUrl(resolved)});
+        const std::vector<std::vector<std::string>> expected{{"xdg-open", FShellActions::fileUrl(resolved)}};
+        EXPECT_EQ(opener.runs(), expected);
     }
 }
