@@ -5,12 +5,11 @@
 // template also runs as a modal dialog of the skin manager, where Return presses the default
 // "OK" and Escape presses "Cancel".
 //
-// A modal dialog runs its own loop, so the hand inside it is a script of steps that a timer of
-// the program's loop runs one after the other while the dialog is up. Pictures are kept as
+// A modal dialog runs its own loop, so the hand inside it is a script of steps
+// (tests/support/ui/modalscript.h) that a timer runs while the dialog is up. Pictures are kept as
 // buttons-*.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
 
-#include "sequencer/base/threads/timer.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
@@ -29,6 +28,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "tests/support/ui/modalscript.h"
 #include "tests/support/windowpicture.h"
 #include "tests/win/x11/typedwindow.h"
 
@@ -76,38 +76,6 @@ public:
     }
     CmObject* clone() const override { return nullptr; }
     int32 opened = 0;
-};
-
-// Steps run one after the other by a timer of the program's loop, so that they run inside a
-// modal dialog's own loop; a step answers true when it is done. A step may work the hand (which
-// runs the loop itself): the timer does not start the next step meanwhile.
-class ModalScript : public ITimerCallback {
-public:
-    explicit ModalScript(std::vector<std::function<bool()>> steps) : steps(std::move(steps)) {
-        timer = Timer::create(this, 50);
-    }
-    ~ModalScript() {
-        if (timer) {
-            timer->stop();
-            timer->release();
-        }
-    }
-    ModalScript(const ModalScript&) = delete;
-    ModalScript& operator=(const ModalScript&) = delete;
-    void onTimer(Timer*) override {
-        if (busy || next >= steps.size()) return;
-        busy = true;
-        if (steps[next]()) ++next;
-        busy = false;
-    }
-    bool finished() const { return next >= steps.size(); }
-    size_t stepsDone() const { return next; }
-
-private:
-    std::vector<std::function<bool()>> steps;
-    size_t next = 0;
-    bool busy = false;
-    Timer* timer = nullptr;
 };
 
 // The first text button below view with that title.
