@@ -48,7 +48,7 @@ public:
     void setDefault(int32 on) override;
     bool isDefault() const override { return defaultButton; }
     bool canBeDefault(bool asStandard) const override;
-    bool isPushButton() const { return true; }
+    bool isPushButton() const override { return true; }
     // False while the key code is all zero.
     bool getKeyCode(UKeyCode& out) const override;
     bool setKeyCode(const UKeyCode& key) override;

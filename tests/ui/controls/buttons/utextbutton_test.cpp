@@ -174,7 +174,9 @@ TEST(TextButtonClass, aButtonIsMadeByItsClassNameAsAFocusableButtonWithAValueOfI
     auto* button = static_cast<UTextButton*>(object);
     EXPECT_TRUE(button->isTypeOf("UControl"));
     EXPECT_TRUE(button->isFocusable());
-    EXPECT_TRUE(button->isPushButton());
+    EXPECT_TRUE(static_cast<UControl*>(button)->isPushButton()) << "asked as a control";
+    UCustomCheckBox box(URect(FRect(0, 0, 80, 18)), nullptr, u"Loop");
+    EXPECT_FALSE(static_cast<UControl&>(box).isPushButton()) << "a check box is none";
     EXPECT_FALSE(button->isDefault());
     ASSERT_NE(button->getValue(), nullptr);
     EXPECT_TRUE(button->getTitle().isEmpty());
