@@ -121,7 +121,10 @@ UView* SkinWindowTest::view(const char8* name) const {
 }
 
 plat::Rect SkinWindowTest::screenRect(const char8* name) const {
-    UView* found = view(name);
+    return screenRect(view(name));
+}
+
+plat::Rect SkinWindowTest::screenRect(const UView* found) {
     if (!found) return {};
     UPoint origin(0, 0);
     found->frameToScreen(origin);
@@ -138,7 +141,11 @@ plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) con
 }
 
 plat::Point SkinWindowTest::centreOf(const char8* name) const {
-    const plat::Rect rect = screenRect(name);
+    return centreOf(view(name));
+}
+
+plat::Point SkinWindowTest::centreOf(const UView* found) {
+    const plat::Rect rect = screenRect(found);
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 

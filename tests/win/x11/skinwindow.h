@@ -86,6 +86,9 @@ protected:
     plat::Point screenPoint(const char8* name, int32 x, int32 y) const;
     // The centre of the view on the screen.
     plat::Point centreOf(const char8* name) const;
+    // The same for a view found otherwise (a radio group's nameless buttons).
+    static plat::Rect screenRect(const UView* view);
+    static plat::Point centreOf(const UView* view);
 
     // The hand. Each moves the pointer with --sync first; false (with xdotool's words in the
     // failure) when xdotool could not run or failed.
