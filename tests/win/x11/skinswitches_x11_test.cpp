@@ -9,7 +9,9 @@
 
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
+#include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/plat/eventloop.h"
 
@@ -165,4 +167,44 @@ TEST_F(SkinSwitches, aClickOnARadioButtonMakesItTheGroupsChoiceInOneEditGesture)
         EXPECT_EQ(journal.back(), "EndEdit");
         if (button == 1) screenshot("switches-radio-second");
     }
+}
+
+TEST_F(SkinSwitches, anAutoWidthTextSwitchGrowsWithALongerTitle) {
+    auto* text = static_cast<UTextSwitch*>(view("autoWidthSwitch"));
+    ASSERT_TRUE(text && text->isTypeOf("UTextSwitch")) << "found by its name, not its title";
+    EXPECT_TRUE(text->getTitle() == u"Auto");
+    const plat::Rect before = screenRect("autoWidthSwitch");
+    EXPECT_EQ(before.width(), text->getNeededWidth()) << "sized to its title when built";
+    const uint32 background = pixelAt({before.right + 60, (before.top + before.bottom) / 2});
+    screenshot("switches-autowidth-short");
+
+    text->setTitle(u"Automatic width for a longer title");
+    const plat::Rect after = screenRect("autoWidthSwitch");
+    EXPECT_GT(after.width(), before.width() + 60);
+    EXPECT_EQ(after.left, before.left) << "attached left: the left edge stays";
+    EXPECT_EQ(after.width(), text->getNeededWidth());
+    EXPECT_TRUE(view("autoWidthSwitch") == text) << "the name stays with a new title";
+    // The button face now covers what was background beside it.
+    const plat::Point grown{before.right + 60, (before.top + before.bottom) / 2};
+    EXPECT_TRUE(pump([&] { return pixelAt(grown) != background; })) << "drawn wider on screen";
+    screenshot("switches-autowidth-long");
+}
+
+TEST_F(SkinSwitches, aDoubleClickOnAnEditTextSwitchEditsItsTitleInPlace) {
+    auto* text = static_cast<UTextSwitch*>(view("editSwitch"));
+    ASSERT_TRUE(text && text->isTypeOf("UTextSwitch"));
+    ASSERT_TRUE(doubleClickView("editSwitch"));
+    ASSERT_TRUE(pump([&] { return text->getEditor() != nullptr; })) << "no editor after a double click";
+    UTextEdit* editor = text->getEditor();
+    EXPECT_EQ(editor->getParent(), text) << "the editor lies over the switch";
+    EXPECT_EQ(editor->getFrameRect().rect.getWidth(), text->getFrameRect().rect.getWidth());
+    screenshot("switches-edit-editing");
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "--repeat", "20", "--delay", "5", "BackSpace"}));
+    ASSERT_TRUE(runXdotool({"type", "--clearmodifiers", "--delay", "20", "Renamed"}));
+    ASSERT_TRUE(pressKey("Return"));
+    EXPECT_TRUE(pump([&] { return text->getEditor() == nullptr; })) << "the editor stays";
+    EXPECT_TRUE(text->getTitle() == u"Renamed") << text->getTitle().text8();
+    EXPECT_TRUE(view("editSwitch") == text) << "the switch keeps its name";
+    screenshot("switches-edit-renamed");
 }
