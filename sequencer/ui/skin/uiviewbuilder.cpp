@@ -23,6 +23,7 @@
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -33,6 +34,8 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibuttonelements.h"
@@ -872,12 +875,23 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
                                          title.text16());
     UBitmap* bitmap = made ? nullptr : skinBitmap(element.getBitmap());
     UBitmap* icon = made ? nullptr : skinBitmap(element.getIcon());
+    // Made for the events' animations; the switch takes a reference of its own.
+    UAnimatedBitmap* animated = nullptr;
     if (made) {
         // The scheme's switch.
     } else if (!title.isEmpty()) {
         made = makeTitledSwitch(element, controller, value, frame, bitmap, icon);
     } else {
         UBitmap* icon2 = skinBitmap(element.getIcon2());
+        if (element.hasEventHandlers()) {
+            // The events' animations draw through an animated bitmap over the icon, else over
+            // the bitmap, which takes its place.
+            UBitmap*& drawn = icon ? icon : bitmap;
+            if (drawn) {
+                animated = new UAnimatedBitmap(drawn);
+                drawn = animated;
+            }
+        }
         const HeldReference blink(
             element.getBlink().empty() ? nullptr : getValue(element.getBlink().c_str(), controller));
         if (asValue(blink.get())) {
@@ -904,6 +918,8 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
             made = new USwitch(frame, value, bitmap, style);
         }
     }
+    if (made && element.hasEventHandlers()) registerSwitchEvents(element, *made, animated);
+    if (animated) animated->release();
     if (made && made->isTypeOf("USwitchBase") && !element.getName().isEmpty()) {
         // The program finds its switches by the element's name; a title is only shown.
         const String name(substituteVariables(element.getName().text8(), false));
@@ -918,6 +934,26 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
             templateName.text16(), nullptr, controllerId.isEmpty() ? nullptr : controllerId.text16());
     }
     return made;
+}
+
+void UIWizard::registerSwitchEvents(const UISwitchElement& element, UView& view, UBitmap* animated) {
+    for (int32 event = 0; event < UISwitchElement::kEventCount; ++event) {
+        const std::string& text = element.getEventHandler(event);
+        if (text.empty()) continue;
+        // Scripts, named or inline, need the script engine, which the program does not have
+        // yet: findScript answers none, and inline source is left alone.
+        if (text.rfind(UISwitchElement::kScriptPrefix, 0) == 0 ||
+            text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0)
+            continue;
+        CmObject* animation = getDescription()->createAnimation(text.c_str(), &view, animated);
+        if (!animation) continue;
+        if (!animation->isTypeOf("UFilmStripAnimation")) {
+            animation->release();
+            continue;
+        }
+        UIEventCollection::instance().setHandler(
+            &view, event, new UAnimationExecutor(static_cast<UFilmStripAnimation*>(animation)));
+    }
 }
 
 UView* UIWizard::makeTitledSwitch(UISwitchElement& element, IController* controller, UValue* value,

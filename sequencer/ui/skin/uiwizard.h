@@ -350,6 +350,10 @@ private:
     // controller's string value the title names, when it names one), else, for a plain push or
     // button without bitmap at the scheme's button height whose title names nothing, the scheme's
     // push button.
+    // Registers the animations the switch's event attributes name as its event handlers
+    // (`UIEventCollection`); animated is the bitmap they draw through (may be null). Script
+    // events register nothing while the program has no script engine.
+    void registerSwitchEvents(const UISwitchElement& element, UView& view, UBitmap* animated);
     UView* makeTitledSwitch(UISwitchElement& element, IController* controller, UValue* value,
                             const URect& frame, UBitmap* bitmap, UBitmap* icon);
     // A "radiogroup": one button per entry of a list value, else a group over its built children.

@@ -6,14 +6,18 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
+#include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
@@ -930,6 +934,61 @@ TEST_F(TemplateBackground, aTitledSwitchIsATextSwitchFoundByItsNameUnlessItsIcon
     // The switch shows and edits the controller's string value.
     auto* shown = static_cast<UTextSwitch*>(view->getSubViewAt(7));
     EXPECT_EQ(shown->getTextValue(), controller->findValue("caption"));
+}
+
+TEST_F(TemplateBackground, aSwitchsEventAnimationsBecomeItsHandlersAndItsStripAnAnimatedBitmap) {
+    writePatternedImage("strip.png", 40, 44);
+    writePatternedImage("frames.png", 40, 88);
+    writePackFile("skin.xml", R"xml(<skin><resources><bitmap name="strip" path="strip.png"/>
+  <filmstrip name="spinStrip" path="frames.png" framecount="4"/>
+  <animation name="spin" bitmap="spinStrip" mode="repeat"/>
+  <animation name="flat" bitmap="strip"/>
+</resources><templates>
+  <template name="Events" size="0,0,200,200">
+    <switch name="reacting" bitmap="strip" style="onoff" size="0,0,40,22" onSwitchon="spin"
+            onSwitchoff="flat" onMouseover="script:nowhere" onMouseup="inline:run()" onMousedown="missing"/>
+    <switch name="still" bitmap="strip" style="onoff" size="0,40,40,22"/>
+  </template>
+</templates></skin>)xml");
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    ASSERT_TRUE(wizard->loadSkin(temp.path(std::string(kPack) + "/skin.xml")))
+        << wizard->getErrorText().text8();
+    SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView("Events", nullptr, nullptr));
+    ASSERT_NE(view.get(), nullptr);
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* reacting = static_cast<USwitch*>(view->getSubViewAt(0));
+    auto* still = static_cast<USwitch*>(view->getSubViewAt(1));
+    ASSERT_TRUE(reacting->isTypeOf("USwitch"));
+    EXPECT_TRUE(reacting->getBitmap()->isTypeOf("UAnimatedBitmap")) << "the events draw through it";
+    EXPECT_FALSE(still->getBitmap()->isTypeOf("UAnimatedBitmap")) << "no events, the plain strip";
+    EXPECT_EQ(reacting->getFrameRect().rect.getHeight(), 11) << "the animated bitmap has the strip's size";
+
+    UIEventCollection* events = UIEventCollection::find();
+    ASSERT_NE(events, nullptr);
+    struct Case {
+        int32 event;
+        bool handled; // a film-strip animation is registered
+    };
+    // Only "spin" is a film-strip animation: scripts need the script engine, "flat" names no film
+    // strip and "missing" no animation.
+    const Case cases[] = {{UIEventCollection::kMouseOver, false}, {UIEventCollection::kMouseOut, false},
+                          {UIEventCollection::kMouseDown, false}, {UIEventCollection::kMouseUp, false},
+                          {UIEventCollection::kSwitchOn, true},   {UIEventCollection::kSwitchOff, false}};
+    for (const Case& c : cases) {
+        UIEventHandler* handler = events->getHandler(reacting, c.event);
+        EXPECT_EQ(handler != nullptr, c.handled) << c.event;
+        if (!handler) continue;
+        ASSERT_TRUE(handler->isTypeOf("UAnimationExecutor")) << c.event;
+        UFilmStripAnimation* animation = static_cast<UAnimationExecutor*>(handler)->getAnimation();
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->getView(), reacting) << "it plays in the switch";
+        events->fire(reacting, c.event);
+        EXPECT_TRUE(animation->isRunning()) << "the event starts it";
+        events->fire(reacting, -1);
+    }
+    EXPECT_FALSE(events->hasHandlers(still));
+    view = nullptr;
+    EXPECT_FALSE(events->hasHandlers(reacting)) << "the switch took its handlers along";
 }
 
 namespace {
