@@ -69,6 +69,8 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
         ASSERT_NE(found, nullptr) << c.name;
         EXPECT_TRUE(found->isTypeOf("USwitch")) << c.name << " is a " << found->getClassName();
         EXPECT_EQ(pixelAt(centreOf(c.name)), c.colour) << c.name;
+        EXPECT_TRUE(screenRect(c.name) == treeRect(c.name))
+            << c.name << ": the view map places it as the tree does";
     }
     screenshot("switches-built");
 }
@@ -179,8 +181,10 @@ TEST_F(SkinSwitches, anAutoWidthTextSwitchGrowsWithALongerTitle) {
     screenshot("switches-autowidth-short");
 
     text->setTitle(u"Automatic width for a longer title");
-    const plat::Rect after = screenRect("autoWidthSwitch");
-    EXPECT_GT(after.width(), before.width() + 60);
+    // The view map follows on the desktop's next idle step.
+    plat::Rect after;
+    EXPECT_TRUE(pump([&] { return (after = screenRect("autoWidthSwitch")).width() > before.width() + 60; }))
+        << after.width() << " wide";
     EXPECT_EQ(after.left, before.left) << "attached left: the left edge stays";
     EXPECT_EQ(after.width(), text->getNeededWidth());
     EXPECT_TRUE(view("autoWidthSwitch") == text) << "the name stays with a new title";
