@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktopviewmap.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"
@@ -23,6 +24,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace seamtest {
 
@@ -35,6 +38,9 @@ UView* findSkinWindowView(UView* view, const std::string& name) {
         if (UView* found = findSkinWindowView(child, name)) return found;
     return nullptr;
 }
+
+// The file the desktop's view map is written to here.
+constexpr const char* kViewMapFile = "viewmap.txt";
 
 std::string skinWindowNumber(int32 n) {
     return std::to_string(n);
@@ -55,6 +61,10 @@ void SkinWindowTest::SetUp() {
     X11Test::SetUp();
     if (IsSkipped()) return;
     ModalWindowStack::reset();
+    mapFolder = std::make_unique<TempFolder>("skinwindow");
+    ASSERT_TRUE(mapFolder->ok());
+    mapVariable =
+        std::make_unique<ScopedEnv>(UDesktopViewMap::kPathVariable, mapFolder->nativeOf(kViewMapFile));
     scheme = new UScheme;
     scheme->initColors();
     scheme->initFonts();
@@ -113,6 +123,8 @@ void SkinWindowTest::TearDown() {
     scheme = nullptr;
     ModalWindowStack::reset();
     UFontFaceCache::clear();
+    mapVariable.reset();
+    mapFolder.reset();
     X11Test::TearDown();
 }
 
@@ -120,8 +132,35 @@ UView* SkinWindowTest::view(const char8* name) const {
     return findSkinWindowView(built, name);
 }
 
-plat::Rect SkinWindowTest::screenRect(const char8* name) const {
-    UView* found = view(name);
+plat::Rect SkinWindowTest::treeRect(const char8* name) const {
+    return screenRect(view(name));
+}
+
+bool SkinWindowTest::viewMapRect(const std::string& name, plat::Rect& out) const {
+    std::ifstream map(mapFolder->nativeOf(kViewMapFile));
+    std::string line;
+    while (std::getline(map, line)) {
+        // <name> TAB <class> TAB <left> TAB <top> TAB <width> TAB <height>
+        std::istringstream fields(line);
+        std::string field, className;
+        if (!std::getline(fields, field, '\t') || field != name) continue;
+        int32 left = 0, top = 0, width = 0, height = 0;
+        if (!std::getline(fields, className, '\t') || !(fields >> left >> top >> width >> height))
+            return false;
+        out = {left, top, left + width, top + height};
+        return true;
+    }
+    return false;
+}
+
+plat::Rect SkinWindowTest::screenRect(const char8* name) {
+    plat::Rect found;
+    if (pump([&] { return viewMapRect(name, found); })) return found;
+    ADD_FAILURE() << "the view map " << mapFolder->nativeOf(kViewMapFile) << " has no view " << name;
+    return {};
+}
+
+plat::Rect SkinWindowTest::screenRect(const UView* found) {
     if (!found) return {};
     UPoint origin(0, 0);
     found->frameToScreen(origin);
@@ -132,13 +171,18 @@ plat::Rect SkinWindowTest::screenRect(const char8* name) const {
             top + static_cast<int32>(frame.getHeight())};
 }
 
-plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) const {
+plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) {
     const plat::Rect rect = screenRect(name);
     return {rect.left + x, rect.top + y};
 }
 
-plat::Point SkinWindowTest::centreOf(const char8* name) const {
+plat::Point SkinWindowTest::centreOf(const char8* name) {
     const plat::Rect rect = screenRect(name);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+plat::Point SkinWindowTest::centreOf(const UView* found) {
+    const plat::Rect rect = screenRect(found);
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 

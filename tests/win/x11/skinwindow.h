@@ -10,9 +10,11 @@
 //   the skin lacks fails the set-up; a "view" naming a template that an include leaves empty
 //   builds an empty view, so every family's file may be a placeholder.
 // - Views: `view(name)` finds a built view by name (depth first, as the skin named it);
-//   `screenRect(name)` gives its frame on the screen, read from the view tree in this process
-//   (the same numbers the desktop's view map, SEQ_TEST_VIEWMAP, writes for a program driven from
-//   outside; the tests here run in-process, so they read the tree itself).
+//   `screenRect(name)` gives its frame on the screen as the desktop's view map has it: the set-up
+//   points SEQ_TEST_VIEWMAP at a file of its own, the desktop's idle step writes the named views
+//   there as it does for a program driven from outside, and the rectangle is read back from that
+//   file (the first line of the name). Views without a name (a radio group's buttons) are
+//   placed from the view tree (`screenRect(const UView*)`); `treeRect(name)` does the same by name.
 // - The hand: `clickAt`, `doubleClickAt`, `dragFromTo`, `moveTo` and `pressKey` run xdotool
 //   (`mousemove --sync` first, an argument vector, never a shell) while this thread keeps the
 //   program's loop running, so the controls' tracking loops and timers go on as for a user;
@@ -27,6 +29,8 @@
 // Main thread only.
 #pragma once
 
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/win/x11/x11fixture.h"
@@ -80,12 +84,19 @@ protected:
 
     // The built view of that name (depth first); null when there is none.
     UView* view(const char8* name) const;
-    // The view's frame on the screen; an empty rectangle when there is no such view.
-    plat::Rect screenRect(const char8* name) const;
+    // The view's frame on the screen from the view map, waiting (running the loop) up to 3 s
+    // for the desktop to write it; an empty rectangle (and a failure) when the map has no such
+    // view.
+    plat::Rect screenRect(const char8* name);
+    // The same read from the view tree; empty without the view.
+    plat::Rect treeRect(const char8* name) const;
     // A point of the view's frame (its own coordinates) on the screen.
-    plat::Point screenPoint(const char8* name, int32 x, int32 y) const;
+    plat::Point screenPoint(const char8* name, int32 x, int32 y);
     // The centre of the view on the screen.
-    plat::Point centreOf(const char8* name) const;
+    plat::Point centreOf(const char8* name);
+    // The same for a view found otherwise (a radio group's nameless buttons).
+    static plat::Rect screenRect(const UView* view);
+    static plat::Point centreOf(const UView* view);
 
     // The hand. Each moves the pointer with --sync first; false (with xdotool's words in the
     // failure) when xdotool could not run or failed.
@@ -121,6 +132,11 @@ protected:
     plat::HWnd handle() const { return hwnd; }
 
 private:
+    // The view map's line of that name as a rectangle; false without one.
+    bool viewMapRect(const std::string& name, plat::Rect& out) const;
+
+    std::unique_ptr<TempFolder> mapFolder;
+    std::unique_ptr<ScopedEnv> mapVariable;
     UScheme* scheme = nullptr;
     UController* uiController = nullptr;
     UIWizard* skin = nullptr;
