@@ -1,5 +1,12 @@
 #include "sequencer/ui/views/ucontextmenu.h"
 
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+
 namespace {
 
 std::vector<ContextMenuRequest>& requests() {
@@ -7,12 +14,110 @@ std::vector<ContextMenuRequest>& requests() {
     return list;
 }
 
+// A submenu is there while it has entries; the entries' own states stay as their views set them
+// (a view that adds an entry decides whether it can be chosen now).
+void disableEmptySubMenus(UMenu& menu) {
+    for (int32 i = 0; i < menu.countItems(); ++i) {
+        UMenu* sub = UMenu::subMenuOf(menu.getItem(i));
+        if (!sub) continue;
+        disableEmptySubMenus(*sub);
+        sub->setEnabled(sub->countItems() > 0);
+    }
+}
+
+UPoint clientOriginOnScreen(const UView& view) {
+    UPoint origin(0, 0);
+    view.clientToScreen(origin);
+    return origin;
+}
+
+// The mouse in screen coordinates; the view's client origin when it cannot be read.
+UPoint mouseOnScreen(const UView& view) {
+    UPoint where;
+    UDesktop* desktop = UDesktop::instance();
+    if (desktop && desktop->getMouseLocation(where)) return where;
+    return clientOriginOnScreen(view);
+}
+
+void bringWindowForward(UView& view) {
+    UWindow* window = view.getWindow();
+    UDesktop* desktop = UDesktop::instance();
+    if (window && desktop && desktop->getActiveWindow() != window) window->bringToFront();
+}
+
+bool popUp(UMenu& menu, const UPoint& where, UView* view) {
+    if (menu.countItems() == 0) return false;
+    // The shown form starts and ends with no separator.
+    menu.tidy();
+    menu.popup(where, -1, nullptr, UMenu::kNoDefaultTag, nullptr, view);
+    return true;
+}
+
 } // namespace
+
+UMenu* buildContextMenu(UView* view, const UPoint* screenPoint, bool* handled) {
+    if (!view) return nullptr;
+    UWindow* window = view->getWindow();
+    const UPoint screen = screenPoint ? *screenPoint : clientOriginOnScreen(*view);
+    auto* menu = new UMenu;
+    auto* message = new FMessage(kContextMenuMessage);
+    message->setObject(kContextMenuKey, menu, 2);
+    message->setObject(kContextBaseViewKey, view, 0);
+    message->setObject(kContextWindowKey, window, 0);
+    int32 lastCount = 0;
+    bool discarded = false;
+    for (UView* receiver = view; receiver; receiver = receiver->getParent()) {
+        if (menu->countItems() != lastCount) {
+            menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+            lastCount = menu->countItems();
+        }
+        UPoint where = screen;
+        receiver->screenToClient(where);
+        message->setObject(kContextWhereKey, new UPoint(where), 1);
+        message->setObject(kContextViewKey, receiver, 0);
+        const int32 answer = receiver->handleMessage(message);
+        if (answer == kContextMenuComplete) {
+            if (handled) *handled = true;
+            break;
+        }
+        if (answer == kContextMenuCancel) {
+            discarded = true;
+            break;
+        }
+    }
+    message->release();
+    if (discarded) {
+        menu->release();
+        return nullptr;
+    }
+    disableEmptySubMenus(*menu);
+    return menu;
+}
 
 bool showContextMenu(UView* view, bool atMouse) {
     if (!view) return false;
     requests().push_back({view, atMouse});
-    return false;
+    UPoint where;
+    if (atMouse) {
+        where = mouseOnScreen(*view);
+        bringWindowForward(*view);
+    } else {
+        where = clientOriginOnScreen(*view);
+    }
+    bool handled = false;
+    UMenu* menu = buildContextMenu(view, &where, &handled);
+    if (!menu) return handled;
+    const bool shown = popUp(*menu, where, view);
+    menu->release();
+    return shown || handled;
+}
+
+bool popupContextMenu(UMenu* menu, UView* view) {
+    if (!menu || !view) return false;
+    const UPoint where = mouseOnScreen(*view);
+    bringWindowForward(*view);
+    disableEmptySubMenus(*menu);
+    return popUp(*menu, where, view);
 }
 
 const std::vector<ContextMenuRequest>& getContextMenuRequests() {

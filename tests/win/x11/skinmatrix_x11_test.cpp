@@ -1,0 +1,687 @@
+// The table of the controls skin (template "Matrix" of tests/data/ui/skins/controls/matrix.xml) on
+// a real X server, over a definition of 10,000 takes in four columns, used with the pointer and
+// the keyboard from a second connection as a user would: a header click sorts and a second one
+// flips the direction; dragging a right edge resizes (never below the minimum); dragging a
+// movable header moves the column, a move across one that cannot move is refused; the header's
+// context menu hides a column, and its "More..." opens "Choose Columns", whose Cancel puts the
+// order, widths, visibility and sorting back exactly; Shift+Down extends the selection from the
+// anchor; type-ahead jumps to a row; Escape in the table cancels the dialog it is in; and the
+// arrangement comes back from the defaults file when the window is built again after a restart.
+// Pictures of each are kept as matrix-*.png in <build>/test-artefacts/ui.
+#include "tests/win/x11/programloop.h"
+#include "tests/win/x11/typedwindow.h"
+#include "tests/win/x11/x11fixture.h"
+
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/ui/skincontroller.h"
+#include "tests/support/windowpicture.h"
+#include "tests/support/xmltags.h"
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fsettingsfile.h"
+#include "sequencer/ui/controls/lists/ucolumnview.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/controls/lists/umatrixvalue.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
+#include "sequencer/win/events/modality.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using seamtest::TypedWindow;
+
+constexpr int32 kTakeCount = 10000;
+constexpr const char8* kSetupName = "ControlsTakes";
+enum TakeColumn : int32 { kNameColumn = 0, kTakeColumn = 1, kLengthColumn = 2, kTrackColumn = 3 };
+
+// Row r's name: r in base 26 written with three letters ("aaa", "aab", ...), so names sort as
+// the rows do and two letters typed name one block of rows.
+std::string takeName(int32 take) {
+    std::string name(3, 'a');
+    for (int32 i = 2, rest = take; i >= 0; --i, rest /= 26) name[size_t(i)] = char('a' + rest % 26);
+    return name;
+}
+int32 takeLength(int32 take) {
+    return (take * 37) % 600;
+}
+
+// The 10,000 takes: the rows in the order the list's sorting column gives, sorted again whenever
+// the header changes the sorting.
+class TakesDef : public UMatrixDef {
+public:
+    TakesDef() : order(kTakeCount) { std::iota(order.begin(), order.end(), 0); }
+    CmObject* clone() const override { return nullptr; }
+
+    bool getCellText(int32 column, int32 row, String& out) override {
+        if (row < 0 || row >= kTakeCount) return false;
+        const int32 take = order[size_t(row)];
+        std::string text;
+        switch (column) {
+        case kNameColumn:
+            text = takeName(take);
+            break;
+        case kTakeColumn:
+            text = std::to_string(take + 1);
+            break;
+        case kLengthColumn: {
+            const int32 seconds = takeLength(take);
+            text = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
+                   std::to_string(seconds % 60);
+            break;
+        }
+        case kTrackColumn:
+            text = "Track " + std::to_string(take % 16 + 1);
+            break;
+        default:
+            return false;
+        }
+        out = String(text.c_str());
+        return true;
+    }
+    bool getRowText(int32 row, String& out) override { return getCellText(kNameColumn, row, out); }
+    void notify(CmObject* sender, int32 message) override {
+        UMatrixView* view = getMatrixView();
+        if (view && sender == view->getColumns() &&
+            (view->getColumns()->getFlags() & UColumnList::kSortChanged)) {
+            sortBy(view->getColumns()->getSortingColumn(),
+                   (view->getColumns()->getFlags() & UColumnList::kDescending) != 0);
+            view->invalidate();
+        }
+        UMatrixDef::notify(sender, message);
+    }
+    int32 takeAt(int32 row) const { return order[size_t(row)]; }
+
+private:
+    void sortBy(int32 column, bool descending) {
+        auto key = [column](int32 take) {
+            switch (column) {
+            case kLengthColumn:
+                return takeLength(take);
+            case kTrackColumn:
+                return take % 16;
+            default:
+                return take;
+            }
+        };
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32 a, int32 b) { return descending ? key(b) < key(a) : key(a) < key(b); });
+    }
+    std::vector<int32> order;
+};
+
+class ClassFilter : public FObjectFilter {
+public:
+    explicit ClassFilter(const char8* name) : name(name) {}
+    bool matches(FObject* object) override { return object->isTypeOf(name); }
+    const char8* name;
+};
+
+// A control over a value of that tag (the dialog's buttons: "down" 101, "cancel" -1).
+class ValueTagFilter : public FObjectFilter {
+public:
+    explicit ValueTagFilter(int32 tag) : tag(tag) {}
+    bool matches(FObject* object) override {
+        if (!object->isTypeOf("UControl")) return false;
+        const UValue* value = static_cast<UControl*>(object)->getValue();
+        return value && value->getTag() == tag;
+    }
+    int32 tag;
+};
+
+// What the user does next, run from the program's loops (the popup's, a dialog's, the header's
+// mouse loops and the plain one) by a timer and the idle steps: each step waits for its
+// condition and for a pause after the step before it.
+struct UserStep {
+    std::function<bool()> ready;
+    std::function<void()> act;
+    uint32 pauseMs = 60;
+};
+std::deque<UserStep> userSteps;
+uint32 lastStepAt = 0;
+bool insideStep = false;
+
+void runUserStep() {
+    if (insideStep || userSteps.empty()) return;
+    UserStep& next = userSteps.front();
+    if (static_cast<int32>(plat::getTickCount() - lastStepAt) < static_cast<int32>(next.pauseMs)) return;
+    if (next.ready && !next.ready()) return;
+    insideStep = true;
+    const std::function<void()> act = std::move(next.act);
+    userSteps.pop_front();
+    if (act) act();
+    lastStepAt = plat::getTickCount();
+    insideStep = false;
+}
+
+void userStepTimer(plat::HWnd, uint32, uint64, uint32) {
+    runUserStep();
+}
+
+// A popup or dialog still open after this long is closed, so that a broken case fails instead of
+// hanging.
+void closeLeftovers(plat::HWnd, uint32, uint64, uint32) {
+    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
+    if (UWindow* dialog = UDesktop::instance()->findWindowOfType(UWindow::kModal)) dialog->close();
+}
+
+class IdleSteps : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage("Idle")) runUserStep();
+        return 0;
+    }
+};
+
+struct Arrangement {
+    std::vector<int32> order;
+    std::vector<int32> widths; // in list order
+    std::vector<bool> visible; // in list order
+    int32 sorting = -1;
+    bool descending = false;
+    bool operator==(const Arrangement&) const = default;
+};
+
+Arrangement arrangementOf(const UColumnList& list) {
+    Arrangement a;
+    for (int32 i = 0; i < list.getColumnCount(); ++i) {
+        const UColumn* column = list.getColumn(i);
+        a.order.push_back(column->getNumber());
+        a.widths.push_back(column->getWidth());
+        a.visible.push_back(column->isVisible());
+    }
+    a.sorting = list.getSortingColumn();
+    a.descending = (list.getFlags() & UColumnList::kDescending) != 0;
+    return a;
+}
+
+std::string describe(const Arrangement& a) {
+    std::string text;
+    for (size_t i = 0; i < a.order.size(); ++i)
+        text += std::to_string(a.order[i]) + (a.visible[i] ? "" : "(hidden)") + ":" +
+                std::to_string(a.widths[i]) + " ";
+    return text + "sorted by " + std::to_string(a.sorting) + (a.descending ? " descending" : " ascending");
+}
+
+class SkinMatrixOnX : public seamtest::X11Test {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(settings.ok());
+        ModalWindowStack::reset();
+        FNPath::setApplicationFolderNames(u"Tolvane", u"Skin Matrix Test");
+        FDefaultPool::instance()->removeDefaults(kSetupName);
+        scheme = new UScheme;
+        scheme->initColors();
+        scheme->initFonts();
+        UScheme::setDefaultScheme(scheme);
+        controller = new UController(1);
+        wizard = new UIWizard;
+        previousWizard = UIWizard::setCurrent(wizard);
+        const FNPath file(
+            FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/matrix.xml").c_str()).text16(),
+            FPath::kFile);
+        ASSERT_TRUE(wizard->loadSkin(file)) << String(wizard->getErrorText()).text8();
+        wizard->apply();
+        idle = new IdleSteps;
+        controller->addIdleListener(idle);
+        stepTimer = plat::setTimer(0, 0, 20, &userStepTimer);
+        guard = plat::setTimer(0, 0, 15000, &closeLeftovers);
+        openTable();
+    }
+    void TearDown() override {
+        userSteps.clear();
+        if (stepTimer) plat::killTimer(0, stepTimer);
+        if (guard) plat::killTimer(0, guard);
+        closeTable();
+        if (controller) {
+            if (idle) controller->removeIdleListener(idle);
+            controller->idle(false);
+            delete controller;
+        }
+        if (idle) idle->release();
+        if (wizard) {
+            UIWizard::setCurrent(previousWizard);
+            wizard->release();
+        }
+        if (scheme) {
+            UScheme::setDefaultScheme(nullptr);
+            scheme->release();
+        }
+        FDefaultPool::instance()->removeDefaults(kSetupName);
+        FNPath::setApplicationFolderNames(nullptr, nullptr);
+        ModalWindowStack::reset();
+        UFontFaceCache::clear();
+        seamtest::X11Test::TearDown();
+    }
+
+    // A fresh controller and definition, the template built into a new window.
+    void openTable() {
+        values = new SkinTestController;
+        values->publish("takes", new UMatrixValue(new TakesDef));
+        window = new TypedWindow(UWindow::kDocument, 0, FRect(40, 40, 640, 940), u"Takes");
+        UView* built = wizard->createViewFromTemplate("Matrix", values->getController(), window);
+        ASSERT_NE(built, nullptr);
+        built->release();
+        ClassFilter matrices("UMatrixView");
+        table = static_cast<UMatrixView*>(window->findSubView(matrices, true));
+        ASSERT_NE(table, nullptr) << "the skin's matrix was not built as a table";
+        ASSERT_NE(table->getColumns(), nullptr);
+        table->setRowCount(kTakeCount);
+        ClassFilter headers("UColumnView");
+        header = static_cast<UColumnView*>(window->findSubView(headers, true));
+        ASSERT_NE(header, nullptr) << "the table has no header";
+        ASSERT_TRUE(window->open());
+        window->addRef();
+        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
+        hwnd = seamtest::handleOf(window);
+        ASSERT_NE(hwnd, 0u);
+        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
+        XSync(tester, False);
+        pump([this] { return plat::getFocus() == hwnd; });
+        settle(150);
+    }
+    // Closing the window destroys the header, which stores the arrangement.
+    void closeTable() {
+        if (window) {
+            if (window->isWindowOpen()) window->close();
+            window->release();
+            window = nullptr;
+        }
+        table = nullptr;
+        header = nullptr;
+        if (values) {
+            values->release();
+            values = nullptr;
+        }
+        if (controller) controller->idle(false);
+    }
+
+    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 4000) {
+        return seamtest::pumpProgramLoop(pred, timeoutMs);
+    }
+    void settle(uint32 ms = 80) {
+        const uint32 end = plat::getTickCount() + ms;
+        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
+    }
+    // Runs the steps queued, from whatever loop runs, until all are done.
+    void play(uint32 timeoutMs = 8000) {
+        lastStepAt = plat::getTickCount();
+        EXPECT_TRUE(pump([] { return userSteps.empty() && !insideStep; }, timeoutMs))
+            << "the user's steps stopped with " << userSteps.size() << " left";
+        settle(150);
+    }
+    void then(std::function<void()> act, std::function<bool()> ready = nullptr, uint32 pauseMs = 60) {
+        userSteps.push_back({std::move(ready), std::move(act), pauseMs});
+    }
+    void tap(unsigned long keysym) {
+        key(keysym, true);
+        key(keysym, false);
+    }
+
+    UColumnList& columns() const { return *table->getColumns(); }
+    TakesDef& takes() const { return *static_cast<TakesDef*>(table->getDefinition()); }
+    // The header's x of a list position's right edge, over the visible columns before it.
+    int32 rightEdgeOf(int32 id) const {
+        int32 x = 0;
+        for (int32 i = 0; i < columns().getColumnCount(); ++i) {
+            const UColumn* column = columns().getColumn(i);
+            if (!column->isVisible()) continue;
+            x += column->getWidth();
+            if (column->getNumber() == id) return x;
+        }
+        return x;
+    }
+    int32 middleOf(int32 id) const { return rightEdgeOf(id) - columns().findColumn(id)->getWidth() / 2; }
+    UPoint headerPoint(int32 x) const {
+        UPoint p(x, header->getClientRect().rect.getHeight() / 2);
+        header->clientToScreen(p);
+        return p;
+    }
+    UPoint rowPoint(int32 row) const {
+        URect cell;
+        table->getCellRect(0, row, cell);
+        UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
+        table->getGrid()->clientToScreen(p);
+        return p;
+    }
+    // A press on the header at x, moves through the path and the release, each a step apart:
+    // the header's loops run inside the press.
+    void dragHeader(int32 x, const std::vector<int32>& path) {
+        then([this, x] {
+            const UPoint p = headerPoint(x);
+            moveMouse(p.x, p.y);
+        });
+        then([this] { button(1, true); });
+        for (int32 next : path)
+            then([this, next] {
+                const UPoint p = headerPoint(next);
+                moveMouse(p.x, p.y);
+            });
+        then([this] { button(1, false); });
+        play();
+    }
+    void clickHeader(int32 x) { dragHeader(x, {}); }
+    void rightClickHeader(int32 x) {
+        then([this, x] {
+            const UPoint p = headerPoint(x);
+            moveMouse(p.x, p.y);
+        });
+        then([this] {
+            button(3, true);
+            button(3, false);
+        });
+    }
+    // Steps that wait for the context menu and type the keys into it.
+    void inContextMenu(const std::vector<unsigned long>& keys, const char* picture = nullptr) {
+        then(
+            [this, picture] {
+                if (!picture) return;
+                UPopupWindow* popup = UPopupWindow::getRunningPopup();
+                std::string error;
+                EXPECT_FALSE(
+                    saveWindowPicture(seamtest::handleOf(popup), SEQ_UI_ARTEFACTS_DIR, picture, &error)
+                        .empty())
+                    << error;
+            },
+            [] { return popupShows(); }, 150);
+        for (unsigned long keysym : keys) then([this, keysym] { tap(keysym); });
+    }
+    static bool popupShows() {
+        UPopupWindow* popup = UPopupWindow::getRunningPopup();
+        return popup && seamtest::handleOf(popup) != 0 && plat::isVisible(seamtest::handleOf(popup));
+    }
+    static UWindow* dialog() { return UDesktop::instance()->findWindowOfType(UWindow::kModal); }
+    void keepPicture(const char* name, plat::HWnd of = 0) {
+        window->invalidate();
+        const int32 draws = window->draws;
+        pump([this, draws] { return window->draws > draws; }, 1000);
+        settle(100);
+        std::string error;
+        EXPECT_FALSE(saveWindowPicture(of ? of : hwnd, SEQ_UI_ARTEFACTS_DIR, name, &error).empty()) << error;
+    }
+
+    TempFolder settings;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", settings.nativeOf("config")};
+    UScheme* scheme = nullptr;
+    UController* controller = nullptr;
+    UIWizard* wizard = nullptr;
+    UIWizard* previousWizard = nullptr;
+    IdleSteps* idle = nullptr;
+    SkinTestController* values = nullptr;
+    TypedWindow* window = nullptr;
+    UMatrixView* table = nullptr;
+    UColumnView* header = nullptr;
+    plat::HWnd hwnd = 0;
+    uint64 stepTimer = 0;
+    uint64 guard = 0;
+};
+
+} // namespace
+
+TEST_F(SkinMatrixOnX, theSkinBuildsTenThousandTakesInFourColumns) {
+    EXPECT_EQ(table->getRowCount(), kTakeCount);
+    const Arrangement built = arrangementOf(columns());
+    EXPECT_EQ(built.order, (std::vector<int32>{0, 1, 2, 3}));
+    EXPECT_EQ(built.widths, (std::vector<int32>{180, 80, 120, 120}));
+    EXPECT_FALSE(columns().findColumn(kTakeColumn)->isMovable());
+    EXPECT_FALSE(columns().findColumn(kTrackColumn)->isHideable());
+    EXPECT_EQ(columns().findColumn(kNameColumn)->getMinWidth(), 60);
+    keepPicture("matrix-built");
+}
+
+TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
+    clickHeader(middleOf(kLengthColumn));
+    EXPECT_EQ(columns().getSortingColumn(), kLengthColumn);
+    EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0);
+    EXPECT_EQ(takeLength(takes().takeAt(0)), 0) << "the shortest take comes first";
+    clickHeader(middleOf(kLengthColumn));
+    EXPECT_NE(columns().getFlags() & UColumnList::kDescending, 0) << "the second click flips the direction";
+    EXPECT_EQ(takeLength(takes().takeAt(0)), 599) << "the longest take comes first";
+    keepPicture("matrix-sorted-descending");
+    clickHeader(middleOf(kTakeColumn));
+    EXPECT_EQ(columns().getSortingColumn(), kTakeColumn);
+    EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0) << "another column sorts ascending";
+    EXPECT_EQ(takes().takeAt(0), 0);
+}
+
+TEST_F(SkinMatrixOnX, draggingARightEdgeResizesButNeverBelowTheMinimum) {
+    const int32 sorting = columns().getSortingColumn();
+    const int32 edge = rightEdgeOf(kNameColumn);
+    dragHeader(edge, {edge + 20, edge + 60});
+    EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 240);
+    dragHeader(240, {200, 120, 20});
+    EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 60) << "the minimum width holds";
+    EXPECT_EQ(columns().getSortingColumn(), sorting) << "a drag on an edge sorts nothing";
+    keepPicture("matrix-resized");
+}
+
+TEST_F(SkinMatrixOnX, draggingAMovableHeaderMovesItButNotAcrossOneThatCannotMove) {
+    const int32 sorting = columns().getSortingColumn();
+    // "Length" over "Track": allowed.
+    const int32 length = middleOf(kLengthColumn);
+    dragHeader(length, {length + 30, length + 80, length + 130});
+    EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
+    keepPicture("matrix-moved");
+    // "Name" across "Take", which cannot move: refused.
+    const int32 name = middleOf(kNameColumn);
+    dragHeader(name, {name + 40, name + 100, name + 150});
+    EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
+    // A press on "Take" that turns into a drag neither moves nor sorts.
+    const int32 take = middleOf(kTakeColumn);
+    dragHeader(take, {take + 40, take + 120});
+    EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
+    EXPECT_EQ(columns().getSortingColumn(), sorting);
+}
+
+// The menu lists the hideable columns ("Name", "Take", "Length"), then "Show All", "Hide All" and
+// "More...".
+TEST_F(SkinMatrixOnX, theHeadersContextMenuHidesAndShowsColumns) {
+    rightClickHeader(middleOf(kTakeColumn));
+    inContextMenu({XK_Down, XK_Down, XK_Down, XK_Return}, "matrix-context-menu");
+    play();
+    EXPECT_FALSE(columns().findColumn(kLengthColumn)->isVisible()) << "the third entry hides \"Length\"";
+    EXPECT_TRUE(columns().findColumn(kNameColumn)->isVisible());
+    keepPicture("matrix-column-hidden");
+
+    // "Hide All" leaves the column that cannot be hidden.
+    rightClickHeader(middleOf(kTakeColumn));
+    inContextMenu({XK_Up, XK_Up, XK_Return});
+    play();
+    const Arrangement hidden = arrangementOf(columns());
+    EXPECT_EQ(hidden.visible, (std::vector<bool>{false, false, false, true})) << describe(hidden);
+
+    rightClickHeader(20);
+    inContextMenu({XK_Up, XK_Up, XK_Up, XK_Return});
+    play();
+    EXPECT_EQ(arrangementOf(columns()).visible, (std::vector<bool>{true, true, true, true}))
+        << "\"Show All\"";
+}
+
+TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
+    clickHeader(middleOf(kLengthColumn));
+    clickHeader(middleOf(kLengthColumn));
+    columns().setColumnWidth(kTakeColumn, 90);
+    const Arrangement before = arrangementOf(columns());
+    ASSERT_EQ(before.sorting, kLengthColumn);
+    ASSERT_TRUE(before.descending);
+
+    // In the dialog: the check box of "Name" hides it, "Length" is selected and moved down; then
+    // Cancel.
+    UMatrixView* list = nullptr;
+    auto clickAt = [this](const UPoint& p) {
+        moveMouse(p.x, p.y);
+        click(p.x, p.y);
+    };
+    auto cellOnScreen = [&list](int32 column, int32 row) {
+        URect cell;
+        list->getCellRect(column, row, cell);
+        UPoint p((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
+        list->getGrid()->clientToScreen(p);
+        return p;
+    };
+    auto buttonOnScreen = [](int32 tag) {
+        ValueTagFilter named(tag);
+        UView* found = dialog() ? dialog()->findSubView(named, true) : nullptr;
+        UPoint p(found ? found->getClientRect().rect.getWidth() / 2 : 0,
+                 found ? found->getClientRect().rect.getHeight() / 2 : 0);
+        if (found) found->clientToScreen(p);
+        return p;
+    };
+    constexpr int32 kMoveDownTag = 101;
+    constexpr int32 kCancelTag = -1;
+    Arrangement inDialog;
+    rightClickHeader(middleOf(kTakeColumn));
+    inContextMenu({XK_Up, XK_Return});
+    then(
+        [&list] {
+            ClassFilter matrices("UMatrixView");
+            list = static_cast<UMatrixView*>(dialog()->findSubView(matrices, true));
+        },
+        [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
+    then([&] {
+        ASSERT_NE(list, nullptr);
+        clickAt(cellOnScreen(0, 0));
+    });
+    then([&] { clickAt(cellOnScreen(1, 2)); }, nullptr, 400);
+    then([&] { clickAt(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
+    then([&] {
+        inDialog = arrangementOf(columns());
+        std::string error;
+        saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-choose-columns",
+                          &error);
+    });
+    then([&] { clickAt(buttonOnScreen(kCancelTag)); });
+    then([] {}, [] { return dialog() == nullptr; });
+    play(12000);
+    EXPECT_FALSE(inDialog.visible.empty() || inDialog.visible[0])
+        << "the dialog works on the list: " << describe(inDialog);
+    EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describe(inDialog);
+    const Arrangement after = arrangementOf(columns());
+    EXPECT_EQ(after, before) << describe(after) << " instead of " << describe(before);
+    keepPicture("matrix-after-cancel");
+}
+
+TEST_F(SkinMatrixOnX, shiftDownExtendsTheSelectionFromTheAnchorAndTypingJumpsToARow) {
+    then([this] {
+        const UPoint p = rowPoint(5);
+        moveMouse(p.x, p.y);
+        click(p.x, p.y);
+    });
+    then([this] {
+        key(XK_Shift_L, true);
+        tap(XK_Down);
+        tap(XK_Down);
+        tap(XK_Down);
+        key(XK_Shift_L, false);
+    });
+    play();
+    std::vector<int32> selected;
+    for (int32 row = 0; row < 12; ++row)
+        if (table->isRowSelected(row)) selected.push_back(row);
+    EXPECT_EQ(selected, (std::vector<int32>{5, 6, 7, 8}));
+    keepPicture("matrix-shift-down");
+
+    // "ok" names the rows from 14 * 676 + 10 * 26 on.
+    const int32 target = 14 * 676 + 10 * 26;
+    then([this] {
+        tap(XK_o);
+        tap(XK_k);
+    });
+    play();
+    EXPECT_TRUE(table->isRowSelected(target)) << "the first row named \"ok...\" is chosen";
+    EXPECT_EQ(table->countSelectedRows(), 1);
+    EXPECT_LE(table->getTopRow(), target);
+    EXPECT_GT(table->getTopRow() + table->countVisibleRows(), target) << "and scrolled into view";
+    keepPicture("matrix-type-ahead");
+}
+
+TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsIn) {
+    closeTable();
+    values = new SkinTestController;
+    values->publish("takes", new UMatrixValue(new TakesDef));
+    bool shown = false;
+    then(
+        [this, &shown] {
+            ClassFilter matrices("UMatrixView");
+            auto* inDialog = static_cast<UMatrixView*>(dialog()->findSubView(matrices, true));
+            ASSERT_NE(inDialog, nullptr);
+            inDialog->setRowCount(kTakeCount);
+            shown = true;
+            XSetInputFocus(tester, seamtest::handleOf(dialog()), RevertToParent, CurrentTime);
+            URect cell;
+            inDialog->getCellRect(0, 3, cell);
+            UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
+            inDialog->getGrid()->clientToScreen(p);
+            moveMouse(p.x, p.y);
+            click(p.x, p.y);
+        },
+        [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
+    then([this] {
+        std::string error;
+        saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-dialog", &error);
+        tap(XK_Escape);
+    });
+    lastStepAt = plat::getTickCount();
+    EXPECT_TRUE(wizard->runDialog("Matrix", values->getController(), 0, u"Takes", -1));
+    EXPECT_TRUE(shown) << "the dialog never showed";
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(dialog(), nullptr) << "Escape closed the dialog";
+}
+
+// Quitting stores the arrangement (the header does when its window goes) into the defaults file;
+// the next start reads the file and the table built again takes the arrangement over.
+TEST_F(SkinMatrixOnX, theArrangementComesBackAfterARestart) {
+    const int32 length = middleOf(kLengthColumn);
+    dragHeader(length, {length + 30, length + 80, length + 130});
+    const int32 edge = rightEdgeOf(kTrackColumn);
+    dragHeader(edge, {edge - 20, edge - 40});
+    rightClickHeader(20);
+    inContextMenu({XK_Down, XK_Return});
+    play();
+    const Arrangement arranged = arrangementOf(columns());
+    ASSERT_EQ(arranged.order, (std::vector<int32>{0, 1, 3, 2}));
+    ASSERT_EQ(arranged.widths[2], 80) << describe(arranged);
+    ASSERT_FALSE(arranged.visible[0]) << describe(arranged);
+
+    closeTable();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    ASSERT_TRUE(saveSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance(), false));
+    FDefaultPool::instance()->removeDefaults(kSetupName);
+    ASSERT_TRUE(loadSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance()));
+
+    openTable();
+    const Arrangement restarted = arrangementOf(columns());
+    EXPECT_EQ(restarted.order, arranged.order) << describe(restarted);
+    EXPECT_EQ(restarted.widths, arranged.widths) << describe(restarted);
+    EXPECT_EQ(restarted.visible, arranged.visible) << describe(restarted);
+    keepPicture("matrix-restarted");
+}
