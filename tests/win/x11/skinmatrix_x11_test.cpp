@@ -30,6 +30,7 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -624,37 +625,57 @@ TEST_F(SkinMatrixOnX, shiftDownExtendsTheSelectionFromTheAnchorAndTypingJumpsToA
     keepPicture("matrix-type-ahead");
 }
 
-TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsIn) {
+// The table is built into a dialog of its own: a key in the table ends it with the result of
+// Cancel (Escape) or OK (Return).
+TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt) {
     closeTable();
-    values = new SkinTestController;
-    values->publish("takes", new UMatrixValue(new TakesDef));
-    bool shown = false;
-    then(
-        [this, &shown] {
-            ClassFilter matrices("UMatrixView");
-            auto* inDialog = static_cast<UMatrixView*>(dialog()->findSubView(matrices, true));
-            ASSERT_NE(inDialog, nullptr);
-            inDialog->setRowCount(kTakeCount);
-            shown = true;
-            XSetInputFocus(tester, seamtest::handleOf(dialog()), RevertToParent, CurrentTime);
-            URect cell;
-            inDialog->getCellRect(0, 3, cell);
-            UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
-            inDialog->getGrid()->clientToScreen(p);
-            moveMouse(p.x, p.y);
-            click(p.x, p.y);
-        },
-        [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
-    then([this] {
-        std::string error;
-        saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-dialog", &error);
-        tap(XK_Escape);
-    });
-    lastStepAt = plat::getTickCount();
-    EXPECT_TRUE(wizard->runDialog("Matrix", values->getController(), 0, u"Takes", -1));
-    EXPECT_TRUE(shown) << "the dialog never showed";
-    EXPECT_TRUE(userSteps.empty());
-    EXPECT_EQ(dialog(), nullptr) << "Escape closed the dialog";
+    struct Case {
+        const char* name;
+        unsigned long keysym;
+        int32 result;
+    };
+    const Case cases[] = {{"Escape", XK_Escape, -1}, {"Return", XK_Return, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        values = new SkinTestController;
+        values->publish("takes", new UMatrixValue(new TakesDef));
+        UModalDialog* shown = nullptr;
+        then(
+            [this, &shown] {
+                shown = static_cast<UModalDialog*>(dialog());
+                shown->addRef();
+                ClassFilter matrices("UMatrixView");
+                auto* inDialog = static_cast<UMatrixView*>(shown->findSubView(matrices, true));
+                ASSERT_NE(inDialog, nullptr);
+                inDialog->setRowCount(kTakeCount);
+                XSetInputFocus(tester, seamtest::handleOf(shown), RevertToParent, CurrentTime);
+                URect cell;
+                inDialog->getCellRect(0, 3, cell);
+                UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
+                inDialog->getGrid()->clientToScreen(p);
+                moveMouse(p.x, p.y);
+                click(p.x, p.y);
+            },
+            [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
+        then([this, &c] {
+            if (c.result < 0) {
+                std::string error;
+                saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-dialog",
+                                  &error);
+            }
+            tap(c.keysym);
+        });
+        lastStepAt = plat::getTickCount();
+        EXPECT_TRUE(wizard->runDialog("Matrix", values->getController(), 0, u"Takes", -1));
+        ASSERT_NE(shown, nullptr) << "the dialog never showed";
+        EXPECT_TRUE(userSteps.empty());
+        EXPECT_EQ(dialog(), nullptr) << "the key closed the dialog";
+        EXPECT_EQ(shown->getDialogResult(), c.result);
+        shown->release();
+        values->release();
+        values = nullptr;
+        userSteps.clear();
+    }
 }
 
 // Quitting stores the arrangement (the header does when its window goes) into the defaults file;
