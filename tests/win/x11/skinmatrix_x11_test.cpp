@@ -1,16 +1,17 @@
-// The table of the controls skin (template "Matrix" of tests/data/ui/skins/controls/matrix.xml) on
-// a real X server, over a definition of 10,000 takes in four columns, used with the pointer and
-// the keyboard from a second connection as a user would: a header click sorts and a second one
-// flips the direction; dragging a right edge resizes (never below the minimum); dragging a
-// movable header moves the column, a move across one that cannot move is refused; the header's
-// context menu hides a column, and its "More..." opens "Choose Columns", whose Cancel puts the
-// order, widths, visibility and sorting back exactly; Shift+Down extends the selection from the
-// anchor; type-ahead jumps to a row; Escape in the table cancels the dialog it is in; and the
-// arrangement comes back from the defaults file when the window is built again after a restart.
-// Pictures of each are kept as matrix-*.png in <build>/test-artefacts/ui.
-#include "tests/win/x11/programloop.h"
+// The table of the controls skin (template "Matrix" of tests/data/ui/skins/controls/matrix.xml,
+// built by the on-screen harness) on a real X server, over a definition of 10,000 takes in four
+// columns, worked as a user would with xdotool: a header click sorts and a second one flips the
+// direction; dragging a right edge resizes (never below the minimum); dragging a movable header
+// moves the column, a move across one that cannot move is refused; the header's context menu
+// hides a column, and its "More..." opens "Choose Columns", whose Cancel puts the order, widths,
+// visibility and sorting back exactly; Shift+Down extends the selection from the anchor;
+// type-ahead jumps to a row; Escape in the table cancels the dialog it is in and Return confirms
+// it; and the arrangement comes back from the defaults file (in a private settings folder) when
+// the window is built again after a restart. What the user does inside a popup's or a dialog's
+// own loop is typed from the second connection by steps that those loops run. Pictures of each
+// are kept as matrix-*.png in <build>/test-artefacts/ui.
+#include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
-#include "tests/win/x11/x11fixture.h"
 
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -231,108 +232,59 @@ std::string describe(const Arrangement& a) {
     return text + "sorted by " + std::to_string(a.sorting) + (a.descending ? " descending" : " ascending");
 }
 
-class SkinMatrixOnX : public seamtest::X11Test {
+class SkinMatrixOnX : public seamtest::SkinWindowTest {
 protected:
+    const char8* templateName() const override { return "Matrix"; }
+    void publishValues(seamtest::SkinWindowController& values) override {
+        values.publish("takes", new UMatrixValue(new TakesDef));
+    }
     void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped()) return;
         ASSERT_TRUE(settings.ok());
-        ModalWindowStack::reset();
         FNPath::setApplicationFolderNames(u"Tolvane", u"Skin Matrix Test");
         FDefaultPool::instance()->removeDefaults(kSetupName);
-        scheme = new UScheme;
-        scheme->initColors();
-        scheme->initFonts();
-        UScheme::setDefaultScheme(scheme);
-        controller = new UController(1);
-        wizard = new UIWizard;
-        previousWizard = UIWizard::setCurrent(wizard);
-        const FNPath file(
-            FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/matrix.xml").c_str()).text16(),
-            FPath::kFile);
-        ASSERT_TRUE(wizard->loadSkin(file)) << String(wizard->getErrorText()).text8();
-        wizard->apply();
-        idle = new IdleSteps;
-        controller->addIdleListener(idle);
-        stepTimer = plat::setTimer(0, 0, 20, &userStepTimer);
-        guard = plat::setTimer(0, 0, 15000, &closeLeftovers);
-        openTable();
+        startTable();
     }
     void TearDown() override {
-        userSteps.clear();
-        if (stepTimer) plat::killTimer(0, stepTimer);
-        if (guard) plat::killTimer(0, guard);
-        closeTable();
-        if (controller) {
-            if (idle) controller->removeIdleListener(idle);
-            controller->idle(false);
-            delete controller;
-        }
-        if (idle) idle->release();
-        if (wizard) {
-            UIWizard::setCurrent(previousWizard);
-            wizard->release();
-        }
-        if (scheme) {
-            UScheme::setDefaultScheme(nullptr);
-            scheme->release();
-        }
+        stopTable();
         FDefaultPool::instance()->removeDefaults(kSetupName);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
-        ModalWindowStack::reset();
-        UFontFaceCache::clear();
-        seamtest::X11Test::TearDown();
     }
 
-    // A fresh controller and definition, the template built into a new window.
-    void openTable() {
-        values = new SkinTestController;
-        values->publish("takes", new UMatrixValue(new TakesDef));
-        window = new TypedWindow(UWindow::kDocument, 0, FRect(40, 40, 640, 940), u"Takes");
-        UView* built = wizard->createViewFromTemplate("Matrix", values->getController(), window);
-        ASSERT_NE(built, nullptr);
-        built->release();
+    // The skin's window with the table of 10,000 takes, and the user's steps running.
+    void startTable() {
+        SkinWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ClassFilter matrices("UMatrixView");
-        table = static_cast<UMatrixView*>(window->findSubView(matrices, true));
+        table = static_cast<UMatrixView*>(root().findSubView(matrices, true));
+        if (!table && root().isTypeOf("UMatrixView")) table = static_cast<UMatrixView*>(&root());
         ASSERT_NE(table, nullptr) << "the skin's matrix was not built as a table";
         ASSERT_NE(table->getColumns(), nullptr);
         table->setRowCount(kTakeCount);
         ClassFilter headers("UColumnView");
-        header = static_cast<UColumnView*>(window->findSubView(headers, true));
+        header = static_cast<UColumnView*>(table->findSubView(headers, true));
         ASSERT_NE(header, nullptr) << "the table has no header";
-        ASSERT_TRUE(window->open());
-        window->addRef();
-        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
-        hwnd = seamtest::handleOf(window);
-        ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        pump([this] { return plat::getFocus() == hwnd; });
+        idle = new IdleSteps;
+        UController::instance()->addIdleListener(idle);
+        stepTimer = plat::setTimer(0, 0, 20, &userStepTimer);
+        guard = plat::setTimer(0, 0, 15000, &closeLeftovers);
         settle(150);
     }
     // Closing the window destroys the header, which stores the arrangement.
-    void closeTable() {
-        if (window) {
-            if (window->isWindowOpen()) window->close();
-            window->release();
-            window = nullptr;
+    void stopTable() {
+        userSteps.clear();
+        if (stepTimer) plat::killTimer(0, stepTimer);
+        if (guard) plat::killTimer(0, guard);
+        stepTimer = guard = 0;
+        if (idle) {
+            if (UController* ui = UController::instance()) ui->removeIdleListener(idle);
+            idle->release();
+            idle = nullptr;
         }
         table = nullptr;
         header = nullptr;
-        if (values) {
-            values->release();
-            values = nullptr;
-        }
-        if (controller) controller->idle(false);
+        SkinWindowTest::TearDown();
     }
 
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 4000) {
-        return seamtest::pumpProgramLoop(pred, timeoutMs);
-    }
-    void settle(uint32 ms = 80) {
-        const uint32 end = plat::getTickCount() + ms;
-        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
-    }
     // Runs the steps queued, from whatever loop runs, until all are done.
     void play(uint32 timeoutMs = 8000) {
         lastStepAt = plat::getTickCount();
@@ -343,14 +295,19 @@ protected:
     void then(std::function<void()> act, std::function<bool()> ready = nullptr, uint32 pauseMs = 60) {
         userSteps.push_back({std::move(ready), std::move(act), pauseMs});
     }
+    // A key typed from the user's connection, inside a popup's or dialog's loop.
     void tap(unsigned long keysym) {
         key(keysym, true);
         key(keysym, false);
     }
+    void clickInside(const UPoint& p) {
+        moveMouse(p.x, p.y);
+        click(p.x, p.y);
+    }
 
     UColumnList& columns() const { return *table->getColumns(); }
     TakesDef& takes() const { return *static_cast<TakesDef*>(table->getDefinition()); }
-    // The header's x of a list position's right edge, over the visible columns before it.
+    // The header's x of a column's right edge, over the visible columns up to it.
     int32 rightEdgeOf(int32 id) const {
         int32 x = 0;
         for (int32 i = 0; i < columns().getColumnCount(); ++i) {
@@ -362,55 +319,49 @@ protected:
         return x;
     }
     int32 middleOf(int32 id) const { return rightEdgeOf(id) - columns().findColumn(id)->getWidth() / 2; }
-    UPoint headerPoint(int32 x) const {
+    plat::Point headerPoint(int32 x) const {
         UPoint p(x, header->getClientRect().rect.getHeight() / 2);
         header->clientToScreen(p);
-        return p;
+        return {p.x, p.y};
     }
-    UPoint rowPoint(int32 row) const {
+    plat::Point rowPoint(int32 row) const {
         URect cell;
         table->getCellRect(0, row, cell);
         UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
         table->getGrid()->clientToScreen(p);
-        return p;
+        return {p.x, p.y};
     }
-    // A press on the header at x, moves through the path and the release, each a step apart:
-    // the header's loops run inside the press.
-    void dragHeader(int32 x, const std::vector<int32>& path) {
-        then([this, x] {
-            const UPoint p = headerPoint(x);
-            moveMouse(p.x, p.y);
-        });
-        then([this] { button(1, true); });
-        for (int32 next : path)
-            then([this, next] {
-                const UPoint p = headerPoint(next);
-                moveMouse(p.x, p.y);
-            });
-        then([this] { button(1, false); });
-        play();
+    // xdotool's "mousemove --sync" waits for a move, so the pointer is first put a pixel aside
+    // when it already rests on the point.
+    plat::Point aside(plat::Point where) {
+        moveMouse(where.x - 1, where.y);
+        return where;
     }
-    void clickHeader(int32 x) { dragHeader(x, {}); }
+    void clickHeader(int32 x) {
+        EXPECT_TRUE(clickAt(aside(headerPoint(x))));
+        settle(150);
+    }
+    // The header's loops run inside the press; xdotool moves on and lets go meanwhile.
+    void dragHeader(int32 from, int32 to) {
+        EXPECT_TRUE(dragFromTo(aside(headerPoint(from)), headerPoint(to)));
+        settle(150);
+    }
+    // A right click on the header; the popup's loop runs inside it, so the steps queued before
+    // (inContextMenu) are what the user does in the menu.
     void rightClickHeader(int32 x) {
-        then([this, x] {
-            const UPoint p = headerPoint(x);
-            moveMouse(p.x, p.y);
-        });
-        then([this] {
-            button(3, true);
-            button(3, false);
-        });
+        lastStepAt = plat::getTickCount();
+        EXPECT_TRUE(clickAt(aside(headerPoint(x)), 3));
+        play();
     }
     // Steps that wait for the context menu and type the keys into it.
     void inContextMenu(const std::vector<unsigned long>& keys, const char* picture = nullptr) {
         then(
-            [this, picture] {
+            [picture] {
                 if (!picture) return;
-                UPopupWindow* popup = UPopupWindow::getRunningPopup();
                 std::string error;
-                EXPECT_FALSE(
-                    saveWindowPicture(seamtest::handleOf(popup), SEQ_UI_ARTEFACTS_DIR, picture, &error)
-                        .empty())
+                EXPECT_FALSE(saveWindowPicture(seamtest::handleOf(UPopupWindow::getRunningPopup()),
+                                               SEQ_UI_ARTEFACTS_DIR, picture, &error)
+                                 .empty())
                     << error;
             },
             [] { return popupShows(); }, 150);
@@ -421,27 +372,12 @@ protected:
         return popup && seamtest::handleOf(popup) != 0 && plat::isVisible(seamtest::handleOf(popup));
     }
     static UWindow* dialog() { return UDesktop::instance()->findWindowOfType(UWindow::kModal); }
-    void keepPicture(const char* name, plat::HWnd of = 0) {
-        window->invalidate();
-        const int32 draws = window->draws;
-        pump([this, draws] { return window->draws > draws; }, 1000);
-        settle(100);
-        std::string error;
-        EXPECT_FALSE(saveWindowPicture(of ? of : hwnd, SEQ_UI_ARTEFACTS_DIR, name, &error).empty()) << error;
-    }
 
     TempFolder settings;
     ScopedEnv configHome{"XDG_CONFIG_HOME", settings.nativeOf("config")};
-    UScheme* scheme = nullptr;
-    UController* controller = nullptr;
-    UIWizard* wizard = nullptr;
-    UIWizard* previousWizard = nullptr;
     IdleSteps* idle = nullptr;
-    SkinTestController* values = nullptr;
-    TypedWindow* window = nullptr;
     UMatrixView* table = nullptr;
     UColumnView* header = nullptr;
-    plat::HWnd hwnd = 0;
     uint64 stepTimer = 0;
     uint64 guard = 0;
 };
@@ -456,7 +392,7 @@ TEST_F(SkinMatrixOnX, theSkinBuildsTenThousandTakesInFourColumns) {
     EXPECT_FALSE(columns().findColumn(kTakeColumn)->isMovable());
     EXPECT_FALSE(columns().findColumn(kTrackColumn)->isHideable());
     EXPECT_EQ(columns().findColumn(kNameColumn)->getMinWidth(), 60);
-    keepPicture("matrix-built");
+    screenshot("matrix-built");
 }
 
 TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
@@ -467,7 +403,7 @@ TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
     clickHeader(middleOf(kLengthColumn));
     EXPECT_NE(columns().getFlags() & UColumnList::kDescending, 0) << "the second click flips the direction";
     EXPECT_EQ(takeLength(takes().takeAt(0)), 599) << "the longest take comes first";
-    keepPicture("matrix-sorted-descending");
+    screenshot("matrix-sorted-descending");
     clickHeader(middleOf(kTakeColumn));
     EXPECT_EQ(columns().getSortingColumn(), kTakeColumn);
     EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0) << "another column sorts ascending";
@@ -477,28 +413,28 @@ TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
 TEST_F(SkinMatrixOnX, draggingARightEdgeResizesButNeverBelowTheMinimum) {
     const int32 sorting = columns().getSortingColumn();
     const int32 edge = rightEdgeOf(kNameColumn);
-    dragHeader(edge, {edge + 20, edge + 60});
+    dragHeader(edge, edge + 60);
     EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 240);
-    dragHeader(240, {200, 120, 20});
+    dragHeader(240, 20);
     EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 60) << "the minimum width holds";
     EXPECT_EQ(columns().getSortingColumn(), sorting) << "a drag on an edge sorts nothing";
-    keepPicture("matrix-resized");
+    screenshot("matrix-resized");
 }
 
 TEST_F(SkinMatrixOnX, draggingAMovableHeaderMovesItButNotAcrossOneThatCannotMove) {
     const int32 sorting = columns().getSortingColumn();
     // "Length" over "Track": allowed.
     const int32 length = middleOf(kLengthColumn);
-    dragHeader(length, {length + 30, length + 80, length + 130});
+    dragHeader(length, length + 130);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
-    keepPicture("matrix-moved");
+    screenshot("matrix-moved");
     // "Name" across "Take", which cannot move: refused.
     const int32 name = middleOf(kNameColumn);
-    dragHeader(name, {name + 40, name + 100, name + 150});
+    dragHeader(name, name + 150);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
     // A press on "Take" that turns into a drag neither moves nor sorts.
     const int32 take = middleOf(kTakeColumn);
-    dragHeader(take, {take + 40, take + 120});
+    dragHeader(take, take + 120);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
     EXPECT_EQ(columns().getSortingColumn(), sorting);
 }
@@ -506,23 +442,20 @@ TEST_F(SkinMatrixOnX, draggingAMovableHeaderMovesItButNotAcrossOneThatCannotMove
 // The menu lists the hideable columns ("Name", "Take", "Length"), then "Show All", "Hide All" and
 // "More...".
 TEST_F(SkinMatrixOnX, theHeadersContextMenuHidesAndShowsColumns) {
-    rightClickHeader(middleOf(kTakeColumn));
     inContextMenu({XK_Down, XK_Down, XK_Down, XK_Return}, "matrix-context-menu");
-    play();
+    rightClickHeader(middleOf(kTakeColumn));
     EXPECT_FALSE(columns().findColumn(kLengthColumn)->isVisible()) << "the third entry hides \"Length\"";
     EXPECT_TRUE(columns().findColumn(kNameColumn)->isVisible());
-    keepPicture("matrix-column-hidden");
+    screenshot("matrix-column-hidden");
 
     // "Hide All" leaves the column that cannot be hidden.
-    rightClickHeader(middleOf(kTakeColumn));
     inContextMenu({XK_Up, XK_Up, XK_Return});
-    play();
+    rightClickHeader(middleOf(kTakeColumn));
     const Arrangement hidden = arrangementOf(columns());
     EXPECT_EQ(hidden.visible, (std::vector<bool>{false, false, false, true})) << describe(hidden);
 
-    rightClickHeader(20);
     inContextMenu({XK_Up, XK_Up, XK_Up, XK_Return});
-    play();
+    rightClickHeader(20);
     EXPECT_EQ(arrangementOf(columns()).visible, (std::vector<bool>{true, true, true, true}))
         << "\"Show All\"";
 }
@@ -537,11 +470,9 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
 
     // In the dialog: the check box of "Name" hides it, "Length" is selected and moved down; then
     // Cancel.
+    constexpr int32 kMoveDownTag = 101;
+    constexpr int32 kCancelTag = -1;
     UMatrixView* list = nullptr;
-    auto clickAt = [this](const UPoint& p) {
-        moveMouse(p.x, p.y);
-        click(p.x, p.y);
-    };
     auto cellOnScreen = [&list](int32 column, int32 row) {
         URect cell;
         list->getCellRect(column, row, cell);
@@ -550,17 +481,15 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
         return p;
     };
     auto buttonOnScreen = [](int32 tag) {
-        ValueTagFilter named(tag);
-        UView* found = dialog() ? dialog()->findSubView(named, true) : nullptr;
+        ValueTagFilter tagged(tag);
+        UView* found = dialog() ? dialog()->findSubView(tagged, true) : nullptr;
+        EXPECT_NE(found, nullptr) << "no button of tag " << tag;
         UPoint p(found ? found->getClientRect().rect.getWidth() / 2 : 0,
                  found ? found->getClientRect().rect.getHeight() / 2 : 0);
         if (found) found->clientToScreen(p);
         return p;
     };
-    constexpr int32 kMoveDownTag = 101;
-    constexpr int32 kCancelTag = -1;
     Arrangement inDialog;
-    rightClickHeader(middleOf(kTakeColumn));
     inContextMenu({XK_Up, XK_Return});
     then(
         [&list] {
@@ -570,65 +499,52 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
         [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
     then([&] {
         ASSERT_NE(list, nullptr);
-        clickAt(cellOnScreen(0, 0));
+        clickInside(cellOnScreen(0, 0));
     });
-    then([&] { clickAt(cellOnScreen(1, 2)); }, nullptr, 400);
-    then([&] { clickAt(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
+    then([&] { clickInside(cellOnScreen(1, 2)); }, nullptr, 400);
+    then([&] { clickInside(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
     then([&] {
         inDialog = arrangementOf(columns());
         std::string error;
         saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-choose-columns",
                           &error);
     });
-    then([&] { clickAt(buttonOnScreen(kCancelTag)); });
+    then([&] { clickInside(buttonOnScreen(kCancelTag)); });
     then([] {}, [] { return dialog() == nullptr; });
+    rightClickHeader(middleOf(kTakeColumn));
     play(12000);
     EXPECT_FALSE(inDialog.visible.empty() || inDialog.visible[0])
         << "the dialog works on the list: " << describe(inDialog);
     EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describe(inDialog);
     const Arrangement after = arrangementOf(columns());
     EXPECT_EQ(after, before) << describe(after) << " instead of " << describe(before);
-    keepPicture("matrix-after-cancel");
+    screenshot("matrix-after-cancel");
 }
 
 TEST_F(SkinMatrixOnX, shiftDownExtendsTheSelectionFromTheAnchorAndTypingJumpsToARow) {
-    then([this] {
-        const UPoint p = rowPoint(5);
-        moveMouse(p.x, p.y);
-        click(p.x, p.y);
-    });
-    then([this] {
-        key(XK_Shift_L, true);
-        tap(XK_Down);
-        tap(XK_Down);
-        tap(XK_Down);
-        key(XK_Shift_L, false);
-    });
-    play();
+    EXPECT_TRUE(clickAt(aside(rowPoint(5))));
+    for (int32 i = 0; i < 3; ++i) EXPECT_TRUE(pressKey("shift+Down"));
+    settle(150);
     std::vector<int32> selected;
     for (int32 row = 0; row < 12; ++row)
         if (table->isRowSelected(row)) selected.push_back(row);
     EXPECT_EQ(selected, (std::vector<int32>{5, 6, 7, 8}));
-    keepPicture("matrix-shift-down");
+    screenshot("matrix-shift-down");
 
     // "ok" names the rows from 14 * 676 + 10 * 26 on.
     const int32 target = 14 * 676 + 10 * 26;
-    then([this] {
-        tap(XK_o);
-        tap(XK_k);
-    });
-    play();
+    EXPECT_TRUE(runXdotool({"type", "--delay", "60", "ok"}));
+    settle(150);
     EXPECT_TRUE(table->isRowSelected(target)) << "the first row named \"ok...\" is chosen";
     EXPECT_EQ(table->countSelectedRows(), 1);
     EXPECT_LE(table->getTopRow(), target);
     EXPECT_GT(table->getTopRow() + table->countVisibleRows(), target) << "and scrolled into view";
-    keepPicture("matrix-type-ahead");
+    screenshot("matrix-type-ahead");
 }
 
 // The table is built into a dialog of its own: a key in the table ends it with the result of
 // Cancel (Escape) or OK (Return).
 TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt) {
-    closeTable();
     struct Case {
         const char* name;
         unsigned long keysym;
@@ -637,7 +553,7 @@ TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt)
     const Case cases[] = {{"Escape", XK_Escape, -1}, {"Return", XK_Return, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        values = new SkinTestController;
+        auto* values = new SkinTestController;
         values->publish("takes", new UMatrixValue(new TakesDef));
         UModalDialog* shown = nullptr;
         then(
@@ -653,8 +569,7 @@ TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt)
                 inDialog->getCellRect(0, 3, cell);
                 UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
                 inDialog->getGrid()->clientToScreen(p);
-                moveMouse(p.x, p.y);
-                click(p.x, p.y);
+                clickInside(p);
             },
             [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
         then([this, &c] {
@@ -666,14 +581,13 @@ TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt)
             tap(c.keysym);
         });
         lastStepAt = plat::getTickCount();
-        EXPECT_TRUE(wizard->runDialog("Matrix", values->getController(), 0, u"Takes", -1));
+        EXPECT_TRUE(wizard().runDialog("Matrix", values->getController(), 0, u"Takes", -1));
         ASSERT_NE(shown, nullptr) << "the dialog never showed";
         EXPECT_TRUE(userSteps.empty());
         EXPECT_EQ(dialog(), nullptr) << "the key closed the dialog";
         EXPECT_EQ(shown->getDialogResult(), c.result);
         shown->release();
         values->release();
-        values = nullptr;
         userSteps.clear();
     }
 }
@@ -682,27 +596,26 @@ TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt)
 // the next start reads the file and the table built again takes the arrangement over.
 TEST_F(SkinMatrixOnX, theArrangementComesBackAfterARestart) {
     const int32 length = middleOf(kLengthColumn);
-    dragHeader(length, {length + 30, length + 80, length + 130});
+    dragHeader(length, length + 130);
     const int32 edge = rightEdgeOf(kTrackColumn);
-    dragHeader(edge, {edge - 20, edge - 40});
-    rightClickHeader(20);
+    dragHeader(edge, edge - 40);
     inContextMenu({XK_Down, XK_Return});
-    play();
+    rightClickHeader(20);
     const Arrangement arranged = arrangementOf(columns());
     ASSERT_EQ(arranged.order, (std::vector<int32>{0, 1, 3, 2}));
     ASSERT_EQ(arranged.widths[2], 80) << describe(arranged);
     ASSERT_FALSE(arranged.visible[0]) << describe(arranged);
 
-    closeTable();
+    stopTable();
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
     ASSERT_TRUE(saveSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance(), false));
     FDefaultPool::instance()->removeDefaults(kSetupName);
     ASSERT_TRUE(loadSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance()));
 
-    openTable();
+    startTable();
     const Arrangement restarted = arrangementOf(columns());
     EXPECT_EQ(restarted.order, arranged.order) << describe(restarted);
     EXPECT_EQ(restarted.widths, arranged.widths) << describe(restarted);
     EXPECT_EQ(restarted.visible, arranged.visible) << describe(restarted);
-    keepPicture("matrix-restarted");
+    screenshot("matrix-restarted");
 }
