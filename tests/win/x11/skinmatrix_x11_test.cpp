@@ -39,6 +39,7 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -53,6 +54,7 @@
 #include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +158,16 @@ public:
         return value && value->getTag() == tag;
     }
     int32 tag;
+};
+
+// Collects the labels of a view tree (it matches none, so the search visits every view).
+class LabelCollector : public FObjectFilter {
+public:
+    bool matches(FObject* object) override {
+        if (object->isTypeOf("ULabel")) found.push_back(static_cast<ULabel*>(object));
+        return false;
+    }
+    std::vector<const ULabel*> found;
 };
 
 // What the user does next, run from the program's loops (the popup's, a dialog's, the header's
@@ -503,7 +515,16 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     });
     then([&] { clickInside(cellOnScreen(1, 2)); }, nullptr, 400);
     then([&] { clickInside(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
+    std::vector<std::pair<std::string, bool>> labels;
     then([&] {
+        // Each text of the dialog shows in full: its label is as wide as a label sized to it.
+        LabelCollector collector;
+        dialog()->findSubView(collector, true);
+        for (const ULabel* label : collector.found) {
+            ULabel fitted(URect(FRect(0, 0, 10, 10)), label->getName().text16(), 1, 3);
+            labels.emplace_back(label->getName().text8(), label->getFrameRect().rect.getWidth() >=
+                                                              fitted.getFrameRect().rect.getWidth());
+        }
         inDialog = arrangementOf(columns());
         std::string error;
         saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-choose-columns",
@@ -513,6 +534,9 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     then([] {}, [] { return dialog() == nullptr; });
     rightClickHeader(middleOf(kTakeColumn));
     play(12000);
+    EXPECT_EQ(labels,
+              (std::vector<std::pair<std::string, bool>>{{"Select the columns you want to display.", true},
+                                                         {"Width of selected column (in pixels):", true}}));
     EXPECT_FALSE(inDialog.visible.empty() || inDialog.visible[0])
         << "the dialog works on the list: " << describe(inDialog);
     EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describe(inDialog);
