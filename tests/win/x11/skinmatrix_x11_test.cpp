@@ -480,10 +480,11 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     ASSERT_EQ(before.sorting, kLengthColumn);
     ASSERT_TRUE(before.descending);
 
-    // In the dialog: the check box of "Name" hides it, "Length" is selected and moved down; then
-    // Cancel.
+    // In the dialog: the check box of "Name" hides it, "Length" is selected, moved down and given
+    // a width of 77; then Cancel.
     constexpr int32 kMoveDownTag = 101;
     constexpr int32 kCancelTag = -1;
+    constexpr int32 kWidthTag = 104;
     UMatrixView* list = nullptr;
     auto cellOnScreen = [&list](int32 column, int32 row) {
         URect cell;
@@ -515,6 +516,18 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     });
     then([&] { clickInside(cellOnScreen(1, 2)); }, nullptr, 400);
     then([&] { clickInside(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
+    // The width field of the selected column: its text replaced by 77, Tab hands it over.
+    then([&] { clickInside(buttonOnScreen(kWidthTag)); }, nullptr, 300);
+    then(
+        [&] {
+            key(XK_Control_L, true);
+            tap(XK_a);
+            key(XK_Control_L, false);
+            tap(XK_7);
+            tap(XK_7);
+            tap(XK_Tab);
+        },
+        nullptr, 300);
     std::vector<std::pair<std::string, bool>> labels;
     then([&] {
         // Each text of the dialog shows in full: its label is as wide as a label sized to it.
@@ -540,6 +553,7 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     EXPECT_FALSE(inDialog.visible.empty() || inDialog.visible[0])
         << "the dialog works on the list: " << describe(inDialog);
     EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describe(inDialog);
+    EXPECT_EQ(inDialog.widths, (std::vector<int32>{180, 90, 120, 77})) << describe(inDialog);
     const Arrangement after = arrangementOf(columns());
     EXPECT_EQ(after, before) << describe(after) << " instead of " << describe(before);
     screenshot("matrix-after-cancel");
