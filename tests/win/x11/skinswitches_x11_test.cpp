@@ -10,6 +10,8 @@
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextswitch.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
@@ -211,4 +213,21 @@ TEST_F(SkinSwitches, aDoubleClickOnAnEditTextSwitchEditsItsTitleInPlace) {
     EXPECT_TRUE(text->getTitle() == u"Renamed") << text->getTitle().text8();
     EXPECT_TRUE(view("editSwitch") == text) << "the switch keeps its name";
     screenshot("switches-edit-renamed");
+}
+
+TEST_F(SkinSwitches, aSwitchInASkinDialogWorksInsideTheDialogsLoopAndSharesItsValueWithTheWindow) {
+    whenModal([this] {
+        UWindow* dialog = modalWindow();
+        ASSERT_TRUE(dialog && dialog->isTypeOf("UModalDialog"));
+        UView* inside = viewIn(dialog, "onoffSwitch");
+        ASSERT_NE(inside, nullptr) << "the dialog holds the template's switches";
+        ASSERT_TRUE(clickAt(centreOf(inside)));
+        EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
+        EXPECT_TRUE(showsColour(centreOf(inside), kOn));
+        screenshot("switches-dialog", dialog);
+        static_cast<UModalDialog*>(dialog)->endDialog(0);
+    });
+    EXPECT_TRUE(wizard().runDialog("Switches", controller().getController(), 0, u"Switches", 8));
+    EXPECT_TRUE(modalStepRan());
+    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kOn)) << "the window's switch shows the same value";
 }

@@ -22,6 +22,12 @@
 // - `controller()`: the recording controller the controls bind to. Its values are published by
 //   name; `record(value)` makes a value report its edits to the journal, so a test counts the
 //   "BeginEdit"/"EndEdit" pairs of one gesture (`countEdits`).
+// - Dialogs: a skin dialog that a click (or a call) opens runs its own modal loop, and the
+//   click's xdotool run returns only once that loop has ended. What the test does inside the
+//   dialog goes into `whenModal(step)`: the step runs once, from inside that loop, as soon as a
+//   new modal window is open and shown; it may use the hand, the pump and pictures, and ends with
+//   the dialog closed (by a click, a key or `endDialog`). `modalWindow()` is the dialog then,
+//   `viewIn(window, name)` finds its views by name.
 // - Pictures: `screenshot(name)` keeps <build>/test-artefacts/ui/<name>.png (xwd + convert, see
 //   tests/support/windowpicture.h); `viewPixels(name)` reads a view's pixels back from the
 //   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen.
@@ -45,6 +51,7 @@
 class UController;
 class UScheme;
 class UView;
+class UWindow;
 class UValue;
 class UIWizard;
 
@@ -117,9 +124,18 @@ protected:
     // Runs the program's loop for ms.
     void settle(uint32 ms = 100);
 
-    // Keeps a picture of the window as <build>/test-artefacts/ui/<name>.png; its path, or "" (with
-    // a non-fatal failure saying why).
-    std::string screenshot(const char* name);
+    // The step runs once from inside the next modal window's loop, once the window is shown.
+    void whenModal(std::function<void()> step);
+    // Whether the step given to whenModal has run.
+    bool modalStepRan() const { return modalRan; }
+    // The newest modal window; null without one.
+    static UWindow* modalWindow();
+    // The view of that name below root (depth first); null for none.
+    static UView* viewIn(UView* root, const char8* name);
+
+    // Keeps a picture of the window (the skin's window, or the one given) as
+    // <build>/test-artefacts/ui/<name>.png; its path, or "" (with a non-fatal failure saying why).
+    std::string screenshot(const char* name, UWindow* of = nullptr);
     // The view's pixels as the server shows them; empty without the view.
     std::vector<uint32> viewPixels(const char8* name);
     // One pixel of the screen, 0x00RRGGBB.
@@ -134,6 +150,13 @@ protected:
 private:
     // The view map's line of that name as a rectangle; false without one.
     bool viewMapRect(const std::string& name, plat::Rect& out) const;
+    // The modal step's timer tick: runs the step once a new modal window is shown.
+    static void modalTick(plat::HWnd, uint32, uint64, uint32);
+
+    std::function<void()> modalStep;
+    UWindow* modalBefore = nullptr;
+    uint64 modalTimer = 0;
+    bool modalRan = false;
 
     std::unique_ptr<TempFolder> mapFolder;
     std::unique_ptr<ScopedEnv> mapVariable;
