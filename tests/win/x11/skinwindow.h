@@ -7,14 +7,15 @@
 //   global `UIWizard` that loads the skin folder, the test's values published on the recording
 //   controller (`publishValues`), the template built with that controller into a window at
 //   (kWindowLeft, kWindowTop) of the template's size, shown, focused and painted. A template
-//   the skin lacks fails the set-up; a "view" naming a template that an include leaves empty
+//   the skin lacks fails the set-up; inside it a "view" whose template is empty or missing
 //   builds an empty view, so every family's file may be a placeholder.
 // - Views: `view(name)` finds a built view by name (depth first, as the skin named it);
 //   `screenRect(name)` gives its frame on the screen as the desktop's view map has it: the set-up
 //   points SEQ_TEST_VIEWMAP at a file of its own, the desktop's idle step writes the named views
 //   there as it does for a program driven from outside, and the rectangle is read back from that
-//   file (the first line of the name). Views without a name (a radio group's buttons) are
-//   placed from the view tree (`screenRect(const UView*)`); `treeRect(name)` does the same by name.
+//   file (the first line of the name; the map lists visible views only). Views without a name (a radio
+//   group's buttons) are placed from the view tree (`screenRect(const UView*)`); `treeRect(name)` does the
+//   same by name.
 // - The hand: `clickAt`, `doubleClickAt`, `dragFromTo`, `moveTo` and `pressKey` run xdotool
 //   (`mousemove --sync` first, an argument vector, never a shell) while this thread keeps the
 //   program's loop running, so the controls' tracking loops and timers go on as for a user;
