@@ -63,6 +63,10 @@ public:
     };
     // Their attributes, in Event order.
     static const char8* const kEventAttributes[kEventCount];
+    // An event text with this prefix names a script element of the description; one with the
+    // second is script source; any other names an animation resource.
+    static constexpr const char8* kScriptPrefix = "script:";
+    static constexpr const char8* kInlineScriptPrefix = "inline:";
 
     // The mode of the text ORed with its flags. A text without a mode keyword has mode push (0).
     static int32 parseSwitchStyle(const char8* text);

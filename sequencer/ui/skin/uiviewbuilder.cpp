@@ -8,6 +8,7 @@
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
@@ -22,6 +23,7 @@
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -32,6 +34,8 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibuttonelements.h"
@@ -48,6 +52,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -871,14 +876,23 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
                                          title.text16());
     UBitmap* bitmap = made ? nullptr : skinBitmap(element.getBitmap());
     UBitmap* icon = made ? nullptr : skinBitmap(element.getIcon());
+    // Made for the events' animations; the switch takes a reference of its own.
+    UAnimatedBitmap* animated = nullptr;
     if (made) {
         // The scheme's switch.
     } else if (!title.isEmpty()) {
-        // A titled switch stays a text button that toggles its value: a text switch shows its
-        // title as its name, and the program's skins find their switches by element name.
-        made = new UTextButton(frame, value, title.text16(), UTextButton::kToggle);
+        made = makeTitledSwitch(element, controller, value, frame, bitmap, icon);
     } else {
         UBitmap* icon2 = skinBitmap(element.getIcon2());
+        if (element.hasEventHandlers()) {
+            // The events' animations draw through an animated bitmap over the icon, else over
+            // the bitmap, which takes its place.
+            UBitmap*& drawn = icon ? icon : bitmap;
+            if (drawn) {
+                animated = new UAnimatedBitmap(drawn);
+                drawn = animated;
+            }
+        }
         const HeldReference blink(
             element.getBlink().empty() ? nullptr : getValue(element.getBlink().c_str(), controller));
         if (asValue(blink.get())) {
@@ -905,6 +919,13 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
             made = new USwitch(frame, value, bitmap, style);
         }
     }
+    if (made && element.hasEventHandlers()) registerSwitchEvents(element, *made, animated);
+    if (animated) animated->release();
+    if (made && made->isTypeOf("USwitchBase") && !element.getName().isEmpty()) {
+        // The program finds its switches by the element's name; a title is only shown.
+        const String name(substituteVariables(element.getName().text8(), false));
+        static_cast<USwitchBase*>(made)->setViewName(name.text16());
+    }
     if (made && made->isTypeOf("USwitchBase") && element.getOpacity() >= 0)
         static_cast<USwitchBase*>(made)->setBitmapOpacity(element.getOpacity());
     if (made && made->isTypeOf("UControl") && !element.getPopupTemplate().empty()) {
@@ -913,6 +934,53 @@ UView* UIWizard::makeSwitch(UISwitchElement& element, IController* controller, U
         static_cast<UControl*>(made)->setPopupTemplate(
             templateName.text16(), nullptr, controllerId.isEmpty() ? nullptr : controllerId.text16());
     }
+    return made;
+}
+
+void UIWizard::registerSwitchEvents(const UISwitchElement& element, UView& view, UBitmap* animated) {
+    for (int32 event = 0; event < UISwitchElement::kEventCount; ++event) {
+        const std::string& text = element.getEventHandler(event);
+        if (text.empty()) continue;
+        // Scripts, named or inline, need the script engine, which the program does not have
+        // yet: findScript answers none, and inline source is left alone.
+        if (text.rfind(UISwitchElement::kScriptPrefix, 0) == 0 ||
+            text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0)
+            continue;
+        CmObject* animation = getDescription()->createAnimation(text.c_str(), &view, animated);
+        if (!animation) continue;
+        if (!animation->isTypeOf("UFilmStripAnimation")) {
+            animation->release();
+            continue;
+        }
+        UIEventCollection::instance().setHandler(
+            &view, event, new UAnimationExecutor(static_cast<UFilmStripAnimation*>(animation)));
+    }
+}
+
+UView* UIWizard::makeTitledSwitch(UISwitchElement& element, IController* controller, UValue* value,
+                                  const URect& frame, UBitmap* bitmap, UBitmap* icon) {
+    const auto style = static_cast<uint32>(element.getStyle());
+    const String& title = element.getTitle();
+    if (icon) return new UTransparentButton(frame, value, icon, style, title.text16());
+    // The title may name a string value of the controller that the switch shows and edits.
+    FUnknown* titled = controller ? controllerObject(controller, title.text8()) : nullptr;
+    UTextSwitch* made = nullptr;
+    if (UValue* text = asValue(titled); text && text->isTypeOf("UStringValue")) {
+        made = new UTextSwitch(frame, bitmap, style, value, static_cast<UStringValue*>(text));
+    } else {
+        const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+        const bool buttonHigh = scheme && frame.rect.getHeight() == scheme->getMetric(UScheme::kButtonHeight);
+        if (!titled && !bitmap && buttonHigh &&
+            (style == USwitchBase::kPush || style == USwitchBase::kButton))
+            return schemeControlOf(UScheme::kTextButton, frame, title, value);
+        String shown(substituteVariables(title.text8(), element.isTitleTranslatable()));
+        made = new UTextSwitch(frame, bitmap, shown.text16(), style, value);
+    }
+    made->setTextOffset(
+        UPoint(static_cast<int32>(element.getOffset().x), static_cast<int32>(element.getOffset().y)));
+    made->setAlignment(element.getJustification());
+    UFont font;
+    if (element.getFont(font)) made->setFont(font);
     return made;
 }
 

@@ -346,6 +346,16 @@ private:
     // A "switch": the scheme's, a transparent button, a text, blinking, icon or film-strip switch
     // by its title, bitmaps and "blink".
     UView* makeSwitch(UISwitchElement& element, IController* controller, UValue* value, const URect& frame);
+    // A switch with a title: a transparent button with the icon, else a text switch (over the
+    // controller's string value the title names, when it names one), else, for a plain push or
+    // button without bitmap at the scheme's button height whose title names nothing, the scheme's
+    // push button.
+    // Registers the animations the switch's event attributes name as its event handlers
+    // (`UIEventCollection`); animated is the bitmap they draw through (may be null). Script
+    // events register nothing while the program has no script engine.
+    void registerSwitchEvents(const UISwitchElement& element, UView& view, UBitmap* animated);
+    UView* makeTitledSwitch(UISwitchElement& element, IController* controller, UValue* value,
+                            const URect& frame, UBitmap* bitmap, UBitmap* icon);
     // A "radiogroup": one button per entry of a list value, else a group over its built children.
     UView* makeRadioGroup(UIRadioGroupElement& element, IController* controller, UValue* value,
                           const URect& frame);

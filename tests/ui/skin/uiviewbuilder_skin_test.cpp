@@ -6,12 +6,18 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
+#include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
+#include "sequencer/ui/controls/buttons/utextswitch.h"
+#include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
@@ -30,6 +36,7 @@
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/skin/skinpackfixture.h"
@@ -440,9 +447,9 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kDecor, "UFrame"},
         // Without both bitmaps a scale is drawn.
         {UIElement::kBitmapScale, "UDrawnScale"},
-        // A titled switch toggles its value as a text button; an untitled one without a bitmap
-        // is a transparent button.
-        {UIElement::kSwitch, "UTextButton", {{"title", "Record"}}},
+        // A titled switch shows its title as a text switch; an untitled one without a bitmap is
+        // a transparent button.
+        {UIElement::kSwitch, "UTextSwitch", {{"title", "Record"}}},
         {UIElement::kSwitch, "UTransparentButton"},
         {UIElement::kRadioGroup, "URadioGroup"},
         // Required resources missing: a display without its strip.
@@ -839,6 +846,149 @@ TEST_F(TemplateBackground, aBitmapGivesATemplateWithoutSizeExactlyItsSize) {
     UView* image = view->getSubViewAt(0);
     EXPECT_TRUE(image->isTypeOf("UImage"));
     EXPECT_EQ(image->countSubViews(), 1) << "the children are built into the image";
+}
+
+TEST_F(TemplateBackground, aTitledSwitchIsATextSwitchFoundByItsNameUnlessItsIconOrAPlainButtonLookDecides) {
+    ScopedDefaultScheme scheme;
+    scheme.get().setMetric(UScheme::kButtonHeight, 22);
+    scheme.get().setMetric(UScheme::kButtonWidth, 80);
+    writePatternedImage("icon.png", 12, 12);
+    writePatternedImage("strip.png", 40, 44);
+    writePackFile("skin.xml", R"(<skin><resources><bitmap name="icon" path="icon.png"/>
+  <bitmap name="strip" path="strip.png"/></resources><templates>
+  <template name="Titled" size="0,0,300,300">
+    <switch name="record" title="Record" style="onoff" size="0,0,90,24" offset="3,1" just="left"/>
+    <switch name="plainPush" title="Go" style="push" size="0,30,90,22"/>
+    <switch name="sizedPush" title="Go" style="push"/>
+    <switch name="flaggedPush" title="Go" style="push immediate" size="0,60,90,22"/>
+    <switch name="tallPush" title="Go" style="push" size="0,90,90,30"/>
+    <switch name="stripPush" title="Go" style="push" bitmap="strip" size="0,120,40,22"/>
+    <switch name="withIcon" title="Icon" icon="icon" size="0,150,90,22"/>
+    <switch name="shown" title="caption" style="onoff" size="0,180,90,22"/>
+    <switch name="namedPush" title="caption" style="push" size="0,210,90,22"/>
+    <switch name="quiet" style="onoff" size="0,240,90,22"/>
+  </template>
+</templates></skin>)");
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    ASSERT_TRUE(wizard->loadSkin(temp.path(std::string(kPack) + "/skin.xml")))
+        << wizard->getErrorText().text8();
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    controller->publish("caption", new UStringValue(u"Shown Caption"));
+    SharedPtr<UView> view =
+        SharedPtr<UView>::adopt(wizard->createView("Titled", nullptr, controller->getController()));
+    ASSERT_NE(view.get(), nullptr);
+
+    struct Case {
+        const char8* name;      // the element's name, by which the view is found (null: by title)
+        const char8* className; // exactly this class
+        const char16* title;    // the text shown
+    };
+    const Case cases[] = {
+        {"record", "UTextSwitch", u"Record"},
+        // Only a plain push or button without bitmap at the button height whose title names
+        // nothing is the scheme's push button, which goes by its title.
+        {nullptr, "UTextButton", u"Go"},
+        {"flaggedPush", "UTextSwitch", u"Go"},
+        {"tallPush", "UTextSwitch", u"Go"},
+        {"stripPush", "UTextSwitch", u"Go"},
+        {"withIcon", "UTransparentButton", u"Icon"},
+        // A title naming a string value of the controller shows that value.
+        {"shown", "UTextSwitch", u"Shown Caption"},
+        {"namedPush", "UTextSwitch", u"Shown Caption"},
+        // Untitled and without bitmap: a transparent button that shows no title, not its name.
+        {"quiet", "UTransparentButton", u""},
+    };
+    for (const Case& c : cases) {
+        UView* made = nullptr;
+        for (int32 i = 0; i < view->countSubViews() && !made; ++i) {
+            UView* sub = view->getSubViewAt(i);
+            if (c.name ? sub->getName() == String(c.name) : sub->isTypeOf(c.className, false)) made = sub;
+        }
+        ASSERT_NE(made, nullptr) << (c.name ? c.name : c.className);
+        EXPECT_STREQ(made->getClassName(), c.className) << (c.name ? c.name : "");
+        if (made->isTypeOf("UTextSwitch")) {
+            EXPECT_TRUE(static_cast<UTextSwitch*>(made)->getTitle() == c.title) << c.name;
+        }
+        if (made->isTypeOf("UTransparentButton")) {
+            EXPECT_TRUE(static_cast<UTransparentButton*>(made)->getTitle() == c.title) << c.name;
+        }
+    }
+    // The plain push without a size takes the button metrics and is the scheme's button too.
+    int32 schemeButtons = 0;
+    for (int32 i = 0; i < view->countSubViews(); ++i) {
+        UView* sub = view->getSubViewAt(i);
+        if (!sub->isTypeOf("UTextButton", false)) continue;
+        ++schemeButtons;
+        EXPECT_EQ(sub->getFrameRect().rect.getHeight(), 22);
+    }
+    EXPECT_EQ(schemeButtons, 2);
+
+    auto* record = static_cast<UTextSwitch*>(view->getSubViewAt(0));
+    EXPECT_EQ(record->getTextOffset().x, 3);
+    EXPECT_EQ(record->getTextOffset().y, 1);
+    EXPECT_NE(record->getAlignment(), 0) << "the element's justification";
+    // A new title is shown; the view keeps the name the program finds it by.
+    record->setTitle(u"Stop");
+    EXPECT_TRUE(record->getTitle() == u"Stop");
+    EXPECT_TRUE(record->getName() == u"record");
+    // The switch shows and edits the controller's string value.
+    auto* shown = static_cast<UTextSwitch*>(view->getSubViewAt(7));
+    EXPECT_EQ(shown->getTextValue(), controller->findValue("caption"));
+}
+
+TEST_F(TemplateBackground, aSwitchsEventAnimationsBecomeItsHandlersAndItsStripAnAnimatedBitmap) {
+    writePatternedImage("strip.png", 40, 44);
+    writePatternedImage("frames.png", 40, 88);
+    writePackFile("skin.xml", R"xml(<skin><resources><bitmap name="strip" path="strip.png"/>
+  <filmstrip name="spinStrip" path="frames.png" framecount="4"/>
+  <animation name="spin" bitmap="spinStrip" mode="repeat"/>
+  <animation name="flat" bitmap="strip"/>
+</resources><templates>
+  <template name="Events" size="0,0,200,200">
+    <switch name="reacting" bitmap="strip" style="onoff" size="0,0,40,22" onSwitchon="spin"
+            onSwitchoff="flat" onMouseover="script:nowhere" onMouseup="inline:run()" onMousedown="missing"/>
+    <switch name="still" bitmap="strip" style="onoff" size="0,40,40,22"/>
+  </template>
+</templates></skin>)xml");
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    ASSERT_TRUE(wizard->loadSkin(temp.path(std::string(kPack) + "/skin.xml")))
+        << wizard->getErrorText().text8();
+    SharedPtr<UView> view = SharedPtr<UView>::adopt(wizard->createView("Events", nullptr, nullptr));
+    ASSERT_NE(view.get(), nullptr);
+    ASSERT_EQ(view->countSubViews(), 2);
+    auto* reacting = static_cast<USwitch*>(view->getSubViewAt(0));
+    auto* still = static_cast<USwitch*>(view->getSubViewAt(1));
+    ASSERT_TRUE(reacting->isTypeOf("USwitch"));
+    EXPECT_TRUE(reacting->getBitmap()->isTypeOf("UAnimatedBitmap")) << "the events draw through it";
+    EXPECT_FALSE(still->getBitmap()->isTypeOf("UAnimatedBitmap")) << "no events, the plain strip";
+    EXPECT_EQ(reacting->getFrameRect().rect.getHeight(), 11) << "the animated bitmap has the strip's size";
+
+    UIEventCollection* events = UIEventCollection::find();
+    ASSERT_NE(events, nullptr);
+    struct Case {
+        int32 event;
+        bool handled; // a film-strip animation is registered
+    };
+    // Only "spin" is a film-strip animation: scripts need the script engine, "flat" names no film
+    // strip and "missing" no animation.
+    const Case cases[] = {{UIEventCollection::kMouseOver, false}, {UIEventCollection::kMouseOut, false},
+                          {UIEventCollection::kMouseDown, false}, {UIEventCollection::kMouseUp, false},
+                          {UIEventCollection::kSwitchOn, true},   {UIEventCollection::kSwitchOff, false}};
+    for (const Case& c : cases) {
+        UIEventHandler* handler = events->getHandler(reacting, c.event);
+        EXPECT_EQ(handler != nullptr, c.handled) << c.event;
+        if (!handler) continue;
+        ASSERT_TRUE(handler->isTypeOf("UAnimationExecutor")) << c.event;
+        UFilmStripAnimation* animation = static_cast<UAnimationExecutor*>(handler)->getAnimation();
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->getView(), reacting) << "it plays in the switch";
+        events->fire(reacting, c.event);
+        EXPECT_TRUE(animation->isRunning()) << "the event starts it";
+        events->fire(reacting, -1);
+    }
+    EXPECT_FALSE(events->hasHandlers(still));
+    view = nullptr;
+    EXPECT_FALSE(events->hasHandlers(reacting)) << "the switch took its handlers along";
 }
 
 namespace {

@@ -14,8 +14,9 @@ bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs) {
             ok = false;
             break;
         }
-        plat::Msg msg;
-        if (plat::getMessage(msg)) MsEventHandler::dispatchMessage(msg, false);
+        // The program's own step: the message it takes is the current one, which the double-click
+        // test and the click's time read.
+        MsEventHandler::instance()->waitAndDispatch();
     }
     plat::killTimer(0, heartbeat);
     return ok;

@@ -9,7 +9,11 @@
 
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
+#include "sequencer/ui/controls/buttons/utextswitch.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/plat/eventloop.h"
 
@@ -19,10 +23,10 @@
 namespace {
 
 // The frame colours of the strips, as the server shows them.
-constexpr uint32 kOff = 0x404040;
-constexpr uint32 kOffHover = 0x4060C0;
-constexpr uint32 kOn = 0x20A040;
-constexpr uint32 kPush = 0x5A5A5A;
+constexpr uint32 kStripOff = 0x404040;
+constexpr uint32 kStripOffHover = 0x4060C0;
+constexpr uint32 kStripOn = 0x20A040;
+constexpr uint32 kStripPush = 0x5A5A5A;
 
 class SkinSwitches : public seamtest::SkinWindowTest {
 protected:
@@ -59,14 +63,16 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
         uint32 colour;
     };
     const Case cases[] = {
-        {"pushSwitch", kPush}, {"onoffSwitch", kOff},  {"rolloverSwitch", kOff},
-        {"blendSwitch", kOff}, {"shapedSwitch", kOff},
+        {"pushSwitch", kStripPush}, {"onoffSwitch", kStripOff},  {"rolloverSwitch", kStripOff},
+        {"blendSwitch", kStripOff}, {"shapedSwitch", kStripOff},
     };
     for (const Case& c : cases) {
         UView* found = view(c.name);
         ASSERT_NE(found, nullptr) << c.name;
         EXPECT_TRUE(found->isTypeOf("USwitch")) << c.name << " is a " << found->getClassName();
         EXPECT_EQ(pixelAt(centreOf(c.name)), c.colour) << c.name;
+        EXPECT_TRUE(screenRect(c.name) == treeRect(c.name))
+            << c.name << ": the view map places it as the tree does";
     }
     screenshot("switches-built");
 }
@@ -74,7 +80,7 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
 TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwitchChangesNothing) {
     ASSERT_TRUE(clickView("onoffSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
-    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kOn)) << "the on frame";
+    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the on frame";
     screenshot("switches-onoff-on");
 
     const plat::Rect push = screenRect("pushSwitch");
@@ -83,7 +89,7 @@ TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwit
     settle(200);
     EXPECT_EQ(valueOf("pushSwitch"), 0);
     EXPECT_EQ(controller().journal(), std::vector<std::string>{}) << "no edit at all";
-    EXPECT_TRUE(showsColour(centreOf("pushSwitch"), kPush)) << "the normal frame, not the pressed one";
+    EXPECT_TRUE(showsColour(centreOf("pushSwitch"), kStripPush)) << "the normal frame, not the pressed one";
 
     // Released inside, the push switch goes on and back off: its controller sees both.
     ASSERT_TRUE(clickView("pushSwitch"));
@@ -97,11 +103,11 @@ TEST_F(SkinSwitches, aClickOnATransparentPixelOfTheShapedSwitchDoesNothing) {
     ASSERT_TRUE(clickAt(screenPoint("shapedSwitch", 2, 2)));
     settle(250);
     EXPECT_EQ(valueOf("shapedSwitch"), 0) << "a corner outside the disc";
-    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kOff));
+    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kStripOff));
 
     ASSERT_TRUE(clickView("shapedSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("shapedSwitch") == 1; })) << "the disc takes the click";
-    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kOn));
+    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kStripOn));
     screenshot("switches-shaped-on");
 }
 
@@ -109,10 +115,10 @@ TEST_F(SkinSwitches, hoveringTheRolloverSwitchShowsItsHoverFrameUntilThePointerL
     const plat::Rect rect = screenRect("rolloverSwitch");
     ASSERT_TRUE(moveTo({rect.left - 30, rect.bottom + 30}));
     ASSERT_TRUE(moveTo(centreOf("rolloverSwitch")));
-    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kOffHover));
+    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kStripOffHover));
     screenshot("switches-rollover-hover");
     ASSERT_TRUE(moveTo({rect.left - 30, rect.bottom + 30}));
-    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kOff));
+    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kStripOff));
     EXPECT_EQ(valueOf("rolloverSwitch"), 0) << "hovering changes no value";
 }
 
@@ -126,11 +132,11 @@ TEST_F(SkinSwitches, aBlendSwitchFadesToItsOnFrameThroughFramesBetweenBoth) {
     const uint32 end = plat::getTickCount() + 2000;
     while (static_cast<int32>(plat::getTickCount() - end) < 0) {
         frames.push_back(viewPixels("blendSwitch"));
-        if (pixelAt(centreOf("blendSwitch")) == kOn) break;
+        if (pixelAt(centreOf("blendSwitch")) == kStripOn) break;
         settle(10);
     }
     EXPECT_EQ(valueOf("blendSwitch"), 1);
-    ASSERT_TRUE(showsColour(centreOf("blendSwitch"), kOn)) << "the fade ends on the on frame";
+    ASSERT_TRUE(showsColour(centreOf("blendSwitch"), kStripOn)) << "the fade ends on the on frame";
     const std::vector<uint32> on = viewPixels("blendSwitch");
     const std::vector<uint32>* between = nullptr;
     for (const std::vector<uint32>& frame : frames)
@@ -154,7 +160,7 @@ TEST_F(SkinSwitches, aClickOnARadioButtonMakesItTheGroupsChoiceInOneEditGesture)
         settle(100);
         for (int32 i = 0; i < 3; ++i) {
             EXPECT_EQ(group->getButtonValue(i)->getValue(), i == button ? 1 : 0) << button << ": " << i;
-            EXPECT_TRUE(showsColour(centreOf(group->getControlAt(i)), i == button ? kOn : kOff))
+            EXPECT_TRUE(showsColour(centreOf(group->getControlAt(i)), i == button ? kStripOn : kStripOff))
                 << button << ": " << i;
         }
         const std::vector<std::string>& journal = controller().journal();
@@ -165,4 +171,63 @@ TEST_F(SkinSwitches, aClickOnARadioButtonMakesItTheGroupsChoiceInOneEditGesture)
         EXPECT_EQ(journal.back(), "EndEdit");
         if (button == 1) screenshot("switches-radio-second");
     }
+}
+
+TEST_F(SkinSwitches, anAutoWidthTextSwitchGrowsWithALongerTitle) {
+    auto* text = static_cast<UTextSwitch*>(view("autoWidthSwitch"));
+    ASSERT_TRUE(text && text->isTypeOf("UTextSwitch")) << "found by its name, not its title";
+    EXPECT_TRUE(text->getTitle() == u"Auto");
+    const plat::Rect before = screenRect("autoWidthSwitch");
+    EXPECT_EQ(before.width(), text->getNeededWidth()) << "sized to its title when built";
+    const uint32 background = pixelAt({before.right + 60, (before.top + before.bottom) / 2});
+    screenshot("switches-autowidth-short");
+
+    text->setTitle(u"Automatic width for a longer title");
+    // The view map follows on the desktop's next idle step.
+    plat::Rect after;
+    EXPECT_TRUE(pump([&] { return (after = screenRect("autoWidthSwitch")).width() > before.width() + 60; }))
+        << after.width() << " wide";
+    EXPECT_EQ(after.left, before.left) << "attached left: the left edge stays";
+    EXPECT_EQ(after.width(), text->getNeededWidth());
+    EXPECT_TRUE(view("autoWidthSwitch") == text) << "the name stays with a new title";
+    // The button face now covers what was background beside it.
+    const plat::Point grown{before.right + 60, (before.top + before.bottom) / 2};
+    EXPECT_TRUE(pump([&] { return pixelAt(grown) != background; })) << "drawn wider on screen";
+    screenshot("switches-autowidth-long");
+}
+
+TEST_F(SkinSwitches, aDoubleClickOnAnEditTextSwitchEditsItsTitleInPlace) {
+    auto* text = static_cast<UTextSwitch*>(view("editSwitch"));
+    ASSERT_TRUE(text && text->isTypeOf("UTextSwitch"));
+    ASSERT_TRUE(doubleClickView("editSwitch"));
+    ASSERT_TRUE(pump([&] { return text->getEditor() != nullptr; })) << "no editor after a double click";
+    UTextEdit* editor = text->getEditor();
+    EXPECT_EQ(editor->getParent(), text) << "the editor lies over the switch";
+    EXPECT_EQ(editor->getFrameRect().rect.getWidth(), text->getFrameRect().rect.getWidth());
+    screenshot("switches-edit-editing");
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "--repeat", "20", "--delay", "5", "BackSpace"}));
+    ASSERT_TRUE(runXdotool({"type", "--clearmodifiers", "--delay", "20", "Renamed"}));
+    ASSERT_TRUE(pressKey("Return"));
+    EXPECT_TRUE(pump([&] { return text->getEditor() == nullptr; })) << "the editor stays";
+    EXPECT_TRUE(text->getTitle() == u"Renamed") << text->getTitle().text8();
+    EXPECT_TRUE(view("editSwitch") == text) << "the switch keeps its name";
+    screenshot("switches-edit-renamed");
+}
+
+TEST_F(SkinSwitches, aSwitchInASkinDialogWorksInsideTheDialogsLoopAndSharesItsValueWithTheWindow) {
+    whenModal([this] {
+        UWindow* dialog = modalWindow();
+        ASSERT_TRUE(dialog && dialog->isTypeOf("UModalDialog"));
+        UView* inside = viewIn(dialog, "onoffSwitch");
+        ASSERT_NE(inside, nullptr) << "the dialog holds the template's switches";
+        ASSERT_TRUE(clickAt(centreOf(inside)));
+        EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
+        EXPECT_TRUE(showsColour(centreOf(inside), kStripOn));
+        screenshot("switches-dialog", dialog);
+        static_cast<UModalDialog*>(dialog)->endDialog(0);
+    });
+    EXPECT_TRUE(wizard().runDialog("Switches", controller().getController(), 0, u"Switches", 8));
+    EXPECT_TRUE(modalStepRan());
+    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the window's switch shows the same value";
 }

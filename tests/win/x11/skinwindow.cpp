@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktopviewmap.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/plat/window.h"
@@ -23,6 +24,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace seamtest {
 
@@ -36,9 +39,15 @@ UView* findSkinWindowView(UView* view, const std::string& name) {
     return nullptr;
 }
 
+// The file the desktop's view map is written to here.
+constexpr const char* kViewMapFile = "viewmap.txt";
+
 std::string skinWindowNumber(int32 n) {
     return std::to_string(n);
 }
+
+// The test whose modal step waits; one at a time.
+SkinWindowTest* gModalWaiter = nullptr;
 
 } // namespace
 
@@ -55,6 +64,10 @@ void SkinWindowTest::SetUp() {
     X11Test::SetUp();
     if (IsSkipped()) return;
     ModalWindowStack::reset();
+    mapFolder = std::make_unique<TempFolder>("skinwindow");
+    ASSERT_TRUE(mapFolder->ok());
+    mapVariable =
+        std::make_unique<ScopedEnv>(UDesktopViewMap::kPathVariable, mapFolder->nativeOf(kViewMapFile));
     scheme = new UScheme;
     scheme->initColors();
     scheme->initFonts();
@@ -93,6 +106,9 @@ void SkinWindowTest::SetUp() {
 }
 
 void SkinWindowTest::TearDown() {
+    if (modalTimer) plat::killTimer(0, modalTimer);
+    modalTimer = 0;
+    if (gModalWaiter == this) gModalWaiter = nullptr;
     if (shown && shown->isWindowOpen()) shown->close();
     if (uiController) uiController->idle(false);
     if (shown) shown->release();
@@ -113,6 +129,8 @@ void SkinWindowTest::TearDown() {
     scheme = nullptr;
     ModalWindowStack::reset();
     UFontFaceCache::clear();
+    mapVariable.reset();
+    mapFolder.reset();
     X11Test::TearDown();
 }
 
@@ -120,8 +138,65 @@ UView* SkinWindowTest::view(const char8* name) const {
     return findSkinWindowView(built, name);
 }
 
-plat::Rect SkinWindowTest::screenRect(const char8* name) const {
+UView* SkinWindowTest::viewIn(UView* root, const char8* name) {
+    return findSkinWindowView(root, name);
+}
+
+UWindow* SkinWindowTest::modalWindow() {
+    return ModalWindowStack::top();
+}
+
+void SkinWindowTest::whenModal(std::function<void()> step) {
+    modalStep = std::move(step);
+    modalRan = false;
+    modalBefore = ModalWindowStack::top();
+    gModalWaiter = this;
+    if (!modalTimer) modalTimer = plat::setTimer(0, 0, 20, &SkinWindowTest::modalTick);
+}
+
+void SkinWindowTest::modalTick(plat::HWnd, uint32, uint64, uint32) {
+    SkinWindowTest* test = gModalWaiter;
+    if (!test || !test->modalStep) return;
+    UWindow* top = ModalWindowStack::top();
+    if (!top || top == test->modalBefore || !top->isWindowOpen() || !handleOf(top)) return;
+    // Taken out first: the step runs loops of its own, in which this timer ticks again.
+    std::function<void()> step = std::move(test->modalStep);
+    test->modalStep = nullptr;
+    plat::killTimer(0, test->modalTimer);
+    test->modalTimer = 0;
+    gModalWaiter = nullptr;
+    // The dialog's first exposure passes before the step looks at it.
+    test->settle(150);
+    step();
+    test->modalRan = true;
+}
+
+plat::Rect SkinWindowTest::treeRect(const char8* name) const {
     return screenRect(view(name));
+}
+
+bool SkinWindowTest::viewMapRect(const std::string& name, plat::Rect& out) const {
+    std::ifstream map(mapFolder->nativeOf(kViewMapFile));
+    std::string line;
+    while (std::getline(map, line)) {
+        // <name> TAB <class> TAB <left> TAB <top> TAB <width> TAB <height>
+        std::istringstream fields(line);
+        std::string field, className;
+        if (!std::getline(fields, field, '\t') || field != name) continue;
+        int32 left = 0, top = 0, width = 0, height = 0;
+        if (!std::getline(fields, className, '\t') || !(fields >> left >> top >> width >> height))
+            return false;
+        out = {left, top, left + width, top + height};
+        return true;
+    }
+    return false;
+}
+
+plat::Rect SkinWindowTest::screenRect(const char8* name) {
+    plat::Rect found;
+    if (pump([&] { return viewMapRect(name, found); })) return found;
+    ADD_FAILURE() << "the view map " << mapFolder->nativeOf(kViewMapFile) << " has no view " << name;
+    return {};
 }
 
 plat::Rect SkinWindowTest::screenRect(const UView* found) {
@@ -135,13 +210,14 @@ plat::Rect SkinWindowTest::screenRect(const UView* found) {
             top + static_cast<int32>(frame.getHeight())};
 }
 
-plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) const {
+plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) {
     const plat::Rect rect = screenRect(name);
     return {rect.left + x, rect.top + y};
 }
 
-plat::Point SkinWindowTest::centreOf(const char8* name) const {
-    return centreOf(view(name));
+plat::Point SkinWindowTest::centreOf(const char8* name) {
+    const plat::Rect rect = screenRect(name);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 plat::Point SkinWindowTest::centreOf(const UView* found) {
@@ -206,12 +282,19 @@ void SkinWindowTest::settle(uint32 ms) {
     pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
 }
 
-std::string SkinWindowTest::screenshot(const char* name) {
-    const int32 draws = shown->draws;
-    shown->invalidate();
-    pump([this, draws] { return shown->draws > draws; }, 1000);
+std::string SkinWindowTest::screenshot(const char* name, UWindow* of) {
+    plat::HWnd target = hwnd;
+    if (of) {
+        target = handleOf(of);
+        of->invalidate();
+        settle(100);
+    } else {
+        const int32 draws = shown->draws;
+        shown->invalidate();
+        pump([this, draws] { return shown->draws > draws; }, 1000);
+    }
     std::string error;
-    const std::string path = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, name, &error);
+    const std::string path = saveWindowPicture(target, SEQ_UI_ARTEFACTS_DIR, name, &error);
     if (path.empty()) ADD_FAILURE() << "no picture " << name << ": " << error;
     return path;
 }

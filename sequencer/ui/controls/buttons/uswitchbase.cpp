@@ -51,9 +51,14 @@ USwitchBase::USwitchBase(const URect& size, UValue* value, UBitmap* bitmap, uint
 }
 
 USwitchBase::USwitchBase(const USwitchBase& other)
-    : UControl(other), bitmap(other.bitmap), dimmedBitmap(other.dimmedBitmap) {
+    : UControl(other), bitmap(other.bitmap), dimmedBitmap(other.dimmedBitmap), namedApart(other.namedApart) {
     if (bitmap) bitmap->addRef();
     if (dimmedBitmap) dimmedBitmap->addRef();
+}
+
+void USwitchBase::setViewName(const char16* text) {
+    namedApart = true;
+    UControl::setName(text);
 }
 
 USwitchBase::~USwitchBase() {

@@ -130,6 +130,10 @@ public:
     int32 getVisualState() const;
     // Whether a click steps the value instead of setting its maximum.
     bool isStepping() const;
+    // The view's own name, by which the program finds the switch. A switch that shows a title
+    // (text switches, transparent buttons) keeps its title in the view's name until it is given
+    // one of its own; from then on a new title leaves the name alone.
+    void setViewName(const char16* text);
 
 protected:
     // Fires the event (kSwitchOnEvent, kSwitchOffEvent) on the reactions the skin gave the switch
@@ -143,6 +147,8 @@ protected:
 
     UBitmap* bitmap = nullptr;
     UBitmap* dimmedBitmap = nullptr;
+    // Whether the view was given a name apart from its title (setViewName).
+    bool namedApart = false;
 
 private:
     // Tracks the pressed button: highlight while inside; true when released inside.

@@ -70,8 +70,8 @@ UTextSwitch::UTextSwitch(const URect& size, UBitmap* bitmap, uint32 style, UValu
 }
 
 UTextSwitch::UTextSwitch(const UTextSwitch& other)
-    : USwitch(other), font(other.font), textOffset(other.textOffset), textValue(other.textValue),
-      alignment(other.alignment) {
+    : USwitch(other), font(other.font), textOffset(other.textOffset), title(other.title),
+      textValue(other.textValue), alignment(other.alignment) {
     if (textValue) textValue->addRef();
 }
 
@@ -80,17 +80,18 @@ UTextSwitch::~UTextSwitch() {
     if (textValue) textValue->release();
 }
 
-void UTextSwitch::init(UStringValue* text, const char16* title) {
+void UTextSwitch::init(UStringValue* text, const char16* first) {
     font = schemeFont(*this, kTextSwitchFont);
     if (text) {
         text->addRef();
         textValue = text;
     } else {
-        textValue = new UStringValue(title);
+        textValue = new UStringValue(first);
     }
-    // The name starts empty so that the first title always counts as a change.
+    // The title starts empty so that the first one always counts as a change.
+    title.assign(u"");
     name.assign(u"");
-    setName(title);
+    setName(first);
 }
 
 void UTextSwitch::setFont(const UFont& newFont) {
@@ -105,16 +106,17 @@ void UTextSwitch::setTextOffset(const UPoint& offset) {
 
 void UTextSwitch::setName(const char16* text) {
     if (hasOption(kAutoWidth)) setStyle(getStyle() | kRespectWidth);
-    String title;
-    title.assign(text ? text : u"");
-    if (title == name) return;
-    USwitch::setName(title.text16());
+    String shown;
+    shown.assign(text ? text : u"");
+    if (shown == title) return;
+    title = shown;
+    if (!namedApart) USwitch::setName(title.text16());
     if (hasOption(kAutoWidth)) sizeToContent(0, 0);
     invalidate();
 }
 
 int32 UTextSwitch::getTextWidth() const {
-    return font.getStringWidth(name.text16());
+    return font.getStringWidth(title.text16());
 }
 
 int32 UTextSwitch::getNeededWidth() const {
@@ -125,7 +127,7 @@ int32 UTextSwitch::getNeededWidth() const {
 }
 
 void UTextSwitch::sizeToContent(int32, int32) {
-    if ((bitmap && !hasOption(kAutoWidth)) || name.isEmpty()) return;
+    if ((bitmap && !hasOption(kAutoWidth)) || title.isEmpty()) return;
     const int32 width = getNeededWidth();
     const FRect& old = frameRect.rect;
     const bool exact = hasOption(kAutoWidth) && !hasOption(kRespectWidth);
@@ -221,10 +223,10 @@ void UTextSwitch::drawText(UDrawDevice& port, const URect& rect, const UColor& c
     copy.setMode(UFont::kTransparent);
     if (textOffset.x != 0) alignment |= UDrawDevice::kLeft;
     if (textOffset.y != 0) alignment |= UDrawDevice::kTop;
-    String title(name);
-    if (hasOption(kAllCaps)) title.toUpper();
+    String shown(title);
+    if (hasOption(kAllCaps)) shown.toUpper();
     port.setFont(copy);
-    port.drawString(title.text16(), rect, alignment, 0);
+    port.drawString(shown.text16(), rect, alignment, 0);
 }
 
 bool UTextSwitch::onMouseDown(const UPoint& where) {

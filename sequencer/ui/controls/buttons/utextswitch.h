@@ -1,7 +1,9 @@
-// `UTextSwitch`: a switch that draws its title (the view's name, kept in a string value) as
-// text over its film strip, or over a scheme-drawn button without one. With "autowidth" it grows
-// to its title (text width + 10, + 15 more without alignment flags, or twice a positive text offset
-// x more) and never shrinks once a title made it wide ("respectwidth" is set with every title);
+// `UTextSwitch`: a switch that draws its title (kept in a string value) as text over its film
+// strip, or over a scheme-drawn button without one. The title is also the view's name until the
+// view is given a name of its own (`USwitchBase::setViewName`, as the skin does with its element's
+// name, by which the program finds its switches); a new title never renames the view after that. With
+// "autowidth" it grows to its title (text width + 10, + 15 more without alignment flags, or twice a positive
+// text offset x more) and never shrinks once a title made it wide ("respectwidth" is set with every title);
 // the new frame follows the attach flags (both sides: centred; right only: the right edge stays).
 // With "edit" a double click edits the title in place; the editor is removed by a deferred
 // message once editing ends.
@@ -46,13 +48,13 @@ public:
     int32 handleMessage(FMessage* message) override;
     bool drawSubViews(const URect& update) override;
     bool onMouseDown(const UPoint& where) override;
-    // The title.
+    // The title (and the view's name while it has none of its own).
     void setName(const char16* text) override;
     // Only without bitmap or with "autowidth", and only with a title.
     void sizeToContent(int32 marginX, int32 marginY) override;
 
     void setTitle(const char16* text) { setName(text); }
-    const String& getTitle() const { return name; }
+    const String& getTitle() const { return title; }
     virtual int32 getTextWidth() const;
     virtual void drawText(UDrawDevice& port, const URect& rect, const UColor& colour);
 
@@ -69,13 +71,14 @@ public:
     int32 getNeededWidth() const;
 
 private:
-    void init(UStringValue* text, const char16* title);
+    void init(UStringValue* text, const char16* first);
     bool isOn() const;
     bool isShownPressed() const;
     void removeEditor();
 
     UFont font;
     UPoint textOffset;
+    String title;
     UStringValue* textValue = nullptr;
     UTextEdit* editor = nullptr;
     int32 alignment = 0;

@@ -41,8 +41,14 @@ UTransparentButton::UTransparentButton(const URect& size, UValue* value, UBitmap
     if (title) setName(title);
 }
 
+void UTransparentButton::setName(const char16* text) {
+    title.assign(text ? text : u"");
+    if (!namedApart) USwitchBase::setName(title.text16());
+    invalidate();
+}
+
 bool UTransparentButton::acceptsPlug() const {
-    if (bitmap || !name.isEmpty() || hasOption(kNoDraw)) return true;
+    if (bitmap || !title.isEmpty() || hasOption(kNoDraw)) return true;
     return !hasOption(kDragTransparent);
 }
 
@@ -70,7 +76,7 @@ bool UTransparentButton::drawSubViews(const URect& update) {
         const bool idle = isIdle();
         const bool rollover = hasOption(kRollover);
         const URect box(FRect(0, 0, getClientWidth(), getClientHeight()));
-        if (!(hasOption(kNoDraw) && name.isEmpty())) {
+        if (!(hasOption(kNoDraw) && title.isEmpty())) {
             if (!rollover) {
                 if (scheme)
                     if (const UBrush* brush = scheme->getBrush(0)) {
@@ -93,7 +99,7 @@ bool UTransparentButton::drawSubViews(const URect& update) {
         if (bitmap) {
             UBitmap* icon = enabled ? bitmap : getDimmedBitmap();
             if (!icon) icon = bitmap;
-            UPoint at = name.isEmpty()
+            UPoint at = title.isEmpty()
                             ? UPoint((box.rect.right - icon->getWidth()) / 2,
                                      (box.rect.bottom - icon->getHeight()) / 2)
                             : UPoint(kTransparentIconInset, (box.rect.bottom - icon->getHeight()) / 2);
@@ -101,12 +107,12 @@ bool UTransparentButton::drawSubViews(const URect& update) {
             port.drawBitmapAt(icon, at, 0);
             textStart = icon->getWidth() + kTransparentTitleGap;
         }
-        if (!name.isEmpty()) {
+        if (!title.isEmpty()) {
             UFont font = scheme ? scheme->getFont(kButtonFont) : UFont();
             font.setMode(UFont::kTransparent);
             font.setColor(scheme ? scheme->getColor(enabled ? kEnabledText : kDisabledText) : UColor(0));
             port.setFont(font);
-            port.drawString(name.text16(),
+            port.drawString(title.text16(),
                             URect(FRect(textStart, 0, box.rect.right - textStart, box.rect.bottom)),
                             bitmap ? UDrawDevice::kLeft : 0, 0);
         }

@@ -79,7 +79,7 @@ bool update(const UDesktop& desktop, const char* path) {
 }
 
 void updateFromEnvironment(const UDesktop& desktop) {
-    const char* path = std::getenv("SEQ_TEST_VIEWMAP");
+    const char* path = std::getenv(kPathVariable);
     if (path && *path) update(desktop, path);
 }
 

@@ -14,6 +14,9 @@ class UDesktop;
 
 namespace UDesktopViewMap {
 
+// The environment variable naming the file.
+constexpr const char* kPathVariable = "SEQ_TEST_VIEWMAP";
+
 // The map's text for the desktop's windows now.
 std::string describe(const UDesktop& desktop);
 // Writes the map to path when its text differs from the last one written there; true when the

@@ -31,8 +31,10 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
@@ -649,13 +651,24 @@ TEST_F(LiveSkinTest, theRecordPanelsRecordSwitchesAndChooseEditsTheRecordFolder)
     const Case cases[] = {
         {"record", 1, "record", 0}, {"record", 0, "record", 1}, {"chooseRecordFolder", 0, "recordFolder", 1}};
     for (const Case& c : cases) {
-        // The view of that name is the button or holds it.
-        auto* button = dynamic_cast<UTextButton*>(findOfClass(findNamed(view, c.view), "UTextButton"));
-        ASSERT_NE(button, nullptr) << c.view;
+        // The view of that name is the record switch (a text switch found by its name, not its
+        // title "Record"), or holds the button.
+        UView* named = findNamed(view, c.view);
+        ASSERT_NE(named, nullptr) << c.view;
+        auto* button = dynamic_cast<UTextButton*>(findOfClass(named, "UTextButton"));
+        auto* toggle = named->isTypeOf("UTextSwitch") ? static_cast<UTextSwitch*>(named) : nullptr;
+        ASSERT_TRUE(button || toggle) << c.view << " is a " << named->getClassName();
         UValue* value = panel->findValue(c.edited);
         value->setValue(c.before);
         panel->edits.clear();
-        button->click();
+        if (toggle) {
+            EXPECT_TRUE(toggle->getTitle() == u"Record");
+            UKeyCode returnKey;
+            returnKey.virtualKey = UKeyCode::kReturn;
+            EXPECT_TRUE(toggle->onKeyDown(returnKey));
+        } else {
+            button->click();
+        }
         ASSERT_EQ(panel->edits.size(), 1u) << c.view << " from " << c.before;
         EXPECT_EQ(panel->edits[0].first, c.edited) << c.view;
         EXPECT_EQ(panel->edits[0].second, c.reported) << c.view << " from " << c.before;
