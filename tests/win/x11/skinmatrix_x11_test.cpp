@@ -7,9 +7,10 @@
 // visibility and sorting back exactly; Shift+Down extends the selection from the anchor;
 // type-ahead jumps to a row; Escape in the table cancels the dialog it is in and Return confirms
 // it; and the arrangement comes back from the defaults file (in a private settings folder) when
-// the window is built again after a restart. What the user does inside a popup's or a dialog's
-// own loop is typed from the second connection by steps that those loops run. Pictures of each
-// are kept as matrix-*.png in <build>/test-artefacts/ui.
+// the window is built again after a restart. The keys typed into a context menu come from the
+// second connection, from inside the popup's own loop (a timer sees it shown); what is done in a
+// dialog runs from inside its loop through the harness's whenModal. Pictures of each are kept as
+// matrix-*.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
 
@@ -23,7 +24,6 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/ui/controls/lists/ucolumnview.h"
@@ -40,7 +40,6 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/ulabel.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/win/events/modality.h"
@@ -50,7 +49,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -58,8 +56,6 @@
 #include <vector>
 
 namespace {
-
-using seamtest::TypedWindow;
 
 constexpr int32 kTakeCount = 10000;
 constexpr const char8* kSetupName = "ControlsTakes";
@@ -170,35 +166,6 @@ public:
     std::vector<const ULabel*> found;
 };
 
-// What the user does next, run from the program's loops (the popup's, a dialog's, the header's
-// mouse loops and the plain one) by a timer and the idle steps: each step waits for its
-// condition and for a pause after the step before it.
-struct UserStep {
-    std::function<bool()> ready;
-    std::function<void()> act;
-    uint32 pauseMs = 60;
-};
-std::deque<UserStep> userSteps;
-uint32 lastStepAt = 0;
-bool insideStep = false;
-
-void runUserStep() {
-    if (insideStep || userSteps.empty()) return;
-    UserStep& next = userSteps.front();
-    if (static_cast<int32>(plat::getTickCount() - lastStepAt) < static_cast<int32>(next.pauseMs)) return;
-    if (next.ready && !next.ready()) return;
-    insideStep = true;
-    const std::function<void()> act = std::move(next.act);
-    userSteps.pop_front();
-    if (act) act();
-    lastStepAt = plat::getTickCount();
-    insideStep = false;
-}
-
-void userStepTimer(plat::HWnd, uint32, uint64, uint32) {
-    runUserStep();
-}
-
 // A popup or dialog still open after this long is closed, so that a broken case fails instead of
 // hanging.
 void closeLeftovers(plat::HWnd, uint32, uint64, uint32) {
@@ -206,13 +173,10 @@ void closeLeftovers(plat::HWnd, uint32, uint64, uint32) {
     if (UWindow* dialog = UDesktop::instance()->findWindowOfType(UWindow::kModal)) dialog->close();
 }
 
-class IdleSteps : public CmObject {
-public:
-    int32 handleMessage(FMessage* message) override {
-        if (message && message->isMessage("Idle")) runUserStep();
-        return 0;
-    }
-};
+bool contextMenuShows() {
+    UPopupWindow* popup = UPopupWindow::getRunningPopup();
+    return popup && seamtest::handleOf(popup) != 0 && plat::isVisible(seamtest::handleOf(popup));
+}
 
 struct Arrangement {
     std::vector<int32> order;
@@ -262,7 +226,7 @@ protected:
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 
-    // The skin's window with the table of 10,000 takes, and the user's steps running.
+    // The skin's window with the table of 10,000 takes.
     void startTable() {
         SkinWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -275,46 +239,47 @@ protected:
         ClassFilter headers("UColumnView");
         header = static_cast<UColumnView*>(table->findSubView(headers, true));
         ASSERT_NE(header, nullptr) << "the table has no header";
-        idle = new IdleSteps;
-        UController::instance()->addIdleListener(idle);
-        stepTimer = plat::setTimer(0, 0, 20, &userStepTimer);
+        typist = this;
+        menuTimer = plat::setTimer(0, 0, 20, &typeIntoShownMenu);
         guard = plat::setTimer(0, 0, 15000, &closeLeftovers);
         settle(150);
     }
     // Closing the window destroys the header, which stores the arrangement.
     void stopTable() {
-        userSteps.clear();
-        if (stepTimer) plat::killTimer(0, stepTimer);
+        if (menuTimer) plat::killTimer(0, menuTimer);
         if (guard) plat::killTimer(0, guard);
-        stepTimer = guard = 0;
-        if (idle) {
-            if (UController* ui = UController::instance()) ui->removeIdleListener(idle);
-            idle->release();
-            idle = nullptr;
-        }
+        menuTimer = guard = 0;
+        menuKeys.clear();
+        menuPicture = nullptr;
+        typist = nullptr;
         table = nullptr;
         header = nullptr;
         SkinWindowTest::TearDown();
     }
 
-    // Runs the steps queued, from whatever loop runs, until all are done.
-    void play(uint32 timeoutMs = 8000) {
-        lastStepAt = plat::getTickCount();
-        EXPECT_TRUE(pump([] { return userSteps.empty() && !insideStep; }, timeoutMs))
-            << "the user's steps stopped with " << userSteps.size() << " left";
-        settle(150);
+    // The keys typed into the next context menu from the user's connection, once it shows, from
+    // inside the popup's own loop; its picture is kept first when named.
+    void inContextMenu(std::vector<unsigned long> keys, const char* picture = nullptr) {
+        menuKeys = std::move(keys);
+        menuPicture = picture;
     }
-    void then(std::function<void()> act, std::function<bool()> ready = nullptr, uint32 pauseMs = 60) {
-        userSteps.push_back({std::move(ready), std::move(act), pauseMs});
-    }
-    // A key typed from the user's connection, inside a popup's or dialog's loop.
-    void tap(unsigned long keysym) {
-        key(keysym, true);
-        key(keysym, false);
-    }
-    void clickInside(const UPoint& p) {
-        moveMouse(p.x, p.y);
-        click(p.x, p.y);
+    static void typeIntoShownMenu(plat::HWnd, uint32, uint64, uint32) {
+        SkinMatrixOnX* test = typist;
+        if (!test || test->menuKeys.empty() || !contextMenuShows()) return;
+        const std::vector<unsigned long> keys = std::move(test->menuKeys);
+        test->menuKeys.clear();
+        if (test->menuPicture) {
+            std::string error;
+            EXPECT_FALSE(saveWindowPicture(seamtest::handleOf(UPopupWindow::getRunningPopup()),
+                                           SEQ_UI_ARTEFACTS_DIR, test->menuPicture, &error)
+                             .empty())
+                << error;
+            test->menuPicture = nullptr;
+        }
+        for (unsigned long keysym : keys) {
+            test->key(keysym, true);
+            test->key(keysym, false);
+        }
     }
 
     UColumnList& columns() const { return *table->getColumns(); }
@@ -336,12 +301,24 @@ protected:
         header->clientToScreen(p);
         return {p.x, p.y};
     }
-    plat::Point rowPoint(int32 row) const {
+    // The middle of a cell of a matrix view, on the screen.
+    static plat::Point cellPoint(const UMatrixView& matrix, int32 column, int32 row) {
         URect cell;
-        table->getCellRect(0, row, cell);
-        UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
-        table->getGrid()->clientToScreen(p);
+        matrix.getCellRect(column, row, cell);
+        UPoint p((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
+        matrix.getGrid()->clientToScreen(p);
         return {p.x, p.y};
+    }
+    // The middle of the window's control over the value of that tag, on the screen.
+    static plat::Point controlPoint(UWindow& window, int32 tag) {
+        ValueTagFilter tagged(tag);
+        UView* found = window.findSubView(tagged, true);
+        EXPECT_NE(found, nullptr) << "no control of tag " << tag;
+        return centreOf(found);
+    }
+    static UMatrixView* matrixIn(UWindow& window) {
+        ClassFilter matrices("UMatrixView");
+        return static_cast<UMatrixView*>(window.findSubView(matrices, true));
     }
     // xdotool's "mousemove --sync" waits for a move, so the pointer is first put a pixel aside
     // when it already rests on the point.
@@ -358,39 +335,21 @@ protected:
         EXPECT_TRUE(dragFromTo(aside(headerPoint(from)), headerPoint(to)));
         settle(150);
     }
-    // A right click on the header; the popup's loop runs inside it, so the steps queued before
-    // (inContextMenu) are what the user does in the menu.
+    // A right click on the header; the popup's loop (and a dialog an entry opens) runs inside it.
     void rightClickHeader(int32 x) {
-        lastStepAt = plat::getTickCount();
         EXPECT_TRUE(clickAt(aside(headerPoint(x)), 3));
-        play();
+        settle(150);
+        EXPECT_TRUE(menuKeys.empty()) << "the context menu never showed";
     }
-    // Steps that wait for the context menu and type the keys into it.
-    void inContextMenu(const std::vector<unsigned long>& keys, const char* picture = nullptr) {
-        then(
-            [picture] {
-                if (!picture) return;
-                std::string error;
-                EXPECT_FALSE(saveWindowPicture(seamtest::handleOf(UPopupWindow::getRunningPopup()),
-                                               SEQ_UI_ARTEFACTS_DIR, picture, &error)
-                                 .empty())
-                    << error;
-            },
-            [] { return popupShows(); }, 150);
-        for (unsigned long keysym : keys) then([this, keysym] { tap(keysym); });
-    }
-    static bool popupShows() {
-        UPopupWindow* popup = UPopupWindow::getRunningPopup();
-        return popup && seamtest::handleOf(popup) != 0 && plat::isVisible(seamtest::handleOf(popup));
-    }
-    static UWindow* dialog() { return UDesktop::instance()->findWindowOfType(UWindow::kModal); }
 
+    static inline SkinMatrixOnX* typist = nullptr;
     TempFolder settings;
     ScopedEnv configHome{"XDG_CONFIG_HOME", settings.nativeOf("config")};
-    IdleSteps* idle = nullptr;
     UMatrixView* table = nullptr;
     UColumnView* header = nullptr;
-    uint64 stepTimer = 0;
+    std::vector<unsigned long> menuKeys;
+    const char* menuPicture = nullptr;
+    uint64 menuTimer = 0;
     uint64 guard = 0;
 };
 
@@ -483,70 +442,38 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
     // In the dialog: the check box of "Name" hides it, "Length" is selected, moved down and given
     // a width of 77; then Cancel.
     constexpr int32 kMoveDownTag = 101;
-    constexpr int32 kCancelTag = -1;
     constexpr int32 kWidthTag = 104;
-    UMatrixView* list = nullptr;
-    auto cellOnScreen = [&list](int32 column, int32 row) {
-        URect cell;
-        list->getCellRect(column, row, cell);
-        UPoint p((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2);
-        list->getGrid()->clientToScreen(p);
-        return p;
-    };
-    auto buttonOnScreen = [](int32 tag) {
-        ValueTagFilter tagged(tag);
-        UView* found = dialog() ? dialog()->findSubView(tagged, true) : nullptr;
-        EXPECT_NE(found, nullptr) << "no button of tag " << tag;
-        UPoint p(found ? found->getClientRect().rect.getWidth() / 2 : 0,
-                 found ? found->getClientRect().rect.getHeight() / 2 : 0);
-        if (found) found->clientToScreen(p);
-        return p;
-    };
+    constexpr int32 kCancelTag = -1;
     Arrangement inDialog;
-    inContextMenu({XK_Up, XK_Return});
-    then(
-        [&list] {
-            ClassFilter matrices("UMatrixView");
-            list = static_cast<UMatrixView*>(dialog()->findSubView(matrices, true));
-        },
-        [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
-    then([&] {
-        ASSERT_NE(list, nullptr);
-        clickInside(cellOnScreen(0, 0));
-    });
-    then([&] { clickInside(cellOnScreen(1, 2)); }, nullptr, 400);
-    then([&] { clickInside(buttonOnScreen(kMoveDownTag)); }, nullptr, 400);
-    // The width field of the selected column: its text replaced by 77, Tab hands it over.
-    then([&] { clickInside(buttonOnScreen(kWidthTag)); }, nullptr, 300);
-    then(
-        [&] {
-            key(XK_Control_L, true);
-            tap(XK_a);
-            key(XK_Control_L, false);
-            tap(XK_7);
-            tap(XK_7);
-            tap(XK_Tab);
-        },
-        nullptr, 300);
     std::vector<std::pair<std::string, bool>> labels;
-    then([&] {
+    inContextMenu({XK_Up, XK_Return});
+    whenModal([&] {
+        UWindow* chooser = modalWindow();
+        UMatrixView* list = matrixIn(*chooser);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(clickAt(aside(cellPoint(*list, 0, 0))));
+        EXPECT_TRUE(clickAt(aside(cellPoint(*list, 1, 2))));
+        EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kMoveDownTag))));
+        EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kWidthTag))));
+        EXPECT_TRUE(pressKey("ctrl+a"));
+        EXPECT_TRUE(runXdotool({"type", "--delay", "40", "77"}));
+        EXPECT_TRUE(pressKey("Tab"));
+        settle(150);
         // Each text of the dialog shows in full: its label is as wide as a label sized to it.
         LabelCollector collector;
-        dialog()->findSubView(collector, true);
+        chooser->findSubView(collector, true);
         for (const ULabel* label : collector.found) {
             ULabel fitted(URect(FRect(0, 0, 10, 10)), label->getName().text16(), 1, 3);
             labels.emplace_back(label->getName().text8(), label->getFrameRect().rect.getWidth() >=
                                                               fitted.getFrameRect().rect.getWidth());
         }
         inDialog = arrangementOf(columns());
-        std::string error;
-        saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-choose-columns",
-                          &error);
+        screenshot("matrix-choose-columns", chooser);
+        EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kCancelTag))));
     });
-    then([&] { clickInside(buttonOnScreen(kCancelTag)); });
-    then([] {}, [] { return dialog() == nullptr; });
     rightClickHeader(middleOf(kTakeColumn));
-    play(12000);
+    EXPECT_TRUE(modalStepRan()) << "\"More...\" opened no dialog";
+    EXPECT_EQ(modalWindow(), nullptr) << "Cancel closed the dialog";
     EXPECT_EQ(labels,
               (std::vector<std::pair<std::string, bool>>{{"Select the columns you want to display.", true},
                                                          {"Width of selected column (in pixels):", true}}));
@@ -560,7 +487,7 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
 }
 
 TEST_F(SkinMatrixOnX, shiftDownExtendsTheSelectionFromTheAnchorAndTypingJumpsToARow) {
-    EXPECT_TRUE(clickAt(aside(rowPoint(5))));
+    EXPECT_TRUE(clickAt(aside(cellPoint(*table, 0, 5))));
     for (int32 i = 0; i < 3; ++i) EXPECT_TRUE(pressKey("shift+Down"));
     settle(150);
     std::vector<int32> selected;
@@ -585,48 +512,34 @@ TEST_F(SkinMatrixOnX, shiftDownExtendsTheSelectionFromTheAnchorAndTypingJumpsToA
 TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt) {
     struct Case {
         const char* name;
-        unsigned long keysym;
+        const char* key;
         int32 result;
     };
-    const Case cases[] = {{"Escape", XK_Escape, -1}, {"Return", XK_Return, 1}};
+    const Case cases[] = {{"Escape", "Escape", -1}, {"Return", "Return", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* values = new SkinTestController;
         values->publish("takes", new UMatrixValue(new TakesDef));
         UModalDialog* shown = nullptr;
-        then(
-            [this, &shown] {
-                shown = static_cast<UModalDialog*>(dialog());
-                shown->addRef();
-                ClassFilter matrices("UMatrixView");
-                auto* inDialog = static_cast<UMatrixView*>(shown->findSubView(matrices, true));
-                ASSERT_NE(inDialog, nullptr);
-                inDialog->setRowCount(kTakeCount);
-                XSetInputFocus(tester, seamtest::handleOf(shown), RevertToParent, CurrentTime);
-                URect cell;
-                inDialog->getCellRect(0, 3, cell);
-                UPoint p(cell.rect.left + 20, (cell.rect.top + cell.rect.bottom) / 2);
-                inDialog->getGrid()->clientToScreen(p);
-                clickInside(p);
-            },
-            [] { return dialog() != nullptr && dialog()->isWindowOpen(); }, 300);
-        then([this, &c] {
-            if (c.result < 0) {
-                std::string error;
-                saveWindowPicture(seamtest::handleOf(dialog()), SEQ_UI_ARTEFACTS_DIR, "matrix-dialog",
-                                  &error);
-            }
-            tap(c.keysym);
+        whenModal([&] {
+            shown = static_cast<UModalDialog*>(modalWindow());
+            shown->addRef();
+            UMatrixView* inDialog = matrixIn(*shown);
+            ASSERT_NE(inDialog, nullptr);
+            inDialog->setRowCount(kTakeCount);
+            XSetInputFocus(tester, seamtest::handleOf(shown), RevertToParent, CurrentTime);
+            XSync(tester, False);
+            EXPECT_TRUE(clickAt(aside(cellPoint(*inDialog, 0, 3))));
+            if (c.result < 0) screenshot("matrix-dialog", shown);
+            EXPECT_TRUE(pressKey(c.key));
         });
-        lastStepAt = plat::getTickCount();
         EXPECT_TRUE(wizard().runDialog("Matrix", values->getController(), 0, u"Takes", -1));
+        EXPECT_TRUE(modalStepRan());
         ASSERT_NE(shown, nullptr) << "the dialog never showed";
-        EXPECT_TRUE(userSteps.empty());
-        EXPECT_EQ(dialog(), nullptr) << "the key closed the dialog";
+        EXPECT_EQ(modalWindow(), nullptr) << "the key closed the dialog";
         EXPECT_EQ(shown->getDialogResult(), c.result);
         shown->release();
         values->release();
-        userSteps.clear();
     }
 }
 
