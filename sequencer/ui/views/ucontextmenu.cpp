@@ -9,43 +9,43 @@
 
 namespace {
 
-std::vector<ContextMenuRequest>& requests() {
+std::vector<ContextMenuRequest>& contextMenuRequests() {
     static std::vector<ContextMenuRequest> list;
     return list;
 }
 
 // A submenu is there while it has entries; the entries' own states stay as their views set them
 // (a view that adds an entry decides whether it can be chosen now).
-void disableEmptySubMenus(UMenu& menu) {
+void disableEmptyContextSubMenus(UMenu& menu) {
     for (int32 i = 0; i < menu.countItems(); ++i) {
         UMenu* sub = UMenu::subMenuOf(menu.getItem(i));
         if (!sub) continue;
-        disableEmptySubMenus(*sub);
+        disableEmptyContextSubMenus(*sub);
         sub->setEnabled(sub->countItems() > 0);
     }
 }
 
-UPoint clientOriginOnScreen(const UView& view) {
+UPoint contextClientOrigin(const UView& view) {
     UPoint origin(0, 0);
     view.clientToScreen(origin);
     return origin;
 }
 
 // The mouse in screen coordinates; the view's client origin when it cannot be read.
-UPoint mouseOnScreen(const UView& view) {
+UPoint contextMouseOnScreen(const UView& view) {
     UPoint where;
     UDesktop* desktop = UDesktop::instance();
     if (desktop && desktop->getMouseLocation(where)) return where;
-    return clientOriginOnScreen(view);
+    return contextClientOrigin(view);
 }
 
-void bringWindowForward(UView& view) {
+void bringContextWindowForward(UView& view) {
     UWindow* window = view.getWindow();
     UDesktop* desktop = UDesktop::instance();
     if (window && desktop && desktop->getActiveWindow() != window) window->bringToFront();
 }
 
-bool popUp(UMenu& menu, const UPoint& where, UView* view) {
+bool popUpContextMenu(UMenu& menu, const UPoint& where, UView* view) {
     if (menu.countItems() == 0) return false;
     // The shown form starts and ends with no separator.
     menu.tidy();
@@ -58,7 +58,7 @@ bool popUp(UMenu& menu, const UPoint& where, UView* view) {
 UMenu* buildContextMenu(UView* view, const UPoint* screenPoint, bool* handled) {
     if (!view) return nullptr;
     UWindow* window = view->getWindow();
-    const UPoint screen = screenPoint ? *screenPoint : clientOriginOnScreen(*view);
+    const UPoint screen = screenPoint ? *screenPoint : contextClientOrigin(*view);
     auto* menu = new UMenu;
     auto* message = new FMessage(kContextMenuMessage);
     message->setObject(kContextMenuKey, menu, 2);
@@ -90,40 +90,40 @@ UMenu* buildContextMenu(UView* view, const UPoint* screenPoint, bool* handled) {
         menu->release();
         return nullptr;
     }
-    disableEmptySubMenus(*menu);
+    disableEmptyContextSubMenus(*menu);
     return menu;
 }
 
 bool showContextMenu(UView* view, bool atMouse) {
     if (!view) return false;
-    requests().push_back({view, atMouse});
+    contextMenuRequests().push_back({view, atMouse});
     UPoint where;
     if (atMouse) {
-        where = mouseOnScreen(*view);
-        bringWindowForward(*view);
+        where = contextMouseOnScreen(*view);
+        bringContextWindowForward(*view);
     } else {
-        where = clientOriginOnScreen(*view);
+        where = contextClientOrigin(*view);
     }
     bool handled = false;
     UMenu* menu = buildContextMenu(view, &where, &handled);
     if (!menu) return handled;
-    const bool shown = popUp(*menu, where, view);
+    const bool shown = popUpContextMenu(*menu, where, view);
     menu->release();
     return shown || handled;
 }
 
 bool popupContextMenu(UMenu* menu, UView* view) {
     if (!menu || !view) return false;
-    const UPoint where = mouseOnScreen(*view);
-    bringWindowForward(*view);
-    disableEmptySubMenus(*menu);
-    return popUp(*menu, where, view);
+    const UPoint where = contextMouseOnScreen(*view);
+    bringContextWindowForward(*view);
+    disableEmptyContextSubMenus(*menu);
+    return popUpContextMenu(*menu, where, view);
 }
 
 const std::vector<ContextMenuRequest>& getContextMenuRequests() {
-    return requests();
+    return contextMenuRequests();
 }
 
 void clearContextMenuRequests() {
-    requests().clear();
+    contextMenuRequests().clear();
 }

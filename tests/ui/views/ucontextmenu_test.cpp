@@ -5,7 +5,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/uview.h"
 
-#include "tests/support/text.h"
+#include "tests/support/ui/menutitles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,6 @@ public:
     std::vector<UPoint> seenAt;
     UView* baseView = nullptr;
 };
-
-std::vector<std::string> titlesOf(const UMenu& menu) {
-    std::vector<std::string> titles;
-    for (int32 i = 0; i < menu.countItems(); ++i) titles.push_back(utf8(menu.getItem(i)->getTitle()));
-    return titles;
-}
 
 struct ContributionCase {
     const char* name;
@@ -90,7 +84,7 @@ TEST(ContextMenu, everyViewUpTheTreeContributesUntilOneEndsOrDiscardsTheMenu) {
         UMenu* menu = buildContextMenu(inner, nullptr, &handled);
         EXPECT_EQ(menu != nullptr, c.built);
         if (menu) {
-            EXPECT_EQ(titlesOf(*menu), c.titles);
+            EXPECT_EQ(menuTitles(*menu), c.titles);
         }
         EXPECT_EQ(handled, c.handled);
         EXPECT_EQ(inner->baseView, inner) << "every view learns which view the menu is for";

@@ -28,7 +28,7 @@
 namespace {
 
 // The entries' target: records the tags chosen.
-class ChoiceRecorder : public CmObject {
+class ContextChoiceRecorder : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         if (message && message->isMessage(UMenuItem::kSelectMessage)) {
@@ -44,7 +44,7 @@ public:
 class ContributingView : public UView {
 public:
     ContributingView(const FRect& frame, std::vector<const char16*> titles, int32 firstTag, int32 answer,
-                     ChoiceRecorder* target)
+                     ContextChoiceRecorder* target)
         : UView(URect(frame), nullptr), titles(std::move(titles)), firstTag(firstTag), answer(answer),
           target(target) {}
     int32 handleMessage(FMessage* message) override {
@@ -59,7 +59,7 @@ public:
     std::vector<const char16*> titles;
     int32 firstTag;
     int32 answer;
-    ChoiceRecorder* target;
+    ContextChoiceRecorder* target;
     int32 asked = 0;
 };
 
@@ -80,7 +80,7 @@ void actWhenShown(plat::HWnd, uint32, uint64, uint32) {
     actions();
 }
 
-void closeStuckPopup(plat::HWnd, uint32, uint64, uint32) {
+void closeStuckContextMenu(plat::HWnd, uint32, uint64, uint32) {
     if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
 }
 
@@ -91,7 +91,7 @@ protected:
         if (IsSkipped()) return;
         ModalWindowStack::reset();
         controller = new UController(1);
-        recorder = new ChoiceRecorder;
+        recorder = new ContextChoiceRecorder;
         window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 500, 400));
         // The group adds "Group" and completes the menu, so the window adds nothing.
         group = new ContributingView(FRect(20, 20, 380, 280), {u"Group"}, 10, 1, recorder);
@@ -108,7 +108,7 @@ protected:
         XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
         XSync(tester, False);
         ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
-        guard = plat::setTimer(0, 0, 8000, &closeStuckPopup);
+        guard = plat::setTimer(0, 0, 8000, &closeStuckContextMenu);
         actor = plat::setTimer(0, 0, 20, &actWhenShown);
     }
     void TearDown() override {
@@ -148,7 +148,7 @@ protected:
     }
 
     UController* controller = nullptr;
-    ChoiceRecorder* recorder = nullptr;
+    ContextChoiceRecorder* recorder = nullptr;
     seamtest::TypedWindow* window = nullptr;
     ContributingView* group = nullptr;
     ContributingView* item = nullptr;

@@ -59,7 +59,12 @@ namespace {
 
 constexpr int32 kTakeCount = 10000;
 constexpr const char8* kSetupName = "ControlsTakes";
-enum TakeColumn : int32 { kNameColumn = 0, kTakeColumn = 1, kLengthColumn = 2, kTrackColumn = 3 };
+enum TakeColumn : int32 {
+    kTakeNameColumn = 0,
+    kTakeNumberColumn = 1,
+    kTakeLengthColumn = 2,
+    kTakeTrackColumn = 3
+};
 
 // Row r's name: r in base 26 written with three letters ("aaa", "aab", ...), so names sort as
 // the rows do and two letters typed name one block of rows.
@@ -84,19 +89,19 @@ public:
         const int32 take = order[size_t(row)];
         std::string text;
         switch (column) {
-        case kNameColumn:
+        case kTakeNameColumn:
             text = takeName(take);
             break;
-        case kTakeColumn:
+        case kTakeNumberColumn:
             text = std::to_string(take + 1);
             break;
-        case kLengthColumn: {
+        case kTakeLengthColumn: {
             const int32 seconds = takeLength(take);
             text = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
                    std::to_string(seconds % 60);
             break;
         }
-        case kTrackColumn:
+        case kTakeTrackColumn:
             text = "Track " + std::to_string(take % 16 + 1);
             break;
         default:
@@ -105,7 +110,7 @@ public:
         out = String(text.c_str());
         return true;
     }
-    bool getRowText(int32 row, String& out) override { return getCellText(kNameColumn, row, out); }
+    bool getRowText(int32 row, String& out) override { return getCellText(kTakeNameColumn, row, out); }
     void notify(CmObject* sender, int32 message) override {
         UMatrixView* view = getMatrixView();
         if (view && sender == view->getColumns() &&
@@ -122,9 +127,9 @@ private:
     void sortBy(int32 column, bool descending) {
         auto key = [column](int32 take) {
             switch (column) {
-            case kLengthColumn:
+            case kTakeLengthColumn:
                 return takeLength(take);
-            case kTrackColumn:
+            case kTakeTrackColumn:
                 return take % 16;
             default:
                 return take;
@@ -137,9 +142,9 @@ private:
     std::vector<int32> order;
 };
 
-class ClassFilter : public FObjectFilter {
+class ViewClassFilter : public FObjectFilter {
 public:
-    explicit ClassFilter(const char8* name) : name(name) {}
+    explicit ViewClassFilter(const char8* name) : name(name) {}
     bool matches(FObject* object) override { return object->isTypeOf(name); }
     const char8* name;
 };
@@ -200,7 +205,7 @@ Arrangement arrangementOf(const UColumnList& list) {
     return a;
 }
 
-std::string describe(const Arrangement& a) {
+std::string describeArrangement(const Arrangement& a) {
     std::string text;
     for (size_t i = 0; i < a.order.size(); ++i)
         text += std::to_string(a.order[i]) + (a.visible[i] ? "" : "(hidden)") + ":" +
@@ -230,13 +235,13 @@ protected:
     void startTable() {
         SkinWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ClassFilter matrices("UMatrixView");
+        ViewClassFilter matrices("UMatrixView");
         table = static_cast<UMatrixView*>(root().findSubView(matrices, true));
         if (!table && root().isTypeOf("UMatrixView")) table = static_cast<UMatrixView*>(&root());
         ASSERT_NE(table, nullptr) << "the skin's matrix was not built as a table";
         ASSERT_NE(table->getColumns(), nullptr);
         table->setRowCount(kTakeCount);
-        ClassFilter headers("UColumnView");
+        ViewClassFilter headers("UColumnView");
         header = static_cast<UColumnView*>(table->findSubView(headers, true));
         ASSERT_NE(header, nullptr) << "the table has no header";
         typist = this;
@@ -317,7 +322,7 @@ protected:
         return centreOf(found);
     }
     static UMatrixView* matrixIn(UWindow& window) {
-        ClassFilter matrices("UMatrixView");
+        ViewClassFilter matrices("UMatrixView");
         return static_cast<UMatrixView*>(window.findSubView(matrices, true));
     }
     // xdotool's "mousemove --sync" waits for a move, so the pointer is first put a pixel aside
@@ -360,34 +365,34 @@ TEST_F(SkinMatrixOnX, theSkinBuildsTenThousandTakesInFourColumns) {
     const Arrangement built = arrangementOf(columns());
     EXPECT_EQ(built.order, (std::vector<int32>{0, 1, 2, 3}));
     EXPECT_EQ(built.widths, (std::vector<int32>{180, 80, 120, 120}));
-    EXPECT_FALSE(columns().findColumn(kTakeColumn)->isMovable());
-    EXPECT_FALSE(columns().findColumn(kTrackColumn)->isHideable());
-    EXPECT_EQ(columns().findColumn(kNameColumn)->getMinWidth(), 60);
+    EXPECT_FALSE(columns().findColumn(kTakeNumberColumn)->isMovable());
+    EXPECT_FALSE(columns().findColumn(kTakeTrackColumn)->isHideable());
+    EXPECT_EQ(columns().findColumn(kTakeNameColumn)->getMinWidth(), 60);
     screenshot("matrix-built");
 }
 
 TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
-    clickHeader(middleOf(kLengthColumn));
-    EXPECT_EQ(columns().getSortingColumn(), kLengthColumn);
+    clickHeader(middleOf(kTakeLengthColumn));
+    EXPECT_EQ(columns().getSortingColumn(), kTakeLengthColumn);
     EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0);
     EXPECT_EQ(takeLength(takes().takeAt(0)), 0) << "the shortest take comes first";
-    clickHeader(middleOf(kLengthColumn));
+    clickHeader(middleOf(kTakeLengthColumn));
     EXPECT_NE(columns().getFlags() & UColumnList::kDescending, 0) << "the second click flips the direction";
     EXPECT_EQ(takeLength(takes().takeAt(0)), 599) << "the longest take comes first";
     screenshot("matrix-sorted-descending");
-    clickHeader(middleOf(kTakeColumn));
-    EXPECT_EQ(columns().getSortingColumn(), kTakeColumn);
+    clickHeader(middleOf(kTakeNumberColumn));
+    EXPECT_EQ(columns().getSortingColumn(), kTakeNumberColumn);
     EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0) << "another column sorts ascending";
     EXPECT_EQ(takes().takeAt(0), 0);
 }
 
 TEST_F(SkinMatrixOnX, draggingARightEdgeResizesButNeverBelowTheMinimum) {
     const int32 sorting = columns().getSortingColumn();
-    const int32 edge = rightEdgeOf(kNameColumn);
+    const int32 edge = rightEdgeOf(kTakeNameColumn);
     dragHeader(edge, edge + 60);
-    EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 240);
+    EXPECT_EQ(columns().findColumn(kTakeNameColumn)->getWidth(), 240);
     dragHeader(240, 20);
-    EXPECT_EQ(columns().findColumn(kNameColumn)->getWidth(), 60) << "the minimum width holds";
+    EXPECT_EQ(columns().findColumn(kTakeNameColumn)->getWidth(), 60) << "the minimum width holds";
     EXPECT_EQ(columns().getSortingColumn(), sorting) << "a drag on an edge sorts nothing";
     screenshot("matrix-resized");
 }
@@ -395,16 +400,16 @@ TEST_F(SkinMatrixOnX, draggingARightEdgeResizesButNeverBelowTheMinimum) {
 TEST_F(SkinMatrixOnX, draggingAMovableHeaderMovesItButNotAcrossOneThatCannotMove) {
     const int32 sorting = columns().getSortingColumn();
     // "Length" over "Track": allowed.
-    const int32 length = middleOf(kLengthColumn);
+    const int32 length = middleOf(kTakeLengthColumn);
     dragHeader(length, length + 130);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
     screenshot("matrix-moved");
     // "Name" across "Take", which cannot move: refused.
-    const int32 name = middleOf(kNameColumn);
+    const int32 name = middleOf(kTakeNameColumn);
     dragHeader(name, name + 150);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
     // A press on "Take" that turns into a drag neither moves nor sorts.
-    const int32 take = middleOf(kTakeColumn);
+    const int32 take = middleOf(kTakeNumberColumn);
     dragHeader(take, take + 120);
     EXPECT_EQ(arrangementOf(columns()).order, (std::vector<int32>{0, 1, 3, 2}));
     EXPECT_EQ(columns().getSortingColumn(), sorting);
@@ -414,16 +419,16 @@ TEST_F(SkinMatrixOnX, draggingAMovableHeaderMovesItButNotAcrossOneThatCannotMove
 // "More...".
 TEST_F(SkinMatrixOnX, theHeadersContextMenuHidesAndShowsColumns) {
     inContextMenu({XK_Down, XK_Down, XK_Down, XK_Return}, "matrix-context-menu");
-    rightClickHeader(middleOf(kTakeColumn));
-    EXPECT_FALSE(columns().findColumn(kLengthColumn)->isVisible()) << "the third entry hides \"Length\"";
-    EXPECT_TRUE(columns().findColumn(kNameColumn)->isVisible());
+    rightClickHeader(middleOf(kTakeNumberColumn));
+    EXPECT_FALSE(columns().findColumn(kTakeLengthColumn)->isVisible()) << "the third entry hides \"Length\"";
+    EXPECT_TRUE(columns().findColumn(kTakeNameColumn)->isVisible());
     screenshot("matrix-column-hidden");
 
     // "Hide All" leaves the column that cannot be hidden.
     inContextMenu({XK_Up, XK_Up, XK_Return});
-    rightClickHeader(middleOf(kTakeColumn));
+    rightClickHeader(middleOf(kTakeNumberColumn));
     const Arrangement hidden = arrangementOf(columns());
-    EXPECT_EQ(hidden.visible, (std::vector<bool>{false, false, false, true})) << describe(hidden);
+    EXPECT_EQ(hidden.visible, (std::vector<bool>{false, false, false, true})) << describeArrangement(hidden);
 
     inContextMenu({XK_Up, XK_Up, XK_Up, XK_Return});
     rightClickHeader(20);
@@ -432,11 +437,11 @@ TEST_F(SkinMatrixOnX, theHeadersContextMenuHidesAndShowsColumns) {
 }
 
 TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
-    clickHeader(middleOf(kLengthColumn));
-    clickHeader(middleOf(kLengthColumn));
-    columns().setColumnWidth(kTakeColumn, 90);
+    clickHeader(middleOf(kTakeLengthColumn));
+    clickHeader(middleOf(kTakeLengthColumn));
+    columns().setColumnWidth(kTakeNumberColumn, 90);
     const Arrangement before = arrangementOf(columns());
-    ASSERT_EQ(before.sorting, kLengthColumn);
+    ASSERT_EQ(before.sorting, kTakeLengthColumn);
     ASSERT_TRUE(before.descending);
 
     // In the dialog: the check box of "Name" hides it, "Length" is selected, moved down and given
@@ -471,18 +476,18 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
         screenshot("matrix-choose-columns", chooser);
         EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kCancelTag))));
     });
-    rightClickHeader(middleOf(kTakeColumn));
+    rightClickHeader(middleOf(kTakeNumberColumn));
     EXPECT_TRUE(modalStepRan()) << "\"More...\" opened no dialog";
     EXPECT_EQ(modalWindow(), nullptr) << "Cancel closed the dialog";
     EXPECT_EQ(labels,
               (std::vector<std::pair<std::string, bool>>{{"Select the columns you want to display.", true},
                                                          {"Width of selected column (in pixels):", true}}));
     EXPECT_FALSE(inDialog.visible.empty() || inDialog.visible[0])
-        << "the dialog works on the list: " << describe(inDialog);
-    EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describe(inDialog);
-    EXPECT_EQ(inDialog.widths, (std::vector<int32>{180, 90, 120, 77})) << describe(inDialog);
+        << "the dialog works on the list: " << describeArrangement(inDialog);
+    EXPECT_EQ(inDialog.order, (std::vector<int32>{0, 1, 3, 2})) << describeArrangement(inDialog);
+    EXPECT_EQ(inDialog.widths, (std::vector<int32>{180, 90, 120, 77})) << describeArrangement(inDialog);
     const Arrangement after = arrangementOf(columns());
-    EXPECT_EQ(after, before) << describe(after) << " instead of " << describe(before);
+    EXPECT_EQ(after, before) << describeArrangement(after) << " instead of " << describeArrangement(before);
     screenshot("matrix-after-cancel");
 }
 
@@ -546,16 +551,16 @@ TEST_F(SkinMatrixOnX, escapeInTheTableCancelsTheDialogItIsInAndReturnConfirmsIt)
 // Quitting stores the arrangement (the header does when its window goes) into the defaults file;
 // the next start reads the file and the table built again takes the arrangement over.
 TEST_F(SkinMatrixOnX, theArrangementComesBackAfterARestart) {
-    const int32 length = middleOf(kLengthColumn);
+    const int32 length = middleOf(kTakeLengthColumn);
     dragHeader(length, length + 130);
-    const int32 edge = rightEdgeOf(kTrackColumn);
+    const int32 edge = rightEdgeOf(kTakeTrackColumn);
     dragHeader(edge, edge - 40);
     inContextMenu({XK_Down, XK_Return});
     rightClickHeader(20);
     const Arrangement arranged = arrangementOf(columns());
     ASSERT_EQ(arranged.order, (std::vector<int32>{0, 1, 3, 2}));
-    ASSERT_EQ(arranged.widths[2], 80) << describe(arranged);
-    ASSERT_FALSE(arranged.visible[0]) << describe(arranged);
+    ASSERT_EQ(arranged.widths[2], 80) << describeArrangement(arranged);
+    ASSERT_FALSE(arranged.visible[0]) << describeArrangement(arranged);
 
     stopTable();
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
@@ -565,8 +570,8 @@ TEST_F(SkinMatrixOnX, theArrangementComesBackAfterARestart) {
 
     startTable();
     const Arrangement restarted = arrangementOf(columns());
-    EXPECT_EQ(restarted.order, arranged.order) << describe(restarted);
-    EXPECT_EQ(restarted.widths, arranged.widths) << describe(restarted);
-    EXPECT_EQ(restarted.visible, arranged.visible) << describe(restarted);
+    EXPECT_EQ(restarted.order, arranged.order) << describeArrangement(restarted);
+    EXPECT_EQ(restarted.widths, arranged.widths) << describeArrangement(restarted);
+    EXPECT_EQ(restarted.visible, arranged.visible) << describeArrangement(restarted);
     screenshot("matrix-restarted");
 }
