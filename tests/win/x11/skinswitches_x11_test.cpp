@@ -10,6 +10,8 @@
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextswitch.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
@@ -21,10 +23,10 @@
 namespace {
 
 // The frame colours of the strips, as the server shows them.
-constexpr uint32 kOff = 0x404040;
-constexpr uint32 kOffHover = 0x4060C0;
-constexpr uint32 kOn = 0x20A040;
-constexpr uint32 kPush = 0x5A5A5A;
+constexpr uint32 kStripOff = 0x404040;
+constexpr uint32 kStripOffHover = 0x4060C0;
+constexpr uint32 kStripOn = 0x20A040;
+constexpr uint32 kStripPush = 0x5A5A5A;
 
 class SkinSwitches : public seamtest::SkinWindowTest {
 protected:
@@ -61,8 +63,8 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
         uint32 colour;
     };
     const Case cases[] = {
-        {"pushSwitch", kPush}, {"onoffSwitch", kOff},  {"rolloverSwitch", kOff},
-        {"blendSwitch", kOff}, {"shapedSwitch", kOff},
+        {"pushSwitch", kStripPush}, {"onoffSwitch", kStripOff},  {"rolloverSwitch", kStripOff},
+        {"blendSwitch", kStripOff}, {"shapedSwitch", kStripOff},
     };
     for (const Case& c : cases) {
         UView* found = view(c.name);
@@ -78,7 +80,7 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
 TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwitchChangesNothing) {
     ASSERT_TRUE(clickView("onoffSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
-    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kOn)) << "the on frame";
+    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the on frame";
     screenshot("switches-onoff-on");
 
     const plat::Rect push = screenRect("pushSwitch");
@@ -87,7 +89,7 @@ TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwit
     settle(200);
     EXPECT_EQ(valueOf("pushSwitch"), 0);
     EXPECT_EQ(controller().journal(), std::vector<std::string>{}) << "no edit at all";
-    EXPECT_TRUE(showsColour(centreOf("pushSwitch"), kPush)) << "the normal frame, not the pressed one";
+    EXPECT_TRUE(showsColour(centreOf("pushSwitch"), kStripPush)) << "the normal frame, not the pressed one";
 
     // Released inside, the push switch goes on and back off: its controller sees both.
     ASSERT_TRUE(clickView("pushSwitch"));
@@ -101,11 +103,11 @@ TEST_F(SkinSwitches, aClickOnATransparentPixelOfTheShapedSwitchDoesNothing) {
     ASSERT_TRUE(clickAt(screenPoint("shapedSwitch", 2, 2)));
     settle(250);
     EXPECT_EQ(valueOf("shapedSwitch"), 0) << "a corner outside the disc";
-    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kOff));
+    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kStripOff));
 
     ASSERT_TRUE(clickView("shapedSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("shapedSwitch") == 1; })) << "the disc takes the click";
-    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kOn));
+    EXPECT_TRUE(showsColour(centreOf("shapedSwitch"), kStripOn));
     screenshot("switches-shaped-on");
 }
 
@@ -113,10 +115,10 @@ TEST_F(SkinSwitches, hoveringTheRolloverSwitchShowsItsHoverFrameUntilThePointerL
     const plat::Rect rect = screenRect("rolloverSwitch");
     ASSERT_TRUE(moveTo({rect.left - 30, rect.bottom + 30}));
     ASSERT_TRUE(moveTo(centreOf("rolloverSwitch")));
-    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kOffHover));
+    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kStripOffHover));
     screenshot("switches-rollover-hover");
     ASSERT_TRUE(moveTo({rect.left - 30, rect.bottom + 30}));
-    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kOff));
+    EXPECT_TRUE(showsColour(centreOf("rolloverSwitch"), kStripOff));
     EXPECT_EQ(valueOf("rolloverSwitch"), 0) << "hovering changes no value";
 }
 
@@ -130,11 +132,11 @@ TEST_F(SkinSwitches, aBlendSwitchFadesToItsOnFrameThroughFramesBetweenBoth) {
     const uint32 end = plat::getTickCount() + 2000;
     while (static_cast<int32>(plat::getTickCount() - end) < 0) {
         frames.push_back(viewPixels("blendSwitch"));
-        if (pixelAt(centreOf("blendSwitch")) == kOn) break;
+        if (pixelAt(centreOf("blendSwitch")) == kStripOn) break;
         settle(10);
     }
     EXPECT_EQ(valueOf("blendSwitch"), 1);
-    ASSERT_TRUE(showsColour(centreOf("blendSwitch"), kOn)) << "the fade ends on the on frame";
+    ASSERT_TRUE(showsColour(centreOf("blendSwitch"), kStripOn)) << "the fade ends on the on frame";
     const std::vector<uint32> on = viewPixels("blendSwitch");
     const std::vector<uint32>* between = nullptr;
     for (const std::vector<uint32>& frame : frames)
@@ -158,7 +160,7 @@ TEST_F(SkinSwitches, aClickOnARadioButtonMakesItTheGroupsChoiceInOneEditGesture)
         settle(100);
         for (int32 i = 0; i < 3; ++i) {
             EXPECT_EQ(group->getButtonValue(i)->getValue(), i == button ? 1 : 0) << button << ": " << i;
-            EXPECT_TRUE(showsColour(centreOf(group->getControlAt(i)), i == button ? kOn : kOff))
+            EXPECT_TRUE(showsColour(centreOf(group->getControlAt(i)), i == button ? kStripOn : kStripOff))
                 << button << ": " << i;
         }
         const std::vector<std::string>& journal = controller().journal();
@@ -211,4 +213,21 @@ TEST_F(SkinSwitches, aDoubleClickOnAnEditTextSwitchEditsItsTitleInPlace) {
     EXPECT_TRUE(text->getTitle() == u"Renamed") << text->getTitle().text8();
     EXPECT_TRUE(view("editSwitch") == text) << "the switch keeps its name";
     screenshot("switches-edit-renamed");
+}
+
+TEST_F(SkinSwitches, aSwitchInASkinDialogWorksInsideTheDialogsLoopAndSharesItsValueWithTheWindow) {
+    whenModal([this] {
+        UWindow* dialog = modalWindow();
+        ASSERT_TRUE(dialog && dialog->isTypeOf("UModalDialog"));
+        UView* inside = viewIn(dialog, "onoffSwitch");
+        ASSERT_NE(inside, nullptr) << "the dialog holds the template's switches";
+        ASSERT_TRUE(clickAt(centreOf(inside)));
+        EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
+        EXPECT_TRUE(showsColour(centreOf(inside), kStripOn));
+        screenshot("switches-dialog", dialog);
+        static_cast<UModalDialog*>(dialog)->endDialog(0);
+    });
+    EXPECT_TRUE(wizard().runDialog("Switches", controller().getController(), 0, u"Switches", 8));
+    EXPECT_TRUE(modalStepRan());
+    EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the window's switch shows the same value";
 }

@@ -46,6 +46,9 @@ std::string skinWindowNumber(int32 n) {
     return std::to_string(n);
 }
 
+// The test whose modal step waits; one at a time.
+SkinWindowTest* gModalWaiter = nullptr;
+
 } // namespace
 
 void SkinWindowController::record(UValue* value, int32 tag) {
@@ -103,6 +106,9 @@ void SkinWindowTest::SetUp() {
 }
 
 void SkinWindowTest::TearDown() {
+    if (modalTimer) plat::killTimer(0, modalTimer);
+    modalTimer = 0;
+    if (gModalWaiter == this) gModalWaiter = nullptr;
     if (shown && shown->isWindowOpen()) shown->close();
     if (uiController) uiController->idle(false);
     if (shown) shown->release();
@@ -130,6 +136,39 @@ void SkinWindowTest::TearDown() {
 
 UView* SkinWindowTest::view(const char8* name) const {
     return findSkinWindowView(built, name);
+}
+
+UView* SkinWindowTest::viewIn(UView* root, const char8* name) {
+    return findSkinWindowView(root, name);
+}
+
+UWindow* SkinWindowTest::modalWindow() {
+    return ModalWindowStack::top();
+}
+
+void SkinWindowTest::whenModal(std::function<void()> step) {
+    modalStep = std::move(step);
+    modalRan = false;
+    modalBefore = ModalWindowStack::top();
+    gModalWaiter = this;
+    if (!modalTimer) modalTimer = plat::setTimer(0, 0, 20, &SkinWindowTest::modalTick);
+}
+
+void SkinWindowTest::modalTick(plat::HWnd, uint32, uint64, uint32) {
+    SkinWindowTest* test = gModalWaiter;
+    if (!test || !test->modalStep) return;
+    UWindow* top = ModalWindowStack::top();
+    if (!top || top == test->modalBefore || !top->isWindowOpen() || !handleOf(top)) return;
+    // Taken out first: the step runs loops of its own, in which this timer ticks again.
+    std::function<void()> step = std::move(test->modalStep);
+    test->modalStep = nullptr;
+    plat::killTimer(0, test->modalTimer);
+    test->modalTimer = 0;
+    gModalWaiter = nullptr;
+    // The dialog's first exposure passes before the step looks at it.
+    test->settle(150);
+    step();
+    test->modalRan = true;
 }
 
 plat::Rect SkinWindowTest::treeRect(const char8* name) const {
@@ -243,12 +282,19 @@ void SkinWindowTest::settle(uint32 ms) {
     pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
 }
 
-std::string SkinWindowTest::screenshot(const char* name) {
-    const int32 draws = shown->draws;
-    shown->invalidate();
-    pump([this, draws] { return shown->draws > draws; }, 1000);
+std::string SkinWindowTest::screenshot(const char* name, UWindow* of) {
+    plat::HWnd target = hwnd;
+    if (of) {
+        target = handleOf(of);
+        of->invalidate();
+        settle(100);
+    } else {
+        const int32 draws = shown->draws;
+        shown->invalidate();
+        pump([this, draws] { return shown->draws > draws; }, 1000);
+    }
     std::string error;
-    const std::string path = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, name, &error);
+    const std::string path = saveWindowPicture(target, SEQ_UI_ARTEFACTS_DIR, name, &error);
     if (path.empty()) ADD_FAILURE() << "no picture " << name << ": " << error;
     return path;
 }

@@ -7,14 +7,15 @@
 //   global `UIWizard` that loads the skin folder, the test's values published on the recording
 //   controller (`publishValues`), the template built with that controller into a window at
 //   (kWindowLeft, kWindowTop) of the template's size, shown, focused and painted. A template
-//   the skin lacks fails the set-up; a "view" naming a template that an include leaves empty
+//   the skin lacks fails the set-up; inside it a "view" whose template is empty or missing
 //   builds an empty view, so every family's file may be a placeholder.
 // - Views: `view(name)` finds a built view by name (depth first, as the skin named it);
 //   `screenRect(name)` gives its frame on the screen as the desktop's view map has it: the set-up
 //   points SEQ_TEST_VIEWMAP at a file of its own, the desktop's idle step writes the named views
 //   there as it does for a program driven from outside, and the rectangle is read back from that
-//   file (the first line of the name). Views without a name (a radio group's buttons) are
-//   placed from the view tree (`screenRect(const UView*)`); `treeRect(name)` does the same by name.
+//   file (the first line of the name; the map lists visible views only). Views without a name (a radio
+//   group's buttons) are placed from the view tree (`screenRect(const UView*)`); `treeRect(name)` does the
+//   same by name.
 // - The hand: `clickAt`, `doubleClickAt`, `dragFromTo`, `moveTo` and `pressKey` run xdotool
 //   (`mousemove --sync` first, an argument vector, never a shell) while this thread keeps the
 //   program's loop running, so the controls' tracking loops and timers go on as for a user;
@@ -22,6 +23,12 @@
 // - `controller()`: the recording controller the controls bind to. Its values are published by
 //   name; `record(value)` makes a value report its edits to the journal, so a test counts the
 //   "BeginEdit"/"EndEdit" pairs of one gesture (`countEdits`).
+// - Dialogs: a skin dialog that a click (or a call) opens runs its own modal loop, and the
+//   click's xdotool run returns only once that loop has ended. What the test does inside the
+//   dialog goes into `whenModal(step)`: the step runs once, from inside that loop, as soon as a
+//   new modal window is open and shown; it may use the hand, the pump and pictures, and ends with
+//   the dialog closed (by a click, a key or `endDialog`). `modalWindow()` is the dialog then,
+//   `viewIn(window, name)` finds its views by name.
 // - Pictures: `screenshot(name)` keeps <build>/test-artefacts/ui/<name>.png (xwd + convert, see
 //   tests/support/windowpicture.h); `viewPixels(name)` reads a view's pixels back from the
 //   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen.
@@ -45,6 +52,7 @@
 class UController;
 class UScheme;
 class UView;
+class UWindow;
 class UValue;
 class UIWizard;
 
@@ -117,9 +125,18 @@ protected:
     // Runs the program's loop for ms.
     void settle(uint32 ms = 100);
 
-    // Keeps a picture of the window as <build>/test-artefacts/ui/<name>.png; its path, or "" (with
-    // a non-fatal failure saying why).
-    std::string screenshot(const char* name);
+    // The step runs once from inside the next modal window's loop, once the window is shown.
+    void whenModal(std::function<void()> step);
+    // Whether the step given to whenModal has run.
+    bool modalStepRan() const { return modalRan; }
+    // The newest modal window; null without one.
+    static UWindow* modalWindow();
+    // The view of that name below root (depth first); null for none.
+    static UView* viewIn(UView* root, const char8* name);
+
+    // Keeps a picture of the window (the skin's window, or the one given) as
+    // <build>/test-artefacts/ui/<name>.png; its path, or "" (with a non-fatal failure saying why).
+    std::string screenshot(const char* name, UWindow* of = nullptr);
     // The view's pixels as the server shows them; empty without the view.
     std::vector<uint32> viewPixels(const char8* name);
     // One pixel of the screen, 0x00RRGGBB.
@@ -134,6 +151,13 @@ protected:
 private:
     // The view map's line of that name as a rectangle; false without one.
     bool viewMapRect(const std::string& name, plat::Rect& out) const;
+    // The modal step's timer tick: runs the step once a new modal window is shown.
+    static void modalTick(plat::HWnd, uint32, uint64, uint32);
+
+    std::function<void()> modalStep;
+    UWindow* modalBefore = nullptr;
+    uint64 modalTimer = 0;
+    bool modalRan = false;
 
     std::unique_ptr<TempFolder> mapFolder;
     std::unique_ptr<ScopedEnv> mapVariable;
