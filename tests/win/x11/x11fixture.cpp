@@ -140,17 +140,23 @@ void X11Test::button(unsigned int number, bool press) {
 bool X11Test::runXclip(std::vector<std::string> args, const std::string& input, std::string& output,
                        const std::function<bool(const std::function<bool()>&, uint32)>& pump) {
     args.insert(args.begin(), "xclip");
-    StartedTool xclip;
-    if (!startTool(args, xclip, false)) return false;
-    const pid_t pid = xclip.pid;
-    [[maybe_unused]] ssize_t written = ::write(xclip.input, input.data(), input.size());
-    ::close(xclip.input);
+    return runPumping(args, input, output, pump, 5000, false) == 0;
+}
+
+int X11Test::runPumping(const std::vector<std::string>& argv, const std::string& input, std::string& output,
+                        const std::function<bool(const std::function<bool()>&, uint32)>& pump,
+                        uint32 timeoutMs, bool mergeErrors) {
+    StartedTool tool;
+    if (!startTool(argv, tool, mergeErrors)) return -1;
+    const pid_t pid = tool.pid;
+    [[maybe_unused]] ssize_t written = ::write(tool.input, input.data(), input.size());
+    ::close(tool.input);
     struct Reader {
         std::string* out;
         bool done = false;
     } reader{&output};
     const uint32 watch = addWatch(
-        xclip.output, 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
+        tool.output, 0x001 /* POLLIN */ | 0x010 /* POLLHUP */,
         [](int fd, uint32, void* context) {
             auto* r = static_cast<Reader*>(context);
             char buffer[4096];
@@ -162,13 +168,14 @@ bool X11Test::runXclip(std::vector<std::string> args, const std::string& input, 
         },
         &reader);
     auto finished = [&] { return reader.done; };
-    const bool ended = pump ? pump(finished, 5000) : pumpUntil(finished, 5000);
+    const bool ended = pump ? pump(finished, timeoutMs) : pumpUntil(finished, timeoutMs);
     removeWatch(watch);
-    ::close(xclip.output);
+    ::close(tool.output);
     if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void X11Test::click(int x, int y, unsigned int number) {

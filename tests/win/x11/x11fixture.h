@@ -58,6 +58,14 @@ protected:
     bool runXclip(std::vector<std::string> args, const std::string& input, std::string& output,
                   const std::function<bool(const std::function<bool()>&, uint32)>& pump = nullptr);
 
+    // Runs argv[0] (looked up on $PATH) with input on its standard input while the seam's loop
+    // keeps running (pumped by pump, by default pumpUntil) until the program closes its output;
+    // output gets what it printed (and its errors when mergeErrors). Its exit code, or -1 when it
+    // could not be started, a signal ended it or it did not end within timeoutMs (it is killed).
+    int runPumping(const std::vector<std::string>& argv, const std::string& input, std::string& output,
+                   const std::function<bool(const std::function<bool()>&, uint32)>& pump, uint32 timeoutMs,
+                   bool mergeErrors);
+
     // The window's client rectangle as the server has it, in root coordinates.
     plat::Rect serverClientRect(plat::HWnd hwnd);
 

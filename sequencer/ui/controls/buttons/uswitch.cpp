@@ -214,7 +214,17 @@ int32 USwitch::getBlendPosition() const {
 }
 
 void USwitch::rememberFrame() {
-    if (hasOption(kBlend)) blendState()->lastShown = getFrameIndex();
+    if (!hasOption(kBlend)) return;
+    BlendState* state = blendState();
+    if (state->lastShown < 0) {
+        state->lastShown = getFrameIndex();
+        return;
+    }
+    // On screen is the value group last shown in the visual state of now: a value change whose
+    // notification is still on its way has not been shown, so a hover change before it arrives
+    // fades to it instead of swallowing its fade.
+    const int32 states = getStatesPerValue();
+    state->lastShown = state->lastShown / states * states + getVisualState();
 }
 
 UBitmap* USwitch::frameImage(int32 index) const {

@@ -202,6 +202,40 @@ TEST_F(SwitchTest, aBlendSwitchFadesIn200MsTowardsALaterFrameAnd800MsBack) {
     EXPECT_EQ(control->getBlendImage(), nullptr) << "over after 800 ms";
 }
 
+TEST_F(SwitchTest, aHoverChangeBeforeTheValuesNotificationArrivesStillFadesToTheNewValue) {
+    // A click changes the value at once and tells the switch later; the pointer entering or
+    // leaving in between must not take the new frame for the one on screen.
+    USwitch* control = addSwitch(USwitch::kOnOff | USwitch::kBlend, 1, 0, 40,
+                                 [](int32, int32 y) { return y < 20 ? kRed : kBlue; });
+    struct Case {
+        const char* name;
+        bool enterAgain; // entering again (as after a press) rather than leaving
+    };
+    for (const Case c : {Case{"the pointer leaves", false}, Case{"the pointer enters again", true}}) {
+        control->getValue()->getPlug()->setValueEdited(0);
+        controller.deliverDeferredUpdates();
+        UAnimation::step(TestClock::now + 1000);
+        ASSERT_EQ(control->getBlendImage(), nullptr) << c.name;
+        control->onMouseEnter(UPoint(5, 5));
+        control->getValue()->getPlug()->setValueEdited(1);
+        if (c.enterAgain)
+            control->onMouseEnter(UPoint(5, 5));
+        else
+            control->onMouseExit(UPoint(50, 50));
+        controller.deliverDeferredUpdates();
+        ASSERT_NE(control->getBlendImage(), nullptr) << c.name << ": the fade runs";
+        UAnimation::step(TestClock::now + 100);
+        ASSERT_NE(control->getBlendImage(), nullptr) << c.name;
+        const uint32 middle = pixelAt(control->getBlendImage(), 5, 5);
+        EXPECT_NE(middle, kRed) << c.name;
+        EXPECT_NE(middle, kBlue) << c.name;
+        UAnimation::step(TestClock::now + 200);
+        EXPECT_EQ(control->getBlendImage(), nullptr) << c.name << ": over after 200 ms";
+        control->onMouseExit(UPoint(50, 50));
+        TestClock::advance(1000);
+    }
+}
+
 TEST_F(SwitchTest, theWheelIsLeftToTheViewsBehindAndTheOpticalClientIsTheVisiblePart) {
     // Only rows 5..9 and columns 2..7 of the first frame are opaque.
     USwitch* control = addSwitch(USwitch::kPush, 1, 0, 40, [](int32 x, int32 y) {

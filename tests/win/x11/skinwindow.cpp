@@ -1,0 +1,230 @@
+#include "tests/win/x11/skinwindow.h"
+
+#include "tests/win/x11/programloop.h"
+#include "tests/win/x11/typedwindow.h"
+#include "tests/win/x11/x11readback.h"
+
+#include "tests/support/outsidetool.h"
+#include "tests/support/windowpicture.h"
+#include "tests/support/xmltags.h"
+
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/win/events/modality.h"
+#include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+namespace seamtest {
+
+namespace {
+
+UView* findSkinWindowView(UView* view, const std::string& name) {
+    if (!view) return nullptr;
+    if (view->getName().text8() == name) return view;
+    for (UView* child = view->getFirstSubView(); child; child = view->getNextSubView(child))
+        if (UView* found = findSkinWindowView(child, name)) return found;
+    return nullptr;
+}
+
+std::string skinWindowNumber(int32 n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+void SkinWindowController::record(UValue* value, int32 tag) {
+    value->setController(&edits, tag, false);
+    value->setFlag(UValue::kSendEditMessages, true);
+}
+
+int32 SkinWindowController::countEdits(const char* entry) const {
+    return static_cast<int32>(std::count(edits.journal.begin(), edits.journal.end(), std::string(entry)));
+}
+
+void SkinWindowTest::SetUp() {
+    X11Test::SetUp();
+    if (IsSkipped()) return;
+    ModalWindowStack::reset();
+    scheme = new UScheme;
+    scheme->initColors();
+    scheme->initFonts();
+    UScheme::setDefaultScheme(scheme);
+    uiController = new UController(1);
+
+    skin = new UIWizard;
+    UIWizard::setInstance(skin);
+    const String path = FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/skin.xml").c_str());
+    ASSERT_TRUE(skin->loadSkin(FNPath(path.text16(), FPath::kFile)))
+        << skin->getErrorText().text8() << " " << skin->getContextText().text8();
+    skin->finish();
+
+    recording = new SkinWindowController;
+    publishValues(*recording);
+    built = skin->createViewFromTemplate(templateName(), recording->getController());
+    ASSERT_NE(built, nullptr) << "the skin has no template " << templateName();
+
+    const FRect& size = built->getFrameRect().rect;
+    shown = new TypedWindow(UWindow::kDocument, 0,
+                            FRect(kWindowLeft, kWindowTop, kWindowLeft + static_cast<int32>(size.getWidth()),
+                                  kWindowTop + static_cast<int32>(size.getHeight())),
+                            u"Controls");
+    built->setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
+    shown->addSubView(built);
+    builtAdded = true;
+    ASSERT_TRUE(shown->open());
+    shown->addRef();
+    ASSERT_TRUE(pump([this] { return shown->draws > 0; })) << "the window was never painted";
+    hwnd = handleOf(shown);
+    ASSERT_NE(hwnd, 0u);
+    XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
+    XSync(tester, False);
+    ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; })) << "the window never got the focus";
+    settle(150);
+}
+
+void SkinWindowTest::TearDown() {
+    if (shown && shown->isWindowOpen()) shown->close();
+    if (uiController) uiController->idle(false);
+    if (shown) shown->release();
+    shown = nullptr;
+    // The window took the builder's reference with the view; one not added yet is released here.
+    if (built && !builtAdded) built->release();
+    built = nullptr;
+    if (recording) recording->release();
+    recording = nullptr;
+    if (skin) UIWizard::destroyInstance();
+    skin = nullptr;
+    delete uiController;
+    uiController = nullptr;
+    if (scheme) {
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+    }
+    scheme = nullptr;
+    ModalWindowStack::reset();
+    UFontFaceCache::clear();
+    X11Test::TearDown();
+}
+
+UView* SkinWindowTest::view(const char8* name) const {
+    return findSkinWindowView(built, name);
+}
+
+plat::Rect SkinWindowTest::screenRect(const char8* name) const {
+    return screenRect(view(name));
+}
+
+plat::Rect SkinWindowTest::screenRect(const UView* found) {
+    if (!found) return {};
+    UPoint origin(0, 0);
+    found->frameToScreen(origin);
+    const FRect& frame = found->getFrameRect().rect;
+    const auto left = static_cast<int32>(origin.x);
+    const auto top = static_cast<int32>(origin.y);
+    return {left, top, left + static_cast<int32>(frame.getWidth()),
+            top + static_cast<int32>(frame.getHeight())};
+}
+
+plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) const {
+    const plat::Rect rect = screenRect(name);
+    return {rect.left + x, rect.top + y};
+}
+
+plat::Point SkinWindowTest::centreOf(const char8* name) const {
+    return centreOf(view(name));
+}
+
+plat::Point SkinWindowTest::centreOf(const UView* found) {
+    const plat::Rect rect = screenRect(found);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool SkinWindowTest::runXdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    const int code = runPumping(
+        argv, "", output,
+        [](const std::function<bool()>& pred, uint32 ms) { return pumpProgramLoop(pred, ms); }, 10000, true);
+    if (code == 0) return true;
+    std::string words;
+    for (const std::string& arg : argv) words += arg + " ";
+    ADD_FAILURE() << words << "gave " << code << ": " << output
+                  << (isToolInstalled("xdotool") ? "" : " (xdotool is not installed: run scripts/setup)");
+    return false;
+}
+
+bool SkinWindowTest::moveTo(plat::Point where) {
+    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y)});
+}
+
+bool SkinWindowTest::clickAt(plat::Point where, unsigned int button) {
+    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y), "click",
+                       skinWindowNumber(button)});
+}
+
+bool SkinWindowTest::doubleClickAt(plat::Point where) {
+    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y), "click",
+                       "--repeat", "2", "--delay", "80", "1"});
+}
+
+bool SkinWindowTest::dragFromTo(plat::Point from, plat::Point to) {
+    std::vector<std::string> args{
+        "mousemove", "--sync", skinWindowNumber(from.x), skinWindowNumber(from.y), "mousedown", "1",
+        "sleep",     "0.1"};
+    constexpr int32 kSteps = 4;
+    for (int32 step = 1; step <= kSteps; ++step) {
+        const int32 x = from.x + (to.x - from.x) * step / kSteps;
+        const int32 y = from.y + (to.y - from.y) * step / kSteps;
+        args.insert(args.end(),
+                    {"mousemove", "--sync", skinWindowNumber(x), skinWindowNumber(y), "sleep", "0.05"});
+    }
+    args.insert(args.end(), {"sleep", "0.1", "mouseup", "1"});
+    return runXdotool(args);
+}
+
+bool SkinWindowTest::pressKey(const char* keys) {
+    return runXdotool({"key", "--clearmodifiers", keys});
+}
+
+bool SkinWindowTest::pump(const std::function<bool()>& pred, uint32 timeoutMs) {
+    return pumpProgramLoop(pred, timeoutMs);
+}
+
+void SkinWindowTest::settle(uint32 ms) {
+    const uint32 end = plat::getTickCount() + ms;
+    pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
+}
+
+std::string SkinWindowTest::screenshot(const char* name) {
+    const int32 draws = shown->draws;
+    shown->invalidate();
+    pump([this, draws] { return shown->draws > draws; }, 1000);
+    std::string error;
+    const std::string path = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, name, &error);
+    if (path.empty()) ADD_FAILURE() << "no picture " << name << ": " << error;
+    return path;
+}
+
+std::vector<uint32> SkinWindowTest::viewPixels(const char8* name) {
+    const plat::Rect rect = screenRect(name);
+    if (rect.empty()) return {};
+    return readPixels(tester, DefaultRootWindow(tester), rect.left, rect.top, rect.width(), rect.height());
+}
+
+uint32 SkinWindowTest::pixelAt(plat::Point where) {
+    const std::vector<uint32> pixels = readPixels(tester, DefaultRootWindow(tester), where.x, where.y, 1, 1);
+    return pixels.empty() ? 0xFFFFFFFFu : pixels[0] & 0xFFFFFFu;
+}
+
+} // namespace seamtest
