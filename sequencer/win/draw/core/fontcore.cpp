@@ -228,7 +228,8 @@ struct FontCore::State {
     // The kept run for a text, null when it has none yet.
     AsciiRun* asciiRunFor(const FontSpec& font, const char16_t* text, size_t count);
     // Keeps the run of a layout of the text when it is one run of one font over all of it.
-    void keepAsciiRun(const FontSpec& font, const char16_t* text, size_t count, PangoLayout* layout);
+    void keepAsciiRun(FontCore& core, const FontSpec& font, const char16_t* text, size_t count,
+                      PangoLayout* layout);
     // The text shaped as the run, false when the run's font lacks one of its characters.
     bool shapeAsRun(AsciiRun& run, const char16_t* text, size_t count, MeasuredText& out);
     // The measured layout of a text, laid out now when it is not kept.
@@ -513,7 +514,7 @@ FontCore::State::MeasuredText& FontCore::State::measuredText(FontCore& core, con
         PangoRectangle logical;
         pango_layout_get_extents(made.layout, nullptr, &logical);
         made.width = double(logical.width) / PANGO_SCALE;
-        if (shapeRuns && !run) keepAsciiRun(font, text, count, made.layout);
+        if (shapeRuns && !run) keepAsciiRun(core, font, text, count, made.layout);
     }
     return measured.emplace(std::move(key), made).first->second;
 }
@@ -544,7 +545,7 @@ FontCore::State::AsciiRun* FontCore::State::asciiRunFor(const FontSpec& font, co
     return kept != asciiRuns.end() ? &kept->second : nullptr;
 }
 
-void FontCore::State::keepAsciiRun(const FontSpec& font, const char16_t* text, size_t count,
+void FontCore::State::keepAsciiRun(FontCore& core, const FontSpec& font, const char16_t* text, size_t count,
                                    PangoLayout* layout) {
     const char16_t script = asciiScriptOf(font, text, count);
     if (!script || pango_layout_get_line_count(layout) != 1) return;
@@ -555,6 +556,14 @@ void FontCore::State::keepAsciiRun(const FontSpec& font, const char16_t* text, s
     if (!item || item->offset != 0 || size_t(item->length) != count || size_t(item->num_chars) != count ||
         item->analysis.extra_attrs || !item->analysis.font)
         return;
+    // Only a run of the face asked for: the layout takes each character from the first font of
+    // the face's fallback list that has it, so a run of a fallback font (the face lacks these
+    // characters) says nothing about where other characters come from.
+    PangoFontDescription* described = pango_font_describe(item->analysis.font);
+    const char* family = described ? pango_font_description_get_family(described) : nullptr;
+    const bool ownFace = family && fold(fromUtf8(family)) == fold(core.resolve(font.family));
+    if (described) pango_font_description_free(described);
+    if (!ownFace) return;
     AsciiRun run;
     run.analysis = item->analysis;
     g_object_ref(run.analysis.font);
