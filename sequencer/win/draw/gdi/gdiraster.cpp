@@ -7,6 +7,7 @@
 #include <cairo/cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,23 @@ void giveBackMask(cairo_surface_t* mask, bool kept) {
 
 } // namespace
 
+namespace {
+
+// The bytes of a pixel word (read from memory on this little-endian machine) in 16-bit lanes,
+// byte k in lane k; the fourth byte is left out.
+static_assert(std::endian::native == std::endian::little);
+inline uint64_t spreadColourBytes(uint32_t word) {
+    return uint64_t(word & 0xFF) | uint64_t(word & 0xFF00) << 8 | uint64_t(word & 0xFF0000) << 16;
+}
+inline uint32_t gatherColourBytes(uint64_t lanes) {
+    return uint32_t(lanes & 0xFF) | uint32_t((lanes >> 8) & 0xFF00) | uint32_t((lanes >> 16) & 0xFF0000);
+}
+constexpr uint64_t kLaneRound = 0x007F007F007Full;
+constexpr uint64_t kLaneOne = 0x000100010001ull;
+constexpr uint64_t kLaneLow = 0x00FF00FF00FFull;
+
+} // namespace
+
 bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, bool withTransform,
                      const std::function<void(cairo_t*)>& build) {
     const int width = box.right - box.left;
@@ -223,7 +241,14 @@ bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, boo
     }
     const uint8_t* coverage = cairo_image_surface_get_data(mask);
     const int maskStride = cairo_image_surface_get_stride(mask);
-    const int channel[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+    // The three colour bytes side by side in 16-bit lanes: each lane blends as
+    // (colour * a + pixel * (255 - a) + 127) / 255 without reaching into the next, and
+    // (v + 1 + (v >> 8)) >> 8 is that division for every v a blend gives (v < 65535).
+    uint8_t colourBytes[4] = {0, 0, 0, 0};
+    putColour(colourBytes, colour);
+    uint32_t colourWord = 0;
+    std::memcpy(&colourWord, colourBytes, 4);
+    const uint64_t source = spreadColourBytes(colourWord);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = coverage + ptrdiff_t(y) * maskStride;
         uint8_t* out = pixels.at(box.left, box.top + y);
@@ -244,8 +269,12 @@ bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, boo
                 putColour(pixel, colour);
                 continue;
             }
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = uint8_t((channel[c] * a + pixel[c] * (255 - a) + 127) / 255);
+            uint32_t bytes;
+            std::memcpy(&bytes, pixel, 4);
+            uint64_t v = source * uint64_t(a) + spreadColourBytes(bytes) * uint64_t(255 - a) + kLaneRound;
+            v = (v + kLaneOne + ((v >> 8) & kLaneLow)) >> 8;
+            bytes = (bytes & 0xFF000000u) | gatherColourBytes(v); // the fourth byte stays
+            std::memcpy(pixel, &bytes, 4);
         }
     }
     endPixels(target, pixels);
