@@ -38,6 +38,8 @@ constexpr double kMaxEmPixels = 16384;
 // The most measured widths and drawn layouts kept; a table is dropped whole when it is full.
 constexpr size_t kMaxMeasuredTexts = 2048;
 constexpr size_t kMaxDrawnLayouts = 1024;
+// The most runs of faces kept (one per face, em, style and script used).
+constexpr size_t kMaxAsciiRuns = 256;
 
 char16_t foldChar(char16_t c) {
     // Family names are ASCII in practice; Latin-1 letters fold as well.
@@ -564,6 +566,7 @@ void FontCore::State::keepAsciiRun(FontCore& core, const FontSpec& font, const c
     const bool ownFace = family && fold(fromUtf8(family)) == fold(core.resolve(font.family));
     if (described) pango_font_description_free(described);
     if (!ownFace) return;
+    if (asciiRuns.size() >= kMaxAsciiRuns) dropRuns();
     AsciiRun run;
     run.analysis = item->analysis;
     g_object_ref(run.analysis.font);
