@@ -46,8 +46,9 @@ std::string skinWindowNumber(int32 n) {
     return std::to_string(n);
 }
 
-// The test whose modal step waits; one at a time.
+// The test whose modal step waits, and the one that grabs frames; one at a time.
 SkinWindowTest* gModalWaiter = nullptr;
+SkinWindowTest* gGrabber = nullptr;
 
 } // namespace
 
@@ -106,6 +107,7 @@ void SkinWindowTest::SetUp() {
 }
 
 void SkinWindowTest::TearDown() {
+    if (grabTimer) stopGrabbing();
     if (modalTimer) plat::killTimer(0, modalTimer);
     modalTimer = 0;
     if (gModalWaiter == this) gModalWaiter = nullptr;
@@ -308,6 +310,35 @@ std::vector<uint32> SkinWindowTest::viewPixels(const char8* name) {
 uint32 SkinWindowTest::pixelAt(plat::Point where) {
     const std::vector<uint32> pixels = readPixels(tester, DefaultRootWindow(tester), where.x, where.y, 1, 1);
     return pixels.empty() ? 0xFFFFFFFFu : pixels[0] & 0xFFFFFFu;
+}
+
+} // namespace seamtest
+
+namespace seamtest {
+
+void SkinWindowTest::startGrabbing(const char8* name) {
+    grabbed = view(name);
+    ASSERT_NE(grabbed, nullptr) << name;
+    frames.clear();
+    gGrabber = this;
+    grabTimer = plat::setTimer(0, 0, 10, &SkinWindowTest::grabTick);
+}
+
+std::vector<std::vector<uint32>> SkinWindowTest::stopGrabbing() {
+    if (grabTimer) plat::killTimer(0, grabTimer);
+    grabTimer = 0;
+    if (gGrabber == this) gGrabber = nullptr;
+    grabbed = nullptr;
+    return std::move(frames);
+}
+
+void SkinWindowTest::grabTick(plat::HWnd, uint32, uint64, uint32) {
+    SkinWindowTest* test = gGrabber;
+    if (!test || !test->grabbed) return;
+    const plat::Rect rect = screenRect(test->grabbed);
+    if (rect.empty()) return;
+    test->frames.push_back(readPixels(test->tester, DefaultRootWindow(test->tester), rect.left, rect.top,
+                                      rect.width(), rect.height()));
 }
 
 } // namespace seamtest

@@ -31,7 +31,9 @@
 //   `viewIn(window, name)` finds its views by name.
 // - Pictures: `screenshot(name)` keeps <build>/test-artefacts/ui/<name>.png (xwd + convert, see
 //   tests/support/windowpicture.h); `viewPixels(name)` reads a view's pixels back from the
-//   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen.
+//   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen; `startGrabbing`
+//   reads a view's pixels every 10 ms from inside whatever loop runs (a click's too) until
+//   `stopGrabbing` hands the frames over, for looks that change while a gesture runs (fades).
 //
 // Main thread only.
 #pragma once
@@ -141,6 +143,10 @@ protected:
     std::vector<uint32> viewPixels(const char8* name);
     // One pixel of the screen, 0x00RRGGBB.
     uint32 pixelAt(plat::Point where);
+    // Frames of the view (placed by the view tree) every 10 ms until stopGrabbing, which answers
+    // them in order; one grab at a time.
+    void startGrabbing(const char8* name);
+    std::vector<std::vector<uint32>> stopGrabbing();
 
     SkinWindowController& controller() { return *recording; }
     UIWizard& wizard() const { return *skin; }
@@ -154,6 +160,12 @@ private:
     // The modal step's timer tick: runs the step once a new modal window is shown.
     static void modalTick(plat::HWnd, uint32, uint64, uint32);
 
+    // The grab timer's tick.
+    static void grabTick(plat::HWnd, uint32, uint64, uint32);
+
+    UView* grabbed = nullptr;
+    uint64 grabTimer = 0;
+    std::vector<std::vector<uint32>> frames;
     std::function<void()> modalStep;
     UWindow* modalBefore = nullptr;
     uint64 modalTimer = 0;
