@@ -194,7 +194,7 @@ bool SkinWindowTest::viewMapRect(const std::string& name, plat::Rect& out) const
     return false;
 }
 
-plat::Rect SkinWindowTest::screenRect(const char8* name) {
+plat::Rect SkinWindowTest::screenRect(const char8* name) const {
     plat::Rect found;
     if (pump([&] { return viewMapRect(name, found); })) return found;
     ADD_FAILURE() << "the view map " << mapFolder->nativeOf(kSkinWindowViewMapFile) << " has no view "
@@ -213,12 +213,12 @@ plat::Rect SkinWindowTest::screenRect(const UView* found) {
             top + static_cast<int32>(frame.getHeight())};
 }
 
-plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) {
+plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) const {
     const plat::Rect rect = screenRect(name);
     return {rect.left + x, rect.top + y};
 }
 
-plat::Point SkinWindowTest::centreOf(const char8* name) {
+plat::Point SkinWindowTest::centreOf(const char8* name) const {
     const plat::Rect rect = screenRect(name);
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
@@ -276,11 +276,11 @@ bool SkinWindowTest::pressKey(const char* keys) {
     return runXdotool({"key", "--clearmodifiers", keys});
 }
 
-bool SkinWindowTest::pump(const std::function<bool()>& pred, uint32 timeoutMs) {
+bool SkinWindowTest::pump(const std::function<bool()>& pred, uint32 timeoutMs) const {
     return pumpProgramLoop(pred, timeoutMs);
 }
 
-void SkinWindowTest::settle(uint32 ms) {
+void SkinWindowTest::settle(uint32 ms) const {
     const uint32 end = plat::getTickCount() + ms;
     pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
 }

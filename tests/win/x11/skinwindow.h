@@ -97,13 +97,13 @@ protected:
     // The view's frame on the screen from the view map, waiting (running the loop) up to 3 s
     // for the desktop to write it; an empty rectangle (and a failure) when the map has no such
     // view.
-    plat::Rect screenRect(const char8* name);
+    plat::Rect screenRect(const char8* name) const;
     // The same read from the view tree; empty without the view.
     plat::Rect treeRect(const char8* name) const;
     // A point of the view's frame (its own coordinates) on the screen.
-    plat::Point screenPoint(const char8* name, int32 x, int32 y);
+    plat::Point screenPoint(const char8* name, int32 x, int32 y) const;
     // The centre of the view on the screen.
-    plat::Point centreOf(const char8* name);
+    plat::Point centreOf(const char8* name) const;
     // The same for a view found otherwise (a radio group's nameless buttons).
     static plat::Rect screenRect(const UView* view);
     static plat::Point centreOf(const UView* view);
@@ -123,9 +123,9 @@ protected:
     bool runXdotool(const std::vector<std::string>& args);
 
     // Runs the program's loop until pred holds; false after timeoutMs.
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000);
+    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000) const;
     // Runs the program's loop for ms.
-    void settle(uint32 ms = 100);
+    void settle(uint32 ms = 100) const;
 
     // The step runs once from inside the next modal window's loop, once the window is shown.
     void whenModal(std::function<void()> step);
