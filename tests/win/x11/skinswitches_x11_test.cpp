@@ -24,8 +24,10 @@ namespace {
 
 // The frame colours of the strips, as the server shows them.
 constexpr uint32 kStripOff = 0x404040;
+constexpr uint32 kStripOffPressed = 0x806040;
 constexpr uint32 kStripOffHover = 0x4060C0;
 constexpr uint32 kStripOn = 0x20A040;
+constexpr uint32 kStripOnPressed = 0x107030;
 constexpr uint32 kStripPush = 0x5A5A5A;
 
 class SkinSwitches : public seamtest::SkinWindowTest {
@@ -126,24 +128,27 @@ TEST_F(SkinSwitches, aBlendSwitchFadesToItsOnFrameThroughFramesBetweenBoth) {
     const plat::Rect rect = screenRect("blendSwitch");
     const std::vector<uint32> off = viewPixels("blendSwitch");
     ASSERT_FALSE(off.empty());
+    // Frames grabbed from the screen from the click on, while the fade runs.
+    startGrabbing("blendSwitch");
     ASSERT_TRUE(clickView("blendSwitch"));
-    // Frames grabbed from the screen while the fade runs.
-    std::vector<std::vector<uint32>> frames;
-    const uint32 end = plat::getTickCount() + 2000;
-    while (static_cast<int32>(plat::getTickCount() - end) < 0) {
-        frames.push_back(viewPixels("blendSwitch"));
-        if (pixelAt(centreOf("blendSwitch")) == kStripOn) break;
-        settle(10);
-    }
     EXPECT_EQ(valueOf("blendSwitch"), 1);
-    ASSERT_TRUE(showsColour(centreOf("blendSwitch"), kStripOn)) << "the fade ends on the on frame";
+    const bool ended = showsColour(centreOf("blendSwitch"), kStripOn);
+    const std::vector<std::vector<uint32>> frames = stopGrabbing();
+    ASSERT_TRUE(ended) << "the fade ends on the on frame";
     const std::vector<uint32> on = viewPixels("blendSwitch");
+    // A frame of the fade shows none of the strip's own frames at the centre (the pressed frame
+    // shows while the click is held).
+    const size_t centre = static_cast<size_t>(rect.height() / 2 * rect.width() + rect.width() / 2);
     const std::vector<uint32>* between = nullptr;
-    for (const std::vector<uint32>& frame : frames)
-        if (!seamtest::pixelDifferences(frame, off, rect.width()).empty() &&
-            !seamtest::pixelDifferences(frame, on, rect.width()).empty())
-            if (!between) between = &frame; // the earliest: the farthest from the end
+    for (const std::vector<uint32>& frame : frames) {
+        if (frame.size() != off.size() || between) continue;
+        const uint32 shown = frame[centre] & 0xFFFFFF;
+        if (shown != kStripOff && shown != kStripOffPressed && shown != kStripOn && shown != kStripOnPressed)
+            between = &frame; // the earliest: the farthest from the end
+    }
     ASSERT_NE(between, nullptr) << "no frame between off and on among " << frames.size();
+    EXPECT_FALSE(seamtest::pixelDifferences(*between, off, rect.width()).empty());
+    EXPECT_FALSE(seamtest::pixelDifferences(*between, on, rect.width()).empty());
     EXPECT_TRUE(seamtest::savePng(std::string(SEQ_UI_ARTEFACTS_DIR) + "/switches-blend-midfade.png", *between,
                                   rect.width(), rect.height()));
     screenshot("switches-blend-on");

@@ -40,14 +40,15 @@ UView* findSkinWindowView(UView* view, const std::string& name) {
 }
 
 // The file the desktop's view map is written to here.
-constexpr const char* kViewMapFile = "viewmap.txt";
+constexpr const char* kSkinWindowViewMapFile = "viewmap.txt";
 
 std::string skinWindowNumber(int32 n) {
     return std::to_string(n);
 }
 
-// The test whose modal step waits; one at a time.
-SkinWindowTest* gModalWaiter = nullptr;
+// The test whose modal step waits, and the one that grabs frames; one at a time.
+SkinWindowTest* gSkinWindowModalWaiter = nullptr;
+SkinWindowTest* gSkinWindowGrabber = nullptr;
 
 } // namespace
 
@@ -66,8 +67,8 @@ void SkinWindowTest::SetUp() {
     ModalWindowStack::reset();
     mapFolder = std::make_unique<TempFolder>("skinwindow");
     ASSERT_TRUE(mapFolder->ok());
-    mapVariable =
-        std::make_unique<ScopedEnv>(UDesktopViewMap::kPathVariable, mapFolder->nativeOf(kViewMapFile));
+    mapVariable = std::make_unique<ScopedEnv>(UDesktopViewMap::kPathVariable,
+                                              mapFolder->nativeOf(kSkinWindowViewMapFile));
     scheme = new UScheme;
     scheme->initColors();
     scheme->initFonts();
@@ -106,9 +107,10 @@ void SkinWindowTest::SetUp() {
 }
 
 void SkinWindowTest::TearDown() {
+    if (grabTimer) stopGrabbing();
     if (modalTimer) plat::killTimer(0, modalTimer);
     modalTimer = 0;
-    if (gModalWaiter == this) gModalWaiter = nullptr;
+    if (gSkinWindowModalWaiter == this) gSkinWindowModalWaiter = nullptr;
     if (shown && shown->isWindowOpen()) shown->close();
     if (uiController) uiController->idle(false);
     if (shown) shown->release();
@@ -150,12 +152,12 @@ void SkinWindowTest::whenModal(std::function<void()> step) {
     modalStep = std::move(step);
     modalRan = false;
     modalBefore = ModalWindowStack::top();
-    gModalWaiter = this;
+    gSkinWindowModalWaiter = this;
     if (!modalTimer) modalTimer = plat::setTimer(0, 0, 20, &SkinWindowTest::modalTick);
 }
 
 void SkinWindowTest::modalTick(plat::HWnd, uint32, uint64, uint32) {
-    SkinWindowTest* test = gModalWaiter;
+    SkinWindowTest* test = gSkinWindowModalWaiter;
     if (!test || !test->modalStep) return;
     UWindow* top = ModalWindowStack::top();
     if (!top || top == test->modalBefore || !top->isWindowOpen() || !handleOf(top)) return;
@@ -164,7 +166,7 @@ void SkinWindowTest::modalTick(plat::HWnd, uint32, uint64, uint32) {
     test->modalStep = nullptr;
     plat::killTimer(0, test->modalTimer);
     test->modalTimer = 0;
-    gModalWaiter = nullptr;
+    gSkinWindowModalWaiter = nullptr;
     // The dialog's first exposure passes before the step looks at it.
     test->settle(150);
     step();
@@ -176,7 +178,7 @@ plat::Rect SkinWindowTest::treeRect(const char8* name) const {
 }
 
 bool SkinWindowTest::viewMapRect(const std::string& name, plat::Rect& out) const {
-    std::ifstream map(mapFolder->nativeOf(kViewMapFile));
+    std::ifstream map(mapFolder->nativeOf(kSkinWindowViewMapFile));
     std::string line;
     while (std::getline(map, line)) {
         // <name> TAB <class> TAB <left> TAB <top> TAB <width> TAB <height>
@@ -192,10 +194,11 @@ bool SkinWindowTest::viewMapRect(const std::string& name, plat::Rect& out) const
     return false;
 }
 
-plat::Rect SkinWindowTest::screenRect(const char8* name) {
+plat::Rect SkinWindowTest::screenRect(const char8* name) const {
     plat::Rect found;
     if (pump([&] { return viewMapRect(name, found); })) return found;
-    ADD_FAILURE() << "the view map " << mapFolder->nativeOf(kViewMapFile) << " has no view " << name;
+    ADD_FAILURE() << "the view map " << mapFolder->nativeOf(kSkinWindowViewMapFile) << " has no view "
+                  << name;
     return {};
 }
 
@@ -210,12 +213,12 @@ plat::Rect SkinWindowTest::screenRect(const UView* found) {
             top + static_cast<int32>(frame.getHeight())};
 }
 
-plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) {
+plat::Point SkinWindowTest::screenPoint(const char8* name, int32 x, int32 y) const {
     const plat::Rect rect = screenRect(name);
     return {rect.left + x, rect.top + y};
 }
 
-plat::Point SkinWindowTest::centreOf(const char8* name) {
+plat::Point SkinWindowTest::centreOf(const char8* name) const {
     const plat::Rect rect = screenRect(name);
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
@@ -273,11 +276,11 @@ bool SkinWindowTest::pressKey(const char* keys) {
     return runXdotool({"key", "--clearmodifiers", keys});
 }
 
-bool SkinWindowTest::pump(const std::function<bool()>& pred, uint32 timeoutMs) {
+bool SkinWindowTest::pump(const std::function<bool()>& pred, uint32 timeoutMs) const {
     return pumpProgramLoop(pred, timeoutMs);
 }
 
-void SkinWindowTest::settle(uint32 ms) {
+void SkinWindowTest::settle(uint32 ms) const {
     const uint32 end = plat::getTickCount() + ms;
     pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
 }
@@ -308,6 +311,35 @@ std::vector<uint32> SkinWindowTest::viewPixels(const char8* name) {
 uint32 SkinWindowTest::pixelAt(plat::Point where) {
     const std::vector<uint32> pixels = readPixels(tester, DefaultRootWindow(tester), where.x, where.y, 1, 1);
     return pixels.empty() ? 0xFFFFFFFFu : pixels[0] & 0xFFFFFFu;
+}
+
+} // namespace seamtest
+
+namespace seamtest {
+
+void SkinWindowTest::startGrabbing(const char8* name) {
+    grabbed = view(name);
+    ASSERT_NE(grabbed, nullptr) << name;
+    frames.clear();
+    gSkinWindowGrabber = this;
+    grabTimer = plat::setTimer(0, 0, 10, &SkinWindowTest::grabTick);
+}
+
+std::vector<std::vector<uint32>> SkinWindowTest::stopGrabbing() {
+    if (grabTimer) plat::killTimer(0, grabTimer);
+    grabTimer = 0;
+    if (gSkinWindowGrabber == this) gSkinWindowGrabber = nullptr;
+    grabbed = nullptr;
+    return std::move(frames);
+}
+
+void SkinWindowTest::grabTick(plat::HWnd, uint32, uint64, uint32) {
+    SkinWindowTest* test = gSkinWindowGrabber;
+    if (!test || !test->grabbed) return;
+    const plat::Rect rect = screenRect(test->grabbed);
+    if (rect.empty()) return;
+    test->frames.push_back(readPixels(test->tester, DefaultRootWindow(test->tester), rect.left, rect.top,
+                                      rect.width(), rect.height()));
 }
 
 } // namespace seamtest

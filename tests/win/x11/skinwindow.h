@@ -31,7 +31,9 @@
 //   `viewIn(window, name)` finds its views by name.
 // - Pictures: `screenshot(name)` keeps <build>/test-artefacts/ui/<name>.png (xwd + convert, see
 //   tests/support/windowpicture.h); `viewPixels(name)` reads a view's pixels back from the
-//   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen.
+//   server (0x00RRGGBB, rows top-down) and `pixelAt` one pixel of the screen; `startGrabbing`
+//   reads a view's pixels every 10 ms from inside whatever loop runs (a click's too) until
+//   `stopGrabbing` hands the frames over, for looks that change while a gesture runs (fades).
 //
 // Main thread only.
 #pragma once
@@ -95,13 +97,13 @@ protected:
     // The view's frame on the screen from the view map, waiting (running the loop) up to 3 s
     // for the desktop to write it; an empty rectangle (and a failure) when the map has no such
     // view.
-    plat::Rect screenRect(const char8* name);
+    plat::Rect screenRect(const char8* name) const;
     // The same read from the view tree; empty without the view.
     plat::Rect treeRect(const char8* name) const;
     // A point of the view's frame (its own coordinates) on the screen.
-    plat::Point screenPoint(const char8* name, int32 x, int32 y);
+    plat::Point screenPoint(const char8* name, int32 x, int32 y) const;
     // The centre of the view on the screen.
-    plat::Point centreOf(const char8* name);
+    plat::Point centreOf(const char8* name) const;
     // The same for a view found otherwise (a radio group's nameless buttons).
     static plat::Rect screenRect(const UView* view);
     static plat::Point centreOf(const UView* view);
@@ -121,9 +123,9 @@ protected:
     bool runXdotool(const std::vector<std::string>& args);
 
     // Runs the program's loop until pred holds; false after timeoutMs.
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000);
+    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000) const;
     // Runs the program's loop for ms.
-    void settle(uint32 ms = 100);
+    void settle(uint32 ms = 100) const;
 
     // The step runs once from inside the next modal window's loop, once the window is shown.
     void whenModal(std::function<void()> step);
@@ -141,6 +143,10 @@ protected:
     std::vector<uint32> viewPixels(const char8* name);
     // One pixel of the screen, 0x00RRGGBB.
     uint32 pixelAt(plat::Point where);
+    // Frames of the view (placed by the view tree) every 10 ms until stopGrabbing, which answers
+    // them in order; one grab at a time.
+    void startGrabbing(const char8* name);
+    std::vector<std::vector<uint32>> stopGrabbing();
 
     SkinWindowController& controller() { return *recording; }
     UIWizard& wizard() const { return *skin; }
@@ -154,6 +160,12 @@ private:
     // The modal step's timer tick: runs the step once a new modal window is shown.
     static void modalTick(plat::HWnd, uint32, uint64, uint32);
 
+    // The grab timer's tick.
+    static void grabTick(plat::HWnd, uint32, uint64, uint32);
+
+    UView* grabbed = nullptr;
+    uint64 grabTimer = 0;
+    std::vector<std::vector<uint32>> frames;
     std::function<void()> modalStep;
     UWindow* modalBefore = nullptr;
     uint64 modalTimer = 0;

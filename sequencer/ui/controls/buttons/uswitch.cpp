@@ -19,9 +19,6 @@ CMOBJECT_REGISTER(USwitch, USwitchBase, 0)
 
 namespace {
 
-// Scheme metrics of a switch without bitmap and size.
-constexpr int32 kButtonHeightMetric = 1;
-constexpr int32 kButtonWidthMetric = 2;
 // The end margins of the three-part stretches: a third of the source, at most this.
 constexpr int32 kSwitchStretchMargin = 16;
 // The control point of the forward fade's quadratic curve.
@@ -141,8 +138,8 @@ void USwitch::fitSize() {
     if (frameRect.rect.getWidth() > 0 || frameRect.rect.getHeight() > 0) return;
     if (UScheme* scheme = getScheme()) {
         const FRect& old = frameRect.rect;
-        setSize(URect(FRect(old.left, old.top, old.left + scheme->getMetric(kButtonWidthMetric),
-                            old.top + scheme->getMetric(kButtonHeightMetric))),
+        setSize(URect(FRect(old.left, old.top, old.left + scheme->getMetric(UScheme::kButtonWidth),
+                            old.top + scheme->getMetric(UScheme::kButtonHeight))),
                 false);
     }
 }
