@@ -17,7 +17,7 @@ std::string StubOpener::install() {
     const std::string rest = old && *old ? old : "/usr/bin:/bin";
     if (!folder.ok()) return rest;
     // One run is its arguments one a line and an empty line; it is written beside the record and
-    // appended in one piece, so a reader never sees half a run.
+    // appended whole, so a reader never sees half a run.
     const std::string record = folder.nativeOf(kRunsFile);
     folder.makeFolder("bin");
     folder.writeFile("bin/xdg-open", "#!/bin/sh\n"
