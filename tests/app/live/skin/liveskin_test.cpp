@@ -33,7 +33,6 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
-#include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
@@ -49,6 +48,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -106,8 +106,7 @@ UValue* boundValue(UView* root, const std::string& name) {
 
 std::string shownText(UView* view) {
     String text;
-    if (view && view->isTypeOf("UValueDisplay")) static_cast<UValueDisplay*>(view)->getText(text);
-    if (view && view->isTypeOf("UTextEdit")) text = static_cast<UTextEdit*>(view)->getText();
+    if (view && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->getText(text);
     return utf8(text);
 }
 
