@@ -267,10 +267,10 @@ UColumnList* matrixColumnsOf(UIWizard& wizard, const UIViewElement& element) {
 }
 
 // A view of the text family: "text" a display, "edit" an edit field, "valuebox" a value box,
-// "optmenu" an option menu, each with the style, the value, the title as its caption and the
-// display width ("displaywidth"; unset stays -1 only for "text"). Then "titlecolor", "just",
-// "offset" and "units". A view without a title takes the skin's "no-title": the builder names
-// it after the element so that it can be found, and that name is no caption.
+// "optmenu" an option menu (with its "popup-size"), each with the style, the value, the title as its caption
+// and the display width ("displaywidth"; unset stays -1 only for "text"). Then "titlecolor", "just", "offset"
+// and "units". A view without a title takes the skin's "no-title": the builder names it after the element so
+// that it can be found, and that name is no caption.
 UView* makeTextKind(UIWizard& wizard, UITextElement& element, UValue* value, const URect& frame) {
     const int32 kind = element.getKind();
     int32 displayWidth = element.getDisplayWidth();
@@ -296,6 +296,8 @@ UView* makeTextKind(UIWizard& wizard, UITextElement& element, UValue* value, con
     default: {
         auto* menu = new UValueOptionMenu(frame, style, value, caption, 0);
         menu->setTextWidth(displayWidth);
+        const FRect& popup = static_cast<UIOptMenuElement&>(element).getPopupRect();
+        if (!popup.isEmpty()) menu->setPopupSize(URect(popup));
         made = menu;
         break;
     }

@@ -10,6 +10,7 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ualignview.h"
@@ -235,11 +236,12 @@ TEST_F(SkinTextBuild, theTextKindsBuildTheirClassWithTheDisplayWidthAndATitleOnl
     }
 }
 
-TEST_F(SkinTextBuild, aTextTakesItsTitleColourJustificationOffsetAndUnits) {
+TEST_F(SkinTextBuild, aTextTakesItsTitleColourJustificationOffsetAndUnitsAndAnOptionMenuItsPopupSize) {
     controller->publish("level", new UIntValue(0, 100));
     load("<template name=\"Page\" size=\"0,0,300,40\"><text name=\"level\" size=\"0,0,120,20\" "
          "titlecolor=\"#00FF00\" just=\"right\" offset=\"3,2\" units=\"dB\"/>"
-         "<edit name=\"level\" size=\"0,20,120,40\" titlecolor=\"no colour\"/></template>");
+         "<edit name=\"level\" size=\"0,20,120,40\" titlecolor=\"no colour\"/>"
+         "<optmenu name=\"level\" size=\"0,40,120,60\" popup-size=\"10,20,200,150\"/></template>");
     UView* view = firstOf();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isTypeOf("UTextDisplay"));
@@ -254,7 +256,7 @@ TEST_F(SkinTextBuild, aTextTakesItsTitleColourJustificationOffsetAndUnits) {
     display->getShownText(shown);
     EXPECT_EQ(std::string(shown.text8()), "0 dB") << "the unit follows the value's text";
 
-    ASSERT_EQ(page->countSubViews(), 2);
+    ASSERT_EQ(page->countSubViews(), 3);
     auto* edit = static_cast<UTextDisplay*>(page->getSubViewAt(1));
     EXPECT_EQ(edit->getTextOffset().x, 0);
     EXPECT_EQ(edit->getTextOffset().y, 0);
@@ -264,6 +266,10 @@ TEST_F(SkinTextBuild, aTextTakesItsTitleColourJustificationOffsetAndUnits) {
         edit->getAlignment(),
         UTextDisplay(URect(FRect(0, 0, 120, 20)), UTextDisplay::kNoTitle, nullptr, nullptr).getAlignment())
         << "without \"just\" the class's own alignment";
+    ASSERT_TRUE(page->getSubViewAt(2)->isTypeOf("UValueOptionMenu"));
+    EXPECT_EQ(static_cast<UValueOptionMenu*>(page->getSubViewAt(2))->getPopupSize().rect,
+              FRect(10, 20, 210, 170))
+        << "an option menu takes its popup's size";
 }
 
 TEST_F(SkinTextBuild, anAlignKeepsItsGroupAndAnExtensibleItsSeparatorOptionsValueAndSkinManager) {
