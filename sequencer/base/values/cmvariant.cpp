@@ -87,14 +87,14 @@ void CmVariant::setFloat(double value) {
 void CmVariant::setText8(const char8* text, bool copy) {
     clear();
     if (!text) return;
-    type = copy ? static_cast<uint16>(kText8 | kOwned) : kText8;
+    type = static_cast<uint16>(copy ? kText8 | kOwned : kText8);
     text8 = copy ? copyText8(text) : const_cast<char8*>(text);
 }
 
 void CmVariant::setText16(const char16* text, bool copy) {
     clear();
     if (!text) return;
-    type = copy ? static_cast<uint16>(kText16 | kOwned) : kText16;
+    type = static_cast<uint16>(copy ? kText16 | kOwned : kText16);
     text16 = copy ? copyText16(text) : const_cast<char16*>(text);
 }
 
@@ -102,6 +102,6 @@ void CmVariant::setObject(FObject* value, bool own) {
     clear();
     if (!value) return;
     if (own) value->addRef();
-    type = own ? static_cast<uint16>(kObject | kOwned) : kObject;
+    type = static_cast<uint16>(own ? kObject | kOwned : kObject);
     object = value;
 }
