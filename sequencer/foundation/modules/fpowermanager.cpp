@@ -1,5 +1,6 @@
 #include "sequencer/foundation/modules/fpowermanager.h"
 
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/modules/ipowerbackend.h"
 #include "sequencer/foundation/modules/pmqospowerbackend.h"
 
@@ -122,6 +123,20 @@ void FPowerManager::setBackend(IPowerSchemeBackend* value) {
 
 FPowerManager::FPowerManager(PowerLibrary& library) : library(library) {
     available = library.load();
+}
+
+CmArray& FPowerManager::getGlobalList() {
+    static CmArray list(0, 10);
+    return list;
+}
+
+tresult FPowerManager::queryInterface(const TUID& iid, void** obj) {
+    if (obj && iid == kInterfaceId) {
+        addRef();
+        *obj = this;
+        return kResultOk;
+    }
+    return FObject::queryInterface(iid, obj);
 }
 
 FPowerManager::~FPowerManager() {

@@ -22,6 +22,7 @@
 
 #include <vector>
 
+class CmArray;
 class IPowerBackend;
 
 // A replacement for the whole switch, for tests of the manager's users: while one is installed
@@ -83,6 +84,12 @@ public:
 
     // The name of the audio power scheme.
     static const char16 kAudioSchemeName[];
+    // The manager's interface id, {F1C310A6-64C5-4944-B580-4E121F508B4F}: its query answers the
+    // manager itself.
+    static constexpr TUID kInterfaceId = makeTUID(0xF1C310A6, 0x64C54944, 0xB5804E12, 0x1F508B4F);
+
+    // The managers' global list: empty at start, growing by 10 entries. Main thread.
+    static CmArray& getGlobalList();
 
     // The process-wide manager over the platform library, made on first use; null while the
     // process shuts down.
@@ -94,6 +101,8 @@ public:
     // Loads the library; the manager is available when that succeeded.
     explicit FPowerManager(PowerLibrary& library);
     ~FPowerManager() override;
+
+    tresult queryInterface(const TUID& iid, void** obj) override;
 
     bool isAvailable();
     // On: switches to the audio scheme; off: back to the remembered scheme. True on full success.

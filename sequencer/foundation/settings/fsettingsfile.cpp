@@ -6,6 +6,7 @@
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/files/ffiletexts.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-FTranslatedString kReplaceQuestion = {WideLiteralCache::instance()->wideString("Do you want to replace "),
-                                      nullptr};
 FTranslatedString kReplaceButton = {WideLiteralCache::instance()->wideString("Replace"), nullptr};
 FTranslatedString kCancelButton = {WideLiteralCache::instance()->wideString("Cancel"), nullptr};
 
@@ -252,7 +251,7 @@ FStream* openSettingsFileForWriting(const char16* name, bool ask, FNPath*& pendi
     FNPath* path = settingsPath(name, kSettings);
     if (!path) return nullptr;
     if (ask && exists(path)) {
-        String question(FTranslatedString::get(kReplaceQuestion));
+        String question(FTranslatedString::get(kReplaceQuestionText));
         question.append(name);
         question.append(u"?");
         int32 chosen = askUser(question.text16(), 1, FTranslatedString::get(kReplaceButton),

@@ -16,13 +16,13 @@
 
 #include <algorithm>
 
+TRANSLATED(UToolTipHandler::kClickText, "Click[Mouse]");
+
 namespace {
 
 UToolTipHandler* currentToolTipHandler = nullptr;
 // A handler made by instance(true); the shut-down procedure deletes it.
 UToolTipHandler* madeOnDemand = nullptr;
-
-TRANSLATED(kClickText, "Click[Mouse]");
 
 bool deleteHandlerMadeOnDemand() {
     delete madeOnDemand;

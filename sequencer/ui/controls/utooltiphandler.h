@@ -17,6 +17,8 @@
 #include "sequencer/base/threads/timer.h"
 #include "sequencer/ui/window/controller/ueventhandler.h"
 
+struct FTranslatedString;
+
 class FNPath;
 class IPlatformWindow;
 class UPoint;
@@ -37,6 +39,8 @@ public:
     static constexpr const char8* kNoAutoAssignAttribute = "NoTipExAutoAssign";
     // The skin's "tipexID" that keeps a view out of automatic identifiers.
     static constexpr const char8* kTipExIdOff = "off";
+    // "Click[Mouse]", the shortcut text of a mouse click; translated on first use.
+    static FTranslatedString kClickText;
 
     UToolTipHandler();
     virtual ~UToolTipHandler();

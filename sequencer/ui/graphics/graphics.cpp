@@ -6,6 +6,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
+#include "sequencer/ui/graphics/graphicsids.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -22,9 +23,6 @@ namespace {
 // Main thread only, like every drawing call.
 IFactory* processFactory = nullptr;
 
-// {8F42CCBF-88AC-43E5-A075-D3786D8ED9F9}
-constexpr TUID kFactoryClassId = makeTUID(0x8F42CCBF, 0x88AC43E5, 0xA075D378, 0x6D8ED9F9);
-
 // The process factory as a class of the registry, known by its id only: each creation hands out
 // the process factory with one reference for the caller.
 FUnknown* createProcessFactory() {
@@ -33,7 +31,7 @@ FUnknown* createProcessFactory() {
     return factory;
 }
 
-const MetaClass factoryClass("", &createProcessFactory, &kFactoryClassId, nullptr);
+const MetaClass factoryClass("", &createProcessFactory, &GraphicsIds::kFactoryClassId, nullptr);
 
 bool named(const ConstString& name, const char8* text) {
     return name.compare(ConstString(text), ConstString::kCaseSensitive) == 0;

@@ -9,10 +9,19 @@ CMOBJECT_REGISTER(UAlignView, UView, 0)
 
 UAlignView::UAlignView() = default;
 
-UAlignView::UAlignView(const URect& frame, int32 alignment) : UView(frame, nullptr), alignment(alignment) {}
+UAlignView::UAlignView(const URect& frame, int32 alignment, const char8* group)
+    : UView(frame, nullptr), alignment(alignment), groupHash(hashGroup(group)) {}
 
 // A copy has no children, so nothing of it is moved yet.
-UAlignView::UAlignView(const UAlignView& other) : UView(other), alignment(other.alignment) {}
+UAlignView::UAlignView(const UAlignView& other)
+    : UView(other), alignment(other.alignment), groupHash(other.groupHash) {}
+
+uint32 UAlignView::hashGroup(const char8* text) {
+    constexpr uint64 kModulus = 0xFFFFFFFFu;
+    uint64 hash = 0;
+    for (const char8* c = text; c && *c; ++c) hash = (hash * 64 + static_cast<unsigned char>(*c)) % kModulus;
+    return static_cast<uint32>(hash);
+}
 
 bool UAlignView::insertSubView(int32 index, UView* view) {
     const bool added = UView::insertSubView(index, view);

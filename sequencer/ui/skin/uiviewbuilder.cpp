@@ -13,7 +13,6 @@
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
 #include "sequencer/ui/controls/displays/utextview.h"
-#include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
@@ -24,10 +23,12 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/graphics/images/uanimatedimage.h"
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
@@ -48,6 +49,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
@@ -125,6 +127,11 @@ constexpr uint32 kRadioRowLayout = 256;
 constexpr int32 kSkinScrollBarWidth = 16;
 // How wide the bar of a skin's "matrix" is.
 constexpr int32 kSkinMatrixScrollBarWidth = 16;
+
+// The property children of an "image": each "bitmap" names a further frame; "animation-mode" is
+// the direction of an animated image's film strip.
+constexpr const char8* kImageBitmapProperty = "bitmap";
+constexpr const char8* kImageAnimationModeProperty = "animation-mode";
 
 // The property children of a "matrix" that name the grid's colours, with their entries.
 struct MatrixColorProperty {
@@ -236,7 +243,7 @@ UView* builtNamedTemplate(UIWizard& wizard, const std::string& name, const UIVie
 // The column list of a "matrix" element's first "columns" child: its style gives the list
 // flags, each "column" adds a column whose "disable" words are the add flags, and "autosave"
 // names the stored arrangement, applied at once. Null without a "columns" child.
-UColumnList* matrixColumnsOf(const UIViewElement& element) {
+UColumnList* matrixColumnsOf(UIWizard& wizard, const UIViewElement& element) {
     const UIColumnsElement* columns = nullptr;
     for (int32 i = 0; i < element.countChildren() && !columns; ++i)
         if (element.getChild(i)->getKind() == UIElement::kColumns)
@@ -247,13 +254,69 @@ UColumnList* matrixColumnsOf(const UIViewElement& element) {
         const UIElement* child = columns->getChild(i);
         if (child->getKind() != UIElement::kColumn) continue;
         const auto& column = static_cast<const UIColumnElement&>(*child);
-        list->addColumn(column.getWidth(), column.getTitle().isEmpty() ? nullptr : column.getTitle().text16(),
-                        column.getMinWidth(), column.getDisabled(),
-                        column.getTip().isEmpty() ? nullptr : column.getTip().text16());
+        UColumn* added = list->addColumn(column.getWidth(),
+                                         column.getTitle().isEmpty() ? nullptr : column.getTitle().text16(),
+                                         column.getMinWidth(), column.getDisabled(),
+                                         column.getTip().isEmpty() ? nullptr : column.getTip().text16());
+        // A bitmap column's data names the bitmap its cells show.
+        if (added && (column.getStyle() & 0xFF & UIColumnElement::kBitmapCell) &&
+            !column.getData().isEmpty()) {
+            const std::string bitmap = wizard.substituteVariables(column.getData().text8(), false);
+            added->setCellBitmap(wizard.findBitmap(bitmap.c_str()));
+        }
     }
     const std::string setup = columns->getAutosave().text8();
     if (!setup.empty()) list->setSetupName(setup.c_str());
     return list;
+}
+
+// A view of the text family: "text" a display, "edit" an edit field, "valuebox" a value box,
+// "optmenu" an option menu (with its "popup-size"), each with the style, the value, the title as its caption
+// and the display width ("displaywidth"; unset stays -1 only for "text"). Then "titlecolor", "just", "offset"
+// and "units". A view without a title takes the skin's "no-title": the builder names it after the element so
+// that it can be found, and that name is no caption.
+UView* makeTextKind(UIWizard& wizard, UITextElement& element, UValue* value, const URect& frame) {
+    const int32 kind = element.getKind();
+    int32 displayWidth = element.getDisplayWidth();
+    if (displayWidth < 0 && kind != UIElement::kText) displayWidth = 0;
+    const String title(
+        element.getTitle().isEmpty()
+            ? ""
+            : wizard.substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
+    auto style = static_cast<uint32>(element.getStyle());
+    if (title.isEmpty()) style |= UTextDisplay::kNoTitle;
+    const char16* caption = title.isEmpty() ? nullptr : title.text16();
+    UTextDisplay* made = nullptr;
+    switch (kind) {
+    case UIElement::kText:
+        made = new UTextDisplay(frame, style, value, caption, displayWidth);
+        break;
+    case UIElement::kEdit:
+        made = new UTextEdit(frame, style, value, caption, displayWidth);
+        break;
+    case UIElement::kValueBox:
+        made = new UValueBox(frame, style, value, caption, displayWidth);
+        break;
+    default: {
+        auto* menu = new UValueOptionMenu(frame, style, value, caption, 0);
+        menu->setTextWidth(displayWidth);
+        const FRect& popup = static_cast<UIOptMenuElement&>(element).getPopupRect();
+        if (!popup.isEmpty()) menu->setPopupSize(URect(popup));
+        made = menu;
+        break;
+    }
+    }
+    UColor colour;
+    if (!element.getTitleColor().empty() && wizard.resolveColor(element.getTitleColor().c_str(), colour))
+        made->setTextColor(colour);
+    if (element.getJustification()) made->setAlignment(static_cast<uint8>(element.getJustification()));
+    const FPoint& offset = element.getOffset();
+    if (offset.x || offset.y) made->setTextOffset(UPoint(offset.x, offset.y));
+    if (!element.getUnits().empty()) {
+        const std::string units = wizard.substituteVariables(element.getUnits().c_str(), true);
+        made->setUnit(translateSkinText(units.c_str()));
+    }
+    return made;
 }
 
 // The plain view without any view of its own: the element's size and title.
@@ -717,11 +780,10 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     case UIElement::kBitmapRadioButton:
         return schemeControlOf(UScheme::kRadioButton, frame, title, value);
     case UIElement::kText:
-        return new UValueDisplay(frame, value, ULabel::kLeft);
     case UIElement::kEdit:
-        return new UTextEdit(frame, value);
+    case UIElement::kValueBox:
     case UIElement::kOptMenu:
-        return new UValueOptionMenu(frame, 0, value, nullptr, 0);
+        return makeTextKind(*this, static_cast<UITextElement&>(element), value, frame);
     case UIElement::kRationalBox: {
         auto& box = static_cast<UITextElement&>(element);
         return new URationalValueBox(frame, static_cast<uint32>(box.getStyle()), title.text16(), value);
@@ -747,14 +809,38 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return makeSwitch(static_cast<UISwitchElement&>(element), controller, value, frame);
     case UIElement::kRadioGroup:
         return makeRadioGroup(static_cast<UIRadioGroupElement&>(element), controller, value, frame);
-    case UIElement::kValueBox:
-        // The caption is the title (none without one); the view takes its name afterwards.
-        return new UValueBox(frame, 0, value, title.isEmpty() ? nullptr : title.text16());
     case UIElement::kImage: {
         auto& image = static_cast<UIImageElement&>(element);
         UBitmap* bitmap = skinBitmap(image.getBitmap());
         UImage* made = UImage::create(frame, bitmap, image.getStyle(), URect(image.getMargins()));
-        if (made) made->setName(title.text16());
+        if (!made) return nullptr;
+        made->setName(title.text16());
+        // A collection's bitmaps and the "bitmap" property children are further frames, and the
+        // image then shows the frame its value selects.
+        bool framed = false;
+        if (!image.getCollection().empty()) {
+            const std::string name = substituteVariables(image.getCollection().c_str(), false);
+            if (UBitmapCollection* collection = getDescription()->findBitmapCollection(name.c_str())) {
+                for (int32 i = 0; i < collection->count(); ++i) made->addFrame(collection->at(i));
+                framed = true;
+            }
+        }
+        for (int32 i = 0; i < element.countChildren(); ++i) {
+            const UIElement* child = element.getChild(i);
+            if (child->getKind() != UIElement::kProperty ||
+                std::strcmp(child->getName().text8(), kImageBitmapProperty) != 0)
+                continue;
+            made->addFrame(skinBitmap(static_cast<const UIPropertyElement*>(child)->getValue().text8()));
+            framed = true;
+        }
+        if (framed && value) made->setValue(value);
+        // An animated image over a film strip runs while its value is not 0.
+        if (made->isTypeOf("UAnimatedImage"))
+            if (UFilmStripAnimation* animation = static_cast<UAnimatedImage*>(made)->getAnimation()) {
+                if (value) static_cast<UAnimatedImage*>(made)->setTriggerValue(value);
+                const int32 mode = element.getPropertyInt(kImageAnimationModeProperty, -1);
+                if (mode >= 0) animation->setAnimationMode(mode);
+            }
         return made;
     }
     case UIElement::kRowCol:
@@ -812,11 +898,12 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return new UValueSwitchView(frame, value);
     case UIElement::kAlign: {
         // The block of children goes right, else to the centre across, else left.
-        const int32 style = static_cast<UIAlignElement&>(element).getStyle();
+        auto& align = static_cast<UIAlignElement&>(element);
+        const int32 style = align.getStyle();
         const int32 alignment = (style & UIAlignElement::kRight)     ? UAlignView::kRight
                                 : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
                                                                      : UAlignView::kLeft;
-        return new UAlignView(frame, alignment);
+        return new UAlignView(frame, alignment, align.getGroup().c_str());
     }
     case UIElement::kExtensible: {
         auto& extensible = static_cast<UIExtensibleElement&>(element);
@@ -824,9 +911,17 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         if (!base) return nullptr;
         auto* made = new UExtensibleView(frame);
         made->setBaseView(base);
+        made->setSeparatorOptions(extensible.getStyle(), extensible.getSeparatorSize(),
+                                  extensible.getMinTopLeft(), extensible.getMinBottomRight());
         if (UView* extension = builtNamedTemplate(*this, extensible.getExtension(), element, controller))
             made->setExtensionView(extension);
         if (value) made->setValue(value);
+        if (!extensible.getSeparatorValue().empty()) {
+            const HeldReference separatorValue(getValue(extensible.getSeparatorValue().c_str(), controller));
+            UValue* found = asValue(separatorValue.get());
+            if (found && found->isTypeOf("UIntValue")) made->setSeparatorValue(found);
+        }
+        if (this != UIWizard::instance()) made->setWizard(this);
         return made;
     }
     case UIElement::kMatrix: {
@@ -841,7 +936,7 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         // The view takes over a reference of its own; the value keeps its one.
         definition->addRef();
         auto* made = new UMatrixView(frame, static_cast<UIMatrixElement&>(element).getStyle(), definition,
-                                     matrixColumnsOf(element), kSkinMatrixScrollBarWidth);
+                                     matrixColumnsOf(*this, element), kSkinMatrixScrollBarWidth);
         for (int32 i = 0; i < element.countChildren(); ++i) {
             const UIElement* child = element.getChild(i);
             if (child->getKind() != UIElement::kProperty) continue;

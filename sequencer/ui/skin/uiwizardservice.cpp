@@ -6,15 +6,19 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uielement.h"
 #include "sequencer/ui/skin/uischemeelement.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/uplugincontroller.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/uhostplugview.h"
+#include "sequencer/win/plugview/uhostplugviewobsolete.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,6 +85,11 @@ tresult UIWizardService::queryInterface(const TUID& iid, void** obj) {
             *obj = static_cast<IUIWizardService*>(this);
             return kResultOk;
         }
+    if (sameId(iid, IUIWizardSkin::iid)) {
+        addRef();
+        *obj = static_cast<IUIWizardSkin*>(this);
+        return kResultOk;
+    }
     if (sameId(iid, IUIWizardColors::iid)) {
         addRef();
         *obj = static_cast<IUIWizardColors*>(this);
@@ -223,14 +232,90 @@ tresult UIWizardService::findBitmap(const char8* name, UBitmap** bitmap) {
     return found ? kOk : kFailed;
 }
 
-tresult UIWizardService::createPlugView(const char8*, IController*, FUnknown** out) {
+tresult UIWizardService::createPlugView(const char8* templateName, IController* controller, FUnknown** out) {
+    if (out) *out = nullptr;
+    UView* view = nullptr;
+    if (createView(templateName, controller, &view) != kOk || !view) return kFailed;
+    // The host view holds the view; the caller gets the host view's reference.
+    auto* host = new UHostPlugViewObsolete(view);
+    view->release();
+    if (out)
+        *out = static_cast<IPluginEditorViewOld2*>(host);
+    else
+        host->release();
+    return kOk;
+}
+
+tresult UIWizardService::createHostPlugView(const char8* templateName, IController* controller,
+                                            FUnknown** out) {
+    if (out) *out = nullptr;
+    UView* view = nullptr;
+    if (createView(templateName, controller, &view) != kOk || !view) return kFailed;
+    auto* host = new UHostPlugView(view);
+    view->release();
+    // A template with size limits makes an editor the host may resize.
+    const UIViewElement* found =
+        templateName ? wizard->getDescription()->findTemplate(templateName) : nullptr;
+    if (found && found->getKind() == UIElement::kTemplate) {
+        const auto& element = static_cast<const UITemplateElement&>(*found);
+        if (element.getMinWidth() || element.getMinHeight() || element.getMaxWidth() ||
+            element.getMaxHeight())
+            host->setResizable(true);
+    }
+    if (out)
+        *out = static_cast<IPluginEditorView*>(host);
+    else
+        host->release();
+    return kOk;
+}
+
+tresult UIWizardService::applySkin(FUnknown* list) {
+    IUIWizardSkinList* entries = nullptr;
+    if (!list ||
+        list->queryInterface(IUIWizardSkinList::iid, reinterpret_cast<void**>(&entries)) != kResultOk ||
+        !entries)
+        return kInvalidArgument;
+    processActiveEntries(*entries, *wizard);
+    entries->release();
+    return kOk;
+}
+
+tresult UIWizardService::getSkinObject(FUnknown** out) {
     if (out) *out = nullptr;
     return kFailed;
 }
 
-tresult UIWizardService::createHostPlugView(const char8*, IController*, FUnknown** out) {
-    if (out) *out = nullptr;
+tresult UIWizardService::releaseSkin() {
     return kFailed;
+}
+
+void UIWizardService::processActiveEntries(IUIWizardSkinList& list, UIWizard& wizard) {
+    constexpr uint32 kColorGroupFlags = 0x1FF;
+    UIDescription* description = wizard.getDescription();
+    if (!description) return;
+    const int32 count = list.countEntries();
+    for (int32 i = 0; i < count; ++i) {
+        IUIWizardSkinEntry* entry = list.getEntry(i);
+        if (!entry || !entry->isActive()) continue;
+        const uint32 typeFlags = entry->getTypeFlags();
+        UIElement& resources = description->getResources();
+        for (int32 r = 0; r < resources.countChildren(); ++r) {
+            UIElement* child = resources.getChild(r);
+            if (!child->isKindOf(UIElement::kBitmap)) continue;
+            auto* bitmapElement = static_cast<UIBitmapElement*>(child);
+            if (!(static_cast<uint32>(bitmapElement->getGroup()) & kColorGroupFlags & typeFlags)) continue;
+            if (UBitmap* bitmap = description->getBitmap(bitmapElement, 0))
+                entry->applyBitmap(child->getName().text8(), bitmap);
+        }
+        UIElement& scheme = description->getScheme();
+        for (int32 c = 0; c < scheme.countChildren(); ++c) {
+            UIElement* child = scheme.getChild(c);
+            if (child->getKind() != UIElement::kColor) continue;
+            UColor colour;
+            if (description->findColor(child->getName().text8(), colour))
+                entry->applyColor(child->getName().text8(), colour.getARGB());
+        }
+    }
 }
 
 tresult UIWizardService::findColorEntry(const char8* name, uint32* argb, int32* index) {

@@ -10,8 +10,12 @@
 // Results are status codes: kOk, kFailed or kInvalidArgument. The windows it opened are closed
 // when the component goes; a window closed before tells the component (window listener).
 //
-// The plug-in view operations answer kFailed: the host plug-in views of the platform layer come
-// with the plug-in hosting of the skin service's modules. Main thread only.
+// The plug-in view operations present a built view as a plug-in editor view: the first-generation
+// host view, or the current `UHostPlugView` (resizable when the template has size limits).
+//
+// The skin interface applies the private skin to a module's list of skin entries: every active
+// entry gets the skin's bitmaps whose colour-group flags meet its type flags and the colours of
+// the scheme section. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -74,8 +78,59 @@ protected:
     ~IUIWizardColors() = default;
 };
 
+// One entry of a module's skin list.
+class IUIWizardSkinEntry : public FUnknown {
+public:
+    // {6B0F3D21-5C8E-4A17-9E42-0D7C1A93B5E6}
+    static constexpr TUID iid = makeTUID(0x6B0F3D21, 0x5C8E4A17, 0x9E420D7C, 0x1A93B5E6);
+
+    // Only active entries take the skin.
+    virtual bool isActive() = 0;
+    // Met by the colour-group flags of the bitmaps the entry takes.
+    virtual uint32 getTypeFlags() = 0;
+    // A bitmap element of the skin by its name; the bitmap is borrowed.
+    virtual void applyBitmap(const char8* name, UBitmap* bitmap) = 0;
+    // A colour of the skin's scheme section by its name, as ARGB.
+    virtual void applyColor(const char8* name, uint32 argb) = 0;
+
+protected:
+    ~IUIWizardSkinEntry() = default;
+};
+
+// A module's list of skin entries.
+class IUIWizardSkinList : public FUnknown {
+public:
+    // {3D94A7C0-1E2B-4F58-B6A3-72C05E9D4F18}
+    static constexpr TUID iid = makeTUID(0x3D94A7C0, 0x1E2B4F58, 0xB6A372C0, 0x5E9D4F18);
+
+    virtual int32 countEntries() = 0;
+    // Null outside the list; no reference added.
+    virtual IUIWizardSkinEntry* getEntry(int32 index) = 0;
+
+protected:
+    ~IUIWizardSkinList() = default;
+};
+
+// The skin interface, in slot order.
+class IUIWizardSkin : public FUnknown {
+public:
+    // {9A5E2C71-0B3D-4E86-A1F4-5C7D2E0B9A63}
+    static constexpr TUID iid = makeTUID(0x9A5E2C71, 0x0B3D4E86, 0xA1F45C7D, 0x2E0B9A63);
+
+    // list must answer `IUIWizardSkinList`, else kInvalidArgument; kOk after applying.
+    virtual tresult applySkin(FUnknown* list) = 0;
+    // Offers nothing: out becomes null, kFailed.
+    virtual tresult getSkinObject(FUnknown** out) = 0;
+    // Offers nothing: kFailed.
+    virtual tresult releaseSkin() = 0;
+
+protected:
+    ~IUIWizardSkin() = default;
+};
+
 class UIWizardService : public FObject,
                         public IUIWizardService,
+                        public IUIWizardSkin,
                         public IUIWizardColors,
                         public IWindowListener {
 public:
@@ -114,6 +169,14 @@ public:
                       IWindow** window) override;
     tresult openPopupWithTime(const char8* templateName, IController* controller, int32 time,
                               IWindow** window) override;
+
+    tresult applySkin(FUnknown* list) override;
+    tresult getSkinObject(FUnknown** out) override;
+    tresult releaseSkin() override;
+
+    // Walks the list and hands each active entry the skin manager's bitmaps whose colour-group
+    // flags (bits 0 to 8) meet the entry's type flags and the colours of its scheme section.
+    static void processActiveEntries(IUIWizardSkinList& list, UIWizard& wizard);
 
     tresult findColorEntry(const char8* name, uint32* argb, int32* index) override;
     tresult findColor(const char8* name, uint32* argb) override;

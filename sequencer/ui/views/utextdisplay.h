@@ -122,7 +122,10 @@ public:
     bool acceptsPlug() const override { return false; }
 
     // --- plain operations ---
+    // The caption's own colour (the skin's "titlecolor"), used once set.
     void setTextColor(const UColor& color);
+    const UColor& getTextColor() const { return textColor; }
+    bool hasOwnTextColor() const { return (styleState & kOwnTextColor) != 0; }
     void setTextOffset(const UPoint& offset);
     const UPoint& getTextOffset() const { return textOffset; }
     // The horizontal text inset: the text offset's x plus the border or plain margin.

@@ -1,5 +1,7 @@
 #include "sequencer/foundation/modules/fpowermanager.h"
 
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/modules/ipowerbackend.h"
 #include "sequencer/foundation/modules/pmqospowerbackend.h"
 
@@ -555,3 +557,25 @@ TEST(PmQosPowerBackendTest, withoutTheDeviceNothingSwitches) {
 }
 
 } // namespace
+
+TEST(FPowerManagerTest, answersItsInterfaceIdWithItselfAndKeepsAGlobalListGrowingByTen) {
+    FakePowerBackend backend;
+    prepare(backend, Path::kNewer, Fault::kNone);
+    PowerLibrary library(backend);
+    FPowerManager* manager = new FPowerManager(library);
+    FUID id;
+    ASSERT_TRUE(id.fromRegistryString("{F1C310A6-64C5-4944-B580-4E121F508B4F}"));
+    EXPECT_TRUE(id == FPowerManager::kInterfaceId);
+    void* asked = nullptr;
+    ASSERT_EQ(manager->queryInterface(FPowerManager::kInterfaceId, &asked), kResultOk);
+    EXPECT_EQ(asked, static_cast<void*>(static_cast<FObject*>(manager)));
+    EXPECT_EQ(manager->getRefCount(), 2);
+    static_cast<FObject*>(asked)->release();
+    asked = nullptr;
+    EXPECT_EQ(manager->queryInterface(makeTUID(1, 2, 3, 4), &asked), kNoInterface);
+    manager->release();
+    CmArray& list = FPowerManager::getGlobalList();
+    EXPECT_EQ(&list, &FPowerManager::getGlobalList()) << "one list for the process";
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.getDelta(), 10);
+}

@@ -1,6 +1,7 @@
 // The view kinds the builder makes from skin text: aligned blocks, extensible views over their
-// base and extension templates, matrix views over a matrix value with the element's columns,
-// and the names automatic tip identifiers keep.
+// base and extension templates with their divider, matrix views over a matrix value with the
+// element's columns, the text kinds with their display width, colour, offset and units, and the
+// names automatic tip identifiers keep.
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
@@ -9,6 +10,7 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ualignview.h"
@@ -17,6 +19,9 @@
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
 
@@ -193,4 +198,117 @@ TEST_F(SkinTextBuild, automaticTipIdentifiersKeepTheSkinsNameOrStayOffAsTheEleme
             attributes && findAttributeValue(attributes, UToolTipHandler::kNoAutoAssignAttribute);
         EXPECT_EQ(excluded, c.excluded) << c.attributes;
     }
+}
+
+TEST_F(SkinTextBuild, theTextKindsBuildTheirClassWithTheDisplayWidthAndATitleOnlyAsCaption) {
+    controller->publish("level", new UIntValue(0, 100));
+    struct Case {
+        const char8* tag;
+        const char8* attributes;
+        const char8* className;
+        int32 textWidth;
+        bool caption;
+    };
+    const Case cases[] = {
+        {"text", "", "UTextDisplay", -1, false},
+        {"edit", "", "UTextEdit", 0, false},
+        {"valuebox", "", "UValueBox", 0, false},
+        {"optmenu", "", "UValueOptionMenu", 0, false},
+        {"text", " displaywidth=\"40\"", "UTextDisplay", 40, false},
+        {"edit", " displaywidth=\"40\"", "UTextEdit", 40, false},
+        {"valuebox", " displaywidth=\"40\"", "UValueBox", 40, false},
+        {"text", " displaywidth=\"40\" title=\"Level\"", "UTextDisplay", 40, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.tag) + c.attributes;
+        load(std::string("<template name=\"Page\" size=\"0,0,300,40\"><") + c.tag +
+             " name=\"level\" size=\"0,0,120,20\"" + c.attributes + "/></template>");
+        UView* view = firstOf();
+        ASSERT_NE(view, nullptr) << what;
+        EXPECT_STREQ(view->getClassName(), c.className) << what;
+        ASSERT_TRUE(view->isTypeOf("UTextDisplay")) << what;
+        auto* display = static_cast<UTextDisplay*>(view);
+        EXPECT_EQ(display->getValue(), controller->findValue("level")) << what;
+        EXPECT_EQ(display->getTextWidth(), c.textWidth) << what;
+        EXPECT_EQ(display->hasCaption(), c.caption) << what;
+        // Untitled, the view goes by its element's name, which it does not draw.
+        EXPECT_EQ(std::string(view->getName().text8()), c.caption ? "Level" : "level") << what;
+    }
+}
+
+TEST_F(SkinTextBuild, aTextTakesItsTitleColourJustificationOffsetAndUnitsAndAnOptionMenuItsPopupSize) {
+    controller->publish("level", new UIntValue(0, 100));
+    load("<template name=\"Page\" size=\"0,0,300,40\"><text name=\"level\" size=\"0,0,120,20\" "
+         "titlecolor=\"#00FF00\" just=\"right\" offset=\"3,2\" units=\"dB\"/>"
+         "<edit name=\"level\" size=\"0,20,120,40\" titlecolor=\"no colour\"/>"
+         "<optmenu name=\"level\" size=\"0,40,120,60\" popup-size=\"10,20,200,150\"/></template>");
+    UView* view = firstOf();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isTypeOf("UTextDisplay"));
+    auto* display = static_cast<UTextDisplay*>(view);
+    EXPECT_TRUE(display->hasOwnTextColor());
+    EXPECT_EQ(display->getTextColor(), UColor(0xFF00FF00u));
+    EXPECT_EQ(display->getAlignment(), UTextDisplay::kAlignRight);
+    EXPECT_EQ(display->getTextOffset().x, 3);
+    EXPECT_EQ(display->getTextOffset().y, 2);
+    EXPECT_EQ(std::string(display->getUnit().text8()), "dB");
+    String shown;
+    display->getShownText(shown);
+    EXPECT_EQ(std::string(shown.text8()), "0 dB") << "the unit follows the value's text";
+
+    ASSERT_EQ(page->countSubViews(), 3);
+    auto* edit = static_cast<UTextDisplay*>(page->getSubViewAt(1));
+    EXPECT_EQ(edit->getTextOffset().x, 0);
+    EXPECT_EQ(edit->getTextOffset().y, 0);
+    EXPECT_TRUE(edit->getUnit().isEmpty());
+    EXPECT_FALSE(edit->hasOwnTextColor()) << "a colour that does not resolve sets none";
+    EXPECT_EQ(
+        edit->getAlignment(),
+        UTextDisplay(URect(FRect(0, 0, 120, 20)), UTextDisplay::kNoTitle, nullptr, nullptr).getAlignment())
+        << "without \"just\" the class's own alignment";
+    ASSERT_TRUE(page->getSubViewAt(2)->isTypeOf("UValueOptionMenu"));
+    EXPECT_EQ(static_cast<UValueOptionMenu*>(page->getSubViewAt(2))->getPopupSize().rect,
+              FRect(10, 20, 210, 170))
+        << "an option menu takes its popup's size";
+}
+
+TEST_F(SkinTextBuild, anAlignKeepsItsGroupAndAnExtensibleItsSeparatorOptionsValueAndSkinManager) {
+    UValue* expand = controller->publish("expand", new UIntValue(0, 1));
+    UValue* extent = controller->publish("extent", new UIntValue(0, 500));
+    controller->publish("notAnInt", new UStringValue(u"40"));
+    const std::string templates =
+        "<template name=\"Base\" size=\"0,0,120,20\"><view name=\"title\" size=\"0,0,120,20\"/></template>"
+        "<template name=\"More\" size=\"0,0,120,40\"><view name=\"brief\" size=\"0,0,120,40\"/></template>";
+    load(templates +
+         "<template name=\"Page\" size=\"0,0,200,100\"><extensible name=\"expand\" size=\"0,0,120,20\" "
+         "style=\"bottom separator full-sep\" base=\"Base\" extension=\"More\" separator-size=\"6\" "
+         "min-topleft=\"15\" min-bottomright=\"25\" separator-value=\"extent\"/>"
+         "<align group=\"buttons\" style=\"right\" size=\"0,0,200,30\"/></template>");
+    UView* made = firstOf();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "UExtensibleView");
+    auto* extensible = static_cast<UExtensibleView*>(made);
+    EXPECT_EQ(extensible->getSeparatorValue(), extent);
+    EXPECT_EQ(extensible->getWizard(), wizard.get()) << "a private skin manager goes with the view";
+    expand->setValue(1);
+    extensible->setExtended(true);
+    ASSERT_NE(extensible->getSeparator(), nullptr);
+    EXPECT_EQ(extensible->getSeparator()->getMinFirst(), 15);
+    EXPECT_EQ(extensible->getSeparator()->getMinSecond(), 25);
+    EXPECT_EQ(extensible->getExtensionView()->getFrameRect().rect.top, 26) << "a full divider of its size";
+    EXPECT_EQ(extent->getValue(), 40) << "the separator value follows the extension";
+
+    ASSERT_EQ(page->countSubViews(), 2);
+    UView* align = page->getSubViewAt(1);
+    ASSERT_STREQ(align->getClassName(), "UAlignView");
+    EXPECT_TRUE(static_cast<UAlignView*>(align)->isInGroup("buttons"));
+    EXPECT_FALSE(static_cast<UAlignView*>(align)->isInGroup("other"));
+
+    load(templates + "<template name=\"Page\" size=\"0,0,200,100\"><extensible name=\"expand\" "
+                     "size=\"0,0,120,20\" style=\"bottom\" base=\"Base\" extension=\"More\" "
+                     "separator-value=\"notAnInt\"/></template>");
+    made = firstOf();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<UExtensibleView*>(made)->getSeparatorValue(), nullptr) << "only an integer value";
+    EXPECT_EQ(static_cast<UExtensibleView*>(made)->getSeparator(), nullptr) << "no divider without the style";
 }

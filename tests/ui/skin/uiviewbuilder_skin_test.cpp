@@ -11,9 +11,13 @@
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/buttons/utransparentbutton.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
+#include "sequencer/ui/controls/lists/umatrixvalue.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
@@ -27,6 +31,8 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/columns/ucolumn.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -419,8 +425,8 @@ TEST_F(TemplateBuild, controllerElementsBindTheirChildrenToAChildControllerOrSki
     SharedPtr<UView> view = build("Page");
     ASSERT_EQ(view->countSubViews(), 1);
     UView* text = view->getSubViewAt(0);
-    ASSERT_TRUE(text->isTypeOf("UValueDisplay"));
-    EXPECT_EQ(static_cast<UValueDisplay*>(text)->getValue(), volume);
+    ASSERT_TRUE(text->isTypeOf("UTextDisplay"));
+    EXPECT_EQ(static_cast<UTextDisplay*>(text)->getValue(), volume);
 }
 
 TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKindsNothing) {
@@ -434,7 +440,7 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kButton, "UTextButton"},
         {UIElement::kHelpButton, "UHelpButton"},
         {UIElement::kCheckBox, "UCustomCheckBox"},
-        {UIElement::kText, "UValueDisplay"},
+        {UIElement::kText, "UTextDisplay"},
         {UIElement::kEdit, "UTextEdit"},
         {UIElement::kOptMenu, "UValueOptionMenu"},
         {UIElement::kLabel, "ULabel"},
@@ -799,8 +805,8 @@ TEST_F(TemplateAttributes, schemeDataWallpaperAndBackgroundColourOfATemplate) {
     UValue* volume = controller->addChild("mixer")->publish("volume", intValue(4));
     SharedPtr<UView> bound = build("Bound");
     ASSERT_EQ(bound->countSubViews(), 1);
-    ASSERT_TRUE(bound->getSubViewAt(0)->isTypeOf("UValueDisplay"));
-    EXPECT_EQ(static_cast<UValueDisplay*>(bound->getSubViewAt(0))->getValue(), volume)
+    ASSERT_TRUE(bound->getSubViewAt(0)->isTypeOf("UTextDisplay"));
+    EXPECT_EQ(static_cast<UTextDisplay*>(bound->getSubViewAt(0))->getValue(), volume)
         << "\"data\" binds the template to the child controller";
 
     SharedPtr<UView> coloured = build("Coloured");
@@ -1062,4 +1068,72 @@ TEST_F(TemplateAttributes, aLabelsAutoSizeStylesSizeItToItsText) {
     EXPECT_EQ(view->getSubViewAt(1)->getFrameRect().rect, fittedBoth.getFrameRect().rect);
     EXPECT_EQ(view->getSubViewAt(2)->getFrameRect().rect, FRect(0, 60, 20, 80));
     EXPECT_NE(fitted.getFrameRect().rect.getWidth(), 20) << "the text has a width of its own";
+}
+
+TEST_F(TemplateBackground, anImageTakesItsCollectionAndBitmapPropertiesAsFramesItsValueSelects) {
+    writePatternedImage("one.png", 10, 10);
+    writePatternedImage("two.png", 12, 10);
+    writePatternedImage("three.png", 14, 10);
+    writePackFile("skin.xml", R"(<skin><resources><bitmap name="one" path="one.png"/>
+  <bitmap name="two" path="two.png"/><bitmap name="three" path="three.png"/>
+  <bitmapcollection name="pair"><bitmap name="first" path="two.png"/><bitmap name="second" path="three.png"/>
+  </bitmapcollection></resources><templates>
+  <template name="Framed" size="0,0,100,100">
+    <image name="state" bitmap="one" collection="pair" size="0,0,20,20"/>
+    <image name="state" bitmap="one" size="0,0,20,20"><property name="bitmap" value="three"/>
+      <property name="bitmap" value="missing"/></image>
+    <image name="state" bitmap="one" size="0,0,20,20"/>
+  </template>
+  <template name="Columns" size="0,0,200,100"><matrix name="table" size="0,0,200,100"><columns>
+    <column title="Icon" width="20" style="bitmap" bitmap="two"/>
+    <column title="Box" width="20" style="checkbox" bitmap="two"/>
+    <column title="Lost" width="20" style="bitmap" bitmap="missing"/></columns></matrix></template>
+</templates></skin>)");
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    ASSERT_TRUE(wizard->loadSkin(temp.path(std::string(kPack) + "/skin.xml")))
+        << wizard->getErrorText().text8();
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UValue* state = controller->publish("state", new UIntValue(0, 2));
+    state->setImmediateNotification(true);
+    SharedPtr<UView> view =
+        SharedPtr<UView>::adopt(wizard->createView("Framed", nullptr, controller->getController()));
+    ASSERT_NE(view.get(), nullptr);
+    ASSERT_EQ(view->countSubViews(), 3);
+    struct Case {
+        int32 frames;
+        bool follows;
+    };
+    const Case cases[] = {{3, true}, {2, true} /* the missing bitmap adds nothing */, {1, false}};
+    for (int32 i = 0; i < 3; ++i) {
+        ASSERT_TRUE(view->getSubViewAt(i)->isTypeOf("UImage")) << i;
+        auto* image = static_cast<UImage*>(view->getSubViewAt(i));
+        EXPECT_EQ(image->countFrames(), cases[i].frames) << i;
+        EXPECT_EQ(image->getValue() == state, cases[i].follows) << i;
+        EXPECT_EQ(image->getFrame(0), wizard->findBitmap("one")) << "its own bitmap first";
+    }
+    auto* collected = static_cast<UImage*>(view->getSubViewAt(0));
+    UBitmapCollection* pair = wizard->getDescription()->findBitmapCollection("pair");
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->count(), 2);
+    EXPECT_EQ(collected->getFrame(1), pair->at(0)) << "the collection in its order";
+    EXPECT_EQ(collected->getFrame(2), pair->at(1));
+    state->setValue(2);
+    EXPECT_EQ(collected->getBitmap(), collected->getFrame(2)) << "the value selects the frame";
+    EXPECT_EQ(static_cast<UImage*>(view->getSubViewAt(1))->getFrame(1), wizard->findBitmap("three"));
+
+    controller->publish("table", new UMatrixValue);
+    SharedPtr<UView> table =
+        SharedPtr<UView>::adopt(wizard->createView("Columns", nullptr, controller->getController()));
+    ASSERT_NE(table.get(), nullptr);
+    UView* matrix = table->countSubViews() ? table->getSubViewAt(0) : table.get();
+    ASSERT_TRUE(matrix->isTypeOf("UMatrixView"));
+    UColumnList* columns = static_cast<UMatrixView*>(matrix)->getColumns();
+    ASSERT_EQ(columns->getColumnCount(), 3);
+    EXPECT_EQ(columns->getColumn(0)->getCellBitmap(), wizard->findBitmap("two"))
+        << "a bitmap column's bitmap";
+    EXPECT_EQ(columns->getColumn(1)->getCellBitmap(), nullptr) << "only bitmap columns read \"bitmap\"";
+    EXPECT_EQ(columns->getColumn(2)->getCellBitmap(), nullptr);
+    auto* copy = static_cast<UColumn*>(columns->getColumn(0)->clone());
+    EXPECT_EQ(copy->getCellBitmap(), wizard->findBitmap("two")) << "a copy keeps it";
+    copy->release();
 }

@@ -1,6 +1,7 @@
 // The skin service for modules: created by each of its class ids, the statuses of its load and
-// build operations, its colour lookups, the plug-in controller it builds with, and the current
-// skin manager put back after every build, and the windows it opened closed when it goes.
+// build operations, its colour lookups, the plug-in controller it builds with, the editor views
+// it presents, the skin it applies to a module's entries, the current skin manager put back after
+// every build, and the windows it opened closed when it goes.
 #include "sequencer/ui/skin/uiwizardservice.h"
 
 #include "sequencer/base/objects/metaclass.h"
@@ -13,13 +14,19 @@
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/uhostplugview.h"
+#include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/ui/skin/skinpackfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,4 +167,156 @@ TEST_F(WizardServiceWindows, theWindowsItOpenedCloseWithTheComponentAndAClosedOn
         EXPECT_FALSE(window->isWindowOpen()) << "closed with the component";
         window->release();
     }
+}
+
+TEST(WizardService, thePlugViewOperationsPresentTheBuiltViewAsAnEditorView) {
+    auto service = SharedPtr<UIWizardService>::adopt(new UIWizardService);
+    const std::string text = "<skin><templates><template name=\"Panel\" size=\"0,0,120,40\"/>"
+                             "<template name=\"Sized\" size=\"0,0,120,40\" sizelimit=\"100,30,400,300\"/>"
+                             "</templates></skin>";
+    ASSERT_EQ(service->loadSkinFromMemory(text.data(), static_cast<int32>(text.size())),
+              UIWizardService::kOk);
+    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    UIWizard* before = UIWizard::current();
+    struct Case {
+        bool current; // the current host view, else the first-generation one
+        const char8* name;
+        tresult status;
+        bool resizable;
+    };
+    const Case cases[] = {
+        {false, "Panel", UIWizardService::kOk, false},
+        {false, "Missing", UIWizardService::kFailed, false},
+        {true, "Panel", UIWizardService::kOk, false},
+        {true, "Sized", UIWizardService::kOk, true},
+        {true, "Missing", UIWizardService::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        FUnknown* out = reinterpret_cast<FUnknown*>(&before); // anything but null
+        const tresult status = c.current
+                                   ? service->createHostPlugView(c.name, controller->getController(), &out)
+                                   : service->createPlugView(c.name, controller->getController(), &out);
+        EXPECT_EQ(status, c.status) << c.name;
+        if (c.status != UIWizardService::kOk) {
+            EXPECT_EQ(out, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(out, nullptr) << c.name;
+        UView* view = nullptr;
+        if (c.current) {
+            UHostPlugView* host = UHostPlugView::fromUnknown(out);
+            ASSERT_NE(host, nullptr) << c.name;
+            EXPECT_EQ(host->isResizable(), c.resizable) << c.name;
+            view = host->getView();
+            void* asked = nullptr;
+            ASSERT_EQ(out->queryInterface(IPluginEditorView::iid, &asked), kResultOk);
+            EXPECT_EQ(asked, static_cast<void*>(out)) << "the editor-view interface itself";
+            static_cast<FUnknown*>(asked)->release();
+        } else {
+            UHostPlugViewObsolete* host = UHostPlugViewObsolete::fromUnknown(out);
+            ASSERT_NE(host, nullptr) << c.name;
+            view = host->getView();
+        }
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->getFrameRect().rect.getWidth(), 120) << c.name;
+        EXPECT_EQ(view->getRefCount(), 1) << "the host view holds the only reference";
+        out->release();
+    }
+    EXPECT_EQ(service->createHostPlugView("Panel", controller->getController(), nullptr),
+              UIWizardService::kOk)
+        << "without an out the host view goes at once";
+    EXPECT_EQ(UIWizard::current(), before);
+}
+
+namespace {
+
+// A module's skin entry recording what it was handed.
+class RecordingSkinEntry : public IUIWizardSkinEntry {
+public:
+    RecordingSkinEntry(bool active, uint32 typeFlags) : active(active), typeFlags(typeFlags) {}
+    virtual ~RecordingSkinEntry() = default;
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    bool isActive() override { return active; }
+    uint32 getTypeFlags() override { return typeFlags; }
+    void applyBitmap(const char8* name, UBitmap* bitmap) override {
+        if (bitmap) bitmaps.emplace_back(name);
+    }
+    void applyColor(const char8* name, uint32 argb) override { colors.emplace_back(name, argb); }
+
+    bool active;
+    uint32 typeFlags;
+    std::vector<std::string> bitmaps;
+    std::vector<std::pair<std::string, uint32>> colors;
+};
+
+class RecordingSkinList : public IUIWizardSkinList {
+public:
+    virtual ~RecordingSkinList() = default;
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IUIWizardSkinList::iid) {
+            *obj = static_cast<IUIWizardSkinList*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    int32 countEntries() override { return static_cast<int32>(entries.size()); }
+    IUIWizardSkinEntry* getEntry(int32 index) override {
+        return index >= 0 && index < countEntries() ? entries[static_cast<size_t>(index)] : nullptr;
+    }
+
+    std::vector<IUIWizardSkinEntry*> entries;
+};
+
+using WizardServiceSkin = skintest::SkinPackTest;
+
+} // namespace
+
+TEST_F(WizardServiceSkin, applyingTheSkinHandsActiveEntriesTheirBitmapsAndTheSchemesColours) {
+    writePatternedImage("hue.png", 8, 8);
+    writePatternedImage("lum.png", 8, 8);
+    writePackFile("skin.xml", R"(<skin><resources><bitmap name="tinted" path="hue.png" group="hue"/>
+  <bitmap name="shaded" path="lum.png" group="lum sat"/><bitmap name="plain" path="hue.png"/></resources>
+  <scheme><color name="accent" value="#102030"/><color name="back" value="#FFFFFF"/></scheme></skin>)");
+    auto service = SharedPtr<UIWizardService>::adopt(new UIWizardService);
+    FNPath path = temp.path(std::string(kPack) + "/skin.xml");
+    ASSERT_EQ(service->loadSkin(static_cast<FObject*>(&path)), UIWizardService::kOk);
+
+    void* asked = nullptr;
+    ASSERT_EQ(service->queryInterface(IUIWizardSkin::iid, &asked), kResultOk);
+    auto* skin = static_cast<IUIWizardSkin*>(asked);
+    RecordingSkinEntry hue(true, 0x1);
+    RecordingSkinEntry all(true, 0x1FF);
+    RecordingSkinEntry sleeping(false, 0x1FF);
+    RecordingSkinEntry none(true, 0);
+    RecordingSkinList list;
+    list.entries = {&hue, &all, &sleeping, &none, nullptr};
+    EXPECT_EQ(skin->applySkin(&list), UIWizardService::kOk);
+    EXPECT_EQ(hue.bitmaps, (std::vector<std::string>{"tinted"}));
+    std::sort(all.bitmaps.begin(), all.bitmaps.end());
+    EXPECT_EQ(all.bitmaps, (std::vector<std::string>{"shaded", "tinted"}))
+        << "a bitmap without group meets none";
+    EXPECT_TRUE(sleeping.bitmaps.empty());
+    EXPECT_TRUE(sleeping.colors.empty()) << "an inactive entry takes nothing";
+    EXPECT_TRUE(none.bitmaps.empty());
+    const std::vector<std::pair<std::string, uint32>> colours = {{"accent", 0xFF102030u},
+                                                                 {"back", 0xFFFFFFFFu}};
+    EXPECT_EQ(hue.colors, colours) << "every colour of the scheme section, whatever the flags";
+    EXPECT_EQ(none.colors, colours);
+
+    RecordingSkinEntry notAList(true, 1);
+    EXPECT_EQ(skin->applySkin(&notAList), UIWizardService::kInvalidArgument);
+    EXPECT_EQ(skin->applySkin(nullptr), UIWizardService::kInvalidArgument);
+    FUnknown* out = reinterpret_cast<FUnknown*>(&list);
+    EXPECT_EQ(skin->getSkinObject(&out), UIWizardService::kFailed);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(skin->releaseSkin(), UIWizardService::kFailed);
+    skin->release();
 }

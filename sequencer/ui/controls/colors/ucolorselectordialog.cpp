@@ -1,12 +1,12 @@
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/colors/ucolorselector.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ulabel.h"
@@ -17,6 +17,13 @@
 #include <algorithm>
 
 CMOBJECT_REGISTER(UColorSelectorDialog, UModalDialog, 0)
+
+TRANSLATED(UColorSelectorDialog::kColorSelectorText, "Color Selector");
+TRANSLATED(UColorSelectorDialog::kStandardColorsText, "Standard Colors");
+TRANSLATED(UColorSelectorDialog::kValueText, "Value");
+TRANSLATED(UColorSelectorDialog::kRedText, "Red");
+TRANSLATED(UColorSelectorDialog::kGreenText, "Green");
+TRANSLATED(UColorSelectorDialog::kBlueText, "Blue");
 
 namespace {
 
@@ -42,8 +49,10 @@ int32 metric(UScheme* scheme, const char8* name, int32 fallback) {
     return value > 0 ? value : fallback;
 }
 
-const char16* translated(const char16* text) {
-    return FTranslator::instance()->translate(text);
+// The text translated; its key while it has no translation.
+const char16* translated(FTranslatedString& text) {
+    const char16* shown = FTranslatedString::get(text);
+    return shown && shown[0] ? shown : text.key;
 }
 
 } // namespace
@@ -51,7 +60,7 @@ const char16* translated(const char16* text) {
 UColorSelectorDialog::UColorSelectorDialog() = default;
 
 UColorSelectorDialog::UColorSelectorDialog(const URect& frame, UColorSelector* selector)
-    : UModalDialog(frame, kDialogStyle, translated(u"Color Selector")), selector(selector),
+    : UModalDialog(frame, kDialogStyle, translated(kColorSelectorText)), selector(selector),
       baseColor(kWhite) {
     if (selector) selector->addRef();
     build();
@@ -109,19 +118,19 @@ void UColorSelectorDialog::build() {
     const int32 groupWidth = group->getClientWidth();
     const int32 groupHeight = group->getClientHeight();
     group->addSubView(
-        new ULabel(URect(FRect(m, m, groupWidth - m, h)), translated(u"Standard Colors"), 0, 0));
+        new ULabel(URect(FRect(m, m, groupWidth - m, h)), translated(kStandardColorsText), 0, 0));
 
     paletteValue = new UIntValue(0, UColor::kStandardColorCount - 1);
     paletteValue->setController(this, kPaletteTag, false);
     palette = new UColorCellArray(URect(FRect(m, m + h, groupWidth - m, m + 3 * h)), paletteValue);
     group->addSubView(palette);
 
-    const char16* rowNames[] = {u"Value", u"Red", u"Green", u"Blue"};
+    FTranslatedString* rowNames[] = {&kValueText, &kRedText, &kGreenText, &kBlueText};
     for (int32 row = 0; row < 4; ++row) {
         const int32 k = row + 3;
         const int32 labelRight = row == 0 ? groupWidth - m : m + 50;
         group->addSubView(new ULabel(URect(FRect(m, k * m + k * h, labelRight, k * m + (k + 1) * h)),
-                                     translated(rowNames[row]), 0, 0));
+                                     translated(*rowNames[row]), 0, 0));
         auto* value = new UIntValue(0, 255);
         value->setController(this, row == 0 ? kValueBoxTag : kChannelTag, false);
         if (row == 0)

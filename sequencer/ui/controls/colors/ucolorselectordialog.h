@@ -16,6 +16,8 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 
+struct FTranslatedString;
+
 class UColorCell;
 class UColorCellArray;
 class UColorSelector;
@@ -28,6 +30,13 @@ public:
 
     // The window style of the dialog: a panel.
     static constexpr uint32 kDialogStyle = UWindow::kPanelStyle;
+    // Its title, the palette's label and the rows' labels; translated on first use.
+    static FTranslatedString kColorSelectorText;  // "Color Selector"
+    static FTranslatedString kStandardColorsText; // "Standard Colors"
+    static FTranslatedString kValueText;          // "Value"
+    static FTranslatedString kRedText;            // "Red"
+    static FTranslatedString kGreenText;          // "Green"
+    static FTranslatedString kBlueText;           // "Blue"
     // The tags of its values and buttons.
     enum Tags : int32 {
         kOkTag = 0,

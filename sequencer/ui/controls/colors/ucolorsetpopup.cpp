@@ -20,9 +20,9 @@
 CMOBJECT_REGISTER(UColorSetPopup, UOptionPopup, 0)
 CMOBJECT_REGISTER_ABSTRACT(UColorSwatchStrip, UView, 0)
 
-namespace {
+TRANSLATED(UColorSetPopup::kDefaultColorText, "Default Color");
 
-TRANSLATED(kDefaultColorText, "Default Color");
+namespace {
 
 // Standard palette entries of the drawing.
 constexpr int32 kSwatchBlack = 0;
@@ -182,7 +182,7 @@ UColor UColorSwatchStrip::colorOfEntry(int32 entry) const {
 }
 
 String UColorSwatchStrip::nameOfEntry(int32 entry) const {
-    if (entry <= 0 || !colorSet) return String(FTranslatedString::get(kDefaultColorText));
+    if (entry <= 0 || !colorSet) return String(FTranslatedString::get(UColorSetPopup::kDefaultColorText));
     return colorSet->getColorName(entry - 1);
 }
 

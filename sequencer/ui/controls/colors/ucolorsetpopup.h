@@ -15,11 +15,16 @@
 #include "sequencer/ui/controls/menus/uoptionpopup.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 
+struct FTranslatedString;
+
 class UColorSet;
 
 class UColorSetPopup : public UOptionPopup {
 public:
     CMOBJECT_CLASS(UColorSetPopup, UOptionPopup)
+
+    // "Default Color", the name of the first entry; translated on first use.
+    static FTranslatedString kDefaultColorText;
 
     enum Style : uint32 {
         kNoOwnColor = 0x2000000,

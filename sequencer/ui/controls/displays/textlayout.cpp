@@ -27,7 +27,14 @@ private:
 } // namespace
 
 TextLayout::TextLayout(const char16* source, const FRect& area, const UFont* layoutFont)
-    : font(layoutFont), text(source ? source : u""), rect(area) {}
+    : font(layoutFont), rect(area) {
+    for (const char16* c = source; c && *c; ++c) {
+        if (*c == u'\t')
+            text.append(kTabText);
+        else
+            text.push_back(*c);
+    }
+}
 
 TextLayout::~TextLayout() = default;
 

@@ -1,8 +1,8 @@
 // `TextLayout`: lays a text out in lines that fit a rectangle's width and draws them. Lines end
 // at the text's own line breaks ("\r\n", "\n" or "\r") and, where a line would grow wider than
 // the rectangle, between words; a single word wider than the rectangle keeps a line of its own
-// and is never cut. The spaces at a break between words belong to neither line. An empty text has
-// no lines; an empty paragraph is an empty line.
+// and is never cut. The spaces at a break between words belong to neither line. Each tab is laid
+// out as `kTabText`. An empty text has no lines; an empty paragraph is an empty line.
 //
 // Measuring a line, the line height and drawing a line are virtual, so a font other than a
 // `UFont` (the bitmap font) lays its text out the same way. With a `UFont` the lines measure with
@@ -25,6 +25,8 @@ public:
     // Alignment bits of draw: 0x01 left, else 0x02 right, else centred; 0x10 top, else 0x20
     // bottom, else centred. kMultiLine is the flag that asks for a layout.
     enum Flags : int32 { kLeft = 0x1, kRight = 0x2, kTop = 0x10, kBottom = 0x20, kMultiLine = 0x40 };
+    // What stands in a line for each tab of the text: five spaces.
+    static constexpr const char16* kTabText = u"     ";
 
     // text may be null (no lines), font null (lines measure 0 and have height 0).
     TextLayout(const char16* text, const FRect& rect, const UFont* font);

@@ -1,10 +1,15 @@
 #include "sequencer/ui/controls/displays/utextview.h"
 
+#include "sequencer/base/strings/translatedliteral.h"
+
 #include "sequencer/ui/controls/displays/textlayout.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 
 #include <algorithm>
+
+TRANSLATED(UTextView::kCopyText, "Copy");
+TRANSLATED(UTextView::kEditText, "Edit");
 
 namespace {
 

@@ -11,9 +11,16 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/uview.h"
 
+struct FTranslatedString;
+
 class UTextView : public UView {
 public:
     FOBJECT_TYPE(UTextView, UView)
+
+    // "Copy" and "Edit", the texts of the view's context menu (which comes with the full text
+    // view); translated on first use.
+    static FTranslatedString kCopyText;
+    static FTranslatedString kEditText;
 
     // kMultiLine: line breaks start new lines; kWrap: words wrap at the width and the view
     // fits its text. The alert's style is both.

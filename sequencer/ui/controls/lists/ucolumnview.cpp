@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/bitset.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/displays/usprite.h"
@@ -11,7 +12,6 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -26,6 +26,10 @@
 #include <cstdlib>
 
 CMOBJECT_REGISTER_ABSTRACT(UColumnView, UView, 0)
+
+TRANSLATED(UColumnView::kShowAllText, "Show All");
+TRANSLATED(UColumnView::kHideAllText, "Hide All");
+TRANSLATED(UColumnView::kMoreText, "More...");
 
 namespace {
 
@@ -65,10 +69,10 @@ bool hasScrollStyle(const UView& view, UScrollView::StyleBits bit) {
     return scroll && (scroll->getStyle() & bit) != 0;
 }
 
-// The header's text, translated.
-String menuText(const char16* key) {
-    const char16* translated = FTranslator::instance()->translate(key);
-    return String(translated && translated[0] ? translated : key);
+// The header's text, translated; the key itself while it has no translation.
+String menuText(FTranslatedString& text) {
+    const char16* translated = FTranslatedString::get(text);
+    return String(translated && translated[0] ? translated : text.key);
 }
 
 // The skin bitmap of a column with a bitmap title: "bmColumn" and the name without spaces.

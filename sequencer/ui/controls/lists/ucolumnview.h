@@ -22,6 +22,8 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/views/uview.h"
 
+struct FTranslatedString;
+
 class UColumn;
 class UColumnList;
 class UDrawDevice;
@@ -36,10 +38,10 @@ public:
     static constexpr int32 kEdgeZone = 3;
     // Added to the followed view's width while fewer than two columns are visible.
     static constexpr int32 kSingleColumnExtra = 30;
-    // The texts of the context menu (translated on use).
-    static constexpr const char16* kShowAllText = u"Show All";
-    static constexpr const char16* kHideAllText = u"Hide All";
-    static constexpr const char16* kMoreText = u"More...";
+    // The texts of the context menu: "Show All", "Hide All" and "More...", translated on first use.
+    static FTranslatedString kShowAllText;
+    static FTranslatedString kHideAllText;
+    static FTranslatedString kMoreText;
 
     // list and followedView may be null; the header holds a reference on each and depends on it.
     UColumnView(const URect& size, UColumnList* list, UView* followedView);

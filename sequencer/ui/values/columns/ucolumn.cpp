@@ -4,6 +4,7 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
 #include <algorithm>
@@ -32,10 +33,20 @@ UColumn::UColumn(int32 width, const char16* name, int32 minWidth, bool translate
 UColumn::UColumn(const UColumn& other)
     : CmObject(other), attributes(new FAttributes(*other.attributes)), width(other.width),
       minWidth(other.minWidth), name(other.name), title(other.title), tooltip(other.tooltip),
-      number(other.number), flags(other.flags) {}
+      number(other.number), flags(other.flags) {
+    setCellBitmap(other.cellBitmap);
+}
 
 UColumn::~UColumn() {
+    setCellBitmap(nullptr);
     attributes->release();
+}
+
+void UColumn::setCellBitmap(UBitmap* bitmap) {
+    if (bitmap == cellBitmap) return;
+    if (bitmap) bitmap->addRef();
+    if (cellBitmap) cellBitmap->release();
+    cellBitmap = bitmap;
 }
 
 void UColumn::setName(const char16* text) {

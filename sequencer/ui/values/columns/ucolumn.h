@@ -10,13 +10,16 @@
 // int32 minimum width, the name, int32 id, uint32 flags, then the user attributes as a binary
 // attribute tree; a version-0 record carries an int16 movable switch in place of the flags, and
 // only version 2 carries the attributes. Widths read from either form are kept within 0 to
-// `kMaxWidth`. After a read the title is made again from the name.
+// `kMaxWidth`. After a read the title is made again from the name. The bitmap a bitmap column's
+// cells show (from the skin) is not stored.
 //
 // Owned by its list; main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+
+class UBitmap;
 
 class UColumn : public CmObject {
 public:
@@ -83,6 +86,10 @@ public:
     // The id that the list handed out; not a position.
     int32 getNumber() const { return number; }
     void setNumber(int32 value) { number = value; }
+    // The bitmap the cells of a bitmap column show (null: none); a reference is held, and a copy
+    // holds its own.
+    void setCellBitmap(UBitmap* bitmap);
+    UBitmap* getCellBitmap() const { return cellBitmap; }
     // The user attributes: the column keeps the tree; empty after construction.
     FAttributes& getAttributes() { return *attributes; }
 
@@ -97,4 +104,5 @@ private:
     String tooltip;
     int32 number = 0;
     int32 flags = kMovable | kVisible | kVerbatimTitle;
+    UBitmap* cellBitmap = nullptr;
 };

@@ -51,6 +51,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -108,8 +109,7 @@ UValue* boundValue(UView* root, const std::string& name) {
 
 std::string shownText(UView* view) {
     String text;
-    if (view && view->isTypeOf("UValueDisplay")) static_cast<UValueDisplay*>(view)->getText(text);
-    if (view && view->isTypeOf("UTextEdit")) text = static_cast<UTextEdit*>(view)->getText();
+    if (view && view->isTypeOf("UTextDisplay")) static_cast<UTextDisplay*>(view)->getText(text);
     return utf8(text);
 }
 

@@ -57,6 +57,8 @@ TEST(TextLayoutTest, breaksAtLineBreaksAndBetweenWords) {
         {"empty text", u"", 1000, {}, 0},
         {"null text", nullptr, 1000, {}, 0},
         {"no width: a word a line", u"a b", 0, {u"a", u"b"}, 10},
+        {"a tab is five spaces", u"a\tb", 1000, {u"a     b"}, 70},
+        {"tabs at a break go like spaces", u"ab\t\tcd", 30, {u"ab", u"cd"}, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,71 @@
+// The text list window component: created by its class id alone, it answers only its own
+// interface besides the base object's; its calls are refused until the first open, which makes
+// the window with its list once; lines go to the list and a closed window is forgotten.
+#include "sequencer/ui/controls/lists/utextlistwindow.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+#include "tests/support/ui/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TextListWindowTest = WindowTest;
+
+ITextListWindow* createTextList() {
+    return static_cast<ITextListWindow*>(ClassFactory::instance()->createInstance(UTextListWindow::kClassId));
+}
+
+} // namespace
+
+TEST_F(TextListWindowTest, refusesItsCallsUntilOpenedAndOpensItsWindowOnce) {
+    ITextListWindow* made = createTextList();
+    ASSERT_NE(made, nullptr);
+    void* asked = nullptr;
+    ASSERT_EQ(made->queryInterface(ITextListWindow::iid, &asked), kResultOk);
+    EXPECT_EQ(asked, made);
+    made->release();
+    auto* component = static_cast<UTextListWindow*>(made);
+
+    EXPECT_EQ(made->show(true), kUnexpected);
+    EXPECT_EQ(made->addLine(u"early"), kUnexpected);
+    EXPECT_EQ(made->clear(), kUnexpected);
+
+    ASSERT_EQ(made->open(u"Scan Log"), kResultOk);
+    UWindow* window = component->getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindowOpen());
+    UBaseView* content = window->getBaseViewContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getWindowStyle(), UTextListWindow::kWindowStyle);
+    EXPECT_EQ(content->getFrameRect().rect.getWidth(), UTextListWindow::kWindowSize);
+    EXPECT_EQ(content->getFrameRect().rect.getHeight(), UTextListWindow::kWindowSize);
+    UStringList* list = component->getList();
+    ASSERT_NE(list, nullptr);
+    const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+    const int32 margin = scheme ? scheme->getMetric(UScheme::kMargin) : 0;
+    EXPECT_EQ(list->getFrameRect().rect, FRect(margin, margin, UTextListWindow::kWindowSize - margin,
+                                               UTextListWindow::kWindowSize - margin));
+    EXPECT_EQ(list->getAttach(), uint32(UView::kAttachAll));
+    EXPECT_EQ(list->getStyle(), UTextListWindow::kListStyle);
+
+    EXPECT_EQ(made->open(u"Again"), kResultOk);
+    EXPECT_EQ(component->getWindow(), window) << "only the first open makes a window";
+    EXPECT_EQ(made->addLine(u"first"), kResultOk);
+    EXPECT_EQ(made->addLine(nullptr), kResultOk);
+    ASSERT_EQ(list->countStrings(), 2);
+    EXPECT_EQ(*list->getString(0), String(u"first"));
+    EXPECT_TRUE(list->getString(1)->isEmpty());
+    EXPECT_EQ(made->show(false), kResultOk);
+    EXPECT_EQ(made->clear(), kResultOk);
+    EXPECT_EQ(list->countStrings(), 0);
+
+    window->close();
+    EXPECT_EQ(component->getWindow(), nullptr) << "a closed window is forgotten";
+    EXPECT_EQ(made->addLine(u"late"), kUnexpected);
+    made->release();
+}
