@@ -124,6 +124,25 @@ void USwitchBase::editTo(int32 number) {
     getValue()->getPlug()->setValueEdited(number);
 }
 
+bool USwitchBase::pressValue(UValue* value) {
+    if (!isStepping()) {
+        editTo(value->getMax());
+        return false;
+    }
+    if (value->getValue() == value->getMax())
+        editTo(value->getMin());
+    else
+        value->increment();
+    return true;
+}
+
+void USwitchBase::releaseValue(UValue* value) {
+    if (getMode() == kButton)
+        value->setValue(value->getMin());
+    else
+        editTo(value->getMin());
+}
+
 void USwitchBase::notify(CmObject* sender, int32 message) {
     UValue* value = getValue();
     if (sender == value && message == UValue::kChanged && hasOption(kFireCommand) && value->getValue() != 0) {
@@ -249,22 +268,9 @@ void USwitchBase::pressMode(bool tracked, bool bracketed) {
         waitForRelease(false);
     } else {
         if (bracketed) value->beginEdit();
-        const bool stepping = isStepping();
-        if (stepping) {
-            if (value->getValue() == value->getMax())
-                editTo(value->getMin());
-            else
-                value->increment();
-        } else {
-            editTo(value->getMax());
-        }
+        const bool stepping = pressValue(value);
         if (!tracked) waitForRelease(mode == kRepeat);
-        if (!stepping && !hasOption(kFireCommand)) {
-            if (mode == kButton)
-                value->setValue(value->getMin());
-            else
-                editTo(value->getMin());
-        }
+        if (!stepping && !hasOption(kFireCommand)) releaseValue(value);
         if (bracketed) value->endEdit(true);
     }
     setPressed(false);
@@ -342,22 +348,9 @@ bool USwitchBase::handleKey() {
         setPressed(true);
         redrawNow();
         if (bracketed) value->beginEdit();
-        const bool stepping = isStepping();
-        if (stepping) {
-            if (value->getValue() == value->getMax())
-                editTo(value->getMin());
-            else
-                value->increment();
-        } else {
-            editTo(value->getMax());
-        }
+        const bool stepping = pressValue(value);
         UController::sleep(kKeyPressTime);
-        if (!stepping) {
-            if (getMode() == kButton)
-                value->setValue(value->getMin());
-            else
-                editTo(value->getMin());
-        }
+        if (!stepping) releaseValue(value);
         if (bracketed) value->endEdit(true);
         setPressed(false);
         redrawNow();

@@ -151,6 +151,12 @@ private:
     void waitForRelease(bool repeat);
     void sendMouseDown();
     void editTo(int32 number);
+    // The value edit of a press: a stepping switch steps (from its maximum back to the minimum),
+    // any other edits its maximum. Answers whether it stepped.
+    bool pressValue(UValue* value);
+    // The value edit of a release after a press that did not step: "button" sets the minimum
+    // without an edit, the other modes edit it.
+    void releaseValue(UValue* value);
     void pressMode(bool tracked, bool bracketed);
     void pressMenu();
     bool handleKey();
