@@ -347,8 +347,9 @@ TEST_F(MatrixViewTest, keysMoveTheFocusCellWrappingAtTheRowEdgesOrPassingItOn) {
         EXPECT_EQ(key(c.keyCode, c.modifiers), c.consumed) << which;
         EXPECT_EQ(grid->getFocusColumn(), c.columnAfter) << which;
         EXPECT_EQ(grid->getFocusRow(), c.rowAfter) << which;
-        if (c.style & UMatrixView::kMatrixSelect)
+        if (c.style & UMatrixView::kMatrixSelect) {
             EXPECT_EQ(selected(), std::vector<int32>{c.rowAfter}) << which;
+        }
     }
 }
 
