@@ -284,7 +284,11 @@ bool USwitchBase::handlePress(const UPoint& where) {
     if (hasOption(kDragTransparent))
         if (UController* controller = UController::instance(); controller && controller->isDragStarted())
             return false;
+    return pressHeld(&where);
+}
 
+bool USwitchBase::pressHeld(const UPoint* where) {
+    UValue* value = getValue();
     // The loops below run the idle step, which could close the window holding the switch.
     addRef();
     value->addRef();
@@ -293,13 +297,15 @@ bool USwitchBase::handlePress(const UPoint& where) {
         setPressed(true);
         handled = openPopupTemplate();
         setPressed(false);
+    } else if (!where) {
+        handled = handleKey();
     } else {
         const bool bracketed = value->hasBracketedEdits();
         const bool tracking = !hasOption(kImmediate) && !hasOption(kClickThrough) && !bracketed;
         const uint32 mode = getMode();
         const bool tracked = tracking && mode != kOff && mode != kMenu && mode != kCommandMenu &&
                              mode != kRepeat && mode != kNotify && mode != kPostMessage;
-        if (tracked && !trackPress(where)) {
+        if (tracked && !trackPress(*where)) {
             redrawNow();
         } else {
             pressMode(tracked, bracketed);
@@ -375,21 +381,8 @@ bool USwitchBase::handleKey() {
 
 bool USwitchBase::onKeyDown(const UKeyCode& key) {
     if (key.virtualKey != UKeyCode::kReturn && key.virtualKey != UKeyCode::kEnter) return false;
-    UValue* value = getValue();
-    if (!value->plugIsEnabled()) return true;
-    addRef();
-    value->addRef();
-    bool handled = true;
-    if (getPopupTemplateName()) {
-        setPressed(true);
-        handled = openPopupTemplate();
-        setPressed(false);
-    } else {
-        handled = handleKey();
-    }
-    value->release();
-    release();
-    return handled;
+    if (!getValue()->plugIsEnabled()) return true;
+    return pressHeld(nullptr);
 }
 
 void USwitchBase::drawFocus(bool focused) {

@@ -158,6 +158,9 @@ private:
     // without an edit, the other modes edit it.
     void releaseValue(UValue* value);
     void pressMode(bool tracked, bool bracketed);
+    // A press with the switch and its value held: the skin's popup template when it names one,
+    // else the click at where (client point) or, without one, the Return key.
+    bool pressHeld(const UPoint* where);
     void pressMenu();
     bool handleKey();
 };
