@@ -129,12 +129,15 @@ protected:
 TEST_F(SkinTipsOnX, aTipShowsHalfASecondAfterThePointerCameAndMovesWithinDoNotRestartTheWait) {
     // Timed from before the move, so the pointer's arrival is not earlier than the mark.
     const auto arrived = TipClock::now();
+    std::vector<int32> pointerXs{pointIn("tipInside", 10, 8).x};
     ASSERT_TRUE(moveTo(pointIn("tipInside", 10, 8)));
     // Moving on within the control all along: a wait that each move restarted would not end.
     int32 moves = 0;
     while (!tipShownOnServer() && TipClock::now() - arrived < std::chrono::milliseconds(2000)) {
         ++moves;
-        ASSERT_TRUE(moveTo(pointIn("tipInside", 10 + (moves % 8) * 12, 6 + moves % 3 * 4)));
+        const plat::Point next = pointIn("tipInside", 10 + (moves % 8) * 12, 6 + moves % 3 * 4);
+        pointerXs.push_back(next.x);
+        ASSERT_TRUE(moveTo(next));
         settle(30);
     }
     const auto waited =
@@ -144,13 +147,16 @@ TEST_F(SkinTipsOnX, aTipShowsHalfASecondAfterThePointerCameAndMovesWithinDoNotRe
     EXPECT_GE(moves, 3) << "the pointer did not move within the control while the tip was pending";
     EXPECT_EQ(shownTipId(), "Tips/Inside");
 
-    // Just below the control, at most 10 pixels left of its right edge.
-    UPoint mouse;
-    ASSERT_TRUE(UDesktop::instance()->getMouseLocation(mouse));
+    // Just below the control, 10 pixels right of the pointer where it was when the tip came (one
+    // of the points it was moved to: the last move may land after the tip), at most 10 pixels left
+    // of the control's right edge.
     const plat::Rect control = screenRect("tipInside");
     const plat::Rect placed = serverClientRect(tipHandle());
     EXPECT_EQ(placed.top, control.bottom);
-    EXPECT_EQ(placed.left, std::min<int32>(mouse.x + 10, control.right - 10));
+    bool placedByAPointer = false;
+    for (int32 x : pointerXs) placedByAPointer |= placed.left == std::min<int32>(x + 10, control.right - 10);
+    EXPECT_TRUE(placedByAPointer) << "left " << placed.left
+                                  << " is 10 pixels right of no point the pointer was at";
     keepScreen("shown");
 }
 

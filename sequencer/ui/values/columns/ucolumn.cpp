@@ -4,7 +4,6 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
-#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
 #include <algorithm>
@@ -42,7 +41,7 @@ UColumn::~UColumn() {
     attributes->release();
 }
 
-void UColumn::setCellBitmap(UBitmap* bitmap) {
+void UColumn::setCellBitmap(CmObject* bitmap) {
     if (bitmap == cellBitmap) return;
     if (bitmap) bitmap->addRef();
     if (cellBitmap) cellBitmap->release();

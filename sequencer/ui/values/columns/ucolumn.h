@@ -19,8 +19,6 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
 
-class UBitmap;
-
 class UColumn : public CmObject {
 public:
     CMOBJECT_CLASS(UColumn, CmObject)
@@ -86,10 +84,10 @@ public:
     // The id that the list handed out; not a position.
     int32 getNumber() const { return number; }
     void setNumber(int32 value) { number = value; }
-    // The bitmap the cells of a bitmap column show (null: none); a reference is held, and a copy
-    // holds its own.
-    void setCellBitmap(UBitmap* bitmap);
-    UBitmap* getCellBitmap() const { return cellBitmap; }
+    // The bitmap (a `UBitmap`) the cells of a bitmap column show (null: none); a reference is
+    // held, and a copy holds its own. Held as its object base: the column lies below the graphics.
+    void setCellBitmap(CmObject* bitmap);
+    CmObject* getCellBitmap() const { return cellBitmap; }
     // The user attributes: the column keeps the tree; empty after construction.
     FAttributes& getAttributes() { return *attributes; }
 
@@ -104,5 +102,5 @@ private:
     String tooltip;
     int32 number = 0;
     int32 flags = kMovable | kVisible | kVerbatimTitle;
-    UBitmap* cellBitmap = nullptr;
+    CmObject* cellBitmap = nullptr;
 };
