@@ -367,7 +367,9 @@ FMessage* PSequencerApplication::runOpenOptionsDialog() {
 bool PSequencerApplication::runTemplatePanel(FNPath*& chosen) {
     chosen = nullptr;
     auto* panel = new POpenTemplatePanel;
-    panel->runModal();
+    // Its buttons end the modal loop; run closes the panel then, which runModal alone leaves on
+    // the screen.
+    panel->run();
     const bool cancelled = panel->isCancelled();
     if (!cancelled) chosen = panel->getSelectedTemplate();
     panel->release();

@@ -227,6 +227,8 @@ POpenTemplatePanel::POpenTemplatePanel(PTemplateList* list)
       templateList(list ? list : new PTemplateList) {
     UFormLayouter form(*this);
     form.addText(kTemplatesLabel, 0);
+    // The list starts below the label, which it would cover otherwise.
+    form.newLine();
     // The bottom row is as high as the scheme's buttons.
     UScheme* scheme = getScheme();
     form.startFromBottom(scheme ? scheme->getMetric(UScheme::getMetricIndex(kButtonHeightMetric)) : -1);

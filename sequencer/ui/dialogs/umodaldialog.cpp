@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/udialogcontroller.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -152,6 +153,24 @@ bool UModalDialog::onKeyDown(const UKeyCode& key) {
         if (key.virtualKey == UKeyCode::kEscape && cancelTag) {
             endDialog(cancelTag);
             return true;
+        }
+        // Without standard buttons (a dialog built from a skin template) Escape presses the
+        // dialog's own Cancel button, so its controller undoes what the dialog changed, and ends
+        // a dialog that has none as cancelled. A disabled Cancel button keeps the dialog open.
+        if (key.virtualKey == UKeyCode::kEscape) {
+            UControl* cancel = UDialogController::findControlByTag(this, kCancelTag);
+            if (!cancel) {
+                endDialog(kCancelTag);
+                return true;
+            }
+            if (cancel->isEnabled() && cancel->getValue()->plugIsEnabled()) {
+                // The press may close the dialog.
+                addRef();
+                const bool pressed = cancel->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0));
+                if (!pressed) endDialog(kCancelTag);
+                release();
+                return true;
+            }
         }
     }
     return UWindow::onKeyDown(key);

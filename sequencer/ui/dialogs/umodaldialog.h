@@ -7,7 +7,8 @@
 // edit of the value, and the dialog ends with the value's tag. Return ends it with the OK tag
 // and Escape with the Cancel tag once the standard buttons were added, whether or not the scheme
 // made button views; without them Return and Enter press the dialog's default button
-// (`UControl::isDefault`, the first in the view tree).
+// (`UControl::isDefault`, the first in the view tree) and Escape presses its Cancel button (the
+// first control tagged kCancelTag), ending a dialog without one with kCancelTag.
 //
 // The dialogs that have an unattended answer for tests (the alert, the standard dialog, the
 // number question) show windows only once the program switched them on (`setShowsWindows`), a UI
@@ -85,7 +86,8 @@ public:
 
     // An edit of a button value ends the dialog with its tag.
     void notify(CmObject* sender, int32 message) override;
-    // Return (OK tag) and Escape (Cancel tag) with the standard buttons; else the window's keys.
+    // Return (OK tag) and Escape (Cancel tag) with the standard buttons; without them the
+    // default button (Return, Enter) and the Cancel button (Escape); else the window's keys.
     bool onKeyDown(const UKeyCode& key) override;
     // The first control below view (depth first) that is its dialog's default; null for none.
     static UControl* findDefaultControl(const UView* view);

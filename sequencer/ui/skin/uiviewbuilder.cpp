@@ -704,6 +704,13 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         if (made && (box.getStyle() & UICheckBoxElement::kUseFont) && element.getFont(font) &&
             made->isTypeOf("UTextControl"))
             static_cast<UTextControl*>(made)->setFont(font);
+        // The platform check box has no options: the window system's box behaves as it does.
+        if (made && made->isTypeOf("UCustomCheckBox")) {
+            auto* drawn = static_cast<UCustomCheckBox*>(made);
+            drawn->setOption(UCustomCheckBox::kRadioOption,
+                             (box.getStyle() & UICheckBoxElement::kRadio) != 0);
+            drawn->setOption(UCustomCheckBox::kPushOption, (box.getStyle() & UICheckBoxElement::kPush) != 0);
+        }
         return made;
     }
     case UIElement::kRadioButton:

@@ -107,6 +107,8 @@ public:
     // The default-button look; the base redraws the whole control.
     virtual void setDefault(int32 on);
     virtual bool isDefault() const { return false; }
+    // Whether the control is a push button (text buttons are).
+    virtual bool isPushButton() const { return false; }
     // Whether the control can show the default look (text buttons can); see setStdDefault.
     virtual bool canBeDefault(bool asStandard) const;
 

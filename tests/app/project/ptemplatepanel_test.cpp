@@ -140,8 +140,12 @@ TEST_F(TemplatePanelTest, thePanelShowsItsLabelTheListAndTheButtonsAndTheListCho
             EXPECT_EQ(button.getHeight(), buttonHeight);
             EXPECT_EQ(button.bottom, panel->getClientHeight() - margin);
             EXPECT_LE(list->getFrameRect().rect.bottom, button.top);
-        } else
+        } else {
             titles.push_back(utf8(view->getName()));
+            // The label lies above the list, not under it.
+            EXPECT_LE(view->getFrameRect().rect.bottom, list->getFrameRect().rect.top)
+                << utf8(view->getName());
+        }
     }
     std::sort(titles.begin(), titles.end());
     const std::string attach = std::to_string(POpenTemplatePanel::kButtonAttach);

@@ -90,8 +90,8 @@ TEST(UTextButton, aDisabledButtonTakesNoClickAndReturnClicksAFocusedOne) {
     EXPECT_TRUE(notes.states.empty());
     value->plugSetEnabled(true);
     EXPECT_TRUE(button.onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
-    EXPECT_FALSE(button.onKeyDown(UKeyCode(0, UKeyCode::kReturn, UKeyCode::kShift))) << "only the bare key";
-    EXPECT_TRUE(button.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0))) << "the space bar as its named key";
+    EXPECT_TRUE(button.onKeyDown(UKeyCode(0, UKeyCode::kReturn, UKeyCode::kShift))) << "with modifiers too";
+    EXPECT_FALSE(button.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0))) << "the space bar presses no button";
     EXPECT_EQ(notes.states, (std::vector<int32>{1, 1}));
     value->setController(nullptr, 0, false);
     value->release();

@@ -89,8 +89,8 @@ TEST_F(StandardDialogWindow, theUserConfirmsOrCancels) {
     }
 }
 
-// The scheme's button views stand for OK and Cancel: a click on one (here Space on the focused
-// button) ends the dialog with its answer.
+// The scheme's button views stand for OK and Cancel: a click on one (here Return on the focused
+// button, which presses it before the dialog's own Return) ends the dialog with its answer.
 TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
     struct Case {
         const char16* button;
@@ -112,7 +112,7 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
                 found = true;
                 EXPECT_TRUE(view->isTypeOf("UTextButton"));
                 view->takeFocus();
-                UController::instance()->onKeyDown(UKeyCode(u' ', 0, 0));
+                UController::instance()->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0));
             }
         };
         EXPECT_EQ(controller->runDialog(0, u"T"), c.confirmed);

@@ -63,10 +63,21 @@ bool UCustomCheckBox::onKeyDown(const UKeyCode& key) {
     return UTextControl::onKeyDown(key);
 }
 
+void UCustomCheckBox::setOption(uint16 option, bool on) {
+    options = on ? (options | option) : (options & ~option);
+}
+
 void UCustomCheckBox::toggle() {
     UValue* value = getValue();
+    // A radio box is unchecked only by another box of its group.
+    if ((options & kRadioOption) && value->getValue() != value->getMin()) return;
     value->addRef();
-    value->setValueWith(value->getValue() > value->getMin() ? value->getMin() : value->getMax(), true);
+    if (options & kPushOption) {
+        value->setValueWith(value->getMax(), true);
+        value->setValueWith(value->getMin(), true);
+    } else {
+        value->setValueWith(value->getValue() > value->getMin() ? value->getMin() : value->getMax(), true);
+    }
     value->release();
     invalidate();
 }

@@ -3,6 +3,10 @@
 // has the focus, switches the value between its minimum and maximum as a user edit (the value's
 // controller is told, message 1).
 //
+// Two options change that: "radio" (kRadioOption) leaves a checked box as it is, so only a
+// click on an unchecked one changes the value; "push" (kPushOption) makes a click report the
+// maximum and then the minimum, both as edits, so the box rests unchecked.
+//
 // Made by `UScheme::createControl` (kind 2) or directly. Main thread only.
 #pragma once
 
@@ -14,6 +18,8 @@ public:
 
     // Side of the drawn box in pixels.
     static constexpr int32 kBoxSize = 13;
+    // The options a skin's "checkbox" style words "radio" and "push" set.
+    enum Option : uint16 { kRadioOption = 0x1, kPushOption = 0x4 };
 
     // value: see `UControl` (null makes one of its own); title may be null.
     UCustomCheckBox(const URect& frame, UValue* value, const char16* title);
@@ -26,6 +32,12 @@ public:
     bool onKeyDown(const UKeyCode& key) override;
 
     bool isChecked() const;
-    // Switches the value as a user edit.
+    // Switches the value as a user edit, as the options say.
     virtual void toggle();
+
+    void setOption(uint16 option, bool on);
+    uint16 getOptions() const { return options; }
+
+private:
+    uint16 options = 0;
 };

@@ -5,14 +5,64 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 
-CMOBJECT_REGISTER_ABSTRACT(UTextButton, UTextControl, 0)
+#include <algorithm>
+
+CMOBJECT_REGISTER(UTextButton, UTextControl, 0)
+
+namespace {
+
+// Room beside the title for the button's frame.
+constexpr int32 kButtonTitleRoom = 25;
+
+} // namespace
+
+UTextButton::UTextButton() : UTextControl(URect(), nullptr, nullptr, 0) {
+    setFocusable(true);
+}
 
 UTextButton::UTextButton(const URect& frame, UValue* value, const char16* title, uint32 style)
     : UTextControl(frame, value, title, style) {
     setFocusable(true);
+    const FRect& given = frame.rect;
+    if (given.left >= given.right || given.top >= given.bottom) sizeToContent(0, 0);
+}
+
+void UTextButton::sizeToContent(int32, int32) {
+    const char16* text = getTitle().text16();
+    if (getTitle().isEmpty() || !text) return;
+    UScheme* dialog = UScheme::getDialogScheme();
+    const UFont font = getFont() ? *getFont() : dialog ? dialog->getFont(UScheme::kLabelFont) : UFont();
+    const FRect& frame = getFrameRect().rect;
+    int32 width = font.getStringWidth(text) + kButtonTitleRoom;
+    int32 height = frame.getHeight();
+    if (UScheme* own = getScheme()) {
+        width = std::max(width, own->getMetric(UScheme::kButtonWidth));
+        height = std::max(height, own->getMetric(UScheme::kButtonHeight));
+    }
+    FRect next = frame;
+    const uint32 attach = getAttach();
+    const bool left = (attach & kAttachLeft) != 0;
+    const bool right = (attach & kAttachRight) != 0;
+    if (width != frame.getWidth()) {
+        if (left && !right) {
+            next.right = frame.left + width;
+        } else if (right && !left) {
+            next.left = frame.right - width;
+        } else {
+            next.left = (frame.left + frame.right - width) / 2;
+            next.right = next.left + width;
+        }
+    }
+    next.bottom = next.top + height;
+    if (next == frame) return;
+    if (UView* up = getParent())
+        up->setSubViewSize(this, URect(next), true);
+    else
+        setSize(URect(next), false);
 }
 
 bool UTextButton::drawSubViews(const URect& update) {
@@ -46,11 +96,11 @@ bool UTextButton::onMouseDown(const UPoint& where) {
 }
 
 bool UTextButton::onKeyDown(const UKeyCode& key) {
-    if (key.modifiers == 0 &&
-        (key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter ||
-         key.virtualKey == UKeyCode::kSpace || key.character == u' ') &&
-        acceptsClicks()) {
+    if ((key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter) && acceptsClicks()) {
+        // The click may close the window holding the button.
+        addRef();
         click();
+        release();
         return true;
     }
     return UTextControl::onKeyDown(key);

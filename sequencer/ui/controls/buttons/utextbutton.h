@@ -7,8 +7,12 @@
 //
 // The default button of a dialog (setDefault) is drawn with the default look, and Return or
 // Enter in its modal dialog presses it. A key code may name a further key that presses it.
+// Return and Enter (with any modifiers) press a focused button; the space bar does not.
 //
-// Made by `UScheme::createControl` (kind 0) or directly. Main thread only.
+// Made with an empty rectangle it sizes itself to its title, at least the scheme's button size.
+//
+// Made by `UScheme::createControl` (kind 0), by its class name ("UTextButton") or directly.
+// Main thread only.
 #pragma once
 
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
@@ -19,7 +23,10 @@ public:
 
     enum Style : uint32 { kToggle = 0x1 };
 
-    // value: see `UControl` (null makes one of its own); title may be null.
+    // Focusable, with a value of its own and no title; not sized.
+    UTextButton();
+    // value: see `UControl` (null makes one of its own); title may be null. An empty frame (left
+    // at or past right, or top at or past bottom) is sized to the title (sizeToContent).
     UTextButton(const URect& frame, UValue* value, const char16* title, uint32 style);
     UTextButton(const UTextButton& other) = default;
 
@@ -28,15 +35,20 @@ public:
     bool drawSubViews(const URect& update) override;
     // Tracks the press; a release inside clicks. A disabled button (or value) takes no clicks.
     bool onMouseDown(const UPoint& where) override;
-    // Return, Enter and Space click a focused button.
+    // Return and Enter, whatever the modifiers, click a focused button.
     bool onKeyDown(const UKeyCode& key) override;
+    // Wide enough for the title in the dialog scheme's label font plus 25 and at least the own
+    // scheme's "buttonwidth" wide and "buttonheight" high. Attached to the left edge only it
+    // keeps its left edge, to the right edge only its right edge, otherwise its centre; the top
+    // stays. Nothing without a title.
+    void sizeToContent(int32 marginX, int32 marginY) override;
     // The wheel does not step a button's value; every other message goes to the control.
     int32 handleMessage(FMessage* message) override;
 
     void setDefault(int32 on) override;
     bool isDefault() const override { return defaultButton; }
     bool canBeDefault(bool asStandard) const override;
-    bool isPushButton() const { return true; }
+    bool isPushButton() const override { return true; }
     // False while the key code is all zero.
     bool getKeyCode(UKeyCode& out) const override;
     bool setKeyCode(const UKeyCode& key) override;

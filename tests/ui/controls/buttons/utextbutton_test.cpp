@@ -1,0 +1,263 @@
+// The text button as dialogs and skins make it: sized to its title when made without a size, the
+// keys that press it, made by its class name; and the drawn check box's "radio" and "push"
+// options, set by the skin's "checkbox" style words.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/values/frect.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
+#include "tests/support/ui/skincontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+// Notes every edit report of a value with the value's state at that moment.
+class ButtonEditNotes : public CmObject {
+public:
+    void notify(CmObject* sender, int32 message) override {
+        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
+    }
+    CmObject* clone() const override { return nullptr; }
+    std::vector<int32> states;
+};
+
+// A check box whose mouse is released where the script says (no point: released at once, inside).
+class ScriptedBox : public UCustomCheckBox {
+public:
+    using UCustomCheckBox::UCustomCheckBox;
+    bool getMousePosition(UPoint& out) override {
+        if (script.empty()) return false;
+        out = script.front();
+        script.pop_front();
+        return true;
+    }
+    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
+    std::deque<UPoint> script;
+};
+
+// The default scheme the buttons size by, with its fonts and metrics, for the length of a test.
+class ButtonScheme : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scheme = new UScheme;
+        scheme->initColors();
+        scheme->initFonts();
+        UScheme::setDefaultScheme(scheme);
+        UScheme::setDialogScheme(scheme);
+    }
+    void TearDown() override {
+        UScheme::setDialogScheme(nullptr);
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
+    }
+    int32 titleWidth(const char16* title) const {
+        return scheme->getFont(UScheme::kLabelFont).getStringWidth(title) + 25;
+    }
+    UScheme* scheme = nullptr;
+};
+
+} // namespace
+
+TEST_F(ButtonScheme, aButtonMadeWithoutASizeFitsItsTitleAndIsAtLeastTheSchemesButtonSize) {
+    const int32 minimumWidth = scheme->getMetric(UScheme::kButtonWidth);
+    const int32 minimumHeight = scheme->getMetric(UScheme::kButtonHeight);
+    ASSERT_GT(minimumWidth, 0);
+    ASSERT_GT(minimumHeight, 0);
+    const char16* longTitle = u"Record every input of the session to its own track";
+    ASSERT_GT(titleWidth(longTitle), minimumWidth) << "the fixture needs a title wider than the minimum";
+    struct Case {
+        const char8* label;
+        FRect frame;
+        const char16* title;
+        FRect expected;
+    };
+    // Attached to no edge, the centre stays where the given frame had it.
+    auto centred = [](int32 centreTwice, int32 top, int32 width, int32 height) {
+        const int32 left = (centreTwice - width) / 2;
+        return FRect(left, top, left + width, top + height);
+    };
+    const Case cases[] = {
+        {"empty, short title", FRect(10, 20, 10, 20), u"OK", centred(20, 20, minimumWidth, minimumHeight)},
+        {"no width, long title", FRect(10, 20, 10, 60), longTitle,
+         centred(20, 20, titleWidth(longTitle), 40)},
+        {"no height", FRect(10, 20, 200, 20), u"OK", centred(210, 20, minimumWidth, minimumHeight)},
+        {"a size given keeps it", FRect(10, 20, 30, 25), u"Cancel", FRect(10, 20, 30, 25)},
+        {"no title keeps the empty size", FRect(10, 20, 10, 20), nullptr, FRect(10, 20, 10, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto button = SharedPtr<UTextButton>::adopt(new UTextButton(URect(c.frame), nullptr, c.title, 0));
+        EXPECT_EQ(button->getFrameRect().rect, c.expected);
+    }
+}
+
+TEST_F(ButtonScheme, aButtonFitsItsTitleAroundTheEdgeItIsAttachedTo) {
+    const char16* longTitle = u"Record every input of the session to its own track";
+    const int32 wide = titleWidth(longTitle);
+    struct Case {
+        const char8* label;
+        uint32 attach;
+        int32 left; // of the frame (100, 10, 200, 40) after the title grew
+    };
+    const Case cases[] = {
+        {"left only keeps the left edge", UView::kAttachLeft, 100},
+        {"right only keeps the right edge", UView::kAttachRight, 200 - wide},
+        {"both keep the centre", UView::kAttachLeft | UView::kAttachRight, (300 - wide) / 2},
+        {"none keeps the centre", 0, (300 - wide) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto parent = SharedPtr<UView>::adopt(new UView(URect(FRect(0, 0, 400, 100)), nullptr));
+        auto* button = new UTextButton(URect(FRect(100, 10, 200, 40)), nullptr, u"Go", 0);
+        ASSERT_TRUE(parent->addSubView(button));
+        button->setAttach(c.attach);
+        button->setTitle(longTitle);
+        button->sizeToContent(0, 0);
+        EXPECT_EQ(button->getFrameRect().rect, FRect(c.left, 10, c.left + wide, 40))
+            << "applied by the parent";
+    }
+}
+
+TEST(TextButtonKeys, ReturnAndEnterPressAButtonWhateverTheModifiersAndOtherKeysDoNot) {
+    struct Case {
+        const char8* label;
+        UKeyCode key;
+        bool enabled;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"Return", UKeyCode(0, UKeyCode::kReturn, 0), true, true},
+        {"Enter", UKeyCode(0, UKeyCode::kEnter, 0), true, true},
+        {"Shift+Return", UKeyCode(0, UKeyCode::kReturn, UKeyCode::kShift), true, true},
+        {"Ctrl+Alt+Enter", UKeyCode(0, UKeyCode::kEnter, UKeyCode::kControl | UKeyCode::kAlternate), true,
+         true},
+        {"Space as its key", UKeyCode(0, UKeyCode::kSpace, 0), true, false},
+        {"Space as a character", UKeyCode(u' ', 0, 0), true, false},
+        {"a letter", UKeyCode(u'o', 0, 0), true, false},
+        {"Return on a disabled button", UKeyCode(0, UKeyCode::kReturn, 0), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ButtonEditNotes notes;
+        auto* value = new UIntValue(0, 3);
+        value->setController(&notes, 0, false);
+        {
+            UTextButton button(URect(FRect(0, 0, 80, 22)), value, u"OK", 0);
+            value->plugSetEnabled(c.enabled);
+            EXPECT_EQ(button.onKeyDown(c.key), c.pressed);
+            // A press reports the maximum and then rests again without a report.
+            EXPECT_EQ(notes.states, c.pressed ? std::vector<int32>{3} : std::vector<int32>{});
+            EXPECT_EQ(value->getValue(), 0);
+        }
+        value->setController(nullptr, 0, false);
+        value->release();
+    }
+}
+
+TEST(TextButtonClass, aButtonIsMadeByItsClassNameAsAFocusableButtonWithAValueOfItsOwn) {
+    FUnknown* made = ClassFactory::instance()->createInstance("UTextButton");
+    ASSERT_NE(made, nullptr);
+    auto* object = static_cast<CmObject*>(static_cast<FObject*>(made));
+    ASSERT_TRUE(object->isTypeOf("UTextButton", false));
+    auto* button = static_cast<UTextButton*>(object);
+    EXPECT_TRUE(button->isTypeOf("UControl"));
+    EXPECT_TRUE(button->isFocusable());
+    EXPECT_TRUE(static_cast<UControl*>(button)->isPushButton()) << "asked as a control";
+    UCustomCheckBox box(URect(FRect(0, 0, 80, 18)), nullptr, u"Loop");
+    EXPECT_FALSE(static_cast<UControl&>(box).isPushButton()) << "a check box is none";
+    EXPECT_FALSE(button->isDefault());
+    ASSERT_NE(button->getValue(), nullptr);
+    EXPECT_TRUE(button->getTitle().isEmpty());
+    UKeyCode key;
+    EXPECT_FALSE(button->getKeyCode(key)) << "no key code";
+    made->release();
+}
+
+TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTheMinimum) {
+    struct Case {
+        const char8* label;
+        uint16 options;
+        int32 start;
+        bool bySpace;
+        std::vector<int32> reported;
+        int32 after;
+    };
+    const Case cases[] = {
+        {"plain, unchecked", 0, 0, false, {1}, 1},
+        {"plain, checked", 0, 1, false, {0}, 0},
+        {"radio, unchecked", UCustomCheckBox::kRadioOption, 0, false, {1}, 1},
+        {"radio, checked", UCustomCheckBox::kRadioOption, 1, false, {}, 1},
+        {"radio, checked, Space", UCustomCheckBox::kRadioOption, 1, true, {}, 1},
+        {"push, unchecked", UCustomCheckBox::kPushOption, 0, false, {1, 0}, 0},
+        {"push, checked", UCustomCheckBox::kPushOption, 1, false, {1, 0}, 0},
+        {"push, Space", UCustomCheckBox::kPushOption, 0, true, {1, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ButtonEditNotes notes;
+        auto* value = new UIntValue(0, 1);
+        value->setValue(c.start);
+        value->setController(&notes, 0, false);
+        {
+            ScriptedBox box(URect(FRect(0, 0, 120, 18)), value, u"Loop");
+            box.setOption(c.options, true);
+            EXPECT_EQ(box.getOptions(), c.options);
+            if (c.bySpace) {
+                EXPECT_TRUE(box.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0))) << "taken even without a change";
+            } else {
+                box.onMouseDown(UPoint(3, 3));
+            }
+            EXPECT_EQ(notes.states, c.reported);
+            EXPECT_EQ(value->getValue(), c.after);
+            // Released outside, nothing changes whatever the options.
+            notes.states.clear();
+            box.script = {UPoint(300, 3)};
+            box.onMouseDown(UPoint(3, 3));
+            EXPECT_TRUE(notes.states.empty());
+        }
+        value->setController(nullptr, 0, false);
+        value->release();
+    }
+}
+
+TEST(CustomCheckBoxOptions, theSkinsStyleWordsRadioAndPushSetTheOptions) {
+    struct Case {
+        const char8* style;
+        uint16 options;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"radio", UCustomCheckBox::kRadioOption},
+        {"push", UCustomCheckBox::kPushOption},
+        {"radio push usefont", UCustomCheckBox::kRadioOption | UCustomCheckBox::kPushOption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+        const std::string text =
+            std::string("<skin><templates><template name=\"Box\" size=\"0,0,200,40\">"
+                        "<checkbox name=\"loop\" title=\"Loop\" size=\"0,0,120,18\" style=\"") +
+            c.style + "\"/></template></templates></skin>";
+        wizard->addDescription(text.c_str());
+        auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+        controller->publish("loop", new UIntValue(0, 1));
+        auto view = SharedPtr<UView>::adopt(wizard->createView("Box", nullptr, controller->getController()));
+        ASSERT_NE(view.get(), nullptr);
+        UView* box = view->isTypeOf("UCustomCheckBox") ? view.get() : view->getSubViewAt(0);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isTypeOf("UCustomCheckBox"));
+        EXPECT_EQ(static_cast<UCustomCheckBox*>(box)->getOptions(), c.options);
+    }
+}
