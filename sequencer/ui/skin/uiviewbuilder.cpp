@@ -731,7 +731,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         String text(substituteVariables(element.getTitle().text8(), element.isTitleTranslatable()));
         if (value) value->toString(text);
         auto& label = static_cast<UILabelElement&>(element);
-        return new ULabel(frame, text.text16(), label.getJustification(), 0);
+        // "autowidth" and "autoheight" size the label to its text.
+        return new ULabel(frame, text.text16(), label.getJustification(), label.getStyle());
     }
     case UIElement::kTextView: {
         auto& text = static_cast<UITextViewElement&>(element);

@@ -32,6 +32,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
@@ -1043,4 +1044,22 @@ TEST_F(TemplateAttributes, aTextKindsBackgroundIsAColourOrTheControllersColourVa
     EXPECT_EQ(literal->getBackgroundColor().getARGB(), 0xFF00FF00u);
     auto* followed = static_cast<UTextDisplay*>(view->getSubViewAt(1));
     EXPECT_EQ(followed->getBackgroundColorValue(), shade);
+}
+
+// "autowidth" and "autoheight" size a label to its text as the label's own sizing does; without
+// them the label keeps the size its element gives.
+TEST_F(TemplateAttributes, aLabelsAutoSizeStylesSizeItToItsText) {
+    wizard->addDescription(R"(<skin><templates><template name="Labels" size="0,0,400,100">
+  <label name="wide" size="0,0,20,20" title="Width of selected column (in pixels):" style="autowidth"/>
+  <label name="both" size="0,30,20,10" title="Width of selected column (in pixels):" style="autowidth autoheight"/>
+  <label name="fixed" size="0,60,20,20" title="Width of selected column (in pixels):"/>
+</template></templates></skin>)");
+    SharedPtr<UView> view = build("Labels");
+    ASSERT_EQ(view->countSubViews(), 3);
+    ULabel fitted(URect(FRect(0, 0, 20, 20)), u"Width of selected column (in pixels):", 1, 1);
+    ULabel fittedBoth(URect(FRect(0, 30, 20, 40)), u"Width of selected column (in pixels):", 1, 3);
+    EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, fitted.getFrameRect().rect);
+    EXPECT_EQ(view->getSubViewAt(1)->getFrameRect().rect, fittedBoth.getFrameRect().rect);
+    EXPECT_EQ(view->getSubViewAt(2)->getFrameRect().rect, FRect(0, 60, 20, 80));
+    EXPECT_NE(fitted.getFrameRect().rect.getWidth(), 20) << "the text has a width of its own";
 }

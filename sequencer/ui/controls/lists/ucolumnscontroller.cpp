@@ -45,7 +45,7 @@ const char8* const UColumnsController::kTemplateText = R"(<?xml version="1.0" en
       <col style="equalsize">
         <decor style="dialogframe">
           <col>
-            <label title="Select the columns you want to display."/>
+            <label title="Select the columns you want to display." style="autowidth"/>
             <row>
               <view name="columns" size="0,0,200,300"/>
               <col margin="0" style="equalsize">
@@ -56,7 +56,7 @@ const char8* const UColumnsController::kTemplateText = R"(<?xml version="1.0" en
               </col>
             </row>
             <row>
-              <label title="Width of selected column (in pixels):"/>
+              <label title="Width of selected column (in pixels):" style="autowidth"/>
               <edit name="width" style="border" size="0,0,40,0"/>
             </row>
           </col>

@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
@@ -504,7 +505,7 @@ bool UColumnView::hasHideableColumn() const {
 }
 
 int32 UColumnView::addMenuEntries(FMessage& message) {
-    CmObject* object = message.getObject("Menu");
+    CmObject* object = message.getObject(kContextMenuKey);
     if (!object || !object->isTypeOf("UMenu")) return 0;
     auto* menu = static_cast<UMenu*>(object);
     int32 added = 0;
@@ -558,7 +559,7 @@ int32 UColumnView::selectMenuEntry(FMessage& message) {
 
 int32 UColumnView::handleMessage(FMessage* message) {
     if (message && columnList && hasHideableColumn()) {
-        if (message->isMessage(UScrollClient::kContextMenuMessage)) return addMenuEntries(*message);
+        if (message->isMessage(kContextMenuMessage)) return addMenuEntries(*message);
         if (message->isMessage(UMenuItem::kSelectMessage))
             if (int32 handled = selectMenuEntry(*message)) return handled;
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/plugview/ukeyselector.h"
 
@@ -34,11 +35,11 @@ public:
     // The message that closes the edit control later.
     static constexpr const char8* kResetEditControlMessage = "ResetEditControl";
     static constexpr const char8* kRequestFocusMessage = "RequestFocus";
-    static constexpr const char8* kContextMenuMessage = "ContextMenu";
+    static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
     static constexpr const char8* kMenuSelectMessage = "MenuSelect";
     static constexpr const char8* kInterpretMessage = "Interpret";
     static constexpr const char8* kFocusHitMessage = "FocusHit";
-    static constexpr const char8* kWhereKey = "Where";
+    static constexpr const char8* kWhereKey = kContextWhereKey;
     static constexpr const char8* kColumnKey = "Column";
     static constexpr const char8* kRowKey = "Row";
     static constexpr const char8* kCellPointKey = "CellPoint";

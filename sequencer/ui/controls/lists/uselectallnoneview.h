@@ -11,6 +11,7 @@
 // Neither holds a reference on the matrix view or the bit set. Main thread only.
 #pragma once
 
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/popups/upopupselectortarget.h"
 
@@ -23,10 +24,10 @@ public:
 
     // The menu tags of the two items.
     enum Tag : int32 { kSelectAllTag = 0, kSelectNoneTag = 1 };
-    static constexpr const char8* kContextMenuMessage = "ContextMenu";
+    static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
     static constexpr const char8* kMenuSelectMessage = "MenuSelect";
-    static constexpr const char8* kMenuKey = "Menu";
-    static constexpr const char8* kWhereKey = "Where";
+    static constexpr const char8* kMenuKey = kContextMenuKey;
+    static constexpr const char8* kWhereKey = kContextWhereKey;
     static constexpr const char8* kTagKey = "Tag";
 
     // bits may be null: the matrix view's selection.
