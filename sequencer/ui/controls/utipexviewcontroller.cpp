@@ -21,7 +21,7 @@ namespace {
 // The built-in tip view: a title with an expansion box over the brief and the link button, or
 // the title alone, or the brief and link alone.
 constexpr const char8* kBuiltInDescription =
-    "<Skin> <Templates> "
+    "<skin> <templates> "
     "<template name=\"TipExTitleAndExpansion\"> <rowcol style=\"horizontal|equalsize\" spacing=\"4,0,4,0\"> "
     "<control class=\"ExpansionBox\" name=\"expand\" size=\"0,0,15,15\" boxStyle=\"transparent\" "
     "penCol=\"black\"/> <textview name=\"title\" size=\"0,0,10,20\" maxwidth=\"400\" style=\"auto-size\" "
@@ -41,7 +41,7 @@ constexpr const char8* kBuiltInDescription =
     "<textview name=\"title\" size=\"0,0,0,0\" maxwidth=\"400\" style=\"auto-size\" just=\"center\"/> "
     "</rowcol> </variant> </variant> <variant condition=\"NOT hasTitle\"> <view name=\"TipExExtendedView\" "
     "attach=\"all\"/> </variant> </template> "
-    "</Templates> </Skin>";
+    "</templates> </skin>";
 
 UIWizard* privateWizard = nullptr;
 
