@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace win32::core {
 
@@ -37,6 +38,8 @@ constexpr double kMaxEmPixels = 16384;
 // The most measured widths and drawn layouts kept; a table is dropped whole when it is full.
 constexpr size_t kMaxMeasuredTexts = 2048;
 constexpr size_t kMaxDrawnLayouts = 1024;
+// The most runs of faces kept (one per face, em, style and script used).
+constexpr size_t kMaxAsciiRuns = 256;
 
 char16_t foldChar(char16_t c) {
     // Family names are ASCII in practice; Latin-1 letters fold as well.
@@ -183,16 +186,54 @@ struct FontCore::State {
     // the same layout until the fonts change. A draw in a plain translation shows the same
     // layout: the draw context then has the identity matrix and the same text profile. Key:
     // layoutKey.
+    //
+    // A text of printable ASCII in a face that has all its characters is one run of one font:
+    // it is shaped on its own with the run's analysis (the font, script and language the first
+    // layout of such a text in that face found) and keeps only its glyphs. That gives the
+    // glyphs, width and baseline the full layout gives, without itemizing and breaking a
+    // paragraph for every text. Any other text keeps its layout.
     struct MeasuredText {
-        PangoLayout* layout = nullptr;
+        PangoLayout* layout = nullptr;      // a laid out text
+        PangoGlyphString* glyphs = nullptr; // a shaped run of font
+        PangoFont* font = nullptr;
+        int baseline = 0; // of the run, in Pango units
         double width = 0;
     };
     std::unordered_map<std::u16string, MeasuredText> measured;
 
+    static void releaseText(MeasuredText& text) {
+        if (text.layout) g_object_unref(text.layout);
+        if (text.glyphs) pango_glyph_string_free(text.glyphs);
+        if (text.font) g_object_unref(text.font);
+    }
     void dropMeasured() {
-        for (auto& [key, text] : measured) g_object_unref(text.layout);
+        for (auto& [key, text] : measured) releaseText(text);
         measured.clear();
     }
+
+    // The run of a face for ASCII texts of one script: what a layout made of a single run, with
+    // the characters of the run's font known to be in it or not. Key: layoutKey of the script's
+    // letter.
+    struct AsciiRun {
+        PangoAnalysis analysis{}; // holds a reference on its font
+        int baseline = 0;
+        uint64_t known[2] = {0, 0}; // printable ASCII looked up in the font
+        uint64_t inFont[2] = {0, 0};
+    };
+    std::unordered_map<std::u16string, AsciiRun> asciiRuns;
+    bool shapeRuns = true;
+
+    void dropRuns() {
+        for (auto& [key, run] : asciiRuns) g_object_unref(run.analysis.font);
+        asciiRuns.clear();
+    }
+    // The kept run for a text, null when it has none yet.
+    AsciiRun* asciiRunFor(const FontSpec& font, const char16_t* text, size_t count);
+    // Keeps the run of a layout of the text when it is one run of one font over all of it.
+    void keepAsciiRun(FontCore& core, const FontSpec& font, const char16_t* text, size_t count,
+                      PangoLayout* layout);
+    // The text shaped as the run, false when the run's font lacks one of its characters.
+    bool shapeAsRun(AsciiRun& run, const char16_t* text, size_t count, MeasuredText& out);
     // The measured layout of a text, laid out now when it is not kept.
     MeasuredText& measuredText(FontCore& core, const FontSpec& font, const char16_t* text, size_t count);
     // Layouts of the draw context, kept for the next draw of the same text (a window drawn
@@ -261,6 +302,7 @@ void FontCore::State::configChanged() {
     metricsCache.clear();
     dropMeasured();
     dropDrawn();
+    dropRuns();
 }
 
 // fontconfig keeps matching the families of a private file that has gone since it was added
@@ -348,6 +390,7 @@ FontCore::FontCore() : state(new State) {
 FontCore::~FontCore() {
     state->dropMeasured();
     state->dropDrawn();
+    state->dropRuns();
     g_object_unref(state->drawContext);
     g_object_unref(state->measureContext);
     g_object_unref(state->map);
@@ -467,12 +510,147 @@ FontCore::State::MeasuredText& FontCore::State::measuredText(FontCore& core, con
     if (const auto known = measured.find(key); known != measured.end()) return known->second;
     if (measured.size() >= kMaxMeasuredTexts) dropMeasured();
     MeasuredText made;
-    made.layout = layout(measureContext, core, font, text, count);
-    PangoRectangle logical;
-    pango_layout_get_extents(made.layout, nullptr, &logical);
-    made.width = double(logical.width) / PANGO_SCALE;
+    AsciiRun* run = shapeRuns ? asciiRunFor(font, text, count) : nullptr;
+    if (!run || !shapeAsRun(*run, text, count, made)) {
+        made.layout = layout(measureContext, core, font, text, count);
+        PangoRectangle logical;
+        pango_layout_get_extents(made.layout, nullptr, &logical);
+        made.width = double(logical.width) / PANGO_SCALE;
+        if (shapeRuns && !run) keepAsciiRun(core, font, text, count, made.layout);
+    }
     return measured.emplace(std::move(key), made).first->second;
 }
+
+namespace {
+
+// The script letter of a text of printable ASCII without underline or strikeout ('L' with a
+// letter in it, 'C' for digits and signs only: the scripts the layout gives such a text), 0
+// for any other text.
+char16_t asciiScriptOf(const FontSpec& font, const char16_t* text, size_t count) {
+    if (font.style & (kFontUnderline | kFontStrikeout)) return 0;
+    char16_t script = u'C';
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x20 || c > 0x7E) return 0;
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) script = u'L';
+    }
+    return script;
+}
+
+} // namespace
+
+FontCore::State::AsciiRun* FontCore::State::asciiRunFor(const FontSpec& font, const char16_t* text,
+                                                        size_t count) {
+    const char16_t script = asciiScriptOf(font, text, count);
+    if (!script) return nullptr;
+    const auto kept = asciiRuns.find(layoutKey(font, &script, 1));
+    return kept != asciiRuns.end() ? &kept->second : nullptr;
+}
+
+void FontCore::State::keepAsciiRun(FontCore& core, const FontSpec& font, const char16_t* text, size_t count,
+                                   PangoLayout* layout) {
+    const char16_t script = asciiScriptOf(font, text, count);
+    if (!script || pango_layout_get_line_count(layout) != 1) return;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || !line->runs || line->runs->next) return;
+    const auto* glyphs = static_cast<const PangoGlyphItem*>(line->runs->data);
+    const PangoItem* item = glyphs ? glyphs->item : nullptr;
+    if (!item || item->offset != 0 || size_t(item->length) != count || size_t(item->num_chars) != count ||
+        item->analysis.extra_attrs || !item->analysis.font)
+        return;
+    // Only a run of the face asked for: the layout takes each character from the first font of
+    // the face's fallback list that has it, so a run of a fallback font (the face lacks these
+    // characters) says nothing about where other characters come from.
+    PangoFontDescription* described = pango_font_describe(item->analysis.font);
+    const char* family = described ? pango_font_description_get_family(described) : nullptr;
+    const bool ownFace = family && fold(fromUtf8(family)) == fold(core.resolve(font.family));
+    if (described) pango_font_description_free(described);
+    if (!ownFace) return;
+    if (asciiRuns.size() >= kMaxAsciiRuns) dropRuns();
+    AsciiRun run;
+    run.analysis = item->analysis;
+    g_object_ref(run.analysis.font);
+    run.baseline = pango_layout_get_baseline(layout);
+    asciiRuns.emplace(layoutKey(font, &script, 1), run);
+}
+
+bool FontCore::State::shapeAsRun(AsciiRun& run, const char16_t* text, size_t count, MeasuredText& out) {
+    char bytes[256];
+    std::string longer;
+    char* utf8 = bytes;
+    if (count > sizeof bytes) {
+        longer.resize(count);
+        utf8 = longer.data();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned c = text[i] - 0x20u;
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        if (!(run.known[c >> 6] & bit)) {
+            run.known[c >> 6] |= bit;
+            if (pango_font_has_char(run.analysis.font, text[i])) run.inFont[c >> 6] |= bit;
+        }
+        if (!(run.inFont[c >> 6] & bit)) return false;
+        utf8[i] = char(text[i]);
+    }
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(measureContext)
+                                      ? PANGO_SHAPE_ROUND_POSITIONS
+                                      : PANGO_SHAPE_NONE;
+    pango_shape_with_flags(utf8, int(count), utf8, int(count), &run.analysis, glyphs, flags);
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+            pango_glyph_string_free(glyphs);
+            return false;
+        }
+    }
+    out.glyphs = glyphs;
+    out.font = PANGO_FONT(g_object_ref(run.analysis.font));
+    out.baseline = run.baseline;
+    out.width = double(pango_glyph_string_get_width(glyphs)) / PANGO_SCALE;
+    return true;
+}
+
+void FontCore::setShapedRuns(bool on) {
+    state->shapeRuns = on;
+    state->dropMeasured();
+}
+
+namespace {
+
+// The glyphs where the layout of the run would put them: the line's baseline below the current
+// point, each glyph at its advance plus offset (whole Pango units added before the scale).
+void showRun(cairo_t* context, PangoFont* font, const PangoGlyphString* run, int baseline) {
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return;
+    double originX = 0, originY = 0;
+    cairo_get_current_point(context, &originX, &originY);
+    const double baseY = originY + double(baseline) / PANGO_SCALE;
+    constexpr int kOnStack = 128;
+    cairo_glyph_t onStack[kOnStack];
+    std::vector<cairo_glyph_t> more;
+    cairo_glyph_t* glyphs = onStack;
+    if (run->num_glyphs > kOnStack) {
+        more.resize(size_t(run->num_glyphs));
+        glyphs = more.data();
+    }
+    int shown = 0;
+    int advance = 0;
+    for (int i = 0; i < run->num_glyphs; ++i) {
+        const PangoGlyphInfo& info = run->glyphs[i];
+        if (info.glyph != PANGO_GLYPH_EMPTY) {
+            glyphs[shown].index = info.glyph;
+            glyphs[shown].x = originX + double(advance + info.geometry.x_offset) / PANGO_SCALE;
+            glyphs[shown].y =
+                info.geometry.y_offset == 0 ? baseY : baseY + double(info.geometry.y_offset) / PANGO_SCALE;
+            ++shown;
+        }
+        advance += info.geometry.width;
+    }
+    cairo_set_scaled_font(context, scaled);
+    cairo_show_glyphs(context, glyphs, shown);
+}
+
+} // namespace
 
 void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
                     double baselineY, uint32_t colour) {
@@ -486,19 +664,26 @@ void FontCore::draw(cairo_t* context, const FontSpec& font, const char16_t* text
     const bool translation = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
     if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
     PangoLayout* layout = nullptr;
+    const State::MeasuredText* run = nullptr;
     if (translation) {
-        // The layout measuring made (DrawTextW measures the line before it draws it).
-        layout = state->measuredText(*this, font, text, count).layout;
+        // What measuring made (DrawTextW measures the line before it draws it).
+        const State::MeasuredText& measured = state->measuredText(*this, font, text, count);
+        layout = measured.layout;
+        if (measured.glyphs) run = &measured;
     } else {
         layout = drawnLayout(context, font, text, count);
     }
-    const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    const int baselineUnits = run ? run->baseline : pango_layout_get_baseline(layout);
+    const double baseline = double(baselineUnits) / PANGO_SCALE;
     cairo_save(context);
     cairo_new_path(context);
     cairo_set_source_rgba(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                           (colour & 0xFF) / 255.0, ((colour >> 24) & 0xFF) / 255.0);
     cairo_move_to(context, x, baselineY - baseline);
-    pango_cairo_show_layout(context, layout);
+    if (run)
+        showRun(context, run->font, run->glyphs, run->baseline);
+    else
+        pango_cairo_show_layout(context, layout);
     cairo_restore(context);
 }
 

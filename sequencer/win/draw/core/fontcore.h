@@ -83,6 +83,11 @@ public:
     void draw(cairo_t* context, const FontSpec& font, const char16_t* text, int length, double x,
               double baselineY, uint32_t colour);
 
+    // On (the default), texts of printable ASCII are shaped as one run of their face's font
+    // instead of laid out as a paragraph each; both give the same glyphs. Off lays every text
+    // out, which the tests compare with. Drops the kept measures.
+    void setShapedRuns(bool on);
+
 private:
     FontCore();
     // The layout of the draw context for a draw in a transform other than a plain translation.

@@ -68,6 +68,26 @@ cairo_surface_t* copyOf(cairo_surface_t* from, cairo_format_t format, int left, 
     return copy;
 }
 
+// An image of width x height from (left, top) of an image surface: its own pixels where they
+// are (the rows of the box with the source's stride), or a copy when the source is no image.
+cairo_surface_t* partOf(cairo_surface_t* from, int left, int top, int width, int height) {
+    const cairo_format_t format =
+        cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    if (cairo_surface_get_type(from) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(from) == format) {
+        cairo_surface_flush(from);
+        unsigned char* data = cairo_image_surface_get_data(from);
+        const int stride = cairo_image_surface_get_stride(from);
+        if (data) {
+            cairo_surface_t* view = cairo_image_surface_create_for_data(
+                data + ptrdiff_t(top) * stride + ptrdiff_t(left) * 4, format, width, height, stride);
+            if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) return view;
+            cairo_surface_destroy(view);
+        }
+    }
+    return copyOf(from, format, left, top, width, height);
+}
+
 // The source of a blit, limited to its rectangle within the source's pixels: sets the source
 // up so that source.x, source.y is the rectangle's first pixel inside the copy or surface.
 // opaque: read through a view without alpha.
@@ -170,16 +190,13 @@ bool blit(HDC dc, int x, int y, int width, int height, HDC sourceDC, int sourceX
     RECT box;
     if (!gdi::surfaceBox(target, left, top, right, bottom, 0, box)) return true;
 
-    // Onto a window only the pixels read go to the server: a copy of them, not a view into the
-    // whole source (a back buffer the size of the screen for a small area).
+    // Onto a window only the pixels read go to the server: an image of just them, not a view
+    // into the whole source (a back buffer the size of the screen for a small area).
     const bool toWindow = core::surfaceWindow(target.surface) != 0;
     cairo_surface_t* part =
         toWindow && !source.owned
-            ? copyOf(source.surface,
-                     cairo_image_surface_get_format(source.surface) == CAIRO_FORMAT_RGB24
-                         ? CAIRO_FORMAT_RGB24
-                         : CAIRO_FORMAT_ARGB32,
-                     int(srcLeft), int(srcTop), int(srcRight - srcLeft), int(srcBottom - srcTop))
+            ? partOf(source.surface, int(srcLeft), int(srcTop), int(srcRight - srcLeft),
+                     int(srcBottom - srcTop))
             : cairo_surface_create_for_rectangle(source.surface, double(srcLeft), double(srcTop),
                                                  double(srcRight - srcLeft), double(srcBottom - srcTop));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);

@@ -7,6 +7,7 @@
 #include <cairo/cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,18 +126,101 @@ void endPixels(const Target& target, PixelBox& box) {
                                        box.box.right - target.origin.x, box.box.bottom - target.origin.y});
 }
 
+namespace {
+
+// The most mask pixels kept between calls; a larger box gets a mask of its own.
+constexpr int64_t kMaxKeptMaskPixels = int64_t(1) << 22;
+
+// One mask reused by the calls that fit in it (most are a line of text or a small shape): its
+// box is cleared before each use and the drawing clipped to it, so what earlier calls left
+// around the box is never read.
+struct KeptMask {
+    cairo_surface_t* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    bool inUse = false;
+};
+KeptMask& keptMask() {
+    static KeptMask kept;
+    return kept;
+}
+
+// A cleared A8 mask of at least width x height pixels; kept tells whether it is the kept one.
+cairo_surface_t* takeMask(int width, int height, bool& kept) {
+    KeptMask& shared = keptMask();
+    kept = false;
+    if (!shared.inUse && int64_t(width) * height <= kMaxKeptMaskPixels) {
+        if (!shared.surface || shared.width < width || shared.height < height) {
+            const int w = std::max(width, shared.width), h = std::max(height, shared.height);
+            if (int64_t(w) * h <= kMaxKeptMaskPixels) {
+                cairo_surface_t* grown = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+                if (cairo_surface_status(grown) == CAIRO_STATUS_SUCCESS) {
+                    if (shared.surface) cairo_surface_destroy(shared.surface);
+                    shared = {grown, w, h, false};
+                } else {
+                    cairo_surface_destroy(grown);
+                }
+            }
+        }
+        if (shared.surface && shared.width >= width && shared.height >= height) {
+            cairo_surface_flush(shared.surface);
+            uint8_t* data = cairo_image_surface_get_data(shared.surface);
+            const int stride = cairo_image_surface_get_stride(shared.surface);
+            for (int y = 0; y < height; ++y) std::memset(data + ptrdiff_t(y) * stride, 0, size_t(width));
+            cairo_surface_mark_dirty(shared.surface);
+            shared.inUse = true;
+            kept = true;
+            return shared.surface;
+        }
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return nullptr;
+    }
+    return mask;
+}
+
+void giveBackMask(cairo_surface_t* mask, bool kept) {
+    if (kept)
+        keptMask().inUse = false;
+    else
+        cairo_surface_destroy(mask);
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a pixel word (read from memory on this little-endian machine) in 16-bit lanes,
+// byte k in lane k; the fourth byte is left out.
+static_assert(std::endian::native == std::endian::little);
+inline uint64_t spreadColourBytes(uint32_t word) {
+    return uint64_t(word & 0xFF) | uint64_t(word & 0xFF00) << 8 | uint64_t(word & 0xFF0000) << 16;
+}
+inline uint32_t gatherColourBytes(uint64_t lanes) {
+    return uint32_t(lanes & 0xFF) | uint32_t((lanes >> 8) & 0xFF00) | uint32_t((lanes >> 16) & 0xFF0000);
+}
+constexpr uint64_t kLaneRound = 0x007F007F007Full;
+constexpr uint64_t kLaneOne = 0x000100010001ull;
+constexpr uint64_t kLaneLow = 0x00FF00FF00FFull;
+
+} // namespace
+
 bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, bool withTransform,
                      const std::function<void(cairo_t*)>& build) {
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     if (width <= 0 || height <= 0) return false;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
-        return false;
-    }
+    bool kept = false;
+    cairo_surface_t* mask = takeMask(width, height, kept);
+    if (!mask) return false;
     cairo_surface_set_device_offset(mask, -box.left, -box.top);
     cairo_t* cr = cairo_create(mask);
+    if (kept) {
+        cairo_rectangle(cr, box.left, box.top, width, height);
+        cairo_clip(cr);
+    }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_translate(cr, target.origin.x, target.origin.y);
     if (withTransform) {
@@ -152,14 +236,22 @@ bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, boo
 
     PixelBox pixels;
     if (!beginPixels(target, box, pixels)) {
-        cairo_surface_destroy(mask);
+        giveBackMask(mask, kept);
         return false;
     }
     const uint8_t* coverage = cairo_image_surface_get_data(mask);
     const int maskStride = cairo_image_surface_get_stride(mask);
-    const int channel[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+    // The three colour bytes side by side in 16-bit lanes: each lane blends as
+    // (colour * a + pixel * (255 - a) + 127) / 255 without reaching into the next, and
+    // (v + 1 + (v >> 8)) >> 8 is that division for every v a blend gives (v < 65535).
+    uint8_t colourBytes[4] = {0, 0, 0, 0};
+    putColour(colourBytes, colour);
+    uint32_t colourWord = 0;
+    std::memcpy(&colourWord, colourBytes, 4);
+    const uint64_t source = spreadColourBytes(colourWord);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = coverage + ptrdiff_t(y) * maskStride;
+        uint8_t* out = pixels.at(box.left, box.top + y);
         for (int x = 0; x < width; ++x) {
             // Most of a text's box is not covered: skip eight empty bytes at a time.
             if (x + 8 <= width) {
@@ -172,17 +264,21 @@ bool drawThroughMask(const Target& target, const RECT& box, COLORREF colour, boo
             }
             const int a = row[x];
             if (!a) continue;
-            uint8_t* pixel = pixels.at(box.left + x, box.top + y);
+            uint8_t* pixel = out + ptrdiff_t(x) * 4;
             if (a == 255) {
                 putColour(pixel, colour);
                 continue;
             }
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = uint8_t((channel[c] * a + pixel[c] * (255 - a) + 127) / 255);
+            uint32_t bytes;
+            std::memcpy(&bytes, pixel, 4);
+            uint64_t v = source * uint64_t(a) + spreadColourBytes(bytes) * uint64_t(255 - a) + kLaneRound;
+            v = (v + kLaneOne + ((v >> 8) & kLaneLow)) >> 8;
+            bytes = (bytes & 0xFF000000u) | gatherColourBytes(v); // the fourth byte stays
+            std::memcpy(pixel, &bytes, 4);
         }
     }
     endPixels(target, pixels);
-    cairo_surface_destroy(mask);
+    giveBackMask(mask, kept);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // The process-wide font core over the test fonts (only the Liberation and DejaVu faces): Windows
 // family names resolve to their metric twins, the design metrics come from the face, a private
 // file adds its family (found in any letter case), measuring follows the text (what is kept between
-// calls tells faces, ems, styles and scales apart) and drawing puts
-// the baseline where asked.
+// calls tells faces, ems, styles and scales apart), drawing puts the baseline where asked, and an
+// ASCII text shaped as one run of its face draws and measures as its full layout.
 #include "sequencer/win/draw/core/fontcore.h"
 
 #include "sequencer/win/draw/core/surface.h"
@@ -297,4 +297,55 @@ TEST(FontCore, drawPutsTheBaselineAtTheGivenRow) {
     EXPECT_EQ(bottom, 24) << "the last row of ink is just above the baseline";
     EXPECT_NEAR(top, 25 - 14, 1);
     EXPECT_NEAR(left, 5 + 1, 1) << "the side bearing of H";
+}
+
+// Texts of printable ASCII are shaped as one run of their face's font instead of laid out one by
+// one: their widths and every drawn pixel are those of the full layout, at whole and fractional
+// positions, in every face and style, for texts that come before and after the run is known.
+TEST(FontCore, aShapedRunDrawsAndMeasuresAsItsLayout) {
+    FontCore& core = FontCore::instance();
+    const FontSpec fonts[] = {
+        {u"Arial", 12, 0},       {u"Arial", 15.5, kFontBold}, {u"Times New Roman", 19, kFontItalic},
+        {u"Courier New", 11, 0}, {u"Wingdings", 14, 0},       {u"Arial", 13, kFontUnderline},
+    };
+    const std::u16string texts[] = {
+        u"Row 1 / 0",
+        u"Row 9999 / 3",
+        u"AVAST Type To",
+        u"1234567890",
+        u"(a) [b] {c} #*!?",
+        u" lead and trail ",
+        u"ffi fl WAVE",
+        u"x",
+        u"\u00e9t\u00e9 caf\u00e9",
+        u"tab\there",
+    };
+    const struct { double x, y; } places[] = {{2, 22}, {2.5, 22.25}, {3.3, 21.7}};
+    auto inkAt = [&](const FontSpec& font, const std::u16string& text, double x, double y) {
+        Surface* surface = createMemorySurface(240, 40);
+        cairo_t* cr = beginDraw(surface, nullptr);
+        core.draw(cr, font, text.data(), int(text.size()), x, y, 0xFF000000u);
+        endDraw(surface, cr);
+        const uint8_t* pixels = surfacePixels(surface);
+        std::vector<uint8_t> out(pixels, pixels + 240 * 40 * 4);
+        release(surface);
+        return out;
+    };
+    for (const FontSpec& font : fonts) {
+        for (const std::u16string& text : texts) {
+            const std::string label =
+                narrow(font.family) + " " + std::to_string(font.emPixels) + " \"" + narrow(text) + "\"";
+            core.setShapedRuns(false);
+            const double laidOut = core.measure(font, text.data(), int(text.size()));
+            std::vector<std::vector<uint8_t>> expected;
+            for (const auto& at : places) expected.push_back(inkAt(font, text, at.x, at.y));
+            core.setShapedRuns(true);
+            for (int round = 0; round < 2; ++round) { // the first text of a face teaches its run
+                EXPECT_EQ(core.measure(font, text.data(), int(text.size())), laidOut) << label;
+                for (size_t i = 0; i < std::size(places); ++i)
+                    EXPECT_TRUE(inkAt(font, text, places[i].x, places[i].y) == expected[i])
+                        << label << " at " << places[i].x << ", " << places[i].y;
+            }
+        }
+    }
 }

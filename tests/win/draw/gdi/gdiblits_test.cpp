@@ -57,6 +57,28 @@ TEST_F(GdiBlitsTest, FillRectFillsTheHalfOpenSpanInTheColourBytesOnly) {
     EXPECT_EQ(target.argb(1, 0), 0x4D030201u);
 }
 
+// Under a transform the fill goes through a coverage mask, which calls share: a small fill after
+// a large one shows its own shape only, never the coverage the large one left.
+TEST_F(GdiBlitsTest, aFillThroughTheMaskShowsOnlyItsOwnShape) {
+    HBRUSH brush = CreateSolidBrush(kBlitRed);
+    auto fillUnder = [&](MemoryDC& target, const XFORM& m, const RECT& rect) {
+        ASSERT_EQ(SetGraphicsMode(target.dc, GM_ADVANCED), GM_COMPATIBLE);
+        ASSERT_TRUE(SetWorldTransform(target.dc, &m));
+        EXPECT_TRUE(FillRect(target.dc, &rect, brush));
+    };
+    const std::vector<std::string> halfMoved = {"......", ".##...", ".##...", "......", "......", "......"};
+    for (int round = 0; round < 2; ++round) {
+        MemoryDC large(64, 64);
+        fillUnder(large, XFORM{2, 0, 0, 2, 0, 0}, RECT{0, 0, 32, 32});
+        EXPECT_EQ(large.picture(kBlitRed)[63], std::string(64, '#'));
+        // [1.5, 3.5) in both directions: the pixels whose centres it holds, in a mask box of 1 to 4.
+        MemoryDC small(6, 6);
+        fillUnder(small, XFORM{1, 0, 0, 1, 0.5f, 0.5f}, RECT{1, 1, 3, 3});
+        EXPECT_EQ(small.picture(kBlitRed), halfMoved) << "round " << round;
+    }
+    DeleteObject(brush);
+}
+
 TEST_F(GdiBlitsTest, FillRectTakesNullBrushesAndSystemColourIndexes) {
     MemoryDC target(2, 1);
     const RECT all{0, 0, 2, 1};

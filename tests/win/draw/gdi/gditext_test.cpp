@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,49 @@ TEST_F(GdiTextTest, DrawTextWritesColourBytesOnlyAndPaintsAnOpaqueBackground) {
             red = red || target.argb(x, y) == 0x4DFF0000u;
         }
     EXPECT_TRUE(red) << "the ink is the text colour";
+}
+
+// The ink blends each colour byte by its coverage, rounded to the nearest value: white text on
+// black shows the coverage itself, and then every pixel of another colour over another
+// background is (text * coverage + background * (255 - coverage) + 127) / 255, byte by byte.
+TEST_F(GdiTextTest, TextInkBlendsEachColourByteByItsCoverage) {
+    const std::u16string text = u"Marrick Live & co";
+    auto drawn = [&](COLORREF ink, const uint8_t background[4]) {
+        auto target = std::make_unique<MemoryDC>(160, 24);
+        target->fillBytes(background[0], background[1], background[2], background[3]);
+        target->use(Drawn::arial16());
+        SetBkMode(target->dc, TRANSPARENT);
+        SetTextColor(target->dc, ink);
+        RECT rect{2, 2, 160, 24};
+        EXPECT_GT(DrawTextW(target->dc, text.data(), int(text.size()), &rect, DT_SINGLELINE | DT_NOPREFIX),
+                  0);
+        return target;
+    };
+    const uint8_t black[4] = {0, 0, 0, 0};
+    const auto coverage = drawn(0xFFFFFF, black);
+    const struct {
+        COLORREF ink;
+        uint8_t background[4]; // blue, green, red, fourth
+    } cases[] = {
+        {0x0000FF, {0xFF, 0xFF, 0xFF, 0x4D}},
+        {0x123456, {0xF0, 0x80, 0x01, 0xFF}},
+        {0xFFFFFF, {0x10, 0x20, 0x30, 0x00}},
+    };
+    int partial = 0;
+    for (const auto& c : cases) {
+        const auto target = drawn(c.ink, c.background);
+        const int ink[3] = {int(c.ink >> 16 & 0xFF), int(c.ink >> 8 & 0xFF), int(c.ink & 0xFF)};
+        for (int y = 0; y < target->height; ++y)
+            for (int x = 0; x < target->width; ++x) {
+                const int a = coverage->pixel(x, y)[0];
+                partial += a > 0 && a < 255;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(target->pixel(x, y)[k], (ink[k] * a + c.background[k] * (255 - a) + 127) / 255)
+                        << "byte " << k << " at " << x << ", " << y << " of ink " << std::hex << c.ink;
+                ASSERT_EQ(target->pixel(x, y)[3], c.background[3]);
+            }
+    }
+    EXPECT_GT(partial, 0) << "the text has edges that are partly covered";
 }
 
 TEST_F(GdiTextTest, TextSettingsAnswerTheirPreviousValues) {
