@@ -1,5 +1,6 @@
-// Service components for the service table's tests: a fake service whose name decides how it
-// behaves ("Broken" fails to start, "Stubborn" refuses to stop, any other runs), and a component
+// Service components for the service manager's and service table's tests: a fake service whose
+// name decides how it behaves ("Broken" fails to start, "Stubborn" refuses to stop while
+// stubbornRefuses is set, any other runs) and which counts what it was asked, and a component
 // description of the category "RLiveService" with its own web and mail addresses. Main thread.
 #pragma once
 
@@ -7,6 +8,12 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/ipluginfactory.h"
+
+struct FakeServiceCalls {
+    int initialized = 0;
+    int terminated = 0;
+    FUnknown* context = nullptr;
+};
 
 class FakeService : public FObject, public IPluginBase {
 public:
@@ -21,8 +28,21 @@ public:
     }
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
-    tresult initialize(FUnknown*) override { return name == u"Broken" ? kResultFalse : kResultOk; }
-    tresult terminate() override { return name == u"Stubborn" ? kResultFalse : kResultOk; }
+    tresult initialize(FUnknown* context) override {
+        calls.initialized++;
+        calls.context = context;
+        return name == u"Broken" ? kResultFalse : kResultOk;
+    }
+    tresult terminate() override {
+        if (name == u"Stubborn" && stubbornRefuses) return kResultFalse;
+        calls.terminated++;
+        return kResultOk;
+    }
+
+    // What the fake services were asked since the last reset (tests reset it in their set-up).
+    static inline FakeServiceCalls calls;
+    // Whether "Stubborn" refuses to terminate; tests that change it set it back.
+    static inline bool stubbornRefuses = true;
 
     static FUnknown* make(FObject*, FComponentDescription* description) {
         return static_cast<FObject*>(new FakeService(description->getName()));

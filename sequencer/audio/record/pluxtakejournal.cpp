@@ -226,17 +226,7 @@ bool writeBytes(const std::string& target, const std::string& bytes) {
     if (slash == std::string::npos || slash == 0) return false;
     const std::string folder = target.substr(0, slash);
     if (!makeFolders(folder)) return false;
-    const std::string temporary = target + ".new";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0 && fdurable::writeAll(fd, bytes) && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return fdurable::renameDurably(temporary, target);
+    return fdurable::replaceWithBytes(target, bytes, 0600, ".new");
 }
 
 // The bytes of a regular file of at most kMaxFileBytes.

@@ -39,4 +39,22 @@ bool renameDurably(const std::string& temporary, const std::string& target) {
     return true;
 }
 
+bool replaceWithBytes(const std::string& target, const std::string& bytes, unsigned mode,
+                      const char* suffix) {
+    if (target.empty()) return false;
+    const std::string temporary = target + suffix;
+    // A temporary that a kill left behind is the half-written one.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return renameDurably(temporary, target);
+}
+
 } // namespace fdurable

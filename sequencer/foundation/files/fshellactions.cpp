@@ -247,15 +247,12 @@ std::string mailAddressText(const char16* address) {
     return text;
 }
 
-// The address as the part of a mail link before "?": the local part's characters that a link
-// reads as delimiters ("?" starts the header fields, "&" and "=" split them, "%" escapes, "#" a
-// fragment) are percent-encoded, so an address can never add a header (say "?cc=") or a decoded
-// character to the mail it opens.
-std::string mailLinkAddress(const std::string& address) {
+// The text with every byte that keep refuses written as %XX.
+template <class Keep> std::string percentEncoded(const std::string& text, Keep keep) {
     static const char* const hex = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : address) {
-        if (std::strchr("#%&/=?^`{|}", c) == nullptr) {
+    for (unsigned char c : text) {
+        if (keep(c)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -266,20 +263,19 @@ std::string mailLinkAddress(const std::string& address) {
     return out;
 }
 
+// The address as the part of a mail link before "?": the local part's characters that a link
+// reads as delimiters ("?" starts the header fields, "&" and "=" split them, "%" escapes, "#" a
+// fragment) are percent-encoded, so an address can never add a header (say "?cc=") or a decoded
+// character to the mail it opens.
+std::string mailLinkAddress(const std::string& address) {
+    return percentEncoded(address, [](unsigned char c) { return std::strchr("#%&/=?^`{|}", c) == nullptr; });
+}
+
 // Every byte but the unreserved ones as %XX.
 std::string percentEncodeQuery(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
+    return percentEncoded(text, [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    });
 }
 
 } // namespace

@@ -22,15 +22,7 @@ const char8* const kKeyNames[UKeyCode::kKeyNameCount] = {
     "F13",       "F14",    "F15",        "F16",          "F17",         "F18",        "F19",
 };
 
-// The modifier words the English key text knows, each with the bit it sets.
-const struct {
-    const char8* word;
-    uint8 bit;
-} kModifierWords[] = {
-    {"Shift", UKeyCode::kShift},  {"Alt", UKeyCode::kAlternate},   {"Option", UKeyCode::kAlternate},
-    {"Ctrl", UKeyCode::kControl}, {"Command", UKeyCode::kControl}, {"Meta", UKeyCode::kMeta},
-    {"Control", UKeyCode::kMeta},
-};
+constexpr auto& kModifierWords = UKeyCode::kModifierWords;
 
 // The virtual key a typed character stands for: a letter or digit its upper-case code + 80, a
 // space the space key; 0 for any other character.
@@ -45,16 +37,9 @@ bool isLetterOrDigit(char16 c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
 }
 
-// The modifiers in the order their names are written.
-const struct {
-    uint8 bit;
-    const char8* name;
-} kModifierNames[] = {
-    {UKeyCode::kControl, "Ctrl"},
-    {UKeyCode::kMeta, "Meta"},
-    {UKeyCode::kAlternate, "Alt"},
-    {UKeyCode::kShift, "Shift"},
-};
+// The modifiers in the order their names are written in a key text.
+constexpr uint8 kWrittenModifiers[] = {UKeyCode::kControl, UKeyCode::kMeta, UKeyCode::kAlternate,
+                                       UKeyCode::kShift};
 constexpr int32 kModifierCount = 4;
 
 // The form in which strokes compare and are written: a character that has a virtual key is
@@ -146,12 +131,18 @@ const char8* UKeyCode::getKeyName(int32 key) {
     return kKeyNames[key - 1];
 }
 
+const char8* UKeyCode::getModifierWord(uint8 modifier) {
+    for (const ModifierWord& entry : kModifierWords)
+        if (entry.bit == modifier) return entry.word;
+    return nullptr;
+}
+
 void UKeyCode::fillLocalizedNames(Translate translate) {
     if (!translate) translate = &translateWithTranslator;
     LocalizedNames& names = localizedNames();
     for (int32 i = 0; i < kKeyNameCount; ++i) localize(kKeyNames[i], translate, names.keys[i]);
     for (int32 i = 0; i < kModifierCount; ++i)
-        localize(kModifierNames[i].name, translate, names.modifiers[i]);
+        localize(getModifierWord(kWrittenModifiers[i]), translate, names.modifiers[i]);
 }
 
 const String& UKeyCode::getLocalizedKeyName(int32 key) {
@@ -161,7 +152,7 @@ const String& UKeyCode::getLocalizedKeyName(int32 key) {
 
 const String& UKeyCode::getLocalizedModifierName(uint8 modifier) {
     for (int32 i = 0; i < kModifierCount; ++i)
-        if (kModifierNames[i].bit == modifier) return localizedNames().modifiers[i];
+        if (kWrittenModifiers[i] == modifier) return localizedNames().modifiers[i];
     return emptyName();
 }
 
@@ -170,12 +161,12 @@ String& UKeyCode::toString(String& out, bool localized, bool modifiersOnly) cons
     const UKeyCode key = effectiveForm(*this);
     bool written = false;
     for (int32 i = 0; i < kModifierCount; ++i) {
-        if (!(key.modifiers & kModifierNames[i].bit)) continue;
+        if (!(key.modifiers & kWrittenModifiers[i])) continue;
         if (written) out.append(u'+');
         if (localized)
             out.append(localizedNames().modifiers[i]);
         else
-            out.append(kModifierNames[i].name);
+            out.append(getModifierWord(kWrittenModifiers[i]));
         written = true;
     }
     if (modifiersOnly) return out;
@@ -205,7 +196,7 @@ void UKeyCode::fromString(const char16* text, bool localized) {
     if (localized) {
         for (int32 i = 0; i < kModifierCount; ++i) {
             const String& name = localizedNames().modifiers[i];
-            if (!name.isEmpty() && whole.contains(name)) modifiers |= kModifierNames[i].bit;
+            if (!name.isEmpty() && whole.contains(name)) modifiers |= kWrittenModifiers[i];
         }
     } else {
         const EnglishTexts& english = englishTexts();

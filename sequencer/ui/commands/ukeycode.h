@@ -87,6 +87,18 @@ public:
     String& toString(String& out, bool localized = false, bool modifiersOnly = false) const;
     // The English name of a virtual key (1 to kKeyNameCount), null outside the table.
     static const char8* getKeyName(int32 virtualKey);
+    // The modifier words of English key texts, each with its bit: for every bit first the word
+    // written, then the alias that is read as well.
+    struct ModifierWord {
+        const char8* word;
+        uint8 bit;
+    };
+    static constexpr ModifierWord kModifierWords[] = {
+        {"Shift", kShift},     {"Alt", kAlternate}, {"Option", kAlternate}, {"Ctrl", kControl},
+        {"Command", kControl}, {"Meta", kMeta},     {"Control", kMeta},
+    };
+    // The English word written for one modifier bit, null for anything else.
+    static const char8* getModifierWord(uint8 modifier);
     static constexpr int32 kKeyNameCount = 71;
     // Sets the stroke from its text. English: every modifier word found anywhere in it ("Shift"
     // 1, "Alt" or "Option" 2, "Ctrl" or "Command" 4, "Meta" or "Control" 8); localized: every

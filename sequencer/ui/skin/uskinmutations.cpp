@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -112,17 +111,7 @@ void USkinMutations::collect(const FXmlAttribute* attribute, const String* text)
 bool USkinMutations::save() {
     if (entries.size() == loadedCount || writableFolder.empty()) return false;
     const std::string target = writableFolder + "/" + kFileName;
-    const std::string temporary = target + fdurable::kSavingSuffix;
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    bool ok = fdurable::writeAll(fd, writeEntries(entries)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (!fdurable::renameDurably(temporary, target)) return false;
+    if (!fdurable::replaceWithBytes(target, writeEntries(entries), 0644)) return false;
     loadedCount = entries.size();
     return true;
 }

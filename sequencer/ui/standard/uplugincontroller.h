@@ -1,13 +1,13 @@
 // `UPluginController`: the controller a module's templates are built with: it passes every
-// question and message to the caller's controller (one reference held) and answers as that one
-// does; without a caller it answers like an empty controller.
+// question and message to the caller's controller (one reference held, through an embedded
+// `FDelegatingController`) and answers as that one does, storing named objects included; without
+// a caller it answers like an empty controller.
 //
 // Main thread only.
 #pragma once
 
 #include "sequencer/ui/values/controllers/fcontroller.h"
-
-class IController;
+#include "sequencer/ui/values/controllers/fdelegatingcontroller.h"
 
 class UPluginController : public FController {
 public:
@@ -20,7 +20,7 @@ public:
 
     CmObject* clone() const override { return new UPluginController(*this); }
 
-    IController* getCaller() const { return caller; }
+    IController* getCaller() const { return caller.getTarget(); }
 
     int32 handleMessage(FMessage* message) override;
     UValue* findValue(const char8* name) override;
@@ -32,5 +32,15 @@ public:
     void onViewBuilt(UView* view, UIViewElement* element) override;
 
 private:
-    IController* caller;
+    // The caller's controller; its references count on this object.
+    class CallerPart : public FDelegatingController {
+    public:
+        explicit CallerPart(UPluginController* owner) : owner(owner) {}
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+
+    private:
+        UPluginController* owner;
+    };
+    CallerPart caller{this};
 };

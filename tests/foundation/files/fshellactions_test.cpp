@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "tests/support/spawnrecorder.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -18,25 +19,14 @@
 
 namespace {
 
-std::vector<std::vector<std::string>> spawned;
-
-bool recordSpawn(const std::vector<std::string>& argv) {
-    spawned.push_back(argv);
-    return true;
-}
-
 class FShellActionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.ok());
-        spawned.clear();
-        FShellActions::setSpawner(&recordSpawn);
-    }
-    void TearDown() override { FShellActions::setSpawner(nullptr); }
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
     std::string url(const std::string& relative) const {
         return FShellActions::fileUrl(temp.nativeOf(relative));
     }
     TempFolder temp;
+    SpawnRecorder shell;
 };
 
 TEST_F(FShellActionsTest, revealOpensTheItemsFolderOnlyForExistingItems) {
@@ -49,9 +39,9 @@ TEST_F(FShellActionsTest, revealOpensTheItemsFolderOnlyForExistingItems) {
     FShellActions::revealInShell(&folder);
     FShellActions::revealInShell(&missing);
     FShellActions::revealInShell(nullptr);
-    ASSERT_EQ(spawned.size(), 2u);
-    EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", url("Audio")}));
-    EXPECT_EQ(spawned[1], (std::vector<std::string>{"xdg-open", url("Audio")}));
+    ASSERT_EQ(shell.spawned.size(), 2u);
+    EXPECT_EQ(shell.spawned[0], (std::vector<std::string>{"xdg-open", url("Audio")}));
+    EXPECT_EQ(shell.spawned[1], (std::vector<std::string>{"xdg-open", url("Audio")}));
 }
 
 TEST_F(FShellActionsTest, fileUrlsEscapeEverythingAShellOrOpenerCouldRead) {
@@ -70,11 +60,11 @@ TEST_F(FShellActionsTest, openWithPassesTheProgramAndPathAsSeparateArguments) {
     EXPECT_FALSE(FShellActions::openWith(u"--help", &doc));
     EXPECT_FALSE(FShellActions::openWith(u"ged\nit", &doc));
     EXPECT_TRUE(FShellActions::openWith(u"/opt/My Editor/edit", &doc));
-    ASSERT_EQ(spawned.size(), 3u);
-    EXPECT_EQ(spawned[2],
+    ASSERT_EQ(shell.spawned.size(), 3u);
+    EXPECT_EQ(shell.spawned[2],
               (std::vector<std::string>{"/opt/My Editor/edit", temp.nativeOf("doc; rm -rf ~.txt")}));
-    EXPECT_EQ(spawned[0], (std::vector<std::string>{"gedit", temp.nativeOf("doc; rm -rf ~.txt")}));
-    EXPECT_EQ(spawned[1], (std::vector<std::string>{"xdg-open", url("doc; rm -rf ~.txt")}));
+    EXPECT_EQ(shell.spawned[0], (std::vector<std::string>{"gedit", temp.nativeOf("doc; rm -rf ~.txt")}));
+    EXPECT_EQ(shell.spawned[1], (std::vector<std::string>{"xdg-open", url("doc; rm -rf ~.txt")}));
 }
 
 TEST_F(FShellActionsTest, shellOpenAcceptsOnlyWebAddressesAndExistingFiles) {
@@ -102,13 +92,13 @@ TEST_F(FShellActionsTest, shellOpenAcceptsOnlyWebAddressesAndExistingFiles) {
         {u"", false, ""},
     };
     for (const Case& c : cases) {
-        spawned.clear();
+        shell.spawned.clear();
         EXPECT_EQ(FShellActions::shellOpen(c.item.c_str()), c.opened) << utf8(ConstString(c.item.c_str()));
         if (c.opened) {
-            ASSERT_EQ(spawned.size(), 1u);
-            EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", c.passed}));
+            ASSERT_EQ(shell.spawned.size(), 1u);
+            EXPECT_EQ(shell.spawned[0], (std::vector<std::string>{"xdg-open", c.passed}));
         } else {
-            EXPECT_TRUE(spawned.empty());
+            EXPECT_TRUE(shell.spawned.empty());
         }
     }
 }
@@ -140,15 +130,15 @@ TEST_F(FShellActionsTest, mailToOpensOnlyMailAddressesWithAnEncodedSubject) {
         {nullptr, u"s", ""},
     };
     for (const Case& c : cases) {
-        spawned.clear();
+        shell.spawned.clear();
         const std::string label = c.address ? utf8(ConstString(c.address)) : "(null)";
         EXPECT_EQ(FShellActions::isMailAddress(c.address), !c.passed.empty()) << label;
         EXPECT_EQ(FShellActions::mailTo(c.address, c.subject), !c.passed.empty()) << label;
         if (c.passed.empty()) {
-            EXPECT_TRUE(spawned.empty()) << label;
+            EXPECT_TRUE(shell.spawned.empty()) << label;
         } else {
-            ASSERT_EQ(spawned.size(), 1u) << label;
-            EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", c.passed}));
+            ASSERT_EQ(shell.spawned.size(), 1u) << label;
+            EXPECT_EQ(shell.spawned[0], (std::vector<std::string>{"xdg-open", c.passed}));
         }
     }
 }

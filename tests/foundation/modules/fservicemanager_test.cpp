@@ -7,6 +7,7 @@
 #include "sequencer/foundation/modules/ipluginfactory.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
+#include "tests/support/fakeservices.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -14,63 +15,9 @@
 
 namespace {
 
-// What the test services were asked; reset by the fixture.
-struct Log {
-    int initialized = 0;
-    int terminated = 0;
-    FUnknown* context = nullptr;
-} serviceLog;
-
-// A compiled-in service: "Broken" fails to initialise, "Stubborn" refuses to terminate while
-// refuse is set.
-class TestService : public FObject, public IPluginBase {
-public:
-    explicit TestService(const String& name) : name(name) {}
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IPluginBase::iid) {
-            addRef();
-            *obj = static_cast<IPluginBase*>(this);
-            return kResultOk;
-        }
-        return FObject::queryInterface(iid, obj);
-    }
-    uint32 addRef() override { return FObject::addRef(); }
-    uint32 release() override { return FObject::release(); }
-    tresult initialize(FUnknown* context) override {
-        serviceLog.initialized++;
-        serviceLog.context = context;
-        return name == u"Broken" ? kResultFalse : kResultOk;
-    }
-    tresult terminate() override {
-        if (name == u"Stubborn" && refuse) return kResultFalse;
-        serviceLog.terminated++;
-        return kResultOk;
-    }
-    static bool refuse;
-
-private:
-    String name;
-};
-bool TestService::refuse = false;
-
-FUnknown* makeService(FObject*, FComponentDescription* description) {
-    return static_cast<FObject*>(new TestService(description->getName()));
-}
-
 FUnknown* makeServicePlainObject(FObject*, FComponentDescription*) {
     return static_cast<FObject*>(new CmObject);
 }
-
-// A service description with its own addresses, as a plug-in class would have.
-class AddressedDescription : public FComponentDescription {
-public:
-    AddressedDescription(const char16* name, const char16* url, const char16* email, const FUID& cid)
-        : FComponentDescription("RLiveService", name, 1, &makeService, &cid), url(url), email(email) {}
-    String getURL() const override { return url; }
-    String getEmail() const override { return email; }
-    String url;
-    String email;
-};
 
 class RecordingActions : public FServiceTable::IActions {
 public:
@@ -91,15 +38,15 @@ FUID serviceManagerCid(uint32 n) {
 class FServiceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        serviceLog = Log();
-        TestService::refuse = false;
-        registry.registerCompiledIn("RLiveService", u"Audio", 1, &makeService, &audio);
-        registry.registerCompiledIn("RLiveService", u"Broken", 1, &makeService, &broken);
+        FakeService::calls = FakeServiceCalls();
+        FakeService::stubbornRefuses = false;
+        registry.registerCompiledIn("RLiveService", u"Audio", 1, &FakeService::make, &audio);
+        registry.registerCompiledIn("RLiveService", u"Broken", 1, &FakeService::make, &broken);
         registry.registerCompiledIn("RLiveService", u"Plain", 1, &makeServicePlainObject, &plain);
-        registry.registerCompiledIn("RLiveService", u"Stubborn", 1, &makeService, &stubborn);
-        registry.registerCompiledIn("Service", u"Dumper", 1, &makeService, &dumper);
+        registry.registerCompiledIn("RLiveService", u"Stubborn", 1, &FakeService::make, &stubborn);
+        registry.registerCompiledIn("Service", u"Dumper", 1, &FakeService::make, &dumper);
     }
-    void TearDown() override { TestService::refuse = false; }
+    void TearDown() override { FakeService::stubbornRefuses = true; }
 
     FComponentRegistry registry;
     FUID audio = serviceManagerCid(1), broken = serviceManagerCid(2), plain = serviceManagerCid(3),
@@ -113,12 +60,12 @@ TEST_F(FServiceManagerTest, startsTheActiveComponentsOfItsCategoriesOnly) {
     EXPECT_NE(services.getService(audio), nullptr);
     EXPECT_NE(services.getService(stubborn), nullptr);
     EXPECT_EQ(services.getService(dumper), nullptr) << "\"Service\" is no service category here";
-    EXPECT_EQ(serviceLog.context, static_cast<FUnknown*>(&FHostContext::instance()));
+    EXPECT_EQ(FakeService::calls.context, static_cast<FUnknown*>(&FHostContext::instance()));
     // Failures are marked inactive (not saved); the object without IPluginBase is not kept.
     EXPECT_FALSE(registry.isActive(broken));
     EXPECT_FALSE(registry.isActive(plain));
     EXPECT_TRUE(registry.isActive(audio));
-    EXPECT_EQ(serviceLog.terminated, 1) << "the broken service is terminated after its failed start";
+    EXPECT_EQ(FakeService::calls.terminated, 1) << "the broken service is terminated after its failed start";
 
     // A running class is not started twice; an unknown class not at all.
     EXPECT_FALSE(services.startService(audio));
@@ -127,10 +74,10 @@ TEST_F(FServiceManagerTest, startsTheActiveComponentsOfItsCategoriesOnly) {
     EXPECT_FALSE(services.stopService(audio));
     EXPECT_TRUE(services.startService(audio));
 
-    TestService::refuse = true;
+    FakeService::stubbornRefuses = true;
     EXPECT_FALSE(services.stopService(stubborn));
     EXPECT_NE(services.getService(stubborn), nullptr);
-    TestService::refuse = false;
+    FakeService::stubbornRefuses = false;
     EXPECT_TRUE(services.stopAll());
     EXPECT_EQ(services.getService(audio), nullptr);
 }
@@ -144,7 +91,7 @@ TEST_F(FServiceManagerTest, aNewContextReplacesTheOldOneOfACategory) {
     ASSERT_EQ(services.countCategories(), 1);
     EXPECT_EQ(services.getCategory(0)->context, static_cast<FUnknown*>(static_cast<FObject*>(&own)));
     services.startService(audio);
-    EXPECT_EQ(serviceLog.context, static_cast<FUnknown*>(static_cast<FObject*>(&own)));
+    EXPECT_EQ(FakeService::calls.context, static_cast<FUnknown*>(static_cast<FObject*>(&own)));
     services.stopAll();
 }
 
@@ -152,7 +99,7 @@ TEST_F(FServiceManagerTest, aCopyHasTheCategoriesButNoRunningServices) {
     FServiceManager services(&registry);
     services.addCategory("RLiveService", nullptr);
     ASSERT_TRUE(services.startService(audio));
-    ASSERT_EQ(serviceLog.initialized, 1);
+    ASSERT_EQ(FakeService::calls.initialized, 1);
 
     auto* copy = static_cast<FServiceManager*>(services.clone());
     ASSERT_NE(copy, nullptr);
@@ -168,10 +115,10 @@ TEST_F(FServiceManagerTest, aCopyHasTheCategoriesButNoRunningServices) {
 
     // Freeing the copy stops nothing of the original's.
     copy->release();
-    EXPECT_EQ(serviceLog.terminated, 0);
+    EXPECT_EQ(FakeService::calls.terminated, 0);
     EXPECT_TRUE(services.isRunning(audio));
     EXPECT_TRUE(services.stopAll());
-    EXPECT_EQ(serviceLog.terminated, 1);
+    EXPECT_EQ(FakeService::calls.terminated, 1);
 }
 
 TEST_F(FServiceManagerTest, theFirstCreateDecidesTheCategories) {
@@ -186,8 +133,8 @@ TEST_F(FServiceManagerTest, theFirstCreateDecidesTheCategories) {
 
 TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
     FUID linked = serviceManagerCid(6);
-    registry.addComponent(new AddressedDescription(u"Linked", u"http://www.example.com/live",
-                                                   u"mailto:help@example.com", linked));
+    registry.addComponent(
+        new LinkedDescription(u"Linked", u"http://www.example.com/live", u"mailto:help@example.com", linked));
     String group;
     FComponentRegistry::activeFlagsGroup(String("RLiveService"), group);
     FServiceManager services(&registry);
@@ -243,10 +190,10 @@ TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
     for (int32 i = 0; i < table.countRows(); i++) {
         FComponentDescription* description = table.getRow(i);
         if (description->getClassID() == stubborn) {
-            TestService::refuse = true;
+            FakeService::stubbornRefuses = true;
             table.click(i, FServiceTable::kActiveColumn);
             EXPECT_TRUE(table.isChecked(i));
-            TestService::refuse = false;
+            FakeService::stubbornRefuses = false;
         }
         if (description->getClassID() == broken) {
             table.click(i, FServiceTable::kActiveColumn);
@@ -261,7 +208,7 @@ TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
 
 TEST_F(FServiceManagerTest, invalidAddressesAreNotOpened) {
     FUID odd = serviceManagerCid(7);
-    registry.addComponent(new AddressedDescription(u"Odd", u"ftp://example.com", u"nobody", odd));
+    registry.addComponent(new LinkedDescription(u"Odd", u"ftp://example.com", u"nobody", odd));
     FServiceManager services(&registry);
     services.addCategory("RLiveService", nullptr);
     RecordingActions actions;

@@ -3,7 +3,6 @@
 #include "sequencer/base/containers/cmhashtable.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmstring.h"
-#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/utipexitem.h"
@@ -17,6 +16,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/diaglogcapture.h"
+#include "tests/support/spawnrecorder.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +54,6 @@ std::vector<std::string> readTips(const std::string& xml, bool& ok) {
     table.setOwnership(CmContainer::kOwning);
     ok = readTipFile(xml.data(), int64(xml.size()), table, nullptr);
     return entriesOf(table);
-}
-
-std::vector<std::vector<std::string>> spawned;
-
-bool recordSpawn(const std::vector<std::string>& argv) {
-    spawned.push_back(argv);
-    return true;
 }
 
 } // namespace
@@ -132,12 +125,7 @@ TEST(TipFile, entriesCompareAndHashByIdentifier) {
 
 class TipLoading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.ok());
-        spawned.clear();
-        FShellActions::setSpawner(&recordSpawn);
-    }
-    void TearDown() override { FShellActions::setSpawner(nullptr); }
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
 
     void writeTips(const std::string& language, const std::string& xml) {
         temp.makeFolder("documentation");
@@ -148,6 +136,7 @@ protected:
 
     TempFolder temp{"tipex"};
     UToolTipHandler handler;
+    SpawnRecorder shell;
 };
 
 TEST_F(TipLoading, theLanguageFolderFallsBackToEnglish) {
@@ -258,17 +247,17 @@ TEST_F(TipLoading, aLinkOpensOnlyAFileInsideTheLanguageFolder) {
         {u"", nullptr},
     };
     for (const Case& c : cases) {
-        spawned.clear();
+        shell.spawned.clear();
         DiagLogCapture log;
         UTipExItem tip(u"T");
         tip.link.assign(c.link);
         const std::string label = tip.link.text8();
         EXPECT_EQ(handler.openLink(&tip), c.opened != nullptr) << label;
         if (c.opened) {
-            ASSERT_EQ(spawned.size(), 1u) << label;
-            EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", folder + c.opened})) << label;
+            ASSERT_EQ(shell.spawned.size(), 1u) << label;
+            EXPECT_EQ(shell.spawned[0], (std::vector<std::string>{"xdg-open", folder + c.opened})) << label;
         } else {
-            EXPECT_TRUE(spawned.empty()) << label;
+            EXPECT_TRUE(shell.spawned.empty()) << label;
             if (!tip.link.isEmpty()) {
                 EXPECT_FALSE(log.lines().empty()) << "a refusal is logged: " << label;
             }

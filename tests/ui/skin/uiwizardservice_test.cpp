@@ -126,6 +126,30 @@ TEST(WizardService, thePluginControllerPassesEverythingToTheCallersController) {
     auto alone = SharedPtr<UPluginController>::adopt(new UPluginController(nullptr));
     EXPECT_EQ(alone->findValue("level"), nullptr);
     EXPECT_FALSE(alone->checkCondition("wide"));
+
+    // Named objects go to the caller too; without one the controller keeps its own.
+    auto object = SharedPtr<CmObject>::adopt(new CmObject);
+    FUnknown* unknown = static_cast<FObject*>(object.get());
+    EXPECT_TRUE(wrapped->setObject(unknown, "shared", false));
+    EXPECT_EQ(caller->getObject("shared"), unknown);
+    EXPECT_EQ(wrapped->getObject("shared"), unknown);
+    EXPECT_TRUE(alone->setObject(unknown, "own", false));
+    EXPECT_EQ(alone->getObject("own"), unknown);
+    EXPECT_EQ(alone->getObject("shared"), nullptr);
+}
+
+TEST(WizardService, thePluginControllerAndItsCopiesEachHoldTheCallerUntilTheyGo) {
+    auto caller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    const int32 before = caller->getRefCount();
+    auto* wrapped = new UPluginController(caller->getController());
+    EXPECT_EQ(caller->getRefCount(), before + 1);
+    auto* copy = static_cast<UPluginController*>(wrapped->clone());
+    EXPECT_EQ(copy->getCaller(), caller->getController());
+    EXPECT_EQ(caller->getRefCount(), before + 2);
+    wrapped->release();
+    EXPECT_EQ(caller->getRefCount(), before + 1);
+    copy->release();
+    EXPECT_EQ(caller->getRefCount(), before);
 }
 
 namespace {

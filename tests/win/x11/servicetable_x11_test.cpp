@@ -9,11 +9,11 @@
 
 #include "tests/support/alertrecorder.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/spawnrecorder.h"
 #include "tests/support/text.h"
 #include "tests/support/windowpicture.h"
 
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
 #include "sequencer/ui/controls/lists/umatrixclient.h"
@@ -31,17 +31,12 @@
 
 namespace {
 
-bool refuseServiceTableOpen(const std::vector<std::string>&) {
-    return false;
-}
-
 class ServiceTableOnX : public seamtest::X11Test {
 protected:
     void SetUp() override {
         seamtest::X11Test::SetUp();
         if (IsSkipped()) return;
         ModalWindowStack::reset();
-        FShellActions::setSpawner(&refuseServiceTableOpen);
         scheme = new UScheme;
         scheme->initColors();
         scheme->initFonts();
@@ -77,7 +72,6 @@ protected:
             UScheme::setDefaultScheme(nullptr);
             scheme->release();
         }
-        FShellActions::setSpawner(nullptr);
         ModalWindowStack::reset();
         UFontFaceCache::clear();
         seamtest::X11Test::TearDown();
@@ -101,6 +95,8 @@ protected:
         click(p.x, p.y);
     }
 
+    // Nothing the table opens starts a program.
+    SpawnRecorder shell{false};
     UScheme* scheme = nullptr;
     UController* controller = nullptr;
     FComponentRegistry registry;

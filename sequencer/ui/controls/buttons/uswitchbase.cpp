@@ -129,6 +129,25 @@ void USwitchBase::editTo(int32 number) {
     getValue()->getPlug()->setValueEdited(number);
 }
 
+bool USwitchBase::pressValue(UValue* value) {
+    if (!isStepping()) {
+        editTo(value->getMax());
+        return false;
+    }
+    if (value->getValue() == value->getMax())
+        editTo(value->getMin());
+    else
+        value->increment();
+    return true;
+}
+
+void USwitchBase::releaseValue(UValue* value) {
+    if (getMode() == kButton)
+        value->setValue(value->getMin());
+    else
+        editTo(value->getMin());
+}
+
 void USwitchBase::notify(CmObject* sender, int32 message) {
     UValue* value = getValue();
     if (sender == value && message == UValue::kChanged && hasOption(kFireCommand) && value->getValue() != 0) {
@@ -254,22 +273,9 @@ void USwitchBase::pressMode(bool tracked, bool bracketed) {
         waitForRelease(false);
     } else {
         if (bracketed) value->beginEdit();
-        const bool stepping = isStepping();
-        if (stepping) {
-            if (value->getValue() == value->getMax())
-                editTo(value->getMin());
-            else
-                value->increment();
-        } else {
-            editTo(value->getMax());
-        }
+        const bool stepping = pressValue(value);
         if (!tracked) waitForRelease(mode == kRepeat);
-        if (!stepping && !hasOption(kFireCommand)) {
-            if (mode == kButton)
-                value->setValue(value->getMin());
-            else
-                editTo(value->getMin());
-        }
+        if (!stepping && !hasOption(kFireCommand)) releaseValue(value);
         if (bracketed) value->endEdit(true);
     }
     setPressed(false);
@@ -283,7 +289,11 @@ bool USwitchBase::handlePress(const UPoint& where) {
     if (hasOption(kDragTransparent))
         if (UController* controller = UController::instance(); controller && controller->isDragStarted())
             return false;
+    return pressHeld(&where);
+}
 
+bool USwitchBase::pressHeld(const UPoint* where) {
+    UValue* value = getValue();
     // The loops below run the idle step, which could close the window holding the switch.
     addRef();
     value->addRef();
@@ -292,13 +302,15 @@ bool USwitchBase::handlePress(const UPoint& where) {
         setPressed(true);
         handled = openPopupTemplate();
         setPressed(false);
+    } else if (!where) {
+        handled = handleKey();
     } else {
         const bool bracketed = value->hasBracketedEdits();
         const bool tracking = !hasOption(kImmediate) && !hasOption(kClickThrough) && !bracketed;
         const uint32 mode = getMode();
         const bool tracked = tracking && mode != kOff && mode != kMenu && mode != kCommandMenu &&
                              mode != kRepeat && mode != kNotify && mode != kPostMessage;
-        if (tracked && !trackPress(where)) {
+        if (tracked && !trackPress(*where)) {
             redrawNow();
         } else {
             pressMode(tracked, bracketed);
@@ -347,22 +359,9 @@ bool USwitchBase::handleKey() {
         setPressed(true);
         redrawNow();
         if (bracketed) value->beginEdit();
-        const bool stepping = isStepping();
-        if (stepping) {
-            if (value->getValue() == value->getMax())
-                editTo(value->getMin());
-            else
-                value->increment();
-        } else {
-            editTo(value->getMax());
-        }
+        const bool stepping = pressValue(value);
         UController::sleep(kKeyPressTime);
-        if (!stepping) {
-            if (getMode() == kButton)
-                value->setValue(value->getMin());
-            else
-                editTo(value->getMin());
-        }
+        if (!stepping) releaseValue(value);
         if (bracketed) value->endEdit(true);
         setPressed(false);
         redrawNow();
@@ -387,21 +386,8 @@ bool USwitchBase::handleKey() {
 
 bool USwitchBase::onKeyDown(const UKeyCode& key) {
     if (key.virtualKey != UKeyCode::kReturn && key.virtualKey != UKeyCode::kEnter) return false;
-    UValue* value = getValue();
-    if (!value->plugIsEnabled()) return true;
-    addRef();
-    value->addRef();
-    bool handled = true;
-    if (getPopupTemplateName()) {
-        setPressed(true);
-        handled = openPopupTemplate();
-        setPressed(false);
-    } else {
-        handled = handleKey();
-    }
-    value->release();
-    release();
-    return handled;
+    if (!getValue()->plugIsEnabled()) return true;
+    return pressHeld(nullptr);
 }
 
 void USwitchBase::drawFocus(bool focused) {

@@ -157,7 +157,16 @@ private:
     void waitForRelease(bool repeat);
     void sendMouseDown();
     void editTo(int32 number);
+    // The value edit of a press: a stepping switch steps (from its maximum back to the minimum),
+    // any other edits its maximum. Answers whether it stepped.
+    bool pressValue(UValue* value);
+    // The value edit of a release after a press that did not step: "button" sets the minimum
+    // without an edit, the other modes edit it.
+    void releaseValue(UValue* value);
     void pressMode(bool tracked, bool bracketed);
+    // A press with the switch and its value held: the skin's popup template when it names one,
+    // else the click at where (client point) or, without one, the Return key.
+    bool pressHeld(const UPoint* where);
     void pressMenu();
     bool handleKey();
 };

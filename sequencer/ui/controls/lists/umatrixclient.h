@@ -154,6 +154,8 @@ private:
     bool viewKey(const UKeyCode& key);
     int32 rowsPerPage() const;
     int32 topRow() const;
+    // The row a page up or down from the top visible row lands on, kept among the rows.
+    int32 pageRow(bool down) const;
     void resetDefaultColors();
 
     UMatrixView* view;

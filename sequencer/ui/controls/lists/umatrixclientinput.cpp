@@ -91,6 +91,11 @@ int32 UMatrixClient::topRow() const {
     return std::max(0, index);
 }
 
+int32 UMatrixClient::pageRow(bool down) const {
+    if (down) return std::min(view->getRowCount() - 1, topRow() + rowsPerPage());
+    return std::max(0, topRow() - rowsPerPage() + 1);
+}
+
 bool UMatrixClient::closeWindowAccepted(UWindow* window) {
     if (!window) return false;
     if (dynamic_cast<UModalDialog*>(window)) {
@@ -422,6 +427,40 @@ int32 gridListPositionOfId(UColumnList* list, int32 id) {
     return 0;
 }
 
+// One step to the previous or next cell in reading order, wrapping to the end of the row above or
+// the start of the row below; the first and the last cell stay where they are.
+void stepCellInReadingOrder(int32& column, int32& row, bool back, int32 columns, int32 last) {
+    if (back) {
+        if (column > 0)
+            --column;
+        else if (row > 0) {
+            column = columns - 1;
+            --row;
+        }
+    } else {
+        if (column < columns - 1)
+            ++column;
+        else if (row < last) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+// One column to the left or right within the row; at the edge, passOn is set when the view's
+// options hand the focus on that way. False when neither happened.
+bool stepColumnOrPassOn(int32& column, bool back, int32 columns, int32 options, bool& passOn) {
+    if (back ? column > 0 : column < columns - 1) {
+        column += back ? -1 : 1;
+        return true;
+    }
+    if (options & (back ? UMatrixView::kMatrixPassLeft : UMatrixView::kMatrixPassRight)) {
+        passOn = true;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool UMatrixClient::keyEditNavigation(const UKeyCode& startKey) {
@@ -441,21 +480,7 @@ bool UMatrixClient::keyEditNavigation(const UKeyCode& startKey) {
         int32 nextRow = row;
         switch (startKey.virtualKey) {
         case UKeyCode::kTab:
-            if (shift) {
-                if (nextColumn > 0)
-                    --nextColumn;
-                else if (nextRow > 0) {
-                    nextColumn = columns - 1;
-                    --nextRow;
-                }
-            } else {
-                if (nextColumn < columns - 1)
-                    ++nextColumn;
-                else if (nextRow < last) {
-                    nextColumn = 0;
-                    ++nextRow;
-                }
-            }
+            stepCellInReadingOrder(nextColumn, nextRow, shift, columns, last);
             break;
         case UKeyCode::kUp:
             if (nextRow > 0) --nextRow;
@@ -464,10 +489,10 @@ bool UMatrixClient::keyEditNavigation(const UKeyCode& startKey) {
             if (nextRow < last) ++nextRow;
             break;
         case UKeyCode::kPageUp:
-            if (nextRow > 0) nextRow = std::max(0, topRow() - rowsPerPage() + 1);
+            if (nextRow > 0) nextRow = pageRow(false);
             break;
         case UKeyCode::kPageDown:
-            if (nextRow < last) nextRow = std::min(last, topRow() + rowsPerPage());
+            if (nextRow < last) nextRow = pageRow(true);
             break;
         default:
             break;
@@ -553,22 +578,12 @@ bool UMatrixClient::keyRowNavigation(const UKeyCode& key) {
             break;
         }
         case UKeyCode::kPageUp:
-            n = std::max(0, topRow() - rowsPerPage() + 1);
-            break;
         case UKeyCode::kPageDown:
-            n = std::min(last, topRow() + rowsPerPage());
+            n = pageRow(current.virtualKey == UKeyCode::kPageDown);
             break;
         case UKeyCode::kLeft:
-            if (column > 0)
-                --column;
-            else if (options & UMatrixView::kMatrixPassLeft)
-                passOn = true;
-            break;
         case UKeyCode::kRight:
-            if (column < columns - 1)
-                ++column;
-            else if (options & UMatrixView::kMatrixPassRight)
-                passOn = true;
+            stepColumnOrPassOn(column, current.virtualKey == UKeyCode::kLeft, columns, options, passOn);
             break;
         case UKeyCode::kTab: {
             UWindow* window = getWindow();
@@ -578,21 +593,7 @@ bool UMatrixClient::keyRowNavigation(const UKeyCode& key) {
             if (columns == 1) return false;
             int32 row = std::max(0, focusRow);
             const int32 before = row;
-            if (current.modifiers & UKeyCode::kShift) {
-                if (column > 0)
-                    --column;
-                else if (row > 0) {
-                    column = columns - 1;
-                    --row;
-                }
-            } else {
-                if (column < columns - 1)
-                    ++column;
-                else if (row < last) {
-                    column = 0;
-                    ++row;
-                }
-            }
+            stepCellInReadingOrder(column, row, (current.modifiers & UKeyCode::kShift) != 0, columns, last);
             if (row != before) {
                 view->deselectRow(before);
                 view->selectRow(row);
@@ -686,31 +687,17 @@ bool UMatrixClient::keyCellNavigation(const UKeyCode& key) {
             ++row;
             break;
         case UKeyCode::kPageUp:
-            row = std::max(0, topRow() - rowsPerPage() + 1);
-            break;
         case UKeyCode::kPageDown:
-            row = std::min(last, topRow() + rowsPerPage());
+            row = pageRow(key.virtualKey == UKeyCode::kPageDown);
             break;
         case UKeyCode::kLeft:
-            if (column > 0)
-                --column;
-            else if (options & UMatrixView::kMatrixPassLeft)
-                passOn = true;
-            else if (row > 0 && columns > 1) {
-                column = columns - 1;
-                --row;
-            }
+        case UKeyCode::kRight: {
+            // Past the row's edge the focus wraps to the row above or below.
+            const bool back = key.virtualKey == UKeyCode::kLeft;
+            if (!stepColumnOrPassOn(column, back, columns, options, passOn) && columns > 1)
+                stepCellInReadingOrder(column, row, back, columns, last);
             break;
-        case UKeyCode::kRight:
-            if (column < columns - 1)
-                ++column;
-            else if (options & UMatrixView::kMatrixPassRight)
-                passOn = true;
-            else if (row < last && columns > 1) {
-                column = 0;
-                ++row;
-            }
-            break;
+        }
         default:
             return false;
         }

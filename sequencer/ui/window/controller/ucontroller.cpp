@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,13 +54,26 @@ std::vector<IIdleHandler*>& idleHandlers() {
 // The tick before which a throttled idle step sleeps.
 int32 nextIdleTime = 0;
 
-FTranslatedString kShiftName = {WideLiteralCache::instance()->wideString("Shift"), nullptr};
-FTranslatedString kAltName = {WideLiteralCache::instance()->wideString("Alt"), nullptr};
-FTranslatedString kCtrlName = {WideLiteralCache::instance()->wideString("Ctrl"), nullptr};
-FTranslatedString kMetaName = {WideLiteralCache::instance()->wideString("Meta"), nullptr};
-FTranslatedString kOptionName = {WideLiteralCache::instance()->wideString("Option"), nullptr};
-FTranslatedString kCommandName = {WideLiteralCache::instance()->wideString("Command"), nullptr};
-FTranslatedString kControlName = {WideLiteralCache::instance()->wideString("Control"), nullptr};
+// The translated modifier words, one for each of the key code's English words and in their order.
+struct ModifierWordTexts {
+    FTranslatedString texts[std::size(UKeyCode::kModifierWords)] = {};
+    ModifierWordTexts() {
+        for (size_t i = 0; i < std::size(texts); ++i)
+            texts[i].key = WideLiteralCache::instance()->wideString(UKeyCode::kModifierWords[i].word);
+    }
+};
+
+FTranslatedString& modifierWordText(size_t index) {
+    static ModifierWordTexts words;
+    return words.texts[index];
+}
+
+// The translated word written for one modifier bit.
+const char16* writtenModifierWord(int32 bit) {
+    for (size_t i = 0; i < std::size(UKeyCode::kModifierWords); ++i)
+        if (UKeyCode::kModifierWords[i].bit == bit) return FTranslatedString::get(modifierWordText(i));
+    return u"";
+}
 FTranslatedString kApplicationDisabled = {WideLiteralCache::instance()->wideString("Application Disabled"),
                                           nullptr};
 
@@ -377,15 +391,10 @@ void UController::setModifier(int32 bits, bool on) {
 const char16* UController::getModifierText(int32 bits) {
     static String text;
     text.assign(u"");
-    if (bits & kShift) text.append(FTranslatedString::get(kShiftName));
-    const struct {
-        int32 bit;
-        FTranslatedString* name;
-    } rest[] = {{kControl, &kCtrlName}, {kAlt, &kAltName}, {kMeta, &kMetaName}};
-    for (const auto& entry : rest) {
-        if (!(bits & entry.bit)) continue;
+    for (int32 bit : {kShift, kControl, kAlt, kMeta}) {
+        if (!(bits & bit)) continue;
         if (!text.isEmpty()) text.append(u"+");
-        text.append(FTranslatedString::get(*entry.name));
+        text.append(writtenModifierWord(bit));
     }
     return text.text16();
 }
@@ -394,10 +403,8 @@ int32 UController::parseModifierText(const char16* text) {
     if (!text) return 0;
     String s(text);
     int32 bits = 0;
-    if (textContains(s, kShiftName)) bits |= kShift;
-    if (textContains(s, kAltName) || textContains(s, kOptionName)) bits |= kAlt;
-    if (textContains(s, kCtrlName) || textContains(s, kCommandName)) bits |= kControl;
-    if (textContains(s, kMetaName) || textContains(s, kControlName)) bits |= kMeta;
+    for (size_t i = 0; i < std::size(UKeyCode::kModifierWords); ++i)
+        if (textContains(s, modifierWordText(i))) bits |= UKeyCode::kModifierWords[i].bit;
     return bits;
 }
 

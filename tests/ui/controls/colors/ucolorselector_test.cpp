@@ -1,10 +1,9 @@
-// The colour selector: its colour and announcements, the own dialog it runs modally and the
-// system colour dialog, scripted through the chooser's hook.
+// The colour selector: its colour and announcements, and the own dialog it runs modally in every
+// mode.
 #include "sequencer/ui/controls/colors/ucolorselector.h"
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
-#include "sequencer/win/window/colorchooser.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -13,24 +12,6 @@
 namespace {
 
 constexpr uint32 kTeal = 0xFF008080u;
-
-// Chooses teal, as a user pressing OK would.
-bool chooseTeal(UColorSelector* selector) {
-    selector->setColor(UColor(kTeal));
-    return true;
-}
-
-// Puts the chooser's hook back at the end of a test.
-class ScopedChooser {
-public:
-    explicit ScopedChooser(ColorChooserHook hook) : previous(setColorChooserHook(hook)) {}
-    ~ScopedChooser() { setColorChooserHook(previous); }
-    ScopedChooser(const ScopedChooser&) = delete;
-    ScopedChooser& operator=(const ScopedChooser&) = delete;
-
-private:
-    ColorChooserHook previous;
-};
 
 } // namespace
 
@@ -51,10 +32,6 @@ TEST(UColorSelector, startsBlackOrWithItsColourAndAnnouncesEveryNewColour) {
     plain.removeDependent(&dependent);
 }
 
-TEST(UColorSelector, thePlatformChooserWithoutHookAnswersCancel) {
-    EXPECT_FALSE(runColorChooser(nullptr));
-}
-
 namespace {
 
 class ColorSelectorDialogRun : public WindowTest {};
@@ -63,10 +40,9 @@ class ColorSelectorDialogRun : public WindowTest {};
 
 TEST_F(ColorSelectorDialogRun, everyModeRunsTheOwnDialogModallyForTheSelector) {
     for (int32 mode : {int32(UColorSelector::kOwnDialog), int32(UColorSelector::kSystemDialog)}) {
-        ScopedChooser chooser(&chooseTeal);
         auto* selector = new UColorSelector(UColor(0xFFFF0000u), mode);
         EXPECT_TRUE(selector->run());
-        EXPECT_EQ(selector->getColor().getARGB(), 0xFFFF0000u) << "the system chooser was not asked";
+        EXPECT_EQ(selector->getColor().getARGB(), 0xFFFF0000u) << "the modal run changes no colour by itself";
         ASSERT_FALSE(factory.made.empty());
         FakePlatformWindow* fake = factory.made.back();
         ASSERT_NE(fake->window, nullptr);

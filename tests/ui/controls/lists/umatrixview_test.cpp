@@ -43,6 +43,10 @@ public:
         return column == handledColumn;
     }
     bool onKeyDown(const UKeyCode& key) override { return key.virtualKey == takenKey; }
+    // Chained edits (Tab) open only in the editable column; no edit control is made.
+    bool editCell(const URect&, int32 column, int32, bool chained) override {
+        return chained && column == editableColumn;
+    }
     bool drawCell(UDrawDevice&, const URect& rect, int32 column, int32 row) override {
         drawn.push_back({column, row, rect.rect});
         return true;
@@ -66,6 +70,7 @@ public:
     std::string pass;
     int32 nextRows = 0;
     int32 handledColumn = -1;
+    int32 editableColumn = -1;
     // No key by default (virtual key 0 is a plain character).
     uint8 takenKey = 0xFF;
     int32 colorCalls = 0;
@@ -289,6 +294,62 @@ TEST_F(MatrixViewTest, interpretsOnlyNavigateActionsAndMovesTheSelectionWithThem
         interpret.setObject(GAction::kActionAttribute, action, 1);
         EXPECT_EQ(view->handleMessage(&interpret), c.answer) << c.category << " " << c.name;
         EXPECT_EQ(selected(), c.after) << c.name;
+    }
+}
+
+// The focus cell moves by keys: Left and Right wrap to the row above or below, or hand the focus
+// on at the edge the options name; Tab walks the cells in reading order to the next one that
+// opens an edit; a page moves from the top visible row.
+TEST_F(MatrixViewTest, keysMoveTheFocusCellWrappingAtTheRowEdgesOrPassingItOn) {
+    constexpr UMatrixView::StyleBits kCell = UMatrixView::kMatrixCellFocus;
+    constexpr UMatrixView::StyleBits kRows = UMatrixView::kMatrixCellFocus | UMatrixView::kMatrixSelect;
+    struct Case {
+        UMatrixView::StyleBits style;
+        int32 options;
+        int32 column, row; // the focus cell before
+        uint8 keyCode;
+        uint8 modifiers;
+        bool consumed;
+        int32 columnAfter, rowAfter;
+    };
+    const Case cases[] = {
+        {kCell, 0, 6, 2, UKeyCode::kRight, 0, true, 0, 3},
+        {kCell, 0, 0, 2, UKeyCode::kLeft, 0, true, 6, 1},
+        {kCell, 0, 3, 2, UKeyCode::kLeft, 0, true, 2, 2},
+        {kCell, 0, 0, 0, UKeyCode::kLeft, 0, true, 0, 0},
+        {kCell, 0, 6, 19, UKeyCode::kRight, 0, true, 6, 19},
+        {kCell, UMatrixView::kMatrixPassLeft, 0, 2, UKeyCode::kLeft, 0, false, 0, 2},
+        {kCell, UMatrixView::kMatrixPassRight, 6, 2, UKeyCode::kRight, 0, false, 6, 2},
+        {kCell, UMatrixView::kMatrixPassRight, 0, 2, UKeyCode::kLeft, 0, true, 6, 1},
+        {kCell, 0, 3, 0, UKeyCode::kPageDown, 0, true, 3, 12},
+        {kCell, 0, 3, 5, UKeyCode::kPageUp, 0, true, 3, 0},
+        {kRows, 0, 5, 2, UKeyCode::kTab, 0, true, 1, 3},
+        {kRows, 0, 2, 2, UKeyCode::kTab, UKeyCode::kShift, true, 1, 2},
+        {kRows, 0, 0, 2, UKeyCode::kTab, UKeyCode::kShift, true, 1, 1},
+        {kRows, 0, 3, 4, UKeyCode::kRight, 0, true, 4, 4},
+        {kRows, 0, 6, 4, UKeyCode::kRight, 0, true, 6, 4},
+        {kRows, UMatrixView::kMatrixPassRight, 6, 4, UKeyCode::kRight, 0, false, 6, 4},
+        {kRows, UMatrixView::kMatrixPassLeft, 0, 4, UKeyCode::kLeft, 0, false, 0, 4},
+        {kRows, 0, 3, 0, UKeyCode::kPageDown, 0, true, 3, 12},
+    };
+    for (const Case& c : cases) {
+        make(c.style, c.options);
+        def->editableColumn = 1;
+        grid->setFocusColumn(c.column);
+        grid->setFocusRow(c.row);
+        if (c.style & UMatrixView::kMatrixSelect) {
+            view->selectRow(c.row);
+            grid->setAnchorRow(c.row);
+        }
+        const std::string which = "key " + std::to_string(c.keyCode) + " mods " +
+                                  std::to_string(c.modifiers) + " from " + std::to_string(c.column) + "," +
+                                  std::to_string(c.row) + " options " + std::to_string(c.options);
+        EXPECT_EQ(key(c.keyCode, c.modifiers), c.consumed) << which;
+        EXPECT_EQ(grid->getFocusColumn(), c.columnAfter) << which;
+        EXPECT_EQ(grid->getFocusRow(), c.rowAfter) << which;
+        if (c.style & UMatrixView::kMatrixSelect) {
+            EXPECT_EQ(selected(), std::vector<int32>{c.rowAfter}) << which;
+        }
     }
 }
 

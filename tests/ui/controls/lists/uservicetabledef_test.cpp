@@ -5,7 +5,6 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
 #include "sequencer/ui/controls/lists/umatrixclient.h"
@@ -15,6 +14,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/spawnrecorder.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +24,9 @@
 
 namespace {
 
-std::vector<std::vector<std::string>> serviceTableSpawned;
-
-bool recordServiceTableSpawn(const std::vector<std::string>& argv) {
-    serviceTableSpawned.push_back(argv);
-    return true;
-}
-
 class ServiceTableView : public ::testing::Test {
 protected:
     void SetUp() override {
-        serviceTableSpawned.clear();
-        FShellActions::setSpawner(&recordServiceTableSpawn);
         registry.addComponent(new LinkedDescription(u"Linked", u"https://example.com/live",
                                                     u"mailto:help@example.com", FakeService::classId(1)));
         registry.addComponent(
@@ -53,7 +44,6 @@ protected:
         if (view) view->release();
         services->stopAll();
         services->release();
-        FShellActions::setSpawner(nullptr);
     }
     int32 rowOf(const char16* name) const {
         for (int32 r = 0; r < def->getTable().countRows(); ++r)
@@ -68,6 +58,7 @@ protected:
             UPoint((cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2));
     }
 
+    SpawnRecorder shell;
     UController ui;
     FComponentRegistry registry;
     FServiceManager* services = nullptr;
@@ -131,13 +122,13 @@ TEST_F(ServiceTableView, linksOpenOnlyWebAndMailAddressesThroughTheShell) {
     click(FServiceTable::kContactColumn, rowOf(u"Linked"));
     const std::vector<std::vector<std::string>> expected{
         {"xdg-open", "https://example.com/live"}, {"xdg-open", "mailto:help@example.com?subject=Linked"}};
-    EXPECT_EQ(serviceTableSpawned, expected);
-    serviceTableSpawned.clear();
+    EXPECT_EQ(shell.spawned, expected);
+    shell.spawned.clear();
     for (const char16* name : {u"Stubborn", u"Broken"}) {
         click(FServiceTable::kWebsiteColumn, rowOf(name));
         click(FServiceTable::kContactColumn, rowOf(name));
     }
-    EXPECT_TRUE(serviceTableSpawned.empty()) << "www., ftp: and broken mail addresses open nothing";
+    EXPECT_TRUE(shell.spawned.empty()) << "www., ftp: and broken mail addresses open nothing";
 }
 
 TEST(ServiceTableMaker, theManagerMakesTheTableThroughTheInstalledMakerWhenThereAreComponents) {

@@ -430,6 +430,28 @@ protected:
         }
         FDefaultPool::instance()->setObject(kSetup, UColumnList::kSetupKey, tree, 0);
     }
+
+    // Saves the arrangement "column 2 first, column 1 123 wide, column 0 hidden" under the name.
+    static void saveAnArrangement() {
+        UColumnList* list = threeColumnList(kAllOptions);
+        list->setSetupName(kSetup);
+        ASSERT_TRUE(list->moveColumn(2, 0));
+        list->setColumnWidth(1, 123);
+        list->setColumnVisible(0, false);
+        list->saveSetup();
+        list->release();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+    // Whether a new list under the name has that arrangement.
+    static void expectTheArrangement() {
+        UColumnList* again = threeColumnList(kAllOptions);
+        again->setSetupName(kSetup);
+        EXPECT_EQ(columnListIds(*again), (std::vector<int32>{2, 0, 1}));
+        EXPECT_EQ(again->findColumn(1)->getWidth(), 123);
+        EXPECT_FALSE(again->findColumn(0)->isVisible());
+        EXPECT_EQ(again->getSetupName(), String(kSetup));
+        again->release();
+    }
 };
 
 TEST_F(ColumnListSetupTest, aStoredOrderPlacesTheColumnsItNamesFirst) {
@@ -470,22 +492,8 @@ TEST_F(ColumnListSetupTest, storedWidthsAndVisibilityAreKeptWithinTheColumnsLimi
 }
 
 TEST_F(ColumnListSetupTest, whatIsSavedComesBackInANewList) {
-    UColumnList* list = threeColumnList(kAllOptions);
-    list->setSetupName(kSetup);
-    ASSERT_TRUE(list->moveColumn(2, 0));
-    list->setColumnWidth(1, 123);
-    list->setColumnVisible(0, false);
-    list->saveSetup();
-    list->release();
-    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
-
-    UColumnList* again = threeColumnList(kAllOptions);
-    again->setSetupName(kSetup);
-    EXPECT_EQ(columnListIds(*again), (std::vector<int32>{2, 0, 1}));
-    EXPECT_EQ(again->findColumn(1)->getWidth(), 123);
-    EXPECT_FALSE(again->findColumn(0)->isVisible());
-    EXPECT_EQ(again->getSetupName(), String(kSetup));
-    again->release();
+    saveAnArrangement();
+    expectTheArrangement();
 
     // Without a name nothing is stored or read; an object of another kind is ignored.
     UColumnList* unnamed = threeColumnList(kAllOptions);
@@ -505,14 +513,7 @@ TEST_F(ColumnListSetupTest, theArrangementComesBackFromTheDefaultsFile) {
     ASSERT_TRUE(temp.ok());
     ScopedEnv configHome{"XDG_CONFIG_HOME", temp.nativeOf("config")};
     FNPath::setApplicationFolderNames(u"Tolvane", u"Column Setup Test");
-    UColumnList* list = threeColumnList(kAllOptions);
-    list->setSetupName(kSetup);
-    ASSERT_TRUE(list->moveColumn(2, 0));
-    list->setColumnWidth(1, 123);
-    list->setColumnVisible(0, false);
-    list->saveSetup();
-    list->release();
-    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    saveAnArrangement();
     ASSERT_TRUE(saveSettingsFile(u"Defaults", "Defaults", FDefaultPool::instance(), false));
     FDefaultPool::instance()->removeDefaults(kSetup);
 
@@ -523,13 +524,7 @@ TEST_F(ColumnListSetupTest, theArrangementComesBackFromTheDefaultsFile) {
     FDefaultPool::instance()->setObject(kSetup, UColumnList::kSetupKey, stored->clone(), 0);
     restarted->release();
     FNPath::setApplicationFolderNames(nullptr, nullptr);
-
-    UColumnList* again = threeColumnList(kAllOptions);
-    again->setSetupName(kSetup);
-    EXPECT_EQ(columnListIds(*again), (std::vector<int32>{2, 0, 1}));
-    EXPECT_EQ(again->findColumn(1)->getWidth(), 123);
-    EXPECT_FALSE(again->findColumn(0)->isVisible());
-    again->release();
+    expectTheArrangement();
 }
 
 // Both stored forms give the same bytes again when what they read is saved once more.

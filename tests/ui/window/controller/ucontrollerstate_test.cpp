@@ -2,6 +2,7 @@
 // test clock so that no case sleeps.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/iidlehandler.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -230,6 +231,13 @@ TEST_F(ControllerState, modifierTextsAcceptTheOtherNames) {
         EXPECT_EQ(UController::parseModifierText(c.text), c.bits) << String(c.text).text8();
     }
     EXPECT_EQ(UController::parseModifierText(nullptr), 0);
+
+    // The controller's words are those of key texts: a key text's modifiers read back the same.
+    for (int32 bits = 1; bits < 16; ++bits) {
+        String keyText;
+        UKeyCode(0, 0, static_cast<uint8>(bits)).toString(keyText, false, true);
+        EXPECT_EQ(UController::parseModifierText(keyText.text16()), bits) << keyText.text8();
+    }
 }
 
 TEST_F(ControllerState, modifierBitsAndMouseEventState) {
