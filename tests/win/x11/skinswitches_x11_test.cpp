@@ -84,6 +84,12 @@ TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwit
     EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
     EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the on frame";
     screenshot("switches-onoff-on");
+    // A second click where the pointer already rests turns it off again (the hand must not wait
+    // for a move that never comes).
+    ASSERT_TRUE(clickView("onoffSwitch"));
+    EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 0; }));
+    ASSERT_TRUE(clickView("onoffSwitch"));
+    EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
 
     const plat::Rect push = screenRect("pushSwitch");
     controller().clearJournal();

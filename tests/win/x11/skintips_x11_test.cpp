@@ -77,7 +77,7 @@ protected:
     static constexpr plat::Point kAway{kWindowLeft + 300, kWindowTop + 530};
 
     // A point of the control, dx/dy from its top-left corner, on the screen.
-    plat::Point pointIn(const char8* name, int32 dx, int32 dy) const {
+    plat::Point pointIn(const char8* name, int32 dx, int32 dy) {
         EXPECT_NE(view(name), nullptr) << name;
         return screenPoint(name, dx, dy);
     }

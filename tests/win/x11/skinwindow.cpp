@@ -243,30 +243,56 @@ bool SkinWindowTest::runXdotool(const std::vector<std::string>& args) {
     return false;
 }
 
+// xdotool's "mousemove --sync" waits for the pointer to move, which never happens when it is on
+// the point already: such a move goes without "--sync".
+std::vector<std::string> SkinWindowTest::moveWords(plat::Point where, plat::Point from) {
+    const std::string x = skinWindowNumber(where.x), y = skinWindowNumber(where.y);
+    if (where.x == from.x && where.y == from.y) return {"mousemove", x, y};
+    return {"mousemove", "--sync", x, y};
+}
+
+plat::Point SkinWindowTest::pointerNow() {
+    plat::Point at{-1, -1};
+    if (!tester) return at;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(tester, DefaultRootWindow(tester), &root, &child, &rootX, &rootY, &winX, &winY,
+                      &mask)) {
+        at.x = rootX;
+        at.y = rootY;
+    }
+    return at;
+}
+
 bool SkinWindowTest::moveTo(plat::Point where) {
-    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y)});
+    return runXdotool(moveWords(where, pointerNow()));
 }
 
 bool SkinWindowTest::clickAt(plat::Point where, unsigned int button) {
-    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y), "click",
-                       skinWindowNumber(button)});
+    std::vector<std::string> args = moveWords(where, pointerNow());
+    args.insert(args.end(), {"click", skinWindowNumber(button)});
+    return runXdotool(args);
 }
 
 bool SkinWindowTest::doubleClickAt(plat::Point where) {
-    return runXdotool({"mousemove", "--sync", skinWindowNumber(where.x), skinWindowNumber(where.y), "click",
-                       "--repeat", "2", "--delay", "80", "1"});
+    std::vector<std::string> args = moveWords(where, pointerNow());
+    args.insert(args.end(), {"click", "--repeat", "2", "--delay", "80", "1"});
+    return runXdotool(args);
 }
 
 bool SkinWindowTest::dragFromTo(plat::Point from, plat::Point to) {
-    std::vector<std::string> args{
-        "mousemove", "--sync", skinWindowNumber(from.x), skinWindowNumber(from.y), "mousedown", "1",
-        "sleep",     "0.1"};
+    std::vector<std::string> args = moveWords(from, pointerNow());
+    args.insert(args.end(), {"mousedown", "1", "sleep", "0.1"});
+    plat::Point last = from;
     constexpr int32 kSteps = 4;
     for (int32 step = 1; step <= kSteps; ++step) {
         const int32 x = from.x + (to.x - from.x) * step / kSteps;
         const int32 y = from.y + (to.y - from.y) * step / kSteps;
-        args.insert(args.end(),
-                    {"mousemove", "--sync", skinWindowNumber(x), skinWindowNumber(y), "sleep", "0.05"});
+        const std::vector<std::string> move = moveWords(plat::Point{x, y}, last);
+        args.insert(args.end(), move.begin(), move.end());
+        args.insert(args.end(), {"sleep", "0.05"});
+        last = plat::Point{x, y};
     }
     args.insert(args.end(), {"sleep", "0.1", "mouseup", "1"});
     return runXdotool(args);

@@ -121,6 +121,9 @@ protected:
     bool doubleClickView(const char8* name) { return doubleClickAt(centreOf(name)); }
     // Runs xdotool with the arguments while the program's loop runs.
     bool runXdotool(const std::vector<std::string>& args);
+    // xdotool's words for a move to where from the pointer's point from; the pointer's point now.
+    static std::vector<std::string> moveWords(plat::Point where, plat::Point from);
+    plat::Point pointerNow();
 
     // Runs the program's loop until pred holds; false after timeoutMs.
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 3000) const;

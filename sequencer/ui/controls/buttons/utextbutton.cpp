@@ -96,7 +96,13 @@ bool UTextButton::onMouseDown(const UPoint& where) {
 }
 
 bool UTextButton::onKeyDown(const UKeyCode& key) {
-    if ((key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter) && acceptsClicks()) {
+    // Return and Enter press the button, alone or with Shift. With Ctrl, Alt or Meta they are a
+    // key command's keys (Ctrl+Return is "Easy Record"), which a focused button leaves to the
+    // key commands so the shortcut works wherever the focus is.
+    const bool commandModifiers =
+        (key.modifiers & (UKeyCode::kControl | UKeyCode::kAlternate | UKeyCode::kMeta)) != 0;
+    if ((key.virtualKey == UKeyCode::kReturn || key.virtualKey == UKeyCode::kEnter) && !commandModifiers &&
+        acceptsClicks()) {
         // The click may close the window holding the button.
         addRef();
         click();

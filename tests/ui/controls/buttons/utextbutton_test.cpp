@@ -130,7 +130,7 @@ TEST_F(ButtonScheme, aButtonFitsItsTitleAroundTheEdgeItIsAttachedTo) {
     }
 }
 
-TEST(TextButtonKeys, ReturnAndEnterPressAButtonWhateverTheModifiersAndOtherKeysDoNot) {
+TEST(TextButtonKeys, ReturnAndEnterPressAButtonAloneOrWithShiftAndLeaveCommandModifiersToKeyCommands) {
     struct Case {
         const char8* label;
         UKeyCode key;
@@ -141,8 +141,9 @@ TEST(TextButtonKeys, ReturnAndEnterPressAButtonWhateverTheModifiersAndOtherKeysD
         {"Return", UKeyCode(0, UKeyCode::kReturn, 0), true, true},
         {"Enter", UKeyCode(0, UKeyCode::kEnter, 0), true, true},
         {"Shift+Return", UKeyCode(0, UKeyCode::kReturn, UKeyCode::kShift), true, true},
-        {"Ctrl+Alt+Enter", UKeyCode(0, UKeyCode::kEnter, UKeyCode::kControl | UKeyCode::kAlternate), true,
-         true},
+        {"Ctrl+Return", UKeyCode(0, UKeyCode::kReturn, UKeyCode::kControl), true, false},
+        {"Alt+Enter", UKeyCode(0, UKeyCode::kEnter, UKeyCode::kAlternate), true, false},
+        {"Meta+Return", UKeyCode(0, UKeyCode::kReturn, UKeyCode::kMeta), true, false},
         {"Space as its key", UKeyCode(0, UKeyCode::kSpace, 0), true, false},
         {"Space as a character", UKeyCode(u' ', 0, 0), true, false},
         {"a letter", UKeyCode(u'o', 0, 0), true, false},
