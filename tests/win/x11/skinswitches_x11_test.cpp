@@ -137,8 +137,10 @@ TEST_F(SkinSwitches, aBlendSwitchFadesToItsOnFrameThroughFramesBetweenBoth) {
     // Frames grabbed from the screen from the click on, while the fade runs.
     startGrabbing("blendSwitch");
     ASSERT_TRUE(clickView("blendSwitch"));
+    const uint32 clicked = plat::getTickCount();
     EXPECT_EQ(valueOf("blendSwitch"), 1);
     const bool ended = showsColour(centreOf("blendSwitch"), kStripOn);
+    EXPECT_LT(plat::getTickCount() - clicked, 600u) << "the fade lasts 200 ms";
     const std::vector<std::vector<uint32>> frames = stopGrabbing();
     ASSERT_TRUE(ended) << "the fade ends on the on frame";
     const std::vector<uint32> on = viewPixels("blendSwitch");
