@@ -12,6 +12,7 @@
 // dialog runs from inside its loop through the harness's whenModal. Pictures of each are kept as
 // matrix-*.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
+#include "tests/win/x11/spineprogram.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11readback.h"
 
@@ -474,6 +475,8 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
         UWindow* chooser = modalWindow();
         UMatrixView* list = matrixIn(*chooser);
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(spineTitleOf(tester, seamtest::handleOf(chooser)), "Choose Columns")
+            << "its window's title";
         EXPECT_TRUE(clickAt(aside(cellPoint(*list, 0, 0))));
         EXPECT_TRUE(clickAt(aside(cellPoint(*list, 1, 2))));
         EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kMoveDownTag))));
