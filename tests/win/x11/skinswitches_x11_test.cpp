@@ -39,6 +39,9 @@ protected:
         choice = static_cast<UIntValue*>(values.publish("radioChoice", new UIntValue(0, 2)));
         values.record(choice, 1);
         values.record(values.findValue("pushSwitch"), 2);
+        // Its edits are bracketed: a click is one begin-edit/end-edit gesture.
+        values.record(values.findValue("onoffSwitch"), 3);
+        values.findValue("onoffSwitch")->setFlag(UValue::kBracketedEdits, true);
     }
     // The value the named control shows.
     int32 valueOf(const char8* name) {
@@ -80,9 +83,12 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
 }
 
 TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwitchChangesNothing) {
+    controller().clearJournal();
     ASSERT_TRUE(clickView("onoffSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
     EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the on frame";
+    EXPECT_EQ(controller().countEdits("BeginEdit"), 1) << ::testing::PrintToString(controller().journal());
+    EXPECT_EQ(controller().countEdits("EndEdit"), 1) << "one edit gesture";
     screenshot("switches-onoff-on");
     // A second click where the pointer already rests turns it off again (the hand must not wait
     // for a move that never comes).
