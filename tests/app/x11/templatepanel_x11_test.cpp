@@ -177,6 +177,7 @@ TEST_F(TemplatePanelOnX11, theListShowsEmptyAndBothShowsAndTheUsersAnswerComesBa
         POpenTemplatePanel* panel = nullptr;
         uint32 shownAt = 0;
         std::vector<std::string> rows;
+        std::string title;
         std::vector<std::string> folders;
         int32 selectedFirst = -1;
         std::vector<std::function<bool()>> steps = {
@@ -197,6 +198,7 @@ TEST_F(TemplatePanelOnX11, theListShowsEmptyAndBothShowsAndTheUsersAnswerComesBa
                     folders.push_back(path.substr(0, path.rfind('/')));
                 }
                 selectedFirst = list->getSelectedRow();
+                title = utf8(plat::windowText(seamtest::handleOf(panel)).c_str());
                 std::string error;
                 if (saveWindowPicture(seamtest::handleOf(panel), SEQ_APP_ARTEFACTS_DIR, "template-panel",
                                       &error)
@@ -219,6 +221,7 @@ TEST_F(TemplatePanelOnX11, theListShowsEmptyAndBothShowsAndTheUsersAnswerComesBa
         EXPECT_TRUE(script.finished()) << "the panel closed after step " << script.stepsDone();
         EXPECT_EQ(rows, (std::vector<std::string>{"Empty", "Show", "Show"})) << "no file of another type";
         EXPECT_EQ(selectedFirst, 0) << "\"Empty\" is selected at first";
+        EXPECT_EQ(title, "New Project") << "the panel window's title";
         ASSERT_EQ(folders.size(), 2u);
         EXPECT_NE(folders[0], folders[1]) << "one Show of each folder";
         for (const std::string& folder : folders)

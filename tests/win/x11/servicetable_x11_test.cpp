@@ -6,6 +6,7 @@
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/support/alertrecorder.h"
 #include "tests/support/fakeservices.h"
@@ -95,6 +96,18 @@ protected:
         click(p.x, p.y);
     }
 
+    // The row's check-mark cell as the server shows it, once the table has drawn again.
+    std::vector<uint32> checkMarkPixels(int32 row, int32& width) {
+        pump([] { return false; }, 200);
+        URect cell;
+        EXPECT_TRUE(table->getCellRect(FServiceTable::kActiveColumn, row, cell));
+        UPoint p(cell.rect.left, cell.rect.top);
+        table->getGrid()->clientToScreen(p);
+        width = cell.rect.getWidth();
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), p.x, p.y, width,
+                                    cell.rect.getHeight());
+    }
+
     // Nothing the table opens starts a program.
     SpawnRecorder shell{false};
     UScheme* scheme = nullptr;
@@ -122,6 +135,23 @@ TEST_F(ServiceTableOnX, checkMarksFollowTheServicesTheUserSwitches) {
     pump([] { return false; }, 300);
     EXPECT_TRUE(definition()->getTable().isChecked(stubborn)) << "a refused stop keeps the mark";
     EXPECT_EQ(alerts.countAlerts(), 0);
+    int32 width = 0;
+    const std::vector<uint32> marked = checkMarkPixels(stubborn, width);
+
+    // The same click on a component that lets itself be stopped takes the mark away, on the
+    // screen too: the click above reached the table.
+    FakeService::stubbornRefuses = false;
+    clickCheckMark(stubborn);
+    const bool stopped = pump([this] { return !services->isRunning(FakeService::classId(1)); });
+    FakeService::stubbornRefuses = true;
+    ASSERT_TRUE(stopped) << "the click on the check mark did not stop the component";
+    EXPECT_FALSE(definition()->getTable().isChecked(stubborn));
+    EXPECT_FALSE(seamtest::pixelDifferences(marked, checkMarkPixels(stubborn, width), width).empty())
+        << "the check mark is still drawn";
+    clickCheckMark(stubborn);
+    ASSERT_TRUE(pump([this] { return services->isRunning(FakeService::classId(1)); })) << "started again";
+    EXPECT_TRUE(seamtest::pixelDifferences(marked, checkMarkPixels(stubborn, width), width).empty())
+        << "the check mark is drawn again";
 
     clickCheckMark(broken);
     ASSERT_TRUE(pump([&alerts] { return alerts.countAlerts() > 0; }));
@@ -132,5 +162,5 @@ TEST_F(ServiceTableOnX, checkMarksFollowTheServicesTheUserSwitches) {
     window->invalidate();
     pump([this, draws] { return window->draws > draws; }, 1000);
     std::string error;
-    saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "servicetable", &error);
+    EXPECT_FALSE(saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "servicetable", &error).empty()) << error;
 }

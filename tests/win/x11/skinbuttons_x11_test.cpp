@@ -30,6 +30,7 @@
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/ui/modalscript.h"
 #include "tests/support/windowpicture.h"
+#include "tests/win/x11/spineprogram.h"
 #include "tests/win/x11/typedwindow.h"
 
 #include <X11/Xlib.h>
@@ -194,6 +195,8 @@ protected:
             waitForDialog("UColorSelectorDialog", dialog),
             [&] {
                 shown = static_cast<UColorSelectorDialog*>(dialog);
+                EXPECT_EQ(spineTitleOf(tester, seamtest::handleOf(shown)), "Color Selector")
+                    << "the title the window shows";
                 const plat::Point where = paletteEntry(*shown, colour->getPackedColor(), entry);
                 EXPECT_GE(entry, 0) << "a palette entry of another colour";
                 if (entry < 0) {

@@ -12,7 +12,9 @@
 // dialog runs from inside its loop through the harness's whenModal. Pictures of each are kept as
 // matrix-*.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
+#include "tests/win/x11/spineprogram.h"
 #include "tests/win/x11/typedwindow.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -306,6 +308,15 @@ protected:
         header->clientToScreen(p);
         return {p.x, p.y};
     }
+    // The header cell of a column as the server shows it, once the header has drawn again.
+    std::vector<uint32> headerCellPixels(int32 id) {
+        settle(150);
+        const int32 right = rightEdgeOf(id);
+        const plat::Point left = headerPoint(right - columns().findColumn(id)->getWidth());
+        const int32 height = header->getClientRect().rect.getHeight();
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), left.x + 1, left.y - height / 2,
+                                    columns().findColumn(id)->getWidth() - 2, height);
+    }
     // The middle of a cell of a matrix view, on the screen.
     static plat::Point cellPoint(const UMatrixView& matrix, int32 column, int32 row) {
         URect cell;
@@ -372,13 +383,21 @@ TEST_F(SkinMatrixOnX, theSkinBuildsTenThousandTakesInFourColumns) {
 }
 
 TEST_F(SkinMatrixOnX, aHeaderClickSortsAndASecondClickFlipsTheMarker) {
+    const int32 width = columns().findColumn(kTakeLengthColumn)->getWidth() - 2;
+    const std::vector<uint32> unmarked = headerCellPixels(kTakeLengthColumn);
     clickHeader(middleOf(kTakeLengthColumn));
     EXPECT_EQ(columns().getSortingColumn(), kTakeLengthColumn);
     EXPECT_EQ(columns().getFlags() & UColumnList::kDescending, 0);
     EXPECT_EQ(takeLength(takes().takeAt(0)), 0) << "the shortest take comes first";
+    const std::vector<uint32> ascending = headerCellPixels(kTakeLengthColumn);
+    EXPECT_FALSE(seamtest::pixelDifferences(unmarked, ascending, width).empty()) << "no marker on the header";
     clickHeader(middleOf(kTakeLengthColumn));
     EXPECT_NE(columns().getFlags() & UColumnList::kDescending, 0) << "the second click flips the direction";
     EXPECT_EQ(takeLength(takes().takeAt(0)), 599) << "the longest take comes first";
+    const std::vector<uint32> descending = headerCellPixels(kTakeLengthColumn);
+    EXPECT_FALSE(seamtest::pixelDifferences(ascending, descending, width).empty())
+        << "the marker on the screen did not flip";
+    EXPECT_FALSE(seamtest::pixelDifferences(unmarked, descending, width).empty());
     screenshot("matrix-sorted-descending");
     clickHeader(middleOf(kTakeNumberColumn));
     EXPECT_EQ(columns().getSortingColumn(), kTakeNumberColumn);
@@ -456,6 +475,8 @@ TEST_F(SkinMatrixOnX, cancelInChooseColumnsPutsTheArrangementBackExactly) {
         UWindow* chooser = modalWindow();
         UMatrixView* list = matrixIn(*chooser);
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(spineTitleOf(tester, seamtest::handleOf(chooser)), "Choose Columns")
+            << "its window's title";
         EXPECT_TRUE(clickAt(aside(cellPoint(*list, 0, 0))));
         EXPECT_TRUE(clickAt(aside(cellPoint(*list, 1, 2))));
         EXPECT_TRUE(clickAt(aside(controlPoint(*chooser, kMoveDownTag))));

@@ -39,6 +39,9 @@ protected:
         choice = static_cast<UIntValue*>(values.publish("radioChoice", new UIntValue(0, 2)));
         values.record(choice, 1);
         values.record(values.findValue("pushSwitch"), 2);
+        // Its edits are bracketed: a click is one begin-edit/end-edit gesture.
+        values.record(values.findValue("onoffSwitch"), 3);
+        values.findValue("onoffSwitch")->setFlag(UValue::kBracketedEdits, true);
     }
     // The value the named control shows.
     int32 valueOf(const char8* name) {
@@ -80,9 +83,12 @@ TEST_F(SkinSwitches, everySwitchOfTheSkinIsBuiltAtItsPlaceAndShowsItsFirstFrame)
 }
 
 TEST_F(SkinSwitches, aClickTurnsTheOnOffSwitchOnAndAPressDraggedOutOfThePushSwitchChangesNothing) {
+    controller().clearJournal();
     ASSERT_TRUE(clickView("onoffSwitch"));
     EXPECT_TRUE(pump([this] { return valueOf("onoffSwitch") == 1; }));
     EXPECT_TRUE(showsColour(centreOf("onoffSwitch"), kStripOn)) << "the on frame";
+    EXPECT_EQ(controller().countEdits("BeginEdit"), 1) << ::testing::PrintToString(controller().journal());
+    EXPECT_EQ(controller().countEdits("EndEdit"), 1) << "one edit gesture";
     screenshot("switches-onoff-on");
     // A second click where the pointer already rests turns it off again (the hand must not wait
     // for a move that never comes).
@@ -137,8 +143,10 @@ TEST_F(SkinSwitches, aBlendSwitchFadesToItsOnFrameThroughFramesBetweenBoth) {
     // Frames grabbed from the screen from the click on, while the fade runs.
     startGrabbing("blendSwitch");
     ASSERT_TRUE(clickView("blendSwitch"));
+    const uint32 clicked = plat::getTickCount();
     EXPECT_EQ(valueOf("blendSwitch"), 1);
     const bool ended = showsColour(centreOf("blendSwitch"), kStripOn);
+    EXPECT_LT(plat::getTickCount() - clicked, 600u) << "the fade lasts 200 ms";
     const std::vector<std::vector<uint32>> frames = stopGrabbing();
     ASSERT_TRUE(ended) << "the fade ends on the on frame";
     const std::vector<uint32> on = viewPixels("blendSwitch");

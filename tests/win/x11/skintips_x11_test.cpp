@@ -144,6 +144,7 @@ TEST_F(SkinTipsOnX, aTipShowsHalfASecondAfterThePointerCameAndMovesWithinDoNotRe
         std::chrono::duration_cast<std::chrono::milliseconds>(TipClock::now() - arrived).count();
     ASSERT_TRUE(tipShownOnServer()) << "no tip within 2 s while the pointer moved within the control";
     EXPECT_GE(waited, 450) << "the tip came before the delay";
+    EXPECT_LT(waited, 1000) << "the tip waited much longer than its delay";
     EXPECT_GE(moves, 3) << "the pointer did not move within the control while the tip was pending";
     EXPECT_EQ(shownTipId(), "Tips/Inside");
 
