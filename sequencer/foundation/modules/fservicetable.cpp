@@ -1,9 +1,12 @@
 #include "sequencer/foundation/modules/fservicetable.h"
 
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fpath.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
+
+#include <string>
 
 namespace {
 
@@ -21,10 +24,22 @@ bool isValidMailAddress(const ConstString& address) {
     return at > 0 && at < text.length() - 1 && text.findNext(at + 1, u'@') < 0 && text.findNext(0, u' ') < 0;
 }
 
+// The module's folder as the user's system writes it (not the program's internal form), without
+// a trailing separator.
 String folderWithoutSeparator(const FPath* path) {
     if (!path) return String();
-    String folder(path->getFolder());
-    if (folder.endsWith(ConstString(u"\\"))) folder.remove(folder.length() - 1);
+    std::string native;
+    const std::string::size_type slash =
+        FNFileSystem::toNativePath(path, native) ? native.rfind('/') : std::string::npos;
+    if (slash == std::string::npos) {
+        // Not a file of this system (an archive entry, a bare name): the folder as the path has it.
+        String folder(path->getFolder());
+        if (folder.endsWith(ConstString(u"\\"))) folder.remove(folder.length() - 1);
+        return folder;
+    }
+    native.erase(slash == 0 ? 1 : slash);
+    String folder;
+    folder.fromUTF8(native.c_str());
     return folder;
 }
 

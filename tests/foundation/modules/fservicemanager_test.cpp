@@ -165,8 +165,11 @@ TEST_F(FServiceManagerTest, theTableSwitchesServicesAndOpensTheirAddresses) {
     for (const Case& c : cases) EXPECT_EQ(utf8(table.getCellText(row, c.column)), c.text) << c.column;
     EXPECT_EQ(utf8(String(FServiceTable::getColumnTitle(FServiceTable::kVersionColumn))), "Version");
     std::string folder = utf8(table.getCellText(row, FServiceTable::kPathColumn));
-    EXPECT_FALSE(folder.empty());
-    EXPECT_NE(folder.back(), '\\');
+    ASSERT_FALSE(folder.empty());
+    // The folder as the system writes it: a native path without a trailing separator.
+    EXPECT_EQ(folder.front(), '/') << folder;
+    EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
+    EXPECT_NE(folder.back(), '/') << folder;
 
     // Switching on starts the service and saves the flags.
     EXPECT_FALSE(table.isChecked(row));
