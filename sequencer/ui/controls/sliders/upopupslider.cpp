@@ -106,8 +106,9 @@ void UPopupSlider::build(int32 orientation) {
                          kPopupSliderBreadth - kPopupSliderInset));
     const uint32 style = vertical ? USlider::kVertical : (USlider::kHorizontal | USlider::kNoReverse);
     UScheme* scheme = UScheme::getDefaultScheme();
-    UView* made =
-        scheme ? scheme->createControl(UScheme::kSlider, area, int32(style), value, nullptr) : nullptr;
+    // The default scheme's slider; the plain one it makes while no scheme is installed.
+    UView* made = scheme ? scheme->createControl(UScheme::kSlider, area, int32(style), value, nullptr)
+                         : new USlider(area, style, value);
     if (made && made->isTypeOf("USlider", true)) {
         slider = static_cast<USlider*>(made);
         addSubView(made);
@@ -129,6 +130,7 @@ void UPopupSlider::open(UView* view, const UPoint& point, UValue* value, int32 o
 
     auto* popup = new UPopupSlider(value, orientation);
     UDesktop* desktop = UDesktop::instance();
+    // Without monitor information (an empty area) the popup stands where it is asked to.
     URect area;
     if (desktop) {
         const int32 monitor = desktop->findMonitor(point);
@@ -147,18 +149,23 @@ void UPopupSlider::open(UView* view, const UPoint& point, UValue* value, int32 o
     };
     if (orientation & kVertical) {
         at.y = point.y - height / 2;
-        if (desktop) at.y = keepInside(at.y, height, area.rect.top, area.rect.bottom);
+        if (!area.rect.isEmpty()) at.y = keepInside(at.y, height, area.rect.top, area.rect.bottom);
     } else {
         at.x = point.x - width / 2;
-        if (desktop) at.x = keepInside(at.x, width, area.rect.left, area.rect.right);
+        if (!area.rect.isEmpty()) at.x = keepInside(at.x, width, area.rect.left, area.rect.right);
     }
     popup->setPosition(at);
     popup->placeMouseOnHandle(orientation);
+    // The creation reference goes to the window system when the popup opens; this one keeps the
+    // popup until the gesture is over.
+    popup->addRef();
     if (popup->UPopupWindow::open()) {
         openPopupSlider = popup;
         if (UController* ui = UController::instance()) ui->flushEvents();
         popup->runTracking();
         popup->close();
+    } else {
+        popup->release();
     }
     popup->release();
 
