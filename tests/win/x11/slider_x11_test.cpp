@@ -14,6 +14,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
@@ -331,4 +332,40 @@ TEST_F(SliderX11, aPopupSliderPutsThePointerOnItsHandleDragsAndPutsItBack) {
     std::string error;
     const std::string picture = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "sliders", &error);
     EXPECT_FALSE(picture.empty()) << error;
+}
+
+TEST_F(SliderX11, aControlClickResetsTheValueToItsDefault) {
+    // The group the start-up procedure "UControl" adds, should it not have run here.
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    ASSERT_NE(pool, nullptr);
+    if (!pool->getModifiers(UControl::kResetGroup)) {
+        auto* group = new GEditModifiers(UControl::kResetGroup);
+        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+        pool->addModifiers(group);
+        group->release();
+    }
+    auto* value = new UIntDefValue(0, 1000, 250);
+    value->setValue(900);
+    value->setController(&recorder, 7, false);
+    value->setFlag(UValue::kSendEditMessages, true);
+    values.push_back(value);
+    auto* slider = new USlider(URect(FRect(20, 140, 136, 160)), USlider::kHorizontal, value);
+    window->addSubView(slider);
+    settle(60);
+    take();
+    const UPoint p = screenOf(slider, 30, 10);
+    moveMouse(p.x, p.y);
+    settle(40);
+    key(XK_Control_L, true);
+    settle(30);
+    button(1, true);
+    settle(30);
+    button(1, false);
+    key(XK_Control_L, false);
+    EXPECT_TRUE(pump([value] { return value->getValue() == 250; }));
+    settle(40);
+    EXPECT_FALSE(slider->isTracking()) << "the reset click starts no drag";
+    const Journal journal = take();
+    EXPECT_EQ(count(journal, UValue::kBeginEditMessage), 1);
+    EXPECT_EQ(count(journal, UValue::kEndEditMessage), 1);
 }
