@@ -89,7 +89,6 @@ void UPopupSlider::build(int32 orientation) {
         if (built && controller->found) {
             const FRect size = built->getFrameRect().rect;
             setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
-            built->setSize(URect(FRect(0, 0, size.getWidth(), size.getHeight())), false);
             slider = controller->found;
             addSubView(built);
             built = nullptr;
