@@ -33,6 +33,9 @@ struct SliderDragState {
     bool rampActive = false;
     // The window active before the gesture, referenced while it lasts.
     UWindow* previousWindow = nullptr;
+    // The window given the mouse capture for a drag through window events (not referenced: the
+    // capture is given back when the drag ends, which its removal from the window also does).
+    UWindow* captureWindow = nullptr;
     bool firstStepPending = false;
     uint32 lastStepTick = 0;
     int32 stepInterval = USlider::kRampFirstInterval;
@@ -462,9 +465,13 @@ bool USlider::onMouseDown(const UPoint& where) {
     if (window && window != d.previousWindow && window->isWindowOpen()) window->bringToFront();
 
     if (!modalTracking) {
+        d.captureWindow = nullptr;
         if (window) {
             window->setHoverView(this);
-            if (desktop) desktop->setCaptureWindow(window);
+            if (desktop) {
+                desktop->setCaptureWindow(window);
+                d.captureWindow = window;
+            }
         }
         tracking = true;
         enableIdle(true);
@@ -565,8 +572,9 @@ void USlider::endTracking() {
     tracking = false;
     d.rampActive = false;
     UDesktop* desktop = UDesktop::instance();
-    if (desktop && getWindow() && desktop->getCaptureWindow() == getWindow())
+    if (desktop && d.captureWindow && desktop->getCaptureWindow() == d.captureWindow)
         desktop->setCaptureWindow(nullptr);
+    d.captureWindow = nullptr;
     if (UWindow* previous = d.previousWindow) {
         d.previousWindow = nullptr;
         if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();

@@ -563,9 +563,11 @@ TEST_F(SliderTest, aMouseReleaseSeenAtIdleEndsTheDrag) {
     EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, edit(500), UValue::kEndEditMessage}));
     // A slider taken out of its window while dragging ends the edit as well.
     press(*slider, UPoint(77, 10));
+    EXPECT_EQ(desktop->getCaptureWindow(), window) << "the window holds the mouse while dragging";
     slider->addRef();
     window->removeSubView(slider);
     EXPECT_FALSE(slider->isTracking());
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr) << "and lets it go with the slider";
     EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, edit(700), UValue::kEndEditMessage}));
     held.events.buttons = 0;
     slider->release();
