@@ -15,10 +15,13 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/controls/sliders/ubitmapslider.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -368,4 +371,51 @@ TEST_F(SliderX11, aControlClickResetsTheValueToItsDefault) {
     const Journal journal = take();
     EXPECT_EQ(count(journal, UValue::kBeginEditMessage), 1);
     EXPECT_EQ(count(journal, UValue::kEndEditMessage), 1);
+}
+
+TEST_F(SliderX11, aBitmapSliderShowsItsHandleBitmapWhereTheValueIsAndDragsLikeAnyOther) {
+    // The bitmaps come from the back end the window draws with.
+    ASSERT_NE(Graphics::getFactory(true), nullptr);
+    constexpr uint32 kTrackColor = 0xFF808080;
+    constexpr uint32 kHandleColor = 0xFFE02020;
+    auto* background = new UBitmap(UPoint(116, 20), 0);
+    ASSERT_TRUE(background->colorize(UColor(kTrackColor), 0));
+    auto* handle = new UBitmap(UPoint(12, 20), 0);
+    ASSERT_TRUE(handle->colorize(UColor(kHandleColor), 0));
+    auto* value = new UIntValue(0, 1040);
+    value->setValue(520);
+    value->setController(&recorder, 7, false);
+    value->setFlag(UValue::kSendEditMessages, true);
+    values.push_back(value);
+    auto* slider = new UBitmapSlider(URect(FRect(20, 180, 136, 200)), USlider::kHorizontal, value, handle,
+                                     background, UPoint(0, 0));
+    handle->release();
+    background->release();
+    window->addSubView(slider);
+    slider->invalidate();
+    settle(120);
+    take();
+    // The handle (12 of 116 pixels, a track of 104) at 0.5 stands at 52..64.
+    const auto shownAt = [this, slider](int32 x) {
+        UPoint p(x, 10);
+        slider->clientToWindow(p);
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, hwnd, p.x, p.y, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
+    };
+    EXPECT_EQ(shownAt(20), kTrackColor & 0xFFFFFF) << "the track image";
+    EXPECT_EQ(shownAt(58), kHandleColor & 0xFFFFFF) << "the handle bitmap";
+    EXPECT_EQ(shownAt(100), kTrackColor & 0xFFFFFF);
+
+    // Grabbed at its centre and moved 26 pixels right: a quarter of the track further.
+    drag(slider, 10, {58, 70, 84});
+    EXPECT_EQ(valueOf(slider), 780);
+    const Journal journal = take();
+    EXPECT_EQ(count(journal, UValue::kBeginEditMessage), 1);
+    EXPECT_EQ(count(journal, UValue::kEndEditMessage), 1);
+    settle(60);
+    EXPECT_EQ(shownAt(84), kHandleColor & 0xFFFFFF) << "the handle followed";
+    std::string error;
+    EXPECT_FALSE(saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "sliders-bitmap", &error).empty()) << error;
+    window->removeSubView(slider);
+    slider->release();
 }
