@@ -1,9 +1,9 @@
-// A draw device that draws nothing and records the text and fills it is asked for, so that a
-// test can check where a view puts each character and box: every character (drawChar, and each
-// character of drawText) with its baseline point and the font colour at the time, every filled
-// rectangle with the brush colour, every bitmap copy, and every drawString with its box and the font colour.
-// Its font measures every character 7 pixels wide, with ascent 10 and descent 3. Header only; main (test)
-// thread.
+// A draw device that draws nothing and records the text, fills and bitmaps it is asked for, so
+// that a test can check where a view puts each character, box and image: every character
+// (drawChar, and each character of drawText) with its baseline point and the font colour at the
+// time, every filled rectangle with the brush colour, every bitmap copy, and every drawString with
+// its box and the font colour. Its font measures every character 7 pixels wide, with ascent 10
+// and descent 3. Header only; main (test) thread.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"

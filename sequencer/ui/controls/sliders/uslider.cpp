@@ -138,6 +138,8 @@ USlider::USlider(const USlider& other)
 }
 
 USlider::~USlider() {
+    // A slider that goes while dragging leaves no idle registration behind.
+    if (tracking) enableIdle(false);
     setColorValue(nullptr);
     if (drag->previousWindow) drag->previousWindow->release();
     delete drag;

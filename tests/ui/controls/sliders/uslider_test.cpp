@@ -10,11 +10,13 @@
 #include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
+#include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -705,6 +707,42 @@ TEST_F(SliderTest, theValueBarRunsFromTheEndTheStyleNames) {
         window->removeSubView(slider);
         slider->release();
     }
+}
+
+TEST_F(SliderTest, aColourValueColoursTheLightStripAndALighterHandle) {
+    auto* value = new UIntValue(0, 100);
+    value->setValue(50);
+    USlider* slider = addSlider(USlider::kHorizontal | USlider::kLightStripLinear, value);
+    value->release();
+    slider->setForeColor(UColor(0xFF0000C0u));
+    slider->setHandleColor(UColor(0xFF00C000u));
+    URect handle;
+    slider->getHandleRect(handle, 0.5f);
+    // Without a colour value: the value bar colour and the handle colour.
+    RecordingDrawDevice plain;
+    slider->drawHandle(plain, handle);
+    ASSERT_EQ(plain.fills.size(), 2u);
+    EXPECT_EQ(plain.fills[0].rect, FRect(0, 0, handle.rect.left, 20));
+    EXPECT_EQ(plain.fills[0].color, 0xFF0000C0u);
+    EXPECT_EQ(plain.fills[1].rect, handle.rect);
+    EXPECT_EQ(plain.fills[1].color, 0xFF00C000u);
+    // A colour value's colour instead, its handle lighter with the hue kept.
+    auto* colour = new UColorValue(UColor(0xFF802020u));
+    slider->setColorValue(colour);
+    EXPECT_EQ(slider->getColorValue(), colour);
+    RecordingDrawDevice coloured;
+    slider->drawHandle(coloured, handle);
+    ASSERT_EQ(coloured.fills.size(), 2u);
+    EXPECT_EQ(coloured.fills[0].color, 0xFF802020u);
+    UColor lighter(coloured.fills[1].color);
+    UColor base(0xFF802020u);
+    EXPECT_EQ(lighter.getHue(), base.getHue());
+    EXPECT_GT(lighter.getLuminance(), base.getLuminance());
+    slider->setColorValue(nullptr);
+    EXPECT_EQ(colour->getRefCount(), 1) << "the slider lets its colour value go";
+    colour->release();
+    window->removeSubView(slider);
+    slider->release();
 }
 
 } // namespace
