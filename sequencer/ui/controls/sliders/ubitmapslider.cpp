@@ -21,9 +21,9 @@ constexpr int32 kBitmapSliderTextMargin = 12;
 constexpr uint32 kBitmapSliderStripBits = USlider::kLightStripLinear | USlider::kLightStripLinearMax |
                                           USlider::kLightStripBilinear | USlider::kLightStripAuto;
 
-// Copies the piece of the bitmap at source (bitmap coordinates) to destination; empty pieces
+// Copies the region of the bitmap at source (bitmap coordinates) to destination; empty regions
 // are skipped.
-void bitmapSliderPiece(UDrawDevice& port, UBitmap* bitmap, const FRect& source, const FRect& destination) {
+void bitmapSliderCopy(UDrawDevice& port, UBitmap* bitmap, const FRect& source, const FRect& destination) {
     if (source.isEmpty() || destination.isEmpty()) return;
     port.drawBitmap(bitmap, URect(source), URect(destination), 0);
 }
@@ -120,8 +120,8 @@ void UBitmapSlider::drawTrack(UDrawDevice& port, const URect& update) {
     if (background) {
         if (scale) {
             if (!client.rect.isEmpty())
-                bitmapSliderPiece(port, background,
-                                  FRect(0, 0, background->getWidth(), background->getHeight()), client.rect);
+                bitmapSliderCopy(port, background,
+                                 FRect(0, 0, background->getWidth(), background->getHeight()), client.rect);
         } else if (style & kTiled) {
             drawTiled(port, client);
         } else if (style & (kSplit | kSplitCentered | kSplitReversed)) {
@@ -131,7 +131,7 @@ void UBitmapSlider::drawTrack(UDrawDevice& port, const URect& update) {
         } else {
             const FRect& u = update.rect;
             const FRect source(u.left + offset.x, u.top + offset.y, u.right + offset.x, u.bottom + offset.y);
-            bitmapSliderPiece(port, background, source, update.rect);
+            bitmapSliderCopy(port, background, source, update.rect);
         }
     }
     if (!getValue()->plugIsEnabled()) {
@@ -149,16 +149,16 @@ void UBitmapSlider::drawTiled(UDrawDevice& port, const URect& client) {
     const int32 extent = vertical ? client.rect.getHeight() : client.rect.getWidth();
     const int32 bitmapExtent = vertical ? h : w;
     const int32 middle = bitmapExtent - 2 * k;
-    auto piece = [&](int32 from, int32 to, int32 at) {
+    auto copyRange = [&](int32 from, int32 to, int32 at) {
         if (vertical)
-            bitmapSliderPiece(port, background, FRect(0, from, w, to), FRect(0, at, w, at + (to - from)));
+            bitmapSliderCopy(port, background, FRect(0, from, w, to), FRect(0, at, w, at + (to - from)));
         else
-            bitmapSliderPiece(port, background, FRect(from, 0, to, h), FRect(at, 0, at + (to - from), h));
+            bitmapSliderCopy(port, background, FRect(from, 0, to, h), FRect(at, 0, at + (to - from), h));
     };
-    piece(0, k, 0);
-    piece(bitmapExtent - k, bitmapExtent, extent - k);
+    copyRange(0, k, 0);
+    copyRange(bitmapExtent - k, bitmapExtent, extent - k);
     if (middle <= 0) return;
-    for (int32 at = k; at < extent - k; at += middle) piece(k, k + std::min(middle, extent - k - at), at);
+    for (int32 at = k; at < extent - k; at += middle) copyRange(k, k + std::min(middle, extent - k - at), at);
 }
 
 void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
@@ -175,10 +175,10 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
         int32 x = int32(p * float(w - u)) + u / 2;
         if (style & kHorizontalSmallReversed) x = w - x;
         auto unlit = [&](int32 from, int32 to) {
-            bitmapSliderPiece(port, background, FRect(from, 0, to, half), FRect(from, 0, to, half));
+            bitmapSliderCopy(port, background, FRect(from, 0, to, half), FRect(from, 0, to, half));
         };
         auto lit = [&](int32 from, int32 to) {
-            bitmapSliderPiece(port, background, FRect(from, half, to, 2 * half), FRect(from, 0, to, half));
+            bitmapSliderCopy(port, background, FRect(from, half, to, 2 * half), FRect(from, 0, to, half));
         };
         if (style & kSplitCentered) {
             const int32 centre = w / 2;
@@ -191,7 +191,7 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
             unlit(0, x);
             lit(x, w);
         } else if (style & kStretchSplitTop) {
-            bitmapSliderPiece(port, background, FRect(0, half, w, 2 * half), FRect(0, 0, x, half));
+            bitmapSliderCopy(port, background, FRect(0, half, w, 2 * half), FRect(0, 0, x, half));
             unlit(x, w);
         } else {
             lit(0, x);
@@ -204,10 +204,10 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
     const int32 u = handle ? handle->getHeight() : 0;
     const int32 y = h - u - int32(p * float(h - u)) + u / 2;
     auto unlit = [&](int32 from, int32 to) {
-        bitmapSliderPiece(port, background, FRect(0, from, half, to), FRect(0, from, half, to));
+        bitmapSliderCopy(port, background, FRect(0, from, half, to), FRect(0, from, half, to));
     };
     auto lit = [&](int32 from, int32 to) {
-        bitmapSliderPiece(port, background, FRect(half, from, 2 * half, to), FRect(0, from, half, to));
+        bitmapSliderCopy(port, background, FRect(half, from, 2 * half, to), FRect(0, from, half, to));
     };
     if (style & kSplitCentered) {
         const int32 centre = h / 2;
@@ -233,16 +233,16 @@ void UBitmapSlider::drawSegments(UDrawDevice& port, const URect& client) {
     if (!isVertical()) {
         const int32 half = h / 2;
         const int32 x = int32(p * float(w));
-        bitmapSliderPiece(port, background, FRect(0, half, x, 2 * half), FRect(0, 0, x, half));
-        bitmapSliderPiece(port, background, FRect(x, 0, client.rect.getWidth(), half),
-                          FRect(x, 0, client.rect.getWidth(), half));
+        bitmapSliderCopy(port, background, FRect(0, half, x, 2 * half), FRect(0, 0, x, half));
+        bitmapSliderCopy(port, background, FRect(x, 0, client.rect.getWidth(), half),
+                         FRect(x, 0, client.rect.getWidth(), half));
         return;
     }
     // Vertical: left half unlit, right half lit, lit from the bottom up to the position.
     const int32 half = w / 2;
     const int32 y = h - int32(p * float(h));
-    bitmapSliderPiece(port, background, FRect(0, 0, half, y), FRect(0, 0, half, y));
-    bitmapSliderPiece(port, background, FRect(half, y, 2 * half, h), FRect(0, y, half, h));
+    bitmapSliderCopy(port, background, FRect(0, 0, half, y), FRect(0, 0, half, y));
+    bitmapSliderCopy(port, background, FRect(half, y, 2 * half, h), FRect(0, y, half, h));
 }
 
 void UBitmapSlider::drawHandle(UDrawDevice& port, const URect& handleRect) {
@@ -272,10 +272,10 @@ void UBitmapSlider::drawHandle(UDrawDevice& port, const URect& handleRect) {
             port.drawString(text.text16(), URect(box), 0, 0);
         } else {
             const int32 slice = r.getWidth() / 2;
-            bitmapSliderPiece(port, handle, FRect(0, 0, slice, bh),
-                              FRect(r.left, r.top, r.left + slice, r.top + bh));
-            bitmapSliderPiece(port, handle, FRect(bw - slice, 0, bw, bh),
-                              FRect(r.left + slice, r.top, r.left + 2 * slice, r.top + bh));
+            bitmapSliderCopy(port, handle, FRect(0, 0, slice, bh),
+                             FRect(r.left, r.top, r.left + slice, r.top + bh));
+            bitmapSliderCopy(port, handle, FRect(bw - slice, 0, bw, bh),
+                             FRect(r.left + slice, r.top, r.left + 2 * slice, r.top + bh));
             FRect box = r;
             box.bottom = std::min(box.bottom, r.top + bh);
             if (style & kBitmapSliderStripBits) font.setColor(stripColor);

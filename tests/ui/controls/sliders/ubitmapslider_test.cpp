@@ -1,4 +1,4 @@
-// The bitmap sliders, headless: the handle size each constructor gives, the pieces of the
+// The bitmap sliders, headless: the handle size each constructor gives, the regions of the
 // background each track look copies (recorded by the recording device), the handle and its value
 // bar, the disabled overlay, and the multi-handle slider choosing its handle from its selectors.
 // Bitmaps are stand-ins that answer a size without an image.
@@ -112,7 +112,7 @@ TEST(UBitmapSlider, scaleStretchesTheBackgroundAndIsNoBackgroundBitToTheBase) {
     background->release();
 }
 
-TEST(UBitmapSlider, eachTrackLookCopiesItsPiecesOfTheBackground) {
+TEST(UBitmapSlider, eachTrackLookCopiesItsRegionsOfTheBackground) {
     struct Case {
         const char* name;
         uint32 style;
