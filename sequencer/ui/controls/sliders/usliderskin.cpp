@@ -6,6 +6,7 @@
 #include "sequencer/ui/skin/uibuttonelements.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/urect.h"
 
 #include <string>
@@ -38,10 +39,22 @@ UView* createSkinSlider(UIWizard& wizard, const UISliderElement& element, const 
         if (!element.getBackground().empty() && !background) style |= UBitmapSlider::kScale;
         const FPoint& offset = element.getOffset();
         UBitmapSlider* bitmapSlider = nullptr;
-        if (style & USlider::kMultiHandle)
-            bitmapSlider = new UMultiHandleBitmapSlider(frame, style, value, handle, background,
-                                                        UPoint(offset.x, offset.y));
-        else
+        if (style & USlider::kMultiHandle) {
+            // The constructor's handle first, then every "handle" attribute's bitmap (a name that
+            // does not resolve adds nothing), then every "selector" attribute's value.
+            auto* multi = new UMultiHandleBitmapSlider(frame, style, value, handle, background,
+                                                       UPoint(offset.x, offset.y));
+            for (const std::string& name : element.getHandles())
+                multi->addHandle(skinSliderBitmap(wizard, name));
+            for (const std::string& name : element.getSelectors()) {
+                FUnknown* found = wizard.getValue(name.c_str(), controller);
+                if (!found) continue;
+                CmObject* object = castToCmObject(found);
+                if (UValue* selector = object ? UValue::cast(object) : nullptr) multi->addSelector(selector);
+                found->release();
+            }
+            bitmapSlider = multi;
+        } else
             bitmapSlider =
                 new UBitmapSlider(frame, style, value, handle, background, UPoint(offset.x, offset.y));
         UColor strip(UColor::getStandardColor(USlider::kUnknownColorIndex));

@@ -117,4 +117,18 @@ TEST_F(SkinSliderBuild, thePopupSliderTakesTheSkinsTemplate) {
     UIWizard::setInstance(previous);
 }
 
+TEST_F(SkinSliderBuild, aMultiHandleSliderFollowsEverySelectorTheElementNames) {
+    controller->publish("gain", new UIntValue(0, 100));
+    controller->publish("mute", new UIntValue(0, 1));
+    controller->publish("solo", new UIntValue(0, 1));
+    UView* made =
+        buildSlider("style=\"horizontal multi-handle\" handle=\"noSuchHandle\" "
+                    "handle=\"noOtherHandle\" selector=\"mute\" selector=\"solo\" selector=\"none\"");
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "UMultiHandleBitmapSlider");
+    auto* slider = static_cast<UMultiHandleBitmapSlider*>(made);
+    EXPECT_EQ(slider->countSelectors(), 2) << "a name that stands for no value adds none";
+    EXPECT_EQ(slider->countHandles(), 0) << "handle names that do not resolve add nothing";
+}
+
 } // namespace
