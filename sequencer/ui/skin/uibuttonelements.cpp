@@ -1,5 +1,6 @@
 #include "sequencer/ui/skin/uibuttonelements.h"
 
+#include "sequencer/foundation/xml/fxmlreader.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/window/application/gapplication.h"
 
@@ -194,6 +195,12 @@ void UISliderElement::readAttributes(const UIAttributeList& attributes) {
             attributes.getFlags32("style", kOptionKeywords);
     handleSize = attributes.getInt("handlesize", handleSize);
     handle = attributes.getText("handle");
+    handles.clear();
+    selectors.clear();
+    for (int32 i = 0; const FXmlAttribute* attribute = attributes.getAttribute(i); ++i) {
+        if (attribute->name == "handle") handles.push_back(attribute->value.text8());
+        if (attribute->name == "selector") selectors.push_back(attribute->value.text8());
+    }
     background = attributes.getText("background");
     bitmap = attributes.getText("bitmap");
     rotaryMultiplier = attributes.getInt("rotary-multiplier", rotaryMultiplier);

@@ -15,6 +15,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 
 #include <string>
+#include <vector>
 
 class UIAttributeList;
 struct UIKeyword;
@@ -170,6 +171,10 @@ public:
     int32 getHandleSize() const { return handleSize; }
     void setHandleSize(int32 value) { handleSize = value; }
     const std::string& getHandle() const { return handle; }
+    // Every "handle" and every "selector" attribute, in order (a multi-handle slider's handle
+    // bitmaps and the values that choose among them).
+    const std::vector<std::string>& getHandles() const { return handles; }
+    const std::vector<std::string>& getSelectors() const { return selectors; }
     const std::string& getBackground() const { return background; }
     const std::string& getBitmap() const { return bitmap; }
     // "rotary-multiplier".
@@ -188,6 +193,8 @@ protected:
 private:
     int32 handleSize = -1;
     std::string handle;
+    std::vector<std::string> handles;
+    std::vector<std::string> selectors;
     std::string background;
     std::string bitmap;
     int32 rotaryMultiplier = 0;

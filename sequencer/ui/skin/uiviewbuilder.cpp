@@ -18,6 +18,7 @@
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/controls/sliders/usliderskin.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
@@ -86,7 +87,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kSlider,
     UIElement::kKnob,
     UIElement::kRingKnob,
     UIElement::kScrollBar,
@@ -750,6 +750,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         }
         return made;
     }
+    case UIElement::kSlider:
+        return createSkinSlider(*this, static_cast<UISliderElement&>(element), frame, value, controller);
     case UIElement::kHelpButton: {
         const std::string locator = static_cast<UIHelpButtonElement&>(element).getLocator();
         return new UHelpButton(frame, title.isEmpty() ? nullptr : title.text16(), locator.c_str());

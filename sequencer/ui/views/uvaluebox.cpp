@@ -1,5 +1,7 @@
 #include "sequencer/ui/views/uvaluebox.h"
 
+#include "sequencer/ui/controls/sliders/upopupslider.h"
+
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -215,10 +217,21 @@ void UValueBox::endChange() {
         if (UWindow* window = getWindow()) UWindow::postClose(window);
 }
 
-bool UValueBox::openPopupSlider(bool) {
-    // Until the popup slider exists, the press that would open it starts typing the value.
-    if (!hasFocus()) takeFocus();
-    if (!isEditing()) beginTextEntry();
+bool UValueBox::openPopupSlider(bool below) {
+    // Below: a horizontal popup under the client area's centre; else a vertical one to the right
+    // of it, at its middle.
+    URect client;
+    getClientSize(client);
+    UPoint at;
+    int32 orientation = UPopupSlider::kHorizontal;
+    if (below) {
+        at = UPoint(client.rect.left + client.rect.getWidth() / 2, client.rect.bottom + 5);
+    } else {
+        at = UPoint(client.rect.right + 10, client.rect.top + client.rect.getHeight() / 2);
+        orientation = UPopupSlider::kVertical;
+    }
+    clientToScreen(at);
+    UPopupSlider::open(this, at, getValue(), orientation);
     return true;
 }
 

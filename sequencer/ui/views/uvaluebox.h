@@ -97,8 +97,8 @@ public:
 
     // Steps the value by n (see uvaluebox.cpp); an edit of the value.
     void stepValue(int32 n);
-    // The popup slider's place; the slider is not built, so the box takes the focus and opens its
-    // text entry. True when it did.
+    // Opens the popup slider for the value (closing any open one first): below the box
+    // (horizontal) or to its right (vertical), and runs its drag until the button is up. True.
     bool openPopupSlider(bool below);
     // Ends the edit of a gesture (accepting); with kCloseAfterChange posts a close to the window.
     void endChange();

@@ -1,11 +1,13 @@
-// A draw device that draws nothing and records the text and fills it is asked for, so that a
-// test can check where a view puts each character and box: every character (drawChar, and each
-// character of drawText) with its baseline point and the font colour at the time, every filled
-// rectangle with the brush colour, and every drawString with its box and the font colour. Its font measures
-// every character 7 pixels wide, with ascent 10 and descent 3. Header only; main (test) thread.
+// A draw device that draws nothing and records the text, fills and bitmaps it is asked for, so
+// that a test can check where a view puts each character, box and image: every character
+// (drawChar, and each character of drawText) with its baseline point and the font colour at the
+// time, every filled rectangle with the brush colour, every bitmap copy, and every drawString with
+// its box and the font colour. Its font measures every character 7 pixels wide, with ascent 10
+// and descent 3. Header only; main (test) thread.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
@@ -26,6 +28,13 @@ public:
     struct Fill {
         FRect rect;
         uint32 color;
+    };
+    // A bitmap copy: which bitmap, from where (bitmap coordinates; drawBitmapAt: the whole
+    // bitmap) to where.
+    struct BitmapCopy {
+        const UBitmap* bitmap;
+        FRect source;
+        FRect destination;
     };
     static constexpr int32 kCharWidth = 7;
 
@@ -82,9 +91,17 @@ public:
         out.height = 13;
         out.leading = 0;
     }
-    void drawBitmap(UBitmap*, const URect&, const URect&, int16) override {}
-    void drawBitmapAt(UBitmap*, const UPoint&, int16) override {}
-    void drawBitmapAlpha(UBitmap*, const URect&, const URect&, uint8) override {}
+    void drawBitmap(UBitmap* bitmap, const URect& source, const URect& destination, int16) override {
+        bitmaps.push_back({bitmap, source.rect, destination.rect});
+    }
+    void drawBitmapAt(UBitmap* bitmap, const UPoint& p, int16) override {
+        const int32 w = bitmap ? bitmap->getWidth() : 0;
+        const int32 h = bitmap ? bitmap->getHeight() : 0;
+        bitmaps.push_back({bitmap, FRect(0, 0, w, h), FRect(p.x, p.y, p.x + w, p.y + h)});
+    }
+    void drawBitmapAlpha(UBitmap* bitmap, const URect& source, const URect& destination, uint8) override {
+        bitmaps.push_back({bitmap, source.rect, destination.rect});
+    }
     void setClipRect(const URect& rect) override { clip = rect; }
     void getClipRect(URect& out) const override { out = clip; }
 
@@ -109,6 +126,7 @@ public:
 
     std::vector<Glyph> glyphs;
     std::vector<Fill> fills;
+    std::vector<BitmapCopy> bitmaps;
     std::vector<std::u16string> strings;
     std::vector<FRect> stringBoxes;
     std::vector<uint32> stringColors;

@@ -517,7 +517,7 @@ TEST_F(TemplateBuild, kindsWhoseClassesComeLaterStandInAsPlainViewsWithRectTitle
         EXPECT_EQ(plain->getAttach(), static_cast<uint32>(UView::kAttachRight)) << kind;
         EXPECT_EQ(plain->countSubViews(), 1) << kind;
     }
-    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kSlider));
+    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kKnob));
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kMultiPane)) << "keeps its own least form";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kButton));
     EXPECT_GT(standIns, 0);

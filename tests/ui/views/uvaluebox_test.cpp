@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -103,8 +104,28 @@ protected:
         return box->handleMessage(&message);
     }
 
+    // Watches for the popup slider while the platform flushes: the frame (screen) of each popup
+    // seen open and the pointer then; the button goes up at the first sight so that its drag
+    // ends.
+    void watchPopupSlider() {
+        events.onFlush = [this] {
+            UPopupSlider* popup = UPopupSlider::getOpenPopup();
+            if (!popup || popup == lastPopupSeen) return;
+            lastPopupSeen = popup;
+            UPoint at, size;
+            popup->getPosition(at);
+            popup->getSize(size);
+            popupsSeen.push_back(FRect(at.x, at.y, at.x + size.x, at.y + size.y));
+            pointerWhileOpen = events.mouse;
+            events.buttons = 0;
+        };
+    }
+
     HeldButton held{controller};
     FakeEventHandler& events = held.events;
+    std::vector<FRect> popupsSeen;
+    const UPopupSlider* lastPopupSeen = nullptr;
+    UPoint pointerWhileOpen;
     ScopedTestClock clock;
     JournalWindow* window = nullptr;
     StepEditCounter* counter = nullptr;
@@ -255,37 +276,62 @@ TEST_F(ValueBoxTest, eachMouseModeGivesClicksAndDragsTheirMeaning) {
     }
 }
 
-TEST_F(ValueBoxTest, anAltClickInTheSteppingModesOpensTheSliderPlaceInsteadOfStepping) {
-    // The popup slider's place is the text entry until the slider exists: a click that would open
-    // it types the value and steps nothing.
+TEST_F(ValueBoxTest, anAltClickInTheSteppingModesOpensThePopupSliderInsteadOfStepping) {
+    // The popup opens to the right of the box (vertical) or below it (horizontal), the pointer
+    // stands on its handle meanwhile and goes back afterwards; the value is not stepped.
     struct Case {
         const char* name;
         int32 mode;
         uint8 modifiers;
         uint32 style;
         int32 valueAfterPress;
-        bool editing;
+        int32 popups;
+        bool below;
     };
     const Case cases[] = {
-        {"mode 1: Alt opens", 1, UKeyCode::kAlternate, 0, 50, true},
-        {"mode 2: Alt opens", 2, UKeyCode::kAlternate, 0, 50, true},
-        {"mode 1: Alt opens below too", 1, UKeyCode::kAlternate, UValueBox::kAltPopupBelow, 50, true},
-        {"mode 1: no Alt popup, so it steps", 1, UKeyCode::kAlternate, UValueBox::kNoAltPopup, 49, false},
-        {"mode 1: Alt with Shift is no Alt-click", 1, UKeyCode::kAlternate | UKeyCode::kShift, 0, 49, false},
+        {"mode 1: Alt opens", 1, UKeyCode::kAlternate, 0, 50, 1, false},
+        {"mode 2: Alt opens", 2, UKeyCode::kAlternate, 0, 50, 1, false},
+        {"mode 1: Alt opens below too", 1, UKeyCode::kAlternate, UValueBox::kAltPopupBelow, 50, 1, true},
+        {"mode 1: no Alt popup, so it steps", 1, UKeyCode::kAlternate, UValueBox::kNoAltPopup, 49, 0, false},
+        {"mode 1: Alt with Shift is no Alt-click", 1, UKeyCode::kAlternate | UKeyCode::kShift, 0, 49, 0,
+         false},
     };
+    watchPopupSlider();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        popupsSeen.clear();
+        lastPopupSeen = nullptr;
         ScopedMouseMode mode(c.mode);
         UIntValue* value = intValue(0, 100, 50);
         UValueBox* box = addBox(value, c.style);
+        const UPoint pointer(3, 4);
+        events.mouse = pointer;
         controller.setModifiers(c.modifiers);
         press(box, kLeft);
         controller.setModifiers(0);
         EXPECT_EQ(value->getValue(), c.valueAfterPress);
-        EXPECT_EQ(box->isEditing(), c.editing);
+        EXPECT_FALSE(box->isEditing());
+        ASSERT_EQ(int32(popupsSeen.size()), c.popups);
+        if (c.popups) {
+            EXPECT_EQ(events.mouse.toPoint(), pointer.toPoint()) << "the pointer is back";
+            EXPECT_NE(pointerWhileOpen.toPoint(), pointer.toPoint()) << "the pointer stood on the handle";
+            UPoint corner(box->getClientWidth(), 0);
+            box->clientToScreen(corner);
+            UPoint bottomCentre(box->getClientWidth() / 2, box->getClientHeight());
+            box->clientToScreen(bottomCentre);
+            const FRect& seen = popupsSeen.front();
+            if (c.below) {
+                EXPECT_EQ(seen.getWidth(), 150);
+                EXPECT_EQ(seen.top, bottomCentre.y + 5);
+                EXPECT_EQ(seen.left, bottomCentre.x - 75);
+            } else {
+                EXPECT_EQ(seen.getHeight(), 150);
+                EXPECT_EQ(seen.left, corner.x + 10);
+            }
+        }
+        EXPECT_EQ(UPopupSlider::getOpenPopup(), nullptr) << "closed after the gesture";
         releaseButtons(box);
         EXPECT_FALSE(value->isEditing());
-        if (box->isEditing()) box->revert();
         window->removeSubView(box);
         box->release();
     }
@@ -644,17 +690,18 @@ TEST_F(ValueBoxTest, theHandleSitsWhereTheNormalizedValueSays) {
         EXPECT_EQ(UValueBox::handlePosition(bar, c.normalized), c.left) << c.normalized;
 }
 
-TEST_F(ValueBoxTest, aPressOnTheValueBarTypesTheValueInsteadOfOpeningASlider) {
+TEST_F(ValueBoxTest, aPressOnTheValueBarOpensThePopupSliderBelowTheBox) {
     UIntValue* value = intValue(0, 100, 50);
     UValueBox* box = addBox(value, UValueBox::kValueBar);
     const FRect bar = box->valueBarRect();
     ASSERT_FALSE(bar.isEmpty());
     EXPECT_EQ(bar.top, box->getClientRect().rect.bottom + 1);
+    watchPopupSlider();
     EXPECT_TRUE(pressFrame(box, UPoint(bar.left + 5, bar.top + 1)));
-    EXPECT_TRUE(box->hasFocus());
-    EXPECT_TRUE(box->isEditing());
+    ASSERT_EQ(popupsSeen.size(), 1u);
+    EXPECT_EQ(popupsSeen.front().getWidth(), 150) << "a horizontal popup";
+    EXPECT_FALSE(box->isEditing());
     EXPECT_EQ(value->getValue(), 50);
-    box->revert();
     events.buttons = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/graphics/colors/systemcolors.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -463,9 +464,9 @@ void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, co
 
 UView* UScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                               const char16* title) {
-    // The text button, the drawn check box and the scroll bar (style: its orientation) so far;
-    // the help button, option buttons, sliders and the platform progress bar come with the rest
-    // of the controls layer.
+    // The text button, the drawn check box, the scroll bar (style: its orientation) and the
+    // slider (style: its style word) so far; the help button, option buttons and the platform
+    // progress bar come with the rest of the controls layer.
     switch (controlType) {
     case kTextButton:
         return new UTextButton(size, value, title, static_cast<uint32>(style));
@@ -476,6 +477,8 @@ UView* UScheme::createControl(int32 controlType, const URect& size, int32 style,
         return new UPlatformRadioButton(size, value, title);
     case kScrollBar:
         return new UScrollBar(size, style, value);
+    case kSlider:
+        return new USlider(size, static_cast<uint32>(style), value);
     default:
         return nullptr;
     }

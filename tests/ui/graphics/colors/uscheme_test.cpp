@@ -304,7 +304,7 @@ TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
                           {1, nullptr, nullptr},
                           {3, "UPlatformRadioButton", "UPlatformRadioButton"},
                           {4, "UScrollBar", "UScrollBar"},
-                          {5, nullptr, nullptr},
+                          {5, "USlider", "USlider"},
                           {6, nullptr, nullptr},
                           {7, nullptr, nullptr},
                           {8, nullptr, nullptr},
