@@ -427,6 +427,16 @@ bool UControl::resetOnClick() {
     return value->getPlug()->resetToDefault();
 }
 
+bool UControl::resetOnClickAsEdit() {
+    float defaultValue = 0;
+    if (!isResetClick() || !value->plugGetDefaultFloat(&defaultValue)) return false;
+    const bool ownBrackets = value->hasBracketedEdits();
+    if (!ownBrackets) value->beginEdit();
+    const bool done = value->plugResetToDefault();
+    if (!ownBrackets) value->endEdit(true);
+    return done;
+}
+
 bool UControl::resetToDefaultClick(const UPoint&) {
     return resetOnClick();
 }

@@ -157,6 +157,10 @@ public:
     // On the reset click the value returns to its default; the value's answer (false without a
     // default), false for any other click.
     bool resetOnClick();
+    // On the reset click, a value that has a default returns to it inside one begin-edit and
+    // end-edit (a value that brackets its own resets does so itself); false for any other
+    // click and for a value without a default, which stays untouched.
+    bool resetOnClickAsEdit();
     // resetOnClick (the older name value boxes call).
     bool resetToDefaultClick(const UPoint& where);
 
