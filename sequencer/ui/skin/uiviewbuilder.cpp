@@ -81,7 +81,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kRingKnob,
     UIElement::kScrollBar,
     UIElement::kProgressBar,
     UIElement::kBitmapTextSwitch,
@@ -686,6 +685,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return createSkinSlider(*this, static_cast<UISliderElement&>(element), frame, value, controller);
     case UIElement::kKnob:
         return createSkinKnob(*this, static_cast<UIKnobElement&>(element), frame, value);
+    case UIElement::kRingKnob:
+        return createSkinRingKnob(*this, static_cast<UIRingKnobElement&>(element), frame, value, controller);
     case UIElement::kHelpButton: {
         const std::string locator = static_cast<UIHelpButtonElement&>(element).getLocator();
         return new UHelpButton(frame, title.isEmpty() ? nullptr : title.text16(), locator.c_str());

@@ -428,12 +428,16 @@ bool UControl::resetOnClick() {
 }
 
 bool UControl::resetOnClickAsEdit() {
+    return isResetClick() && resetValueAsEdit(value);
+}
+
+bool UControl::resetValueAsEdit(UValue* target) {
     float defaultValue = 0;
-    if (!isResetClick() || !value->plugGetDefaultFloat(&defaultValue)) return false;
-    const bool ownBrackets = value->hasBracketedEdits();
-    if (!ownBrackets) value->beginEdit();
-    const bool done = value->plugResetToDefault();
-    if (!ownBrackets) value->endEdit(true);
+    if (!target || !target->plugGetDefaultFloat(&defaultValue)) return false;
+    const bool ownBrackets = target->hasBracketedEdits();
+    if (!ownBrackets) target->beginEdit();
+    const bool done = target->plugResetToDefault();
+    if (!ownBrackets) target->endEdit(true);
     return done;
 }
 

@@ -161,6 +161,9 @@ public:
     // end-edit (a value that brackets its own resets does so itself); false for any other
     // click and for a value without a default, which stays untouched.
     bool resetOnClickAsEdit();
+    // A value that has a default returns to it inside one begin-edit and end-edit (unless it
+    // brackets its own); false without a default.
+    static bool resetValueAsEdit(UValue* value);
     // resetOnClick (the older name value boxes call).
     bool resetToDefaultClick(const UPoint& where);
 

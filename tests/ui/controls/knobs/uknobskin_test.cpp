@@ -5,7 +5,9 @@
 
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/ui/controls/knobs/uknob.h"
+#include "sequencer/ui/controls/knobs/uringknob.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/application/gapplication.h"
@@ -22,12 +24,12 @@ protected:
     void SetUp() override { savedMode = GApplication::knobMode; }
     void TearDown() override { GApplication::knobMode = savedMode; }
 
-    UView* buildKnob(const std::string& attributes) {
+    UView* buildKnob(const std::string& attributes, const char* tag = "knob") {
         page = static_cast<UView*>(nullptr);
         wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
-        wizard->addDescription(("<skin><templates><template name=\"Page\" size=\"0,0,200,100\"><knob "
-                                "name=\"pan\" size=\"0,0,40,40\" " +
-                                attributes + "/></template></templates></skin>")
+        wizard->addDescription(("<skin><templates><template name=\"Page\" size=\"0,0,200,100\"><" +
+                                std::string(tag) + " name=\"pan\" size=\"0,0,40,40\" " + attributes +
+                                "/></template></templates></skin>")
                                    .c_str());
         page = SharedPtr<UView>::adopt(wizard->createView("Page", nullptr, controller->getController()));
         if (!page || page->countSubViews() == 0) return nullptr;
@@ -68,6 +70,43 @@ TEST_F(SkinKnobBuild, theElementMakesAKnobWithItsStyleValueAndMode) {
         EXPECT_EQ(GApplication::knobMode, c.mode) << c.attributes;
     }
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kKnob));
+}
+
+TEST_F(SkinKnobBuild, theRingKnobElementBindsItsValuesColoursAndInnerDisc) {
+    UValue* pan = controller->publish("pan", new UIntValue(0, 100));
+    UValue* low = controller->publish("low", new UIntValue(0, 100));
+    UValue* high = controller->publish("high", new UIntValue(0, 100));
+    UValue* width = controller->publish("width", new UIntValue(0, 100));
+    UView* made = buildKnob("nameleft=\"low\" nameright=\"high\" namealt=\"width\" innersize=\"20\" "
+                            "style=\"centered invert\" backcolor=\"#102030\" ringcolor=\"#FF0000\"",
+                            "ringknob");
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "URingKnob");
+    auto* ring = static_cast<URingKnob*>(made);
+    EXPECT_EQ(ring->getValue(), pan);
+    EXPECT_EQ(ring->getLeftValue(), low);
+    EXPECT_EQ(ring->getRightValue(), high);
+    EXPECT_EQ(ring->getAlternativeValue(), width);
+    EXPECT_FALSE(ring->isSingleRing());
+    EXPECT_EQ(ring->getStyle(), uint32(URingKnob::kCentered) | uint32(UKnob::kInvert));
+    EXPECT_EQ(ring->getInnerPercent(), 50);
+    EXPECT_EQ(ring->getInnerRadius(), 10);
+    EXPECT_EQ(ring->getBackColor(), UColor(uint32(0xFF102030)));
+    EXPECT_EQ(ring->getRingColor(), UColor(uint32(0xFFFF0000)));
+
+    // A "ringcolor" that is no colour names a colour value; one that is neither keeps the default.
+    auto* tint = new UColorValue(UColor(uint32(0xFF00FF00)));
+    controller->publish("tint", tint);
+    made = buildKnob("ringcolor=\"tint\"", "ringknob");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(static_cast<URingKnob*>(made)->isSingleRing());
+    UColor tintColour;
+    tint->getColor(tintColour);
+    EXPECT_EQ(static_cast<URingKnob*>(made)->getRingColor(), tintColour);
+    made = buildKnob("ringcolor=\"noSuchThing\"", "ringknob");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<URingKnob*>(made)->getRingColor(), UColor(URingKnob::kRingColorIndex));
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kRingKnob));
 }
 
 } // namespace
