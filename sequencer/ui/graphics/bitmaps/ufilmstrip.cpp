@@ -75,7 +75,8 @@ int32 UFilmStrip::getPixelAlpha(int32 index, const UPoint& at) const {
     if (!strip || at.x < 0 || at.y < 0 || at.x >= getWidth() || at.y >= getHeight()) return 0;
     const URect frame = getFrameRect(index);
     UBitmapAccessor pixels(strip->getNativeBitmap(), UBitmapAccessor::kReadStraight);
-    if (!pixels.moveTo(uint32(frame.rect.left + at.x), int32(frame.rect.top + at.y)) || !pixels.getData()) return 0;
+    if (!pixels.moveTo(uint32(frame.rect.left + at.x), int32(frame.rect.top + at.y)) || !pixels.getData())
+        return 0;
     return int32(pixels.getPixel() >> 24);
 }
 
