@@ -105,6 +105,8 @@ public:
         kRadioButton = 3,
         kScrollBar = 4,
         kSlider = 5,
+        // Asked by the skin's knobs; no scheme makes one, so they make a plain knob.
+        kKnob = 6,
         kProgressBarControl = 8,
     };
     // The standard elements of drawElement (the skin's frame styles where it names them).
