@@ -91,8 +91,10 @@ UModalDialog* UStandardDialog::buildDialog(const char8* templateName, FControlle
     URect place(FRect(0, 0, width, height));
     content->setSize(place, false);
     if (!dialog->addSubView(content)) content->release();
-    if (addsStandardButtons(controller))
-        dialog->addStandardButtons(UModalDialog::kOkTag, UModalDialog::kCancelTag, "standard");
+    if (addsStandardButtons(controller)) {
+        dialog->setButtonRowName("standard");
+        dialog->addStandardButtons(UModalDialog::kOkTag, UModalDialog::kCancelTag);
+    }
     return dialog;
 }
 

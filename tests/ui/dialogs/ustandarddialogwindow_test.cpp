@@ -7,6 +7,8 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/viewsearch.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +108,7 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
         auto* controller = new TemplateController;
         bool found = false;
         user.action = [&](UModalDialog& dialog) {
-            for (int32 i = 0; i < dialog.countSubViews(); i++) {
-                UView* view = dialog.getSubViewAt(i);
-                if (view->getName() != String(c.button)) continue;
+            if (UView* view = testsupport::findViewNamed(&dialog, c.button)) {
                 found = true;
                 EXPECT_TRUE(view->isTypeOf("UTextButton"));
                 view->takeFocus();
@@ -123,6 +123,7 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
 }
 
 TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
+    ScopedDefaultScheme scheme;
     auto* controller = new TemplateController;
     UModalDialog* dialog = UStandardDialog::buildDialog("Template", controller, 0, u"T");
     ASSERT_NE(dialog, nullptr);
@@ -130,7 +131,10 @@ TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getName(), String(u"content"));
     EXPECT_EQ(dialog->getClientWidth(), 300);
-    EXPECT_EQ(dialog->getClientHeight(), 100 + UModalDialog::kButtonHeight + 2 * UModalDialog::kButtonMargin);
+    EXPECT_EQ(dialog->getClientHeight(),
+              100 + scheme.get().getMetric(UScheme::kButtonHeight) +
+                  2 * scheme.get().getMetric(UScheme::getMetricIndex("dlg.btn.inset.v")))
+        << "the window grew by the button bar and its insets";
     EXPECT_EQ(content->getFrameRect().rect.bottom, 100) << "the row is added below, the view keeps its size";
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kOkTag), nullptr);
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kCancelTag), nullptr);
