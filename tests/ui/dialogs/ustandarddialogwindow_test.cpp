@@ -5,9 +5,15 @@
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/skinfixtures.h"
 #include "tests/support/ui/viewsearch.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
@@ -170,3 +176,71 @@ TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The skin's templates with their button sets, installed for the life of a test.
+class DialogButtonsSkin {
+public:
+    DialogButtonsSkin() : previous(UIWizard::instance()) {
+        previous->addRef();
+        // The process takes the new manager's reference, and the old one's back at the end.
+        UIWizard::setInstance(new UIWizard);
+        const std::string text = readSkinFixture("dialogbuttons.xml");
+        UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
+        EXPECT_TRUE(!text.empty() && reader.parse(nullptr)) << "dialogbuttons.xml reads";
+        if (UIDescription* description = reader.takeDescription(true)) {
+            UIWizard::instance()->setDescription(description);
+            description->release();
+        }
+    }
+    ~DialogButtonsSkin() { UIWizard::setInstance(previous); }
+    DialogButtonsSkin(const DialogButtonsSkin&) = delete;
+    DialogButtonsSkin& operator=(const DialogButtonsSkin&) = delete;
+
+private:
+    UIWizard* previous;
+};
+
+} // namespace
+
+TEST_F(StandardDialogWindow, theTemplatesButtonsDecideTheRowTheDefaultAndTheAnswer) {
+    struct Case {
+        const char8* templateName;
+        uint8 key;
+        bool confirmed;
+        const char16* defaultButton;
+        const char16* firstInRow;
+    };
+    const Case cases[] = {
+        {"OkCancel", UKeyCode::kReturn, true, u"standard.ok", u"standard.ok"},
+        {"OkCancel", UKeyCode::kEscape, false, u"standard.ok", u"standard.ok"},
+        {"CancelDefault", UKeyCode::kReturn, false, u"standard.cancel", u"standard.cancel"},
+        {"CancelOnly", UKeyCode::kReturn, false, u"standard.cancel", u"standard.cancel"},
+        // Without Cancel the dialog cannot be cancelled: Escape closes it confirmed.
+        {"OkOnly", UKeyCode::kEscape, true, u"standard.ok", u"standard.ok"},
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templateName) + " key " + std::to_string(c.key));
+        auto* controller = new SkinTestController;
+        std::u16string defaultName, firstName;
+        user.action = [&](UModalDialog& dialog) {
+            if (UControl* button = dialog.getDefaultButton())
+                defaultName = std::u16string(button->getName().text16());
+            if (UView* ok = testsupport::findViewNamed(&dialog, c.defaultButton))
+                if (UView* row = ok->getParent())
+                    firstName = std::u16string(row->getFirstSubView()->getName().text16());
+            if (c.key == UKeyCode::kEscape && !dialog.getCancelTag()) {
+                dialog.close();
+                return;
+            }
+            press(c.key);
+        };
+        EXPECT_EQ(UStandardDialog::runDialog(c.templateName, controller, 0, u"T"), c.confirmed);
+        EXPECT_EQ(defaultName, std::u16string(c.defaultButton));
+        EXPECT_EQ(firstName, std::u16string(c.firstInRow));
+        controller->release();
+    }
+}
