@@ -308,6 +308,8 @@ void UModalDialog::notify(CmObject* sender, int32 message) {
     if (message == UValue::kChanged)
         for (UValue* value : buttonValues)
             if (value == sender) {
+                // The controller may refuse OK (its input is not complete): the dialog stays.
+                if (okTag && value->getTag() == okTag && sendToController(kModalApplyMessage) == -1) return;
                 endDialog(value->getTag());
                 return;
             }

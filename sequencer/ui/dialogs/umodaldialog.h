@@ -48,6 +48,8 @@ public:
     static constexpr const char8* kActionNameKey = "ActionButtonName";
     static constexpr const char8* kEnquireCancelNameMessage = "EnquireCancelButtonName";
     static constexpr const char8* kCancelNameKey = "CancelButtonName";
+    // Sent to the controller when OK is pressed; the answer -1 keeps the dialog open.
+    static constexpr const char8* kModalApplyMessage = "modal apply";
 
     // The standard button row: height of a button and the margin around the row.
     static constexpr int32 kButtonWidth = 80;
@@ -127,7 +129,8 @@ public:
     // The value of the button with the tag, or null.
     UValue* findButtonValue(int32 tag) const;
 
-    // An edit of a button value ends the dialog with its tag.
+    // An edit of a button value ends the dialog with its tag (OK unless the controller answers
+    // -1 to kModalApplyMessage).
     void notify(CmObject* sender, int32 message) override;
     // The focus messages of the desktop move the default look: a focused control that can be a
     // default shows it, and the default button shows it again once anything else has the focus.

@@ -134,6 +134,8 @@ UModalDialog* UStandardDialog::buildDialog(const char8* templateName, FControlle
     const int32 height = frame.getHeight() > 0 ? frame.getHeight() : 1;
     auto* dialog = new UModalDialog(URect(FRect(0, 0, width, height)), UWindow::kDialogStyle | windowFlags,
                                     title ? title : u"");
+    // The controller hears the window's messages and answers the buttons' questions.
+    dialog->setController(static_cast<FObject*>(controller));
     // The template's view fills the dialog above the button row.
     URect place(FRect(0, 0, width, height));
     content->setSize(place, false);

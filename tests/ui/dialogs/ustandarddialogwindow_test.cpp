@@ -1,6 +1,7 @@
 // The standard dialog as a window: without a test hook and with dialog windows shown, runDialog
 // puts the template's view in a modal dialog with OK and Cancel and answers what the user did;
 // without a view, or with windows off, it cancels without showing anything.
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
@@ -243,4 +244,30 @@ TEST_F(StandardDialogWindow, theTemplatesButtonsDecideTheRowTheDefaultAndTheAnsw
         EXPECT_EQ(firstName, std::u16string(c.firstInRow));
         controller->release();
     }
+}
+
+TEST_F(StandardDialogWindow, aControllerThatRefusesModalApplyKeepsTheDialogOpenAndUnconfirmed) {
+    class Refusing : public SkinTestController {
+    public:
+        int32 handleMessage(FMessage* message) override {
+            if (!message->isMessage(UModalDialog::kModalApplyMessage))
+                return SkinTestController::handleMessage(message);
+            ++applies;
+            return -1;
+        }
+        int32 applies = 0;
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    auto* controller = new Refusing;
+    bool stayedOpen = false;
+    user.action = [&](UModalDialog& dialog) {
+        press(UKeyCode::kReturn);
+        stayedOpen = !dialog.hasEnded();
+        press(UKeyCode::kEscape);
+    };
+    EXPECT_FALSE(UStandardDialog::runDialog("OkCancel", controller, 0, u"T"));
+    EXPECT_TRUE(stayedOpen) << "OK refused: the dialog stays";
+    EXPECT_EQ(controller->applies, 1);
+    controller->release();
 }
