@@ -150,7 +150,7 @@ int32 UNumericInput::numberOfText(const char16* text, int32 fallback, int32 mini
     return int32(std::clamp<int64>(number, minimum, maximum));
 }
 
-int32 askNumber(const char16* title, const char16* label, int32 value, int32 minimum, int32 maximum) {
+int32 askInt(const char16* title, const char16* label, int32 value, int32 minimum, int32 maximum) {
     ++askedCount;
     lastTitle().assign(title ? title : u"");
     if (maximum < minimum) std::swap(minimum, maximum);

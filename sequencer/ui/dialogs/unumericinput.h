@@ -2,12 +2,12 @@
 // (a marker number, a bar): digits build the number, Backspace and Delete take the last one
 // away, Return confirms, Escape cancels, and a pause ends it (the first timeout before any key,
 // the key timeout after a digit). `UPopupInput::NumberInput` holds its state and answers the keys
-// and the timer. `askNumber`: the dialog that asks for a number with a title, a label, a text
+// and the timer. `askInt`: the dialog that asks for a number with a title, a label, a text
 // field and OK and Cancel.
 //
 // Until the pop-up's view exists the pop-up shows nothing. Both are answered by `UNumericInput`'s
 // test answer, which by default cancels, as `UAlertController` answers its alerts unattended;
-// `askNumber` shows its dialog once dialog windows are shown (`UModalDialog::showsWindows`).
+// `askInt` shows its dialog once dialog windows are shown (`UModalDialog::showsWindows`).
 // Main thread only.
 #pragma once
 
@@ -92,7 +92,7 @@ public:
 // Asks for a number between minimum and maximum (swapped when given the wrong way round),
 // starting from value; the number typed is brought into the range, a text that is no number
 // gives value (brought into the range). 0 when the user cancelled.
-int32 askNumber(const char16* title, const char16* label, int32 value, int32 minimum, int32 maximum);
+int32 askInt(const char16* title, const char16* label, int32 value, int32 minimum, int32 maximum);
 
 class UNumericInput {
 public:
