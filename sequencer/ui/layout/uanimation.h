@@ -9,19 +9,7 @@
 // never dereferenced; a view's animations are removed when it leaves its window. Main thread.
 #pragma once
 
-#include "sequencer/base/objects/fobject.h"
-
-class IAnimationTarget : public FUnknown {
-public:
-    // {2A169CC5-C7F4-48F8-9E8D-392A5C968555}
-    static constexpr TUID iid = makeTUID(0x2A169CC5, 0xC7F448F8, 0x9E8D392A, 0x5C968555);
-
-    // False ends the animation.
-    virtual bool setAnimatedValue(int32 parameter, double value) = 0;
-
-protected:
-    ~IAnimationTarget() = default;
-};
+#include "sequencer/ui/script/ianimation.h"
 
 class UAnimation {
 public:
