@@ -3,7 +3,7 @@
 // they are stepped.
 #include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/script/uvalueanimation.h"
-#include "tests/support/ui/animationtarget.h"
+#include "tests/support/ui/animationtest.h"
 
 #include <gtest/gtest.h>
 
