@@ -1,6 +1,7 @@
 #include "sequencer/ui/script/ublendanimation.h"
 
 #include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
+#include "sequencer/ui/script/urotateanimation.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 
@@ -80,5 +81,6 @@ UAnimation* createBitmapAnimation(const char8* name, UView* target, UBitmap* bit
         blend->setDirectionField(UAnimation::kBackAndForth);
         return blend;
     }
+    if (std::strcmp(name, "rotate") == 0) return new URotateAnimation(target, animated);
     return nullptr;
 }

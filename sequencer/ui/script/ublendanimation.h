@@ -2,7 +2,7 @@
 // steps of 8 of 255 every 20 ms and back in, optionally holding at each end. A stop request
 // (`markStopped`) lets it end on the way up once it is back at its starting alpha; with
 // "interrupt" it ends at its next step. `createBitmapAnimation` makes the animations that skins
-// name for animated bitmaps ("blend"). Main thread.
+// name for animated bitmaps ("blend", "rotate"). Main thread.
 #pragma once
 
 #include "sequencer/ui/layout/uanimation.h"
@@ -48,5 +48,6 @@ private:
 };
 
 // The animation a skin names for an animated bitmap: "blend" pulses it (back and forth until
-// stopped); any other name, or a bitmap that is no `UAnimatedBitmap`, gives null. One reference.
+// stopped), "rotate" turns it once (urotateanimation.h); any other name, or a bitmap that is no
+// `UAnimatedBitmap`, gives null. One reference.
 UAnimation* createBitmapAnimation(const char8* name, UView* target, UBitmap* bitmap);

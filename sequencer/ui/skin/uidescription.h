@@ -135,7 +135,7 @@ public:
     UPropertyCollection* findPropertyCollection(const char8* name) const;
     // A new animation (the caller's reference) of the "animation" resource of that name: over
     // the film strip its "bitmap" names, for owner, with the play mode and direction of its
-    // "mode" flags. Without such a resource, the built-in name "blend" over target, an animated
+    // "mode" flags. Without such a resource, the built-in names "blend" and "rotate" over target, an animated
     // bitmap (ublendanimation.h); otherwise null.
     CmObject* createAnimation(const char8* name, UView* owner, CmObject* target) const;
     // New custom view settings (the caller's reference) of the "customsettings" resource of that

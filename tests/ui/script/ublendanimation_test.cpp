@@ -1,6 +1,8 @@
-// The blend animation made by name for an animated bitmap: the pulse down to nothing and back in
-// steps of 8, its end after a stop request, "interrupt", and the names and bitmaps that give none.
+// The animations made by name for an animated bitmap: the blend's pulse down to nothing and back
+// in steps of 8, its end after a stop request and with "interrupt", the rotation's one turn, and
+// the names and bitmaps that give none.
 #include "sequencer/ui/script/ublendanimation.h"
+#include "sequencer/ui/script/urotateanimation.h"
 
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
@@ -75,6 +77,21 @@ TEST_F(BlendAnimationTest, interruptEndsAtTheNextStepAndAHalfOpaqueBitmapFadesIn
     EXPECT_FALSE(UAnimationTimer::isAnimating(blend));
     EXPECT_EQ(blend->getAlpha(), 135);
     blend->release();
+}
+
+TEST_F(BlendAnimationTest, aRotationEndsAfterOneTurnWhateverItsFlags) {
+    auto* rotate = static_cast<URotateAnimation*>(createBitmapAnimation("rotate", nullptr, animated));
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_TRUE(rotate->isTypeOf("URotateAnimation"));
+    rotate->setRepeatField(UAnimation::kRepeat);
+    rotate->start();
+    rotate->markStopped();
+    tickAnimationTimer(360);
+    EXPECT_TRUE(UAnimationTimer::isAnimating(rotate)) << "a stop request does not shorten the turn";
+    EXPECT_EQ(rotate->getAngle(), 360.0f);
+    tickAnimationTimer(1);
+    EXPECT_FALSE(UAnimationTimer::isAnimating(rotate));
+    rotate->release();
 }
 
 TEST_F(BlendAnimationTest, otherNamesAndPlainBitmapsGiveNoAnimation) {
