@@ -2,21 +2,23 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/views/uview.h"
-#include "sequencer/ui/window/controller/utimer.h"
 
-CMOBJECT_REGISTER(UFilmStripAnimation, CmObject, 0)
+CMOBJECT_REGISTER(UFilmStripAnimation, UAnimation, 0)
 
 UFilmStripAnimation::UFilmStripAnimation(UView* view, UFilmStrip* filmStrip)
-    : view(view), filmStrip(filmStrip), frame(filmStrip ? filmStrip->getCurrentFrame() : 0) {
+    : UAnimation(view, filmStrip ? filmStrip->getInterval() : kDefaultInterval), filmStrip(filmStrip),
+      frame(filmStrip ? filmStrip->getCurrentFrame() : 0) {
+    flags |= kForward;
     if (filmStrip) filmStrip->addRef();
 }
 
 UFilmStripAnimation::UFilmStripAnimation(const UFilmStripAnimation& other, UView* view)
-    : CmObject(other), view(view), filmStrip(other.filmStrip), mode(other.mode), frame(other.frame),
-      backward(other.backward) {
+    : UAnimation(other), filmStrip(other.filmStrip), frame(other.frame), backward(other.backward) {
+    target = view;
+    flags |= kStopped;
     if (filmStrip) filmStrip->addRef();
 }
 
@@ -25,60 +27,42 @@ UFilmStripAnimation::~UFilmStripAnimation() {
     if (filmStrip) filmStrip->release();
 }
 
-int32 UFilmStripAnimation::handleMessage(FMessage* message) {
-    if (!message || !message->isMessage(UTimer::kTimerMessage)) return CmObject::handleMessage(message);
-    step();
-    return 1;
+UView* UFilmStripAnimation::getView() const {
+    // Only views are given as targets.
+    return static_cast<UView*>(target);
 }
 
-bool UFilmStripAnimation::start() {
+bool UFilmStripAnimation::isRunning() const {
+    return UAnimationTimer::isAnimating(this);
+}
+
+bool UFilmStripAnimation::prepare() {
     if (!filmStrip) return false;
-    if (timer) return true;
-    stopAtCycleEnd = false;
-    backward = (mode & kDirectionMask) == kBackward;
+    backward = getDirectionField() == kBackward;
     frame = backward ? filmStrip->getFrameCount() - 1 : 0;
-    timer = new UTimer(this, 0, filmStrip->getInterval());
-    if (view) view->invalidate();
+    shownFrame = -1;
+    invalidateTarget(false);
     return true;
 }
 
-void UFilmStripAnimation::stop() {
-    UTimer* running = timer;
-    timer = nullptr;
-    UTimer::stop(running);
-}
-
-void UFilmStripAnimation::setPlayMode(int32 value) {
-    mode = (mode & ~kRepeatMask) | (value & kRepeatMask);
-}
-
-void UFilmStripAnimation::setAnimationMode(int32 value) {
-    mode = (mode & ~kDirectionMask) | (value & kDirectionMask);
-}
-
-bool UFilmStripAnimation::draw(UDrawDevice& port, const URect& /*update*/, const URect& size) {
-    if (!filmStrip || frame < 0 || frame >= filmStrip->getFrameCount()) return false;
-    filmStrip->drawFrame(&port, UPoint(size.rect.left, size.rect.top), frame, 0);
-    return true;
-}
-
-bool UFilmStripAnimation::step() {
+bool UFilmStripAnimation::step(int32) {
     if (!filmStrip) return false;
+    if ((flags & kStopped) && (flags & kInterrupt)) return false;
     const int32 count = filmStrip->getFrameCount();
-    const bool bothWays = (mode & kDirectionMask) == kBackAndForth;
+    const bool bothWays = getDirectionField() == kBackAndForth;
+    bool turned = false;
     bool cycleEnded = false;
-    if (!backward) {
-        if (++frame >= count) {
-            if (bothWays) {
-                // Turning at the last frame does not show it twice.
-                backward = true;
-                frame = count > 1 ? count - 2 : 0;
-            } else {
-                frame = 0;
-                cycleEnded = true;
-            }
+    if (!backward && frame >= count) {
+        if (bothWays) {
+            // Turning at the last frame does not show it twice.
+            backward = true;
+            frame = count > 1 ? count - 2 : 0;
+            turned = true;
+        } else {
+            frame = 0;
+            cycleEnded = true;
         }
-    } else if (--frame < 0) {
+    } else if (backward && frame < 0) {
         if (bothWays) {
             // Turning at the first frame shows it once more.
             backward = false;
@@ -88,17 +72,20 @@ bool UFilmStripAnimation::step() {
         }
         cycleEnded = true;
     }
-    if (view) view->invalidate();
-    if (cycleEnded && ((mode & kRepeatMask) == 0 || stopAtCycleEnd)) {
-        finish();
-        return false;
-    }
+    // A stop request without "interrupt" ends the run at the end of its cycle.
+    if (cycleEnded && !turned && (getRepeatField() == 0 || (flags & kStopped))) return false;
+    shownFrame = frame;
+    invalidateTarget(true);
+    frame += backward ? -1 : 1;
     return true;
 }
 
-void UFilmStripAnimation::finish() {
-    stop();
-    if (!view) return;
-    FMessage done(kAnimationDoneMessage);
-    view->handleMessage(&done);
+bool UFilmStripAnimation::draw(UDrawDevice& port, const URect& rect) {
+    if (!filmStrip || frame < 0 || frame >= filmStrip->getFrameCount()) return false;
+    if (flags & kDoneDrawNothing) return true;
+    // A stopped animation still shows the frame it reached; only "done-draw-disable" reaches the
+    // strip's draw mode.
+    filmStrip->drawFrame(&port, UPoint(rect.rect.left, rect.rect.top), frame,
+                         static_cast<int16>(flags & kDoneDrawDisable));
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/script/ublendanimation.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
@@ -400,10 +401,9 @@ CmObject* UIDescription::createAnimation(const char8* name, UView* owner, CmObje
             return animation;
         }
     }
-    // The blend and rotate animations of animated bitmaps come with the animation engine's
-    // bitmap animations; until then a name gives nothing for them.
-    (void)target;
-    return nullptr;
+    // Built-in names for an animated bitmap (the target) when no resource makes one.
+    auto* bitmap = dynamic_cast<UBitmap*>(target);
+    return bitmap ? createBitmapAnimation(name, owner, bitmap) : nullptr;
 }
 
 UCustomViewSettings* UIDescription::findCustomSettings(const char8* name) const {

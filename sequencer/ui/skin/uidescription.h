@@ -135,8 +135,8 @@ public:
     UPropertyCollection* findPropertyCollection(const char8* name) const;
     // A new animation (the caller's reference) of the "animation" resource of that name: over
     // the film strip its "bitmap" names, for owner, with the play mode and direction of its
-    // "mode" flags. Null when there is none or its bitmap is no film strip (the blend and rotate
-    // animations of animated bitmaps, target, do not exist yet).
+    // "mode" flags. Without such a resource, the built-in names "blend" and "rotate" over target, an animated
+    // bitmap (ublendanimation.h); otherwise null.
     CmObject* createAnimation(const char8* name, UView* owner, CmObject* target) const;
     // New custom view settings (the caller's reference) of the "customsettings" resource of that
     // name, with its "customitem" children in order; null when there is none.

@@ -8,7 +8,7 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -931,7 +931,7 @@ void UView::removed(UView*) {
     if (UWindow* window = getWindow()) window->forgetView(this);
     if (UDesktop* desktop = UDesktop::instance()) desktop->forgetView(this);
     // A view's animations end when it leaves its window.
-    UAnimation::stopAnimations(this);
+    UAnimationTimer::remove(this);
     std::unique_ptr<CmIterator> it(subViews.newIterator());
     while (!it->isDone()) {
         UView* sub = viewOfLink(it->next());

@@ -1,137 +1,156 @@
-// Value animations on the test clock: the linear and the eased curve, the end value, targets
-// that end their animation, owners that stop theirs and views that leave their window.
+// The animation base on the shared timer: start, stop and the stopped bit, the mode fields, the
+// end of a run with "AnimationDone", and views whose animations end when they leave the window.
 #include "sequencer/ui/layout/uanimation.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
+
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/script/uanimationtimer.h"
+#include "tests/support/changerecorder.h"
+#include "tests/support/ui/animationtest.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
 
-uint32 animationTestTick = 0;
-
-uint32 readTick() {
-    return animationTestTick;
-}
-
-void noSleep(int32) {}
-
-const UController::Clock animationTestClock = {&readTick, &noSleep};
-
-class AnimationTarget : public IAnimationTarget {
+// A target that records the messages it is sent and the animation they name.
+class DoneRecordingTarget : public CmObject {
 public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
+    int32 handleMessage(FMessage* message) override {
+        messages.push_back(message->getID() ? message->getID() : "");
+        named.push_back(message->getObject(UAnimation::kAnimationAttribute));
+        return 1;
     }
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
-    bool setAnimatedValue(int32 id, double value) override {
-        ids.push_back(id);
-        values.push_back(value);
-        return values.size() < stopAfter;
-    }
-    std::vector<int32> ids;
-    std::vector<double> values;
-    size_t stopAfter = 1000;
-    uint32 refs = 1;
+    std::vector<std::string> messages;
+    std::vector<CmObject*> named;
 };
 
-class Animations : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous = UController::setClock(&animationTestClock);
-        animationTestTick = 1000;
-        controller = new UController;
+// Runs a number of steps, optionally refusing its start.
+class StepCountingAnimation : public UAnimation {
+public:
+    StepCountingAnimation(CmObject* target, int32 interval, int32 steps)
+        : UAnimation(target, interval), steps(steps) {}
+    bool prepare() override {
+        ++prepared;
+        return allowStart;
     }
-    void TearDown() override {
-        UAnimation::stopAnimations(this);
-        controller->release();
-        UController::setClock(previous);
+    bool step(int32 elapsedMs) override {
+        elapsed.push_back(elapsedMs);
+        return static_cast<int32>(elapsed.size()) < steps;
     }
-    // Advances the test clock and runs one idle step.
-    void stepTo(uint32 tick) {
-        animationTestTick = tick;
-        controller->idle();
-    }
+    int32 steps;
+    int32 prepared = 0;
+    bool allowStart = true;
+    std::vector<int32> elapsed;
+};
 
-    const UController::Clock* previous = nullptr;
-    UController* controller = nullptr;
+class AnimationBase : public ::testing::Test {
+protected:
+    void TearDown() override { UAnimationTimer::removeAll(); }
 };
 
 } // namespace
 
-TEST_F(Animations, curvesFollowTheirFormulas) {
+TEST_F(AnimationBase, aPlainAnimationEndsAtItsFirstTickAndTellsItsTarget) {
+    DoneRecordingTarget target;
+    ChangeRecorder changes;
+    auto* animation = new UAnimation(&target, 0);
+    animation->addDependent(&changes);
+    EXPECT_TRUE(animation->isStopped());
+    animation->start();
+    EXPECT_FALSE(animation->isStopped());
+    EXPECT_TRUE(UAnimationTimer::isAnimating(animation));
+    UAnimationTimer::tick(100);
+    UAnimationTimer::tick(110);
+    EXPECT_EQ(target.messages, (std::vector<std::string>{UAnimation::kAnimationDoneMessage}));
+    EXPECT_EQ(target.named, (std::vector<CmObject*>{animation}));
+    EXPECT_EQ(changes.count(1), 1);
+    EXPECT_FALSE(UAnimationTimer::isAnimating(animation));
+    EXPECT_FALSE(animation->isStopped()) << "an animation that ended keeps its bit until it is stopped";
+    animation->start();
+    EXPECT_FALSE(UAnimationTimer::isAnimating(animation)) << "a start before the stop does nothing";
+    animation->stop();
+    animation->start();
+    EXPECT_TRUE(UAnimationTimer::isAnimating(animation));
+    animation->stop();
+    animation->removeDependent(&changes);
+    animation->release();
+}
+
+TEST_F(AnimationBase, startRunsOnceUntilStoppedAndARefusedPrepareLeavesItStopped) {
+    DoneRecordingTarget target;
+    auto* animation = new StepCountingAnimation(&target, 20, 3);
+    animation->start();
+    animation->start();
+    EXPECT_EQ(animation->prepared, 1) << "starting a running animation does nothing";
+    EXPECT_EQ(UAnimationTimer::countAnimations(), 1);
+    for (uint32 t : {1000u, 1010u, 1020u, 1030u, 1045u, 1070u}) UAnimationTimer::tick(t);
+    EXPECT_EQ(animation->elapsed, (std::vector<int32>{0, 20, 45})) << "stepped at its interval";
+    EXPECT_EQ(target.messages.size(), 1u);
+    animation->stop();
+    animation->stop();
+    EXPECT_TRUE(animation->isStopped());
+
+    animation->allowStart = false;
+    animation->start();
+    EXPECT_TRUE(animation->isStopped());
+    EXPECT_FALSE(UAnimationTimer::hasAnimations());
+    animation->release();
+}
+
+TEST_F(AnimationBase, stopEndsTheRunWithoutAnEndMessage) {
+    DoneRecordingTarget target;
+    auto* animation = new StepCountingAnimation(&target, 0, 100);
+    animation->start();
+    UAnimationTimer::tick(5);
+    animation->stop();
+    UAnimationTimer::tick(15);
+    EXPECT_EQ(animation->elapsed.size(), 1u);
+    EXPECT_TRUE(target.messages.empty());
+    EXPECT_EQ(animation->getRefCount(), 1) << "the timer let go of it";
+    animation->release();
+}
+
+TEST_F(AnimationBase, modeFieldsKeepTheirOwnBitsAndNeverTouchTheStoppedBit) {
     struct Case {
-        UAnimation::Curve curve;
-        double x;
-        double expected;
+        uint16 repeat;
+        uint16 direction;
+        uint16 repeatField;
+        uint16 directionField;
     };
-    // from 10 to 30: mid 20; eased below one half: (1 - 8x^3) * 10 + 8x^3 * 20.
     const Case cases[] = {
-        {UAnimation::kLinear, 0.0, 10},    {UAnimation::kLinear, 0.25, 15},
-        {UAnimation::kLinear, 0.5, 20},    {UAnimation::kLinear, 1.0, 30},
-        {UAnimation::kLinear, 1.5, 30},    {UAnimation::kLinear, -1, 10},
-        {UAnimation::kEaseInOut, 0.0, 10}, {UAnimation::kEaseInOut, 0.25, 11.25},
-        {UAnimation::kEaseInOut, 0.5, 20}, {UAnimation::kEaseInOut, 0.75, 28.75},
-        {UAnimation::kEaseInOut, 1.0, 30},
+        {UAnimation::kRepeat, UAnimation::kForward, 0x1, 0x10},
+        {0xFFFF, 0xFFFF, 0xF, 0xF0},
+        {0x1230, UAnimation::kBackAndForth | UAnimation::kStopped, 0x0, 0x30},
+        {0x1, UAnimation::kInterrupt | 0x5, 0x1, 0x40},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(UAnimation::interpolate(c.curve, 10, 30, c.x), c.expected, 1e-9) << c.curve << " " << c.x;
+    for (const Case& c : cases) {
+        UAnimation animation(nullptr, 0);
+        animation.setRepeatField(c.repeat);
+        animation.setDirectionField(c.direction);
+        EXPECT_EQ(animation.getRepeatField(), c.repeatField) << c.repeat;
+        EXPECT_EQ(animation.getDirectionField(), c.directionField) << c.direction;
+        EXPECT_EQ(animation.getFlags(), uint16(UAnimation::kStopped | c.repeatField | c.directionField));
+    }
 }
 
-TEST_F(Animations, stepOnTheIdleStepAndEndExactlyOnTheEndValue) {
-    AnimationTarget linear;
-    AnimationTarget eased;
-    ASSERT_TRUE(UAnimation::start(&linear, 7, 0, 100, 200, this));
-    ASSERT_TRUE(startAnimation(&eased, 8, 0, 100, 200, this));
-    EXPECT_EQ(linear.refs, 2u) << "an animation holds its target";
-    stepTo(1050);
-    stepTo(1100);
-    stepTo(1250);
-    stepTo(1300);
-    EXPECT_EQ(linear.values, (std::vector<double>{25, 50, 100}));
-    EXPECT_EQ(linear.ids, (std::vector<int32>{7, 7, 7}));
-    ASSERT_EQ(eased.values.size(), 3u);
-    EXPECT_NEAR(eased.values[0], 6.25, 1e-9);
-    EXPECT_NEAR(eased.values[1], 50, 1e-9);
-    EXPECT_EQ(eased.values[2], 100);
-    EXPECT_EQ(UAnimation::countAnimations(), 0);
-    EXPECT_EQ(linear.refs, 1u) << "the target is released when its animation ends";
-    EXPECT_EQ(eased.refs, 1u);
-}
-
-TEST_F(Animations, aTargetAnsweringFalseOrAStoppedOwnerEndsTheAnimation) {
-    AnimationTarget quitting;
-    quitting.stopAfter = 1;
-    AnimationTarget other;
-    int ownerA = 0;
-    int ownerB = 0;
-    UAnimation::start(&quitting, 1, 0, 10, 100, &ownerA);
-    UAnimation::start(&other, 2, 0, 10, 100, &ownerB);
-    AnimationTarget second;
-    UAnimation::start(&second, 3, 0, 10, 100, &ownerB);
-    stepTo(1010);
-    EXPECT_EQ(quitting.values.size(), 1u);
-    EXPECT_EQ(UAnimation::countAnimations(), 2);
-    EXPECT_EQ(UAnimation::stopAnimations(&ownerB), 2);
-    EXPECT_EQ(UAnimation::stopAnimations(&ownerB), 0);
-    stepTo(1020);
-    EXPECT_EQ(other.values.size(), 1u) << "a stopped animation takes no further step";
-    EXPECT_EQ(other.refs, 1u);
-    EXPECT_EQ(second.refs, 1u);
-    EXPECT_FALSE(UAnimation::start(nullptr, 4, 0, 1, 10, this));
-}
-
-TEST_F(Animations, aZeroDurationGoesStraightToTheEndValue) {
-    AnimationTarget target;
-    UAnimation::start(&target, 1, 3, 9, 0, this);
-    stepTo(1000);
-    EXPECT_EQ(target.values, std::vector<double>{9});
-    EXPECT_EQ(UAnimation::countAnimations(), 0);
+TEST_F(AnimationBase, aCloneCopiesTheFieldsAndAnswersTheTypeTest) {
+    DoneRecordingTarget target;
+    UAnimation animation(&target, 40);
+    animation.setDirectionField(UAnimation::kBackward);
+    auto* copy = static_cast<UAnimation*>(animation.clone());
+    EXPECT_EQ(copy->getTarget(), &target);
+    EXPECT_EQ(copy->getInterval(), 40);
+    EXPECT_EQ(copy->getFlags(), animation.getFlags());
+    EXPECT_TRUE(copy->isTypeOf("UAnimation"));
+    EXPECT_TRUE(copy->isTypeOf("CmObject"));
+    IAnimationTask* task = nullptr;
+    ASSERT_EQ(copy->queryInterface(IAnimationTask::iid, reinterpret_cast<void**>(&task)), kResultOk);
+    EXPECT_NE(task, nullptr);
+    task->release();
+    copy->release();
 }
 
 namespace {
@@ -141,13 +160,13 @@ class AnimatedViews : public ViewTreeTest {};
 } // namespace
 
 TEST_F(AnimatedViews, aViewLeavingItsWindowLosesItsAnimations) {
-    AnimationTarget target;
+    RecordingAnimationTarget target;
     TestView* view = add("view", FRect(0, 0, 10, 10));
-    UAnimation::start(&target, 1, 0, 1, 100, view);
-    UAnimation::start(&target, 2, 0, 1, 100, window);
+    animateLinear(&target, 1, 0, 1, 100, view);
+    animateLinear(&target, 2, 0, 1, 100, window);
     ASSERT_TRUE(window->removeSubView(view));
-    EXPECT_EQ(UAnimation::countAnimations(), 1);
+    EXPECT_EQ(UAnimationTimer::countAnimations(), 1);
     view->release();
-    UAnimation::stopAnimations(window);
+    UAnimationTimer::remove(window);
     EXPECT_EQ(target.refs, 1u);
 }

@@ -6,6 +6,7 @@
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/animationtest.h"
 #include "tests/support/ui/recordingeventhandler.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
@@ -121,9 +122,7 @@ TEST_F(AnimationExecutorTest, playsTheViewsAnimationAndStopsItAtOnceOrAtTheEndOf
     Journal journal;
     events.setHandler(view, UIEventCollection::kMouseOver, new UAnimationExecutor(animation));
     events.setHandler(view, UIEventCollection::kMouseDown, new RecordingEventHandler("down", journal));
-    const auto stepCycle = [&] {
-        for (int32 i = 0; i < strip->getFrameCount(); ++i) animation->step();
-    };
+    const auto stepCycle = [&] { tickAnimationTimer(strip->getFrameCount()); };
 
     events.fire(view, UIEventCollection::kMouseOver);
     EXPECT_TRUE(animation->isRunning());

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
@@ -481,7 +482,13 @@ TEST_F(UIDescriptionPack, makesFilmStripAnimationsWithTheirModes) {
     second->release();
     made->release();
     EXPECT_EQ(description->createAnimation("standing", nullptr, nullptr), nullptr) << "no film strip";
-    EXPECT_EQ(description->createAnimation("blend", nullptr, nullptr), nullptr);
+    EXPECT_EQ(description->createAnimation("blend", nullptr, nullptr), nullptr) << "no animated bitmap";
+    auto* animated = new UAnimatedBitmap(description->findBitmap("still", 0));
+    CmObject* blend = description->createAnimation("blend", nullptr, animated);
+    ASSERT_NE(blend, nullptr) << "the built-in name over an animated bitmap";
+    EXPECT_TRUE(blend->isTypeOf("UBlendAnimation", false));
+    blend->release();
+    animated->release();
     description->release();
 }
 

@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/uoffscreen.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 
@@ -70,7 +71,7 @@ USwitch::USwitch(const USwitch& other) : USwitchBase(other), blend(other.blend) 
 }
 
 USwitch::~USwitch() {
-    stopAnimations(this);
+    UAnimationTimer::remove(this);
     if (blend && --blend->references == 0) delete blend;
 }
 
@@ -256,14 +257,12 @@ void USwitch::frameChanged(int32 oldIndex) {
     state->oldImage = oldImage;
     state->newImage = newImage;
     state->rendered = -1;
-    stopAnimations(this);
+    UAnimationTimer::remove(this);
     state->quadratic = newIndex > oldIndex;
     if (state->quadratic)
-        UAnimation::start(UAnimation::kLinear, &animationPart, kBlendProperty, 0, kBlendEnd, kBlendForwardMs,
-                          this);
+        animateLinear(&animationPart, kBlendProperty, 0, kBlendEnd, kBlendForwardMs, this);
     else
-        UAnimation::start(UAnimation::kEaseInOut, &animationPart, kBlendProperty, 0, kBlendEnd,
-                          kBlendBackwardMs, this);
+        animateEaseInOut(&animationPart, kBlendProperty, 0, kBlendEnd, kBlendBackwardMs, this);
 }
 
 bool USwitch::AnimationPart::setAnimatedValue(int32 parameter, double value) {
@@ -415,7 +414,7 @@ bool USwitch::getTooltip(String& out, const UPoint* where) {
 
 void USwitch::removed(UView* parent) {
     if (hasOption(kBlend)) {
-        stopAnimations(this);
+        UAnimationTimer::remove(this);
         endBlend();
     }
     USwitchBase::removed(parent);

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "sequencer/ui/controls/buttons/uswitchbase.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/ianimation.h"
 
 class USwitch : public USwitchBase {
 public:

@@ -7,7 +7,7 @@
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -152,11 +152,11 @@ bool UScrollView::makeVisible(const URect& rect, int32 flags) {
     const int32 vTarget = getScrollTarget(true, rect.rect, visible.rect);
     UController* ui = UController::instance();
     if (ui && ui->animationsEnabled && (flags & kAnimated)) {
-        UAnimation::stopAnimations(this);
+        UAnimationTimer::remove(this);
         if (hValue && hTarget != hValue->getValue())
-            UAnimation::start(&animationPart, 0, hValue->getValue(), hTarget, kAnimationDuration, this);
+            animateLinear(&animationPart, 0, hValue->getValue(), hTarget, kAnimationDuration, this);
         if (vValue && vTarget != vValue->getValue())
-            UAnimation::start(&animationPart, 1, vValue->getValue(), vTarget, kAnimationDuration, this);
+            animateLinear(&animationPart, 1, vValue->getValue(), vTarget, kAnimationDuration, this);
         return true;
     }
     bool changed = false;

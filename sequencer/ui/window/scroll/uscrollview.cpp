@@ -9,7 +9,7 @@
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -114,7 +114,7 @@ void UScrollView::construct(UView* client) {
 }
 
 UScrollView::~UScrollView() {
-    UAnimation::stopAnimations(this);
+    UAnimationTimer::remove(this);
     for (UValue* value : {hValue, vValue}) {
         if (!value) continue;
         value->removeDependent(this);
@@ -609,6 +609,6 @@ void UScrollView::attached(UView* parent) {
 }
 
 void UScrollView::removed(UView* parent) {
-    UAnimation::stopAnimations(this);
+    UAnimationTimer::remove(this);
     UView::removed(parent);
 }

@@ -20,7 +20,7 @@
 // only.
 #pragma once
 
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/ianimation.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/iscrollview.h"
 

@@ -6,7 +6,7 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -470,7 +470,7 @@ public:
         if (!held) return;
         addRef();
         detach();
-        stopAnimations(held);
+        UAnimationTimer::remove(held);
         release();
     }
 
@@ -500,9 +500,9 @@ void UWindow::clearResizeAnimation(FObject* animation) {
 bool UWindow::animateToFrame(const URect& target, int32 duration) {
     // A running resize animation lets go first, so that stopping it does not jump to its target.
     if (auto* running = static_cast<UWindowResizeAnimation*>(resizeAnimation)) running->detach();
-    stopAnimations(this);
+    UAnimationTimer::remove(this);
     auto* animation = new UWindowResizeAnimation(this, frameRect.rect, target.rect);
-    UAnimation::start(UAnimation::kLinear, animation->getTarget(), -1, 0.0, 1.0, duration, this);
+    animateLinear(animation->getTarget(), -1, 0.0, 1.0, duration, this);
     resizeAnimation = animation;
     animation->release();
     return true;

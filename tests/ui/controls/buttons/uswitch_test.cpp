@@ -9,7 +9,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/graphics.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
@@ -181,24 +181,26 @@ TEST_F(SwitchTest, aBlendSwitchFadesIn200MsTowardsALaterFrameAnd800MsBack) {
     change(1);
     const uint32 start = TestClock::now;
     ASSERT_NE(control->getBlendImage(), nullptr) << "the fade runs";
-    UAnimation::step(start + 100);
+    UAnimationTimer::tick(start);
+    UAnimationTimer::tick(start + 100);
     ASSERT_NE(control->getBlendImage(), nullptr);
     EXPECT_GT(control->getBlendPosition(), 0);
     EXPECT_LT(control->getBlendPosition(), 255);
-    UAnimation::step(start + 200);
+    UAnimationTimer::tick(start + 200);
     EXPECT_EQ(control->getBlendImage(), nullptr) << "over after 200 ms";
 
     TestClock::advance(200);
     change(0);
-    UAnimation::step(start + 300);
+    UAnimationTimer::tick(start + 200);
+    UAnimationTimer::tick(start + 300);
     UBitmap* composed = control->getBlendImage();
     ASSERT_NE(composed, nullptr);
     const uint32 middle = pixelAt(composed, 5, 5);
     EXPECT_NE(middle, kRed) << "mid-fade differs from the end";
     EXPECT_NE(middle, kBlue) << "mid-fade differs from the start";
-    UAnimation::step(start + 900);
+    UAnimationTimer::tick(start + 900);
     EXPECT_NE(control->getBlendImage(), nullptr) << "still fading after 700 ms";
-    UAnimation::step(start + 1000);
+    UAnimationTimer::tick(start + 1000);
     EXPECT_EQ(control->getBlendImage(), nullptr) << "over after 800 ms";
 }
 

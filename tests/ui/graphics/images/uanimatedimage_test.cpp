@@ -10,6 +10,7 @@
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/animationtest.h"
 #include "tests/ui/graphics/images/imageviewfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -123,8 +124,7 @@ TEST_F(AnimatedImageTest, theTriggerValueStartsAndStopsIt) {
 TEST_F(AnimatedImageTest, drawsTheFrameTheAnimationReached) {
     UAnimatedImage* view = addView(0x29, nullptr);
     EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (AnimatedImagePieces{"0,0,4,4 -> 0,0,4,4"}));
-    view->getAnimation()->step();
-    view->getAnimation()->step();
+    tickAnimationTimer(2);
     EXPECT_EQ(piecesOf(*view, FRect(0, 0, 4, 4)), (AnimatedImagePieces{"0,8,4,12 -> 0,0,4,4"}));
     view->stopAnimation();
     EXPECT_FALSE(running(view));
@@ -141,10 +141,12 @@ TEST_F(AnimatedImageTest, animationDoneGoesToTheTargetAndCountsAsHandled) {
     EXPECT_EQ(view->handleMessage(&other), 0);
     EXPECT_EQ(target->ids, (std::vector<std::string>{"AnimationDone"}));
 
-    // A run that does not repeat ends after its four frames and tells the target.
+    // A run that does not repeat shows its four frames and ends at the next tick, telling the target.
     view->getAnimation()->setPlayMode(0);
     view->startAnimation();
-    for (int32 i = 0; i < 4; ++i) view->getAnimation()->step();
+    tickAnimationTimer(4);
+    EXPECT_TRUE(running(view));
+    tickAnimationTimer(1);
     EXPECT_FALSE(running(view));
     EXPECT_EQ(target->ids, (std::vector<std::string>{"AnimationDone", "AnimationDone"}));
     view->setMessageTarget(nullptr);
@@ -167,7 +169,8 @@ TEST_F(AnimatedImageTest, aCopyRunsAnAnimationOfItsOwn) {
     // The original is gone; the copy's animation still tells the copy.
     copy->startAnimation();
     copy->getAnimation()->setPlayMode(0);
-    for (int32 i = 0; i < 8; ++i) copy->getAnimation()->step();
+    tickAnimationTimer(8);
+    EXPECT_FALSE(copy->getAnimation()->isRunning());
     copy->release();
 }
 

@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/scroll/uscroller.h"
@@ -654,14 +655,15 @@ TEST_F(MakeVisible, animatesOnlyWhileTheControllerAllowsIt) {
     controller.animationsEnabled = true;
     EXPECT_TRUE(scroll->makeVisible(URect(FRect(0, 500, 10, 510)), UScrollView::kAnimated));
     EXPECT_EQ(scroll->getVScrollPos(), 0) << "the animation moves it";
-    EXPECT_EQ(UAnimation::countAnimations(), 1);
-    UAnimation::step(TestClock::now + UScrollView::kAnimationDuration);
+    EXPECT_EQ(UAnimationTimer::countAnimations(), 1);
+    UAnimationTimer::tick(TestClock::now);
+    UAnimationTimer::tick(TestClock::now + UScrollView::kAnimationDuration);
     EXPECT_EQ(scroll->getVScrollPos(), 410);
     deliver();
     controller.animationsEnabled = false;
     EXPECT_TRUE(scroll->makeVisible(URect(FRect(0, 0, 10, 10)), UScrollView::kAnimated));
     EXPECT_EQ(scroll->getVScrollPos(), 0) << "at once without animations";
-    UAnimation::stopAnimations(scroll);
+    UAnimationTimer::remove(scroll);
 }
 
 // Snap points every 50 pixels.

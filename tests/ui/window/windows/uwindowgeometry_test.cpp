@@ -2,7 +2,7 @@
 
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaults.h"
-#include "sequencer/ui/layout/uanimation.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/window/windows/collectupdatesguard.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -501,7 +501,7 @@ protected:
         previous = UController::setClock(&geometryTestClock);
     }
     void TearDown() override {
-        UAnimation::stopAnimations(nullptr);
+        UAnimationTimer::remove(nullptr);
         UController::setClock(previous);
         WindowGeometry::TearDown();
     }
@@ -522,10 +522,14 @@ TEST_F(WindowAnimation, theFrameMovesEdgeByEdgeAndEndsExactlyOnTheTarget) {
         {1150, FRect(250, 175, 650, 550)},
         {1200, FRect(301, 201, 701, 601)},
     };
+    UAnimationTimer::tick(1000);
     for (const Step& step : steps) {
-        UAnimation::step(step.at);
+        UAnimationTimer::tick(step.at);
         EXPECT_EQ(window->getFrameRect().rect, step.frame) << step.at;
     }
+    // A tick at exactly the duration still runs; the next one ends it where it is.
+    UAnimationTimer::tick(1210);
+    EXPECT_EQ(window->getFrameRect().rect, FRect(301, 201, 701, 601));
     EXPECT_EQ(window->getResizeAnimation(), nullptr) << "the animation ended";
     window->close();
 }
@@ -533,16 +537,18 @@ TEST_F(WindowAnimation, theFrameMovesEdgeByEdgeAndEndsExactlyOnTheTarget) {
 TEST_F(WindowAnimation, aSecondAnimationStopsTheFirstWithoutJumpingToItsTarget) {
     JournalWindow* window = openWindow("w", UWindow::kDocument, 0, FRect(100, 100, 500, 400));
     window->animateToFrame(URect(FRect(900, 100, 1300, 400)), 100);
-    UAnimation::step(1050);
+    UAnimationTimer::tick(1000);
+    UAnimationTimer::tick(1050);
     EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400));
     geometryTestTick = 1050;
     window->animateToFrame(URect(FRect(500, 500, 900, 800)), 100);
     EXPECT_EQ(window->getFrameRect().rect, FRect(500, 100, 900, 400)) << "no jump to the first target";
-    EXPECT_EQ(UAnimation::countAnimations(), 1);
-    UAnimation::step(1100);
+    EXPECT_EQ(UAnimationTimer::countAnimations(), 1);
+    UAnimationTimer::tick(1050);
+    UAnimationTimer::tick(1100);
     EXPECT_EQ(window->getFrameRect().rect, FRect(500, 300, 900, 600));
     window->close();
-    EXPECT_EQ(UAnimation::countAnimations(), 0) << "closing the window stops its animation";
+    EXPECT_EQ(UAnimationTimer::countAnimations(), 0) << "closing the window stops its animation";
 }
 
 namespace {
