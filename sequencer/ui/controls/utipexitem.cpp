@@ -1,6 +1,7 @@
 #include "sequencer/ui/controls/utipexitem.h"
 
 #include "sequencer/base/containers/cmhashtable.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/stringobject.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/foundation/streams/fmemorystream.h"

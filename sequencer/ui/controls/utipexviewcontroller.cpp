@@ -1,5 +1,6 @@
 #include "sequencer/ui/controls/utipexviewcontroller.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/utipexitem.h"

@@ -5,11 +5,13 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/buttons/ucheckboxbase.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiattributelist.h"
@@ -526,6 +528,7 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         {UIElement::kButton, "2,3,0,0", {}, FRect(2, 3, 73, 24)},
         {UIElement::kButton, "2,3,40,0", {}, FRect(2, 3, 42, 24)},
         {UIElement::kSwitch, "0,0,0,0", {{"title", "Rec"}}, FRect(0, 0, 71, 21)},
+        // Check boxes and radio buttons then fit their width to the title.
         {UIElement::kCheckBox, "0,0,0,0", {}, FRect(0, 0, 13, 13)},
         {UIElement::kRadioButton, "0,0,0,0", {}, FRect(0, 0, 15, 15)},
         {UIElement::kEdit, "0,0,0,0", {}, FRect(0, 0, 93, 17)},
@@ -542,7 +545,18 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         add(page, element(c.kind, attributes));
         SharedPtr<UView> view = build("Sizes", false);
         ASSERT_EQ(view->countSubViews(), 1) << c.kind;
-        EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, c.expected) << c.kind << " " << c.size;
+        UView* built = view->getSubViewAt(0);
+        FRect expected = c.expected;
+        if (built->isTypeOf("UCheckBoxBase")) {
+            auto* box = static_cast<UCheckBoxBase*>(built);
+            const UScheme* dialog = UScheme::getDialogScheme();
+            const UFont font = dialog ? dialog->getFont(1) : UFont();
+            const int32 title = font.getStringWidth(box->getTitle().text16());
+            expected.right =
+                box->getBoxSize() +
+                (box->getTitle().isEmpty() ? UCheckBoxBase::kEmptyExtra : UCheckBoxBase::kTitleGap + title);
+        }
+        EXPECT_EQ(built->getFrameRect().rect, expected) << c.kind << " " << c.size;
     }
 }
 
@@ -576,8 +590,8 @@ TEST_F(TemplateBuild, aDefaultButtonIsTheDialogsDefaultAndACheckBoxTakesItsTitle
     ASSERT_EQ(view->countSubViews(), 4);
     EXPECT_TRUE(static_cast<UControl*>(view->getSubViewAt(0))->isStdDefault());
     EXPECT_FALSE(static_cast<UControl*>(view->getSubViewAt(1))->isStdDefault());
-    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(2))->getTitle(), String(u"From value"));
-    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(3))->getTitle(), String(u"Own"));
+    EXPECT_EQ(static_cast<UCheckBoxBase*>(view->getSubViewAt(2))->getTitle(), String(u"From value"));
+    EXPECT_EQ(static_cast<UCheckBoxBase*>(view->getSubViewAt(3))->getTitle(), String(u"Own"));
 }
 
 TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
@@ -893,4 +907,31 @@ TEST_F(TemplateAttributes, aTextKindsBackgroundIsAColourOrTheControllersColourVa
     EXPECT_EQ(literal->getBackgroundColor().getARGB(), 0xFF00FF00u);
     auto* followed = static_cast<UTextDisplay*>(view->getSubViewAt(1));
     EXPECT_EQ(followed->getBackgroundColorValue(), shade);
+}
+
+TEST_F(TemplateBuild, aCheckBoxStyleChoosesTheBoxAndItsFlags) {
+    struct Case {
+        const char8* style;
+        const char8* made;
+        int16 flags;
+    };
+    const Case cases[] = {
+        {"", "UCustomCheckBox", 0},
+        {"cross", "UCrossBox", 0},
+        {"cross radio", "UCrossBox", UCheckBoxBase::kRadio},
+        {"push", "UCustomCheckBox", UCheckBoxBase::kPush},
+        {"radio push", "UCustomCheckBox", UCheckBoxBase::kRadio | UCheckBoxBase::kPush},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* page = newTemplate("Box");
+        Attributes attributes = {{"name", "box"}, {"title", "Loop"}};
+        if (*c.style) attributes.push_back({"style", c.style});
+        add(page, element(UIElement::kCheckBox, attributes));
+        SharedPtr<UView> view = build("Box", false);
+        ASSERT_EQ(view->countSubViews(), 1) << c.style;
+        UView* built = view->getSubViewAt(0);
+        EXPECT_STREQ(built->getClassName(), c.made) << c.style;
+        ASSERT_TRUE(built->isTypeOf("UCheckBoxBase")) << c.style;
+        EXPECT_EQ(static_cast<UCheckBoxBase*>(built)->getCheckFlags(), c.flags) << c.style;
+    }
 }

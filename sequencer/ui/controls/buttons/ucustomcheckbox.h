@@ -1,16 +1,14 @@
-// `UCustomCheckBox`: the scheme's drawn check box: a box (checked while its value is above its
-// minimum) with the title to its right. A click (press and release inside), or Space while it
-// has the focus, switches the value between its minimum and maximum as a user edit (the value's
-// controller is told, message 1).
+// `UCustomCheckBox`: the scheme's drawn check box, a 13-pixel scheme box with a tick while
+// checked, followed by its title (behaviour in `UCheckBoxBase`).
 //
 // Made by `UScheme::createControl` (kind 2) or directly. Main thread only.
 #pragma once
 
-#include "sequencer/ui/controls/buttons/utextcontrol.h"
+#include "sequencer/ui/controls/buttons/ucheckboxbase.h"
 
-class UCustomCheckBox : public UTextControl {
+class UCustomCheckBox : public UCheckBoxBase {
 public:
-    CMOBJECT_CLASS(UCustomCheckBox, UTextControl)
+    CMOBJECT_CLASS(UCustomCheckBox, UCheckBoxBase)
 
     // Side of the drawn box in pixels.
     static constexpr int32 kBoxSize = 13;
@@ -21,11 +19,7 @@ public:
 
     CmObject* clone() const override { return new UCustomCheckBox(*this); }
 
-    bool drawSubViews(const URect& update) override;
-    bool onMouseDown(const UPoint& where) override;
-    bool onKeyDown(const UKeyCode& key) override;
-
-    bool isChecked() const;
-    // Switches the value as a user edit.
-    virtual void toggle();
+    // Scheme element 8 while disabled or pressed, else 7; the tick in scheme colour 13.
+    void drawBox(UDrawDevice& port) override;
+    int32 getBoxSize() const override { return kBoxSize; }
 };
