@@ -18,7 +18,12 @@ const UScrollValue* scrollValueOf(UValue* value) {
 } // namespace
 
 UScrollBar::UScrollBar(const URect& frame, int32 orientation, UValue* value)
-    : UControl(frame, nullptr, value, 0), vertical(orientation == kVertical) {}
+    : UControl(frame, nullptr, value ? value : new UScrollValue,
+               orientation == kVertical ? kVertical : kHorizontal),
+      vertical(orientation == kVertical) {
+    // A bar given no value holds the only reference on the scroll value it made.
+    if (!value) getValue()->release();
+}
 
 UScrollBar::UScrollBar(const UScrollBar& other) : UControl(other), vertical(other.vertical) {}
 

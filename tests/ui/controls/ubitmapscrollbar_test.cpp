@@ -132,6 +132,10 @@ TEST_F(BitmapScrollBarTest, theBarTakesItsThicknessArrowsAndStepsFromTheStrip) {
     UBitmapScrollBar* own = verticalBar(220, nullptr);
     EXPECT_TRUE(own->getValue()->isTypeOf("UScrollValue")) << "a bar given no value makes a scroll value";
     own->release();
+    auto* platformBar = new UScrollBar(URect(FRect(0, 0, 16, 200)), UScrollBar::kVertical, nullptr);
+    EXPECT_TRUE(platformBar->getValue()->isTypeOf("UScrollValue"));
+    EXPECT_EQ(platformBar->getStyle(), 1u) << "style 1 is vertical";
+    platformBar->release();
 }
 
 TEST_F(BitmapScrollBarTest, thePartsUnderThePointerAndAHiddenThumbLeavesOnlyTheArrows) {
