@@ -14,8 +14,10 @@
 // controller's events running.
 #pragma once
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/views/ucontrol.h"
 
+class UDrawDevice;
 class UFilmStrip;
 
 class UBitmapScrollBar : public UControl {

@@ -18,10 +18,10 @@ CMOBJECT_REGISTER_ABSTRACT(UCheckBoxBase, UControl, 0)
 namespace {
 
 // Scheme colours of the title: enabled and disabled.
-constexpr int32 kTitleColor = 20;
-constexpr int32 kDisabledTitleColor = 21;
+constexpr int32 kCheckTitleColor = 20;
+constexpr int32 kCheckDisabledTitleColor = 21;
 // The scheme font of the title.
-constexpr int32 kTitleFont = 1;
+constexpr int32 kCheckTitleFont = 1;
 
 // The fallback when no scheme is installed (headless use).
 const UFont& plainCheckBoxFont() {
@@ -55,7 +55,7 @@ bool UCheckBoxBase::isValueEnabled() const {
 
 const UFont& UCheckBoxBase::titleFont() const {
     if ((flags & kOwnFont) && font) return *font;
-    if (UScheme* scheme = UScheme::getDialogScheme()) return scheme->getFont(kTitleFont);
+    if (UScheme* scheme = UScheme::getDialogScheme()) return scheme->getFont(kCheckTitleFont);
     return plainCheckBoxFont();
 }
 
@@ -113,9 +113,9 @@ bool UCheckBoxBase::drawSubViews(const URect& update) {
             UScheme* scheme = getScheme();
             UFont shown(titleFont());
             if (!isValueEnabled()) {
-                if (scheme) shown.setColor(scheme->getColor(kDisabledTitleColor));
+                if (scheme) shown.setColor(scheme->getColor(kCheckDisabledTitleColor));
             } else if (!(flags & kOwnFont) && scheme) {
-                shown.setColor(scheme->getColor(kTitleColor));
+                shown.setColor(scheme->getColor(kCheckTitleColor));
             }
             port.setFont(shown);
             const int32 left = getBoxSize() + kTitleOffset;
