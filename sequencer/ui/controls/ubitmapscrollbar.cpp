@@ -226,8 +226,10 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
         const int32 oldStart = thumbStart;
         const int32 oldEnd = thumbStart + thumbLength;
         const int32 oldAlong = along(pointer);
-        step(mode, along(pointer), grab);
+        const bool moved = step(mode, along(pointer), grab);
         if (ui) ui->idle();
+        // A drag that moved nothing waits a little for the pointer instead of spinning.
+        if (mode == kDrag && !moved) UController::sleep(1);
         getMouseLocation(pointer);
         if (mode != kDrag) {
             // The pointer's side of the thumb's edge (its start when paging back, its end

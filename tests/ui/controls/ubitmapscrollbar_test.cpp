@@ -224,3 +224,20 @@ TEST_F(BitmapScrollBarTest, theWheelRuleOfBothBars) {
         value->release();
     }
 }
+
+TEST_F(BitmapScrollBarTest, aPageClickRepeatsUntilTheThumbReachesThePointerAndThenFollowsIt) {
+    ScopedTestClock clock;
+    auto* value = new UScrollValue(0, 1000);
+    value->setVisibleSize(100);
+    auto* bar =
+        new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+    bar->releaseAt = TestClock::now + 2000; // long enough to page to the end without the rule
+    bar->pointer = UPoint(5, 150);
+    bar->onMouseDown(bar->pointer);
+    bar->computeThumb();
+    EXPECT_LT(value->getValue(), 1000) << "stopped paging";
+    EXPECT_LE(bar->getThumbStart(), 150);
+    EXPECT_GT(bar->getThumbStart() + bar->getThumbLength(), 150) << "the thumb lies under the pointer";
+    bar->release();
+    value->release();
+}
