@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/controls/buttons/ucheckboxbase.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
@@ -284,6 +285,7 @@ UView* UAlertController::onViewCreated(UView* view, UIViewElement*) {
     if (!value || value->getController() != this) return view;
     auto setTitle = [view](const char16* title) {
         if (view->isTypeOf("UTextControl", true)) static_cast<UTextControl*>(view)->setTitle(title);
+        if (view->isTypeOf("UCheckBoxBase", true)) static_cast<UCheckBoxBase*>(view)->setTitle(title);
         view->setName(title);
     };
     FTranslator* translator = FTranslator::instance();
@@ -292,9 +294,11 @@ UView* UAlertController::onViewCreated(UView* view, UIViewElement*) {
         if (const char16* title = getButtonTitle(tag - kButton1Tag + 1))
             setTitle(translator->translate(title));
     } else if (tag == kNotAgainTag) {
-        const bool untitled =
-            view->getName().isEmpty() &&
-            (!view->isTypeOf("UTextControl", true) || static_cast<UTextControl*>(view)->getTitle().isEmpty());
+        const bool untitled = view->getName().isEmpty() &&
+                              (!view->isTypeOf("UTextControl", true) ||
+                               static_cast<UTextControl*>(view)->getTitle().isEmpty()) &&
+                              (!view->isTypeOf("UCheckBoxBase", true) ||
+                               static_cast<UCheckBoxBase*>(view)->getTitle().isEmpty());
         if (const char16* text = getNotAgainText(type); text && untitled)
             setTitle(translator->translate(text));
     }

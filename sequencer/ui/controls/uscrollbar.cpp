@@ -2,8 +2,10 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uscrollvalue.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 CMOBJECT_REGISTER(UScrollBar, UControl, 0)
 
@@ -16,7 +18,12 @@ const UScrollValue* scrollValueOf(UValue* value) {
 } // namespace
 
 UScrollBar::UScrollBar(const URect& frame, int32 orientation, UValue* value)
-    : UControl(frame, nullptr, value, 0), vertical(orientation == kVertical) {}
+    : UControl(frame, nullptr, value ? value : new UScrollValue,
+               orientation == kVertical ? kVertical : kHorizontal),
+      vertical(orientation == kVertical) {
+    // A bar given no value holds the only reference on the scroll value it made.
+    if (!value) getValue()->release();
+}
 
 UScrollBar::UScrollBar(const UScrollBar& other) : UControl(other), vertical(other.vertical) {}
 
@@ -51,6 +58,24 @@ void UScrollBar::setValue(UValue* newValue) {
 void UScrollBar::notify(CmObject* sender, int32 message) {
     UControl::notify(sender, message);
     if (platform && sender == getValue() && message == UValue::kChanged) platform->setValue(getValue());
+}
+
+int32 UScrollBar::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage(UDesktop::kWheelMessage)) return UControl::handleMessage(message);
+    // A wheel across the bar is not for it.
+    const int32 axis = message->getInt(UDesktop::kWheelAxisKey);
+    if ((vertical && axis == 2) || (!vertical && axis == 1)) return 1;
+    scrollByWheel(*this, vertical, message->getFloat(UDesktop::kWheelDistanceKey), kWheelFraction);
+    return 1;
+}
+
+void UScrollBar::scrollByWheel(UControl& bar, bool vertical, double distance, double fraction) {
+    UValue* value = bar.getValue();
+    const int32 kind = value->getKind();
+    if (!value->plugIsEnabled() || kind == kWheelIgnoredKind) return;
+    if (kind == kWheelReversedKind) distance = -distance;
+    if (vertical) distance = -distance;
+    bar.stepByWheel(distance, fraction);
 }
 
 bool UScrollBar::drawSubViews(const URect& update) {

@@ -34,6 +34,9 @@ public:
 
     void setValue(UValue* newValue) override;
     void notify(CmObject* sender, int32 message) override;
+    // "Wheel": see `scrollByWheel` (the axis the bar does not run along is ignored); other
+    // messages as every control. A wheel message is always handled.
+    int32 handleMessage(FMessage* message) override;
     bool drawSubViews(const URect& update) override;
     bool onMouseDown(const UPoint& where) override;
     bool resized(const URect& oldClient) override;
@@ -50,6 +53,11 @@ public:
 
     // The platform bar while attached; null otherwise.
     MsScrollBar* getPlatformBar() const;
+
+    // The wheel rule of the scroll bars: a disabled value, or one of the no-wheel kind, ignores
+    // it; the distance is negated for the reversed kind and again for a vertical bar; then
+    // `UControl::stepByWheel` with fraction.
+    static void scrollByWheel(UControl& bar, bool vertical, double distance, double fraction);
 
 private:
     // The client area in window coordinates, where the platform bar lies.

@@ -2,7 +2,9 @@
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
+#include "sequencer/ui/controls/buttons/ubitmapcheckbox.h"
 #include "sequencer/ui/controls/buttons/ublinkswitch.h"
+#include "sequencer/ui/controls/buttons/ucrossbox.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/uiconswitch.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
@@ -767,17 +769,24 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
             const HeldReference titleValue(getValue(box.getTitleValue().c_str(), controller));
             if (UValue* text = asValue(titleValue.get())) text->toString(shown);
         }
-        UView* made = schemeControlOf(UScheme::kCheckBox, frame, shown, value);
+        // A skin bitmap makes a bitmap box, "cross" a cross box, else the scheme's check box.
+        const int32 style = box.getStyle();
+        UView* made = nullptr;
+        if (UBitmap* bitmap = box.getBitmap().empty() ? nullptr : skinBitmap(box.getBitmap()))
+            made = new UBitmapCheckBox(frame, value, shown.text16(), bitmap);
+        else if (style & UICheckBoxElement::kCross)
+            made = new UCrossBox(frame, value, shown.text16());
+        else
+            made = schemeControlOf(UScheme::kCheckBox, frame, shown, value);
         UFont font;
-        if (made && (box.getStyle() & UICheckBoxElement::kUseFont) && element.getFont(font) &&
-            made->isTypeOf("UTextControl"))
+        const bool ownFont = (style & UICheckBoxElement::kUseFont) && element.getFont(font);
+        if (made && made->isTypeOf("UCheckBoxBase")) {
+            auto* checkBox = static_cast<UCheckBoxBase*>(made);
+            if (style & UICheckBoxElement::kRadio) checkBox->setRadio(true);
+            if (ownFont) checkBox->setFont(font);
+            if (style & UICheckBoxElement::kPush) checkBox->setPush(true);
+        } else if (made && ownFont && made->isTypeOf("UTextControl")) {
             static_cast<UTextControl*>(made)->setFont(font);
-        // The platform check box has no options: the window system's box behaves as it does.
-        if (made && made->isTypeOf("UCustomCheckBox")) {
-            auto* drawn = static_cast<UCustomCheckBox*>(made);
-            drawn->setOption(UCustomCheckBox::kRadioOption,
-                             (box.getStyle() & UICheckBoxElement::kRadio) != 0);
-            drawn->setOption(UCustomCheckBox::kPushOption, (box.getStyle() & UICheckBoxElement::kPush) != 0);
         }
         return made;
     }

@@ -38,13 +38,8 @@ namespace {
 
 // The range a control without a value of its own gets.
 constexpr int32 kDefaultMax = 100;
-// Value kinds (the low four bits of the value's flags) the wheel treats apart.
-constexpr int32 kKindNoWheel = 1;
-constexpr int32 kKindReversed = 4;
 // Continuous values move by a fraction of their range instead of a step.
 constexpr int32 kContinuousRange = 150;
-constexpr double kWheelFraction = 0.01;
-constexpr double kFineWheelFraction = 0.002;
 // The left mouse button in the controller's button state.
 constexpr uint16 kResetClickButton = 1;
 
@@ -224,17 +219,21 @@ int32 UControl::handleMessage(FMessage* message) {
     }
     if (!message->isMessage(UDesktop::kWheelMessage)) return UView::handleMessage(message);
     const int32 kind = value->getKind();
-    if (message->getInt(UDesktop::kWheelAxisKey) == 2 || !value->plugIsEnabled() || kind == kKindNoWheel)
+    if (message->getInt(UDesktop::kWheelAxisKey) == 2 || !value->plugIsEnabled() || kind == kWheelIgnoredKind)
         return 0;
-    value->beginEdit();
     double distance = message->getFloat(UDesktop::kWheelDistanceKey);
-    if (message->getInt(UDesktop::kWheelInvertedKey) != 0 || kind == kKindReversed) distance = -distance;
+    if (message->getInt(UDesktop::kWheelInvertedKey) != 0 || kind == kWheelReversedKind) distance = -distance;
+    const UController* ui = UController::instance();
+    const bool fine = ui && (ui->getModifiers() & UController::kShift) != 0;
+    stepByWheel(distance, fine ? kFineWheelFraction : kWheelFraction);
+    return 1;
+}
+
+void UControl::stepByWheel(double distance, double fraction) {
+    value->beginEdit();
     // Asked of the value, not read from its flag word: a proxy answers for its target.
     if (!value->isStepwise() && value->getMax() - value->getMin() >= kContinuousRange) {
-        const UController* ui = UController::instance();
-        const bool fine = ui && (ui->getModifiers() & UController::kShift) != 0;
-        double normalized =
-            value->plugGetNormalized() + distance * (fine ? kFineWheelFraction : kWheelFraction);
+        double normalized = value->plugGetNormalized() + distance * fraction;
         if (!value->isWrapping()) normalized = std::clamp(normalized, 0.0, 1.0);
         value->setNormalized(static_cast<float>(normalized));
         value->valueEdited();
@@ -244,7 +243,6 @@ int32 UControl::handleMessage(FMessage* message) {
         value->increment();
     }
     value->endEdit(true);
-    return 1;
 }
 
 void UControl::setIntValue(int32 number) {

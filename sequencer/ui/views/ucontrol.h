@@ -185,6 +185,18 @@ public:
     bool getMouseLocation(UPoint& where);
     bool isMouseStillDown() const;
 
+    // The wheel steps shared by the controls and the scroll bars: for a continuous value with a
+    // range of 150 or more the normalised position moves by distance x fraction (kept in 0..1
+    // unless the value wraps), else a negative distance steps the value down by one and a
+    // positive one up. One user edit.
+    static constexpr double kWheelFraction = 0.01;
+    // Value kinds (the low four bits of the value's flags) the wheel treats apart: no wheel, and
+    // the wheel reversed.
+    static constexpr int32 kWheelIgnoredKind = 1;
+    static constexpr int32 kWheelReversedKind = 4;
+    static constexpr double kFineWheelFraction = 0.002;
+    void stepByWheel(double distance, double fraction);
+
 private:
     // Takes over the caller's reference (null: a new UIntValue 0 to 100) and depends on it.
     void bind(UValue* newValue);

@@ -97,7 +97,7 @@ TEST(UTextButton, aDisabledButtonTakesNoClickAndReturnClicksAFocusedOne) {
     value->release();
 }
 
-TEST(UCustomCheckBox, aClickOrSpaceSwitchesTheValueAsAnEdit) {
+TEST(UCustomCheckBox, aClickSwitchesTheValueAsAnEdit) {
     EditNotes notes;
     auto* value = new UIntValue(0, 1);
     value->setController(&notes, 0, false);
@@ -105,17 +105,13 @@ TEST(UCustomCheckBox, aClickOrSpaceSwitchesTheValueAsAnEdit) {
     EXPECT_FALSE(box.isChecked());
     box.onMouseDown(UPoint(3, 3));
     EXPECT_TRUE(box.isChecked());
-    EXPECT_TRUE(box.onKeyDown(UKeyCode(u' ', 0, 0)));
-    EXPECT_FALSE(box.isChecked());
-    // The window system delivers the space bar as its named key, without a character.
-    EXPECT_TRUE(box.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0)));
-    EXPECT_TRUE(box.isChecked());
-    EXPECT_TRUE(box.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0)));
+    box.onMouseDown(UPoint(3, 3));
     EXPECT_FALSE(box.isChecked());
     box.script = {UPoint(200, 3)};
     box.onMouseDown(UPoint(3, 3));
     EXPECT_FALSE(box.isChecked()) << "released outside";
-    EXPECT_EQ(notes.states, (std::vector<int32>{1, 0, 1, 0}));
+    EXPECT_EQ(notes.states, (std::vector<int32>{1, 0}));
+    // Space reaches a box only in a window (tests/ui/controls/buttons/ucheckboxes_test.cpp).
     value->setController(nullptr, 0, false);
     value->release();
 }

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/ui/controls/buttons/ucheckboxbase.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/controls/buttons/uswitch.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
@@ -18,6 +19,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/images/uimage.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
@@ -543,6 +545,7 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         {UIElement::kButton, "2,3,0,0", {}, FRect(2, 3, 73, 24)},
         {UIElement::kButton, "2,3,40,0", {}, FRect(2, 3, 42, 24)},
         {UIElement::kSwitch, "0,0,0,0", {{"title", "Rec"}}, FRect(0, 0, 71, 21)},
+        // Check boxes and radio buttons then fit their width to the title.
         {UIElement::kCheckBox, "0,0,0,0", {}, FRect(0, 0, 13, 13)},
         {UIElement::kRadioButton, "0,0,0,0", {}, FRect(0, 0, 15, 15)},
         {UIElement::kEdit, "0,0,0,0", {}, FRect(0, 0, 93, 17)},
@@ -559,7 +562,18 @@ TEST_F(TemplateBuild, emptyWidthsAndHeightsTakeTheActiveSchemesMetricOfTheKind) 
         add(page, element(c.kind, attributes));
         SharedPtr<UView> view = build("Sizes", false);
         ASSERT_EQ(view->countSubViews(), 1) << c.kind;
-        EXPECT_EQ(view->getSubViewAt(0)->getFrameRect().rect, c.expected) << c.kind << " " << c.size;
+        UView* built = view->getSubViewAt(0);
+        FRect expected = c.expected;
+        if (built->isTypeOf("UCheckBoxBase")) {
+            auto* box = static_cast<UCheckBoxBase*>(built);
+            const UScheme* dialog = UScheme::getDialogScheme();
+            const UFont font = dialog ? dialog->getFont(1) : UFont();
+            const int32 title = font.getStringWidth(box->getTitle().text16());
+            expected.right =
+                box->getBoxSize() +
+                (box->getTitle().isEmpty() ? UCheckBoxBase::kEmptyExtra : UCheckBoxBase::kTitleGap + title);
+        }
+        EXPECT_EQ(built->getFrameRect().rect, expected) << c.kind << " " << c.size;
     }
 }
 
@@ -593,8 +607,8 @@ TEST_F(TemplateBuild, aDefaultButtonIsTheDialogsDefaultAndACheckBoxTakesItsTitle
     ASSERT_EQ(view->countSubViews(), 4);
     EXPECT_TRUE(static_cast<UControl*>(view->getSubViewAt(0))->isStdDefault());
     EXPECT_FALSE(static_cast<UControl*>(view->getSubViewAt(1))->isStdDefault());
-    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(2))->getTitle(), String(u"From value"));
-    EXPECT_EQ(static_cast<UTextControl*>(view->getSubViewAt(3))->getTitle(), String(u"Own"));
+    EXPECT_EQ(static_cast<UCheckBoxBase*>(view->getSubViewAt(2))->getTitle(), String(u"From value"));
+    EXPECT_EQ(static_cast<UCheckBoxBase*>(view->getSubViewAt(3))->getTitle(), String(u"Own"));
 }
 
 TEST_F(TemplateBuild, aTemplateReachingItselfStopsSixteenTemplatesDeep) {
@@ -1139,4 +1153,31 @@ TEST_F(TemplateBackground, anImageTakesItsCollectionAndBitmapPropertiesAsFramesI
     auto* copy = static_cast<UColumn*>(columns->getColumn(0)->clone());
     EXPECT_EQ(copy->getCellBitmap(), wizard->findBitmap("two")) << "a copy keeps it";
     copy->release();
+}
+
+TEST_F(TemplateBuild, aCheckBoxStyleChoosesTheBoxAndItsFlags) {
+    struct Case {
+        const char8* style;
+        const char8* made;
+        int16 flags;
+    };
+    const Case cases[] = {
+        {"", "UCustomCheckBox", 0},
+        {"cross", "UCrossBox", 0},
+        {"cross radio", "UCrossBox", UCheckBoxBase::kRadio},
+        {"push", "UCustomCheckBox", UCheckBoxBase::kPush},
+        {"radio push", "UCustomCheckBox", UCheckBoxBase::kRadio | UCheckBoxBase::kPush},
+    };
+    for (const Case& c : cases) {
+        UITemplateElement* page = newTemplate("Box");
+        Attributes attributes = {{"name", "box"}, {"title", "Loop"}};
+        if (*c.style) attributes.push_back({"style", c.style});
+        add(page, element(UIElement::kCheckBox, attributes));
+        SharedPtr<UView> view = build("Box", false);
+        ASSERT_EQ(view->countSubViews(), 1) << c.style;
+        UView* built = view->getSubViewAt(0);
+        EXPECT_STREQ(built->getClassName(), c.made) << c.style;
+        ASSERT_TRUE(built->isTypeOf("UCheckBoxBase")) << c.style;
+        EXPECT_EQ(static_cast<UCheckBoxBase*>(built)->getCheckFlags(), c.flags) << c.style;
+    }
 }

@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/utimer.h"
 

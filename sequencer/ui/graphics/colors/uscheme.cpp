@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
+#include "sequencer/ui/controls/buttons/ucustomradiobutton.h"
 #include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
@@ -487,17 +488,16 @@ void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, co
 
 UView* UScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                               const char16* title) {
-    // The text button, the drawn check box, the scroll bar (style: its orientation) and the
-    // slider (style: its style word) so far; the help button, option buttons and the platform
-    // progress bar come with the rest of the controls layer.
+    // The text button, the drawn check box and radio button, the scroll bar (style: its
+    // orientation) and the slider (style: its style word) so far; the help button, option buttons
+    // and the platform progress bar come with the rest of the controls layer.
     switch (controlType) {
     case kTextButton:
         return new UTextButton(size, value, title, static_cast<uint32>(style));
     case kCheckBox:
         return new UCustomCheckBox(size, value, title);
     case kRadioButton:
-        // No drawn radio button yet: the platform one.
-        return new UPlatformRadioButton(size, value, title);
+        return new UCustomRadioButton(size, value, title);
     case kScrollBar:
         return new UScrollBar(size, style, value);
     case kSlider:

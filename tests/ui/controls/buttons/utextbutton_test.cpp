@@ -189,21 +189,18 @@ TEST(TextButtonClass, aButtonIsMadeByItsClassNameAsAFocusableButtonWithAValueOfI
 TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTheMinimum) {
     struct Case {
         const char8* label;
-        uint16 options;
+        int16 options;
         int32 start;
-        bool bySpace;
         std::vector<int32> reported;
         int32 after;
     };
     const Case cases[] = {
-        {"plain, unchecked", 0, 0, false, {1}, 1},
-        {"plain, checked", 0, 1, false, {0}, 0},
-        {"radio, unchecked", UCustomCheckBox::kRadioOption, 0, false, {1}, 1},
-        {"radio, checked", UCustomCheckBox::kRadioOption, 1, false, {}, 1},
-        {"radio, checked, Space", UCustomCheckBox::kRadioOption, 1, true, {}, 1},
-        {"push, unchecked", UCustomCheckBox::kPushOption, 0, false, {1, 0}, 0},
-        {"push, checked", UCustomCheckBox::kPushOption, 1, false, {1, 0}, 0},
-        {"push, Space", UCustomCheckBox::kPushOption, 0, true, {1, 0}, 0},
+        {"plain, unchecked", 0, 0, {1}, 1},
+        {"plain, checked", 0, 1, {0}, 0},
+        {"radio, unchecked", UCheckBoxBase::kRadio, 0, {1}, 1},
+        {"radio, checked", UCheckBoxBase::kRadio, 1, {}, 1},
+        {"push, unchecked", UCheckBoxBase::kPush, 0, {1, 0}, 0},
+        {"push, checked", UCheckBoxBase::kPush, 1, {1, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -213,13 +210,8 @@ TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTh
         value->setController(&notes, 0, false);
         {
             ScriptedBox box(URect(FRect(0, 0, 120, 18)), value, u"Loop");
-            box.setOption(c.options, true);
-            EXPECT_EQ(box.getOptions(), c.options);
-            if (c.bySpace) {
-                EXPECT_TRUE(box.onKeyDown(UKeyCode(0, UKeyCode::kSpace, 0))) << "taken even without a change";
-            } else {
-                box.onMouseDown(UPoint(3, 3));
-            }
+            box.setCheckFlags(c.options);
+            box.onMouseDown(UPoint(3, 3));
             EXPECT_EQ(notes.states, c.reported);
             EXPECT_EQ(value->getValue(), c.after);
             // Released outside, nothing changes whatever the options.
@@ -230,35 +222,5 @@ TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTh
         }
         value->setController(nullptr, 0, false);
         value->release();
-    }
-}
-
-TEST(CustomCheckBoxOptions, theSkinsStyleWordsRadioAndPushSetTheOptions) {
-    struct Case {
-        const char8* style;
-        uint16 options;
-    };
-    const Case cases[] = {
-        {"", 0},
-        {"radio", UCustomCheckBox::kRadioOption},
-        {"push", UCustomCheckBox::kPushOption},
-        {"radio push usefont", UCustomCheckBox::kRadioOption | UCustomCheckBox::kPushOption},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
-        auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
-        const std::string text =
-            std::string("<skin><templates><template name=\"Box\" size=\"0,0,200,40\">"
-                        "<checkbox name=\"loop\" title=\"Loop\" size=\"0,0,120,18\" style=\"") +
-            c.style + "\"/></template></templates></skin>";
-        wizard->addDescription(text.c_str());
-        auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
-        controller->publish("loop", new UIntValue(0, 1));
-        auto view = SharedPtr<UView>::adopt(wizard->createView("Box", nullptr, controller->getController()));
-        ASSERT_NE(view.get(), nullptr);
-        UView* box = view->isTypeOf("UCustomCheckBox") ? view.get() : view->getSubViewAt(0);
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isTypeOf("UCustomCheckBox"));
-        EXPECT_EQ(static_cast<UCustomCheckBox*>(box)->getOptions(), c.options);
     }
 }

@@ -302,7 +302,7 @@ TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
     const Case cases[] = {{0, "UTextButton", "UTextButton"},
                           {2, "UCustomCheckBox", "UPlatformCheckBox"},
                           {1, nullptr, nullptr},
-                          {3, "UPlatformRadioButton", "UPlatformRadioButton"},
+                          {3, "UCustomRadioButton", "UPlatformRadioButton"},
                           {4, "UScrollBar", "UScrollBar"},
                           {5, "USlider", "USlider"},
                           {6, nullptr, nullptr},
@@ -320,8 +320,8 @@ TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
             }
             ASSERT_NE(view, nullptr) << c.type;
             EXPECT_STREQ(view->getClassName(), expected);
-            // Platform boxes fit their width to the title; the rest take the size given.
-            if (view->isTypeOf("UPlatformControl"))
+            // Platform and drawn boxes fit their width to the title; the rest take the size given.
+            if (view->isTypeOf("UPlatformControl") || view->isTypeOf("UCheckBoxBase"))
                 EXPECT_EQ(view->getFrameRect().rect.top, size.rect.top);
             else
                 EXPECT_EQ(view->getFrameRect().rect, size.rect);

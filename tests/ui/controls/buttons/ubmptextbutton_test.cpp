@@ -1,0 +1,166 @@
+// The bitmap text button: the scheme's size when given none, growing to its title by its attach
+// flags and never narrower, a click released inside (or Return, Enter) setting the maximum as a
+// user edit, the shortcut's underline under its first letter in either case and its tooltip.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/buttons/ubmptextbutton.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+class ButtonEdits : public CmObject {
+public:
+    void notify(CmObject* sender, int32 message) override {
+        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
+    }
+    CmObject* clone() const override { return nullptr; }
+    std::vector<int32> states;
+};
+
+class ScriptedBmpButton : public UBmpTextButton {
+public:
+    using UBmpTextButton::UBmpTextButton;
+    bool getMousePosition(UPoint& out) override {
+        if (script.empty()) return false;
+        out = script.front();
+        script.pop_front();
+        return true;
+    }
+    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
+    std::deque<UPoint> script;
+};
+
+int32 titleWidth(const char16* text) {
+    const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+    const UFont font = scheme ? scheme->getFont(1) : UFont();
+    return font.getStringWidth(text);
+}
+
+} // namespace
+
+TEST(UBmpTextButton, growsToItsTitleByItsAttachFlagsAndNeverNarrows) {
+    const char16* title = u"A rather long button title";
+    const int32 wanted = titleWidth(title) + UBmpTextButton::kTitleMargin;
+    ASSERT_GT(wanted, 60);
+    struct Case {
+        const char8* name;
+        uint32 attach;
+        FRect expected;
+    };
+    const Case cases[] = {
+        {"left only: the right edge moves", UView::kAttachLeft, FRect(100, 0, 100 + wanted, 20)},
+        {"right only: the left edge moves", UView::kAttachRight, FRect(160 - wanted, 0, 160, 20)},
+        {"both: the centre stays", UView::kAttachLeft | UView::kAttachRight,
+         FRect((260 - wanted) / 2, 0, (260 - wanted) / 2 + wanted, 20)},
+        {"none: the centre stays", 0, FRect((260 - wanted) / 2, 0, (260 - wanted) / 2 + wanted, 20)},
+    };
+    for (const Case& c : cases) {
+        UBmpTextButton button(URect(FRect(100, 0, 160, 20)), u"", nullptr, 0, nullptr);
+        button.setAttach(c.attach);
+        button.setName(title);
+        EXPECT_EQ(button.getFrameRect().rect, c.expected) << c.name;
+    }
+    UBmpTextButton wide(URect(FRect(0, 0, 900, 20)), u"", nullptr, 0, nullptr);
+    wide.setName(u"OK");
+    EXPECT_EQ(wide.getFrameRect().rect.getWidth(), 900) << "never narrower";
+}
+
+TEST(UBmpTextButton, anEmptySizeTakesTheSchemesButtonSize) {
+    ScopedDefaultScheme installed;
+    UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+    ASSERT_NE(scheme, nullptr);
+    UBmpTextButton button(URect(), nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(button.getFrameRect().rect.getWidth(), scheme->getMetric(UScheme::kButtonWidth));
+    EXPECT_EQ(button.getFrameRect().rect.getHeight(), scheme->getMetric(UScheme::kButtonHeight));
+}
+
+TEST(UBmpTextButton, aClickReleasedInsideOrReturnSetsTheMaximum) {
+    struct Case {
+        const char8* name;
+        std::deque<UPoint> drag;
+        std::vector<int32> reported;
+    };
+    const Case cases[] = {
+        {"a click", {}, {1}},
+        {"released outside", {UPoint(5, 5), UPoint(500, 5)}, {}},
+        {"back inside before release", {UPoint(500, 5), UPoint(6, 6)}, {1}},
+    };
+    for (const Case& c : cases) {
+        ButtonEdits edits;
+        auto* value = new UIntValue(0, 1);
+        value->setController(&edits, 0, false);
+        ScriptedBmpButton button(URect(FRect(0, 0, 300, 20)), u"Go", value, 0, nullptr);
+        button.script = c.drag;
+        EXPECT_TRUE(button.onMouseDown(UPoint(4, 4))) << c.name;
+        EXPECT_EQ(edits.states, c.reported) << c.name;
+        EXPECT_EQ(button.getState() & (UBmpTextButton::kPressedState | UBmpTextButton::kMouseOver), 0)
+            << c.name;
+        value->setController(nullptr, 0, false);
+        value->release();
+    }
+    ButtonEdits edits;
+    auto* value = new UIntValue(0, 1);
+    value->setController(&edits, 0, false);
+    UBmpTextButton button(URect(FRect(0, 0, 300, 20)), u"Go", value, 0, nullptr);
+    EXPECT_TRUE(button.onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+    EXPECT_TRUE(button.onKeyDown(UKeyCode(0, UKeyCode::kEnter, 0)));
+    EXPECT_FALSE(button.onKeyDown(UKeyCode(u'a', 0, 0)));
+    EXPECT_EQ(edits.states.size(), 2u);
+    auto* wheel = new FMessage(UDesktop::kWheelMessage);
+    wheel->setFloat(UDesktop::kWheelDistanceKey, 1.0);
+    EXPECT_EQ(button.handleMessage(wheel), 0) << "the wheel is not the button's";
+    wheel->release();
+    EXPECT_EQ(edits.states.size(), 2u);
+    value->setController(nullptr, 0, false);
+    value->release();
+}
+
+TEST(UBmpTextButton, theShortcutIsUnderlinedUnderItsFirstLetterInEitherCase) {
+    struct Case {
+        const char16* title;
+        char16 key;
+        int32 before; // characters ahead of the underlined one; -1: none
+    };
+    const Case cases[] = {
+        {u"Save", u's', 0}, {u"Skip", u'K', 1}, {u"Mississippi", u's', 2}, {u"Save", u'x', -1}};
+    for (const Case& c : cases) {
+        UBmpTextButton button(URect(FRect(0, 0, 300, 20)), c.title, nullptr, 0, nullptr);
+        button.setShortcut(UKeyCode(c.key, 0, 0));
+        const FRect& line = button.getUnderline();
+        UKeyCode stored;
+        EXPECT_TRUE(button.getShortcut(stored));
+        EXPECT_EQ(stored.character, c.key);
+        String keyText;
+        UKeyCode(c.key, 0, 0).toString(keyText);
+        String tip(c.title);
+        tip.append(u" (").append(keyText).append(u")");
+        EXPECT_EQ(button.getTooltipText(), tip) << "the tooltip names the key, underlined or not";
+        if (c.before < 0) {
+            EXPECT_TRUE(line.isEmpty());
+            continue;
+        }
+        const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+        const UFont font = scheme ? scheme->getFont(1) : UFont();
+        const int32 left = (300 - font.getStringWidth(c.title)) / 2;
+        EXPECT_EQ(line.left, left + font.getStringWidth(String(c.title, c.before).text16()));
+        EXPECT_EQ(line.right, left + font.getStringWidth(String(c.title, c.before + 1).text16()));
+        EXPECT_EQ(line.getHeight(), 2);
+    }
+    UBmpTextButton none(URect(FRect(0, 0, 300, 20)), u"Save", nullptr, 0, nullptr);
+    UKeyCode out;
+    EXPECT_FALSE(none.getShortcut(out));
+}

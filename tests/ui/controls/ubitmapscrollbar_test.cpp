@@ -1,0 +1,243 @@
+// The scroll bars: the bitmap bar's thumb from range, visible size and track, its parts under
+// the pointer, the arrow repeat (one step, 500 ms, then every 20 ms), and the wheel rule both bars
+// share (the axis across the bar ignored, vertical bars negated, 0.002 with Shift on the bitmap
+// bar, single steps below a range of 150).
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/ubitmapscrollbar.h"
+#include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uscrollvalue.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/ui/graphics/gdiplusbitmapfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Each frame of the test strip: 10 wide, 20 high; a vertical bar is then 10 thick with arrows
+// of 10 and thumb caps of 20 each.
+constexpr int32 kFrameWidth = 10;
+constexpr int32 kFrameHeight = 20;
+constexpr int32 kStripFrames = 16;
+
+// A bar whose button stays held until the test clock reaches a time, and that counts the value
+// it is given at each edit.
+class HeldBar : public UBitmapScrollBar {
+public:
+    using UBitmapScrollBar::UBitmapScrollBar;
+    int32 getMouseButtons() const override { return TestClock::now < releaseAt ? 1 : 0; }
+    bool getMousePosition(UPoint& out) override {
+        out = pointer;
+        return true;
+    }
+    uint32 releaseAt = 0;
+    UPoint pointer;
+};
+
+class EditTimes : public CmObject {
+public:
+    void notify(CmObject*, int32 message) override {
+        if (message == UValue::kChanged) times.push_back(TestClock::now);
+    }
+    CmObject* clone() const override { return nullptr; }
+    std::vector<uint32> times;
+};
+
+class BitmapScrollBarTest : public GdiPlusBitmapTest {
+protected:
+    void SetUp() override {
+        GdiPlusBitmapTest::SetUp();
+        UBitmap* image = makeFilledBitmap(kFrameWidth, kFrameHeight * kStripFrames, 0xFF808080u);
+        strip = new UFilmStrip(image, kStripFrames, UFilmStrip::kVertical, 100, 0);
+        image->release();
+    }
+    void TearDown() override {
+        strip->release();
+        GdiPlusBitmapTest::TearDown();
+    }
+    // A vertical bar of that length over a scroll value.
+    UBitmapScrollBar* verticalBar(int32 length, UScrollValue* value, uint32 style = 0) {
+        return new UBitmapScrollBar(URect(FRect(0, 0, 30, length)), strip,
+                                    UBitmapScrollBar::kVertical | style, value, false, 0, 0);
+    }
+    UFilmStrip* strip = nullptr;
+};
+
+FMessage* wheel(double distance, int32 axis) {
+    auto* message = new FMessage(UDesktop::kWheelMessage);
+    message->setFloat(UDesktop::kWheelDistanceKey, distance);
+    message->setInt(UDesktop::kWheelAxisKey, axis);
+    return message;
+}
+
+} // namespace
+
+TEST_F(BitmapScrollBarTest, theThumbSharesTheTrackByTheVisibleSize) {
+    struct Case {
+        const char8* name;
+        int32 length; // of the bar; the track is 20 shorter
+        int32 max;
+        int32 visible;
+        int32 value;
+        bool hidden;
+        int32 thumbLength;
+        int32 thumbStart;
+    };
+    const Case cases[] = {
+        {"half visible", 220, 100, 100, 50, false, 100, 10 + 50},
+        {"at the start", 220, 100, 100, 0, false, 100, 10},
+        {"at the end", 220, 100, 100, 100, false, 100, 110},
+        {"range 0", 220, 0, 100, 0, true, 200, 10},
+        {"range 0, odd track", 221, 0, 100, 0, true, 202, 10},
+        {"no less than both caps", 220, 10000, 1, 0, false, 40, 10},
+        {"no room beside the thumb", 60, 100, 1, 0, true, 40, 10},
+    };
+    for (const Case& c : cases) {
+        auto* value = new UScrollValue(0, c.max);
+        value->setVisibleSize(c.visible);
+        value->setValue(c.value);
+        UBitmapScrollBar* bar = verticalBar(c.length, value);
+        bar->computeThumb();
+        EXPECT_EQ(bar->isThumbHidden(), c.hidden) << c.name;
+        EXPECT_EQ(bar->getThumbLength(), c.thumbLength) << c.name;
+        if (!c.hidden) {
+            EXPECT_EQ(bar->getThumbStart(), c.thumbStart) << c.name;
+        }
+        bar->release();
+        value->release();
+    }
+}
+
+TEST_F(BitmapScrollBarTest, theBarTakesItsThicknessArrowsAndStepsFromTheStrip) {
+    auto* value = new UScrollValue(0, 1000);
+    UBitmapScrollBar* bar = verticalBar(220, value);
+    EXPECT_EQ(bar->getFrameRect().rect.getWidth(), kFrameWidth) << "narrowed to the thickness";
+    EXPECT_EQ(bar->getArrowLength(), kFrameHeight / 2);
+    EXPECT_EQ(bar->getTrackLength(), 200);
+    EXPECT_EQ(bar->getLineStep(), 1000 / 200);
+    EXPECT_EQ(bar->getPageStep(), 5 * (1000 / 200));
+    UBitmapScrollBar* bare = verticalBar(220, value, UBitmapScrollBar::kNoArrows);
+    EXPECT_EQ(bare->getArrowLength(), 0);
+    EXPECT_EQ(bare->getTrackLength(), 220);
+    bare->release();
+    bar->release();
+    value->release();
+    UBitmapScrollBar* own = verticalBar(220, nullptr);
+    EXPECT_TRUE(own->getValue()->isTypeOf("UScrollValue")) << "a bar given no value makes a scroll value";
+    own->release();
+    auto* platformBar = new UScrollBar(URect(FRect(0, 0, 16, 200)), UScrollBar::kVertical, nullptr);
+    EXPECT_TRUE(platformBar->getValue()->isTypeOf("UScrollValue"));
+    EXPECT_EQ(platformBar->getStyle(), 1u) << "style 1 is vertical";
+    platformBar->release();
+}
+
+TEST_F(BitmapScrollBarTest, thePartsUnderThePointerAndAHiddenThumbLeavesOnlyTheArrows) {
+    auto* value = new UScrollValue(0, 100);
+    value->setVisibleSize(100);
+    value->setValue(50);
+    UBitmapScrollBar* bar = verticalBar(220, value);
+    bar->computeThumb();
+    EXPECT_EQ(bar->partAt(UPoint(5, 3)), UBitmapScrollBar::kFirstArrow);
+    EXPECT_EQ(bar->partAt(UPoint(5, 215)), UBitmapScrollBar::kSecondArrow);
+    EXPECT_EQ(bar->partAt(UPoint(5, 30)), UBitmapScrollBar::kPageBack);
+    EXPECT_EQ(bar->partAt(UPoint(5, 100)), UBitmapScrollBar::kThumb);
+    EXPECT_EQ(bar->partAt(UPoint(5, 190)), UBitmapScrollBar::kPageForward);
+    value->setMax(0);
+    bar->computeThumb();
+    EXPECT_EQ(bar->partAt(UPoint(5, 100)), UBitmapScrollBar::kNone);
+    EXPECT_EQ(bar->partAt(UPoint(5, 215)), UBitmapScrollBar::kSecondArrow);
+    bar->release();
+    value->release();
+}
+
+TEST_F(BitmapScrollBarTest, holdingAnArrowStepsOnceWaitsHalfASecondThenRepeatsEvery20Ms) {
+    ScopedTestClock clock;
+    EditTimes edits;
+    auto* value = new UScrollValue(0, 1000);
+    value->setVisibleSize(100);
+    value->setController(&edits, 0, false);
+    auto* bar =
+        new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+    const uint32 start = TestClock::now;
+    bar->releaseAt = start + 555;
+    bar->pointer = UPoint(5, 215);
+    bar->onMouseDown(bar->pointer);
+    ASSERT_EQ(edits.times.size(), 4u);
+    EXPECT_EQ(edits.times[0], start);
+    EXPECT_EQ(edits.times[1], start + 500);
+    EXPECT_EQ(edits.times[2], start + 520);
+    EXPECT_EQ(edits.times[3], start + 540);
+    EXPECT_EQ(value->getValue(), 4 * bar->getLineStep());
+    EXPECT_EQ(bar->getPressedPart(), UBitmapScrollBar::kNone);
+    value->setController(nullptr, 0, false);
+    bar->release();
+    value->release();
+}
+
+TEST_F(BitmapScrollBarTest, theWheelRuleOfBothBars) {
+    struct Case {
+        const char8* name;
+        bool bitmapBar;
+        bool vertical;
+        int32 max;
+        double distance;
+        int32 axis;
+        int32 kind;
+        bool enabled;
+        int32 after; // from 500 (or from 5 below a range of 150)
+    };
+    const Case cases[] = {
+        {"vertical bitmap bar: +1 moves up by 0.01", true, true, 1000, 1, 1, 0, true, 490},
+        {"horizontal bitmap bar: +1 moves on", true, false, 1000, 1, 2, 0, true, 510},
+        {"reversed kind", true, true, 1000, 1, 1, 4, true, 510},
+        {"no-wheel kind", true, true, 1000, 1, 1, 1, true, 500},
+        {"disabled", true, true, 1000, 1, 1, 0, false, 500},
+        {"small range steps by one", true, true, 100, 1, 1, 0, true, 4},
+        {"scroll bar: vertical", false, true, 1000, 1, 1, 0, true, 490},
+        {"scroll bar: axis 2 on a vertical bar", false, true, 1000, 1, 2, 0, true, 500},
+        {"scroll bar: axis 1 on a horizontal bar", false, false, 1000, 1, 1, 0, true, 500},
+        {"scroll bar: horizontal", false, false, 1000, -1, 2, 0, true, 490},
+    };
+    for (const Case& c : cases) {
+        auto* value = new UScrollValue(0, c.max);
+        value->setValue(c.max >= 150 ? 500 : 5);
+        if (c.kind) value->setKind(c.kind);
+        if (!c.enabled) value->plugSetEnabled(false);
+        UControl* bar =
+            c.bitmapBar ? static_cast<UControl*>(new UBitmapScrollBar(
+                              URect(FRect(0, 0, 30, 220)), strip,
+                              c.vertical ? uint32(UBitmapScrollBar::kVertical) : 0u, value, false, 0, 0))
+                        : new UScrollBar(URect(FRect(0, 0, 220, 220)),
+                                         c.vertical ? UScrollBar::kVertical : UScrollBar::kHorizontal, value);
+        FMessage* message = wheel(c.distance, c.axis);
+        EXPECT_EQ(bar->handleMessage(message), 1) << c.name << ": always handled";
+        message->release();
+        EXPECT_EQ(value->getValue(), c.after) << c.name;
+        bar->release();
+        value->release();
+    }
+}
+
+TEST_F(BitmapScrollBarTest, aPageClickRepeatsUntilTheThumbReachesThePointerAndThenFollowsIt) {
+    ScopedTestClock clock;
+    auto* value = new UScrollValue(0, 1000);
+    value->setVisibleSize(100);
+    auto* bar =
+        new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+    bar->releaseAt = TestClock::now + 2000; // long enough to page to the end without the rule
+    bar->pointer = UPoint(5, 150);
+    bar->onMouseDown(bar->pointer);
+    bar->computeThumb();
+    EXPECT_LT(value->getValue(), 1000) << "stopped paging";
+    EXPECT_LE(bar->getThumbStart(), 150);
+    EXPECT_GT(bar->getThumbStart() + bar->getThumbLength(), 150) << "the thumb lies under the pointer";
+    bar->release();
+    value->release();
+}
