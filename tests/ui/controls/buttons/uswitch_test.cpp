@@ -216,7 +216,7 @@ TEST_F(SwitchTest, aHoverChangeBeforeTheValuesNotificationArrivesStillFadesToThe
     for (const Case c : {Case{"the pointer leaves", false}, Case{"the pointer enters again", true}}) {
         control->getValue()->getPlug()->setValueEdited(0);
         controller.deliverDeferredUpdates();
-        UAnimation::step(TestClock::now + 1000);
+        UAnimationTimer::tick(TestClock::now + 1000);
         ASSERT_EQ(control->getBlendImage(), nullptr) << c.name;
         control->onMouseEnter(UPoint(5, 5));
         control->getValue()->getPlug()->setValueEdited(1);
@@ -226,12 +226,12 @@ TEST_F(SwitchTest, aHoverChangeBeforeTheValuesNotificationArrivesStillFadesToThe
             control->onMouseExit(UPoint(50, 50));
         controller.deliverDeferredUpdates();
         ASSERT_NE(control->getBlendImage(), nullptr) << c.name << ": the fade runs";
-        UAnimation::step(TestClock::now + 100);
+        UAnimationTimer::tick(TestClock::now + 100);
         ASSERT_NE(control->getBlendImage(), nullptr) << c.name;
         const uint32 middle = pixelAt(control->getBlendImage(), 5, 5);
         EXPECT_NE(middle, kRed) << c.name;
         EXPECT_NE(middle, kBlue) << c.name;
-        UAnimation::step(TestClock::now + 200);
+        UAnimationTimer::tick(TestClock::now + 200);
         EXPECT_EQ(control->getBlendImage(), nullptr) << c.name << ": over after 200 ms";
         control->onMouseExit(UPoint(50, 50));
         TestClock::advance(1000);
