@@ -216,6 +216,7 @@ TEST_F(SwitchTest, aHoverChangeBeforeTheValuesNotificationArrivesStillFadesToThe
     for (const Case c : {Case{"the pointer leaves", false}, Case{"the pointer enters again", true}}) {
         control->getValue()->getPlug()->setValueEdited(0);
         controller.deliverDeferredUpdates();
+        UAnimationTimer::tick(TestClock::now);
         UAnimationTimer::tick(TestClock::now + 1000);
         ASSERT_EQ(control->getBlendImage(), nullptr) << c.name;
         control->onMouseEnter(UPoint(5, 5));
@@ -226,6 +227,7 @@ TEST_F(SwitchTest, aHoverChangeBeforeTheValuesNotificationArrivesStillFadesToThe
             control->onMouseExit(UPoint(50, 50));
         controller.deliverDeferredUpdates();
         ASSERT_NE(control->getBlendImage(), nullptr) << c.name << ": the fade runs";
+        UAnimationTimer::tick(TestClock::now); // the timer's first step starts the fade
         UAnimationTimer::tick(TestClock::now + 100);
         ASSERT_NE(control->getBlendImage(), nullptr) << c.name;
         const uint32 middle = pixelAt(control->getBlendImage(), 5, 5);
