@@ -17,6 +17,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
 #include "tests/support/ui/recordingdrawdevice.h"
+#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -434,14 +435,8 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
 }
 
 TEST_F(SliderTest, theResetClickReturnsToTheDefaultInOneEdit) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifierPool* pool = resetModifierPool();
     ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
     auto* value = recordedValue<UIntDefValue>(0, 1000, 250);
     value->setValue(800);
     USlider* slider = addSlider(USlider::kHorizontal, value);
