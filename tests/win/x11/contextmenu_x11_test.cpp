@@ -88,9 +88,7 @@ protected:
         ASSERT_TRUE(pump([this] { return window->draws > 0; }));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
         guard = plat::setTimer(0, 0, 8000, &seamtest::closeRunningPopup);
         actor = plat::setTimer(0, 0, 20, &seamtest::actOncePopupShows);
     }

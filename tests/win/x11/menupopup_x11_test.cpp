@@ -77,9 +77,7 @@ protected:
         IPlatformWindow* platform = window->getPlatformWindow();
         hwnd = platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
         origin = plat::clientOrigin(hwnd);
         guard = plat::setTimer(0, 0, 10000, &seamtest::closeRunningPopup);
         actor = plat::setTimer(0, 0, 20, &seamtest::actOncePopupShows);

@@ -86,9 +86,7 @@ protected:
         popup = addSlider(USlider::kHorizontal | USlider::kPopup, FRect(20, 80, 136, 100));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 2000));
         window->invalidate();
         settle(150);
         recorder.journal.clear();
