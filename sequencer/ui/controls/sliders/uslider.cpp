@@ -85,6 +85,16 @@ void sliderBarFromCentre(int32& lo, int32& hi, int32 handleLo, int32 handleHi) {
     }
 }
 
+// Gives the slider a value of its own, set to initial before anyone listens; the slider keeps
+// the only reference.
+void sliderAdoptValue(USlider& slider, UIntValue* own, int32 initial) {
+    own->enableNotification(false);
+    own->setValue(initial);
+    own->enableNotification(true);
+    slider.setValue(own);
+    own->release();
+}
+
 float sliderClamp(float p) {
     return p < 0.f ? 0.f : (p > 1.f ? 1.f : p);
 }
@@ -123,23 +133,13 @@ USlider::USlider(const URect& frame, uint32 style, UValue* value)
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    auto* own = new UIntValue(min, max);
-    own->enableNotification(false);
-    own->setValue(initial);
-    own->enableNotification(true);
-    setValue(own);
-    own->release();
+    sliderAdoptValue(*this, new UIntValue(min, max), initial);
     initialize();
 }
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max, int32 defaultValue)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    auto* own = new UIntDefValue(min, max, defaultValue);
-    own->enableNotification(false);
-    own->setValue(initial);
-    own->enableNotification(true);
-    setValue(own);
-    own->release();
+    sliderAdoptValue(*this, new UIntDefValue(min, max, defaultValue), initial);
     initialize();
 }
 
