@@ -89,13 +89,10 @@ protected:
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
-        guard = plat::setTimer(0, 0, 8000, &seamtest::closeRunningPopup);
-        actor = plat::setTimer(0, 0, 20, &seamtest::actOncePopupShows);
+        popupTimers.start(8000);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
-        seamtest::popupActions = nullptr;
+        popupTimers.stop();
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
         if (window) window->release();
@@ -135,8 +132,7 @@ protected:
     ContributingView* item = nullptr;
     ContributingView* quiet = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

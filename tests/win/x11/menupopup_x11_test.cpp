@@ -79,13 +79,10 @@ protected:
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
         origin = plat::clientOrigin(hwnd);
-        guard = plat::setTimer(0, 0, 10000, &seamtest::closeRunningPopup);
-        actor = plat::setTimer(0, 0, 20, &seamtest::actOncePopupShows);
+        popupTimers.start(10000);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
-        seamtest::popupActions = nullptr;
+        popupTimers.stop();
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
         if (window) window->release();
@@ -114,8 +111,7 @@ protected:
     seamtest::TypedWindow* window = nullptr;
     plat::HWnd hwnd = 0;
     plat::Point origin;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

@@ -100,12 +100,10 @@ protected:
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
-        guard = plat::setTimer(0, 0, 10000, &seamtest::closeRunningPopup);
-        actor = plat::setTimer(0, 0, 20, &actOnOptionPopup);
+        popupTimers.start(10000, &actOnOptionPopup);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
+        popupTimers.stop();
         optionActions = nullptr;
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
@@ -152,8 +150,7 @@ protected:
     UOptionMenu* rateMenu = nullptr;
     UOptionMenu* modeMenu = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

@@ -121,12 +121,10 @@ protected:
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
         ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
-        guard = plat::setTimer(0, 0, 10000, &seamtest::closeRunningPopup);
-        actor = plat::setTimer(0, 0, 20, &actWhenPopupShows);
+        popupTimers.start(10000, &actWhenPopupShows);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
+        popupTimers.stop();
         popupStages.clear();
         stagedPopup = 0;
         pendingRun = nullptr;
@@ -166,8 +164,7 @@ protected:
     UWindowsPlatformMenu* strip = nullptr;
     PressedWindow* window = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

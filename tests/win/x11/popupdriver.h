@@ -26,4 +26,16 @@ extern int32 popupActorTicks;
 // Timer callback: runs `popupActions` once the running popup shows.
 void actOncePopupShows(plat::HWnd, uint32, uint64, uint32);
 
+// The two timers of a popup test: the one that runs the user's actions (every 20 ms) and the
+// guard. stop() ends both and drops actions not yet run; it may run without a start.
+class PopupTimers {
+public:
+    void start(uint32 guardMs, plat::TimerProc actor = &actOncePopupShows);
+    void stop();
+
+private:
+    uint64 guardId = 0;
+    uint64 actorId = 0;
+};
+
 } // namespace seamtest
