@@ -17,19 +17,25 @@ class HeldStepsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        beforeWindowOpens();
         window = openWindow("w");
         recorder.recordNumbers = true;
-        held.events.onFlush = [this] {
-            if (steps.empty()) return;
-            std::function<void()> step = steps.front();
-            steps.pop_front();
-            step();
-        };
+        held.events.onFlush = [this] { runNextStep(); };
     }
     void TearDown() override {
         window->close();
         deliverPosted();
         WindowTest::TearDown();
+    }
+    // What a fixture sets before the window opens (the monitors, say).
+    virtual void beforeWindowOpens() {}
+    // Runs the next scripted step; false when none is left.
+    bool runNextStep() {
+        if (steps.empty()) return false;
+        std::function<void()> step = steps.front();
+        steps.pop_front();
+        step();
+        return true;
     }
 
     EditRecorder recorder;
