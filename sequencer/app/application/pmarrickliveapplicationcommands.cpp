@@ -406,8 +406,8 @@ void PMarrickLiveApplication::showCommandNotification(const String& text, int32 
 }
 
 int32 PMarrickLiveApplication::askAudioTrackCount() {
-    return askNumber(FTranslatedString::get(kAddTracksTitle), FTranslatedString::get(kAddTracksLabel), 1, 1,
-                     kMaxAddedTracks);
+    return askInt(FTranslatedString::get(kAddTracksTitle), FTranslatedString::get(kAddTracksLabel), 1, 1,
+                  kMaxAddedTracks);
 }
 
 void PMarrickLiveApplication::runMixdownExport() {

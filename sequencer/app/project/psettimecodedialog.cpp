@@ -79,7 +79,8 @@ void PArrangeSetTimecodeDialog::buildViews() {
     }
     frame->sizeToContent(m0, m0);
     sizeToContent(m0, m1 + 2 * m0);
-    addStandardButtons(kOkTag, kCancelTag, kButtonRowName);
+    setButtonRowName(kButtonRowName);
+    addStandardButtons(kOkTag, kCancelTag);
 }
 
 void PArrangeSetTimecodeDialog::applyTimecode() {

@@ -40,7 +40,8 @@ void PGetTimeDialog::buildViews() {
         new ULabel(URect(FRect(inner.left + margin, rowTop, inner.left + margin + kLabelWidth, rowTop + 20)),
                    kLabel, 0, 0);
     if (!addSubView(label)) label->release();
-    addStandardButtons(kOkTag, kCancelTag, "get time");
+    setButtonRowName("get time");
+    addStandardButtons(kOkTag, kCancelTag);
 }
 
 void PGetTimeDialog::notify(CmObject* sender, int32 message) {

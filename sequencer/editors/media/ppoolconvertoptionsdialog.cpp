@@ -105,7 +105,8 @@ void PPoolConvertOptionsDialog::buildViews() {
         replaceValue, u"Options", 0);
     if (!addSubView(menu)) menu->release();
 
-    addStandardButtons(kOkTag, kCancelTag, "convert options");
+    setButtonRowName("convert options");
+    addStandardButtons(kOkTag, kCancelTag);
 }
 
 int32 PPoolConvertOptionsDialog::getReplaceOption() const {

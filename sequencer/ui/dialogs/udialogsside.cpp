@@ -24,8 +24,9 @@ public:
         if (view->isTypeOf("UModalDialog")) static_cast<UModalDialog*>(view)->runModal();
         view->release();
     }
-    bool askNumber(int32& value, const char16* title, int32 minimum, int32 maximum, int32 width) override {
-        return askNumberPopup(value, title, minimum, maximum, width);
+    bool numberInput(int32& value, const char16* prompt, int32 flags, int32 firstTimeoutMs,
+                     int32 keyTimeoutMs) override {
+        return UPopupInput::numberInput(value, prompt, flags, firstTimeoutMs, keyTimeoutMs);
     }
     UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) override {
         return new UDialogProgressNotifier(title, text, flags);

@@ -106,7 +106,8 @@ UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title
                               u"", ULabel::kLeft, 0);
     addSubView(problemLabel);
     // Named for outside drivers: "fileSelector.ok", "fileSelector.cancel".
-    addStandardButtons(kOkTag, kCancelTag, kButtonsName);
+    setButtonRowName(kButtonsName);
+    addStandardButtons(kOkTag, kCancelTag);
     setFocusView(field);
 }
 

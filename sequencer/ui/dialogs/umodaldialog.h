@@ -26,6 +26,7 @@
 
 #include <vector>
 
+class FMessage;
 class UControl;
 class UValue;
 
@@ -37,6 +38,20 @@ public:
     // tell OK by 1 and Cancel by -1.
     // kNoCancelTag as the Cancel tag of addStandardButtons leaves the Cancel button out.
     enum StandardTag : int32 { kOkTag = 1, kCancelTag = -1, kNoCancelTag = -2 };
+    // What addStandardButtons asks the window's controller: the values the buttons bind to, the
+    // flags that keep the remote focus off them, and the enquiries (answered 1 with a title in
+    // the message's key) of their titles.
+    static constexpr const char8* kOkObject = "ok";
+    static constexpr const char8* kCancelObject = "cancel";
+    static constexpr const char8* kOkNoRemoteFlag = "actionFocusNoRemote";
+    static constexpr const char8* kCancelNoRemoteFlag = "cancelFocusNoRemote";
+    static constexpr const char8* kEnquireActionNameMessage = "EnquireActionButtonName";
+    static constexpr const char8* kActionNameKey = "ActionButtonName";
+    static constexpr const char8* kEnquireCancelNameMessage = "EnquireCancelButtonName";
+    static constexpr const char8* kCancelNameKey = "CancelButtonName";
+    // Sent to the controller when OK is pressed; the answer -1 keeps the dialog open.
+    static constexpr const char8* kModalApplyMessage = "modal apply";
+
     // The standard button row: height of a button and the margin around the row.
     static constexpr int32 kButtonWidth = 80;
     static constexpr int32 kButtonHeight = 24;
@@ -69,33 +84,80 @@ public:
     int32 getDialogResult() const { return dialogResult; }
     bool hasEnded() const { return ended; }
 
-    // Grows the client area by one button row and puts OK and Cancel in it at the bottom right
-    // (attached to the bottom and right edges); a tag of 0, or kNoCancelTag for Cancel, leaves that
-    // button out (Escape then ends the dialog with kNoCancelTag). name, when
-    // given, names the row's views ("<name>.ok", "<name>.cancel"). False when the buttons were
-    // added already.
-    bool addStandardButtons(int32 okTag = kOkTag, int32 cancelTag = kCancelTag, const char8* name = nullptr);
+    // Adds the standard button bar below the content: a row of OK and Cancel (made by the
+    // scheme's text button control, titled "OK" and "Cancel" or what the controller answers to
+    // "EnquireActionButtonName" / "EnquireCancelButtonName"), right aligned in a bar attached to
+    // the left, right and bottom edges; OK becomes the default button. The window grows by the
+    // bar (not with the scheme flag "styleDialogButtonsOnContent", where the bar lies over the
+    // bottom of the content) and widens when the row and the Help button leave less than four
+    // margins free. The controller's objects "ok" and "cancel" are values the buttons bind to in
+    // place of the dialog's own; its flags "actionFocusNoRemote" and "cancelFocusNoRemote" keep
+    // the remote focus off them. cancelTag kNoCancelTag leaves Cancel out (Escape then ends the
+    // dialog with kNoCancelTag); a helpId adds a Help button at the bar's left once the online
+    // help exists; okPosition, when given, receives the OK button's top-left corner in window
+    // coordinates. False when the buttons were added already.
+    bool addStandardButtons(int32 okTag = kOkTag, int32 cancelTag = kCancelTag, const char8* helpId = nullptr,
+                            UPoint* okPosition = nullptr);
     int32 getOkTag() const { return okTag; }
     int32 getCancelTag() const { return cancelTag; }
     // A button of the dialog: a value whose controller is the dialog and the control the scheme
     // made for it (null when the scheme makes no text buttons). The value is returned, no
     // reference added.
     UValue* addButton(const URect& frame, int32 tag, const char16* title, const char8* name = nullptr);
+    // Names the standard buttons' views "<name>.ok" and "<name>.cancel" for outside drivers;
+    // takes effect at the next addStandardButtons.
+    void setButtonRowName(const char8* name);
+    // The Help button alone at the bottom left (once the online help exists); false without.
+    bool addHelpButton(const char8* helpId);
+
+    // The scheme metrics of the button bar.
+    struct ButtonBarMetrics {
+        int32 insetH = 8;      // "dlg.btn.inset.h"
+        int32 insetV = 8;      // "dlg.btn.inset.v"
+        int32 sizerInset = 18; // "dlg.btn.sizer.inset"
+    };
+    // The bar's rectangle in client coordinates of a client area clientWidth x clientHeight that
+    // has not grown for the bar yet: below the client area, or with onContent over its bottom;
+    // sizeGrip keeps the bar's right edge off the size grip.
+    static URect getButtonBarRect(int32 clientWidth, int32 clientHeight, int32 rowHeight,
+                                  const ButtonBarMetrics& metrics, bool onContent, bool sizeGrip);
+
+    // The control that Return presses and that shows the default look, or null.
+    void setDefaultButton(UControl* control);
+    UControl* getDefaultButton() const { return defaultButton; }
+    // The first control (depth first below view) whose tag is tag; null when none.
+    static UControl* findControlByTag(const UView* view, int32 tag);
     // The value of the button with the tag, or null.
     UValue* findButtonValue(int32 tag) const;
 
-    // An edit of a button value ends the dialog with its tag.
+    // An edit of a button value ends the dialog with its tag (OK unless the controller answers
+    // -1 to kModalApplyMessage).
     void notify(CmObject* sender, int32 message) override;
-    // Return (OK tag) and Escape (Cancel tag) with the standard buttons; without them the
-    // default button (Return, Enter) and the Cancel button (Escape); else the window's keys.
+    // The focus messages of the desktop move the default look: a focused control that can be a
+    // default shows it, and the default button shows it again once anything else has the focus.
+    int32 handleMessage(FMessage* message) override;
+    // Chooses the default button when none is set (the control marked as the standard default,
+    // else the lowest, then leftmost, button), gives the buttons letter shortcuts, opens the
+    // window and focuses the default button when nothing has the focus yet.
+    bool open() override;
+    // Return and Enter press the default button (without one, the OK tag ends a dialog with the
+    // standard buttons); Escape ends it with the Cancel tag, and without the standard buttons
+    // presses the dialog's own Cancel button (or ends it cancelled when it has none); a button's
+    // shortcut letter presses it; else the window's keys.
     bool onKeyDown(const UKeyCode& key) override;
     // The first control below view (depth first) that is its dialog's default; null for none.
     static UControl* findDefaultControl(const UView* view);
+    // Gives each button below view, in tree order, the first letter of its title (of its English
+    // text in an East Asian language) that no earlier button took; a button without a free
+    // letter loses its shortcut.
+    static void assignShortcuts(UView* view, bool eastAsian);
 
 private:
     std::vector<UValue*> buttonValues;
     int32 okTag = 0;
     int32 cancelTag = 0;
+    UControl* defaultButton = nullptr;
+    String rowName;
     int32 dialogResult = 0;
     bool ended = false;
 };

@@ -6,9 +6,13 @@
 // user; it may set the controller's values, press its buttons and answer true (confirmed) or false
 // (cancelled). Without a hook, and with dialog windows shown (`UModalDialog::showsWindows`), it
 // builds the template's view (the skin's template, else the controller's own view of that name)
-// into a `UModalDialog` with OK and Cancel below it (unless the controller's condition
+// into a `UModalDialog` with the template's buttons below it (unless the controller's condition
 // "skipAddStandardButtons" holds) and runs it: OK confirms; Cancel, Escape and closing the window
-// cancel; the controller may end the dialog itself (`endDialog`). Without a hook, without
+// cancel; the controller may end the dialog itself (`endDialog`). The template's "buttons" name
+// "ok" and "cancel" (a view the controller makes has both; a template with neither gets OK;
+// one with Cancel alone gets Cancel, its default button); without Cancel the dialog always
+// counts as confirmed. "cancel-is-default" makes Cancel the default button, first in the row;
+// "help" adds a Help button and "sizelimit" limits the window's size. Without a hook, without
 // windows or without a view of the template it answers as if the user cancelled (false), as
 // `UAlertController` answers its alerts unattended. Main thread only.
 #pragma once
@@ -24,6 +28,9 @@ class UView;
 
 class UStandardDialog {
 public:
+    // The name of the standard buttons' views ("standard.ok", "standard.cancel").
+    static constexpr const char8* kButtonRowName = "standard";
+
     // Stands for the user while the dialog runs; answers whether the user confirmed.
     using Hook = std::function<bool(const char8* templateName, FController* controller, const char16* title)>;
 

@@ -14,6 +14,7 @@
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/controls/displays/uvalueswitchview.h"
+#include "sequencer/ui/controls/knobs/uknobskin.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
@@ -87,8 +88,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kKnob,
-    UIElement::kRingKnob,
     UIElement::kScrollBar,
     UIElement::kProgressBar,
     UIElement::kBitmapTextSwitch,
@@ -752,6 +751,10 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     }
     case UIElement::kSlider:
         return createSkinSlider(*this, static_cast<UISliderElement&>(element), frame, value, controller);
+    case UIElement::kKnob:
+        return createSkinKnob(*this, static_cast<UIKnobElement&>(element), frame, value);
+    case UIElement::kRingKnob:
+        return createSkinRingKnob(*this, static_cast<UIRingKnobElement&>(element), frame, value, controller);
     case UIElement::kHelpButton: {
         const std::string locator = static_cast<UIHelpButtonElement&>(element).getLocator();
         return new UHelpButton(frame, title.isEmpty() ? nullptr : title.text16(), locator.c_str());

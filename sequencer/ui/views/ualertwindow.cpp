@@ -1,5 +1,6 @@
 #include "sequencer/ui/views/ualertwindow.h"
 
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -188,6 +189,11 @@ void UAlertWindow::press(int32 number) {
     addRef();
     value->setValueWith(1, true);
     release();
+}
+
+bool UAlertWindow::open() {
+    assignShortcuts(this, FLocale::getLanguageTraits(FLocale::instance()->getLanguageIndex()));
+    return UWindow::open();
 }
 
 bool UAlertWindow::onKeyDown(const UKeyCode& key) {

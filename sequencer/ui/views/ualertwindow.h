@@ -69,6 +69,9 @@ public:
     int32 getKind() const;
 
     bool onKeyDown(const UKeyCode& key) override;
+    // The box keeps its own default ring: its buttons get their letter shortcuts, but none
+    // becomes the dialog's default button or takes the focus (Return would press the focused one).
+    bool open() override;
     bool drawFrame(const URect& update) override;
 
 private:

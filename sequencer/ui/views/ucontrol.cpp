@@ -427,6 +427,20 @@ bool UControl::resetOnClick() {
     return value->getPlug()->resetToDefault();
 }
 
+bool UControl::resetOnClickAsEdit() {
+    return isResetClick() && resetValueAsEdit(value);
+}
+
+bool UControl::resetValueAsEdit(UValue* target) {
+    float defaultValue = 0;
+    if (!target || !target->plugGetDefaultFloat(&defaultValue)) return false;
+    const bool ownBrackets = target->hasBracketedEdits();
+    if (!ownBrackets) target->beginEdit();
+    const bool done = target->plugResetToDefault();
+    if (!ownBrackets) target->endEdit(true);
+    return done;
+}
+
 bool UControl::resetToDefaultClick(const UPoint&) {
     return resetOnClick();
 }

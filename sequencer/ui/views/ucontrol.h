@@ -159,6 +159,13 @@ public:
     // On the reset click the value returns to its default; the value's answer (false without a
     // default), false for any other click.
     bool resetOnClick();
+    // On the reset click, a value that has a default returns to it inside one begin-edit and
+    // end-edit (a value that brackets its own resets does so itself); false for any other
+    // click and for a value without a default, which stays untouched.
+    bool resetOnClickAsEdit();
+    // A value that has a default returns to it inside one begin-edit and end-edit (unless it
+    // brackets its own); false without a default.
+    static bool resetValueAsEdit(UValue* value);
     // resetOnClick (the older name value boxes call).
     bool resetToDefaultClick(const UPoint& where);
 

@@ -112,20 +112,24 @@ TEST_F(DialogHook, standardButtonsUnlessTheControllerSkipsThem) {
 TEST_F(DialogHook, numericPopupAnswersTheTestAnswerInItsRange) {
     struct Case {
         bool confirmed;
-        int32 typed, minimum, maximum;
+        int32 typed, flags;
         bool answer;
         int32 value;
     };
     const Case cases[] = {
-        {false, 7, 1, 2500, false, 42},                                 // cancelled: the value stays
-        {true, 7, 1, 2500, true, 7},       {true, 0, 1, 2500, true, 1}, // brought into the range
-        {true, 9000, 1, 2500, true, 2500}, {true, 5, 10, 1, true, 5},   // a range given backwards
+        {false, 7, UPopupInput::kZeroIsNoNumber, false, 42}, // cancelled: the value stays
+        {true, 7, UPopupInput::kZeroIsNoNumber, true, 7},
+        {true, 0, UPopupInput::kZeroIsNoNumber, false, 42}, // zero is no number
+        {true, 0, 0, true, 0},
+        {true, -5, 0, true, 0}, // brought into the range 0..2147483647
     };
     for (const Case& c : cases) {
         UNumericInput::setAnswer(c.confirmed, c.typed);
         const int32 asked = UNumericInput::countAsked();
         int32 value = 42;
-        EXPECT_EQ(askNumberPopup(value, u"To Marker", c.minimum, c.maximum), c.answer);
+        EXPECT_EQ(UPopupInput::numberInput(value, u"To Marker", c.flags, UPopupInput::kFirstTimeout,
+                                           UPopupInput::kKeyTimeout),
+                  c.answer);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(UNumericInput::countAsked(), asked + 1);
         EXPECT_EQ(UNumericInput::getLastTitle(), String(u"To Marker"));
@@ -133,7 +137,8 @@ TEST_F(DialogHook, numericPopupAnswersTheTestAnswerInItsRange) {
     // Unattended the pop-up is cancelled.
     UNumericInput::setCancel();
     int32 value = 3;
-    EXPECT_FALSE(askNumberPopup(value, u"Bar"));
+    EXPECT_FALSE(UPopupInput::numberInput(value, u"Bar", UPopupInput::kZeroIsNoNumber,
+                                          UPopupInput::kFirstTimeout, UPopupInput::kKeyTimeout));
     EXPECT_EQ(value, 3);
 }
 

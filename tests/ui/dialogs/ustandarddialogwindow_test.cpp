@@ -1,12 +1,21 @@
 // The standard dialog as a window: without a test hook and with dialog windows shown, runDialog
 // puts the template's view in a modal dialog with OK and Cancel and answers what the user did;
 // without a view, or with windows off, it cancels without showing anything.
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uidescriptionreader.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/skinfixtures.h"
+#include "tests/support/ui/viewsearch.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +115,7 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
         auto* controller = new TemplateController;
         bool found = false;
         user.action = [&](UModalDialog& dialog) {
-            for (int32 i = 0; i < dialog.countSubViews(); i++) {
-                UView* view = dialog.getSubViewAt(i);
-                if (view->getName() != String(c.button)) continue;
+            if (UView* view = testsupport::findViewNamed(&dialog, c.button)) {
                 found = true;
                 EXPECT_TRUE(view->isTypeOf("UTextButton"));
                 view->takeFocus();
@@ -123,6 +130,7 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
 }
 
 TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
+    ScopedDefaultScheme scheme;
     auto* controller = new TemplateController;
     UModalDialog* dialog = UStandardDialog::buildDialog("Template", controller, 0, u"T");
     ASSERT_NE(dialog, nullptr);
@@ -130,7 +138,10 @@ TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getName(), String(u"content"));
     EXPECT_EQ(dialog->getClientWidth(), 300);
-    EXPECT_EQ(dialog->getClientHeight(), 100 + UModalDialog::kButtonHeight + 2 * UModalDialog::kButtonMargin);
+    EXPECT_EQ(dialog->getClientHeight(),
+              100 + scheme.get().getMetric(UScheme::kButtonHeight) +
+                  2 * scheme.get().getMetric(UScheme::getMetricIndex("dlg.btn.inset.v")))
+        << "the window grew by the button bar and its insets";
     EXPECT_EQ(content->getFrameRect().rect.bottom, 100) << "the row is added below, the view keeps its size";
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kOkTag), nullptr);
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kCancelTag), nullptr);
@@ -166,3 +177,97 @@ TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The skin's templates with their button sets, installed for the life of a test.
+class DialogButtonsSkin {
+public:
+    DialogButtonsSkin() : previous(UIWizard::instance()) {
+        previous->addRef();
+        // The process takes the new manager's reference, and the old one's back at the end.
+        UIWizard::setInstance(new UIWizard);
+        const std::string text = readSkinFixture("dialogbuttons.xml");
+        UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
+        EXPECT_TRUE(!text.empty() && reader.parse(nullptr)) << "dialogbuttons.xml reads";
+        if (UIDescription* description = reader.takeDescription(true)) {
+            UIWizard::instance()->setDescription(description);
+            description->release();
+        }
+    }
+    ~DialogButtonsSkin() { UIWizard::setInstance(previous); }
+    DialogButtonsSkin(const DialogButtonsSkin&) = delete;
+    DialogButtonsSkin& operator=(const DialogButtonsSkin&) = delete;
+
+private:
+    UIWizard* previous;
+};
+
+} // namespace
+
+TEST_F(StandardDialogWindow, theTemplatesButtonsDecideTheRowTheDefaultAndTheAnswer) {
+    struct Case {
+        const char8* templateName;
+        uint8 key;
+        bool confirmed;
+        const char16* defaultButton;
+        const char16* firstInRow;
+    };
+    const Case cases[] = {
+        {"OkCancel", UKeyCode::kReturn, true, u"standard.ok", u"standard.ok"},
+        {"OkCancel", UKeyCode::kEscape, false, u"standard.ok", u"standard.ok"},
+        {"CancelDefault", UKeyCode::kReturn, false, u"standard.cancel", u"standard.cancel"},
+        {"CancelOnly", UKeyCode::kReturn, false, u"standard.cancel", u"standard.cancel"},
+        // Without Cancel the dialog cannot be cancelled: Escape closes it confirmed.
+        {"OkOnly", UKeyCode::kEscape, true, u"standard.ok", u"standard.ok"},
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templateName) + " key " + std::to_string(c.key));
+        auto* controller = new SkinTestController;
+        std::u16string defaultName, firstName;
+        user.action = [&](UModalDialog& dialog) {
+            if (UControl* button = dialog.getDefaultButton())
+                defaultName = std::u16string(button->getName().text16());
+            if (UView* ok = testsupport::findViewNamed(&dialog, c.defaultButton))
+                if (UView* row = ok->getParent())
+                    firstName = std::u16string(row->getFirstSubView()->getName().text16());
+            if (c.key == UKeyCode::kEscape && !dialog.getCancelTag()) {
+                dialog.close();
+                return;
+            }
+            press(c.key);
+        };
+        EXPECT_EQ(UStandardDialog::runDialog(c.templateName, controller, 0, u"T"), c.confirmed);
+        EXPECT_EQ(defaultName, std::u16string(c.defaultButton));
+        EXPECT_EQ(firstName, std::u16string(c.firstInRow));
+        controller->release();
+    }
+}
+
+TEST_F(StandardDialogWindow, aControllerThatRefusesModalApplyKeepsTheDialogOpenAndUnconfirmed) {
+    class Refusing : public SkinTestController {
+    public:
+        int32 handleMessage(FMessage* message) override {
+            if (!message->isMessage(UModalDialog::kModalApplyMessage))
+                return SkinTestController::handleMessage(message);
+            ++applies;
+            return -1;
+        }
+        int32 applies = 0;
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    auto* controller = new Refusing;
+    bool stayedOpen = false;
+    user.action = [&](UModalDialog& dialog) {
+        press(UKeyCode::kReturn);
+        stayedOpen = !dialog.hasEnded();
+        press(UKeyCode::kEscape);
+    };
+    EXPECT_FALSE(UStandardDialog::runDialog("OkCancel", controller, 0, u"T"));
+    EXPECT_TRUE(stayedOpen) << "OK refused: the dialog stays";
+    EXPECT_EQ(controller->applies, 1);
+    controller->release();
+}

@@ -459,6 +459,9 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kSwitch, "UTextSwitch", {{"title", "Record"}}},
         {UIElement::kSwitch, "UTransparentButton"},
         {UIElement::kRadioGroup, "URadioGroup"},
+        // Without bitmaps a knob is drawn.
+        {UIElement::kKnob, "UKnob"},
+        {UIElement::kRingKnob, "URingKnob"},
         // Required resources missing: a display without its strip.
         {UIElement::kBitmapDisplay, nullptr},
         // A control of a class no one registered.
@@ -517,7 +520,7 @@ TEST_F(TemplateBuild, kindsWhoseClassesComeLaterStandInAsPlainViewsWithRectTitle
         EXPECT_EQ(plain->getAttach(), static_cast<uint32>(UView::kAttachRight)) << kind;
         EXPECT_EQ(plain->countSubViews(), 1) << kind;
     }
-    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kKnob));
+    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kSizeHandle));
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kMultiPane)) << "keeps its own least form";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kButton));
     EXPECT_GT(standIns, 0);

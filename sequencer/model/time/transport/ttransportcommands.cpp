@@ -347,7 +347,9 @@ int32 TransportDevice::markerCommand(const char8* name) {
         if (is(name, family.numberless)) {
             number = 1;
             IDialogs* dialogs = IDialogs::instance();
-            if (!dialogs || !dialogs->askNumber(number, translatedTransportText(family.title), 1, 2500, 700))
+            if (!dialogs || !dialogs->numberInput(number, translatedTransportText(family.title),
+                                                  IDialogs::kZeroIsNoNumber, IDialogs::kFirstTimeout,
+                                                  IDialogs::kKeyTimeout))
                 return -1;
         } else {
             number = numberAfter(name, std::strlen(family.prefix));

@@ -1,6 +1,7 @@
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/uoffscreen.h"
 
@@ -68,6 +69,15 @@ URect UFilmStrip::getFrameRect(int32 index) const {
     }
     const int32 h = getHeight();
     return URect(FRect(0, index * h, stripWidth(), (index + 1) * h));
+}
+
+int32 UFilmStrip::getPixelAlpha(int32 index, const UPoint& at) const {
+    if (!strip || at.x < 0 || at.y < 0 || at.x >= getWidth() || at.y >= getHeight()) return 0;
+    const URect frame = getFrameRect(index);
+    UBitmapAccessor pixels(strip->getNativeBitmap(), UBitmapAccessor::kReadStraight);
+    if (!pixels.moveTo(uint32(frame.rect.left + at.x), int32(frame.rect.top + at.y)) || !pixels.getData())
+        return 0;
+    return int32(pixels.getPixel() >> 24);
 }
 
 int32 UFilmStrip::getFrameIndex(float value) const {

@@ -39,6 +39,9 @@ public:
     // The value's frame scaled into (at, at + size).
     void drawFrameForValue(UDrawDevice* device, const UPoint& at, const UPoint& size, float value,
                            int16 mode);
+    // The alpha (0 ... 255) of frame index's pixel at at (frame coordinates); 0 outside the
+    // frame and without an image.
+    int32 getPixelAlpha(int32 index, const UPoint& at) const;
     // The first truncate(frameCount * value) frames as one part of the strip, from (0, 0); value
     // clamped to 0 ... 1 (not a number: 0).
     URect getPartRect(float value) const;

@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 CMOBJECT_REGISTER(UScheme, CmObject, 0)
@@ -203,11 +204,13 @@ struct UScheme::Tables {
     bool skinApplied = false;
     // Owned entries, in the order the skin gave them.
     std::vector<USkinColorEntry*> namedColors;
+    // The named style flags that are set.
+    std::vector<std::string> styleFlags;
 
     Tables() {
         for (int32 i = 0; i < kMetricCount; ++i) metrics[i] = kMetrics[i].value;
     }
-    Tables(const Tables& other) : skinApplied(other.skinApplied) {
+    Tables(const Tables& other) : skinApplied(other.skinApplied), styleFlags(other.styleFlags) {
         namedColors.reserve(other.namedColors.size());
         for (const USkinColorEntry* entry : other.namedColors)
             namedColors.push_back(static_cast<USkinColorEntry*>(entry->clone()));
@@ -272,6 +275,26 @@ const UFont& UScheme::getTextStyle(int32 index) const {
 
 int32 UScheme::getMetric(int32 metricIndex) const {
     return tables->metrics[(metricIndex >= 0 && metricIndex < kMetricCount) ? metricIndex : 0];
+}
+
+bool UScheme::getStyleFlag(const char8* name) const {
+    if (!name) return false;
+    for (const std::string& flag : tables->styleFlags)
+        if (flag == name) return true;
+    return false;
+}
+
+void UScheme::setStyleFlag(const char8* name, bool on) {
+    if (!name || getStyleFlag(name) == on) return;
+    if (on) {
+        tables->styleFlags.emplace_back(name);
+        return;
+    }
+    for (auto it = tables->styleFlags.begin(); it != tables->styleFlags.end(); ++it)
+        if (*it == name) {
+            tables->styleFlags.erase(it);
+            return;
+        }
 }
 
 int32 UScheme::setMetric(int32 metricIndex, int32 value) {

@@ -105,6 +105,8 @@ public:
         kRadioButton = 3,
         kScrollBar = 4,
         kSlider = 5,
+        // Asked by the skin's knobs; no scheme makes one, so they make a plain knob.
+        kKnob = 6,
         kProgressBarControl = 8,
     };
     // The standard elements of drawElement (the skin's frame styles where it names them).
@@ -167,6 +169,11 @@ public:
     virtual int32 getMetric(int32 metricIndex) const;
     // Answers the index.
     virtual int32 setMetric(int32 metricIndex, int32 value);
+    // A named style choice of the skin (kButtonsOnContentFlag); false unless set.
+    virtual bool getStyleFlag(const char8* name) const;
+    void setStyleFlag(const char8* name, bool on);
+    // The dialogs' standard buttons lie over the bottom of their content.
+    static constexpr const char8* kButtonsOnContentFlag = "styleDialogButtonsOnContent";
 
     // The standard elements. Rectangles are right and bottom exclusive unless said otherwise.
     // A sunken two-ring frame; scrollCorner notches the bottom right around the scroll bar.

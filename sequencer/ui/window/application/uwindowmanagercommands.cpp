@@ -209,8 +209,9 @@ int32 UWindowManager::handleMessage(FMessage* message) {
             } else if (name.compare(ConstString(kWorkspaceXCommand)) == 0) {
                 number = 1;
                 IDialogs* dialogs = IDialogs::instance();
-                if (!dialogs || !dialogs->askNumber(number, FTranslatedString::get(kActivateWorkspaceTitle),
-                                                    1, 2500, 700))
+                if (!dialogs || !dialogs->numberInput(number, FTranslatedString::get(kActivateWorkspaceTitle),
+                                                      IDialogs::kZeroIsNoNumber, IDialogs::kFirstTimeout,
+                                                      IDialogs::kKeyTimeout))
                     return -1;
             } else if (startsWith(name, "Workspace")) {
                 number = numberFrom(name, 10);

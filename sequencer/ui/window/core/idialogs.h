@@ -26,10 +26,16 @@ public:
     // Builds the view of the current skin's template with the controller and runs it modally when
     // it is a modal dialog; nothing without a skin.
     virtual void runTemplateView(const char8* templateName, IController* controller) = 0;
-    // Asks for a whole number between minimum and maximum in the number pop-up of the width (in
-    // pixels); true with the number in value when the user confirmed, false (value unchanged)
-    // when cancelled.
-    virtual bool askNumber(int32& value, const char16* title, int32 minimum, int32 maximum, int32 width) = 0;
+    // Asks for a whole number in the keyboard-driven number pop-up with the prompt (flags 1: zero
+    // is no number; the pop-up ends firstTimeoutMs after it opened without a key, keyTimeoutMs
+    // after the last digit); true with the number in value when one was confirmed, false (value
+    // unchanged) otherwise.
+    // The flag and the timeouts (ms) the key commands give the number pop-up.
+    static constexpr int32 kZeroIsNoNumber = 0x1;
+    static constexpr int32 kFirstTimeout = 2500;
+    static constexpr int32 kKeyTimeout = 700;
+    virtual bool numberInput(int32& value, const char16* prompt, int32 flags, int32 firstTimeoutMs,
+                             int32 keyTimeoutMs) = 0;
     // A new progress dialog with one reference; text may be null (the dialog then starts without
     // one), flags are the dialog's.
     virtual UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) = 0;

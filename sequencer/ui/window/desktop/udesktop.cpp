@@ -553,8 +553,8 @@ void UDesktop::setFocusView(UView* view) {
         // The hook may have destroyed the view; the weak reference tells.
         if ((old = previousFocusView.get()))
             if (UWindow* window = old->getWindow()) {
-                FMessage message("OnViewLooseFocus");
-                message.setObject("View", old, 0);
+                FMessage message(kViewLooseFocusMessage);
+                message.setObject(kFocusViewKey, old, 0);
                 window->handleMessage(&message);
             }
     }
@@ -563,8 +563,8 @@ void UDesktop::setFocusView(UView* view) {
         focus->onFocusGained();
         if ((focus = getFocusView()))
             if (UWindow* window = focus->getWindow()) {
-                FMessage message("OnViewTakeFocus");
-                message.setObject("View", focus, 0);
+                FMessage message(kViewTakeFocusMessage);
+                message.setObject(kFocusViewKey, focus, 0);
                 window->handleMessage(&message);
             }
     }

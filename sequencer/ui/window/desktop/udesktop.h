@@ -55,6 +55,11 @@ public:
     // The wheel message routed to the views: the float distance, the axis (1 vertical,
     // 2 horizontal) and, when the device scrolls inverted, "Inverted" 1.
     static constexpr const char8* kWheelMessage = "Wheel";
+    // Sent to a window's message handler when one of its views loses or takes the focus, with
+    // the view under kFocusViewKey.
+    static constexpr const char8* kViewLooseFocusMessage = "OnViewLooseFocus";
+    static constexpr const char8* kViewTakeFocusMessage = "OnViewTakeFocus";
+    static constexpr const char8* kFocusViewKey = "View";
     static constexpr const char8* kWheelDistanceKey = "Distance";
     static constexpr const char8* kWheelAxisKey = "Axis";
     static constexpr const char8* kWheelInvertedKey = "Inverted";

@@ -286,4 +286,27 @@ TEST_F(FilmStripTest, clonesShareTheStrip) {
     EXPECT_EQ(strip->getRefCount(), 2);
 }
 
+TEST_F(FilmStripTest, pixelAlphaIsReadFromTheFrameAskedFor) {
+    constexpr uint32 kHalfRed = 0x80FF0000;
+    for (int32 align : {int32(UFilmStrip::kVertical), int32(UFilmStrip::kHorizontal)}) {
+        UBitmap* strip = coloured(align, {kFilmStripRed, kHalfRed, 0x00000000});
+        UFilmStrip film(strip, 3, align, 100, 0);
+        struct Case {
+            int32 frame;
+            UPoint at;
+            int32 alpha;
+        };
+        const Case cases[] = {
+            {0, UPoint(1, 1), 255},
+            {1, UPoint(3, 3), 0x80},
+            {2, UPoint(0, 0), 0},
+            // Outside the frame nothing is read from the neighbour.
+            {0, UPoint(4, 1), 0},
+            {0, UPoint(-1, 0), 0},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(film.getPixelAlpha(c.frame, c.at), c.alpha) << align << " frame " << c.frame;
+    }
+}
+
 } // namespace

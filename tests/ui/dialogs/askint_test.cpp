@@ -14,7 +14,7 @@
 
 namespace {
 
-class AskNumber : public DialogTest {
+class AskInt : public DialogTest {
 protected:
     void TearDown() override {
         UNumericInput::setCancel();
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(AskNumber, answersWhatTheUserTypedInTheRange) {
+TEST_F(AskInt, answersWhatTheUserTypedInTheRange) {
     struct Case {
         const char* name;
         const char16* typed; // null: the field is left as it starts
@@ -55,20 +55,20 @@ TEST_F(AskNumber, answersWhatTheUserTypedInTheRange) {
             }
             press(c.closeKey);
         };
-        EXPECT_EQ(askNumber(u"Tracks", u"Number of tracks:", 8, c.minimum, c.maximum), c.answer);
+        EXPECT_EQ(askInt(u"Tracks", u"Number of tracks:", 8, c.minimum, c.maximum), c.answer);
         EXPECT_EQ(startText, "8");
         EXPECT_EQ(desktop->getWindowCount(), 0);
     }
 }
 
-TEST_F(AskNumber, unattendedTheTestAnswerCounts) {
+TEST_F(AskInt, unattendedTheTestAnswerCounts) {
     UModalDialog::setShowsWindows(false);
     user.action = [](UModalDialog&) { ADD_FAILURE() << "no window expected"; };
     UNumericInput::setAnswer(true, 300);
-    EXPECT_EQ(askNumber(u"Tracks", u"Number:", 8, 1, 256), 256);
+    EXPECT_EQ(askInt(u"Tracks", u"Number:", 8, 1, 256), 256);
     EXPECT_EQ(UNumericInput::getLastTitle(), String(u"Tracks"));
     UNumericInput::setCancel();
-    EXPECT_EQ(askNumber(u"Tracks", u"Number:", 8, 1, 256), 0);
+    EXPECT_EQ(askInt(u"Tracks", u"Number:", 8, 1, 256), 0);
 }
 
 TEST(NumberOfText, takesWholeNumbersOnly) {
