@@ -1,4 +1,5 @@
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/views/uviewattach.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
@@ -741,6 +742,21 @@ void UView::registerDrawDevice(FObject* device, bool on) {
 }
 
 // --- flags ---
+
+FRect frameOfWidthByAttach(const FRect& frame, uint32 attach, int32 width) {
+    FRect next = frame;
+    const bool left = (attach & UView::kAttachLeft) != 0;
+    const bool right = (attach & UView::kAttachRight) != 0;
+    if (left && !right) {
+        next.right = frame.left + width;
+    } else if (right && !left) {
+        next.left = frame.right - width;
+    } else {
+        next.left = (frame.left + frame.right - width) / 2;
+        next.right = next.left + width;
+    }
+    return next;
+}
 
 void UView::setAttach(uint32 value) {
     flags = (flags & ~kAttachAll) | (value & kAttachAll);

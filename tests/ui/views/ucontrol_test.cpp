@@ -25,6 +25,7 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/views/viewfixture.h"
@@ -968,14 +969,8 @@ TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
 
 TEST(UControl, aLeftClickWithTheResetModifiersResetsTheValue) {
     // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifierPool* pool = resetModifierPool();
     ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
     GEditModifiers* group = pool->getModifiers(UControl::kResetGroup);
     EXPECT_EQ(group->getModifier(UControl::kResetFunction), UController::kControl) << "Ctrl at first";
     UController ui;

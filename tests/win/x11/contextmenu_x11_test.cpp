@@ -2,6 +2,7 @@
 // on a view pops up the menu the view and its parents built at the mouse, the context-menu key
 // pops up the focus view's at the view, and the entry chosen reaches its target. A right click
 // where no view adds anything shows nothing.
+#include "tests/win/x11/popupdriver.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -63,26 +64,8 @@ public:
     int32 asked = 0;
 };
 
-// What the user does once the popup shows, run by a timer from inside the popup's loop.
-std::function<void()> onceShown;
+// Where the popup showed, read by the user's actions.
 plat::Rect shownAt;
-
-bool contextPopupShows() {
-    UPopupWindow* popup = UPopupWindow::getRunningPopup();
-    const plat::HWnd handle = seamtest::handleOf(popup);
-    return handle && plat::isVisible(handle);
-}
-
-void actWhenShown(plat::HWnd, uint32, uint64, uint32) {
-    if (!onceShown || !contextPopupShows()) return;
-    const std::function<void()> actions = std::move(onceShown);
-    onceShown = nullptr;
-    actions();
-}
-
-void closeStuckContextMenu(plat::HWnd, uint32, uint64, uint32) {
-    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
-}
 
 class ContextMenuOnX : public seamtest::X11Test {
 protected:
@@ -105,16 +88,11 @@ protected:
         ASSERT_TRUE(pump([this] { return window->draws > 0; }));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
-        guard = plat::setTimer(0, 0, 8000, &closeStuckContextMenu);
-        actor = plat::setTimer(0, 0, 20, &actWhenShown);
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
+        popupTimers.start(8000);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
-        onceShown = nullptr;
+        popupTimers.stop();
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
         if (window) window->release();
@@ -138,7 +116,7 @@ protected:
     }
     // Once the popup shows: its place is noted and the keys typed into it.
     void whenShownType(std::vector<unsigned long> keys) {
-        onceShown = [this, keys] {
+        seamtest::popupActions = [this, keys] {
             shownAt = serverClientRect(seamtest::handleOf(UPopupWindow::getRunningPopup()));
             for (unsigned long keysym : keys) {
                 key(keysym, true);
@@ -154,8 +132,7 @@ protected:
     ContributingView* item = nullptr;
     ContributingView* quiet = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace
@@ -185,7 +162,8 @@ TEST_F(ContextMenuOnX, aRightClickPopsUpTheMenuOfTheViewAndItsParentsAtTheMouse)
         button(3, true);
         button(3, false);
         ASSERT_TRUE(pump([this, askedBefore] {
-            return item->asked > askedBefore && !onceShown && UPopupWindow::getRunningPopup() == nullptr;
+            return item->asked > askedBefore && !seamtest::popupActions &&
+                   UPopupWindow::getRunningPopup() == nullptr;
         })) << "the menu never popped up or never closed";
         settle(60);
         EXPECT_EQ(recorder->chosen, c.chosen);
@@ -200,7 +178,7 @@ TEST_F(ContextMenuOnX, theContextMenuKeyPopsUpTheFocusViewsMenuAtTheView) {
     key(XK_Menu, true);
     key(XK_Menu, false);
     ASSERT_TRUE(pump([this] {
-        return item->asked > 0 && !onceShown && UPopupWindow::getRunningPopup() == nullptr;
+        return item->asked > 0 && !seamtest::popupActions && UPopupWindow::getRunningPopup() == nullptr;
     })) << "the menu never popped up or never closed";
     EXPECT_EQ(recorder->chosen, (std::vector<int32>{1}));
     const UPoint origin = onScreen(*item, 0, 0);
@@ -210,7 +188,7 @@ TEST_F(ContextMenuOnX, theContextMenuKeyPopsUpTheFocusViewsMenuAtTheView) {
 
 TEST_F(ContextMenuOnX, aRightClickWhereNoViewAddsAnythingShowsNothing) {
     bool popped = false;
-    onceShown = [&popped] { popped = true; };
+    seamtest::popupActions = [&popped] { popped = true; };
     const UPoint at = onScreen(*quiet, 10, 10);
     moveMouse(at.x, at.y);
     settle(60);
@@ -220,5 +198,5 @@ TEST_F(ContextMenuOnX, aRightClickWhereNoViewAddsAnythingShowsNothing) {
     settle(200);
     EXPECT_FALSE(popped);
     EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
-    onceShown = nullptr;
+    seamtest::popupActions = nullptr;
 }

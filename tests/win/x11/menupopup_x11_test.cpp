@@ -3,6 +3,7 @@
 // on an entry perform that entry through its target, Escape or a click outside close the popup
 // without a choice. The program's own controller and event handler run (the event handler
 // installs the menu popup).
+#include "tests/win/x11/popupdriver.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -49,35 +50,6 @@ public:
     std::vector<int32> performed;
 };
 
-// What the user does once the popup shows: run by a timer from inside the popup's loop (which
-// runs inside the click on the title), so that nothing is sent before the popup is there to
-// take it.
-std::function<void()> userActions;
-
-bool popupShows() {
-    UPopupWindow* popup = UPopupWindow::getRunningPopup();
-    IPlatformWindow* platform = popup ? popup->getPlatformWindow() : nullptr;
-    return platform &&
-           plat::isVisible(static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())));
-}
-
-// Counts the timer's turns: each one went through the loop's wait, which sends the program's
-// requests to the server.
-int32 actorTicks = 0;
-
-void actOnceShown(plat::HWnd, uint32, uint64, uint32) {
-    ++actorTicks;
-    if (!userActions || !popupShows()) return;
-    const std::function<void()> actions = std::move(userActions);
-    userActions = nullptr;
-    actions();
-}
-
-// A popup still open after this long is closed, so that a broken case fails instead of hanging.
-void closeRunningPopup(plat::HWnd, uint32, uint64, uint32) {
-    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
-}
-
 class MenuPopupOnX : public seamtest::X11Test {
 protected:
     void SetUp() override {
@@ -105,17 +77,12 @@ protected:
         IPlatformWindow* platform = window->getPlatformWindow();
         hwnd = platform ? static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())) : 0;
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
         origin = plat::clientOrigin(hwnd);
-        guard = plat::setTimer(0, 0, 10000, &closeRunningPopup);
-        actor = plat::setTimer(0, 0, 20, &actOnceShown);
+        popupTimers.start(10000);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
-        userActions = nullptr;
+        popupTimers.stop();
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
         if (window) window->release();
@@ -144,8 +111,7 @@ protected:
     seamtest::TypedWindow* window = nullptr;
     plat::HWnd hwnd = 0;
     plat::Point origin;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace
@@ -169,7 +135,7 @@ TEST_F(MenuPopupOnX, keysAndClicksPerformTheEntryChosenAndOthersCloseWithoutACho
         SCOPED_TRACE(c.name);
         recorder->asked = 0;
         recorder->performed.clear();
-        userActions = [this, &c] {
+        seamtest::popupActions = [this, &c] {
             for (unsigned long keysym : c.keys) {
                 key(keysym, true);
                 key(keysym, false);
@@ -184,8 +150,8 @@ TEST_F(MenuPopupOnX, keysAndClicksPerformTheEntryChosenAndOthersCloseWithoutACho
         // Two turns of the loop first: the program's requests of the last case (the popup's end
         // and the pointer's release) reach the server before the next click, as they would
         // before any user's next click.
-        const int32 turns = actorTicks;
-        ASSERT_TRUE(pump([turns] { return actorTicks >= turns + 2; }));
+        const int32 turns = seamtest::popupActorTicks;
+        ASSERT_TRUE(pump([turns] { return seamtest::popupActorTicks >= turns + 2; }));
         clickFile();
         ASSERT_TRUE(pump([this] { return popupDone(); })) << "the popup never opened or never closed";
         EXPECT_EQ(recorder->performed, c.performed);

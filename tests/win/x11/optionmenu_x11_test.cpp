@@ -3,6 +3,7 @@
 // entries), a click on a row or Down and Return choose, Escape leaves the value alone, and the
 // control then shows the chosen text. A picture of the window after the choices is kept as
 // optionmenu-chosen.png in <build>/test-artefacts/ui.
+#include "tests/win/x11/popupdriver.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -59,18 +60,11 @@ UMenuPopupView* runningPopupList() {
     return nullptr;
 }
 
-bool optionPopupShows() {
-    UPopupWindow* popup = UPopupWindow::getRunningPopup();
-    IPlatformWindow* platform = popup ? popup->getPlatformWindow() : nullptr;
-    return platform &&
-           plat::isVisible(static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())));
-}
-
 int32 optionActorTicks = 0;
 
 void actOnOptionPopup(plat::HWnd, uint32, uint64, uint32) {
     ++optionActorTicks;
-    if (!optionActions || !optionPopupShows()) return;
+    if (!optionActions || !seamtest::runningPopupShows()) return;
     offeredRows.clear();
     if (UMenuPopupView* list = runningPopupList())
         for (int32 row = 0; row < list->countRows(); ++row) {
@@ -80,11 +74,6 @@ void actOnOptionPopup(plat::HWnd, uint32, uint64, uint32) {
     const std::function<void()> actions = std::move(optionActions);
     optionActions = nullptr;
     actions();
-}
-
-// A popup still open after this long is closed, so that a broken case fails instead of hanging.
-void closeStuckOptionPopup(plat::HWnd, uint32, uint64, uint32) {
-    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
 }
 
 class OptionMenuOnX : public seamtest::X11Test {
@@ -110,15 +99,11 @@ protected:
         ASSERT_TRUE(pump([this] { return window->draws > 0; }));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
-        guard = plat::setTimer(0, 0, 10000, &closeStuckOptionPopup);
-        actor = plat::setTimer(0, 0, 20, &actOnOptionPopup);
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
+        popupTimers.start(10000, &actOnOptionPopup);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
+        popupTimers.stop();
         optionActions = nullptr;
         if (window && window->isWindowOpen()) window->close();
         if (controller) controller->idle(false);
@@ -165,8 +150,7 @@ protected:
     UOptionMenu* rateMenu = nullptr;
     UOptionMenu* modeMenu = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // or a click outside (which the window below never sees); a window's menu strip opens a menu by
 // a click on its title or by Alt and the title's mnemonic, and the choice reaches the window's
 // menu bar as its command.
+#include "tests/win/x11/popupdriver.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -62,28 +63,17 @@ std::vector<std::function<void()>> popupStages;
 // The native window of the popup the last stage ran in (a popup object's address may come again).
 plat::HWnd stagedPopup = 0;
 
-bool platformPopupShows() {
-    UPopupWindow* popup = UPopupWindow::getRunningPopup();
-    IPlatformWindow* platform = popup ? popup->getPlatformWindow() : nullptr;
-    return platform &&
-           plat::isVisible(static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle())));
-}
-
 int32 platformActorTicks = 0;
 
 void actWhenPopupShows(plat::HWnd, uint32, uint64, uint32) {
     ++platformActorTicks;
-    if (popupStages.empty() || !platformPopupShows()) return;
+    if (popupStages.empty() || !seamtest::runningPopupShows()) return;
     const plat::HWnd popup = seamtest::handleOf(UPopupWindow::getRunningPopup());
     if (popup == stagedPopup) return;
     stagedPopup = popup;
     const std::function<void()> stage = std::move(popupStages.front());
     popupStages.erase(popupStages.begin());
     stage();
-}
-
-void closeStuckPopup(plat::HWnd, uint32, uint64, uint32) {
-    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
 }
 
 // Runs the menu's popup at where from a timer of the loop (as a right click would) and keeps
@@ -130,15 +120,11 @@ protected:
         ASSERT_TRUE(pump([this] { return window->draws > 0; }));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
-        guard = plat::setTimer(0, 0, 10000, &closeStuckPopup);
-        actor = plat::setTimer(0, 0, 20, &actWhenPopupShows);
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 5000));
+        popupTimers.start(10000, &actWhenPopupShows);
     }
     void TearDown() override {
-        if (guard) plat::killTimer(0, guard);
-        if (actor) plat::killTimer(0, actor);
+        popupTimers.stop();
         popupStages.clear();
         stagedPopup = 0;
         pendingRun = nullptr;
@@ -178,8 +164,7 @@ protected:
     UWindowsPlatformMenu* strip = nullptr;
     PressedWindow* window = nullptr;
     plat::HWnd hwnd = 0;
-    uint64 guard = 0;
-    uint64 actor = 0;
+    seamtest::PopupTimers popupTimers;
 };
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "sequencer/win/events/mseventhandler.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/window.h"
+
+#include <X11/Xlib.h>
 
 namespace seamtest {
 
@@ -20,6 +23,12 @@ bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs) {
     }
     plat::killTimer(0, heartbeat);
     return ok;
+}
+
+bool focusInProgramLoop(Display* tester, plat::HWnd hwnd, uint32 timeoutMs) {
+    XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
+    XSync(tester, False);
+    return pumpProgramLoop([hwnd] { return plat::getFocus() == hwnd; }, timeoutMs);
 }
 
 } // namespace seamtest

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/win/plat/plattypes.h"
 
 #include <functional>
+
+// The X connection, as Xlib declares it (the header stays free of Xlib's macros).
+typedef struct _XDisplay Display;
 
 namespace seamtest {
 
@@ -11,5 +15,9 @@ namespace seamtest {
 // the controller before the window, the message taken becomes the current one) until pred holds; a 20 ms
 // heartbeat timer keeps the loop waking. False when timeoutMs passed first.
 bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs);
+
+// Gives the window the input focus from the tester's connection, as the user's click would, and
+// runs the program's loop until the seam reports it focused. False when timeoutMs passed first.
+bool focusInProgramLoop(Display* tester, plat::HWnd hwnd, uint32 timeoutMs);
 
 } // namespace seamtest

@@ -9,6 +9,7 @@
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
 
+#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/support/windowpicture.h"
 
@@ -85,9 +86,7 @@ protected:
         popup = addSlider(USlider::kHorizontal | USlider::kPopup, FRect(20, 80, 136, 100));
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 2000));
         window->invalidate();
         settle(150);
         recorder.journal.clear();
@@ -339,14 +338,8 @@ TEST_F(SliderX11, aPopupSliderPutsThePointerOnItsHandleDragsAndPutsItBack) {
 
 TEST_F(SliderX11, aControlClickResetsTheValueToItsDefault) {
     // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifierPool* pool = resetModifierPool();
     ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
     auto* value = new UIntDefValue(0, 1000, 250);
     value->setValue(900);
     value->setController(&recorder, 7, false);

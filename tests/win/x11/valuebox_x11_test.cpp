@@ -72,9 +72,7 @@ protected:
         window->addSubView(fractionBox);
         hwnd = seamtest::handleOf(window);
         ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
+        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 2000));
         window->invalidate();
         settle(150);
     }

@@ -1,4 +1,5 @@
 #include "sequencer/ui/controls/buttons/uplatformcontrol.h"
+#include "sequencer/ui/views/uviewattach.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
@@ -216,18 +217,5 @@ bool UPlatformRadioButton::onKeyDown(const UKeyCode& key) {
 void UPlatformRadioButton::sizeToContent(int32, int32) {
     const int32 width = titleWidth();
     if (!width) return;
-    const FRect& frame = getFrameRect().rect;
-    FRect next = frame;
-    const uint32 attach = getAttach();
-    const bool left = (attach & kAttachLeft) != 0;
-    const bool right = (attach & kAttachRight) != 0;
-    if (left && !right) {
-        next.right = frame.left + width;
-    } else if (right && !left) {
-        next.left = frame.right - width;
-    } else {
-        next.left = (frame.left + frame.right - width) / 2;
-        next.right = next.left + width;
-    }
-    applyFrame(URect(next));
+    applyFrame(URect(frameOfWidthByAttach(getFrameRect().rect, getAttach(), width)));
 }

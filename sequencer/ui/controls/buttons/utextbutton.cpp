@@ -1,4 +1,5 @@
 #include "sequencer/ui/controls/buttons/utextbutton.h"
+#include "sequencer/ui/views/uviewattach.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -43,20 +44,7 @@ void UTextButton::sizeToContent(int32, int32) {
         width = std::max(width, own->getMetric(UScheme::kButtonWidth));
         height = std::max(height, own->getMetric(UScheme::kButtonHeight));
     }
-    FRect next = frame;
-    const uint32 attach = getAttach();
-    const bool left = (attach & kAttachLeft) != 0;
-    const bool right = (attach & kAttachRight) != 0;
-    if (width != frame.getWidth()) {
-        if (left && !right) {
-            next.right = frame.left + width;
-        } else if (right && !left) {
-            next.left = frame.right - width;
-        } else {
-            next.left = (frame.left + frame.right - width) / 2;
-            next.right = next.left + width;
-        }
-    }
+    FRect next = width != frame.getWidth() ? frameOfWidthByAttach(frame, getAttach(), width) : frame;
     next.bottom = next.top + height;
     if (next == frame) return;
     if (UView* up = getParent())

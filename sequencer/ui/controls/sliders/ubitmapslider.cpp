@@ -28,6 +28,26 @@ void bitmapSliderCopy(UDrawDevice& port, UBitmap* bitmap, const FRect& source, c
     port.drawBitmap(bitmap, URect(source), URect(destination), 0);
 }
 
+// Splits the track [0, extent) at `at` into unlit and lit spans and hands each to
+// copy(from, to, lit). Centred: lit around the centre up to the split point, widened by `widen`.
+// Otherwise the lit span runs from the minimum end to the split point, or from the split point to
+// the maximum end when reversed; `minAtStart` tells whether the minimum lies at coordinate 0.
+template <typename Copy>
+void bitmapSliderSpans(uint32 style, int32 extent, int32 at, int32 widen, bool minAtStart, Copy&& copy) {
+    if (style & UBitmapSlider::kSplitCentered) {
+        const int32 centre = extent / 2;
+        const int32 from = std::max(0, std::min(centre, at) - widen);
+        const int32 to = std::min(extent, std::max(centre, at) + widen);
+        copy(0, from, false);
+        copy(from, to, true);
+        copy(to, extent, false);
+        return;
+    }
+    const bool litFirst = minAtStart != ((style & UBitmapSlider::kSplitReversed) != 0);
+    copy(0, at, litFirst);
+    copy(at, extent, !litFirst);
+}
+
 CmArray* bitmapSliderList() {
     auto* list = new CmArray(0, 10);
     list->setOwnership(CmContainer::kSharing);
@@ -174,56 +194,25 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
         const int32 u = handle ? handle->getWidth() : 0;
         int32 x = int32(p * float(w - u)) + u / 2;
         if (style & kHorizontalSmallReversed) x = w - x;
-        auto unlit = [&](int32 from, int32 to) {
-            bitmapSliderCopy(port, background, FRect(from, 0, to, half), FRect(from, 0, to, half));
-        };
-        auto lit = [&](int32 from, int32 to) {
-            bitmapSliderCopy(port, background, FRect(from, half, to, 2 * half), FRect(from, 0, to, half));
-        };
-        if (style & kSplitCentered) {
-            const int32 centre = w / 2;
-            const int32 from = std::max(0, std::min(centre, x) - kSplitCenteredWidenH);
-            const int32 to = std::min(w, std::max(centre, x) + kSplitCenteredWidenH);
-            unlit(0, from);
-            lit(from, to);
-            unlit(to, w);
-        } else if (style & kSplitReversed) {
-            unlit(0, x);
-            lit(x, w);
-        } else if (style & kStretchSplitTop) {
+        if ((style & kStretchSplitTop) && !(style & (kSplitCentered | kSplitReversed))) {
             bitmapSliderCopy(port, background, FRect(0, half, w, 2 * half), FRect(0, 0, x, half));
-            unlit(x, w);
-        } else {
-            lit(0, x);
-            unlit(x, w);
+            bitmapSliderCopy(port, background, FRect(x, 0, w, half), FRect(x, 0, w, half));
+            return;
         }
+        bitmapSliderSpans(style, w, x, kSplitCenteredWidenH, true, [&](int32 from, int32 to, bool lit) {
+            bitmapSliderCopy(port, background, FRect(from, lit ? half : 0, to, lit ? 2 * half : half),
+                             FRect(from, 0, to, half));
+        });
         return;
     }
     // Left half unlit, right half lit; the maximum at the top.
     const int32 half = w / 2;
     const int32 u = handle ? handle->getHeight() : 0;
     const int32 y = h - u - int32(p * float(h - u)) + u / 2;
-    auto unlit = [&](int32 from, int32 to) {
-        bitmapSliderCopy(port, background, FRect(0, from, half, to), FRect(0, from, half, to));
-    };
-    auto lit = [&](int32 from, int32 to) {
-        bitmapSliderCopy(port, background, FRect(half, from, 2 * half, to), FRect(0, from, half, to));
-    };
-    if (style & kSplitCentered) {
-        const int32 centre = h / 2;
-        const int32 from = std::max(0, std::min(centre, y) - kSplitCenteredWidenV);
-        const int32 to = std::min(h, std::max(centre, y) + kSplitCenteredWidenV);
-        unlit(0, from);
-        lit(from, to);
-        unlit(to, h);
-    } else if (style & kSplitReversed) {
-        // Lit from the split point up to the maximum end.
-        lit(0, y);
-        unlit(y, h);
-    } else {
-        unlit(0, y);
-        lit(y, h);
-    }
+    bitmapSliderSpans(style, h, y, kSplitCenteredWidenV, false, [&](int32 from, int32 to, bool lit) {
+        bitmapSliderCopy(port, background, FRect(lit ? half : 0, from, lit ? 2 * half : half, to),
+                         FRect(0, from, half, to));
+    });
 }
 
 void UBitmapSlider::drawSegments(UDrawDevice& port, const URect& client) {

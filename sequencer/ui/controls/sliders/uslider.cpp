@@ -71,6 +71,30 @@ void sliderAddPoint(UPolygon& polygon, int32 x, int32 y) {
     polygon.addPoint(xy);
 }
 
+// Narrows the span [lo, hi) of a bipolar value bar to the part between its centre and the handle
+// [handleLo, handleHi): from the handle's end to the centre when the handle lies before the
+// centre, otherwise from the centre to the handle's start.
+void sliderBarFromCentre(int32& lo, int32& hi, int32 handleLo, int32 handleHi) {
+    const int32 centre = lo + (hi - lo) / 2;
+    if (handleLo < centre) {
+        lo = handleHi;
+        hi = centre;
+    } else {
+        lo = centre;
+        hi = handleLo;
+    }
+}
+
+// Gives the slider a value of its own, set to initial before anyone listens; the slider keeps
+// the only reference.
+void sliderAdoptValue(USlider& slider, UIntValue* own, int32 initial) {
+    own->enableNotification(false);
+    own->setValue(initial);
+    own->enableNotification(true);
+    slider.setValue(own);
+    own->release();
+}
+
 float sliderClamp(float p) {
     return p < 0.f ? 0.f : (p > 1.f ? 1.f : p);
 }
@@ -109,23 +133,13 @@ USlider::USlider(const URect& frame, uint32 style, UValue* value)
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    auto* own = new UIntValue(min, max);
-    own->enableNotification(false);
-    own->setValue(initial);
-    own->enableNotification(true);
-    setValue(own);
-    own->release();
+    sliderAdoptValue(*this, new UIntValue(min, max), initial);
     initialize();
 }
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max, int32 defaultValue)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    auto* own = new UIntDefValue(min, max, defaultValue);
-    own->enableNotification(false);
-    own->setValue(initial);
-    own->enableNotification(true);
-    setValue(own);
-    own->release();
+    sliderAdoptValue(*this, new UIntDefValue(min, max, defaultValue), initial);
     initialize();
 }
 
@@ -270,31 +284,15 @@ bool USlider::getValueBarRect(const URect& handle, URect& out) const {
             r.right = h.left;
         else if (linearMax)
             r.left = h.right;
-        else if (bilinear) {
-            const int32 centre = r.left + r.getWidth() / 2;
-            if (h.left < centre) {
-                r.left = h.right;
-                r.right = centre;
-            } else {
-                r.left = centre;
-                r.right = h.left;
-            }
-        }
+        else if (bilinear)
+            sliderBarFromCentre(r.left, r.right, h.left, h.right);
     } else if (style & kVerticalMask) {
         if (linear)
             r.top = h.top + handleSize;
         else if (linearMax)
             r.bottom = h.top;
-        else if (bilinear) {
-            const int32 centre = r.top + r.getHeight() / 2;
-            if (h.top < centre) {
-                r.top = h.bottom;
-                r.bottom = centre;
-            } else {
-                r.top = centre;
-                r.bottom = h.top;
-            }
-        }
+        else if (bilinear)
+            sliderBarFromCentre(r.top, r.bottom, h.top, h.bottom);
     }
     return !r.isEmpty();
 }

@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/heldbutton.h"
+#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/recordingeventhandler.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
@@ -54,25 +55,8 @@ int32 recordCommand(GCommand& command, int32, bool execute) {
     return 1;
 }
 
-class SwitchBaseTest : public WindowTest {
+class SwitchBaseTest : public HeldStepsTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        window = openWindow("w");
-        recorder.recordNumbers = true;
-        held.events.onFlush = [this] {
-            if (steps.empty()) return;
-            std::function<void()> step = steps.front();
-            steps.pop_front();
-            step();
-        };
-    }
-    void TearDown() override {
-        window->close();
-        deliverPosted();
-        WindowTest::TearDown();
-    }
-
     // A switch at (10, 10) of 40 x 20 in the window over a value min..max at start, its edits
     // reported to the recorder (bracketed when asked).
     USwitchBase* addSwitch(uint32 style, int32 min, int32 max, int32 start, bool bracketed = false) {
@@ -107,12 +91,6 @@ protected:
         recorder.journal.clear();
         return outcome;
     }
-
-    EditRecorder recorder;
-    HeldButton held{controller};
-    ScopedTestClock clock;
-    std::deque<std::function<void()>> steps;
-    JournalWindow* window = nullptr;
 };
 
 using Journal = std::vector<std::string>;

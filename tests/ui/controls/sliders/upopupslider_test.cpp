@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
+#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -26,13 +27,13 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-class PopupSliderTest : public WindowTest {
+class PopupSliderTest : public HeldStepsTest {
 protected:
+    void beforeWindowOpens() override { platform.setMonitors({FRect(0, 0, 1280, 1024)}); }
     void SetUp() override {
-        WindowTest::SetUp();
-        platform.setMonitors({FRect(0, 0, 1280, 1024)});
-        window = openWindow("w");
-        recorder.recordNumbers = true;
+        HeldStepsTest::SetUp();
+        // Each flush also notes a popup that opened since the last one; the button goes up once
+        // the steps are done.
         held.events.onFlush = [this] {
             UPopupSlider* popup = UPopupSlider::getOpenPopup();
             if (popup && popup != lastSeen) {
@@ -45,19 +46,8 @@ protected:
                 if (USlider* slider = popup->getSlider()) sliderStyle = slider->getStyle();
                 subViews = popup->countSubViews();
             }
-            if (steps.empty()) {
-                held.events.buttons = 0;
-                return;
-            }
-            std::function<void()> step = steps.front();
-            steps.pop_front();
-            step();
+            if (!runNextStep()) held.events.buttons = 0;
         };
-    }
-    void TearDown() override {
-        window->close();
-        deliverPosted();
-        WindowTest::TearDown();
     }
     UIntValue* recordedValue(int32 start) {
         auto* value = new UIntValue(0, 1000);
@@ -77,11 +67,6 @@ protected:
         held.events.buttons = 0;
     }
 
-    EditRecorder recorder;
-    HeldButton held{controller};
-    ScopedTestClock clock;
-    std::deque<std::function<void()>> steps;
-    JournalWindow* window = nullptr;
     std::vector<FRect> seen;
     const UPopupSlider* lastSeen = nullptr;
     UPoint pointerOnOpen;

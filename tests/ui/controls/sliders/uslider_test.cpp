@@ -16,7 +16,9 @@
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
+#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/recordingdrawdevice.h"
+#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -38,26 +40,16 @@ const FRect kHorizontalFrame(10, 10, 126, 30);
 // A vertical slider of 20 x 116.
 const FRect kVerticalFrame(10, 10, 30, 126);
 
-class SliderTest : public WindowTest {
+class SliderTest : public HeldStepsTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        window = openWindow("w");
-        recorder.recordNumbers = true;
+        HeldStepsTest::SetUp();
         savedMode = GApplication::sliderMode;
         GApplication::sliderMode = USlider::kModeJump;
-        held.events.onFlush = [this] {
-            if (steps.empty()) return;
-            std::function<void()> step = steps.front();
-            steps.pop_front();
-            step();
-        };
     }
     void TearDown() override {
         GApplication::sliderMode = savedMode;
-        window->close();
-        deliverPosted();
-        WindowTest::TearDown();
+        HeldStepsTest::TearDown();
     }
 
     // A value reporting its edits and its edit brackets to the recorder; the caller releases it.
@@ -94,11 +86,6 @@ protected:
         return journal;
     }
 
-    EditRecorder recorder;
-    HeldButton held{controller};
-    ScopedTestClock clock;
-    std::deque<std::function<void()>> steps;
-    JournalWindow* window = nullptr;
     bool pressHandled = false;
     int16 savedMode = 0;
 };
@@ -434,14 +421,8 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
 }
 
 TEST_F(SliderTest, theResetClickReturnsToTheDefaultInOneEdit) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifierPool* pool = resetModifierPool();
     ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
     auto* value = recordedValue<UIntDefValue>(0, 1000, 250);
     value->setValue(800);
     USlider* slider = addSlider(USlider::kHorizontal, value);
