@@ -2,6 +2,7 @@
 // end of a run with "AnimationDone", and views whose animations end when they leave the window.
 #include "sequencer/ui/layout/uanimation.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/script/uanimationtimer.h"
 #include "tests/support/changerecorder.h"
@@ -48,6 +49,8 @@ public:
 
 class AnimationBase : public ::testing::Test {
 protected:
+    // Change messages reach dependents through the process's update handler.
+    void SetUp() override { ASSERT_NE(UpdateHandler::instance(true), nullptr); }
     void TearDown() override { UAnimationTimer::removeAll(); }
 };
 
