@@ -3,7 +3,7 @@
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/messages/fmessage.h"
 
-#include "sequencer/ui/controls/displays/textlayout.h"
+#include "sequencer/ui/controls/displays/utextblock.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -91,11 +91,11 @@ void UTextView::applyFrame(const FRect& frame) {
 }
 
 void UTextView::sizeToContent() {
-    TextLayout lines(name.text16(), FRect(0, 0, 100000, 10), &font);
-    int32 width = lines.getWidestLine();
-    int32 height = lines.getHeight();
+    int32 width = 0;
+    int32 height = 0;
+    getWrappedTextSize(name.text16(), font, width, height);
     if (maxWidth > 0 && width > maxWidth) {
-        TextLayout wrapped(name.text16(), FRect(0, 0, maxWidth, 10), &font);
+        UTextBlock wrapped(name.text16(), FRect(0, 0, maxWidth, 10), &font);
         width = wrapped.getWidestLine();
         height = wrapped.getHeight();
     }
@@ -110,8 +110,7 @@ bool UTextView::resized(const URect& oldClient) {
     const bool widthChanged = oldClient.rect.getWidth() != getClientWidth();
     if (style & kAutoSize) {
         if (!widthChanged) return true;
-        TextLayout lines(name.text16(), FRect(0, 0, getClientWidth(), 10), &font);
-        const int32 height = std::max(lines.getHeight(), minHeight);
+        const int32 height = std::max(getWrappedTextHeight(name.text16(), getClientWidth(), font), minHeight);
         const FRect& frame = frameRect.rect;
         applyFrame(FRect(frame.left, frame.top, frame.right, frame.top + height));
         return true;
@@ -124,8 +123,14 @@ bool UTextView::resized(const URect& oldClient) {
 bool UTextView::drawSubViews(const URect& update) {
     UDrawPort port(this);
     port.setFont(font);
-    TextLayout lines(name.text16(), FRect(0, 0, getClientWidth(), getClientHeight()), &font);
-    lines.draw(port, style & kDrawFlags);
+    const FRect box(0, 0, getClientWidth(), getClientHeight());
+    if (style & kShortenToFit) {
+        String shown(name);
+        port.abbreviateText(shown, URect(box), UDrawPort::kAbbreviateAuto);
+        drawWrappedText(port, shown.text16(), box, font, int16(style & kDrawFlags));
+    } else {
+        drawWrappedText(port, name.text16(), box, font, int16(style & kDrawFlags));
+    }
     return UView::drawSubViews(update);
 }
 
