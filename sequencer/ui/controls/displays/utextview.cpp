@@ -80,6 +80,7 @@ void UTextView::setName(const char16* text) {
 void UTextView::setFont(const UFont& newFont) {
     font = newFont;
     if (style & kAutoSize) sizeToContent();
+    invalidate();
 }
 
 void UTextView::applyFrame(const FRect& frame) {

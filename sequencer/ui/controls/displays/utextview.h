@@ -77,7 +77,8 @@ public:
     int32 getMinHeight() const { return minHeight; }
     UValue* getValue() const { return value; }
     const UFont& getFont() const { return font; }
-    // Takes the font (its colour included); under kAutoSize the view fits its text again.
+    // Takes the font (its colour included); under kAutoSize the view fits its text again. The view
+    // draws anew.
     virtual void setFont(const UFont& value);
     // The editor's size; empty (the default) for the view's client size.
     void setEditRect(const FRect& rect) { editRect = rect; }
