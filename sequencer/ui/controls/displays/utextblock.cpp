@@ -9,11 +9,11 @@
 
 namespace {
 
-bool isLineEndChar(char16 c) {
+bool isTextBlockLineEnd(char16 c) {
     return c == u'\r' || c == u'\n';
 }
 
-bool isBreakSpace(char16 c) {
+bool isTextBlockSpace(char16 c) {
     return c == u' ' || c == u'\t';
 }
 
@@ -29,12 +29,12 @@ private:
     TextSubstitutionHook* saved;
 };
 
-bool userInterfaceBreaksAnywhere() {
+bool textBlockBreaksAnywhere() {
     FLocale* locale = FLocale::instance();
     return locale && FLocale::getLanguageTraits(locale->getLanguageIndex());
 }
 
-int32 clampedToInt32(int64 value) {
+int32 textBlockClamped(int64 value) {
     return static_cast<int32>(std::clamp<int64>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -42,7 +42,7 @@ int32 clampedToInt32(int64 value) {
 
 UTextBlock::UTextBlock(const char16* source, const FRect& area, const UFont* blockFont)
     : bounds(area), font(blockFont ? *blockFont : UFont()), hasFont(blockFont != nullptr),
-      breaksAnywhere(userInterfaceBreaksAnywhere()) {
+      breaksAnywhere(textBlockBreaksAnywhere()) {
     if (source) {
         if (TextSubstitutionHook* hook = TextSubstitutionHook::get())
             source = hook->replaceText(nullptr, source, URect(area), 0);
@@ -95,14 +95,14 @@ int32 UTextBlock::getWidestLine() {
         widest = 0;
         for (const std::u16string& line : lines)
             if (!line.empty())
-                widest = std::max(widest, clampedToInt32(int64(getTextWidth(line.c_str())) + 1));
+                widest = std::max(widest, textBlockClamped(int64(getTextWidth(line.c_str())) + 1));
     }
     return widest;
 }
 
 int32 UTextBlock::getHeight() {
     breakLines();
-    return clampedToInt32(int64(lines.size()) * lineHeight);
+    return textBlockClamped(int64(lines.size()) * lineHeight);
 }
 
 const char16* UTextBlock::getLine(int32 index) {
@@ -140,7 +140,7 @@ void UTextBlock::breakLines() {
         for (size_t i = lineStart;; ++i) {
             const bool atEnd = i >= length;
             const char16 c = atEnd ? char16(0) : text[i];
-            const bool opportunity = atEnd || isBreakSpace(c) || isLineEndChar(c) || breaksAnywhere;
+            const bool opportunity = atEnd || isTextBlockSpace(c) || isTextBlockLineEnd(c) || breaksAnywhere;
             if (!opportunity) {
                 buffer.push_back(c);
                 continue;
@@ -155,9 +155,9 @@ void UTextBlock::breakLines() {
                     next = i;
                 }
                 storeLine(buffer);
-                while (next < length && isBreakSpace(text[next])) next++;
+                while (next < length && isTextBlockSpace(text[next])) next++;
                 // A line end right behind ends this line, as if it had fitted.
-                if (next < length && isLineEndChar(text[next])) {
+                if (next < length && isTextBlockLineEnd(text[next])) {
                     i = next;
                     endedAtLineEnd = true;
                 } else {
@@ -167,7 +167,7 @@ void UTextBlock::breakLines() {
                 storeLine(buffer);
                 next = length;
                 break;
-            } else if (isLineEndChar(c)) {
+            } else if (isTextBlockLineEnd(c)) {
                 storeLine(buffer);
                 endedAtLineEnd = true;
             }
@@ -177,7 +177,7 @@ void UTextBlock::breakLines() {
                 char16 previous = text[i];
                 bool paired = false;
                 size_t j = i + 1;
-                for (; j < length && isLineEndChar(text[j]); ++j) {
+                for (; j < length && isTextBlockLineEnd(text[j]); ++j) {
                     if (!paired && text[j] != previous) {
                         paired = true;
                         continue;

@@ -4,8 +4,8 @@
 // 0x20 bottom anchored; with nothing but alignment bits a shorter text is centred vertically,
 // any other bit keeps it at the top). It may follow a value (its text is the value's text),
 // shorten its text to fit (kShortenToFit) and fit its frame to the text (kAutoSize): as wide as
-// the text laid out in one piece per line, wrapped at the maximum width when one is given, and
-// as high as the lines, never smaller than the size it was made with. An editable view
+// the text laid out in one piece per line (wrapped at the maximum width when one is given and
+// the text is wider) and as high as the lines, never smaller than the size it was made with. An editable view
 // (kEditable) offers "Copy" in its context menu, which puts the whole text on the clipboard, and
 // opens the text editor on a click while one is installed.
 //
