@@ -43,25 +43,25 @@ protected:
     }
 };
 
-std::vector<std::u16string> linesOf(UTextBlock& block) {
+std::vector<std::u16string> textBlockLines(UTextBlock& block) {
     std::vector<std::u16string> lines;
     for (int32 i = 0; i < block.getLineCount(); i++) lines.push_back(block.getLine(i));
     return lines;
 }
 
 // Puts the user interface into a language for one test.
-class UserInterfaceLanguage {
+class TextBlockLanguage {
 public:
-    explicit UserInterfaceLanguage(int32 index) : before(FLocale::instance()->getLanguageIndex()) {
+    explicit TextBlockLanguage(int32 index) : before(FLocale::instance()->getLanguageIndex()) {
         FLocale::instance()->setLanguageIndex(index);
     }
-    ~UserInterfaceLanguage() { FLocale::instance()->setLanguageIndex(before); }
+    ~TextBlockLanguage() { FLocale::instance()->setLanguageIndex(before); }
 
 private:
     int32 before;
 };
 
-constexpr int32 kJapanese = 3;
+constexpr int32 kTextBlockJapanese = 3;
 
 TEST(UTextBlockTest, breaksAtSpacesTabsAndLineEnds) {
     struct Case {
@@ -104,7 +104,7 @@ TEST(UTextBlockTest, breaksAtSpacesTabsAndLineEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FixedBlock block(c.text, FRect(0, 0, c.width, 100));
-        EXPECT_EQ(linesOf(block), c.lines);
+        EXPECT_EQ(textBlockLines(block), c.lines);
         EXPECT_EQ(block.getWidestLine(), c.widest);
         EXPECT_EQ(block.getLineHeight(), 12);
         EXPECT_EQ(block.getHeight(), 12 * int32(c.lines.size()));
@@ -112,7 +112,7 @@ TEST(UTextBlockTest, breaksAtSpacesTabsAndLineEnds) {
 }
 
 TEST(UTextBlockTest, aJapaneseUserInterfaceBreaksAtAnyCharacter) {
-    UserInterfaceLanguage japanese(kJapanese);
+    TextBlockLanguage japanese(kTextBlockJapanese);
     struct Case {
         const char* name;
         const char16* text;
@@ -132,12 +132,12 @@ TEST(UTextBlockTest, aJapaneseUserInterfaceBreaksAtAnyCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FixedBlock block(c.text, FRect(0, 0, c.width, 100));
-        EXPECT_EQ(linesOf(block), c.lines);
+        EXPECT_EQ(textBlockLines(block), c.lines);
         EXPECT_EQ(block.getLineHeight(), 13) << "the extent's height and two";
     }
-    UserInterfaceLanguage english(0);
+    TextBlockLanguage english(0);
     FixedBlock block(u"abcdef", FRect(0, 0, 35, 100));
-    EXPECT_EQ(linesOf(block), std::vector<std::u16string>{u"abcdef"});
+    EXPECT_EQ(textBlockLines(block), std::vector<std::u16string>{u"abcdef"});
 }
 
 TEST(UTextBlockTest, placesTheLinesByTheFlags) {
@@ -186,7 +186,7 @@ TEST(UTextBlockTest, placesTheLinesByTheFlags) {
     }
 }
 
-class UppercaseHook : public TextSubstitutionHook {
+class TextBlockUppercaseHook : public TextSubstitutionHook {
 public:
     const char16* replaceText(UDrawDevice*, const char16* text, const URect&, int32) override {
         replaced = text;
@@ -201,7 +201,7 @@ public:
 };
 
 TEST(UTextBlockTest, theHookReplacesTheTextAndIsOffWhileTheLinesDraw) {
-    UppercaseHook hook;
+    TextBlockUppercaseHook hook;
     TextSubstitutionHook* before = TextSubstitutionHook::install(&hook);
     FixedBlock block(u"ab cd", FRect(0, 0, 100, 100));
     UPhysicalDrawDevice port;
@@ -216,7 +216,7 @@ TEST(UTextBlockTest, setTextBreaksTheNewText) {
     FixedBlock block(u"ab cd ef", FRect(0, 0, 30, 100));
     EXPECT_EQ(block.getLineCount(), 3);
     block.setText(u"gh");
-    EXPECT_EQ(linesOf(block), std::vector<std::u16string>{u"gh"});
+    EXPECT_EQ(textBlockLines(block), std::vector<std::u16string>{u"gh"});
     EXPECT_EQ(block.getWidestLine(), 21);
     block.setText(nullptr);
     EXPECT_EQ(block.getLineCount(), 0);

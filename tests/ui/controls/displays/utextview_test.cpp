@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32 kLine = 14;
+constexpr int32 kTextViewLine = 14;
 
 // Counts the redraws a text view asks for.
 class CountingTextView : public UTextView {
@@ -74,11 +74,11 @@ TEST_F(TextViewTest, fitsItsFrameToItsTextUnderAutoSize) {
         {"never below the size it was made with", u"Level", UTextView::kAutoSize, FRect(10, 20, 110, 40), 200,
          FRect(10, 20, 110, 40)},
         {"a long line wraps at the maximum width, to its widest line", longText, UTextView::kAutoSize,
-         FRect(0, 0, 50, 10), 200, FRect(0, 0, 181, 2 * kLine)},
+         FRect(0, 0, 50, 10), 200, FRect(0, 0, 181, 2 * kTextViewLine)},
         {"without a maximum width one line", longText, UTextView::kAutoSize, FRect(5, 5, 10, 10), 0,
-         FRect(5, 5, 5 + 361, 5 + kLine)},
+         FRect(5, 5, 5 + 361, 5 + kTextViewLine)},
         {"line ends make lines, the widest sets the width", u"ab\ncdef", UTextView::kAutoSize,
-         FRect(0, 0, 10, 10), -1, FRect(0, 0, 31, 2 * kLine)},
+         FRect(0, 0, 10, 10), -1, FRect(0, 0, 31, 2 * kTextViewLine)},
         {"higher than wrapped", longText, UTextView::kAutoSize, FRect(0, 0, 300, 50), 200,
          FRect(0, 0, 300, 50)},
         {"without auto size the frame stays", longText, UTextView::kAlignLeft, FRect(0, 0, 50, 10), 200,
@@ -95,20 +95,20 @@ TEST_F(TextViewTest, fitsItsFrameToItsTextUnderAutoSize) {
 
 TEST_F(TextViewTest, aNewFontFitsTheViewAgain) {
     UTextView view(URect(FRect(0, 0, 10, 10)), u"abcd", UTextView::kAutoSize, 0);
-    EXPECT_EQ(view.getFrameRect().rect.getHeight(), kLine);
+    EXPECT_EQ(view.getFrameRect().rect.getHeight(), kTextViewLine);
     view.setText(u"ab\ncd");
-    EXPECT_EQ(view.getFrameRect().rect.getHeight(), kLine) << "a new text alone does not resize";
+    EXPECT_EQ(view.getFrameRect().rect.getHeight(), kTextViewLine) << "a new text alone does not resize";
     view.setFont(UFont(u"Other", 20, 0, 0, 1.0f));
-    EXPECT_EQ(view.getFrameRect().rect.getHeight(), 2 * kLine);
+    EXPECT_EQ(view.getFrameRect().rect.getHeight(), 2 * kTextViewLine);
 }
 
 TEST_F(TextViewTest, aChangedWidthUnderAutoSizeSetsTheHeight) {
     UTextView view(URect(FRect(0, 0, 10, 10)), u"one two three", UTextView::kAutoSize, 0);
-    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 99, kLine));
-    view.setSize(URect(FRect(0, 0, 40, kLine)), false);
-    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 40, 3 * kLine)) << "a word a line";
-    view.setSize(URect(FRect(0, 0, 200, 3 * kLine)), false);
-    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 200, kLine));
+    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 99, kTextViewLine));
+    view.setSize(URect(FRect(0, 0, 40, kTextViewLine)), false);
+    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 40, 3 * kTextViewLine)) << "a word a line";
+    view.setSize(URect(FRect(0, 0, 200, 3 * kTextViewLine)), false);
+    EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 200, kTextViewLine));
     view.setSize(URect(FRect(0, 0, 200, 5)), false);
     EXPECT_EQ(view.getFrameRect().rect, FRect(0, 0, 200, 5)) << "the same width keeps the height given";
 }
@@ -174,14 +174,24 @@ TEST_F(TextViewTest, drawsItsLinesShortenedOrAnchoredByItsStyle) {
         std::vector<int32> tops;
     };
     const Case cases[] = {
-        {"top left", u"ab\ncd", UTextView::kAlignLeft | 0x10, FRect(0, 0, 100, 60), {"ab", "cd"}, {0, kLine}},
-        {"centred", u"ab\ncd", UTextView::kAlignLeft, FRect(0, 0, 100, 60), {"ab", "cd"}, {16, 16 + kLine}},
+        {"top left",
+         u"ab\ncd",
+         UTextView::kAlignLeft | 0x10,
+         FRect(0, 0, 100, 60),
+         {"ab", "cd"},
+         {0, kTextViewLine}},
+        {"centred",
+         u"ab\ncd",
+         UTextView::kAlignLeft,
+         FRect(0, 0, 100, 60),
+         {"ab", "cd"},
+         {16, 16 + kTextViewLine}},
         {"bottom anchored",
          u"ab\ncd",
          UTextView::kBottomAnchored,
          FRect(0, 0, 100, 60),
          {"cd", "ab"},
-         {60 - kLine, 60 - 2 * kLine}},
+         {60 - kTextViewLine, 60 - 2 * kTextViewLine}},
         {"shortened below 90 pixels: the vowels go",
          u"Recording level",
          UTextView::kShortenToFit | 0x11,
@@ -199,7 +209,7 @@ TEST_F(TextViewTest, drawsItsLinesShortenedOrAnchoredByItsStyle) {
          0x11,
          FRect(0, 0, 60, 20),
          {"Recording", "level"},
-         {0, kLine}},
+         {0, kTextViewLine}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +263,7 @@ TEST_F(TextViewTest, anEditableViewOffersCopyInItsContextMenu) {
 }
 
 // The editor a test installs: answers as told and notes what it was shown.
-struct FakeTextEditor {
+struct FakeTextViewEditor {
     static bool run(String& text, const UFont&, const FRect& size, const char16* title) {
         calls++;
         shownText = std::u16string(text.text16());
@@ -270,7 +280,7 @@ struct FakeTextEditor {
 };
 
 // Hears "Text Edit".
-class EditListener : public CmObject {
+class TextViewEditListener : public CmObject {
 public:
     int32 handleMessage(FMessage* message) override {
         if (!message->isMessage(UTextView::kTextEditMessage)) return 0;
@@ -281,7 +291,7 @@ public:
 };
 
 TEST_F(TextViewTest, aClickOnAnEditableViewEditsItsTextInTheEditor) {
-    UTextView::Editor before = UTextView::installEditor(&FakeTextEditor::run);
+    UTextView::Editor before = UTextView::installEditor(&FakeTextViewEditor::run);
     struct Case {
         const char* name;
         int32 style;
@@ -301,31 +311,31 @@ TEST_F(TextViewTest, aClickOnAnEditableViewEditsItsTextInTheEditor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeTextEditor::calls = 0;
-        FakeTextEditor::confirm = c.confirm;
-        FakeTextEditor::shownSize = FRect();
-        EditListener listener;
+        FakeTextViewEditor::calls = 0;
+        FakeTextViewEditor::confirm = c.confirm;
+        FakeTextViewEditor::shownSize = FRect();
+        TextViewEditListener listener;
         UTextView view(URect(FRect(10, 10, 110, 30)), u"Take 12", c.style, 0);
         view.setEditListener(&listener);
         view.setEditRect(c.editRect);
         view.onMouseDown(UPoint(5, 5));
-        EXPECT_EQ(FakeTextEditor::calls, c.calls);
+        EXPECT_EQ(FakeTextViewEditor::calls, c.calls);
         EXPECT_EQ(view.getText(), ConstString(c.text));
         EXPECT_EQ(listener.heard.size(), c.heard);
         if (!listener.heard.empty()) {
             EXPECT_EQ(listener.heard[0], &view);
         }
-        EXPECT_EQ(FakeTextEditor::shownSize, c.size);
+        EXPECT_EQ(FakeTextViewEditor::shownSize, c.size);
         if (c.calls) {
-            EXPECT_EQ(FakeTextEditor::shownText, u"Take 12");
-            EXPECT_EQ(FakeTextEditor::shownTitle, u"Edit");
+            EXPECT_EQ(FakeTextViewEditor::shownText, u"Take 12");
+            EXPECT_EQ(FakeTextViewEditor::shownTitle, u"Edit");
         }
     }
     UTextView::installEditor(nullptr);
     UTextView view(URect(FRect(0, 0, 100, 20)), u"Take 12", UTextView::kEditable, 0);
-    FakeTextEditor::calls = 0;
+    FakeTextViewEditor::calls = 0;
     view.onMouseDown(UPoint(5, 5));
-    EXPECT_EQ(FakeTextEditor::calls, 0) << "no editor, no editing";
+    EXPECT_EQ(FakeTextViewEditor::calls, 0) << "no editor, no editing";
     UTextView::installEditor(before);
 }
 

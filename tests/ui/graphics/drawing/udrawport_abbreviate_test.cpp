@@ -12,14 +12,14 @@
 namespace {
 
 // A port of no view whose font measures every character 10 pixels wide.
-class TenPixelPort : public UDrawPort {
+class TenPixelAbbreviationPort : public UDrawPort {
 public:
-    TenPixelPort() : UDrawPort(nullptr) {}
+    TenPixelAbbreviationPort() : UDrawPort(nullptr) {}
     int32 getStringWidth(const char16* text) override { return 10 * int32(std::u16string(text).size()); }
 };
 
-std::u16string shortened(const char16* text, int32 width, int32 mode, bool* answer = nullptr) {
-    TenPixelPort port;
+std::u16string abbreviatedBy(const char16* text, int32 width, int32 mode, bool* answer = nullptr) {
+    TenPixelAbbreviationPort port;
     String value(text);
     const bool result = port.abbreviateText(value, URect(FRect(0, 0, width, 20)), mode);
     if (answer) *answer = result;
@@ -68,7 +68,7 @@ TEST(UDrawPortAbbreviation, eachModeShortensItsWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool answer = false;
-        EXPECT_EQ(shortened(c.text, c.width, c.mode, &answer), std::u16string(c.result));
+        EXPECT_EQ(abbreviatedBy(c.text, c.width, c.mode, &answer), std::u16string(c.result));
         EXPECT_TRUE(answer);
     }
 }
@@ -89,16 +89,16 @@ TEST(UDrawPortAbbreviation, shortTextsAndTextsThatFitStayAsTheyAre) {
         SCOPED_TRACE(c.name);
         for (int32 mode = UDrawPort::kAbbreviateKeepEnd; mode <= UDrawPort::kAbbreviateAuto; ++mode) {
             bool answer = !c.answer;
-            EXPECT_EQ(shortened(c.text, c.width, mode, &answer), std::u16string(c.text)) << mode;
+            EXPECT_EQ(abbreviatedBy(c.text, c.width, mode, &answer), std::u16string(c.text)) << mode;
             EXPECT_EQ(answer, c.answer) << mode;
         }
     }
-    EXPECT_NE(shortened(u"abcdefgh", 80, UDrawPort::kAbbreviateMiddle), u"abcdefgh")
+    EXPECT_NE(abbreviatedBy(u"abcdefgh", 80, UDrawPort::kAbbreviateMiddle), u"abcdefgh")
         << "as wide as the rectangle does not fit";
 }
 
 TEST(UDrawPortAbbreviation, aNarrowTextBecomesWide) {
-    TenPixelPort port;
+    TenPixelAbbreviationPort port;
     String text("abcdefghijklmnop");
     ASSERT_FALSE(text.isWide());
     EXPECT_TRUE(port.abbreviateText(text, URect(FRect(0, 0, 100, 20)), UDrawPort::kAbbreviateMiddle));
