@@ -26,8 +26,8 @@
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
-#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
+#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -812,9 +812,8 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     }
     case UIElement::kTextView: {
         auto& text = static_cast<UITextViewElement&>(element);
-        String shown(title);
-        if (value) value->toString(shown);
-        auto* made = new UTextView(frame, shown.text16(), text.getStyle(), text.getMaxWidth());
+        // With a value the view shows and follows the value's text.
+        auto* made = new UTextView(frame, title.text16(), text.getStyle(), value, text.getMaxWidth());
         UFont font;
         if (element.getFont(font)) made->setFont(font);
         return made;
@@ -1195,10 +1194,10 @@ UView* UIWizard::buildView(UView* parent, UIViewElement& element, IController* c
     HeldReference value(binds ? getValue(element.getName().text8(), controller) : nullptr);
     UView* view = makeKindView(element, controller, value.get());
     if (!view) return nullptr;
-    // A view goes by its element's name with its variables (a label by its text, a platform
-    // control by its title), so that it can be found by name.
+    // A view goes by its element's name with its variables (a label and a text view by their
+    // text, a platform control by its title), so that it can be found by name.
     if (view->getName().isEmpty() && !element.getName().isEmpty() && !view->isTypeOf("ULabel") &&
-        !view->isTypeOf("UPlatformControl")) {
+        !view->isTypeOf("UTextView") && !view->isTypeOf("UPlatformControl")) {
         const String name(substituteVariables(element.getName().text8(), false));
         view->setName(name.text16());
     }

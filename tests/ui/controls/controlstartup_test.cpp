@@ -14,7 +14,7 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
 #include "sequencer/ui/controls/colors/ucolorsetpopup.h"
-#include "sequencer/ui/controls/displays/textlayout.h"
+#include "sequencer/ui/controls/displays/utextblock.h"
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
@@ -122,7 +122,7 @@ TEST(ControlStartUp, eachTranslatedTextIsOneConstantKeyedByItsEnglishText) {
             << String(c.key).text8() << " has a constant of its own";
         EXPECT_TRUE(keys.insert(c.key).second) << String(c.key).text8() << " once";
     }
-    EXPECT_EQ(std::u16string(TextLayout::kTabText), u"     ")
+    EXPECT_EQ(std::u16string(UTextBlock::kTabText), u"     ")
         << "a plain text of five spaces stands for a tab";
 }
 

@@ -11,6 +11,7 @@
 #include "sequencer/win/window/uscreen.h"
 
 #include <algorithm>
+#include <string>
 
 CMOBJECT_REGISTER_ABSTRACT(UDrawPort, UDrawDevice, 0)
 
@@ -327,4 +328,143 @@ void UDrawPort::getClipRect(URect& out) const {
     device->getClipRect(deviceClip);
     out.rect = deviceClip.rect;
     transform.toLocal(out.rect);
+}
+
+// --- abbreviation ---
+
+namespace {
+
+bool isAbbreviationSpace(char16 c) {
+    return c == 0x20 || c == 0xA0 || (c >= 0x2002 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool isLowerVowel(char16 c) {
+    return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u' || c == u'y';
+}
+
+// Measures with the port's font; a text fits when it is narrower than the width.
+class AbbreviationFit {
+public:
+    AbbreviationFit(UDrawPort& port, int32 width) : port(port), width(width) {}
+    bool operator()(const std::u16string& text) const { return port.getStringWidth(text.c_str()) < width; }
+
+private:
+    UDrawPort& port;
+    int32 width;
+};
+
+const std::u16string kAbbreviationDots = u"...";
+
+// The first characters, "..." and the last two: the longest such form that fits.
+bool abbreviateKeepingEnd(std::u16string& text, const AbbreviationFit& fits) {
+    const int32 length = int32(text.size());
+    const std::u16string tail = text.substr(size_t(length - 2));
+    for (int32 n = length - 5; n >= 3; --n) {
+        std::u16string candidate = text.substr(0, size_t(n)) + kAbbreviationDots + tail;
+        if (fits(candidate)) {
+            text = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Spaces dropped from the end on while the text does not fit, then the middle cut out around
+// "..." ever wider; the spaces stay dropped when no cut fits.
+void abbreviateMiddle(std::u16string& text, const AbbreviationFit& fits) {
+    if (fits(text)) return;
+    for (size_t i = text.size(); i-- > 0;) {
+        if (!isAbbreviationSpace(text[i])) continue;
+        text.erase(i, 1);
+        if (fits(text)) return;
+    }
+    const int32 length = int32(text.size());
+    if (length < 3) return;
+    for (int32 k = 2; k < length; ++k) {
+        const int32 head = length / 2 - k;
+        const int32 tailStart = length / 2 + k;
+        if (head < 0 || tailStart > length) break;
+        std::u16string candidate =
+            text.substr(0, size_t(head)) + kAbbreviationDots + text.substr(size_t(tailStart));
+        if (fits(candidate)) {
+            text = std::move(candidate);
+            return;
+        }
+    }
+}
+
+// first + "..." + the text from tailStart on, taking earlier components into the tail while it
+// fits; false when even the first form does not fit. Components start at backslashes after
+// limit.
+bool abbreviatePathForm(std::u16string& text, const std::u16string& first, size_t tailStart, size_t limit,
+                        const AbbreviationFit& fits) {
+    std::u16string best = first + kAbbreviationDots + text.substr(tailStart);
+    if (!fits(best)) return false;
+    while (tailStart > 0) {
+        const size_t earlier = text.rfind(u'\\', tailStart - 1);
+        if (earlier == std::u16string::npos || earlier <= limit) break;
+        std::u16string longer = first + kAbbreviationDots + text.substr(earlier);
+        if (!fits(longer)) break;
+        best = std::move(longer);
+        tailStart = earlier;
+    }
+    text = std::move(best);
+    return true;
+}
+
+void abbreviatePath(std::u16string& text, const AbbreviationFit& fits) {
+    const size_t firstSlash = text.find(u'\\');
+    const size_t secondSlash =
+        firstSlash == std::u16string::npos ? firstSlash : text.find(u'\\', firstSlash + 1);
+    const size_t lastSlash = text.rfind(u'\\');
+    if (firstSlash != std::u16string::npos && secondSlash != std::u16string::npos) {
+        const std::u16string prefix = text.substr(0, firstSlash + 1);
+        const std::u16string withSecond = text.substr(0, secondSlash + 1);
+        if (abbreviatePathForm(text, withSecond, lastSlash, secondSlash, fits)) return;
+        if (abbreviatePathForm(text, prefix, lastSlash, firstSlash, fits)) return;
+    }
+    abbreviateMiddle(text, fits);
+}
+
+void abbreviateVowels(std::u16string& text, const AbbreviationFit& fits) {
+    std::u16string copy = text;
+    for (size_t i = copy.size(); i-- > 3 && !fits(copy);)
+        if (isAbbreviationSpace(copy[i])) copy.erase(i, 1);
+    for (size_t i = copy.size(); i-- > 0 && !fits(copy);)
+        if (isLowerVowel(copy[i])) copy.erase(i, 1);
+    for (size_t i = copy.size(); i-- > 0 && !fits(copy);)
+        if (copy[i] >= u'b' && copy[i] <= u'z') copy.erase(i, 1);
+    if (copy.empty() || !fits(copy)) abbreviateMiddle(copy, fits);
+    text = std::move(copy);
+}
+
+} // namespace
+
+bool UDrawPort::abbreviateText(String& text, const URect& rect, int32 mode) {
+    text.toWideString();
+    if (text.length() < 8) return false;
+    const int32 width = rect.rect.getWidth();
+    const AbbreviationFit fits(*this, width);
+    std::u16string shortened(text.text16(), size_t(text.length()));
+    if (fits(shortened)) return true;
+    if (mode == kAbbreviateAuto) mode = width < kAbbreviateVowelWidth ? kAbbreviateVowels : kAbbreviateMiddle;
+    switch (mode) {
+    case kAbbreviateKeepEnd:
+        abbreviateKeepingEnd(shortened, fits);
+        break;
+    case kAbbreviateMiddle:
+        abbreviateMiddle(shortened, fits);
+        break;
+    case kAbbreviatePath:
+        abbreviatePath(shortened, fits);
+        break;
+    case kAbbreviateVowels:
+        abbreviateVowels(shortened, fits);
+        break;
+    default:
+        return true;
+    }
+    text.assign(shortened.c_str(), int32(shortened.size()));
+    return true;
 }

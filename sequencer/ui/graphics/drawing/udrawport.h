@@ -52,6 +52,25 @@ public:
     void setFillColor(const UColor& colour);
     void setFillColor(int32 schemeColorIndex);
 
+    // How abbreviateText shortens a text: keep the first characters and the last two around
+    // "..."; drop the spaces from the end, then cut the middle; shorten a file path ('\\') to
+    // its first components, "..." and as many last ones as fit; drop spaces, lower-case vowels
+    // and then other lower-case letters from the end (then cut the middle); automatic: the vowel
+    // form in a rectangle narrower than kAbbreviateVowelWidth, else the middle cut.
+    enum AbbreviateMode : int32 {
+        kAbbreviateKeepEnd = 0,
+        kAbbreviateMiddle = 1,
+        kAbbreviatePath = 2,
+        kAbbreviateVowels = 3,
+        kAbbreviateAuto = 4,
+    };
+    static constexpr int32 kAbbreviateVowelWidth = 90;
+    // Shortens text (made UTF-16) in place until it is narrower than rect in the port's font.
+    // False, unchanged, for a text under 8 characters; otherwise true, also when nothing fits
+    // (the text keeps the shortest form the mode reached, for the middle cut its spaces dropped)
+    // or the text fitted already.
+    bool abbreviateText(String& text, const URect& rect, int32 mode);
+
     UView* getView() const { return view; }
     UPhysicalDrawDevice* getDevice() const { return device; }
     UTransform2D& getTransform() { return transform; }

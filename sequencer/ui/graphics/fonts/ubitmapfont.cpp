@@ -3,7 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
-#include "sequencer/ui/controls/displays/textlayout.h"
+#include "sequencer/ui/controls/displays/utextblock.h"
 #include "sequencer/ui/doctool/textsubstitutionhook.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
@@ -68,17 +68,21 @@ bool hasWideCharacter(const char16* text) {
 
 } // namespace
 
-// Lays text out with the glyph widths and draws each line with the glyphs.
-class BitmapFontLayout : public TextLayout {
+// Lays text out with the glyph widths, one glyph height a line, and draws each line with the
+// glyphs. The text was substituted already: it is set after the block is made, past the hook.
+class BitmapFontLayout : public UTextBlock {
 public:
     BitmapFontLayout(UBitmapFont& owner, const char16* text, const FRect& rect, int16 drawMode)
-        : TextLayout(text, rect, nullptr), bitmapFont(owner), mode(drawMode) {}
+        : UTextBlock(nullptr, rect, nullptr), bitmapFont(owner), mode(drawMode) {
+        setLineHeight(bitmapFont.displayHeight);
+        setText(text);
+    }
+
+    int32 getTextWidth(const char16* line) override { return bitmapFont.measureGlyphs(line); }
 
 protected:
-    int32 measureLine(const char16* line) override { return bitmapFont.measureGlyphs(line); }
-    int32 getFontLineHeight() override { return bitmapFont.displayHeight; }
-    void drawLine(UDrawDevice& port, const char16* line, const FRect& box, int32 flags) override {
-        bitmapFont.drawGlyphsAligned(line, &port, URect(box), flags, 0, mode);
+    void drawLine(UDrawDevice& port, const char16* line, const FRect& box, int32 alignment) override {
+        bitmapFont.drawGlyphsAligned(line, &port, URect(box), alignment, 0, mode);
     }
 
 private:
@@ -91,16 +95,20 @@ namespace {
 // The layout text is measured or drawn with: the fallback font's when it takes the text.
 struct LayoutChoice {
     LayoutChoice(UBitmapFont& font, bool fallback, const char16* text, const FRect& rect, int16 mode) {
-        if (fallback)
-            layout = new TextLayout(text, rect, font.getFallbackFont());
-        else
+        if (fallback) {
+            layout = new UTextBlock(nullptr, rect, font.getFallbackFont());
+            layout->setText(text);
+        } else
             layout = new BitmapFontLayout(font, text, rect, mode);
     }
     ~LayoutChoice() { delete layout; }
     LayoutChoice(const LayoutChoice&) = delete;
     LayoutChoice& operator=(const LayoutChoice&) = delete;
 
-    TextLayout* layout;
+    // The widest line's width (the block answers one more).
+    int32 widestLine() { return std::max(0, layout->getWidestLine() - 1); }
+
+    UTextBlock* layout;
 };
 
 } // namespace
@@ -183,7 +191,7 @@ void UBitmapFont::measureLines(const char16* text, URect& rect, int32 flags) {
     text = substitute(text, nullptr, rect, flags);
     FRect& r = rect.rect;
     LayoutChoice choice(*this, usesFallback(text), text, FRect(r.left, r.top, INT32_MAX, r.bottom), 0);
-    r.right = static_cast<int32>(std::min<int64>(int64(r.left) + choice.layout->getWidestLine(), INT32_MAX));
+    r.right = static_cast<int32>(std::min<int64>(int64(r.left) + choice.widestLine(), INT32_MAX));
     r.bottom = static_cast<int32>(std::min<int64>(int64(r.top) + choice.layout->getHeight(), INT32_MAX));
 }
 
@@ -213,7 +221,9 @@ void UBitmapFont::drawGlyphsAligned(const char16* text, UDrawDevice* port, const
     const FRect& r = rect.rect;
     if (flags & kMultiLine) {
         BitmapFontLayout layout(*this, text, r, mode);
-        layout.draw(*port, flags & 0xFFFF);
+        // kMultiLine is the font's own bit, no drawing flag: without a vertical bit the block
+        // stays centred.
+        layout.draw(*port, flags & 0xFFFF & ~kMultiLine);
         return;
     }
     const int64 width = measureGlyphs(text);
@@ -274,8 +284,9 @@ void UBitmapFont::drawFallbackAligned(const char16* text, UDrawDevice* port, con
                                       int32 margin) {
     port->setFont(*fallbackFont);
     if (flags & kMultiLine) {
-        TextLayout layout(text, rect.rect, fallbackFont);
-        layout.draw(*port, TextLayout::kLeft | TextLayout::kTop);
+        UTextBlock layout(nullptr, rect.rect, fallbackFont);
+        layout.setText(text);
+        layout.draw(*port, UTextBlock::kLeft | UTextBlock::kTop);
         return;
     }
     port->drawString(text, rect, flags, margin);
