@@ -103,6 +103,7 @@
 #include "tests/audio/graph/storedpatcherrecord.h"
 #include "tests/fuzz/audiotrackseeds.h"
 #include "tests/fuzz/clipboardimportseeds.h"
+#include "tests/fuzz/cmvariantseeds.h"
 #include "tests/fuzz/columnlistseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
@@ -1966,6 +1967,7 @@ int main(int argc, char** argv) {
     takejournalseeds::write(seed);
     gtreeseeds::write(seed);
     columnlistseeds::write(seed);
+    cmvariantseeds::write(seed);
     keytextseeds::write(seed);
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);

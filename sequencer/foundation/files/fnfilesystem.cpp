@@ -1,6 +1,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/bytesizetext.h"
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -41,10 +42,6 @@ FTranslatedString kHarddisk = {WideLiteralCache::instance()->wideString("Harddis
 FTranslatedString kRemovableDrive = {WideLiteralCache::instance()->wideString("Removable Drive"), nullptr};
 FTranslatedString kCompactDisc = {WideLiteralCache::instance()->wideString("Compact Disc"), nullptr};
 FTranslatedString kNetworkDrive = {WideLiteralCache::instance()->wideString("Network Drive"), nullptr};
-FTranslatedString kBytes = {WideLiteralCache::instance()->wideString("Bytes"), nullptr};
-FTranslatedString kKB = {WideLiteralCache::instance()->wideString("KB"), nullptr};
-FTranslatedString kMB = {WideLiteralCache::instance()->wideString("MB"), nullptr};
-FTranslatedString kGB = {WideLiteralCache::instance()->wideString("GB"), nullptr};
 
 FNFileSystem* theFileSystem = FNFileSystem::instance();
 
@@ -1137,12 +1134,12 @@ bool FNFileSystem::formatSize(FPath* path, String& out, int32 largestUnit) {
         }
     if (unit == 1) {
         // Bytes are shown as the count of bytes.
-        out.printf(u"%.0f %s", size, FTranslatedString::get(kBytes));
+        out.printf(u"%.0f %s", size, FTranslatedString::get(kSizeBytes));
         return true;
     }
-    const char16* name = unit == 2   ? FTranslatedString::get(kKB)
-                         : unit == 3 ? FTranslatedString::get(kMB)
-                                     : FTranslatedString::get(kGB);
+    const char16* name = unit == 2   ? FTranslatedString::get(kSizeKB)
+                         : unit == 3 ? FTranslatedString::get(kSizeMB)
+                                     : FTranslatedString::get(kSizeGB);
     out.printf(u"%.3f %s", size, name);
     return true;
 }

@@ -1,6 +1,10 @@
 #include "sequencer/ui/values/uvalueformat.h"
 
+#include "sequencer/base/strings/bytesizetext.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/time/durationtext.h"
+#include "sequencer/base/values/floattoint.h"
 
 #include <cmath>
 
@@ -20,4 +24,30 @@ void UValueFormat::printFloat(String& out, double value, int32 precision) {
     String format;
     format.printf("%%.%dlf", precision);
     out.printf(format.text8(), value);
+}
+
+void UValueFormat::printByteSize(String& out, double bytes) {
+    int32 level = 1;
+    while (bytes > 1024 && level < 5) {
+        bytes /= 1024;
+        ++level;
+    }
+    if (level == 1) {
+        // Truncated toward zero; a count below the integer range (or NaN) stays printable.
+        out.printf(u"%I64d %s", floatToInt64(bytes), FTranslatedString::get(kSizeBytes));
+        return;
+    }
+    FTranslatedString* const units[] = {&kSizeKB, &kSizeMB, &kSizeGB, &kSizeTB};
+    out.printf(u"%.2f %s", bytes, FTranslatedString::get(*units[level - 2]));
+}
+
+void UValueFormat::printClockTime(String& out, uint32 seconds, bool twoDigitHours) {
+    const int32 hours = int32(seconds / 3600);
+    const int32 minutes = int32(seconds % 3600 / 60);
+    const int32 rest = int32(seconds % 60);
+    out.printf(twoDigitHours ? kClockFormatTwoDigits : kClockFormat, hours, minutes, rest);
+}
+
+void UValueFormat::printDuration(String& out, uint32 seconds, bool coarse) {
+    setDuration(out, seconds, coarse);
 }
