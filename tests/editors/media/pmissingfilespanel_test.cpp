@@ -87,7 +87,7 @@ TEST_F(MissingFilesPanelTest, locatingOneFileRelinksTheOthersOfItsFolderByName) 
     folder.writeFile("new/TAKE2.WAV", "2");
     AnsweredMissingPanel* panel = new AnsweredMissingPanel(&pool);
     listMissing(*panel, {"take1.wav", "take2.wav", "take3.wav"});
-    ASSERT_EQ(panel->getRows()->countStrings(), 3);
+    ASSERT_EQ(panel->getRows()->getRowCount(), 3);
     FNPath located = folder.path("new/take1.wav");
     panel->answerFile = &located;
     panel->locate(PMissingFilesPanel::kLocateMode);
@@ -101,7 +101,7 @@ TEST_F(MissingFilesPanelTest, locatingOneFileRelinksTheOthersOfItsFolderByName) 
     // take3 is nowhere: it stays, and the panel stays open.
     ASSERT_EQ(panel->countMissing(), 1);
     EXPECT_EQ(nativeText(*panel->getMissingAt(0)), folder.nativeOf("old/take3.wav"));
-    EXPECT_EQ(panel->getRows()->countStrings(), 1);
+    EXPECT_EQ(panel->getRows()->getRowCount(), 1);
     EXPECT_FALSE(panel->hasEnded());
     EXPECT_TRUE(panel->errors.empty());
     panel->release();
@@ -115,7 +115,7 @@ TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
     listMissing(*panel, {"a take.wav", "b take.wav", "c.wav"});
     FNPath located = folder.path("new/b take.wav");
     panel->answerFile = &located;
-    panel->getRows()->setSelectedRow(1);
+    panel->getRows()->setSelection(1);
     struct Stage {
         const char* what;
         std::vector<std::string> rows;
@@ -126,9 +126,9 @@ TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.what);
-        ASSERT_EQ(panel->getRows()->countStrings(), int32(stage.rows.size()));
+        ASSERT_EQ(panel->getRows()->getRowCount(), int32(stage.rows.size()));
         for (size_t i = 0; i < stage.rows.size(); ++i)
-            EXPECT_EQ(text8(panel->getRows()->getString(int32(i))->text16()), folder.nativeOf(stage.rows[i]));
+            EXPECT_EQ(text8(panel->getRows()->getString(int32(i)).text16()), folder.nativeOf(stage.rows[i]));
         if (&stage == &stages[0]) panel->locate(PMissingFilesPanel::kLocateMode);
     }
     panel->release();
@@ -235,7 +235,7 @@ TEST_F(MissingFilesPanelTest, cancelledChoosersAndSearchChangeNothing) {
         EXPECT_FALSE(panel->hasEnded());
     }
     panel->removeAll();
-    EXPECT_EQ(panel->getRows()->countStrings(), 0);
+    EXPECT_EQ(panel->getRows()->getRowCount(), 0);
     panel->locate(PMissingFilesPanel::kLocateMode);
     // "Close" is the default button: Return ends the panel with its tag.
     UKeyCode returnKey;

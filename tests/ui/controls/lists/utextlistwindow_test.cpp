@@ -48,21 +48,25 @@ TEST_F(TextListWindowTest, refusesItsCallsUntilOpenedAndOpensItsWindowOnce) {
     ASSERT_NE(list, nullptr);
     const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
     const int32 margin = scheme ? scheme->getMetric(UScheme::kMargin) : 0;
-    EXPECT_EQ(list->getFrameRect().rect, FRect(margin, margin, UTextListWindow::kWindowSize - margin,
-                                               UTextListWindow::kWindowSize - margin));
+    const FRect listed = list->getFrameRect().rect;
+    EXPECT_EQ(FRect(listed.left, listed.top, listed.right, 0),
+              FRect(margin, margin, UTextListWindow::kWindowSize - margin, 0));
+    EXPECT_LE(listed.bottom, UTextListWindow::kWindowSize - margin);
+    EXPECT_GT(listed.bottom, UTextListWindow::kWindowSize - margin - list->getRowHeight())
+        << "cut to whole rows";
     EXPECT_EQ(list->getAttach(), uint32(UView::kAttachAll));
-    EXPECT_EQ(list->getStyle(), UTextListWindow::kListStyle);
+    EXPECT_EQ(list->getStyle(), UMatrixView::StyleBits(UTextListWindow::kListStyle));
 
     EXPECT_EQ(made->open(u"Again"), kResultOk);
     EXPECT_EQ(component->getWindow(), window) << "only the first open makes a window";
     EXPECT_EQ(made->addLine(u"first"), kResultOk);
     EXPECT_EQ(made->addLine(nullptr), kResultOk);
-    ASSERT_EQ(list->countStrings(), 2);
-    EXPECT_EQ(*list->getString(0), String(u"first"));
-    EXPECT_TRUE(list->getString(1)->isEmpty());
+    ASSERT_EQ(list->getRowCount(), 2);
+    EXPECT_EQ(list->getString(0), String(u"first"));
+    EXPECT_TRUE(list->getString(1).isEmpty());
     EXPECT_EQ(made->show(false), kResultOk);
     EXPECT_EQ(made->clear(), kResultOk);
-    EXPECT_EQ(list->countStrings(), 0);
+    EXPECT_EQ(list->getRowCount(), 0);
 
     window->close();
     EXPECT_EQ(component->getWindow(), nullptr) << "a closed window is forgotten";
