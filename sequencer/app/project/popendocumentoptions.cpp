@@ -152,12 +152,12 @@ const String& POpenDocumentOptions::getEntryText(int32 index) const {
 
 void POpenDocumentOptions::selectEntry(int32 index) {
     selected = index >= 0 && index < countEntries() ? index : -1;
-    if (recentList) recentList->setSelectedRow(selected);
+    if (recentList) recentList->setSelection(selected);
 }
 
 int32 POpenDocumentOptions::getSelectedEntry() const {
     if (!recentList) return selected;
-    const int32 row = recentList->getSelectedRow();
+    const int32 row = recentList->getSelection();
     return row >= 0 && row < countEntries() ? row : -1;
 }
 
