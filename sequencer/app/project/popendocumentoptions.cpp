@@ -89,7 +89,9 @@ void POpenDocumentOptions::buildViews() {
                                 font.getStringWidth(shown(kOpenOtherTitle)),
                                 font.getStringWidth(shown(kNewProjectTitle)));
 
-    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c), 0);
+    // The user picks one recent project with a click.
+    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c),
+                                 UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive);
     recentList->setAttach(kListAttach);
     for (const Entry& entry : entries) recentList->addString(entry.text.text16());
     if (!addSubView(recentList)) {
