@@ -36,6 +36,11 @@ constexpr const char16* kNewProjectTitle = u"New Project";
 // The scheme's list row height (metric 7).
 constexpr const char8* kListRowHeightMetric = "listrowheight";
 
+// One row at a time, chosen by a plain click; scrolling when the entries outgrow the list.
+constexpr UMatrixView::StyleBits kRecentListStyle = UMatrixView::kMatrixVScroll | UMatrixView::kMatrixSelect |
+                                                    UMatrixView::kMatrixExclusive |
+                                                    UMatrixView::kMatrixClickSelect;
+
 URect rectOf(int32 left, int32 top, int32 right, int32 bottom) {
     URect rect;
     rect.rect = FRect{left, top, right, bottom};
@@ -89,7 +94,7 @@ void POpenDocumentOptions::buildViews() {
                                 font.getStringWidth(shown(kOpenOtherTitle)),
                                 font.getStringWidth(shown(kNewProjectTitle)));
 
-    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c), 0);
+    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c), kRecentListStyle);
     recentList->setAttach(kListAttach);
     for (const Entry& entry : entries) recentList->addString(entry.text.text16());
     if (!addSubView(recentList)) {
@@ -152,12 +157,12 @@ const String& POpenDocumentOptions::getEntryText(int32 index) const {
 
 void POpenDocumentOptions::selectEntry(int32 index) {
     selected = index >= 0 && index < countEntries() ? index : -1;
-    if (recentList) recentList->setSelectedRow(selected);
+    if (recentList) recentList->setSelection(selected);
 }
 
 int32 POpenDocumentOptions::getSelectedEntry() const {
     if (!recentList) return selected;
-    const int32 row = recentList->getSelectedRow();
+    const int32 row = recentList->getSelection();
     return row >= 0 && row < countEntries() ? row : -1;
 }
 

@@ -484,11 +484,17 @@ TEST_F(OpenDocumentOptionsViews, theListAndTheButtonsStandAtTheirPlaces) {
     EXPECT_EQ(dialog->getClientWidth(), 400);
     UStringList* list = dialog->getRecentList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(frameOf(list), FRect(b, b, 400 - w - 2 * b, height - 2 * b - c));
+    // (b, b, 400 - w - 2b, 200 - 2b - c), shortened by the list to whole rows.
+    const FRect listFrame = frameOf(list);
+    EXPECT_EQ(listFrame.left, b);
+    EXPECT_EQ(listFrame.top, b);
+    EXPECT_EQ(listFrame.right, 400 - w - 2 * b);
+    EXPECT_LE(listFrame.bottom, height - 2 * b - c);
+    EXPECT_GT(listFrame.bottom, height - 2 * b - c - row);
     EXPECT_EQ(list->getAttach(), uint32(UView::kAttachAll));
-    ASSERT_EQ(list->countStrings(), 2);
-    EXPECT_EQ(utf8(*list->getString(0)), "Gig.rlpr");
-    EXPECT_EQ(utf8(*list->getString(1)), "Show.rlpr");
+    ASSERT_EQ(list->getRowCount(), 2);
+    EXPECT_EQ(utf8(list->getString(0)), "Gig.rlpr");
+    EXPECT_EQ(utf8(list->getString(1)), "Show.rlpr");
 
     // The rectangle (b, b, w, c) moved to (400 - w - b, b), then down by b + c per button.
     const int32 left = 400 - w - b;
@@ -593,7 +599,7 @@ TEST_F(OpenDocumentOptionsViews, returnPressesTheDefaultButton) {
         EXPECT_EQ(open->isEnabled(), c2.recent.size() > 0);
         EXPECT_EQ(dialog->getDefaultButton(), UModalDialog::findControlByTag(dialog.get(), c2.defaultTag));
         EXPECT_EQ(result, nullptr) << "disabling a button is no press";
-        dialog->getRecentList()->setSelectedRow(c2.selection);
+        dialog->getRecentList()->setSelection(c2.selection);
         EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
         ASSERT_NE(result, nullptr);
         EXPECT_TRUE(result->isMessage("StartupAction"));
