@@ -1,6 +1,7 @@
 #include "sequencer/app/project/popendocumentoptions.h"
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -72,8 +74,15 @@ POpenDocumentOptions::POpenDocumentOptions(GApplication* application, FMessage**
                 fullPaths = true;
                 break;
             }
+    // The full path as the user knows it: the platform's form of the path.
     if (fullPaths)
-        for (Entry& entry : entries) entry.path->getFullPath(entry.text);
+        for (Entry& entry : entries) {
+            std::string native;
+            if (FNFileSystem::toNativePath(entry.path, native))
+                entry.text.fromUTF8(native.c_str());
+            else
+                entry.path->getFullPath(entry.text);
+        }
     buildViews();
 }
 

@@ -379,8 +379,9 @@ TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
     auto dialog = makeDialog();
     ASSERT_EQ(dialog->countEntries(), 2);
     EXPECT_TRUE(dialog->showsFullPaths());
-    EXPECT_EQ(utf8(dialog->getEntryText(0)), utf8(pathText(b))) << "the most recent first";
-    EXPECT_EQ(utf8(dialog->getEntryText(1)), utf8(pathText(a)));
+    EXPECT_EQ(utf8(dialog->getEntryText(0)), "/tmp/b/Show.rlpr")
+        << "the most recent first, as the platform writes it";
+    EXPECT_EQ(utf8(dialog->getEntryText(1)), "/tmp/a/Show.rlpr");
     EXPECT_TRUE(dialog->isOpenSelectionEnabled());
     EXPECT_EQ(dialog->getDefaultButtonTag(), POpenDocumentOptions::kOpenSelectionTag);
     const auto limits = dialog->getSizeLimits(6, 20, 16, 110);
